@@ -1,0 +1,31 @@
+# Every folder owns its sources through globs, so adding a file needs no edit here.
+function(kv_glob_sources out dir)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per test folder: tests/<area>/<name>/*.cpp -> test_<area>_<name>.
+# Tests run with a pinned zone and locale; a suite that needs others sets them itself.
+function(kv_add_test_folder area name)
+    cmake_parse_arguments(KV "GUI" "" "LIBS;ENV" ${ARGN})
+    set(dir "${PROJECT_SOURCE_DIR}/tests/${area}/${name}")
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    if(NOT _srcs)
+        return()
+    endif()
+    set(target "test_${area}_${name}")
+    if(KV_GUI)
+        set(_main "${PROJECT_SOURCE_DIR}/tests/support/TestMainGui.cpp")
+    else()
+        set(_main "${PROJECT_SOURCE_DIR}/tests/support/TestMainCore.cpp")
+    endif()
+    add_executable(${target} ${_srcs} ${_main})
+    target_link_libraries(${target} PRIVATE ${KV_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
+    target_compile_definitions(${target} PRIVATE
+        KV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        KV_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${KV_ENV}")
+endfunction()
