@@ -4,6 +4,17 @@ function(kv_glob_sources out dir)
     set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# A layer folder (src/core/<name>, src/platform/<name>) is one static library kv<layer>_<name>,
+# so a folder's tests link only what that folder depends on.
+function(kv_add_layer_library layer name)
+    cmake_parse_arguments(KV "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    kv_glob_sources(_srcs "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(target "kv${layer}_${name}")
+    add_library(${target} STATIC ${_srcs})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src/${layer}")
+    target_link_libraries(${target} PUBLIC ${KV_DEPS} PRIVATE ${KV_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY "KV_${layer}_LIBRARIES" ${target})
+endfunction()
 # One GoogleTest executable per test folder: tests/<area>/<name>/*.cpp -> test_<area>_<name>.
 # Tests run with a pinned zone and locale; a suite that needs others sets them itself.
 function(kv_add_test_folder area name)
