@@ -37,6 +37,7 @@ function(kv_add_test_folder area name)
         KV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         KV_BUILD_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}
+        TEST_PREFIX "${area}.${name}."
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${KV_ENV}")
 endfunction()
