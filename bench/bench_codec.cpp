@@ -1,0 +1,48 @@
+// Data-file codec throughput at 10k and 100k transactions.
+#include "DocumentGenerator.h"
+
+#include "model/DataFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+const QByteArray& encodedDocument(int transactions)
+{
+    static std::map<int, QByteArray> cache;
+    auto it = cache.find(transactions);
+    if (it == cache.end())
+        it = cache.emplace(transactions, kv::DataFile::encode(kv::bench::makeDocument(transactions)).value()).first;
+    return it->second;
+}
+
+void BM_Decode(benchmark::State& state)
+{
+    const QByteArray& bytes = encodedDocument(int(state.range(0)));
+    for (auto _ : state) {
+        auto doc = kv::DataFile::decode(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    state.counters["fileMB"] = double(bytes.size()) / 1e6;
+}
+
+void BM_Encode(benchmark::State& state)
+{
+    const kv::AppData data = kv::bench::makeDocument(int(state.range(0)));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        auto bytes = kv::DataFile::encode(data);
+        size = bytes.value().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * size);
+}
+
+} // namespace
+
+BENCHMARK(BM_Decode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

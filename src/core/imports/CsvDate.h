@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace kv::CSV {
+
+// Reads a date written in one of the common spreadsheet and bank forms, or a spreadsheet serial
+// day number. The text is taken as it is (no trimming). Dates without a time are local midnight.
+std::optional<QDateTime> parseDate(const QString& text);
+
+// True when the whole text is a plain decimal number in C syntax: optional sign, digits with at
+// most one point (digits on at least one side), optional exponent. No spaces, words or hex.
+bool isDecimalNumber(const QString& text);
+
+// The value of a decimal number text, only when it is one and finite.
+std::optional<double> parseDecimal(const QString& text);
+
+} // namespace kv::CSV

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "imports/Csv.h"
+#include "model/Transaction.h"
+
+#include <QDateTime>
+#include <QMap>
+
+namespace kv::CSV {
+
+// Which column holds each field, found by words in the header cells. Keys are "date", "payee",
+// "category", "amount", "type" and "note"; a key is absent when no header cell matched it.
+QMap<QString, int> headerMap(const QStringList& header);
+
+// New transactions from the data rows (the first row is the header). Rows without a usable,
+// non-zero amount are skipped. Every transaction is in USD; an unreadable date becomes now.
+QList<Transaction> importTransactions(const Rows& rows);
+
+// The ledger as CSV: header "Date,Payee,Category,Amount,Type,Note", one line per transaction,
+// line feeds only, one after the last line.
+QString exportTransactions(const QList<Transaction>& transactions);
+
+// "yyyy-MM-dd" of the local calendar day of an instant, as every export writes dates.
+QString exportDate(const QDateTime& instant);
+
+} // namespace kv::CSV

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace kv::XLSX {
+
+using Rows = QList<QStringList>;
+
+// Error codes of the "XLSX" domain.
+enum ErrorCode
+{
+    ZipFailed = 1,     // "zip failed (status N)", N being libzip's error code
+    UnzipFailed = 2,   // "Could not unzip xlsx file."
+    SheetMissing = 3,  // the package has no xl/worksheets/sheet1.xml
+    SheetTooLarge = 4, // the dense table would exceed ReadLimits::maxCells
+    NoSheets = 5,      // write() was given no sheet
+};
+inline const QString errorDomain = QStringLiteral("XLSX");
+
+// SpreadsheetML stops at column XFD; references beyond it are ignored by the reader.
+inline constexpr int kMaxColumns = 16384;
+
+// One typed cell of a written sheet.
+class Cell
+{
+public:
+    static Cell text(QString value) { return Cell(std::move(value)); }
+    static Cell number(double value) { return Cell(value); }
+
+    bool isText() const { return std::holds_alternative<QString>(m_value); }
+    bool isNumber() const { return std::holds_alternative<double>(m_value); }
+    QString textValue() const { return isText() ? std::get<QString>(m_value) : QString(); }
+    double numberValue() const { return isNumber() ? std::get<double>(m_value) : 0.0; }
+
+    bool operator==(const Cell&) const = default;
+
+private:
+    explicit Cell(QString value)
+        : m_value(std::move(value))
+    {
+    }
+    explicit Cell(double value)
+        : m_value(value)
+    {
+    }
+    std::variant<QString, double> m_value;
+};
+
+struct Sheet
+{
+    QString name;
+    QList<QList<Cell>> rows;
+};
+
+// Bounds on what a read may inflate, so a crafted archive fails fast instead of exhausting memory.
+struct ReadLimits
+{
+    qint64 maxEntryBytes = 256LL * 1024 * 1024;
+    qint64 maxTotalBytes = 384LL * 1024 * 1024;
+    qint64 maxCells = 20'000'000; // rows x columns of the dense result
+};
+
+// The cell texts of the part xl/worksheets/sheet1.xml, as dense rows of equal width. Numbers and
+// dates come as their stored number text, shared and inline strings as their text.
+Result<Rows> readFirstSheet(const QString& path, const ReadLimits& limits = {});
+Result<Rows> readFirstSheetFromData(const QByteArray& package, const ReadLimits& limits = {});
+
+// Writes a minimal package (inline strings and numbers, no styles) and replaces the destination
+// atomically: on failure an existing file at the destination is left as it was.
+Status write(const QList<Sheet>& sheets, const QString& path);
+
+// The package bytes write() stores.
+Result<QByteArray> package(const QList<Sheet>& sheets);
+
+// Bijective base 26: 0 -> A, 25 -> Z, 26 -> AA.
+QString columnName(int index);
+
+// Shortest round-trip text of a finite number, with ".0" on whole numbers (12 -> 12.0).
+QString numberText(double value);
+
+// Escapes & < > " for XML text and attributes; drops characters XML 1.0 does not allow and writes
+// a carriage return as a character reference so readers do not fold it into a line feed.
+QString escape(const QString& text);
+
+namespace detail {
+// Packs named entries into an in-memory zip; a libzip failure gives the code-1 error.
+Result<QByteArray> zipEntries(const QList<QPair<QString, QByteArray>>& entries);
+} // namespace detail
+
+} // namespace kv::XLSX

@@ -1,0 +1,105 @@
+#include "imports/ZipReader.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+namespace kv {
+
+ZipReader::ZipReader(qint64 maxEntryBytes, qint64 maxTotalBytes)
+    : m_maxEntryBytes(maxEntryBytes)
+    , m_maxTotalBytes(maxTotalBytes)
+{
+}
+
+ZipReader::~ZipReader()
+{
+    if (m_archive)
+        zip_discard(m_archive);
+}
+
+bool ZipReader::openFile(const QString& path)
+{
+    if (m_archive) {
+        zip_discard(m_archive);
+        m_archive = nullptr;
+    }
+    // libzip reads the central directory and the requested entries straight from the file.
+    int error = 0;
+    m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    return m_archive != nullptr;
+}
+
+bool ZipReader::openData(const QByteArray& data)
+{
+    if (m_archive) {
+        zip_discard(m_archive);
+        m_archive = nullptr;
+    }
+    m_data = data;
+    if (m_data.isEmpty())
+        return false;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return false;
+    }
+    m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!m_archive)
+        zip_source_free(source);
+    zip_error_fini(&error);
+    return m_archive != nullptr;
+}
+
+ZipReader::Entry ZipReader::read(const char* name)
+{
+    Entry entry;
+    if (!m_archive)
+        return entry;
+    const zip_int64_t index = zip_name_locate(m_archive, name, 0);
+    if (index < 0) {
+        entry.status = Status::Missing;
+        return entry;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const qint64 budget = std::min(m_maxEntryBytes, m_maxTotalBytes - m_totalRead);
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size > zip_uint64_t(std::max<qint64>(budget, 0)))
+        return entry; // declared too large: fail before inflating anything
+
+    zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
+    if (!file)
+        return entry;
+    QByteArray data;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
+        data.reserve(qsizetype(st.size));
+    char chunk[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        // The declared size may lie: the cap is checked against what actually inflates.
+        if (data.size() + n > budget) {
+            ok = false;
+            break;
+        }
+        data.append(chunk, qsizetype(n));
+    }
+    zip_fclose(file);
+    if (!ok)
+        return entry;
+    m_totalRead += data.size();
+    entry.status = Status::Ok;
+    entry.data = std::move(data);
+    return entry;
+}
+
+} // namespace kv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/AppData.h"
+#include "model/JsonReader.h"
+#include "model/JsonWriter.h"
+
+#include <QStringList>
+
+namespace kv::detail {
+
+// Record readers: consume one JSON value and return whether it read as the record, following the
+// record's decoding style. On false the value is still consumed (unless the reader failed).
+bool readRecord(JsonReader& r, Transaction& out);
+bool readRecord(JsonReader& r, Split& out);
+bool readRecord(JsonReader& r, Account& out);
+bool readRecord(JsonReader& r, DebtPayment& out);
+bool readRecord(JsonReader& r, Debt& out);
+bool readRecord(JsonReader& r, Holding& out);
+bool readRecord(JsonReader& r, Budget& out);
+bool readRecord(JsonReader& r, RecurringRule& out);
+bool readRecord(JsonReader& r, WishlistItem& out);
+bool readRecord(JsonReader& r, SavingsGoal& out);
+bool readRecord(JsonReader& r, CategoryRule& out);
+bool readRecord(JsonReader& r, SavedReport& out);
+bool readRecord(JsonReader& r, Contact& out);
+bool readRecord(JsonReader& r, ChatMessage& out);
+// Lenient: unreadable settings take their defaults and are named in `faults` as "settings.<key>".
+bool readRecord(JsonReader& r, AppSettings& out, QStringList* faults = nullptr);
+// Lenient root document; false only when the value is not an object.
+bool readDocument(JsonReader& r, AppData& out, QStringList& faults);
+
+void writeRecord(JsonWriter& w, const Transaction& in);
+void writeRecord(JsonWriter& w, const Split& in);
+void writeRecord(JsonWriter& w, const Account& in);
+void writeRecord(JsonWriter& w, const DebtPayment& in);
+void writeRecord(JsonWriter& w, const Debt& in);
+void writeRecord(JsonWriter& w, const Holding& in);
+void writeRecord(JsonWriter& w, const Budget& in);
+void writeRecord(JsonWriter& w, const RecurringRule& in);
+void writeRecord(JsonWriter& w, const WishlistItem& in);
+void writeRecord(JsonWriter& w, const SavingsGoal& in);
+void writeRecord(JsonWriter& w, const CategoryRule& in);
+void writeRecord(JsonWriter& w, const SavedReport& in);
+void writeRecord(JsonWriter& w, const Contact& in);
+void writeRecord(JsonWriter& w, const ChatMessage& in);
+void writeRecord(JsonWriter& w, const AppSettings& in);
+void writeRecord(JsonWriter& w, const AppData& in);
+
+// Value forms shared with tests.
+std::optional<QUuid> parseUuid(std::string_view text);
+// RFC 3339 date-time with "Z" or a numeric offset, optional fraction (kept to the millisecond).
+std::optional<QDateTime> parseInstant(std::string_view text);
+
+} // namespace kv::detail

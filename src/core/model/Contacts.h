@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+namespace kv {
+
+// `source` is "manual", "google" or "mac" as written by this application; other text is kept as read.
+struct Contact
+{
+    QUuid id = QUuid::createUuid();
+    QString name;
+    QString email;
+    QString phone;
+    QString source = QStringLiteral("manual");
+    QString googleResourceName;
+
+    bool operator==(const Contact&) const = default;
+};
+
+// One message of an AI conversation; never stored in the data file. `role` is "user" or "assistant".
+struct ChatMessage
+{
+    QUuid id = QUuid::createUuid();
+    QString role;
+    QString text;
+
+    ChatMessage() = default;
+    ChatMessage(QString role, QString text)
+        : role(std::move(role))
+        , text(std::move(text))
+    {
+    }
+
+    bool operator==(const ChatMessage&) const = default;
+};
+
+size_t qHash(const Contact& contact, size_t seed = 0);
+size_t qHash(const ChatMessage& message, size_t seed = 0);
+
+} // namespace kv

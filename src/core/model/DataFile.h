@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/AppData.h"
+#include "model/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace kv {
+
+// A decoded data file. `faults` names every top-level key ("transactions", "fxRates", ...) and every
+// setting ("settings.baseCurrency", or "settings" when the whole value was unusable) whose present,
+// non-null value could not be read and so took its default. A missing or null key is not a fault.
+// A caller about to overwrite a file that decoded with faults must keep the original bytes first.
+struct DecodedDocument
+{
+    AppData data;
+    QStringList faults;
+
+    bool clean() const { return faults.isEmpty(); }
+};
+
+// The data file codec: reads and writes data.json in its exact form (pretty-printed, sorted keys,
+// upper-case UUIDs, whole-second UTC instants, absent optionals left out).
+class DataFile
+{
+public:
+    DataFile() = delete;
+
+    // Fails only for bytes that are not JSON (including invalid UTF-8, lone surrogate escapes and
+    // nesting deeper than kMaxDepth) or a root that is not an object. Every other fault is absorbed
+    // by the decoding rules and listed in `faults`.
+    static Result<DecodedDocument> decode(QByteArrayView bytes);
+    // Fails when a number is not finite or an instant cannot be written in the file's form.
+    static Result<QByteArray> encode(const AppData& data);
+
+    static constexpr int kMaxDepth = 256;
+
+    // Error codes (domain "DataFile").
+    enum ErrorCode
+    {
+        NotJson = 1,
+        RootNotObject = 2,
+        NotWritable = 3,
+        RecordUnreadable = 4,
+    };
+
+    // Single records, for the store's merge and for tests. A record's JSON text is the same object
+    // the document holds in its list. Decoding follows the record's own style (defaults for missing
+    // keys where it has them); a record that cannot be read gives an error.
+    static Result<QByteArray> encodeRecord(const Transaction& record);
+    static Result<QByteArray> encodeRecord(const Budget& record);
+    static Result<QByteArray> encodeRecord(const WishlistItem& record);
+    static Result<QByteArray> encodeRecord(const RecurringRule& record);
+    static Result<QByteArray> encodeRecord(const SavingsGoal& record);
+    static Result<QByteArray> encodeRecord(const Contact& record);
+    static Result<QByteArray> encodeRecord(const Account& record);
+    static Result<QByteArray> encodeRecord(const Debt& record);
+    static Result<QByteArray> encodeRecord(const CategoryRule& record);
+    static Result<QByteArray> encodeRecord(const SavedReport& record);
+    static Result<QByteArray> encodeRecord(const Holding& record);
+    static Result<QByteArray> encodeRecord(const Split& record);
+    static Result<QByteArray> encodeRecord(const DebtPayment& record);
+    static Result<QByteArray> encodeRecord(const ChatMessage& record);
+    static Result<QByteArray> encodeRecord(const AppSettings& record);
+
+    // T is any record type above.
+    template <typename T>
+    static Result<T> decodeRecord(QByteArrayView json);
+
+    // The same through QJsonObject, for code that merges JSON trees keyed by `id`.
+    template <typename T>
+    static Result<QJsonObject> toJsonObject(const T& record);
+    template <typename T>
+    static Result<T> fromJsonObject(const QJsonObject& object);
+
+    // The whole document as a JSON tree and back (decoding as decode() does).
+    static Result<QJsonObject> toJsonObject(const AppData& data);
+    static Result<DecodedDocument> fromJsonObject(const QJsonObject& object);
+};
+
+// The templates above are explicitly instantiated in DataFile.cpp for every record type that has an
+// encodeRecord overload.
+
+} // namespace kv

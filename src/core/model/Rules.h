@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+namespace kv {
+
+// One automatic categorisation rule. `field` is "payee", "note" or "any"; any other text acts as "any".
+struct CategoryRule
+{
+    QUuid id = QUuid::createUuid();
+    QString contains;
+    QString field = QStringLiteral("any");
+    QString category = QStringLiteral("Other");
+    QString subcategory;
+    bool enabled = true;
+
+    bool operator==(const CategoryRule&) const = default;
+};
+
+// One AI-written report, Markdown in `body`.
+struct SavedReport
+{
+    QUuid id = QUuid::createUuid();
+    QDateTime created = Clock::now();
+    QString title;
+    QString body;
+
+    bool operator==(const SavedReport&) const = default;
+};
+
+size_t qHash(const CategoryRule& rule, size_t seed = 0);
+size_t qHash(const SavedReport& report, size_t seed = 0);
+
+} // namespace kv

@@ -1,0 +1,162 @@
+#include "imports/CsvTransactions.h"
+
+#include "model/Clock.h"
+
+#include "Printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Transaction;
+using kv::TxType;
+using kv::CSV::Rows;
+
+TEST(HeaderMap, Table)
+{
+    struct
+    {
+        QStringList header;
+        QMap<QString, int> expected;
+    } cases[] = {
+        {{"Date", "Description", "Category", "Amount", "Type", "Notes"},
+         {{"date", 0}, {"payee", 1}, {"category", 2}, {"amount", 3}, {"type", 4}, {"note", 5}}},
+        {{"  DATE  ", "Amount"}, {{"date", 0}, {"amount", 1}}},
+        // a second date-like column falls through to amount ("value")
+        {{"Date", "Value Date"}, {{"date", 0}, {"amount", 1}}},
+        // payee is tested before category
+        {{"Category Name", "Category"}, {{"payee", 0}, {"category", 1}}},
+        {{"Transaction Type", "Total"}, {{"type", 0}, {"amount", 1}}},
+        {{"Merchant", "Debit/Credit", "Memo", "Comment"}, {{"payee", 0}, {"type", 1}, {"note", 2}}},
+        {{"Foo", "Bar"}, {}},
+        {{}, {}},
+        {{"\tName\u00a0", "X"}, {{"payee", 0}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::CSV::headerMap(c.header), c.expected) << c.header.join("|").toStdString();
+}
+
+TEST(ImportTransactions, AmountSyntax)
+{
+    struct
+    {
+        const char* cell;
+        std::optional<double> amount;
+    } cases[] = {
+        {"1,234.56", 1234.56}, {"$12.50", 12.5}, {"\u20ac7", 7.0}, {"\u00a39.99", 9.99}, {" 5 ", 5.0},  {"-3", 3.0},
+        {"1e2", 100.0},        {".5", 0.5},      {"(12.00)", {}},  {"12 USD", {}},       {"1 000", {}}, {"0", {}},
+        {"0.00", {}},          {"-0", {}},       {"", {}},         {"abc", {}},          {"inf", {}},   {"nan", {}},
+        {"0x10", {}},          {"1e999", {}},    {"\u00a512", {}},
+    };
+    for (const auto& c : cases) {
+        const auto txs = kv::CSV::importTransactions({{"Amount"}, {QString::fromUtf8(c.cell)}});
+        if (!c.amount) {
+            EXPECT_TRUE(txs.isEmpty()) << c.cell;
+            continue;
+        }
+        ASSERT_EQ(txs.size(), 1) << c.cell;
+        EXPECT_DOUBLE_EQ(txs[0].amount, *c.amount) << c.cell;
+    }
+}
+
+TEST(ImportTransactions, TypeFromCellAndSign)
+{
+    struct
+    {
+        const char* amount;
+        const char* type;
+        TxType expected;
+    } cases[] = {
+        {"-10", "", TxType::Income},      {"-10", "Debit", TxType::Expense},     {"10", "Credit", TxType::Income},
+        {"10", "INCOME", TxType::Income}, {"10", "", TxType::Expense},           {"10", "Transfer", TxType::Expense},
+        {"-10", "  ", TxType::Income},    {"10", "credit card", TxType::Income},
+    };
+    for (const auto& c : cases) {
+        const auto txs = kv::CSV::importTransactions({{"Amount", "Type"}, {c.amount, c.type}});
+        ASSERT_EQ(txs.size(), 1);
+        EXPECT_EQ(txs[0].type, c.expected) << c.amount << " / " << c.type;
+        EXPECT_EQ(txs[0].amount, 10.0);
+    }
+}
+
+TEST(ImportTransactions, FieldsDefaultsAndShortRows)
+{
+    const QDateTime now(QDate(2025, 6, 1), QTime(9, 30), Qt::UTC);
+    kv::ScopedClock clock(now);
+    const Rows rows{
+        {"Date", "Payee", "Category", "Amount", "Type", "Note"},
+        {"2024-03-05", " Cafe ", "Dining", "4.50", "Expense", " latte "},
+        {"not a date", "", "", "7"},        // short row, defaults
+        {"", "Skipped", "Other", "0"},      // zero amount
+        {"03/04/2024", "Shop", "Shopping"}, // no amount cell at all
+    };
+    const auto txs = kv::CSV::importTransactions(rows);
+    ASSERT_EQ(txs.size(), 2);
+
+    EXPECT_EQ(txs[0].date, QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(txs[0].payee, "Cafe");
+    EXPECT_EQ(txs[0].category, "Dining");
+    EXPECT_EQ(txs[0].note, "latte");
+    EXPECT_EQ(txs[0].currency, "USD");
+    EXPECT_EQ(txs[0].subcategory, "");
+    EXPECT_FALSE(txs[0].accountID.has_value());
+    EXPECT_TRUE(txs[0].tags.isEmpty());
+    EXPECT_FALSE(txs[0].cleared);
+
+    EXPECT_EQ(txs[1].payee, "Imported");
+    EXPECT_EQ(txs[1].category, "Other");
+    EXPECT_EQ(txs[1].date, now); // unreadable date: the moment of the import
+    EXPECT_NE(txs[0].id, txs[1].id);
+}
+
+TEST(ImportTransactions, NoTransactionsWithoutDataOrAmountColumn)
+{
+    EXPECT_TRUE(kv::CSV::importTransactions({}).isEmpty());
+    EXPECT_TRUE(kv::CSV::importTransactions({{"Date", "Amount"}}).isEmpty());
+    EXPECT_TRUE(kv::CSV::importTransactions({{"Date", "Payee"}, {"2024-01-01", "12"}}).isEmpty());
+}
+
+Transaction tx(QDate day, const QString& payee, double amount, TxType type, const QString& note = {})
+{
+    Transaction t;
+    t.date = QDateTime(day, QTime(15, 0), Qt::UTC);
+    t.payee = payee;
+    t.category = QStringLiteral("Dining");
+    t.amount = amount;
+    t.type = type;
+    t.note = note;
+    t.subcategory = QStringLiteral("Coffee");
+    t.currency = QStringLiteral("EUR");
+    return t;
+}
+
+TEST(ExportTransactions, ExactBytes)
+{
+    EXPECT_EQ(kv::CSV::exportTransactions({}), "Date,Payee,Category,Amount,Type,Note\n");
+    const QString doc = kv::CSV::exportTransactions({
+        tx(QDate(2024, 3, 5), "Cafe, Bar", 1234.5, TxType::Expense, "said \"hi\""),
+        tx(QDate(2024, 3, 6), "Boss", 0.125, TxType::Income),
+        tx(QDate(2024, 3, 7), "=cmd()", 2, TxType::Transfer, "two\nlines"),
+    });
+    EXPECT_EQ(doc, "Date,Payee,Category,Amount,Type,Note\n"
+                   "2024-03-05,\"Cafe, Bar\",Dining,1234.50,Expense,\"said \"\"hi\"\"\"\n"
+                   "2024-03-06,Boss,Dining,0.12,Income,\n"
+                   "2024-03-07,=cmd(),Dining,2.00,Transfer,\"two\nlines\"\n");
+}
+
+TEST(ExportTransactions, ReadsBackThroughImport)
+{
+    const QList<Transaction> original{tx(QDate(2024, 1, 2), "A, inc", 10, TxType::Expense, "n"),
+                                      tx(QDate(2024, 1, 3), "B", 20.25, TxType::Income),
+                                      tx(QDate(2024, 1, 4), "C", 5, TxType::Transfer)};
+    const auto back = kv::CSV::importTransactions(kv::CSV::parse(kv::CSV::exportTransactions(original)));
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0].payee, "A, inc");
+    EXPECT_EQ(back[0].date, QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(back[1].type, TxType::Income);
+    EXPECT_EQ(back[1].amount, 20.25);
+    EXPECT_EQ(back[2].type, TxType::Expense); // transfers come back as expenses
+    EXPECT_EQ(back[2].currency, "USD");
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "imports/Xlsx.h"
+#include "imports/XlsxParsers.h"
+
+#include "Printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using kv::SheetParser;
+using kv::XLSX::Rows;
+
+const QString kFixtures = QStringLiteral(KV_FIXTURES_DIR "/imports/");
+
+QByteArray sheetXml(const char* sheetData)
+{
+    return QByteArray("<?xml version=\"1.0\"?><worksheet "
+                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>") +
+           sheetData + "</sheetData></worksheet>";
+}
+
+TEST(ColumnIndex, Table)
+{
+    struct
+    {
+        const char* ref;
+        int index;
+    } cases[] = {
+        {"A1", 0},
+        {"Z9", 25},
+        {"AA3", 26},
+        {"b2", 1},
+        {"AZ1", 51},
+        {"ZZ1", 701},
+        {"AAA1", 702},
+        {"XFD1", 16383},
+        {"XFE1", kv::XLSX::kMaxColumns},
+        {"ZZZZZZZZZZZZZZZZZZZZ1", kv::XLSX::kMaxColumns},
+        {"12", 0},
+        {"", 0},
+        {"\u00c91", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetParser::columnIndex(QString::fromUtf8(c.ref)), c.index) << c.ref;
+}
+
+TEST(SheetParser, DenseRowsFromSparseCells)
+{
+    // Row 2 empty and dropped; B2 alone widens nothing beyond C.
+    const auto rows = SheetParser::parse(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+                                                  "<row r=\"2\"/>"
+                                                  "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>"),
+                                         {"zero", "one"});
+    EXPECT_EQ(rows, (Rows{{"1", "", "3"}, {"", "one", ""}}));
+}
+
+TEST(SheetParser, CellKinds)
+{
+    struct
+    {
+        const char* name;
+        const char* cells;
+        QStringList expected;
+    } cases[] = {
+        {"shared", "<c r=\"A1\" t=\"s\"><v>0</v></c>", {"zero"}},
+        {"shared_out_of_range", "<c r=\"A1\" t=\"s\"><v>5</v></c>", {"5"}},
+        {"shared_not_integer", "<c r=\"A1\" t=\"s\"><v>0.0</v></c>", {"0.0"}},
+        {"inline", "<c r=\"A1\" t=\"inlineStr\"><is><t>hi</t></is></c>", {"hi"}},
+        {"inline_rich_runs", "<c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>", {"ab"}},
+        {"inline_v_ignored", "<c r=\"A1\" t=\"inlineStr\"><v>x</v><is><t>y</t></is></c>", {"y"}},
+        {"bool", "<c r=\"A1\" t=\"b\"><v>1</v></c>", {"1"}},
+        {"formula_cached", "<c r=\"A1\"><f>1+1</f><v>2</v></c>", {"2"}},
+        {"no_ref", "<c><v>7</v></c>", {"7"}},
+        {"later_value_wins", "<c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c>", {"2"}},
+        {"entities", "<c r=\"A1\" t=\"inlineStr\"><is><t>&amp;&lt;&#233;</t></is></c>", {"&<\u00e9"}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray xml = sheetXml((QByteArray("<row>") + c.cells + "</row>").constData());
+        EXPECT_EQ(SheetParser::parse(xml, {"zero"}), Rows{c.expected}) << c.name;
+    }
+    // A formula without a cached value stores nothing: the row vanishes when it is the only cell.
+    EXPECT_TRUE(SheetParser::parse(sheetXml("<row><c r=\"A1\"><f>1+1</f></c></row>"), {}).isEmpty());
+}
+
+TEST(SheetParser, ColumnsBeyondXfdAreIgnored)
+{
+    const auto rows = SheetParser::parse(
+        sheetXml("<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c><c r=\"ZZZZZZZZZZZZZZ1\"><v>3</v></c></row>"),
+        {});
+    EXPECT_EQ(rows, (Rows{{"1"}}));
+}
+
+TEST(SheetParser, CellCapStopsAHugeDenseTable)
+{
+    QByteArray many;
+    for (int i = 1; i <= 100; ++i)
+        many += "<row><c r=\"XFD" + QByteArray::number(i) + "\"><v>1</v></c></row>";
+    bool tooLarge = false;
+    EXPECT_TRUE(SheetParser::parse(sheetXml(many.constData()), {}, 1'000'000, &tooLarge).isEmpty());
+    EXPECT_TRUE(tooLarge);
+}
+
+TEST(SheetParser, MalformedXmlKeepsWhatCameBefore)
+{
+    const auto rows = SheetParser::parse(
+        "<worksheet><sheetData><row><c r=\"A1\"><v>1</v></c></row><row><c r=\"A2\"><v>2</v></c></ro", {});
+    EXPECT_EQ(rows, (Rows{{"1"}}));
+}
+
+TEST(SharedStrings, RunsJoinedInOrder)
+{
+    const QByteArray xml = "<sst><si><t>plain</t></si><si><r><t>a</t></r><r><rPr/><t xml:space=\"preserve\"> b</t></r>"
+                           "</si><si><t>x</t><rPh><t>y</t></rPh></si><si/></sst>";
+    EXPECT_EQ(kv::SharedStringsParser::parse(xml), (QStringList{"plain", "a b", "xy", ""}));
+}
+
+TEST(ReadFirstSheet, LibreOfficeWorkbook)
+{
+    const auto rows = kv::XLSX::readFirstSheet(kFixtures + "libreoffice-statement.xlsx");
+    ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+    const Rows expected{
+        {"Date", "Description", "Amount", "Type", "Note", "", ""},
+        {"45292", "Caf\u00e9 & Bar <Downtown>", "-12.5", "Debit", "  leading spaces", "", ""},
+        {"45356.5", "Salary", "2500", "", "1", "", ""},
+        {"", "", "xy", "", "", "", "Description"},
+    };
+    EXPECT_EQ(rows.value(), expected);
+}
+
+TEST(ReadFirstSheet, HandmadeWorkbookWithInlineStrings)
+{
+    const auto rows = kv::XLSX::readFirstSheet(kFixtures + "handmade.xlsx");
+    ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+    const Rows expected{
+        {"Plain inline", "Bold and plain", "1", "0"},
+        {"no reference", "", "7", "1.5E-3"}, // no shared-string part: the index text stays
+        {"", "&<\u00e9", "", ""},
+    };
+    EXPECT_EQ(rows.value(), expected);
+}
+
+TEST(ReadFirstSheet, UnreadableArchivesGiveTheUnzipError)
+{
+    QTemporaryDir dir;
+    const QString notZip = dir.filePath("statement.xlsx");
+    {
+        QFile f(notZip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Date,Amount\n2024-01-01,5\n");
+    }
+    for (const QString& path : {notZip, dir.filePath("missing.xlsx"), dir.path()}) {
+        const auto rows = kv::XLSX::readFirstSheet(path);
+        ASSERT_FALSE(rows.ok());
+        EXPECT_EQ(rows.error().domain, "XLSX");
+        EXPECT_EQ(rows.error().code, 2);
+        EXPECT_EQ(rows.error().description(), "Could not unzip xlsx file.");
+    }
+    EXPECT_EQ(kv::XLSX::readFirstSheetFromData(QByteArray()).error().code, 2);
+}
+
+TEST(ReadFirstSheet, MissingWorksheetIsAnError)
+{
+    const auto zip = kv::XLSX::detail::zipEntries({{"xl/workbook.xml", "<workbook/>"}});
+    ASSERT_TRUE(zip.ok());
+    const auto rows = kv::XLSX::readFirstSheetFromData(zip.value());
+    ASSERT_FALSE(rows.ok());
+    EXPECT_EQ(rows.error().domain, "XLSX");
+    EXPECT_EQ(rows.error().code, kv::XLSX::SheetMissing);
+}
+
+TEST(ReadFirstSheet, ZipBombFailsFast)
+{
+    // A sheet entry that inflates far beyond the cap; the declared size is checked first and
+    // the inflated bytes are counted as they come, so the read stops early.
+    const QByteArray filler(8 * 1024 * 1024, ' ');
+    const auto zip =
+        kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>") + filler}});
+    ASSERT_TRUE(zip.ok());
+    ASSERT_LT(zip.value().size(), 64 * 1024);
+
+    kv::XLSX::ReadLimits limits;
+    limits.maxEntryBytes = 1024 * 1024;
+    const auto rows = kv::XLSX::readFirstSheetFromData(zip.value(), limits);
+    ASSERT_FALSE(rows.ok());
+    EXPECT_EQ(rows.error().code, 2);
+    EXPECT_EQ(rows.error().description(), "Could not unzip xlsx file.");
+
+    // The total cap covers the shared strings and the sheet together.
+    const auto both =
+        kv::XLSX::detail::zipEntries({{"xl/sharedStrings.xml", "<sst>" + QByteArray(600 * 1024, ' ') + "</sst>"},
+                                      {"xl/worksheets/sheet1.xml", sheetXml("") + QByteArray(600 * 1024, ' ')}});
+    ASSERT_TRUE(both.ok());
+    limits.maxTotalBytes = 1024 * 1024;
+    EXPECT_EQ(kv::XLSX::readFirstSheetFromData(both.value(), limits).error().code, 2);
+    // With the default caps the same package reads.
+    EXPECT_TRUE(kv::XLSX::readFirstSheetFromData(both.value()).ok());
+}
+
+} // namespace
