@@ -1,0 +1,58 @@
+#pragma once
+
+#include "McpResult.h"
+
+#include <QJsonObject>
+#include <QLockFile>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace kv::mcp {
+
+// Where the application keeps its data file, decided anew on every call:
+// QUORB_DATA_FILE, else the application's sync folder setting, else the local data folder.
+QString dataFilePath();
+// The file holding the application's user defaults (quorb.syncDir).
+QString userDefaultsPath();
+
+enum class LoadState
+{
+    Missing,    // no file: reads see empty data, a write creates it
+    Loaded,     // a JSON object
+    Unreadable, // present but unreadable, not JSON or not an object: reads see empty data, writes refuse
+};
+
+struct LoadedData
+{
+    QJsonObject data;
+    LoadState state = LoadState::Missing;
+};
+
+LoadedData loadDataFile(const QString& path);
+
+// Pretty-printed with sorted keys, written to a 0600 temporary file beside the target and
+// renamed over it, so a reader sees the old file or the new one. The folder is created
+// (0700) when missing. A file the user made read-only is not replaced.
+Status saveDataFile(const QString& path, const QJsonObject& data);
+
+// The lock both programs take around every check-and-write of a data file: <file>.lock.
+class DataFileLock
+{
+public:
+    explicit DataFileLock(const QString& dataFile);
+    ~DataFileLock();
+    DataFileLock(const DataFileLock&) = delete;
+    DataFileLock& operator=(const DataFileLock&) = delete;
+
+    Status acquire(std::chrono::milliseconds timeout);
+
+    static QString lockPathFor(const QString& dataFile) { return dataFile + QStringLiteral(".lock"); }
+
+private:
+    QString m_dataFile;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace kv::mcp

@@ -1,0 +1,236 @@
+#include "HttpProtocol.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace kv::mcp {
+
+namespace {
+
+const QByteArray kJson = QByteArrayLiteral("application/json");
+const QByteArray kText = QByteArrayLiteral("text/plain");
+
+QByteArray respond(QByteArrayView status, std::optional<QByteArrayView> type = std::nullopt, QByteArrayView body = {})
+{
+    return httpResponse(status, type, body);
+}
+
+HttpDecision decided(QByteArray response)
+{
+    HttpDecision decision;
+    decision.kind = HttpDecision::Kind::Respond;
+    decision.response = std::move(response);
+    return decision;
+}
+
+QString trimSpacesAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) {
+        ++begin;
+    }
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) {
+        --end;
+    }
+    return text.sliced(begin, end - begin).toString();
+}
+
+// A signed decimal integer; anything else (missing, empty, overflowing) counts as 0.
+qint64 contentLength(const QString& text)
+{
+    QStringView digits(text);
+    bool negative = false;
+    if (digits.startsWith(u'+') || digits.startsWith(u'-')) {
+        negative = digits.front() == u'-';
+        digits = digits.sliced(1);
+    }
+    if (digits.isEmpty() || digits.size() > 18) {
+        return 0;
+    }
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') {
+            return 0;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+bool isLocalHostName(QStringView host)
+{
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 || host == u"127.0.0.1" || host == u"[::1]";
+}
+
+// "name" or "name:port" with a decimal port.
+bool splitHostPort(QStringView text, QStringView& host)
+{
+    qsizetype colon = -1;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0) {
+            return false;
+        }
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != u':') {
+                return false;
+            }
+            colon = close + 1;
+        }
+    } else {
+        colon = text.indexOf(u':');
+    }
+    if (colon < 0) {
+        host = text;
+        return true;
+    }
+    const QStringView port = text.sliced(colon + 1);
+    if (port.isEmpty() || port.size() > 5) {
+        return false;
+    }
+    for (const QChar c : port) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    host = text.first(colon);
+    return true;
+}
+
+} // namespace
+
+bool isLocalHostHeader(const QString& host)
+{
+    QStringView name;
+    return splitHostPort(host, name) && isLocalHostName(name);
+}
+
+bool isLocalOrigin(const QString& origin)
+{
+    QStringView rest(origin);
+    if (rest.startsWith(u"http://")) {
+        rest = rest.sliced(7);
+    } else if (rest.startsWith(u"https://")) {
+        rest = rest.sliced(8);
+    } else {
+        return false;
+    }
+    if (rest.endsWith(u'/')) {
+        rest.chop(1);
+    }
+    QStringView name;
+    return splitHostPort(rest, name) && isLocalHostName(name);
+}
+
+bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
+{
+    // Walk the expected length whatever the offered one is; only the lengths' equality leaks.
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const unsigned char left = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        difference |= static_cast<unsigned char>(left ^ static_cast<unsigned char>(b[i]));
+    }
+    return difference == 0;
+}
+
+QByteArray httpResponse(QByteArrayView status, std::optional<QByteArrayView> contentType, QByteArrayView body)
+{
+    QByteArray bytes = QByteArrayLiteral("HTTP/1.1 ") + status.toByteArray() + "\r\n";
+    if (contentType) {
+        bytes += QByteArrayLiteral("Content-Type: ") + contentType->toByteArray() + "\r\n";
+    }
+    bytes += QByteArrayLiteral("Content-Length: ") + QByteArray::number(body.size()) +
+             QByteArrayLiteral("\r\nConnection: close\r\n\r\n");
+    bytes += body.toByteArray();
+    return bytes;
+}
+
+QByteArray replyResponse(const std::optional<QJsonObject>& reply)
+{
+    if (!reply) {
+        return respond("202 Accepted");
+    }
+    return respond("200 OK", kJson, QJsonDocument(*reply).toJson(QJsonDocument::Compact));
+}
+
+HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
+{
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (buffer.size() > guard.maxRequestBytes) {
+            return decided(respond("413 Payload Too Large", kJson, R"({"error":"request too large"})"));
+        }
+        return {};
+    }
+
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString head = utf8(QByteArrayView(buffer).first(headEnd));
+    if (utf8.hasError()) {
+        return decided(respond("400 Bad Request"));
+    }
+    const QStringList lines = head.split(QStringLiteral("\r\n"));
+    const QStringList words = lines.first().split(u' ', Qt::SkipEmptyParts);
+    const QString method = words.isEmpty() ? QString() : words.first();
+    QHash<QString, QString> headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(u':');
+        if (colon < 0) {
+            continue;
+        }
+        headers.insert(trimSpacesAndTabs(QStringView(lines[i]).first(colon)).toLower(),
+                       trimSpacesAndTabs(QStringView(lines[i]).sliced(colon + 1)));
+    }
+
+    const qint64 length = contentLength(headers.value(QStringLiteral("content-length")));
+    if (length < 0) {
+        return decided(respond("400 Bad Request"));
+    }
+    const qsizetype bodyStart = headEnd + 4;
+    if (length > guard.maxRequestBytes || bodyStart + length > guard.maxRequestBytes) {
+        return decided(respond("413 Payload Too Large", kJson, R"({"error":"request too large"})"));
+    }
+    if (buffer.size() - bodyStart < length) {
+        return {};
+    }
+
+    // A page in the user's browser may reach 127.0.0.1 too (DNS rebinding, cross-site
+    // requests); only requests naming this machine are served.
+    const auto host = headers.constFind(QStringLiteral("host"));
+    const auto origin = headers.constFind(QStringLiteral("origin"));
+    if ((host != headers.constEnd() && !isLocalHostHeader(host.value())) ||
+        (origin != headers.constEnd() && !isLocalOrigin(origin.value()))) {
+        return decided(respond("403 Forbidden", kJson, R"({"error":"forbidden"})"));
+    }
+
+    if (guard.token && !guard.token->isEmpty()) {
+        const QByteArray expected = QByteArrayLiteral("Bearer ") + guard.token->toUtf8();
+        const QByteArray offered = headers.value(QStringLiteral("authorization")).toUtf8();
+        if (!constantTimeEquals(offered, expected)) {
+            return decided(respond("401 Unauthorized", kJson, R"({"error":"unauthorized"})"));
+        }
+    }
+
+    if (method == u"HEAD") {
+        return decided(respond("200 OK"));
+    }
+    if (method == u"GET") {
+        return decided(respond("405 Method Not Allowed", kText, "POST JSON-RPC to this endpoint."));
+    }
+    if (method != u"POST") {
+        return decided(respond("405 Method Not Allowed", kText));
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(buffer.mid(bodyStart, length), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return decided(respond("400 Bad Request", kJson, R"({"error":"invalid json"})"));
+    }
+    HttpDecision decision;
+    decision.kind = HttpDecision::Kind::Dispatch;
+    decision.message = document.object();
+    return decision;
+}
+
+} // namespace kv::mcp

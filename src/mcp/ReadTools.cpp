@@ -1,0 +1,295 @@
+#include "DataFile.h"
+#include "JsonRead.h"
+#include "McpTools.h"
+#include "Money.h"
+#include "TextLines.h"
+#include "ToolArgs.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kv::mcp {
+
+namespace {
+
+const QString kBullet = QStringLiteral("  \u2022 ");
+const QChar kMinusSign(0x2212);
+
+QString signFor(TxKind kind)
+{
+    return kind == TxKind::Expense ? QString(kMinusSign) : QStringLiteral("+");
+}
+
+} // namespace
+
+McpTools::McpTools(std::function<QString()> dataFile)
+    : McpTools(std::move(dataFile), TimeContext())
+{
+}
+
+McpTools::McpTools(std::function<QString()> dataFile, TimeContext time, ToolLimits limits)
+    : m_dataFile(std::move(dataFile))
+    , m_time(std::move(time))
+    , m_limits(limits)
+{
+}
+
+QJsonObject McpTools::load() const
+{
+    // Reads report from empty data when the file is missing or unreadable.
+    return loadDataFile(m_dataFile()).data;
+}
+
+QString McpTools::overview() const
+{
+    const QJsonObject data = load();
+    const Converter converter(data);
+    const QString& base = converter.base();
+    const std::vector<TxRecord> transactions = readTransactions(data, m_time.zone);
+
+    double netWorth = 0;
+    TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
+    const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
+    for (const QJsonValue& value : accounts) {
+        const QJsonObject account = value.toObject();
+        if (boolValue(account, u"archived").value_or(false)) {
+            continue;
+        }
+        const QString currency = stringValue(account, u"currency");
+        const double balance = accountBalance(account, transactions, converter);
+        if (boolValue(account, u"includeInNetWorth").value_or(true)) {
+            double worth = converter.convert(balance, currency, base);
+            const QString type = stringValue(account, u"type");
+            // A liability lowers the net worth whatever the sign its balance carries.
+            if (type == u"Credit Card" || type == u"Loan") {
+                worth = -std::abs(worth);
+            }
+            netWorth += worth;
+        }
+        listing.add(kBullet + stringValue(account, u"name") + QStringLiteral(": ") + currency + u' ' + money2(balance));
+    }
+
+    const auto [start, end] = monthBounds(m_time);
+    double income = 0;
+    double spending = 0;
+    for (const TxRecord& tx : transactions) {
+        if (!tx.date || *tx.date < start || *tx.date >= end) {
+            continue;
+        }
+        if (tx.kind == TxKind::Income) {
+            income += converter.toBase(tx.amount, tx.currency);
+        } else if (tx.kind == TxKind::Expense) {
+            spending += converter.toBase(tx.amount, tx.currency);
+        }
+    }
+
+    QStringList lines;
+    lines << QStringLiteral("Base currency: ") + base;
+    lines << QStringLiteral("Net worth: ") + base + u' ' + money2(netWorth);
+    lines << QStringLiteral("This month \u2014 income: ") + base + u' ' + money2(income) +
+                 QStringLiteral(", spending: ") + base + u' ' + money2(spending) + QStringLiteral(", net: ") + base +
+                 u' ' + money2(income - spending);
+    const QStringList accountLines = listing.withOmissionNote();
+    if (!accountLines.isEmpty()) {
+        lines << QStringLiteral("Accounts:");
+        lines << accountLines;
+    }
+    return lines.join(u'\n');
+}
+
+QString McpTools::listTransactions(const QJsonObject& args) const
+{
+    const QJsonObject data = load();
+
+    std::int64_t limit = wholePart(numberArgument(args, u"limit").value_or(20));
+    if (limit < 1) {
+        limit = 20;
+    }
+    QString type = stringValue(args, u"type");
+    if (type.isEmpty()) {
+        type = QStringLiteral("All");
+    }
+    const QString search = stringValue(args, u"search").toLower();
+    const std::int64_t days = wholePart(numberArgument(args, u"days").value_or(0));
+    // Without a days limit every transaction passes the age filter.
+    const Instant cutoff = days >= 1 ? daysAgo(m_time, days) : std::numeric_limits<Instant>::min();
+
+    const std::vector<TxRecord> transactions = readTransactions(data, m_time.zone);
+    std::vector<const TxRecord*> kept;
+    for (const TxRecord& tx : transactions) {
+        if (type != u"All" && tx.type != type) {
+            continue;
+        }
+        if (!search.isEmpty() && !stringValue(tx.object, u"payee").toLower().contains(search) &&
+            !stringValue(tx.object, u"category").toLower().contains(search)) {
+            continue;
+        }
+        // An undated transaction always passes the age filter; a future one does too.
+        if (tx.date && *tx.date < cutoff) {
+            continue;
+        }
+        kept.push_back(&tx);
+    }
+    // Newest first; undated ones count as the most distant past and keep their file order.
+    std::stable_sort(kept.begin(), kept.end(), [](const TxRecord* a, const TxRecord* b) {
+        const Instant left = a->date.value_or(std::numeric_limits<Instant>::min());
+        const Instant right = b->date.value_or(std::numeric_limits<Instant>::min());
+        return left > right;
+    });
+
+    const auto matched = std::int64_t(kept.size());
+    const std::int64_t wanted = std::min(limit, matched);
+    if (wanted == 0) {
+        return QStringLiteral("No matching transactions.");
+    }
+    TextLines rows(int(std::min<std::int64_t>(wanted, m_limits.maxRows)), m_limits.maxReplyChars);
+    for (std::int64_t i = 0; i < wanted; ++i) {
+        const TxRecord& tx = *kept[size_t(i)];
+        const QString payee = stringValue(tx.object, u"payee");
+        const QString category = stringValue(tx.object, u"category");
+        const QString day = tx.date ? formatLocalDay(*tx.date, m_time.zone) : QStringLiteral("?");
+        const QString line = day + QStringLiteral("  ") + signFor(tx.kind) + tx.currency + u' ' + money2(tx.amount) +
+                             QStringLiteral("  ") + (payee.isEmpty() ? category : payee) + QStringLiteral(" [") +
+                             category + u']';
+        if (!rows.add(line)) {
+            break;
+        }
+    }
+    QStringList lines;
+    lines << QStringLiteral("Showing %1 of %2:").arg(rows.lines().size()).arg(matched);
+    lines << rows.lines();
+    return lines.join(u'\n');
+}
+
+QString McpTools::spendingByCategory(const QJsonObject& args) const
+{
+    const QJsonObject data = load();
+    const Converter converter(data);
+    std::int64_t days = wholePart(numberArgument(args, u"days").value_or(30));
+    if (days < 1) {
+        days = 30;
+    }
+    const Instant cutoff = daysAgo(m_time, days);
+
+    // Totals in the order categories first appear, so equal totals list deterministically.
+    std::vector<std::pair<QString, double>> totals;
+    QHash<QString, size_t> index;
+    const auto addTo = [&](const QString& category, double amount) {
+        auto it = index.constFind(category);
+        if (it == index.constEnd()) {
+            it = index.insert(category, totals.size());
+            totals.emplace_back(category, 0.0);
+        }
+        totals[it.value()].second += amount;
+    };
+
+    for (const TxRecord& tx : readTransactions(data, m_time.zone)) {
+        if (tx.kind != TxKind::Expense || !tx.date || *tx.date < cutoff) {
+            continue;
+        }
+        const std::optional<QJsonArray> splits = listOfObjects(tx.object, u"splits");
+        if (splits && !splits->isEmpty()) {
+            for (const QJsonValue& value : *splits) {
+                const QJsonObject split = value.toObject();
+                addTo(stringValue(split, u"category"), converter.toBase(numberValue(split, u"amount"), tx.currency));
+            }
+        } else {
+            addTo(stringValue(tx.object, u"category"), converter.toBase(tx.amount, tx.currency));
+        }
+    }
+
+    if (totals.empty()) {
+        return QStringLiteral("No spending in the last %1 days.").arg(days);
+    }
+    std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
+    for (const auto& [category, total] : totals) {
+        listing.add(kBullet + category + QStringLiteral(": ") + converter.base() + u' ' + money2(total));
+    }
+    QStringList lines;
+    lines << QStringLiteral("Spending by category (last %1 days):").arg(days);
+    lines << listing.withOmissionNote();
+    return lines.join(u'\n');
+}
+
+QString McpTools::listBudgets() const
+{
+    const QJsonObject data = load();
+    const QJsonArray budgets = listOfObjectsOrEmpty(data, u"budgets");
+    if (budgets.isEmpty()) {
+        return QStringLiteral("No budgets set.");
+    }
+    const Converter converter(data);
+    const QString& base = converter.base();
+    const auto [start, end] = monthBounds(m_time);
+
+    // This month's expenses per category and per category and subcategory, each summed in
+    // file order: the same figure a scan per budget gives, in one pass.
+    QHash<QString, double> byCategory;
+    QHash<std::pair<QString, QString>, double> bySubcategory;
+    for (const TxRecord& tx : readTransactions(data, m_time.zone)) {
+        if (tx.kind != TxKind::Expense || !tx.date || *tx.date < start || *tx.date >= end) {
+            continue;
+        }
+        const double amount = converter.toBase(tx.amount, tx.currency);
+        const QString category = stringValue(tx.object, u"category");
+        byCategory[category] += amount;
+        bySubcategory[{category, stringValue(tx.object, u"subcategory")}] += amount;
+    }
+
+    TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
+    for (const QJsonValue& value : budgets) {
+        const QJsonObject budget = value.toObject();
+        const QString category = stringValue(budget, u"category");
+        const QString subcategory = stringValue(budget, u"subcategory");
+        const double limit = numberValue(budget, u"monthlyLimit");
+        const double spent =
+            subcategory.isEmpty() ? byCategory.value(category, 0.0) : bySubcategory.value({category, subcategory}, 0.0);
+        const double remaining = limit - spent;
+        QString label = category;
+        if (!subcategory.isEmpty()) {
+            label += QStringLiteral(" \u203A ") + subcategory;
+        }
+        QString line = kBullet + label + QStringLiteral(": ") + base + u' ' + money2(spent) + QStringLiteral(" / ") +
+                       base + u' ' + money2(limit) + QStringLiteral(" (") + base + u' ';
+        if (remaining >= 0) {
+            line += money2(remaining) + QStringLiteral(" left)");
+        } else {
+            line += money2(spent - limit) + QStringLiteral(" over)");
+        }
+        listing.add(line);
+    }
+    QStringList lines;
+    lines << QStringLiteral("Budgets this month:");
+    lines << listing.withOmissionNote();
+    return lines.join(u'\n');
+}
+
+QString McpTools::listGoals() const
+{
+    const QJsonObject data = load();
+    const QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
+    if (goals.isEmpty()) {
+        return QStringLiteral("No savings goals.");
+    }
+    TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
+    for (const QJsonValue& value : goals) {
+        const QJsonObject goal = value.toObject();
+        const double saved = numberValue(goal, u"saved");
+        const double target = numberValue(goal, u"target");
+        const QString currency = stringValue(goal, u"currency");
+        const std::int64_t percent = target <= 0 ? 0 : wholePart(std::min(saved / target, 1.0) * 100);
+        listing.add(kBullet + stringValue(goal, u"name") + QStringLiteral(": ") + currency + u' ' + money2(saved) +
+                    QStringLiteral(" / ") + currency + u' ' + money2(target) + QStringLiteral(" (") +
+                    QString::number(percent) + QStringLiteral("%)"));
+    }
+    QStringList lines;
+    lines << QStringLiteral("Savings goals:");
+    lines << listing.withOmissionNote();
+    return lines.join(u'\n');
+}
+
+} // namespace kv::mcp

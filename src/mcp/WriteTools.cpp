@@ -1,0 +1,183 @@
+#include "DataFile.h"
+#include "JsonRead.h"
+#include "McpTools.h"
+#include "Money.h"
+#include "ToolArgs.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace kv::mcp {
+
+namespace {
+
+const QString kAmountRefusal = QStringLiteral("Error: amount must be greater than zero.");
+
+bool positiveAmount(const std::optional<double>& amount)
+{
+    return amount && *amount > 0;
+}
+
+// The application cannot read a transaction whose accountID is not a UUID, so only a
+// well-formed one is written.
+bool isUuidText(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    return pattern.match(text).hasMatch();
+}
+
+bool sameNameIgnoringCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// Takes the lock and re-reads the file under it, so nothing written meanwhile is lost.
+struct LockedData
+{
+    Status status = Status::success();
+    LoadedData loaded;
+};
+
+LockedData lockAndLoad(DataFileLock& lock, const QString& path, std::chrono::milliseconds timeout)
+{
+    LockedData result;
+    result.status = lock.acquire(timeout);
+    if (result.status.ok()) {
+        result.loaded = loadDataFile(path);
+    }
+    return result;
+}
+
+} // namespace
+
+Result<QString> McpTools::addTransaction(const QJsonObject& args) const
+{
+    const std::optional<double> amount = numberArgument(args, u"amount");
+    if (!positiveAmount(amount)) {
+        return Result<QString>::success(kAmountRefusal);
+    }
+
+    const QString path = m_dataFile();
+    DataFileLock lock(path);
+    LockedData locked = lockAndLoad(lock, path, m_limits.lockTimeout);
+    if (!locked.status.ok()) {
+        return Result<QString>::failure(locked.status.error());
+    }
+    // Writing the empty object plus one addition over a file we could not read would lose it.
+    if (locked.loaded.state == LoadState::Unreadable) {
+        return Result<QString>::failure(
+            QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched."));
+    }
+    QJsonObject& data = locked.loaded.data;
+    const std::optional<QJsonArray> existing = listOfObjects(data, u"transactions");
+    if (data.contains(u"transactions") && !existing) {
+        return Result<QString>::failure(
+            QStringLiteral("The transactions in the data file could not be read, so the file was left untouched."));
+    }
+
+    QString type = stringValue(args, u"type");
+    if (type != u"Expense" && type != u"Income" && type != u"Transfer") {
+        type = QStringLiteral("Expense");
+    }
+    QString currency = stringValue(args, u"currency");
+    currency = currency.isEmpty() ? baseCurrency(data) : currency.toUpper();
+    QString category = stringValue(args, u"category");
+    if (category.isEmpty()) {
+        category = QStringLiteral("Other");
+    }
+    const QString payee = stringValue(args, u"payee");
+    const std::optional<Instant> date = parseDate(stringValue(args, u"date"), m_time.zone);
+    const QDateTime when = date ? QDateTime::fromMSecsSinceEpoch(*date, Qt::UTC) : m_time.now();
+
+    QJsonObject tx;
+    tx.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    tx.insert(QStringLiteral("date"), formatIsoInstant(when));
+    tx.insert(QStringLiteral("payee"), payee);
+    tx.insert(QStringLiteral("category"), category);
+    tx.insert(QStringLiteral("amount"), *amount);
+    tx.insert(QStringLiteral("currency"), currency);
+    tx.insert(QStringLiteral("type"), type);
+    tx.insert(QStringLiteral("note"), stringValue(args, u"note"));
+
+    const QString accountName = stringValue(args, u"account");
+    if (!accountName.isEmpty()) {
+        const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
+        for (const QJsonValue& value : accounts) {
+            const QJsonObject account = value.toObject();
+            if (sameNameIgnoringCase(stringValue(account, u"name"), accountName)) {
+                const QString id = stringValue(account, u"id");
+                if (isUuidText(id)) {
+                    tx.insert(QStringLiteral("accountID"), id.toUpper());
+                }
+                break;
+            }
+        }
+    }
+
+    QJsonArray transactions = existing.value_or(QJsonArray());
+    transactions.append(tx);
+    data.insert(QStringLiteral("transactions"), transactions);
+
+    const Status saved = saveDataFile(path, data);
+    if (!saved.ok()) {
+        return Result<QString>::failure(saved.error());
+    }
+    const QString sign = type == u"Expense" ? QString(QChar(0x2212)) : QStringLiteral("+");
+    return Result<QString>::success(QStringLiteral("Added: ") + sign + currency + u' ' + money2(*amount) + u' ' +
+                                    payee + QStringLiteral(" [") + category +
+                                    QStringLiteral("]. Reopen or refresh Quorb to see it."));
+}
+
+Result<QString> McpTools::addToGoal(const QJsonObject& args) const
+{
+    const QString goalName = stringValue(args, u"goal");
+    const std::optional<double> amount = numberArgument(args, u"amount");
+    if (!positiveAmount(amount)) {
+        return Result<QString>::success(kAmountRefusal);
+    }
+
+    const QString path = m_dataFile();
+    const QString unknownGoal =
+        QStringLiteral("Error: no goal named \"") + goalName + QStringLiteral("\". Use list_goals to see goals.");
+    // A missing file holds no goal; nothing is created for it, not even its folder.
+    if (!QFileInfo::exists(path)) {
+        return Result<QString>::success(unknownGoal);
+    }
+    DataFileLock lock(path);
+    LockedData locked = lockAndLoad(lock, path, m_limits.lockTimeout);
+    if (!locked.status.ok()) {
+        return Result<QString>::failure(locked.status.error());
+    }
+    // An unreadable file reads as empty data: no goal matches and nothing is written.
+    QJsonObject& data = locked.loaded.data;
+    QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < goals.size(); ++i) {
+        if (sameNameIgnoringCase(stringValue(goals.at(i).toObject(), u"name"), goalName)) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        return Result<QString>::success(unknownGoal);
+    }
+
+    QJsonObject goal = goals.at(found).toObject();
+    const double total = numberValue(goal, u"saved") + *amount;
+    goal.insert(QStringLiteral("saved"), total);
+    goals.replace(found, goal);
+    data.insert(QStringLiteral("goals"), goals);
+
+    const Status saved = saveDataFile(path, data);
+    if (!saved.ok()) {
+        return Result<QString>::failure(saved.error());
+    }
+    const QString currency = stringValue(goal, u"currency");
+    return Result<QString>::success(QStringLiteral("Added ") + currency + u' ' + money2(*amount) +
+                                    QStringLiteral(" to \"") + stringValue(goal, u"name") +
+                                    QStringLiteral("\". New total: ") + currency + u' ' + money2(total) + u'.');
+}
+
+} // namespace kv::mcp

@@ -1,0 +1,367 @@
+#include "HttpProtocol.h"
+#include "HttpServer.h"
+#include "McpServer.h"
+#include "McpTestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kv::mcp;
+using namespace kv::mcp::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {})
+{
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:8765\r\nContent-Type: application/json\r\n" + extraHeaders +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+const QByteArray kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+
+QByteArray respond(const char* status, const char* type, const QByteArray& body)
+{
+    return httpResponse(status, type ? std::optional<QByteArrayView>(type) : std::nullopt, body);
+}
+
+} // namespace
+
+TEST(HttpProtocol, ResponseBytes)
+{
+    EXPECT_EQ(respond("200 OK", nullptr, {}),
+              QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(respond("405 Method Not Allowed", "text/plain", "POST JSON-RPC to this endpoint."),
+              QByteArray("HTTP/1.1 405 Method Not Allowed\r\nContent-Type: text/plain\r\nContent-Length: 31\r\n"
+                         "Connection: close\r\n\r\nPOST JSON-RPC to this endpoint."));
+    EXPECT_EQ(replyResponse(std::nullopt),
+              QByteArray("HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(replyResponse(json(R"({"id":1})")),
+              QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8\r\nConnection: "
+                         "close\r\n\r\n{\"id\":1}"));
+}
+
+TEST(HttpProtocol, Requests)
+{
+    const QByteArray badJson = respond("400 Bad Request", "application/json", R"({"error":"invalid json"})");
+    const QByteArray unauthorized = respond("401 Unauthorized", "application/json", R"({"error":"unauthorized"})");
+    const QByteArray forbidden = respond("403 Forbidden", "application/json", R"({"error":"forbidden"})");
+    const QByteArray tooLarge =
+        respond("413 Payload Too Large", "application/json", R"({"error":"request too large"})");
+    const QByteArray empty405 = respond("405 Method Not Allowed", "text/plain", {});
+    const QByteArray get405 = respond("405 Method Not Allowed", "text/plain", "POST JSON-RPC to this endpoint.");
+    const QByteArray headOk = respond("200 OK", nullptr, {});
+    const QByteArray dispatch = "dispatch";
+    const QByteArray incomplete = "incomplete";
+    const std::optional<QString> noToken;
+    const std::optional<QString> token = QStringLiteral("s3cret");
+
+    const struct
+    {
+        const char* label;
+        QByteArray request;
+        std::optional<QString> token;
+        QByteArray expected;
+    } cases[] = {
+        {"no blank line yet", "POST / HTTP/1.1\r\nContent-Length: 5\r\n", noToken, incomplete},
+        {"body still coming", "POST / HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"id\"", noToken, incomplete},
+        {"complete", post(kPing), noToken, dispatch},
+        {"bytes after the body are ignored", post(kPing) + "GET / HTTP/1.1\r\n\r\n", noToken, dispatch},
+        {"any path", "POST /anything/else?x=1 HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, dispatch},
+        {"no content length", "POST / HTTP/1.1\r\n\r\n{\"id\":1}", noToken, badJson},
+        {"content length not a number", "POST / HTTP/1.1\r\nContent-Length: 5x\r\n\r\n{\"a\":1}", noToken, badJson},
+        {"negative content length", "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", noToken,
+         respond("400 Bad Request", nullptr, {})},
+        {"batch array", post("[" + kPing + "]"), noToken, badJson},
+        {"not json", post("hello"), noToken, badJson},
+        {"head not UTF-8", "POST /\xff HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken,
+         respond("400 Bad Request", nullptr, {})},
+        {"GET", "GET / HTTP/1.1\r\n\r\n", noToken, get405},
+        {"HEAD", "HEAD / HTTP/1.1\r\n\r\n", noToken, headOk},
+        {"lower-case method", "post / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, empty405},
+        {"PUT", "PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, empty405},
+        {"DELETE", "DELETE / HTTP/1.1\r\n\r\n", noToken, empty405},
+        {"OPTIONS", "OPTIONS / HTTP/1.1\r\n\r\n", noToken, empty405},
+        {"empty request line", "\r\n\r\n", noToken, empty405},
+        {"token accepted", post(kPing, "Authorization: Bearer s3cret\r\n"), token, dispatch},
+        {"header name in capitals", post(kPing, "AUTHORIZATION:   Bearer s3cret\t\r\n"), token, dispatch},
+        {"scheme in lower case", post(kPing, "Authorization: bearer s3cret\r\n"), token, unauthorized},
+        {"wrong token", post(kPing, "Authorization: Bearer s3cret2\r\n"), token, unauthorized},
+        {"no token sent", post(kPing), token, unauthorized},
+        {"HEAD without token", "HEAD / HTTP/1.1\r\n\r\n", token, unauthorized},
+        {"GET without token", "GET / HTTP/1.1\r\n\r\n", token, unauthorized},
+        {"empty token checks nothing", post(kPing), QString(""), dispatch},
+        {"localhost with port", "POST / HTTP/1.1\r\nHost: localhost:8765\r\nContent-Length: 2\r\n\r\n{}", noToken,
+         dispatch},
+        {"IPv6 loopback", "POST / HTTP/1.1\r\nHost: [::1]:8765\r\nContent-Length: 2\r\n\r\n{}", noToken, dispatch},
+        {"foreign host", "POST / HTTP/1.1\r\nHost: evil.example:8765\r\nContent-Length: 2\r\n\r\n{}", noToken,
+         forbidden},
+        {"look-alike host", "POST / HTTP/1.1\r\nHost: 127.0.0.1.evil.example\r\nContent-Length: 2\r\n\r\n{}", noToken,
+         forbidden},
+        {"foreign origin", post(kPing, "Origin: http://evil.example\r\n"), noToken, forbidden},
+        {"null origin", post(kPing, "Origin: null\r\n"), noToken, forbidden},
+        {"local origin", post(kPing, "Origin: http://localhost:3000\r\n"), noToken, dispatch},
+        {"foreign origin before the token", post(kPing, "Origin: https://evil.example\r\n"), token, forbidden},
+        {"declared body too large", "POST / HTTP/1.1\r\nContent-Length: 9000000\r\n\r\n", noToken, tooLarge},
+        {"head too large", "POST / HTTP/1.1\r\nX: " + QByteArray(8 * 1024 * 1024, 'a'), noToken, tooLarge},
+    };
+    for (const auto& c : cases) {
+        const HttpDecision decision = processRequest(c.request, HttpGuard{c.token});
+        QByteArray got;
+        switch (decision.kind) {
+        case HttpDecision::Kind::Incomplete:
+            got = incomplete;
+            break;
+        case HttpDecision::Kind::Dispatch:
+            got = dispatch;
+            break;
+        case HttpDecision::Kind::Respond:
+            got = decision.response;
+            break;
+        }
+        EXPECT_EQ(got, c.expected) << c.label;
+    }
+    EXPECT_EQ(processRequest(post(kPing) + post("{}"), HttpGuard{}).message, json(kPing));
+}
+
+TEST(HttpProtocol, ConstantTimeComparisonIsStillAComparison)
+{
+    EXPECT_TRUE(constantTimeEquals("Bearer abc", "Bearer abc"));
+    EXPECT_FALSE(constantTimeEquals("Bearer abd", "Bearer abc"));
+    EXPECT_FALSE(constantTimeEquals("Bearer ab", "Bearer abc"));
+    EXPECT_FALSE(constantTimeEquals("Bearer abcd", "Bearer abc"));
+    EXPECT_FALSE(constantTimeEquals("", "Bearer abc"));
+}
+
+namespace {
+
+// A blocking client on its own thread, so the server's event loop keeps running here.
+QByteArray talk(quint16 port, const std::vector<QByteArray>& chunks, std::chrono::milliseconds gap = 0ms,
+                bool closeWriting = false)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return "connect failed";
+    }
+    for (const QByteArray& chunk : chunks) {
+        ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(gap);
+    }
+    if (closeWriting) {
+        ::shutdown(fd, SHUT_WR);
+    }
+    QByteArray received;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            received += "<timeout>";
+            break;
+        }
+        received.append(buffer, got);
+    }
+    ::close(fd);
+    return received;
+}
+
+template <typename F>
+auto whileServing(F&& client)
+{
+    auto result = std::async(std::launch::async, std::forward<F>(client));
+    while (result.wait_for(1ms) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+    }
+    return result.get();
+}
+
+class HttpServing : public DataFileFixture
+{
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        useFixture(QStringLiteral("finance.json"));
+        m_tools = std::make_unique<McpTools>(tools());
+        m_server = std::make_unique<McpServer>(*m_tools, false);
+    }
+
+    void serve(HttpServer::Settings settings = {})
+    {
+        m_http = std::make_unique<HttpServer>([this](const QJsonObject& m) { return m_server->handle(m); }, settings);
+        ASSERT_TRUE(m_http->listen(0));
+    }
+
+    quint16 port() const { return m_http->port(); }
+
+    std::unique_ptr<McpTools> m_tools;
+    std::unique_ptr<McpServer> m_server;
+    std::unique_ptr<HttpServer> m_http;
+};
+
+QByteArray addRequest(const QString& payee)
+{
+    return post(
+        QJsonDocument(QJsonObject{{"jsonrpc", "2.0"},
+                                  {"id", payee},
+                                  {"method", "tools/call"},
+                                  {"params", QJsonObject{{"name", "add_transaction"},
+                                                         {"arguments", QJsonObject{{"amount", 1}, {"payee", payee}}}}}})
+            .toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST_F(HttpServing, RequestInPiecesIsAnsweredOnceComplete)
+{
+    serve();
+    const QByteArray request = post(kPing);
+    const qsizetype split = request.indexOf("\r\n\r\n") + 4;
+    const QByteArray response = whileServing([&] {
+        return talk(port(), {request.left(split - 2), request.mid(split - 2, 3), request.mid(split + 1)}, 20ms);
+    });
+    EXPECT_EQ(response, replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+}
+
+TEST_F(HttpServing, NotificationGets202AndStillRuns)
+{
+    serve();
+    const QByteArray response = whileServing([&] {
+        return talk(
+            port(),
+            {post(
+                R"({"method":"tools/call","params":{"name":"add_to_goal","arguments":{"goal":"Trip","amount":5}}})")});
+    });
+    EXPECT_EQ(response, replyResponse(std::nullopt));
+    EXPECT_EQ(readObject(m_path).value(u"goals").toArray().at(0).toObject().value(u"saved").toDouble(), 455);
+}
+
+TEST_F(HttpServing, IncompleteRequestsAndIdleConnectionsAreClosedWithoutAnswer)
+{
+    HttpServer::Settings settings;
+    settings.idleTimeout = 100ms;
+    serve(settings);
+    EXPECT_EQ(
+        whileServing([&] { return talk(port(), {"POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\n{"}, 0ms, true); }),
+        QByteArray());
+    EXPECT_EQ(whileServing([&] { return talk(port(), {"POST / HTTP/1.1\r\n"}); }), QByteArray());
+    EXPECT_EQ(whileServing([&] { return talk(port(), {}); }), QByteArray());
+}
+
+TEST_F(HttpServing, OversizedRequestIsRefused)
+{
+    HttpServer::Settings settings;
+    settings.maxRequestBytes = 64 * 1024;
+    serve(settings);
+    const QByteArray response = whileServing([&] { return talk(port(), {post(QByteArray(100 * 1024, ' ') + kPing)}); });
+    EXPECT_TRUE(response.startsWith("HTTP/1.1 413 Payload Too Large\r\n")) << response.left(100).constData();
+}
+
+TEST_F(HttpServing, ConcurrentAdditionsBothLand)
+{
+    serve();
+    const auto client = [this](const QString& payee) {
+        return std::async(std::launch::async, [this, payee] { return talk(port(), {addRequest(payee)}); });
+    };
+    std::vector<std::future<QByteArray>> calls;
+    for (const char* payee : {"First", "Second", "Third", "Fourth"}) {
+        calls.push_back(client(QString::fromLatin1(payee)));
+    }
+    for (auto& call : calls) {
+        while (call.wait_for(1ms) != std::future_status::ready) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(call.get().startsWith("HTTP/1.1 200 OK\r\n"));
+    }
+    QStringList payees;
+    for (const QJsonValue& tx : readObject(m_path).value(u"transactions").toArray()) {
+        payees << tx.toObject().value(u"payee").toString();
+    }
+    for (const char* payee : {"First", "Second", "Third", "Fourth"}) {
+        EXPECT_EQ(payees.count(QString::fromLatin1(payee)), 1) << payee;
+    }
+}
+
+namespace {
+
+struct Started
+{
+    std::unique_ptr<QProcess> process;
+    QByteArray line;
+};
+
+Started startHttpProgram(const QStringList& args, const QString& dataFile)
+{
+    Started started;
+    started.process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORB_DATA_FILE"), dataFile);
+    env.remove(QStringLiteral("QUORB_MCP_TOKEN"));
+    started.process->setProcessEnvironment(env);
+    started.process->start(QStringLiteral(QUORB_MCP_BIN), args);
+    started.process->waitForStarted(10'000);
+    while (!started.line.endsWith('\n') && started.process->state() == QProcess::Running) {
+        started.process->waitForReadyRead(100);
+        started.line += started.process->readAllStandardError();
+    }
+    return started;
+}
+
+quint16 portOf(const QByteArray& line)
+{
+    const qsizetype colon = line.indexOf(':', line.indexOf("127.0.0.1"));
+    return quint16(line.mid(colon + 1, line.indexOf(' ', colon) - colon - 1).toUInt());
+}
+
+} // namespace
+
+TEST_F(HttpServing, ProgramAnnouncesItselfAndGuardsWithTheToken)
+{
+    Started started = startHttpProgram(
+        {QStringLiteral("--http"), QStringLiteral("0"), QStringLiteral("--token"), QStringLiteral("s3cret")}, m_path);
+    ASSERT_TRUE(started.line.startsWith("Quorb MCP HTTP listening on 127.0.0.1:")) << started.line.constData();
+    EXPECT_TRUE(started.line.endsWith(" (token required)\n"));
+    const quint16 port = portOf(started.line);
+    EXPECT_EQ(talk(port, {"HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"}),
+              respond("401 Unauthorized", "application/json", R"({"error":"unauthorized"})"));
+    EXPECT_EQ(talk(port, {post(kPing, "Authorization: Bearer s3cret\r\n")}),
+              replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+    started.process->kill();
+    started.process->waitForFinished();
+    EXPECT_EQ(started.process->readAllStandardError(), QByteArray()) << "nothing after the start-up line";
+
+    Started open =
+        startHttpProgram({QStringLiteral("--http"), QStringLiteral("0"), QStringLiteral("--token"), QString()}, m_path);
+    EXPECT_TRUE(open.line.endsWith(" (no token \xE2\x80\x94 keep on a private network!)\n")) << open.line.constData();
+    open.process->kill();
+    open.process->waitForFinished();
+}
+
+TEST_F(HttpServing, ProgramExitsWhenItCannotListen)
+{
+    QTcpServer occupier;
+    ASSERT_TRUE(occupier.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(occupier.serverPort());
+    Started started = startHttpProgram({QStringLiteral("--http"), port}, m_path);
+    started.process->waitForFinished(10'000);
+    started.line += started.process->readAllStandardError();
+    EXPECT_EQ(started.process->exitCode(), 1);
+    EXPECT_EQ(started.line, "Quorb MCP: could not listen on port " + port.toLatin1() + "\n");
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "McpTools.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace kv::mcp::test {
+
+inline QString fixturePath(const QString& name)
+{
+    return QStringLiteral(KV_FIXTURES_DIR "/mcp/") + name;
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// Permission bits as the file system holds them (e.g. 0600).
+inline unsigned modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return 0;
+    }
+    return unsigned(info.st_mode) & 0777u;
+}
+
+inline QJsonObject readObject(const QString& path)
+{
+    return QJsonDocument::fromJson(readBytes(path)).object();
+}
+
+inline QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// 20 March 2025, noon UTC: the fixture's "now".
+inline QDateTime pinnedNow()
+{
+    return QDateTime(QDate(2025, 3, 20), QTime(12, 0), Qt::UTC);
+}
+
+inline TimeContext pinnedTime(const QDateTime& now = pinnedNow(), const QTimeZone& zone = QTimeZone::utc())
+{
+    return TimeContext::fixed(now, zone);
+}
+
+// A private copy of a fixture (or an empty folder) that the tools read and write.
+class DataFileFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("data.json"));
+    }
+
+    void useFixture(const QString& name) { writeBytes(m_path, readBytes(fixturePath(name))); }
+
+    McpTools tools(const TimeContext& time = pinnedTime(), ToolLimits limits = ToolLimits()) const
+    {
+        const QString path = m_path;
+        return McpTools([path] { return path; }, time, limits);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace kv::mcp::test

@@ -1,0 +1,196 @@
+#include "DataFile.h"
+#include "McpServer.h"
+#include "McpTestSupport.h"
+#include "StdioTransport.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace kv::mcp;
+using namespace kv::mcp::test;
+
+namespace {
+
+class Stdio : public DataFileFixture
+{
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        useFixture(QStringLiteral("finance.json"));
+    }
+
+    // Feeds `input` through runStdio and returns what it wrote.
+    QByteArray serve(const QByteArray& input, qsizetype maxLine = kMaxStdioLine, bool readOnly = false)
+    {
+        const QString in = m_dir.filePath(QStringLiteral("in.txt"));
+        const QString out = m_dir.filePath(QStringLiteral("out.txt"));
+        writeBytes(in, input);
+        const int inFd = ::open(QFile::encodeName(in).constData(), O_RDONLY);
+        const int outFd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const McpTools toolSet = tools();
+        McpServer server(toolSet, readOnly);
+        runStdio(server, inFd, outFd, maxLine);
+        ::close(inFd);
+        ::close(outFd);
+        return readBytes(out);
+    }
+};
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProgramRun runProgram(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORB_MCP_BIN), args);
+    ProgramRun run;
+    if (!process.waitForStarted(10'000)) {
+        return run;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30'000);
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+TEST_F(Stdio, AnswersEachRequestOnItsOwnLineAndDropsTheRest)
+{
+    const QByteArray input = QByteArrayLiteral("\n"
+                                               "not json\n"
+                                               "[{\"id\":1,\"method\":\"ping\"}]\n"
+                                               "{\"id\":2,\"method\":\"ping\"} {\"id\":3,\"method\":\"ping\"}\n"
+                                               "\"just a string\"\n"
+                                               "{\"id\":4,\"method\":\"ping\"}\r\n"
+                                               "{\"method\":\"notifications/initialized\"}\n"
+                                               "{\"id\":5,\"method\":\"nope\"}\n"
+                                               "   \n"
+                                               "{\"id\":6,\"method\":\"ping\"}");
+    EXPECT_EQ(serve(input),
+              QByteArrayLiteral("{\"id\":4,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+                                "{\"error\":{\"code\":-32601,\"message\":\"Method not found: nope\"},\"id\":5,"
+                                "\"jsonrpc\":\"2.0\"}\n"
+                                "{\"id\":6,\"jsonrpc\":\"2.0\",\"result\":{}}\n"));
+}
+
+TEST_F(Stdio, OverlongLinesAreDroppedWithBoundedMemory)
+{
+    // A 20 MB request (valid JSON) is over the cap and dropped like any unreadable line; the
+    // requests around it are answered.
+    QByteArray huge = QByteArrayLiteral("{\"id\":1,\"method\":\"ping\",\"pad\":\"");
+    huge.append(QByteArray(20 * 1024 * 1024, 'x'));
+    huge.append("\"}");
+    const QByteArray input = "{\"id\":0,\"method\":\"ping\"}\n" + huge + "\n{\"id\":2,\"method\":\"ping\"}\n" + huge;
+    EXPECT_EQ(serve(input), QByteArrayLiteral("{\"id\":0,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+                                              "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n"));
+
+    // Lines longer than one read chunk but under the cap are whole.
+    QByteArray wide = QByteArrayLiteral("{\"id\":3,\"method\":\"ping\",\"pad\":\"");
+    wide.append(QByteArray(300 * 1024, 'y'));
+    wide.append("\"}\n");
+    EXPECT_EQ(serve(wide + wide, 400 * 1024), QByteArrayLiteral("{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+                                                                "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"));
+    EXPECT_EQ(serve(wide, 200 * 1024), QByteArray());
+}
+
+TEST_F(Stdio, ToolCallOverStdio)
+{
+    const QByteArray out = serve(R"({"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"list_goals"}})"
+                                 "\n");
+    ASSERT_TRUE(out.endsWith('\n'));
+    EXPECT_EQ(out.count('\n'), 1);
+    const QJsonObject reply = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(reply.value(u"result").toObject().value(u"content").toArray().at(0).toObject().value(u"text").toString(),
+              tools().listGoals());
+}
+
+TEST(StdioProgram, ServesUntilEndOfInputAndWritesNothingElse)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data.json"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORB_DATA_FILE"), data);
+    const ProgramRun run = runProgram(
+        {QStringLiteral("--unknown"), QStringLiteral("--token"), QStringLiteral("t")},
+        "garbage\n"
+        R"({"id":1,"method":"tools/call","params":{"name":"add_transaction","arguments":{"amount":2,"payee":"P"}}})"
+        "\n"
+        R"({"method":"tools/call","params":{"name":"add_to_goal","arguments":{"goal":"x","amount":1}}})"
+        "\n",
+        env);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_EQ(run.out,
+              QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Added: )"
+                         "\xE2\x88\x92"
+                         R"(USD 2.00 P [Other]. Reopen or refresh Quorb to see it.","type":"text"}],"isError":false}})"
+                         "\n"));
+    EXPECT_EQ(readObject(data).value(u"transactions").toArray().size(), 1);
+}
+
+TEST(DataLocation, UserDefaultsAreTheApplicationsNativeSettingsFile)
+{
+    // QSettings("com.local.kestrelvault") with no application name: <config>/com.local.kestrelvault.conf
+    EXPECT_EQ(userDefaultsPath(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                      QStringLiteral("/com.local.kestrelvault.conf"));
+}
+
+TEST(DataLocation, EnvironmentThenSyncFolderThenLocalDataFolder)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString share = dir.filePath(QStringLiteral("share"));
+    const QString sync = dir.filePath(QStringLiteral("Sync Folder"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), share);
+    env.insert(QStringLiteral("QUORB_DATA_FILE"), QString());
+
+    const auto setSyncDir = [&](const QString& value) {
+        // What QSettings("com.local.kestrelvault").setValue() writes in the application, with
+        // XDG_CONFIG_HOME pointing here.
+        QSettings settings(config + QStringLiteral("/com.local.kestrelvault.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("quorb.syncDir"), value);
+        settings.sync();
+    };
+    const QByteArray add =
+        R"({"id":1,"method":"tools/call","params":{"name":"add_transaction","arguments":{"amount":1}}})"
+        "\n";
+    const auto countIn = [](const QString& file) { return readObject(file).value(u"transactions").toArray().size(); };
+
+    // No setting: the local data folder.
+    EXPECT_EQ(runProgram({}, add, env).exitCode, 0);
+    EXPECT_EQ(countIn(share + QStringLiteral("/Kestrelvault/data.json")), 1);
+
+    // A sync folder (with a space in its name, not existing yet): its data.json.
+    setSyncDir(sync);
+    EXPECT_EQ(runProgram({}, add, env).exitCode, 0);
+    EXPECT_EQ(countIn(sync + QStringLiteral("/data.json")), 1);
+
+    // An empty setting falls through to the local data folder again.
+    setSyncDir(QString());
+    EXPECT_EQ(runProgram({}, add, env).exitCode, 0);
+    EXPECT_EQ(countIn(share + QStringLiteral("/Kestrelvault/data.json")), 2);
+
+    // QUORB_DATA_FILE wins over the sync folder.
+    setSyncDir(sync);
+    env.insert(QStringLiteral("QUORB_DATA_FILE"), dir.filePath(QStringLiteral("explicit.json")));
+    EXPECT_EQ(runProgram({}, add, env).exitCode, 0);
+    EXPECT_EQ(countIn(dir.filePath(QStringLiteral("explicit.json"))), 1);
+    EXPECT_EQ(countIn(sync + QStringLiteral("/data.json")), 1);
+}
