@@ -1,0 +1,130 @@
+// Store figures at 100k transactions: GUI-thread time per save, time until a save is on disk,
+// load at start, and a save that has to merge a file another program changed.
+#include "DocumentGenerator.h"
+
+#include "model/DataFile.h"
+#include "store/AppStore.h"
+#include "store/FileOps.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+using namespace kv;
+
+namespace {
+
+const AppData& document()
+{
+    static const AppData doc = bench::makeDocument(100000);
+    return doc;
+}
+
+AppStore::Options optionsFor(const QTemporaryDir& dir)
+{
+    AppStore::Options o;
+    o.locations = StoreLocations{dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("d.conf"))};
+    o.secrets = std::make_shared<MemorySecretStore>();
+    o.saveDelayMs = 1000000; // saves only when the benchmark asks
+    return o;
+}
+
+void waitIdle(AppStore& store)
+{
+    while (store.isSaving()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+void BM_SaveGuiThreadTime(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppStore store(optionsFor(dir));
+    store.setData(document());
+    store.saveNow();
+    waitIdle(store);
+    int i = 0;
+    for (auto _ : state) {
+        store.edit([&](AppData& d) { d.settings.userName = QString::number(++i); });
+        QElapsedTimer t;
+        t.start();
+        store.saveNow(); // what the GUI thread pays; the rest runs on the save thread
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        waitIdle(store);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveGuiThreadTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SaveUntilOnDisk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppStore store(optionsFor(dir));
+    store.setData(document());
+    store.saveNow();
+    waitIdle(store);
+    int i = 0;
+    for (auto _ : state) {
+        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+        store.saveNow();
+        waitIdle(store);
+    }
+}
+BENCHMARK(BM_SaveUntilOnDisk)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LoadAtStart(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    {
+        AppStore store(optionsFor(dir));
+        store.setData(document());
+        store.saveNow();
+        waitIdle(store);
+    }
+    for (auto _ : state) {
+        AppStore store(optionsFor(dir)); // load, ensureBaseRate, start-up hooks
+        benchmark::DoNotOptimize(store.data().transactions.size());
+        state.PauseTiming();
+        store.saveNow();
+        waitIdle(store);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadAtStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveMergingAChangedFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppStore store(optionsFor(dir));
+    store.setData(document());
+    store.saveNow();
+    waitIdle(store);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AppData other = store.data();
+        other.transactions[5].note = QStringLiteral("elsewhere %1").arg(++i);
+        fileops::writeAtomically(store.dataFilePath(), DataFile::encode(other).value());
+        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(i); });
+        state.ResumeTiming();
+        store.saveNow();
+        waitIdle(store);
+    }
+}
+BENCHMARK(BM_SaveMergingAChangedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

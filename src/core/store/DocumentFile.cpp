@@ -1,0 +1,303 @@
+#include "store/DocumentFile.h"
+
+#include "model/DataFile.h"
+#include "store/DailyBackups.h"
+#include "store/DocumentMerge.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace kv {
+
+namespace {
+
+Error fileError(const QString& message)
+{
+    return Error{QStringLiteral("DataFile"), 1, message};
+}
+
+QString lockFailure(const QLockFile& lock)
+{
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("The data file is being written by another program.");
+    case QLockFile::PermissionError:
+        return QStringLiteral("The folder of the data file cannot be written (permission denied).");
+    default:
+        return QStringLiteral("The lock file beside the data file could not be created.");
+    }
+}
+
+SecretMap nonEmptySecrets(const AppSettings& settings)
+{
+    SecretMap out = secretsOf(settings);
+    for (auto it = out.begin(); it != out.end();) {
+        if (it.value().isEmpty())
+            it = out.erase(it);
+        else
+            ++it;
+    }
+    return out;
+}
+
+} // namespace
+
+Result<QString> DocumentFile::keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now)
+{
+    const QString stem =
+        dataFile + QStringLiteral(".unreadable-") + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stem;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n);
+    const Status written = fileops::writeAtomically(target, bytes);
+    if (!written)
+        return written.error();
+    return target;
+}
+
+LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
+{
+    LoadOutcome out;
+    m_path = path;
+    m_base.reset();
+    m_stamp.reset();
+    m_pendingMerged.reset();
+
+    const fileops::FileStamp st = fileops::stamp(path);
+    if (!st.exists) {
+        m_base = AppData();
+        m_stamp = st;
+        return out;
+    }
+    out.exists = true;
+    auto bytes = fileops::readAll(path);
+    if (!bytes) {
+        out.error = bytes.error();
+        return out; // no stamp: a save must read it again and keep it before replacing it
+    }
+    auto decoded = DataFile::decode(bytes.value());
+    if (decoded && decoded.value().clean()) {
+        out.data = decoded.value().data;
+        AppData base = std::move(decoded.value().data);
+        blankSecrets(base.settings);
+        m_base = std::move(base);
+        m_stamp = st;
+        return out;
+    }
+    if (!decoded)
+        out.error = decoded.error();
+    else {
+        out.faults = decoded.value().faults;
+        out.data = decoded.value().data;
+    }
+    auto kept = keepAside(path, bytes.value(), now);
+    if (!kept) {
+        out.keepAsideError = kept.error();
+        return out; // no stamp, so no save replaces the file until its bytes are kept
+    }
+    out.keptAside = kept.value();
+    AppData base = out.data.value_or(AppData());
+    blankSecrets(base.settings);
+    m_base = std::move(base);
+    m_stamp = st;
+    return out;
+}
+
+void DocumentFile::adopt(const QString& path, const AppData& doc, const fileops::FileStamp& stamp)
+{
+    m_path = path;
+    AppData base = doc;
+    blankSecrets(base.settings);
+    m_base = std::move(base);
+    m_stamp = stamp;
+    m_pendingMerged.reset();
+}
+
+Status DocumentFile::writeFresh(const QString& path, const AppData& doc)
+{
+    AppData blank = doc;
+    blankSecrets(blank.settings);
+    auto bytes = DataFile::encode(blank);
+    if (!bytes)
+        return bytes.error();
+    QLockFile lock(lockPath(path));
+    lock.setStaleLockTime(kLockStaleMs);
+    if (!lock.tryLock(kLockWaitMs))
+        return fileError(lockFailure(lock));
+    if (QFile::exists(path))
+        return fileError(QStringLiteral("The folder already holds a data file."));
+    const Status written = fileops::writeAtomically(path, bytes.value());
+    if (!written)
+        return written;
+    adopt(path, blank, fileops::stamp(path));
+    return Done{};
+}
+
+Status DocumentFile::moveByCopy(const QString& to)
+{
+    if (m_path.isEmpty())
+        return fileError(QStringLiteral("There is no data file to copy."));
+    QLockFile lock(lockPath(to));
+    lock.setStaleLockTime(kLockStaleMs);
+    if (!lock.tryLock(kLockWaitMs))
+        return fileError(lockFailure(lock));
+    const Status copied = fileops::copyAtomically(m_path, to);
+    if (!copied)
+        return copied;
+    const bool known = m_stamp && *m_stamp == fileops::stamp(m_path);
+    m_path = to;
+    // The copy holds what the old file held; if that was known, so is the copy.
+    if (known)
+        m_stamp = fileops::stamp(to);
+    else
+        m_stamp.reset();
+    return Done{};
+}
+
+ReadDocument ReadDocument::read(const QString& path)
+{
+    ReadDocument out;
+    out.stamp = fileops::stamp(path);
+    out.exists = out.stamp.exists;
+    if (!out.exists)
+        return out;
+    auto bytes = fileops::readAll(path);
+    if (!bytes) {
+        out.error = bytes.error();
+        return out;
+    }
+    out.bytes = std::move(bytes.value());
+    auto decoded = DataFile::decode(out.bytes);
+    if (!decoded) {
+        out.error = decoded.error();
+        return out;
+    }
+    out.data = std::move(decoded.value().data);
+    out.faults = decoded.value().faults;
+    return out;
+}
+
+void DocumentFile::absorbed(quint64 job)
+{
+    if (job != m_jobs || !m_pendingMerged)
+        return;
+    m_base = std::move(*m_pendingMerged);
+    m_pendingMerged.reset();
+    m_stamp = m_pendingStamp;
+}
+
+void DocumentFile::forget()
+{
+    m_path.clear();
+    m_base.reset();
+    m_stamp.reset();
+    m_pendingMerged.reset();
+}
+
+SaveOutcome DocumentFile::save(const SaveRequest& request)
+{
+    SaveOutcome out;
+    out.revision = request.revision;
+    out.job = ++m_jobs;
+    m_pendingMerged.reset();
+
+    AppData mine = request.snapshot;
+    blankSecrets(mine.settings);
+    auto bytes = DataFile::encode(mine);
+    if (!bytes) {
+        out.error = bytes.error();
+        return out;
+    }
+
+    const QString& file = request.dataFile;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (request.createFolder)
+        fileops::ensureDir(folder);
+    if (!QFileInfo(folder).isDir()) {
+        out.error = fileError(QStringLiteral("The folder “%1” does not exist.").arg(folder));
+        return out;
+    }
+
+    QLockFile lock(lockPath(file));
+    lock.setStaleLockTime(kLockStaleMs);
+    if (!lock.tryLock(kLockWaitMs)) {
+        out.error = fileError(lockFailure(lock));
+        return out;
+    }
+
+    const bool samePath = m_path == file;
+    const fileops::FileStamp onDisk = fileops::stamp(file);
+    const bool diskKnown = samePath && m_stamp && *m_stamp == onDisk;
+    AppData written = mine;
+    if (onDisk.exists && !diskKnown) {
+        auto diskBytes = fileops::readAll(file);
+        if (!diskBytes) {
+            out.error = fileError(QStringLiteral("The data file on disk could not be read: ") +
+                                  diskBytes.error().description());
+            return out;
+        }
+        auto decoded = DataFile::decode(diskBytes.value());
+        if (!decoded || !decoded.value().clean()) {
+            // Never read as deletions: its bytes are kept and the application's version is written.
+            auto kept = keepAside(file, diskBytes.value(), request.now);
+            if (!kept) {
+                out.error = fileError(QStringLiteral("The data file on disk could not be read, and a copy of it "
+                                                     "could not be kept: ") +
+                                      kept.error().description());
+                return out;
+            }
+            out.keptAside = kept.value();
+            out.keptAsideFaults = decoded ? decoded.value().faults : QStringList{decoded.error().description()};
+        } else {
+            AppData theirs = std::move(decoded.value().data);
+            out.foundSecrets = nonEmptySecrets(theirs.settings);
+            blankSecrets(theirs.settings);
+            const AppData base = samePath && m_base ? *m_base : AppData();
+            auto merged = mergeDocuments(base, mine, theirs);
+            if (!merged) {
+                out.error = merged.error();
+                return out;
+            }
+            if (!(merged.value() == mine)) {
+                written = std::move(merged.value());
+                bytes = DataFile::encode(written);
+                if (!bytes) {
+                    out.error = bytes.error();
+                    return out;
+                }
+                out.merged = written;
+            }
+        }
+    }
+
+    const bool scrub = request.scrubSecrets || !out.foundSecrets.isEmpty();
+    if (request.backups && onDisk.exists)
+        backups::refreshBak(file, scrub);
+    const Status status = fileops::writeAtomically(file, bytes.value());
+    if (!status) {
+        out.error = status.error();
+        return out;
+    }
+    m_path = file;
+    if (out.merged) {
+        // Until the store takes the merged document over, its own lineage is the snapshot.
+        m_base = std::move(mine);
+        m_stamp.reset();
+        m_pendingMerged = written;
+        m_pendingStamp = fileops::stamp(file);
+    } else {
+        m_base = std::move(written);
+        m_stamp = fileops::stamp(file);
+    }
+    lock.unlock();
+
+    if (request.backups) {
+        backups::rotateDailyBackup(request.backupsDir, bytes.value(), request.today);
+        if (scrub)
+            backups::scrubSecretsInDailyCopies(request.backupsDir);
+    }
+    return out;
+}
+
+} // namespace kv

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "model/AppData.h"
+#include "model/Result.h"
+#include "store/FileOps.h"
+#include "store/SecretStore.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kv {
+
+// The lastError line after a faulty data file's bytes were kept aside.
+QString keptAsideMessage(const QString& keptAside, const QStringList& faults);
+
+// What the store hands to a save: a snapshot and where it goes.
+struct SaveRequest
+{
+    quint64 revision = 0;
+    AppData snapshot; // secrets are blanked before anything is written
+    QString dataFile;
+    QString backupsDir;
+    QDate today;
+    QDateTime now;
+    bool createFolder = false; // true for the local data folder; a sync folder is never created
+    bool backups = true;       // .bak and the day's copy
+    bool scrubSecrets = false; // the file on disk may still hold keys: keep them out of .bak and the copies
+};
+
+struct SaveOutcome
+{
+    quint64 revision = 0;
+    quint64 job = 0;
+    std::optional<Error> error;
+    // Set when changes made on disk by another writer were merged in: the document now on disk
+    // (secrets blank). The store adopts it when its data did not change meanwhile.
+    std::optional<AppData> merged;
+    // Secrets found in the disk version (a file written by an older program); moved to the keyring.
+    SecretMap foundSecrets;
+    // data.json.unreadable-… made before overwriting a file that did not decode cleanly.
+    QString keptAside;
+    QStringList keptAsideFaults;
+};
+
+// The data file read and decoded, with nothing kept aside and no state touched.
+struct ReadDocument
+{
+    bool exists = false;
+    fileops::FileStamp stamp;
+    QByteArray bytes;
+    std::optional<Error> error; // unreadable, or not JSON / not an object
+    std::optional<AppData> data;
+    QStringList faults;
+
+    bool clean() const { return data && faults.isEmpty(); }
+    static ReadDocument read(const QString& path);
+};
+
+struct LoadOutcome
+{
+    bool exists = false;
+    std::optional<Error> error;  // the file exists but could not be read or decoded
+    std::optional<AppData> data; // secrets as found in the file
+    QStringList faults;
+    QString keptAside;
+    std::optional<Error> keepAsideError;
+};
+
+// The data file as the store sees it between saves: the last version it read or wrote there (the
+// base of the three-way merge) and the file's stamp at that moment. Used from one thread at a time:
+// the store's constructor, then only the store's serial save queue.
+class DocumentFile
+{
+public:
+    static constexpr int kLockStaleMs = 10000;
+    static constexpr int kLockWaitMs = 10000;
+
+    // Reads and decodes `path`; keeps a faulty file's bytes aside (see keepAside) and makes the
+    // decoded version the base for later saves to `path`.
+    LoadOutcome load(const QString& path, const QDateTime& now);
+    // After the store read `doc` from `path` (stamp as read) or wrote it there itself.
+    void adopt(const QString& path, const AppData& doc, const fileops::FileStamp& stamp);
+    // Writes `doc` as a new data file at `path` (no .bak, no dated copy) and makes it the base.
+    Status writeFresh(const QString& path, const AppData& doc);
+    // Copies the current data file to `to` and makes `to` the data file, its base unchanged.
+    Status moveByCopy(const QString& to);
+    QString path() const { return m_path; }
+    SaveOutcome save(const SaveRequest& request);
+    // The store took over the merged document of save `job`: it is the new common version.
+    void absorbed(quint64 job);
+    void forget();
+
+    // Copies `bytes` to "<data file>.unreadable-yyyyMMdd-HHmmss" beside `dataFile`.
+    static Result<QString> keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now);
+    static QString lockPath(const QString& dataFile) { return dataFile + QStringLiteral(".lock"); }
+
+private:
+    QString m_path;
+    std::optional<AppData> m_base;             // secrets blank
+    std::optional<fileops::FileStamp> m_stamp; // absent: the disk version must be read and merged
+    quint64 m_jobs = 0;
+    std::optional<AppData> m_pendingMerged; // merged document of job m_jobs, until absorbed
+    fileops::FileStamp m_pendingStamp;
+};
+
+} // namespace kv

@@ -1,0 +1,250 @@
+#include "store/DocumentMerge.h"
+
+#include "model/DataFile.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// Absent values are QJsonValue::Undefined, so "deleted" is just another value.
+QJsonValue merge3(const QJsonValue& b, const QJsonValue& m, const QJsonValue& t)
+{
+    if (m == t)
+        return m;
+    if (m == b)
+        return t;
+    return m; // changed on mine only, or on both sides: the application's value
+}
+
+QJsonObject mergeObject(const QJsonObject& b, const QJsonObject& m, const QJsonObject& t)
+{
+    QJsonObject out;
+    QSet<QString> keys;
+    for (const QJsonObject* o : {&b, &m, &t}) {
+        for (auto it = o->begin(); it != o->end(); ++it)
+            keys.insert(it.key());
+    }
+    for (const QString& key : keys) {
+        const QJsonValue v = merge3(b.value(key), m.value(key), t.value(key));
+        if (!v.isUndefined())
+            out.insert(key, v);
+    }
+    return out;
+}
+
+// A record changed on both sides: merged field by field through its JSON form. Without a base
+// (added on both sides with the same id) every differing field is the application's.
+template <typename T>
+Result<T> mergeRecord(const T* b, const T& m, const T& t)
+{
+    auto mj = DataFile::toJsonObject(m);
+    if (!mj)
+        return mj.error();
+    auto tj = DataFile::toJsonObject(t);
+    if (!tj)
+        return tj.error();
+    QJsonObject bj;
+    if (b) {
+        auto encoded = DataFile::toJsonObject(*b);
+        if (!encoded)
+            return encoded.error();
+        bj = encoded.value();
+    }
+    return DataFile::fromJsonObject<T>(mergeObject(bj, mj.value(), tj.value()));
+}
+
+template <typename T>
+Result<T> mergeOne(const T* b, const T& m, const T& t)
+{
+    if (m == t)
+        return m;
+    if (b && *b == m)
+        return t;
+    if (b && *b == t)
+        return m;
+    return mergeRecord(b, m, t);
+}
+
+template <typename T>
+QHash<QUuid, qsizetype> indexById(const QList<T>& list)
+{
+    QHash<QUuid, qsizetype> out;
+    out.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        out.insert(list.at(i).id, i);
+    return out;
+}
+
+template <typename T>
+Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList)
+{
+    if (mList == bList)
+        return tList;
+    if (tList == bList || mList == tList)
+        return mList;
+
+    const QHash<QUuid, qsizetype> base = indexById(bList);
+    const QHash<QUuid, qsizetype> theirs = indexById(tList);
+    QSet<QUuid> inMine;
+    inMine.reserve(mList.size());
+
+    // Records kept from mine, in mine's order, merged with their disk versions.
+    QList<T> kept;
+    kept.reserve(mList.size());
+    for (const T& m : mList) {
+        inMine.insert(m.id);
+        const auto b = base.constFind(m.id);
+        const T* bRec = b != base.cend() ? &bList.at(*b) : nullptr;
+        const auto t = theirs.constFind(m.id);
+        if (t != theirs.cend()) {
+            auto merged = mergeOne(bRec, m, tList.at(*t));
+            if (!merged)
+                return merged.error();
+            kept.append(std::move(merged.value()));
+        } else if (!bRec || !(*bRec == m)) {
+            kept.append(m); // added here, or changed here while deleted there
+        }
+        // else: deleted on disk and untouched here
+    }
+
+    // Records only on disk: additions there, or records deleted here that the disk side changed.
+    // Each goes right after its nearest predecessor in the disk list that is part of the result.
+    QSet<QUuid> inResult;
+    inResult.reserve(kept.size() + tList.size());
+    for (const T& r : kept)
+        inResult.insert(r.id);
+    QHash<QUuid, std::vector<qsizetype>> after; // anchor id (null = front) -> indexes into tList
+    QUuid anchor;
+    for (qsizetype i = 0; i < tList.size(); ++i) {
+        const T& t = tList.at(i);
+        if (inMine.contains(t.id)) {
+            if (inResult.contains(t.id))
+                anchor = t.id;
+            continue;
+        }
+        const auto b = base.constFind(t.id);
+        if (b != base.cend() && bList.at(*b) == t)
+            continue; // deleted here, unchanged there
+        after[anchor].push_back(i);
+        inResult.insert(t.id);
+        anchor = t.id;
+    }
+    if (after.isEmpty())
+        return kept;
+
+    QList<T> out;
+    out.reserve(inResult.size());
+    std::vector<qsizetype> stack;
+    auto pushFollowers = [&](const QUuid& id) {
+        const auto it = after.constFind(id);
+        if (it == after.cend())
+            return;
+        for (auto r = it->rbegin(); r != it->rend(); ++r)
+            stack.push_back(*r);
+    };
+    auto drain = [&] {
+        while (!stack.empty()) {
+            const qsizetype i = stack.back();
+            stack.pop_back();
+            out.append(tList.at(i));
+            pushFollowers(tList.at(i).id);
+        }
+    };
+    pushFollowers(QUuid());
+    drain();
+    for (const T& r : kept) {
+        out.append(r);
+        pushFollowers(r.id);
+        drain();
+    }
+    return out;
+}
+
+QMap<QString, double> mergeRates(const QMap<QString, double>& b, const QMap<QString, double>& m,
+                                 const QMap<QString, double>& t)
+{
+    if (m == b)
+        return t;
+    if (t == b || m == t)
+        return m;
+    QSet<QString> keys;
+    for (const auto* map : {&b, &m, &t}) {
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            keys.insert(it.key());
+    }
+    QMap<QString, double> out;
+    for (const QString& key : keys) {
+        const std::optional<double> bv = b.contains(key) ? std::optional(b.value(key)) : std::nullopt;
+        const std::optional<double> mv = m.contains(key) ? std::optional(m.value(key)) : std::nullopt;
+        const std::optional<double> tv = t.contains(key) ? std::optional(t.value(key)) : std::nullopt;
+        const std::optional<double> v = (mv == tv || mv != bv) ? mv : tv;
+        if (v)
+            out.insert(key, *v);
+    }
+    return out;
+}
+
+Result<AppSettings> mergeSettings(const AppSettings& b, const AppSettings& m, const AppSettings& t)
+{
+    if (m == b)
+        return t;
+    if (t == b || m == t)
+        return m;
+    auto bj = DataFile::toJsonObject(b);
+    auto mj = DataFile::toJsonObject(m);
+    auto tj = DataFile::toJsonObject(t);
+    if (!bj)
+        return bj.error();
+    if (!mj)
+        return mj.error();
+    if (!tj)
+        return tj.error();
+    return DataFile::fromJsonObject<AppSettings>(mergeObject(bj.value(), mj.value(), tj.value()));
+}
+
+template <typename T>
+bool mergeInto(QList<T>& out, const QList<T>& b, const QList<T>& m, const QList<T>& t, std::optional<Error>& error)
+{
+    auto merged = mergeList(b, m, t);
+    if (!merged) {
+        error = merged.error();
+        return false;
+    }
+    out = std::move(merged.value());
+    return true;
+}
+
+} // namespace
+
+Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs)
+{
+    AppData out;
+    std::optional<Error> error;
+    const bool ok = mergeInto(out.transactions, base.transactions, mine.transactions, theirs.transactions, error) &&
+                    mergeInto(out.budgets, base.budgets, mine.budgets, theirs.budgets, error) &&
+                    mergeInto(out.wishlist, base.wishlist, mine.wishlist, theirs.wishlist, error) &&
+                    mergeInto(out.recurring, base.recurring, mine.recurring, theirs.recurring, error) &&
+                    mergeInto(out.goals, base.goals, mine.goals, theirs.goals, error) &&
+                    mergeInto(out.contacts, base.contacts, mine.contacts, theirs.contacts, error) &&
+                    mergeInto(out.accounts, base.accounts, mine.accounts, theirs.accounts, error) &&
+                    mergeInto(out.debts, base.debts, mine.debts, theirs.debts, error) &&
+                    mergeInto(out.rules, base.rules, mine.rules, theirs.rules, error) &&
+                    mergeInto(out.reports, base.reports, mine.reports, theirs.reports, error) &&
+                    mergeInto(out.holdings, base.holdings, mine.holdings, theirs.holdings, error);
+    if (!ok)
+        return *error;
+    out.fxRates = mergeRates(base.fxRates, mine.fxRates, theirs.fxRates);
+    auto settings = mergeSettings(base.settings, mine.settings, theirs.settings);
+    if (!settings)
+        return settings.error();
+    out.settings = std::move(settings.value());
+    return out;
+}
+
+} // namespace kv

@@ -1,0 +1,145 @@
+#include "StoreTestSupport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// One canned HTTP reply per connection, on 127.0.0.1; records the request lines it saw.
+class FakeRateService : public QObject
+{
+public:
+    FakeRateService()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    if (!buffer->contains("\r\n\r\n"))
+                        return;
+                    requests << buffer->left(buffer->indexOf("\r\n"));
+                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    QByteArray status = "200 OK";
+    QByteArray body;
+    QList<QByteArray> requests;
+
+private:
+    QTcpServer m_server;
+};
+
+class FxRates : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QUORB_URL_FX", service.base().toUtf8());
+        store = makeStore();
+        store->edit([](AppData& d) {
+            d.fxRates.insert(QStringLiteral("JPY"), 0.0067);
+            d.fxRates.insert(QStringLiteral("XTS"), 3); // outside the catalogue: kept
+            d.fxRates.insert(QStringLiteral("GBP"), 1.25);
+        });
+    }
+    void TearDown() override
+    {
+        qunsetenv("QUORB_URL_FX");
+        StoreFixture::TearDown();
+    }
+
+    bool fetch()
+    {
+        const quint64 before = store->revision();
+        bool errored = false;
+        auto c = QObject::connect(store.get(), &AppStore::lastErrorChanged, [&] { errored = true; });
+        store->setLastError(std::nullopt);
+        errored = false;
+        store->fetchFXRates();
+        const bool ok = waitUntil([&] { return errored || store->revision() != before; });
+        QObject::disconnect(c);
+        return ok;
+    }
+
+    FakeRateService service;
+    std::unique_ptr<AppStore> store;
+};
+
+} // namespace
+
+TEST_F(FxRates, StoresInvertedFiniteQuotesAndKeepsTheRest)
+{
+    service.body = R"({"result":"success","rates":{"USD":1,"EUR":0.5,"JPY":0,"GBP":"0.8",
+                      "AUD":-2,"CHF":1e-320,"INR":80}})";
+    ASSERT_TRUE(fetch());
+    EXPECT_FALSE(store->lastError().has_value());
+    const auto& r = store->data().fxRates;
+    EXPECT_EQ(r.value(QStringLiteral("USD")), 1.0);
+    EXPECT_EQ(r.value(QStringLiteral("EUR")), 2.0);
+    EXPECT_EQ(r.value(QStringLiteral("INR")), 1.0 / 80);
+    EXPECT_EQ(r.value(QStringLiteral("JPY")), 0.0067); // quote 0: old value stays
+    EXPECT_EQ(r.value(QStringLiteral("GBP")), 1.25);   // quote as text: dropped
+    EXPECT_EQ(r.value(QStringLiteral("XTS")), 3.0);
+    EXPECT_FALSE(r.contains(QStringLiteral("AUD")));
+    for (double v : r)
+        EXPECT_TRUE(std::isfinite(v));
+    ASSERT_EQ(service.requests.size(), 1);
+    EXPECT_EQ(service.requests.first(), QByteArray("GET /v6/latest/USD HTTP/1.1"));
+}
+
+TEST_F(FxRates, FailureLines)
+{
+    struct Case
+    {
+        QByteArray status;
+        QByteArray body;
+        QString error;
+    };
+    const Case cases[] = {
+        {"404 Not Found", R"({"result":"error","error-type":"unsupported-code"})",
+         QStringLiteral("Could not parse exchange rates.")},
+        {"200 OK", R"({"rates":[1,2]})", QStringLiteral("Could not parse exchange rates.")},
+        {"200 OK", R"([])", QStringLiteral("Could not parse exchange rates.")},
+        {"500 Internal Server Error", "<html>oops</html>", QStringLiteral("Rate fetch failed: ")},
+        // A number beyond double range is no number: the reply is refused whole, nothing infinite stored.
+        {"200 OK", R"({"rates":{"EUR":1e400}})", QStringLiteral("Rate fetch failed: ")},
+    };
+    const auto before = store->data().fxRates;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        service.status = c.status;
+        service.body = c.body;
+        ASSERT_TRUE(fetch());
+        ASSERT_TRUE(store->lastError().has_value());
+        EXPECT_TRUE(store->lastError()->startsWith(c.error)) << store->lastError()->toStdString();
+        EXPECT_FALSE(store->lastError()->contains(QStringLiteral("127.0.0.1")));
+        EXPECT_EQ(store->data().fxRates, before);
+    }
+}
+
+TEST_F(FxRates, UnreachableServiceAndEncodedPath)
+{
+    qputenv("QUORB_URL_FX", "http://127.0.0.1:1");
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(store->lastError().value_or(QString()),
+              QStringLiteral("Rate fetch failed: Could not connect to the server."));
+
+    qputenv("QUORB_URL_FX", service.base().toUtf8());
+    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("A/../B C?"); });
+    service.body = R"({"rates":{}})";
+    ASSERT_TRUE(fetch());
+    ASSERT_EQ(service.requests.size(), 1);
+    EXPECT_EQ(service.requests.first(), QByteArray("GET /v6/latest/A%2F..%2FB%20C%3F HTTP/1.1"));
+}

@@ -1,0 +1,67 @@
+#include "StoreTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace kv;
+using namespace kv::test;
+
+// Runs only as the child of StoreQuit: a store with a change made just before the process quits.
+TEST(StoreChild, ChangeMadeJustBeforeQuit)
+{
+    const QByteArray mode = qgetenv("KV_STORE_CHILD");
+    if (mode.isEmpty())
+        GTEST_SKIP() << "runs as a child process of StoreQuit";
+    const QString dir = QString::fromLocal8Bit(qgetenv("KV_STORE_CHILD_DIR"));
+    AppStore::Options o;
+    o.locations = StoreLocations{dir, dir + QStringLiteral("/defaults.conf")};
+    o.secrets = std::make_shared<MemorySecretStore>();
+    o.saveDelayMs = 400;
+    AppStore store(o);
+    store.installQuitHandlers();
+    store.saveNow(); // the start-up save, without its delay
+    ASSERT_TRUE(waitUntil([&] { return !store.isSaving() && !store.hasUnsavedChanges(); }));
+
+    store.edit([](AppData& d) { d.settings.userName = QStringLiteral("pending at quit"); });
+    if (mode == "quit")
+        QTimer::singleShot(50, qApp, &QCoreApplication::quit);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    QCoreApplication::exec();
+}
+
+TEST(StoreQuit, PendingChangeIsWrittenAtQuitAndOnSignals)
+{
+    const char* modes[] = {"quit", "sigterm", "sigint", "sighup"};
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_STORE_CHILD"), QString::fromLatin1(mode));
+        env.insert(QStringLiteral("KV_STORE_CHILD_DIR"), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StoreChild.*")});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("READY") && child.waitForReadyRead(10000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("READY")) << out.toStdString();
+        QThread::msleep(50);
+        const int sig = QByteArray(mode) == "sigterm"  ? SIGTERM
+                        : QByteArray(mode) == "sigint" ? SIGINT
+                        : QByteArray(mode) == "sighup" ? SIGHUP
+                                                       : 0;
+        if (sig)
+            ::kill(pid_t(child.processId()), sig);
+        ASSERT_TRUE(child.waitForFinished(15000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        EXPECT_EQ(decodeFile(dir.filePath(QStringLiteral("data.json"))).settings.userName,
+                  QStringLiteral("pending at quit"));
+    }
+}

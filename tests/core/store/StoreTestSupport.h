@@ -1,0 +1,130 @@
+#pragma once
+
+#include "model/DataFile.h"
+#include "store/AppStore.h"
+#include "store/FileOps.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace kv::test {
+
+// Runs the event loop until `done` holds or `timeoutMs` passes.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Lets the event loop run for `ms` (for "nothing else happens" checks).
+inline void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+inline int modeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+inline AppData decodeFile(const QString& path)
+{
+    auto decoded = DataFile::decode(readFile(path));
+    EXPECT_TRUE(decoded.ok()) << path.toStdString();
+    return decoded ? decoded.value().data : AppData();
+}
+
+inline Transaction makeTx(const QString& payee, const QDateTime& date, double amount = 10)
+{
+    Transaction t;
+    t.payee = payee;
+    t.date = date;
+    t.amount = amount;
+    return t;
+}
+
+// A temporary local data folder, user-defaults file and sync folder, plus a store factory.
+class StoreFixture : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+
+    QString dataDir() const { return tmp.filePath(QStringLiteral("data/Kestrelvault")); }
+    QString defaultsFile() const { return tmp.filePath(QStringLiteral("config/com.local.kestrelvault.conf")); }
+    QString localFile() const { return dataDir() + QStringLiteral("/data.json"); }
+    QString backups() const { return dataDir() + QStringLiteral("/backups"); }
+    QString syncDir(const QString& name = QStringLiteral("Cloud")) const
+    {
+        const QString p = tmp.filePath(QStringLiteral("sync/") + name);
+        QDir().mkpath(p);
+        return p;
+    }
+
+    AppStore::Options options(int saveDelayMs = 20) const
+    {
+        AppStore::Options o;
+        o.locations = StoreLocations{dataDir(), defaultsFile()};
+        o.secrets = secrets;
+        o.saveDelayMs = saveDelayMs;
+        return o;
+    }
+
+    std::unique_ptr<AppStore> makeStore(int saveDelayMs = 20)
+    {
+        return std::make_unique<AppStore>(options(saveDelayMs));
+    }
+
+    // Waits until every save and sync operation has finished and nothing is pending.
+    static bool settle(AppStore& store, int timeoutMs = 10000)
+    {
+        return waitUntil([&] { return !store.isSaving() && !store.hasUnsavedChanges() && !store.syncBusy(); },
+                         timeoutMs) &&
+               waitUntil([&] { return !store.isSaving(); }, timeoutMs);
+    }
+
+    void TearDown() override { fileops::setWriteFaultForTesting({}); }
+};
+
+} // namespace kv::test
