@@ -86,8 +86,12 @@ QString dataFilePath()
     if (syncDir.isValid() && !syncDir.toString().isEmpty()) {
         return syncDir.toString() + QStringLiteral("/data.json");
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Kestrelvault/data.json");
+    return localDataFolder() + QStringLiteral("/data.json");
+}
+
+QString localDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrelvault");
 }
 
 LoadedData loadDataFile(const QString& path)
@@ -174,11 +178,13 @@ DataFileLock::~DataFileLock()
 
 Status DataFileLock::acquire(std::chrono::milliseconds timeout)
 {
-    const Status folder = makeFolders(QFileInfo(m_dataFile).absolutePath());
-    if (!folder.ok()) {
-        return folder;
+    for (const QString& dir : {QFileInfo(m_dataFile).absolutePath(), localDataFolder()}) {
+        const Status folder = makeFolders(dir);
+        if (!folder.ok()) {
+            return folder;
+        }
     }
-    m_lock = std::make_unique<QLockFile>(lockPathFor(m_dataFile));
+    m_lock = std::make_unique<QLockFile>(lockPath());
     // A save takes well under a second; a lock this old belongs to a writer that died.
     m_lock->setStaleLockTime(kStaleLockMs);
     if (m_lock->tryLock(int(timeout.count()))) {
@@ -189,7 +195,7 @@ Status DataFileLock::acquire(std::chrono::milliseconds timeout)
     if (error == QLockFile::LockFailedError) {
         return Status::failure(QStringLiteral("The data file is being saved by another program; try again."));
     }
-    return Status::failure(QStringLiteral("Could not create the lock file %1.").arg(lockPathFor(m_dataFile)));
+    return Status::failure(QStringLiteral("Could not create the lock file %1.").arg(lockPath()));
 }
 
 } // namespace kv::mcp

@@ -16,6 +16,8 @@ namespace kv::mcp {
 QString dataFilePath();
 // The file holding the application's user defaults (quorb.syncDir).
 QString userDefaultsPath();
+// The application's local data folder; the shared lock lives here even when the data file is elsewhere.
+QString localDataFolder();
 
 enum class LoadState
 {
@@ -37,7 +39,9 @@ LoadedData loadDataFile(const QString& path);
 // (0700) when missing. A file the user made read-only is not replaced.
 Status saveDataFile(const QString& path, const QJsonObject& data);
 
-// The lock both programs take around every check-and-write of a data file: <file>.lock.
+// The lock both programs take around every check-and-write of the data file: data.json.lock in the
+// local data folder, also when the data file is in a sync folder, so a lock never travels to another
+// machine through the sync service.
 class DataFileLock
 {
 public:
@@ -48,7 +52,7 @@ public:
 
     Status acquire(std::chrono::milliseconds timeout);
 
-    static QString lockPathFor(const QString& dataFile) { return dataFile + QStringLiteral(".lock"); }
+    static QString lockPath() { return localDataFolder() + QStringLiteral("/data.json.lock"); }
 
 private:
     QString m_dataFile;

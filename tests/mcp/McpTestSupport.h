@@ -80,6 +80,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("data.json"));
+        // The shared lock lives in the local data folder: keep it inside this test's folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg-data"))));
     }
 
     void useFixture(const QString& name) { writeBytes(m_path, readBytes(fixturePath(name))); }

@@ -68,7 +68,7 @@ TEST_F(WriteTools, AddTransactionAppendsOneRecordAndKeepsEverythingElse)
     EXPECT_TRUE(bytes.startsWith("{\n    \"accounts\": [\n"));
     EXPECT_LT(bytes.indexOf("\"futureFeature\""), bytes.indexOf("\"goals\""));
     EXPECT_EQ(modeOf(m_path), 0600u);
-    EXPECT_FALSE(QFileInfo::exists(DataFileLock::lockPathFor(m_path)));
+    EXPECT_FALSE(QFileInfo::exists(DataFileLock::lockPath()));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left behind";
 }
 
@@ -240,7 +240,8 @@ TEST_F(WriteTools, AddToGoalChangesOnlyTheFirstOfSameNamedGoals)
 
 TEST_F(WriteTools, WriteWaitsForAnotherWriterAndLosesNothing)
 {
-    QLockFile other(DataFileLock::lockPathFor(m_path));
+    ASSERT_TRUE(QDir().mkpath(localDataFolder()));
+    QLockFile other(DataFileLock::lockPath());
     ASSERT_TRUE(other.tryLock(0));
 
     auto call = std::async(std::launch::async,
@@ -265,7 +266,8 @@ TEST_F(WriteTools, WriteWaitsForAnotherWriterAndLosesNothing)
 
 TEST_F(WriteTools, WriteGivesUpWhenTheLockStaysTaken)
 {
-    QLockFile other(DataFileLock::lockPathFor(m_path));
+    ASSERT_TRUE(QDir().mkpath(localDataFolder()));
+    QLockFile other(DataFileLock::lockPath());
     ASSERT_TRUE(other.tryLock(0));
     ToolLimits impatient;
     impatient.lockTimeout = std::chrono::milliseconds(50);

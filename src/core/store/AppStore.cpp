@@ -48,7 +48,7 @@ AppStore::AppStore(Options options, QObject* parent)
     m_secrets = m_options.secrets ? m_options.secrets
                                   : std::make_shared<FileSecretStore>(
                                         QDir(m_locations.dataDirectory).filePath(QStringLiteral("secrets.json")));
-    m_file = std::make_shared<DocumentFile>();
+    m_file = std::make_shared<DocumentFile>(DocumentFile::lockFileIn(m_locations.dataDirectory));
     m_pool = std::make_unique<QThreadPool>();
     m_pool->setMaxThreadCount(1); // saves run one after another, in the order they were asked for
     if (m_options.singleInstance)

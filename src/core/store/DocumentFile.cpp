@@ -121,7 +121,7 @@ Status DocumentFile::writeFresh(const QString& path, const AppData& doc)
     auto bytes = DataFile::encode(blank);
     if (!bytes)
         return bytes.error();
-    QLockFile lock(lockPath(path));
+    QLockFile lock(m_lockFile);
     lock.setStaleLockTime(kLockStaleMs);
     if (!lock.tryLock(kLockWaitMs))
         return fileError(lockFailure(lock));
@@ -138,7 +138,7 @@ Status DocumentFile::moveByCopy(const QString& to)
 {
     if (m_path.isEmpty())
         return fileError(QStringLiteral("There is no data file to copy."));
-    QLockFile lock(lockPath(to));
+    QLockFile lock(m_lockFile);
     lock.setStaleLockTime(kLockStaleMs);
     if (!lock.tryLock(kLockWaitMs))
         return fileError(lockFailure(lock));
@@ -219,7 +219,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
         return out;
     }
 
-    QLockFile lock(lockPath(file));
+    QLockFile lock(m_lockFile);
     lock.setStaleLockTime(kLockStaleMs);
     if (!lock.tryLock(kLockWaitMs)) {
         out.error = fileError(lockFailure(lock));

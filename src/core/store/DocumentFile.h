@@ -79,6 +79,14 @@ public:
     static constexpr int kLockStaleMs = 10000;
     static constexpr int kLockWaitMs = 10000;
 
+    // `lockFile` is the lock both programs take around every check-and-write of a data file. It lives
+    // in the local data folder even when the data file is in a sync folder, so a lock never travels to
+    // another machine through the sync service.
+    explicit DocumentFile(QString lockFile)
+        : m_lockFile(std::move(lockFile))
+    {
+    }
+
     // Reads and decodes `path`; keeps a faulty file's bytes aside (see keepAside) and makes the
     // decoded version the base for later saves to `path`.
     LoadOutcome load(const QString& path, const QDateTime& now);
@@ -96,9 +104,14 @@ public:
 
     // Copies `bytes` to "<data file>.unreadable-yyyyMMdd-HHmmss" beside `dataFile`.
     static Result<QString> keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now);
-    static QString lockPath(const QString& dataFile) { return dataFile + QStringLiteral(".lock"); }
+    static QString lockFileIn(const QString& localDataDirectory)
+    {
+        return localDataDirectory + QStringLiteral("/data.json.lock");
+    }
+    QString lockFile() const { return m_lockFile; }
 
 private:
+    QString m_lockFile;
     QString m_path;
     std::optional<AppData> m_base;             // secrets blank
     std::optional<fileops::FileStamp> m_stamp; // absent: the disk version must be read and merged

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QLockFile>
 
 using namespace kv;
@@ -113,7 +114,7 @@ using ConcurrentWriter = StoreFixture;
 // Writes the file the way QuorbMCP does: untyped JSON, under the shared lock, atomically.
 static void mcpAddTransactionAndGoalSaving(const QString& file, const QUuid& goalId)
 {
-    QLockFile lock(file + QStringLiteral(".lock"));
+    QLockFile lock(QFileInfo(file).absolutePath() + QStringLiteral("/data.json.lock"));
     ASSERT_TRUE(lock.tryLock(5000));
     QJsonObject root = QJsonDocument::fromJson(readFile(file)).object();
     QJsonArray txs = root.value(QStringLiteral("transactions")).toArray();

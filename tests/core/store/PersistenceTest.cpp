@@ -261,7 +261,7 @@ TEST_F(Persistence, SaveHonoursTheSharedLockFile)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     // Another program (QuorbMCP) holds data.json.lock: the save waits for it instead of slipping in.
-    QLockFile other(localFile() + QStringLiteral(".lock"));
+    QLockFile other(dataDir() + QStringLiteral("/data.json.lock"));
     ASSERT_TRUE(other.tryLock(0));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
     spin(150);

@@ -3,6 +3,8 @@
 #include "model/Clock.h"
 #include "store/DailyBackups.h"
 
+#include <QLockFile>
+
 using namespace kv;
 using namespace kv::test;
 
@@ -168,4 +170,24 @@ TEST_F(SyncFolder, DisconnectFromAVanishedFolderKeepsEverything)
     EXPECT_EQ(store->syncFolderPath().value_or(QString()), folder); // still connected
     EXPECT_EQ(readFile(localFile()), local);                        // the local file was never deleted
     EXPECT_FALSE(QDir(folder).exists());                            // and the vanished folder was not recreated
+}
+
+TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(settle(*store));
+    const QString folder = syncDir();
+    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(settle(*store));
+
+    // The lock stays on this machine: a lock file in the sync folder would travel to other devices.
+    QLockFile other(dataDir() + QStringLiteral("/data.json.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
+    spin(150);
+    EXPECT_TRUE(store->isSaving());
+    other.unlock();
+    ASSERT_TRUE(settle(*store));
+    EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json")).settings.userName, QStringLiteral("Waited"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json.lock")));
 }

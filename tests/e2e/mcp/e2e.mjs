@@ -117,7 +117,7 @@ function stdioClient(dataFile, args = []) {
   const transport = new StdioClientTransport({
     command: binary,
     args,
-    env: { ...process.env, QUORB_DATA_FILE: dataFile },
+    env: { ...process.env, QUORB_DATA_FILE: dataFile, XDG_DATA_HOME: path.join(scratch, 'xdg-data') },
     stderr: 'pipe',
   });
   return { transport, client: new Client({ name: 'quorb-e2e', version: '1.0.0' }) };
@@ -148,7 +148,7 @@ async function overStdio() {
 function startHttpServer(dataFile, token) {
   return new Promise((resolve, reject) => {
     const child = spawn(binary, ['--http', '0', '--token', token], {
-      env: { ...process.env, QUORB_DATA_FILE: dataFile },
+      env: { ...process.env, QUORB_DATA_FILE: dataFile, XDG_DATA_HOME: path.join(scratch, 'xdg-data') },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let err = '';
