@@ -1,0 +1,23 @@
+#include "shell/ShellApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrelvault"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorb"));
+    QApplication::setDesktopFileName(QStringLiteral("com.local.kestrelvault"));
+
+    // Screens of the later folders register their page factories here (kv::PageRegistry) before
+    // the window is built; a section without one shows its title.
+
+    kv::ShellApp shell(sinceLaunch);
+    if (!shell.start())
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,314 @@
+#include "finance/Balances.h"
+
+#include "finance/FinanceDetail.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace kv {
+
+using namespace finance_detail;
+
+namespace {
+
+// Maps wallet ids to their indices in data.accounts (several wallets may share an id) and converts a
+// transaction's amount into each wallet's currency.
+class WalletIndex
+{
+public:
+    WalletIndex(const AppData& data, const RateTable& rates)
+        : m_accounts(data.accounts)
+        , m_rates(rates)
+    {
+        for (qsizetype i = 0; i < m_accounts.size(); ++i) {
+            const Account& a = m_accounts.at(i);
+            m_walletRate.push_back(rates(a.currency));
+            m_walletCode.push_back(RateTable::pack(a.currency));
+            m_byId[a.id].append(int(i));
+        }
+        // A handful of wallets is faster to scan than to hash.
+        if (m_byId.size() <= kLinearLimit) {
+            for (const auto& [id, wallets] : m_byId)
+                m_linear.emplace_back(id, wallets);
+        }
+    }
+
+    const QVarLengthArray<int, 1>* find(const std::optional<QUuid>& id) const
+    {
+        if (!id)
+            return nullptr;
+        if (m_byId.size() <= kLinearLimit) {
+            for (const auto& [key, wallets] : m_linear) {
+                if (key == *id)
+                    return &wallets;
+            }
+            return nullptr;
+        }
+        const auto it = m_byId.find(*id);
+        return it == m_byId.end() ? nullptr : &it->second;
+    }
+
+    double converted(const Transaction& tx, int wallet) const
+    {
+        const quint64 code = m_walletCode[size_t(wallet)];
+        const bool same = code != RateTable::kUnpackable ? RateTable::pack(tx.currency) == code
+                                                         : tx.currency == m_accounts.at(wallet).currency;
+        if (same)
+            return tx.amount;
+        const double ra = m_walletRate[size_t(wallet)];
+        if (ra == 0)
+            return tx.amount;
+        return tx.amount * m_rates(tx.currency) / ra;
+    }
+
+private:
+    static constexpr size_t kLinearLimit = 16;
+
+    const QList<Account>& m_accounts;
+    const RateTable& m_rates;
+    std::unordered_map<QUuid, QVarLengthArray<int, 1>, UuidHash> m_byId;
+    std::vector<std::pair<QUuid, QVarLengthArray<int, 1>>> m_linear;
+    std::vector<double> m_walletRate;
+    std::vector<quint64> m_walletCode;
+};
+
+// Calls f(walletIndex, signedDelta) for every wallet a transaction moves.
+template <typename F>
+void forEachMove(const WalletIndex& index, const Transaction& tx, F&& f)
+{
+    switch (tx.type) {
+    case TxType::Expense:
+    case TxType::Income:
+        if (const auto* ws = index.find(tx.accountID)) {
+            const double sign = tx.type == TxType::Income ? 1.0 : -1.0;
+            for (int w : *ws)
+                f(w, sign * index.converted(tx, w));
+        }
+        break;
+    case TxType::Transfer:
+        if (const auto* ws = index.find(tx.accountID)) {
+            for (int w : *ws)
+                f(w, -index.converted(tx, w));
+        }
+        if (const auto* ws = index.find(tx.transferAccountID)) {
+            for (int w : *ws)
+                f(w, index.converted(tx, w));
+        }
+        break;
+    }
+}
+
+bool includedInNetWorth(const Account& a)
+{
+    return !a.archived && a.includeInNetWorth;
+}
+
+double remainingBase(const Debt& debt, const RateTable& rates)
+{
+    return debt.remaining() * rates(debt.currency);
+}
+
+double debtTotal(const AppData& data, DebtKind kind)
+{
+    const RateTable rates(data);
+    double sum = 0;
+    for (const Debt& d : data.debts) {
+        if (d.kind == kind && !d.settled)
+            sum += remainingBase(d, rates);
+    }
+    return sum;
+}
+
+} // namespace
+
+QDateTime Balances::distantFuture()
+{
+    return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+std::optional<Account> Balances::account(const AppData& data, const std::optional<QUuid>& id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const Account& a : data.accounts) {
+        if (a.id == *id)
+            return a;
+    }
+    return std::nullopt;
+}
+
+QList<Account> Balances::activeAccounts(const AppData& data)
+{
+    QList<Account> out;
+    for (const Account& a : data.accounts) {
+        if (!a.archived)
+            out.append(a);
+    }
+    return out;
+}
+
+double Balances::balance(const AppData& data, const Account& account, const QDateTime& asOf)
+{
+    const RateTable rates(data);
+    const double walletRate = rates(account.currency);
+    const qint64 limit = ms(asOf);
+    double sum = account.openingBalance;
+    auto converted = [&](const Transaction& tx) {
+        if (tx.currency == account.currency || walletRate == 0)
+            return tx.amount;
+        return tx.amount * rates(tx.currency) / walletRate;
+    };
+    for (const Transaction& tx : data.transactions) {
+        if (ms(tx.date) > limit)
+            continue;
+        const bool from = tx.accountID && *tx.accountID == account.id;
+        switch (tx.type) {
+        case TxType::Expense:
+            if (from)
+                sum -= converted(tx);
+            break;
+        case TxType::Income:
+            if (from)
+                sum += converted(tx);
+            break;
+        case TxType::Transfer:
+            if (from)
+                sum -= converted(tx);
+            if (tx.transferAccountID && *tx.transferAccountID == account.id)
+                sum += converted(tx);
+            break;
+        }
+    }
+    return sum;
+}
+
+QList<double> Balances::currentBalances(const AppData& data)
+{
+    QList<double> out;
+    out.reserve(data.accounts.size());
+    for (const Account& a : data.accounts)
+        out.append(a.openingBalance);
+    if (out.isEmpty())
+        return out;
+    const RateTable rates(data);
+    const WalletIndex index(data, rates);
+    for (const Transaction& tx : data.transactions)
+        forEachMove(index, tx, [&](int w, double delta) { out[w] += delta; });
+    return out;
+}
+
+NetWorthFigures Balances::netWorthFigures(const AppData& data)
+{
+    return netWorthFigures(data, currentBalances(data));
+}
+
+NetWorthFigures Balances::netWorthFigures(const AppData& data, const QList<double>& balances)
+{
+    const RateTable rates(data);
+    NetWorthFigures f;
+    double walletsNet = 0;
+    double assets = 0;
+    double liabilities = 0;
+    for (qsizetype i = 0; i < data.accounts.size(); ++i) {
+        const Account& a = data.accounts.at(i);
+        if (!includedInNetWorth(a))
+            continue;
+        const double v = balances.at(i) * rates(a.currency);
+        if (isLiability(a.type)) {
+            walletsNet -= std::abs(v);
+            liabilities += std::abs(v);
+        } else {
+            walletsNet += v;
+            assets += v;
+        }
+    }
+    const double holdings = holdingsValue(data);
+    f.netWorth = walletsNet + holdings;
+    f.totalAssets = assets + holdings;
+    f.totalLiabilities = liabilities + debtIOweTotal(data);
+    return f;
+}
+
+QList<NetWorthPoint> Balances::netWorthHistory(const AppData& data, int months, const QDateTime& now)
+{
+    QList<NetWorthPoint> out;
+    if (months <= 0)
+        return out;
+    // Point k holds every transaction dated before boundary k (the first instant of the next month).
+    std::vector<qint64> boundaries;
+    for (int k = months - 1; k >= 0; --k) {
+        out.append({monthStart(now, -k), 0.0});
+        boundaries.push_back(ms(monthStart(now, -k + 1)));
+    }
+
+    const RateTable rates(data);
+    const WalletIndex index(data, rates);
+    const qsizetype wallets = data.accounts.size();
+    // deltas[w * (months + 1) + j]: movement of wallet w first counted in point j (j == months: never).
+    std::vector<double> deltas(size_t(wallets) * size_t(months + 1), 0.0);
+    std::vector<bool> included(static_cast<size_t>(wallets), false);
+    bool any = false;
+    for (qsizetype w = 0; w < wallets; ++w) {
+        included[size_t(w)] = includedInNetWorth(data.accounts.at(w));
+        any = any || included[size_t(w)];
+    }
+    if (!any)
+        return out;
+
+    for (const Transaction& tx : data.transactions) {
+        const qint64 t = ms(tx.date);
+        const size_t j = size_t(std::upper_bound(boundaries.begin(), boundaries.end(), t) - boundaries.begin());
+        if (j >= size_t(months))
+            continue;
+        forEachMove(index, tx, [&](int w, double delta) {
+            if (included[size_t(w)])
+                deltas[size_t(w) * size_t(months + 1) + j] += delta;
+        });
+    }
+
+    for (qsizetype w = 0; w < wallets; ++w) {
+        if (!included[size_t(w)])
+            continue;
+        const Account& a = data.accounts.at(w);
+        const double r = rates(a.currency);
+        double balance = a.openingBalance;
+        for (int j = 0; j < months; ++j) {
+            balance += deltas[size_t(w) * size_t(months + 1) + size_t(j)];
+            const double v = balance * r;
+            out[j].value += isLiability(a.type) ? -std::abs(v) : v;
+        }
+    }
+    return out;
+}
+
+double Balances::debtIOweTotal(const AppData& data)
+{
+    return debtTotal(data, DebtKind::IOwe);
+}
+
+double Balances::debtOwedToMeTotal(const AppData& data)
+{
+    return debtTotal(data, DebtKind::OwedToMe);
+}
+
+double Balances::holdingsValue(const AppData& data)
+{
+    const RateTable rates(data);
+    double sum = 0;
+    for (const Holding& h : data.holdings)
+        sum += h.quantity * h.currentPrice * rates(h.currency);
+    return sum;
+}
+
+double Balances::holdingsCost(const AppData& data)
+{
+    const RateTable rates(data);
+    double sum = 0;
+    for (const Holding& h : data.holdings)
+        sum += h.costBasis * rates(h.currency);
+    return sum;
+}
+
+} // namespace kv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/AppData.h"
+#include "model/Clock.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace kv {
+
+struct BudgetStatusEntry
+{
+    Budget budget;
+    double spent = 0; // base currency
+
+    bool operator==(const BudgetStatusEntry&) const = default;
+};
+
+// Budget figures for a local calendar month and the safe-to-spend estimate.
+class BudgetFigures
+{
+public:
+    BudgetFigures() = delete;
+
+    // Every budget with its spending in the month of `inMonthOf`, most used first (spent divided by
+    // the plain limit, at least 0.01); equal usage keeps the stored order.
+    static QList<BudgetStatusEntry> budgetStatus(const AppData& data, const QDateTime& inMonthOf);
+
+    // The monthly limit plus, for a rollover budget, the unspent part of the six months before
+    // (the present limit standing for each of them), never below the monthly limit.
+    static double effectiveLimit(const AppData& data, const Budget& budget, const QDateTime& inMonthOf);
+    // effectiveLimit of every stored budget, index for index with `data.budgets`, in one pass: for a
+    // page that draws a row per budget.
+    static QList<double> effectiveLimits(const AppData& data, const QDateTime& inMonthOf);
+
+    // Liquid balances (or this month's net, at least 0, when they are not positive) minus what the
+    // budgets still allow this month minus the enabled recurring expenses due before next month.
+    static double safeToSpend(const AppData& data, const QDateTime& now = Clock::now());
+};
+
+} // namespace kv

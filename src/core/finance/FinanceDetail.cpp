@@ -1,0 +1,263 @@
+#include "finance/FinanceDetail.h"
+
+#include "model/DateHelpers.h"
+
+namespace kv::finance_detail {
+
+quint64 RateTable::pack(const QString& code)
+{
+    if (code.size() > 4)
+        return kUnpackable;
+    quint64 v = quint64(code.size()) << 60; // keeps "A" and "A\0" apart
+    for (qsizetype i = 0; i < code.size(); ++i)
+        v |= quint64(code.at(i).unicode()) << (16 * i);
+    // Four units fill all 64 bits; such a code can collide with the length tag, so it is not packed.
+    return code.size() == 4 ? kUnpackable : v;
+}
+
+RateTable::RateTable(const AppData& data)
+    : m_base(data.settings.baseCurrency)
+    , m_basePacked(pack(data.settings.baseCurrency))
+    , m_all(&data.fxRates)
+{
+    for (auto it = data.fxRates.constBegin(); it != data.fxRates.constEnd(); ++it) {
+        const quint64 k = pack(it.key());
+        if (k != kUnpackable)
+            m_packed.emplace_back(k, it.value());
+    }
+}
+
+double RateTable::operator()(const QString& code) const
+{
+    const quint64 k = pack(code);
+    if (k == kUnpackable) {
+        if (code == m_base)
+            return 1.0;
+        const auto it = m_all->constFind(code);
+        return it == m_all->constEnd() ? 1.0 : it.value();
+    }
+    if (k == m_basePacked)
+        return 1.0;
+    for (const auto& [key, value] : m_packed) {
+        if (key == k)
+            return value;
+    }
+    return 1.0;
+}
+
+StringIndex::StringIndex()
+    : m_slots(64, -1)
+{
+}
+
+quint64 StringIndex::hashOf(const QString& text)
+{
+    quint64 h = 1469598103934665603ull; // FNV-1a
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+int StringIndex::slotOf(const QString& text, quint64 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = size_t(hash ^ (hash >> 29)) & mask;
+    while (true) {
+        const int id = m_slots[slot];
+        if (id < 0 || (m_hashes[size_t(id)] == hash && m_keys[size_t(id)] == text))
+            return int(slot);
+        slot = (slot + 1) & mask;
+    }
+}
+
+int StringIndex::find(const QString& text) const
+{
+    return m_slots[size_t(slotOf(text, hashOf(text)))];
+}
+
+int StringIndex::intern(const QString& text)
+{
+    const quint64 hash = hashOf(text);
+    const int slot = slotOf(text, hash);
+    if (m_slots[size_t(slot)] >= 0)
+        return m_slots[size_t(slot)];
+    const int id = int(m_keys.size());
+    m_keys.push_back(text);
+    m_hashes.push_back(hash);
+    m_slots[size_t(slot)] = id;
+    if (m_keys.size() * 2 > m_slots.size())
+        grow();
+    return id;
+}
+
+void StringIndex::grow()
+{
+    std::vector<int> table(m_slots.size() * 2, -1);
+    const size_t mask = table.size() - 1;
+    for (size_t id = 0; id < m_keys.size(); ++id) {
+        size_t slot = size_t(m_hashes[id] ^ (m_hashes[id] >> 29)) & mask;
+        while (table[slot] >= 0)
+            slot = (slot + 1) & mask;
+        table[slot] = int(id);
+    }
+    m_slots.swap(table);
+}
+
+QDateTime monthStart(const QDateTime& instant, int offset)
+{
+    const QDate d = dates::localDate(instant);
+    return dates::startOfDay(QDate(d.year(), d.month(), 1).addMonths(offset));
+}
+
+MsWindow monthWindowMs(const QDateTime& instant)
+{
+    return {ms(monthStart(instant, 0)), ms(monthStart(instant, 1))};
+}
+
+namespace {
+
+inline char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+// The folded form of a UTF-16 unit as seen by an ASCII needle: non-ASCII units that fold into ASCII
+// (KELVIN SIGN, LATIN SMALL LETTER LONG S) are folded, everything else outside ASCII never matches.
+inline char16_t foldForAscii(char16_t c)
+{
+    if (c < 0x80)
+        return asciiLower(c);
+    if (QChar::isSurrogate(c))
+        return 0xFFFF;
+    const char16_t f = char16_t(QChar::toCaseFolded(char32_t(c)));
+    return f < 0x80 ? f : char16_t(0xFFFF);
+}
+
+} // namespace
+
+CiMatcher::CiMatcher(const QString& needle)
+    : m_needle(needle)
+    , m_matcher(needle, Qt::CaseInsensitive)
+{
+    m_folded.reserve(needle.size());
+    for (QChar c : needle) {
+        if (c.unicode() >= 0x80) {
+            m_ascii = false;
+            break;
+        }
+        m_folded.append(QChar(asciiLower(c.unicode())));
+    }
+}
+
+bool CiMatcher::in(const QString& haystack) const
+{
+    const qsizetype n = m_folded.size();
+    if (!m_ascii)
+        return m_matcher.indexIn(haystack) >= 0;
+    if (n == 0)
+        return true;
+    const qsizetype len = haystack.size();
+    if (len < n)
+        return false;
+    const char16_t* h = reinterpret_cast<const char16_t*>(haystack.constData());
+    const char16_t* p = reinterpret_cast<const char16_t*>(m_folded.constData());
+    const char16_t first = p[0];
+    for (qsizetype i = 0; i + n <= len; ++i) {
+        if (foldForAscii(h[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && foldForAscii(h[i + j]) == p[j])
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
+bool CiMatcher::inAny(const QList<QString>& haystacks) const
+{
+    for (const QString& h : haystacks) {
+        if (in(h))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+QString trimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text.at(end - 1)))
+        --end;
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+BudgetSpend::BudgetSpend(const AppData& data, const QList<Budget>& budgets, const RateTable& rates,
+                         const QDateTime& anchor, int firstOffset, int count)
+    : m_months(std::max(count, 0))
+    , m_sums(size_t(budgets.size()) * size_t(m_months), 0.0)
+{
+    if (m_months == 0 || budgets.isEmpty())
+        return;
+    std::vector<qint64> boundaries;
+    for (int i = 0; i <= m_months; ++i)
+        boundaries.push_back(ms(monthStart(anchor, firstOffset + i)));
+
+    // Budgets by category, so each expense line costs one lookup.
+    StringIndex categories;
+    std::vector<std::vector<int>> budgetsOf;
+    for (qsizetype b = 0; b < budgets.size(); ++b) {
+        const int c = categories.intern(budgets.at(b).category);
+        if (size_t(c) >= budgetsOf.size())
+            budgetsOf.resize(size_t(c) + 1);
+        budgetsOf[size_t(c)].push_back(int(b));
+    }
+    auto add = [&](const QString& category, const QString& subcategory, int month, double v) {
+        const int c = categories.find(category);
+        if (c < 0)
+            return;
+        for (int b : budgetsOf[size_t(c)]) {
+            const QString& sub = budgets.at(b).subcategory;
+            if (sub.isEmpty() || sub == subcategory)
+                m_sums[size_t(b) * size_t(m_months) + size_t(month)] += v;
+        }
+    };
+    for (const Transaction& tx : data.transactions) {
+        if (tx.type != TxType::Expense)
+            continue;
+        const int m = bucketOf(boundaries, ms(tx.date));
+        if (m < 0)
+            continue;
+        const double r = rates(tx.currency);
+        if (tx.splits.isEmpty()) {
+            add(tx.category, tx.subcategory, m, tx.amount * r);
+        } else {
+            for (const Split& s : tx.splits)
+                add(s.category, s.subcategory, m, s.amount * r);
+        }
+    }
+}
+
+double BudgetSpend::spent(int budget, int month) const
+{
+    if (month < 0 || month >= m_months)
+        return 0;
+    const size_t i = size_t(budget) * size_t(m_months) + size_t(month);
+    return i < m_sums.size() ? m_sums[i] : 0.0;
+}
+
+} // namespace kv::finance_detail

@@ -1,0 +1,158 @@
+#pragma once
+
+// Building blocks shared by the figure classes; not part of the store's interface.
+
+#include "model/AppData.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringMatcher>
+#include <QVarLengthArray>
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace kv::finance_detail {
+
+// rate(for:) of one document, looked up per record many times in a pass. Codes of up to three
+// UTF-16 units (every ISO code) are packed into one integer and found by a linear scan; Qt's seeded
+// string hashing would cost more than the whole rest of a pass.
+class RateTable
+{
+public:
+    explicit RateTable(const AppData& data);
+    double operator()(const QString& code) const;
+    const QString& baseCode() const { return m_base; }
+
+    // A code of at most three UTF-16 units as one integer (equal codes, equal integers), else
+    // kUnpackable.
+    static constexpr quint64 kUnpackable = ~quint64(0);
+    static quint64 pack(const QString& code);
+
+private:
+    QString m_base;
+    quint64 m_basePacked = kUnpackable;
+    std::vector<std::pair<quint64, double>> m_packed;
+    const QMap<QString, double>* m_all = nullptr;
+};
+
+// Index of distinct strings (categories, payees) with a cheap unseeded hash, for per-record lookups
+// in a pass. Ids are dense, in order of first insertion.
+class StringIndex
+{
+public:
+    StringIndex();
+    // -1 when absent.
+    int find(const QString& text) const;
+    int intern(const QString& text);
+    const QString& key(int id) const { return m_keys[size_t(id)]; }
+    int size() const { return int(m_keys.size()); }
+
+private:
+    static quint64 hashOf(const QString& text);
+    int slotOf(const QString& text, quint64 hash) const;
+    void grow();
+
+    std::vector<QString> m_keys;
+    std::vector<quint64> m_hashes;
+    std::vector<int> m_slots; // power-of-two size, -1 empty
+};
+
+struct UuidHash
+{
+    size_t operator()(const QUuid& id) const
+    {
+        const quint64 a = (quint64(id.data1) << 32) | (quint64(id.data2) << 16) | id.data3;
+        quint64 b = 0;
+        for (int i = 0; i < 8; ++i)
+            b = (b << 8) | id.data4[i];
+        return size_t(a * 0x9E3779B97F4A7C15ull ^ b);
+    }
+};
+
+inline qint64 ms(const QDateTime& t)
+{
+    return t.toMSecsSinceEpoch();
+}
+
+// A half-open instant window [start, end) in milliseconds since the epoch.
+struct MsWindow
+{
+    qint64 start = 0;
+    qint64 end = 0;
+    bool contains(qint64 t) const { return t >= start && t < end; }
+};
+
+// Window of the local calendar month that holds `instant`.
+MsWindow monthWindowMs(const QDateTime& instant);
+// First instant of the local month `offset` months after the one holding `instant` (negative: before).
+QDateTime monthStart(const QDateTime& instant, int offset);
+
+// Clamped double -> integer conversion: NaN gives 0, out-of-range values the nearest bound.
+inline qint64 clampToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double lo = -9223372036854775808.0; // -2^63, exact
+    constexpr double hi = 9223372036854775808.0;  // 2^63, exact and out of range
+    if (value <= lo)
+        return std::numeric_limits<qint64>::min();
+    if (value >= hi)
+        return std::numeric_limits<qint64>::max();
+    return static_cast<qint64>(value);
+}
+
+// Case-insensitive containment with the same result as QString::contains(needle, Qt::CaseInsensitive)
+// (simple Unicode case folding per code unit), built once per query: an ASCII needle is matched by a
+// hand loop, anything else by a prepared QStringMatcher.
+class CiMatcher
+{
+public:
+    explicit CiMatcher(const QString& needle);
+    bool in(const QString& haystack) const;
+    bool inAny(const QList<QString>& haystacks) const;
+
+private:
+    QString m_needle;
+    QString m_folded;
+    bool m_ascii = true;
+    QStringMatcher m_matcher;
+};
+
+// Removes spaces and tabs (and other horizontal space separators) from both ends, never line breaks.
+QString trimSpaces(const QString& text);
+
+// Spending of a list of budgets over a run of consecutive local months, from one pass over the
+// transactions: budget b's figure for month m equals spent(category:subcategory:inMonthOf:) exactly
+// (the same amounts added in the same order).
+class BudgetSpend
+{
+public:
+    // Months [first, first + count) where `first` is the local month holding `anchor` moved by
+    // `firstOffset` months.
+    BudgetSpend(const AppData& data, const QList<Budget>& budgets, const RateTable& rates, const QDateTime& anchor,
+                int firstOffset, int count);
+
+    // `month` counts from the first month of the run.
+    double spent(int budget, int month) const;
+
+private:
+    int m_months = 0;
+    std::vector<double> m_sums; // budget * months + month
+};
+
+// Index of the half-open bucket of `t` among ascending boundaries b0 < b1 < ... < bn, or -1.
+inline int bucketOf(const std::vector<qint64>& boundaries, qint64 t)
+{
+    if (boundaries.size() < 2 || t < boundaries.front() || t >= boundaries.back())
+        return -1;
+    const auto it = std::upper_bound(boundaries.begin(), boundaries.end(), t);
+    return int(it - boundaries.begin()) - 1;
+}
+
+} // namespace kv::finance_detail

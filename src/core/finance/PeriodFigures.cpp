@@ -1,0 +1,308 @@
+#include "finance/PeriodFigures.h"
+
+#include "finance/FinanceDetail.h"
+#include "model/DateHelpers.h"
+
+#include <algorithm>
+
+namespace kv {
+
+using namespace finance_detail;
+
+namespace {
+
+// Bucket boundaries of consecutive half-open windows.
+std::vector<qint64> boundariesOf(const QList<QDateTime>& starts, const QDateTime& lastEnd)
+{
+    std::vector<qint64> b;
+    b.reserve(size_t(starts.size()) + 1);
+    for (const QDateTime& s : starts)
+        b.push_back(ms(s));
+    b.push_back(ms(lastEnd));
+    return b;
+}
+
+// Per-bucket income and expenses of one pass.
+std::vector<Totals> bucketTotals(const AppData& data, const std::vector<qint64>& boundaries)
+{
+    std::vector<Totals> out(boundaries.empty() ? 0 : boundaries.size() - 1);
+    if (out.empty())
+        return out;
+    const RateTable rates(data);
+    for (const Transaction& tx : data.transactions) {
+        if (tx.type == TxType::Transfer)
+            continue;
+        const int b = bucketOf(boundaries, ms(tx.date));
+        if (b < 0)
+            continue;
+        const double v = tx.amount * rates(tx.currency);
+        if (tx.type == TxType::Income)
+            out[size_t(b)].income += v;
+        else
+            out[size_t(b)].expenses += v;
+    }
+    return out;
+}
+
+// Running category totals of one pass; ids from a StringIndex.
+struct CategorySums
+{
+    StringIndex names;
+    std::vector<double> totals;
+
+    void add(const QString& category, double v)
+    {
+        const int id = names.intern(category);
+        if (size_t(id) >= totals.size())
+            totals.resize(size_t(id) + 1, 0.0);
+        totals[size_t(id)] += v;
+    }
+
+    void add(const Transaction& tx, double rate)
+    {
+        if (tx.splits.isEmpty()) {
+            add(tx.category, tx.amount * rate);
+            return;
+        }
+        for (const Split& s : tx.splits)
+            add(s.category, s.amount * rate);
+    }
+
+    // Largest total first; equal totals by category name.
+    QList<CategoryTotal> sorted() const
+    {
+        QList<CategoryTotal> out;
+        out.reserve(names.size());
+        for (int id = 0; id < names.size(); ++id)
+            out.append({names.key(id), totals[size_t(id)]});
+        std::sort(out.begin(), out.end(), [](const CategoryTotal& a, const CategoryTotal& b) {
+            if (a.total != b.total)
+                return a.total > b.total;
+            return a.category < b.category;
+        });
+        return out;
+    }
+};
+
+QList<MonthlyHistoryEntry> historyOfMonths(const AppData& data, int months, const QDateTime& now)
+{
+    QList<MonthlyHistoryEntry> out;
+    if (months <= 0)
+        return out;
+    QList<QDateTime> starts;
+    for (int k = months - 1; k >= 0; --k)
+        starts.append(monthStart(now, -k));
+    const std::vector<Totals> totals = bucketTotals(data, boundariesOf(starts, monthStart(now, 1)));
+    out.reserve(months);
+    for (int i = 0; i < months; ++i)
+        out.append({starts.at(i), totals[size_t(i)].income, totals[size_t(i)].expenses});
+    return out;
+}
+
+double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income)
+{
+    double sum = 0;
+    int n = 0;
+    for (const MonthlyHistoryEntry& e : history) {
+        const double v = income ? e.income : e.expenses;
+        if (v > 0) {
+            sum += v;
+            ++n;
+        }
+    }
+    return n == 0 ? 0.0 : sum / n;
+}
+
+} // namespace
+
+QDateTime PeriodFigures::addUnits(const QDateTime& instant, CalendarUnit unit, int count)
+{
+    switch (unit) {
+    case CalendarUnit::Day:
+        return dates::addDays(instant, count);
+    case CalendarUnit::Week:
+        return dates::addDays(instant, qint64(count) * 7);
+    case CalendarUnit::Month:
+        return dates::addMonths(instant, count);
+    case CalendarUnit::Year:
+        return dates::addYears(instant, count);
+    }
+    return instant;
+}
+
+QList<Transaction> PeriodFigures::transactionsInMonthOf(const AppData& data, const QDateTime& date)
+{
+    const MsWindow w = monthWindowMs(date);
+    QList<Transaction> out;
+    for (const Transaction& tx : data.transactions) {
+        if (w.contains(ms(tx.date)))
+            out.append(tx);
+    }
+    return out;
+}
+
+QList<Transaction> PeriodFigures::transactionsOnDay(const AppData& data, const QDateTime& date)
+{
+    const QDate day = dates::localDate(date);
+    const MsWindow w{ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))};
+    QList<Transaction> out;
+    for (const Transaction& tx : data.transactions) {
+        if (w.contains(ms(tx.date)))
+            out.append(tx);
+    }
+    return out;
+}
+
+Totals PeriodFigures::totals(const AppData& data, const QDateTime& from, const QDateTime& to)
+{
+    const qint64 a = ms(from);
+    const qint64 b = ms(to);
+    if (a >= b)
+        return {};
+    return bucketTotals(data, {a, b}).front();
+}
+
+Totals PeriodFigures::totalsInMonthOf(const AppData& data, const QDateTime& date)
+{
+    return totals(data, monthStart(date, 0), monthStart(date, 1));
+}
+
+QList<CategoryTotal> PeriodFigures::spendByCategory(const AppData& data, const QDateTime& from, const QDateTime& to)
+{
+    const MsWindow w{ms(from), ms(to)};
+    const RateTable rates(data);
+    CategorySums sums;
+    for (const Transaction& tx : data.transactions) {
+        if (tx.type == TxType::Expense && w.contains(ms(tx.date)))
+            sums.add(tx, rates(tx.currency));
+    }
+    return sums.sorted();
+}
+
+QList<CategoryTotal> PeriodFigures::spendByCategoryInMonthOf(const AppData& data, const QDateTime& date)
+{
+    return spendByCategory(data, monthStart(date, 0), monthStart(date, 1));
+}
+
+double PeriodFigures::spent(const AppData& data, const QString& category, const QString& subcategory,
+                            const QDateTime& inMonthOf)
+{
+    const MsWindow w = monthWindowMs(inMonthOf);
+    const RateTable rates(data);
+    const bool anySub = subcategory.isEmpty();
+    double sum = 0;
+    for (const Transaction& tx : data.transactions) {
+        if (tx.type != TxType::Expense || !w.contains(ms(tx.date)))
+            continue;
+        if (tx.splits.isEmpty()) {
+            if (tx.category == category && (anySub || tx.subcategory == subcategory))
+                sum += tx.amount * rates(tx.currency);
+            continue;
+        }
+        for (const Split& s : tx.splits) {
+            if (s.category == category && (anySub || s.subcategory == subcategory))
+                sum += s.amount * rates(tx.currency);
+        }
+    }
+    return sum;
+}
+
+QList<MonthlyHistoryEntry> PeriodFigures::monthlyHistory(const AppData& data, int months, const QDateTime& now)
+{
+    return historyOfMonths(data, months, now);
+}
+
+double PeriodFigures::avgMonthlyIncome(const AppData& data, const QDateTime& now)
+{
+    return meanOfPositive(historyOfMonths(data, 6, now), true);
+}
+
+double PeriodFigures::avgMonthlyExpenses(const AppData& data, const QDateTime& now)
+{
+    return meanOfPositive(historyOfMonths(data, 6, now), false);
+}
+
+QList<QDateTime> PeriodFigures::bucketStarts(const QDateTime& from, CalendarUnit unit, const QDateTime& now)
+{
+    QList<QDateTime> out;
+    if (!from.isValid() || !now.isValid())
+        return out;
+    QDateTime cursor = from;
+    while (cursor <= now) {
+        out.append(cursor);
+        const QDateTime next = addUnits(cursor, unit, 1);
+        // A calendar that cannot move forward must not hang the loop.
+        if (!next.isValid() || next <= cursor)
+            break;
+        cursor = next;
+    }
+    return out;
+}
+
+QList<HistoryEntry> PeriodFigures::history(const AppData& data, const QDateTime& from, CalendarUnit unit,
+                                           const QDateTime& now)
+{
+    const QList<QDateTime> starts = bucketStarts(from, unit, now);
+    QList<HistoryEntry> out;
+    if (starts.isEmpty())
+        return out;
+    const std::vector<Totals> totals = bucketTotals(data, boundariesOf(starts, addUnits(starts.last(), unit, 1)));
+    out.reserve(starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i)
+        out.append({starts.at(i), totals[size_t(i)].income, totals[size_t(i)].expenses});
+    return out;
+}
+
+QList<CategorySeries> PeriodFigures::categorySeries(const AppData& data, const QDateTime& from, CalendarUnit unit,
+                                                    int topN, const QDateTime& now)
+{
+    QList<CategorySeries> out;
+    if (topN <= 0)
+        return out;
+    const QList<CategoryTotal> ranked = spendByCategory(data, from, dates::addDays(now, 1));
+    const qsizetype keyCount = std::min<qsizetype>(topN, ranked.size());
+    if (keyCount == 0)
+        return out;
+
+    const QList<QDateTime> starts = bucketStarts(from, unit, now);
+    StringIndex keyIndex;
+    for (qsizetype k = 0; k < keyCount; ++k) {
+        keyIndex.intern(ranked.at(k).category);
+        out.append({ranked.at(k).category, {}});
+    }
+    if (starts.isEmpty())
+        return out;
+
+    const std::vector<qint64> boundaries = boundariesOf(starts, addUnits(starts.last(), unit, 1));
+    const size_t buckets = size_t(starts.size());
+    std::vector<double> sums(size_t(keyCount) * buckets, 0.0);
+    const RateTable rates(data);
+    auto add = [&](const QString& category, int bucket, double v) {
+        const int k = keyIndex.find(category);
+        if (k >= 0)
+            sums[size_t(k) * buckets + size_t(bucket)] += v;
+    };
+    for (const Transaction& tx : data.transactions) {
+        if (tx.type != TxType::Expense)
+            continue;
+        const int b = bucketOf(boundaries, ms(tx.date));
+        if (b < 0)
+            continue;
+        const double r = rates(tx.currency);
+        if (tx.splits.isEmpty()) {
+            add(tx.category, b, tx.amount * r);
+        } else {
+            for (const Split& s : tx.splits)
+                add(s.category, b, s.amount * r);
+        }
+    }
+    for (qsizetype k = 0; k < keyCount; ++k) {
+        QList<SeriesPoint>& points = out[k].value;
+        points.reserve(starts.size());
+        for (size_t i = 0; i < buckets; ++i)
+            points.append({starts.at(qsizetype(i)), sums[size_t(k) * buckets + i]});
+    }
+    return out;
+}
+
+} // namespace kv

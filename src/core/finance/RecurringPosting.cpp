@@ -1,0 +1,228 @@
+#include "finance/RecurringPosting.h"
+
+#include "finance/FinanceDetail.h"
+#include "finance/Money.h"
+#include "finance/PeriodFigures.h"
+#include "model/DateHelpers.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+using namespace finance_detail;
+
+namespace {
+
+constexpr double kOnStepTolerance = 0.001;
+
+QString noteFor(RecurFrequency frequency)
+{
+    return QStringLiteral("Recurring (") + toString(frequency) + QLatin1Char(')');
+}
+
+// Identity of an automatic posting, to recognise one already in the list (a second run, or a
+// document merged with another copy that posted the same dates).
+struct PostingKey
+{
+    qint64 when;
+    QString payee;
+    TxType type;
+    double amount;
+    QString category;
+    QString note;
+
+    bool operator==(const PostingKey&) const = default;
+};
+
+size_t qHash(const PostingKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.when, k.payee, int(k.type), k.amount, k.category, k.note);
+}
+
+PostingKey keyOf(const Transaction& tx)
+{
+    return {ms(tx.date), tx.payee, tx.type, tx.amount, tx.category, tx.note};
+}
+
+bool looksPosted(const Transaction& tx)
+{
+    return !tx.accountID && !tx.transferAccountID && tx.note.startsWith(QLatin1String("Recurring ("));
+}
+
+} // namespace
+
+bool RecurringPosting::applyRoundUp(AppData& data, const Transaction& tx)
+{
+    const AppSettings& s = data.settings;
+    if (!s.roundUpEnabled || tx.type != TxType::Expense || !s.roundUpGoalID)
+        return false;
+    qsizetype goal = -1;
+    for (qsizetype i = 0; i < data.goals.size(); ++i) {
+        if (data.goals.at(i).id == *s.roundUpGoalID) {
+            goal = i;
+            break;
+        }
+    }
+    if (goal < 0)
+        return false;
+
+    const double step = s.roundUpTo <= 0.01 ? 0.01 : s.roundUpTo;
+    const double base = tx.amount * money::rate(data, tx.currency);
+    // An amount on a multiple of the step adds nothing. The tolerance also covers a converted amount
+    // a rounding error above the multiple (10 EUR at 1.1 is 11.000000000000002), which would
+    // otherwise credit almost a whole step.
+    if (std::abs(base - step * std::round(base / step)) <= kOnStepTolerance)
+        return false;
+    double extra = step * std::ceil(base / step) - base;
+    if (!std::isfinite(extra) || !(extra > kOnStepTolerance))
+        return false;
+
+    const QString& goalCurrency = data.goals.at(goal).currency;
+    const double goalRate = money::rate(data, goalCurrency);
+    if (goalCurrency != s.baseCurrency && goalRate != 0)
+        extra = extra * money::rate(data, s.baseCurrency) / goalRate;
+    if (!std::isfinite(extra))
+        return false;
+    data.goals[goal].saved += extra;
+    return true;
+}
+
+int RecurringPosting::processRecurring(AppData& data, const QDateTime& now)
+{
+    const qint64 nowMs = ms(now);
+    const qsizetype ruleCount = data.recurring.size();
+
+    bool anyDue = false;
+    for (const RecurringRule& r : std::as_const(data.recurring)) {
+        if (r.enabled && r.nextDate.isValid() && ms(r.nextDate) <= nowMs) {
+            anyDue = true;
+            break;
+        }
+    }
+    if (!anyDue)
+        return 0;
+
+    QSet<PostingKey> existing;
+    for (const Transaction& tx : std::as_const(data.transactions)) {
+        if (looksPosted(tx))
+            existing.insert(keyOf(tx));
+    }
+
+    int posted = 0;
+    for (qsizetype i = 0; i < ruleCount; ++i) {
+        const RecurringRule& rule = std::as_const(data.recurring).at(i);
+        if (!rule.enabled)
+            continue;
+        QDateTime next = rule.nextDate;
+        for (int n = 0; n < kMaxPostingsPerRule && next.isValid() && ms(next) <= nowMs; ++n) {
+            Transaction tx;
+            tx.date = next;
+            tx.payee = rule.name;
+            tx.category = rule.category;
+            tx.subcategory.clear();
+            tx.amount = rule.amount;
+            tx.currency = data.settings.baseCurrency;
+            tx.type = rule.type;
+            tx.note = noteFor(rule.frequency);
+            const PostingKey key = keyOf(tx);
+            if (!existing.contains(key)) {
+                existing.insert(key);
+                data.transactions.append(std::move(tx));
+                ++posted;
+            }
+            const QDateTime after = advance(next, rule.frequency);
+            // A date the calendar cannot move forward would post the same day again and again.
+            if (!after.isValid() || after <= next) {
+                next = QDateTime();
+                break;
+            }
+            next = after;
+        }
+        if (next.isValid() && next != rule.nextDate)
+            data.recurring[i].nextDate = next;
+    }
+    if (posted > 0)
+        sortNewestFirst(data.transactions);
+    return posted;
+}
+
+QDateTime RecurringPosting::advance(const QDateTime& date, RecurFrequency frequency)
+{
+    switch (frequency) {
+    case RecurFrequency::Weekly:
+        return dates::addDays(date, 7);
+    case RecurFrequency::Biweekly:
+        return dates::addDays(date, 14);
+    case RecurFrequency::Monthly:
+        return dates::addMonths(date, 1);
+    case RecurFrequency::Yearly:
+        return dates::addYears(date, 1);
+    }
+    return date;
+}
+
+double RecurringPosting::monthlyEquivalent(const AppData& data, const RecurringRule& rule)
+{
+    const double base = rule.amount * money::rate(data, data.settings.baseCurrency);
+    switch (rule.frequency) {
+    case RecurFrequency::Weekly:
+        return base * 52 / 12;
+    case RecurFrequency::Biweekly:
+        return base * 26 / 12;
+    case RecurFrequency::Monthly:
+        return base;
+    case RecurFrequency::Yearly:
+        return base / 12;
+    }
+    return base;
+}
+
+RecurringSummary RecurringPosting::recurringSummary(const AppData& data, const QDateTime& now)
+{
+    RecurringSummary s;
+    double biggestValue = 0;
+    for (const RecurringRule& r : data.recurring) {
+        if (!r.enabled)
+            continue;
+        ++s.count;
+        const double m = monthlyEquivalent(data, r);
+        if (r.type == TxType::Expense) {
+            s.monthlyOut += m;
+            if (!s.biggest || m > biggestValue) {
+                s.biggest = r;
+                biggestValue = m;
+            }
+        } else if (r.type == TxType::Income) {
+            s.monthlyIn += m;
+        }
+        if (!s.nextDue || r.nextDate < s.nextDue->nextDate)
+            s.nextDue = r;
+    }
+
+    const double incomeBase = s.monthlyIn > 0 ? s.monthlyIn : PeriodFigures::avgMonthlyIncome(data, now);
+    if (incomeBase > 0) {
+        const qint64 percent = clampToInt64(s.monthlyOut / incomeBase * 100);
+        s.insight = QStringLiteral("Recurring bills are ") + QString::number(percent) +
+                    QStringLiteral("% of your monthly income.");
+    }
+    if (s.biggest) {
+        const QString symbol = money::baseSymbol(data);
+        if (!s.insight.isEmpty())
+            s.insight += QLatin1Char(' ');
+        s.insight += QStringLiteral("Your biggest is ") + s.biggest->name + QStringLiteral(" at ") +
+                     money::format(biggestValue, symbol) + QStringLiteral("/mo (") +
+                     money::format(12 * biggestValue, symbol) + QStringLiteral("/yr).");
+    }
+    return s;
+}
+
+void RecurringPosting::sortNewestFirst(QList<Transaction>& transactions)
+{
+    std::stable_sort(transactions.begin(), transactions.end(),
+                     [](const Transaction& a, const Transaction& b) { return ms(a.date) > ms(b.date); });
+}
+
+} // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/AppData.h"
+#include "model/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace kv {
+
+struct RecurringSummary
+{
+    int count = 0;
+    double monthlyOut = 0;
+    double monthlyIn = 0;
+    std::optional<RecurringRule> biggest;
+    std::optional<RecurringRule> nextDue;
+    QString insight;
+
+    bool operator==(const RecurringSummary&) const = default;
+};
+
+// The round-up into a savings goal, the posting of due recurring items and the recurring figures.
+class RecurringPosting
+{
+public:
+    RecurringPosting() = delete;
+
+    static constexpr int kMaxPostingsPerRule = 60;
+
+    // Credits the difference between an expense's base amount and the next multiple of the step to
+    // the round-up goal. True when a goal's `saved` changed.
+    static bool applyRoundUp(AppData& data, const Transaction& tx);
+
+    // Posts every enabled rule whose next date is at or before `now` (at most 60 dates per rule and
+    // run) and moves its next date on; re-sorts the transactions newest first when anything was
+    // posted. A date that already has its posting (same rule name, instant, type, amount, category
+    // and note, no wallet) is skipped, not posted twice. Returns the number of transactions posted.
+    static int processRecurring(AppData& data, const QDateTime& now = Clock::now());
+
+    // +7 days, +14 days, +1 month or +1 year in the local calendar, keeping the wall-clock time.
+    static QDateTime advance(const QDateTime& date, RecurFrequency frequency);
+
+    static double monthlyEquivalent(const AppData& data, const RecurringRule& rule);
+    static RecurringSummary recurringSummary(const AppData& data, const QDateTime& now = Clock::now());
+
+    // Newest first, equal dates keeping their order.
+    static void sortNewestFirst(QList<Transaction>& transactions);
+};
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#include "shell/AlertPresenter.h"
+
+#include <QLabel>
+#include <QMessageBox>
+
+namespace kv {
+namespace {
+
+// The message may come from files or services: it is shown as text, never interpreted.
+void plainInformativeText(QMessageBox* box)
+{
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+void MessageBoxPresenter::present(QWidget* parent, const QString& title, const QString& message,
+                                  std::function<void()> dismissed)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("errorAlert"));
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(message);
+    plainInformativeText(box);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
+    m_box = box;
+    box->open();
+}
+
+void MessageBoxPresenter::updateMessage(const QString& message)
+{
+    if (m_box) {
+        m_box->setInformativeText(message);
+        plainInformativeText(m_box);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "finance/Search.h"
+#include "model/Section.h"
+
+#include <QAbstractListModel>
+#include <QDialog>
+
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+namespace kv {
+
+class AppStore;
+class EmptyHint;
+
+// The hits of one search, for a virtualised list.
+class SearchHitModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        KindRole = Qt::UserRole + 1,
+        SubtitleRole,
+        SectionRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    void setHits(QList<SearchHit> hits);
+    const QList<SearchHit>& hits() const { return m_hits; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<SearchHit> m_hits;
+};
+
+// Searches the whole document and jumps to the page of a found record. The query starts empty
+// every time the sheet opens; the hits follow the query and the document on every change.
+class GlobalSearchView : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static QString shortQueryHint();
+    static QString noMatchText(const QString& query);
+
+    explicit GlobalSearchView(AppStore& store, QWidget* parent = nullptr);
+
+    QLineEdit* queryField() const { return m_query; }
+    QListView* hitList() const { return m_list; }
+    SearchHitModel* hitModel() const { return m_model; }
+    // The hint on show, or empty when the list shows.
+    QString shownHint() const;
+    // Acts as a click on the row.
+    void chooseRow(int row);
+
+signals:
+    // The user chose a hit; the presenter selects the section and closes the sheet.
+    void goTo(kv::Section section);
+
+private:
+    void refresh();
+
+    AppStore& m_store;
+    QLineEdit* m_query;
+    QPushButton* m_close;
+    QStackedWidget* m_results;
+    EmptyHint* m_hint;
+    QListView* m_list;
+    SearchHitModel* m_model;
+};
+
+} // namespace kv

@@ -1,0 +1,216 @@
+#include "shell/MainWindow.h"
+
+#include "shell/AlertPresenter.h"
+#include "shell/GlobalSearchView.h"
+#include "shell/MenuBarQuickAdd.h"
+#include "shell/Pages.h"
+#include "shell/Sidebar.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGraphicsBlurEffect>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kv {
+
+MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_options(std::move(options))
+    , m_sidebar(new Sidebar(this))
+    , m_detail(new QWidget(this))
+    , m_detailLayout(new QVBoxLayout(m_detail))
+    , m_lastDrilldown(store.txDrilldown())
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Quorb"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(1180, 760);
+    if (!m_options.alerts) {
+        m_ownAlerts = std::make_unique<MessageBoxPresenter>();
+        m_options.alerts = m_ownAlerts.get();
+    }
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("mainSplit"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_sidebar);
+    m_detail->setObjectName(QStringLiteral("detail"));
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({210, kMinimumWidth});
+    setCentralWidget(split);
+
+    auto* toolbar = addToolBar(QStringLiteral("Main"));
+    toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(18, 18));
+    m_searchAction = new QAction(icons::tinted(QStringLiteral("magnifyingglass"), Theme::secondaryLabel()),
+                                 QStringLiteral("Search"), this);
+    m_searchAction->setObjectName(QStringLiteral("searchAction"));
+    m_searchAction->setToolTip(QStringLiteral("Search everything (Ctrl+F)"));
+    m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_searchAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_searchAction, &QAction::triggered, this, &MainWindow::openSearch);
+    toolbar->addAction(m_searchAction);
+    addAction(m_searchAction);
+
+    buildMenus();
+
+    m_sidebar->setCurrentSection(m_selection);
+    connect(m_sidebar, &Sidebar::selectionChosen, this, [this](std::optional<Section> s) { select(s); });
+    connect(&m_store, &AppStore::txDrilldownChanged, this, &MainWindow::onDrilldownChanged);
+    connect(&m_store, &AppStore::lastErrorChanged, this, &MainWindow::onLastErrorChanged);
+    rebuildPage();
+
+    // A message left by loading (for example a file kept aside) shows once the window is up.
+    if (m_store.lastError())
+        QTimer::singleShot(0, this, &MainWindow::onLastErrorChanged);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    // No "New Window": the application has exactly one main window.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    if (m_options.quickAddInMenu) {
+        m_quickAddAction = file->addAction(QStringLiteral("Quick Add…"), this, &MainWindow::openQuickAdd);
+        m_quickAddAction->setObjectName(QStringLiteral("quickAddAction"));
+        file->addSeparator();
+    }
+    QAction* quit = file->addAction(QStringLiteral("Quit"), qApp, &QCoreApplication::quit);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(m_searchAction);
+}
+
+void MainWindow::select(std::optional<Section> section)
+{
+    if (section == m_selection)
+        return;
+    m_selection = section;
+    {
+        const QSignalBlocker quiet(m_sidebar);
+        m_sidebar->setCurrentSection(section);
+    }
+    rebuildPage();
+}
+
+void MainWindow::rebuildPage()
+{
+    // Pages keep view state of their own; choosing a section always starts it afresh. The old
+    // page may be the one asking for the switch, so it goes away after this event.
+    if (m_page) {
+        m_detailLayout->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    const Section section = shownSection();
+    m_page = PageRegistry::create(section, m_store, m_detail);
+    m_page->setProperty("section", sections::title(section));
+    m_detailLayout->addWidget(m_page);
+    m_page->show();
+    ++m_pagesBuilt;
+    emit pageBuilt(section);
+}
+
+void MainWindow::onDrilldownChanged()
+{
+    const std::optional<TxDrilldown> value = m_store.txDrilldown();
+    const bool fresh = value && value != m_lastDrilldown;
+    m_lastDrilldown = value;
+    if (fresh && m_selection != Section::Transactions)
+        select(Section::Transactions);
+}
+
+void MainWindow::onLastErrorChanged()
+{
+    const std::optional<QString> message = m_store.lastError();
+    if (!message)
+        return;
+    if (m_alertShowing) {
+        m_options.alerts->updateMessage(*message);
+        return;
+    }
+    m_alertShowing = true;
+    QPointer<MainWindow> self(this);
+    m_options.alerts->present(this, QStringLiteral("Error"), *message, [self] {
+        if (!self)
+            return;
+        self->m_alertShowing = false;
+        self->m_store.setLastError(std::nullopt);
+    });
+}
+
+void MainWindow::openSearch()
+{
+    if (m_search) {
+        m_search->raise();
+        m_search->activateWindow();
+        return;
+    }
+    m_search = new GlobalSearchView(m_store, this);
+    m_search->setAttribute(Qt::WA_DeleteOnClose);
+    m_search->setWindowModality(Qt::WindowModal);
+    connect(m_search, &GlobalSearchView::goTo, this, [this](Section section) {
+        select(section);
+        if (m_search)
+            m_search->accept();
+    });
+    m_search->open();
+    m_search->queryField()->setFocus();
+}
+
+void MainWindow::openQuickAdd()
+{
+    if (m_quickAddWindow) {
+        m_quickAddWindow->raise();
+        m_quickAddWindow->activateWindow();
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("quickAddWindow"));
+    dialog->setWindowTitle(QStringLiteral("Quick Add"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFixedSize(280, 340);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(10, 0, 10, 0);
+    auto* form = new MenuBarQuickAdd(m_store, dialog);
+    if (m_options.lockedCheck)
+        form->setLockedCheck(m_options.lockedCheck);
+    layout->addWidget(form, 0, Qt::AlignHCenter | Qt::AlignTop);
+    layout->addStretch(1);
+    m_quickAddWindow = dialog;
+    dialog->show();
+}
+
+void MainWindow::setContentLocked(bool locked)
+{
+    QWidget* content = centralWidget();
+    content->setEnabled(!locked);
+    m_searchAction->setEnabled(!locked);
+    if (locked) {
+        auto* blur = new QGraphicsBlurEffect(content);
+        blur->setBlurRadius(18);
+        content->setGraphicsEffect(blur);
+    } else {
+        content->setGraphicsEffect(nullptr);
+    }
+}
+
+} // namespace kv

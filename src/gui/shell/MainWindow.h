@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/Section.h"
+#include "store/AppStore.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QVBoxLayout;
+
+namespace kv {
+
+class AlertPresenter;
+class GlobalSearchView;
+class Sidebar;
+
+// The main window: the sidebar of sections, the chosen section's page (built anew on every
+// choice; the dashboard when none is chosen), the "Error" alert for the store's lastError, the
+// switch to Transactions on a drill-down, and the global search on Ctrl+F.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMinimumWidth = 1000;
+    static constexpr int kMinimumHeight = 640;
+
+    struct Options
+    {
+        // Not owned; null shows a window-modal message box.
+        AlertPresenter* alerts = nullptr;
+        // Offer the quick add from the File menu (when there is no tray to host it).
+        bool quickAddInMenu = false;
+        // While true the quick add refuses to add.
+        std::function<bool()> lockedCheck;
+    };
+
+    MainWindow(AppStore& store, Options options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    std::optional<Section> selection() const { return m_selection; }
+    void select(std::optional<Section> section);
+    // The section whose page is on screen (the dashboard when nothing is selected).
+    Section shownSection() const { return m_selection.value_or(Section::Dashboard); }
+    QWidget* currentPage() const { return m_page; }
+    int pagesBuilt() const { return m_pagesBuilt; }
+    Sidebar* sidebar() const { return m_sidebar; }
+    QAction* searchAction() const { return m_searchAction; }
+    QAction* quickAddAction() const { return m_quickAddAction; }
+    GlobalSearchView* searchSheet() const { return m_search; }
+    bool isAlertShowing() const { return m_alertShowing; }
+
+    // Locked: the content ignores input and is blurred (radius 18) under the lock screen.
+    void setContentLocked(bool locked);
+
+public slots:
+    void openSearch();
+    void openQuickAdd();
+
+signals:
+    void pageBuilt(kv::Section section);
+
+private:
+    void buildMenus();
+    void rebuildPage();
+    void onDrilldownChanged();
+    void onLastErrorChanged();
+
+    AppStore& m_store;
+    Options m_options;
+    std::unique_ptr<AlertPresenter> m_ownAlerts;
+    Sidebar* m_sidebar;
+    QWidget* m_detail;
+    QVBoxLayout* m_detailLayout;
+    QWidget* m_page = nullptr;
+    std::optional<Section> m_selection = Section::Dashboard;
+    int m_pagesBuilt = 0;
+    std::optional<TxDrilldown> m_lastDrilldown;
+    bool m_alertShowing = false;
+    QAction* m_searchAction = nullptr;
+    QAction* m_quickAddAction = nullptr;
+    QPointer<GlobalSearchView> m_search;
+    QPointer<QWidget> m_quickAddWindow;
+};
+
+} // namespace kv

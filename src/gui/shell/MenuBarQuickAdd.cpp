@@ -1,0 +1,292 @@
+#include "shell/MenuBarQuickAdd.h"
+
+#include "finance/Balances.h"
+#include "finance/CategoryLogic.h"
+#include "finance/Money.h"
+#include "model/Catalogues.h"
+#include "model/Clock.h"
+#include "store/AppStore.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kv {
+
+MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_typeGroup(new QButtonGroup(this))
+    , m_amount(new QDoubleSpinBox(this))
+    , m_payee(new QLineEdit(this))
+    , m_categoryPicker(new QComboBox(this))
+    , m_addedNote(new QWidget(this))
+    , m_add(new QPushButton(QStringLiteral("Add"), this))
+    , m_netWorth(new QLabel(this))
+{
+    setObjectName(QStringLiteral("quickAdd"));
+    setFixedWidth(260);
+    m_scheduler = [this](int ms, std::function<void()> action) { QTimer::singleShot(ms, this, std::move(action)); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+
+    auto* title = new QLabel(QStringLiteral("Quick Add"), this);
+    title->setFont(Theme::font(Theme::TextStyle::Headline));
+    column->addWidget(title);
+
+    // Segmented control: two exclusive buttons side by side.
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    const std::pair<TxType, QString> kinds[] = {{TxType::Expense, QStringLiteral("Expense")},
+                                                {TxType::Income, QStringLiteral("Income")}};
+    for (const auto& [kind, text] : kinds) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(kind == TxType::Expense ? QStringLiteral("expenseSegment")
+                                                      : QStringLiteral("incomeSegment"));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: white; border: 1px solid %1;"
+                                             " border-radius: 4px; padding: 3px; }")
+                                  .arg(Theme::brand().name()));
+        m_typeGroup->addButton(button, static_cast<int>(kind));
+        segments->addWidget(button);
+    }
+    m_typeGroup->setExclusive(true);
+    m_typeGroup->button(static_cast<int>(TxType::Expense))->setChecked(true);
+    column->addLayout(segments);
+
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setAccessibleName(QStringLiteral("Amount"));
+    m_amount->setPrefix(QString());
+    m_amount->setDecimals(2);
+    m_amount->setRange(0.0, 1e12);
+    m_amount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_amount->setLocale(QLocale());
+    m_amount->setToolTip(QStringLiteral("Amount"));
+    auto* amountRow = new QHBoxLayout;
+    auto* amountLabel = new QLabel(QStringLiteral("Amount"), this);
+    amountLabel->setBuddy(m_amount);
+    amountRow->addWidget(amountLabel);
+    amountRow->addWidget(m_amount, 1);
+    column->addLayout(amountRow);
+
+    m_payee->setObjectName(QStringLiteral("payeeField"));
+    m_payee->setPlaceholderText(QStringLiteral("Merchant"));
+    column->addWidget(m_payee);
+
+    auto* categoryRow = new QHBoxLayout;
+    auto* categoryLabel = new QLabel(QStringLiteral("Category"), this);
+    categoryLabel->setBuddy(m_categoryPicker);
+    m_categoryPicker->setObjectName(QStringLiteral("categoryPicker"));
+    categoryRow->addWidget(categoryLabel);
+    categoryRow->addWidget(m_categoryPicker, 1);
+    column->addLayout(categoryRow);
+
+    auto* actions = new QHBoxLayout;
+    // "Added" with a filled tick, in green, while the note shows.
+    const QColor green(0x2e, 0xb8, 0x5c);
+    m_addedNote->setObjectName(QStringLiteral("addedNote"));
+    auto* noteRow = new QHBoxLayout(m_addedNote);
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(4);
+    auto* tick = new QLabel(m_addedNote);
+    tick->setPixmap(icons::pixmap(QStringLiteral("checkmark.circle.fill"), 12, green, devicePixelRatioF()));
+    auto* noteText = new QLabel(QStringLiteral("Added"), m_addedNote);
+    noteText->setObjectName(QStringLiteral("addedText"));
+    noteText->setFont(Theme::font(Theme::TextStyle::Caption));
+    QPalette notePalette = noteText->palette();
+    notePalette.setColor(QPalette::WindowText, green);
+    noteText->setPalette(notePalette);
+    noteRow->addWidget(tick);
+    noteRow->addWidget(noteText);
+    m_addedNote->setVisible(false);
+    actions->addWidget(m_addedNote);
+    actions->addStretch(1);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setDefault(true);
+    m_add->setAutoDefault(true);
+    actions->addWidget(m_add);
+    column->addLayout(actions);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    m_netWorth->setObjectName(QStringLiteral("netWorth"));
+    m_netWorth->setTextFormat(Qt::PlainText);
+    m_netWorth->setFont(Theme::font(Theme::TextStyle::Caption));
+    QPalette pal = m_netWorth->palette();
+    pal.setColor(QPalette::WindowText, Theme::secondaryLabel());
+    m_netWorth->setPalette(pal);
+    column->addWidget(m_netWorth);
+
+    connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) { setType(static_cast<TxType>(id)); });
+    connect(m_amount, &QDoubleSpinBox::valueChanged, this, &MenuBarQuickAdd::updateAddEnabled);
+    connect(m_categoryPicker, &QComboBox::activated, this,
+            [this](int index) { m_category = m_categoryPicker->itemText(index); });
+    connect(m_add, &QPushButton::clicked, this, &MenuBarQuickAdd::add);
+    // Return adds from any field of the form, like a default button in a dialog.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            m_amount->interpretText();
+            if (m_add->isEnabled())
+                add();
+        });
+    }
+    connect(&m_store, &AppStore::dataChanged, this, &MenuBarQuickAdd::refreshStoreTexts);
+
+    rebuildCategories();
+    m_storeTextsStale = true;
+    updateAddEnabled();
+}
+
+QStringList MenuBarQuickAdd::categoriesForType() const
+{
+    return m_type == TxType::Expense ? CategoryLogic::expenseCategories(m_store.data())
+                                     : CategoryLogic::incomeCategories(m_store.data());
+}
+
+void MenuBarQuickAdd::rebuildCategories()
+{
+    const QStringList names = categoriesForType();
+    m_categoryPicker->clear();
+    m_categoryPicker->addItems(names);
+    m_categoryPicker->setCurrentIndex(names.indexOf(m_category));
+}
+
+void MenuBarQuickAdd::resetCategoryToDefault()
+{
+    const QStringList names = categoriesForType();
+    m_category = names.isEmpty() ? QStringLiteral("Other") : names.constFirst();
+    rebuildCategories();
+}
+
+void MenuBarQuickAdd::setType(TxType type)
+{
+    if (type == TxType::Transfer)
+        return;
+    if (auto* button = m_typeGroup->button(static_cast<int>(type)))
+        button->setChecked(true);
+    if (type == m_type)
+        return;
+    m_type = type;
+    m_payee->setPlaceholderText(type == TxType::Expense ? QStringLiteral("Merchant") : QStringLiteral("Payer"));
+    resetCategoryToDefault();
+}
+
+double MenuBarQuickAdd::amount() const
+{
+    return m_amount->value();
+}
+
+void MenuBarQuickAdd::setAmount(double amount)
+{
+    m_amount->setValue(std::isfinite(amount) ? amount : 0.0);
+}
+
+QString MenuBarQuickAdd::payee() const
+{
+    return m_payee->text();
+}
+
+void MenuBarQuickAdd::setPayee(const QString& payee)
+{
+    m_payee->setText(payee);
+}
+
+void MenuBarQuickAdd::setCategory(const QString& category)
+{
+    m_category = category;
+    m_categoryPicker->setCurrentIndex(m_categoryPicker->findText(category));
+}
+
+QString MenuBarQuickAdd::netWorthText() const
+{
+    return m_netWorth->text();
+}
+
+void MenuBarQuickAdd::refreshStoreTexts()
+{
+    // A hidden popup catches up when it is shown; no figures are computed for nobody.
+    if (!isVisible()) {
+        m_storeTextsStale = true;
+        return;
+    }
+    m_storeTextsStale = false;
+    const AppData& data = m_store.data();
+    m_netWorth->setText(QStringLiteral("Net worth: ") +
+                        money::format(Balances::netWorth(data), Currencies::symbol(data.settings.baseCurrency)));
+    // Category names may have changed (hidden, added): keep the choice if it still exists.
+    const QStringList names = categoriesForType();
+    QStringList shown;
+    for (int i = 0; i < m_categoryPicker->count(); ++i)
+        shown << m_categoryPicker->itemText(i);
+    if (shown != names)
+        rebuildCategories();
+}
+
+void MenuBarQuickAdd::updateAddEnabled()
+{
+    m_add->setEnabled(m_amount->value() > 0);
+}
+
+void MenuBarQuickAdd::setSaved(bool saved)
+{
+    m_saved = saved;
+    m_addedNote->setVisible(saved);
+}
+
+void MenuBarQuickAdd::add()
+{
+    m_amount->interpretText();
+    const double value = m_amount->value();
+    if (!(value > 0) || !std::isfinite(value))
+        return;
+    if (m_locked && m_locked())
+        return;
+
+    Transaction tx;
+    tx.id = QUuid::createUuid();
+    tx.date = Clock::now();
+    tx.payee = m_payee->text();
+    tx.category = m_category;
+    tx.subcategory.clear();
+    tx.amount = value;
+    tx.currency = m_store.data().settings.baseCurrency;
+    tx.type = m_type;
+    CategoryLogic::applyRulesToTransaction(m_store.data(), tx);
+    m_store.add(tx);
+
+    m_amount->setValue(0);
+    m_payee->clear();
+    setSaved(true);
+    // Each add schedules its own clearing; the first one to fire hides the note.
+    m_scheduler(kAddedNoteMs, [this] { setSaved(false); });
+}
+
+void MenuBarQuickAdd::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_storeTextsStale)
+        refreshStoreTexts();
+    resetCategoryToDefault();
+}
+
+} // namespace kv

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "model/Transaction.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+class AppStore;
+
+// The small form of the tray popup: an expense or income in the base currency, category rules
+// applied, then added to the store. Shows the net worth underneath.
+class MenuBarQuickAdd : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Runs `action` after `ms` milliseconds; the default is a single-shot timer bound to the form.
+    using Scheduler = std::function<void(int ms, std::function<void()> action)>;
+    static constexpr int kAddedNoteMs = 1500;
+
+    explicit MenuBarQuickAdd(AppStore& store, QWidget* parent = nullptr);
+
+    void setSchedulerForTesting(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+    // While this answers true the form adds nothing (the application is locked).
+    void setLockedCheck(std::function<bool()> locked) { m_locked = std::move(locked); }
+
+    TxType type() const { return m_type; }
+    void setType(TxType type);
+    double amount() const;
+    void setAmount(double amount);
+    QString payee() const;
+    void setPayee(const QString& payee);
+    QString category() const { return m_category; }
+    void setCategory(const QString& category);
+    bool isSaved() const { return m_saved; }
+
+    QPushButton* addButton() const { return m_add; }
+    QComboBox* categoryPicker() const { return m_categoryPicker; }
+    QLineEdit* payeeField() const { return m_payee; }
+    QDoubleSpinBox* amountField() const { return m_amount; }
+    QString netWorthText() const;
+
+    // The category lists' first entry, or "Other" when the list is empty.
+    void resetCategoryToDefault();
+
+public slots:
+    void add();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QStringList categoriesForType() const;
+    void rebuildCategories();
+    void refreshStoreTexts();
+    void updateAddEnabled();
+    void setSaved(bool saved);
+
+    AppStore& m_store;
+    TxType m_type = TxType::Expense;
+    QString m_category = QStringLiteral("Other");
+    bool m_saved = false;
+    bool m_storeTextsStale = true;
+    Scheduler m_scheduler;
+    std::function<bool()> m_locked;
+
+    QButtonGroup* m_typeGroup;
+    QDoubleSpinBox* m_amount;
+    QLineEdit* m_payee;
+    QComboBox* m_categoryPicker;
+    QWidget* m_addedNote;
+    QPushButton* m_add;
+    QLabel* m_netWorth;
+};
+
+} // namespace kv

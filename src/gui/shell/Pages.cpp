@@ -1,0 +1,60 @@
+#include "shell/Pages.h"
+
+#include "widgets/Theme.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+QHash<int, PageFactory>& factories()
+{
+    static QHash<int, PageFactory> map;
+    return map;
+}
+
+} // namespace
+
+void PageRegistry::registerPage(Section section, PageFactory factory)
+{
+    factories().insert(static_cast<int>(section), std::move(factory));
+}
+
+bool PageRegistry::has(Section section)
+{
+    return factories().contains(static_cast<int>(section));
+}
+
+QWidget* PageRegistry::create(Section section, AppStore& store, QWidget* parent)
+{
+    const auto it = factories().constFind(static_cast<int>(section));
+    if (it != factories().constEnd() && *it) {
+        if (QWidget* page = (*it)(store, parent))
+            return page;
+    }
+    return new PlaceholderPage(section, parent);
+}
+
+void PageRegistry::clearForTesting()
+{
+    factories().clear();
+}
+
+PlaceholderPage::PlaceholderPage(Section section, QWidget* parent)
+    : QWidget(parent)
+    , m_section(section)
+{
+    setObjectName(QStringLiteral("placeholderPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto* title = new QLabel(sections::title(section), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Theme::font(Theme::TextStyle::LargeTitle));
+    column->addWidget(title);
+    column->addStretch(1);
+}
+
+} // namespace kv

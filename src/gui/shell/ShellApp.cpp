@@ -1,0 +1,106 @@
+#include "shell/ShellApp.h"
+
+#include "secrets/KeyringSecretStore.h"
+#include "shell/GlobalSearchView.h"
+#include "shell/MainWindow.h"
+#include "shell/MenuBarQuickAdd.h"
+#include "shell/StartupReport.h"
+#include "shell/TrayQuickAdd.h"
+#include "store/AppStore.h"
+#include "widgets/Theme.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace kv {
+namespace {
+
+// Provider keys and tokens live in the system keyring, or in secrets.json where none answers.
+AppStore::Options storeOptions()
+{
+    AppStore::Options options;
+    options.secrets = KeyringWithFallbackSecretStore::forDataDirectory(options.locations.dataDirectory);
+    return options;
+}
+
+} // namespace
+
+ShellApp::ShellApp(QElapsedTimer sinceLaunch, QObject* parent)
+    : QObject(parent)
+    , m_sinceLaunch(sinceLaunch)
+    , m_store(std::make_unique<AppStore>(storeOptions()))
+{
+}
+
+ShellApp::~ShellApp()
+{
+    // Windows first: they hold references to the store.
+    m_tray.reset();
+    m_window.reset();
+}
+
+bool ShellApp::start()
+{
+    if (!m_store->ownsInstance()) {
+        QMessageBox::information(nullptr, QStringLiteral("Quorb"),
+                                 QStringLiteral("Quorb is already running with this data folder."));
+        return false;
+    }
+    m_store->installQuitHandlers();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Theme::applyToApplication(*app);
+
+    const bool trayAvailable = TrayQuickAdd::isAvailable();
+    if (trayAvailable) {
+        m_tray = std::make_unique<TrayQuickAdd>(*m_store, [this] { showWindow(); });
+        m_tray->popup()->form()->setLockedCheck([this] { return isLocked(); });
+        m_tray->show();
+    }
+    // With a tray item the application stays reachable after its window closes.
+    QApplication::setQuitOnLastWindowClosed(!trayAvailable);
+
+    MainWindow::Options options;
+    options.quickAddInMenu = !trayAvailable;
+    options.lockedCheck = [this] { return isLocked(); };
+    m_window = std::make_unique<MainWindow>(*m_store, options);
+    createLock();
+    showOnboardingIfNeeded();
+    StartupReport::attach(m_window.get(), m_sinceLaunch);
+    m_window->show();
+    // Once the window is on screen.
+    QTimer::singleShot(0, this, &ShellApp::runLaunchChecks);
+    return true;
+}
+
+void ShellApp::createLock()
+{
+    // The app lock reads requireBiometricUnlock here, once per launch, and covers the window.
+}
+
+bool ShellApp::isLocked() const
+{
+    // Answered by the app lock once it exists; the lock fails closed.
+    return false;
+}
+
+void ShellApp::showOnboardingIfNeeded()
+{
+    // Onboarding covers the window until "quorb.onboarded" is set.
+}
+
+void ShellApp::runLaunchChecks()
+{
+    // The daily notification check runs here, at most once per calendar day.
+}
+
+void ShellApp::showWindow()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace kv

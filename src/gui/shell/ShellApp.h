@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <memory>
+
+namespace kv {
+
+class AppStore;
+class MainWindow;
+class TrayQuickAdd;
+
+// The application object: owns the one store (created before any window), the main window and
+// the tray item, and runs the start-up steps in order.
+class ShellApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ShellApp(QElapsedTimer sinceLaunch, QObject* parent = nullptr);
+    ~ShellApp() override;
+
+    // Shows the window and the tray item. Returns false when this data folder is already in
+    // use by another running copy (the user has been told).
+    bool start();
+
+    AppStore& store() { return *m_store; }
+    MainWindow* window() const { return m_window.get(); }
+    TrayQuickAdd* tray() const { return m_tray.get(); }
+
+private:
+    void createLock();
+    bool isLocked() const;
+    void showOnboardingIfNeeded();
+    void runLaunchChecks();
+    void showWindow();
+
+    QElapsedTimer m_sinceLaunch;
+    std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<TrayQuickAdd> m_tray;
+};
+
+} // namespace kv

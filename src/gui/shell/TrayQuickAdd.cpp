@@ -1,0 +1,100 @@
+#include "shell/TrayQuickAdd.h"
+
+#include "shell/MenuBarQuickAdd.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace kv {
+
+QuickAddPopup::QuickAddPopup(AppStore& store, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , m_form(new MenuBarQuickAdd(store, this))
+{
+    setObjectName(QStringLiteral("quickAddPopup"));
+    setFrameShape(QFrame::StyledPanel);
+    setFixedSize(280, 340);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 0, 10, 0);
+    column->addWidget(m_form, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
+}
+
+void QuickAddPopup::popupAt(const QPoint& anchor)
+{
+    QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint topLeft(anchor.x() - width() / 2, anchor.y());
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        // A tray at the bottom of the screen: open above the icon instead.
+        if (topLeft.y() + height() > area.bottom())
+            topLeft.setY(anchor.y() - height());
+        topLeft.setX(qBound(area.left(), topLeft.x(), area.right() - width()));
+        topLeft.setY(qBound(area.top(), topLeft.y(), area.bottom() - height()));
+    }
+    move(topLeft);
+    show();
+    activateWindow();
+    m_form->amountField()->setFocus();
+    m_form->amountField()->selectAll();
+}
+
+TrayQuickAdd::TrayQuickAdd(AppStore& store, std::function<void()> showWindow, QObject* parent)
+    : QObject(parent)
+    , m_popup(new QuickAddPopup(store))
+    , m_tray(new QSystemTrayIcon(this))
+    , m_menu(new QMenu)
+{
+    m_tray->setIcon(icons::tinted(QStringLiteral("dollarsign.circle"), Theme::brand()));
+    m_tray->setToolTip(QStringLiteral("Quorb Quick Add"));
+    m_menu->addAction(QStringLiteral("Quick Add…"), this, &TrayQuickAdd::togglePopup);
+    m_menu->addAction(QStringLiteral("Open Quorb"), this, [showWindow] {
+        if (showWindow)
+            showWindow();
+    });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Quorb"), qApp, &QCoreApplication::quit);
+    m_tray->setContextMenu(m_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            togglePopup();
+    });
+}
+
+TrayQuickAdd::~TrayQuickAdd()
+{
+    delete m_popup;
+    delete m_menu;
+}
+
+bool TrayQuickAdd::isAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayQuickAdd::show()
+{
+    m_tray->show();
+}
+
+void TrayQuickAdd::togglePopup()
+{
+    if (m_popup->isVisible()) {
+        m_popup->hide();
+        return;
+    }
+    const QRect icon = m_tray->geometry();
+    const QPoint anchor = icon.isValid() ? QPoint(icon.center().x(), icon.bottom() + 4) : QCursor::pos();
+    m_popup->popupAt(anchor);
+}
+
+} // namespace kv

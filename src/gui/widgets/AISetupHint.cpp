@@ -1,0 +1,122 @@
+#include "widgets/AISetupHint.h"
+
+#include "widgets/Icons.h"
+#include "widgets/Links.h"
+#include "widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+const QString kBold = QStringLiteral("Settings → AI providers");
+const QString kBefore = QStringLiteral(", Quorb uses an AI service. Add a key from any one of these in ");
+const QString kAfter = QStringLiteral(" — most offer free credit to start, and it takes about two minutes.");
+
+QLabel* centredText(const QString& text, Qt::TextFormat format, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(format);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMaximumWidth(420);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+// Centres a wrapping label that may be at most 420 wide and still gets the height its lines need.
+void addCentred(QVBoxLayout* column, QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(widget, 100);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+} // namespace
+
+QString AISetupHint::title()
+{
+    return QStringLiteral("Smart features need a quick one-time setup");
+}
+
+QString AISetupHint::sentence(const QString& feature)
+{
+    return QStringLiteral("To ") + feature + kBefore + kBold + kAfter;
+}
+
+QString AISetupHint::caption()
+{
+    return QStringLiteral("A key is like a password that lets Quorb talk to the AI. It's stored only on this "
+                          "computer. You can still add and import transactions manually without one.");
+}
+
+const QList<AISetupHint::KeyLink>& AISetupHint::keyLinks()
+{
+    static const QList<KeyLink> links{
+        {QStringLiteral("Get a Claude key"), QStringLiteral("https://console.anthropic.com/settings/keys")},
+        {QStringLiteral("OpenAI key"), QStringLiteral("https://platform.openai.com/api-keys")},
+        {QStringLiteral("Gemini key"), QStringLiteral("https://aistudio.google.com/app/apikey")},
+    };
+    return links;
+}
+
+AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("aiSetupHint"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(icons::pixmap(QStringLiteral("sparkles"), 30, Theme::indigo(), devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* heading = centredText(title(), Qt::PlainText, Theme::font(Theme::TextStyle::Headline),
+                                palette().color(QPalette::WindowText), this);
+    heading->setObjectName(QStringLiteral("aiSetupTitle"));
+    addCentred(column, heading);
+
+    // The caller's phrase is escaped; only the fixed span is bold.
+    const QString html = (QStringLiteral("To ") + feature + kBefore).toHtmlEscaped() + QStringLiteral("<b>") +
+                         kBold.toHtmlEscaped() + QStringLiteral("</b>") + kAfter.toHtmlEscaped();
+    m_sentence = centredText(html, Qt::RichText, Theme::font(Theme::TextStyle::Callout), Theme::secondaryLabel(), this);
+    m_sentence->setObjectName(QStringLiteral("aiSetupSentence"));
+    m_sentence->setTextInteractionFlags(Qt::NoTextInteraction);
+    addCentred(column, m_sentence);
+
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setSpacing(14);
+    linkRow->addStretch(1);
+    for (const KeyLink& link : keyLinks()) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("aiKeyLink"));
+        label->setTextFormat(Qt::RichText);
+        label->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>").arg(link.url.toHtmlEscaped(), link.label.toHtmlEscaped()));
+        label->setFont(Theme::font(Theme::TextStyle::Callout));
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(label, &QLabel::linkActivated, this, [](const QString& url) { links::open(QUrl(url)); });
+        linkRow->addWidget(label);
+    }
+    linkRow->addStretch(1);
+    column->addLayout(linkRow);
+
+    auto* note =
+        centredText(caption(), Qt::PlainText, Theme::font(Theme::TextStyle::Caption2), Theme::tertiaryLabel(), this);
+    note->setObjectName(QStringLiteral("aiSetupCaption"));
+    addCentred(column, note);
+}
+
+} // namespace kv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace kv {
+
+// Shown in place of an AI feature while no provider key is set: what the feature needs,
+// where to add a key, and links to the three providers' key pages.
+class AISetupHint : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AISetupHint(const QString& feature, QWidget* parent = nullptr);
+
+    static QString title();
+    // The sentence as plain text (the bold span without its markers).
+    static QString sentence(const QString& feature);
+    static QString caption();
+    struct KeyLink
+    {
+        QString label;
+        QString url;
+    };
+    static const QList<KeyLink>& keyLinks();
+
+    QLabel* sentenceLabel() const { return m_sentence; }
+
+private:
+    QLabel* m_sentence;
+};
+
+} // namespace kv

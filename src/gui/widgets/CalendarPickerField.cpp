@@ -1,0 +1,117 @@
+#include "widgets/CalendarPickerField.h"
+
+#include "model/Clock.h"
+#include "widgets/Icons.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kv {
+
+QString CalendarPickerField::formatDate(const QDate& date, const QLocale& locale)
+{
+    // The locale's long date without the weekday and with the short month name.
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    pattern.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    pattern.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
+    pattern = pattern.trimmed();
+    return locale.toString(date, pattern);
+}
+
+CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& date, QWidget* parent)
+    : QWidget(parent)
+    , m_date(date)
+    , m_button(new QPushButton(this))
+    , m_popup(new QFrame(this, Qt::Popup))
+    , m_calendar(new QCalendarWidget(m_popup))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(label, this);
+    caption->setTextFormat(Qt::PlainText);
+    row->addWidget(caption);
+    row->addStretch(1);
+    m_button->setObjectName(QStringLiteral("dateButton"));
+    m_button->setIcon(icons::icon(QStringLiteral("calendar")));
+    m_button->setText(formatDate(m_date.toLocalTime().date()));
+    row->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, &CalendarPickerField::togglePopup);
+
+    m_popup->setObjectName(QStringLiteral("calendarPopup"));
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(m_popup);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    m_calendar->setObjectName(QStringLiteral("calendar"));
+    m_calendar->setFixedWidth(280);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    column->addWidget(m_calendar);
+    auto* buttons = new QHBoxLayout;
+    auto* today = new QPushButton(QStringLiteral("Today"), m_popup);
+    today->setObjectName(QStringLiteral("todayButton"));
+    today->setAutoDefault(false);
+    auto* done = new QPushButton(QStringLiteral("Done"), m_popup);
+    done->setObjectName(QStringLiteral("doneButton"));
+    done->setDefault(true);
+    buttons->addWidget(today);
+    buttons->addStretch(1);
+    buttons->addWidget(done);
+    column->addLayout(buttons);
+
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate& day) {
+        const QDateTime local = m_date.toLocalTime();
+        setDate(QDateTime(day, local.time()));
+    });
+    connect(m_calendar, &QCalendarWidget::activated, m_popup, &QWidget::hide);
+    connect(today, &QPushButton::clicked, this, [this] { setDate(Clock::now()); });
+    connect(done, &QPushButton::clicked, m_popup, &QWidget::hide);
+    // Return closes the calendar like the default button of a sheet.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, m_popup);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_popup, &QWidget::hide);
+    }
+}
+
+void CalendarPickerField::setDate(const QDateTime& date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    const QDate day = m_date.toLocalTime().date();
+    m_button->setText(formatDate(day));
+    if (m_calendar->selectedDate() != day)
+        m_calendar->setSelectedDate(day);
+    emit dateChanged(m_date);
+}
+
+bool CalendarPickerField::isPopupOpen() const
+{
+    return m_popup->isVisible();
+}
+
+void CalendarPickerField::togglePopup()
+{
+    if (m_popup->isVisible())
+        m_popup->hide();
+    else
+        showPopup();
+}
+
+void CalendarPickerField::showPopup()
+{
+    m_calendar->setSelectedDate(m_date.toLocalTime().date());
+    m_popup->adjustSize();
+    // Below the button, its left edges lined up.
+    m_popup->move(m_button->mapToGlobal(QPoint(0, m_button->height() + 4)));
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+} // namespace kv

@@ -1,0 +1,20 @@
+#include "widgets/Card.h"
+
+#include "widgets/SectionHeader.h"
+
+#include <QVBoxLayout>
+
+namespace kv {
+
+Card::Card(const std::optional<QString>& title, const std::optional<QString>& subtitle, QWidget* parent)
+    : Surface(16, parent)
+{
+    contentLayout()->setSpacing(12);
+    contentLayout()->setAlignment(Qt::AlignTop);
+    if (title) {
+        m_header = new SectionHeader(*title, subtitle, nullptr, this);
+        contentLayout()->addWidget(m_header);
+    }
+}
+
+} // namespace kv

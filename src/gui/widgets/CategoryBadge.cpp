@@ -1,0 +1,45 @@
+#include "widgets/CategoryBadge.h"
+
+#include "model/Catalogues.h"
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QPainter>
+
+namespace kv {
+
+CategoryBadge::CategoryBadge(const QString& category, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_category(category)
+    , m_size(size)
+{
+    setFixedSize(size, size);
+    setToolTip(category);
+}
+
+void CategoryBadge::setCategory(const QString& category)
+{
+    m_category = category;
+    setToolTip(category);
+    update();
+}
+
+QString CategoryBadge::emoji() const
+{
+    return Categories::emoji(m_category);
+}
+
+void CategoryBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(Theme::categoryTint(m_category), 0.16));
+    const QRectF box(0, 0, m_size, m_size);
+    p.drawPath(paint::roundedRect(box, cornerRadius()));
+    p.setFont(Theme::font(emojiPixelSize()));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(box, Qt::AlignCenter, emoji());
+}
+
+} // namespace kv

@@ -1,0 +1,197 @@
+#include "widgets/ContactField.h"
+
+#include "finance/Search.h"
+#include "store/AppStore.h"
+#include "widgets/Icons.h"
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+// The rounded box behind the suggestion rows.
+class SuggestionBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setBrush(Theme::controlBackground());
+        p.setPen(QPen(Theme::quaternaryFill(), 1));
+        p.drawPath(paint::roundedRect(box, 6));
+    }
+};
+
+// A flat row: the whole row is the click target and it never takes the focus, so the field keeps it.
+class SuggestionRow : public QPushButton
+{
+public:
+    SuggestionRow(const Contact& contact, QWidget* parent)
+        : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("contactSuggestion"));
+        setFocusPolicy(Qt::NoFocus);
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; background: transparent; }"
+                                     "QPushButton:hover { background: palette(midlight); }"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 4, 6, 4);
+        const bool google = contact.source == QLatin1String("google");
+        const QString symbol =
+            google ? QStringLiteral("person.crop.circle.badge.checkmark") : QStringLiteral("person.crop.circle");
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("contactSymbol"));
+        icon->setProperty("symbol", symbol);
+        icon->setPixmap(icons::pixmap(symbol, 16, Theme::secondaryLabel(), devicePixelRatioF()));
+        row->addWidget(icon);
+        auto* name = new QLabel(contact.name, this);
+        name->setObjectName(QStringLiteral("contactName"));
+        name->setTextFormat(Qt::PlainText);
+        row->addWidget(name);
+        row->addStretch(1);
+        if (!contact.email.isEmpty()) {
+            auto* email = new QLabel(contact.email, this);
+            email->setObjectName(QStringLiteral("contactEmail"));
+            email->setTextFormat(Qt::PlainText);
+            email->setFont(Theme::font(Theme::TextStyle::Caption2));
+            QPalette pal = email->palette();
+            pal.setColor(QPalette::WindowText, Theme::tertiaryLabel());
+            email->setPalette(pal);
+            row->addWidget(email);
+        }
+        for (auto* child : findChildren<QLabel*>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+};
+
+} // namespace
+
+ContactField::ContactField(AppStore& store, const QString& label, const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_edit(new QLineEdit(this))
+    , m_list(new SuggestionBox(this))
+    , m_listLayout(new QVBoxLayout(m_list))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    m_edit->setObjectName(QStringLiteral("contactField"));
+    m_edit->setPlaceholderText(label);
+    m_edit->setAccessibleName(label);
+    m_edit->setText(text);
+    m_edit->installEventFilter(this);
+    column->addWidget(m_edit);
+
+    m_list->setObjectName(QStringLiteral("contactSuggestions"));
+    m_listLayout->setContentsMargins(1, 1, 1, 1);
+    m_listLayout->setSpacing(0);
+    m_list->hide();
+    column->addWidget(m_list);
+
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& value) {
+        // A change of the text follows the focus, whether or not anything matches.
+        setShowSuggestions(m_focused);
+        emit textChanged(value);
+    });
+    connect(&m_store, &AppStore::dataChanged, this, &ContactField::rebuildList);
+}
+
+QString ContactField::text() const
+{
+    return m_edit->text();
+}
+
+void ContactField::setText(const QString& text)
+{
+    if (text != m_edit->text())
+        m_edit->setText(text);
+}
+
+QList<Contact> ContactField::suggestions() const
+{
+    return Search::contactSuggestions(m_store.data(), m_edit->text(), kSuggestionLimit);
+}
+
+QList<Contact> ContactField::shownSuggestions() const
+{
+    return suggestionListVisible() ? m_shown : QList<Contact>();
+}
+
+bool ContactField::suggestionListVisible() const
+{
+    return !m_list->isHidden();
+}
+
+void ContactField::choose(const Contact& contact)
+{
+    setText(contact.name);
+    setShowSuggestions(false);
+}
+
+bool ContactField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn && !m_focused) {
+            m_focused = true;
+            setShowSuggestions(!suggestions().isEmpty());
+        } else if (event->type() == QEvent::FocusOut && m_focused) {
+            m_focused = false;
+            setShowSuggestions(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContactField::setShowSuggestions(bool show)
+{
+    m_showSuggestions = show;
+    rebuildList();
+}
+
+void ContactField::rebuildList()
+{
+    // Rows may be rebuilt from inside a row's own click, so they go away later.
+    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_shown = m_showSuggestions ? suggestions() : QList<Contact>();
+    for (const Contact& contact : std::as_const(m_shown)) {
+        auto* row = new SuggestionRow(contact, m_list);
+        connect(row, &QPushButton::clicked, this, [this, contact] { choose(contact); });
+        m_listLayout->addWidget(row);
+        auto* divider = new QFrame(m_list);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        divider->setStyleSheet(QStringLiteral("color: rgba(0,0,0,24);"));
+        m_listLayout->addWidget(divider);
+        row->show();
+        divider->show();
+    }
+    m_list->setVisible(!m_shown.isEmpty());
+}
+
+} // namespace kv

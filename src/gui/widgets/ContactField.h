@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Contacts.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace kv {
+
+class AppStore;
+
+// A name field that offers up to six matching contacts while it has the keyboard focus. The list
+// sits below the field in the layout (it pushes what follows down). Choosing a contact copies its
+// name only.
+class ContactField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSuggestionLimit = 6;
+
+    ContactField(AppStore& store, const QString& label, const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    QLineEdit* lineEdit() const { return m_edit; }
+
+    // The state of the suggestion list, for the rules and for tests.
+    bool showSuggestions() const { return m_showSuggestions; }
+    QList<Contact> shownSuggestions() const;
+    bool suggestionListVisible() const;
+    // Acts as a click on the row of that contact.
+    void choose(const Contact& contact);
+
+signals:
+    void textChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<Contact> suggestions() const;
+    void setShowSuggestions(bool show);
+    void rebuildList();
+
+    AppStore& m_store;
+    QLineEdit* m_edit;
+    QWidget* m_list;
+    QVBoxLayout* m_listLayout;
+    bool m_showSuggestions = false;
+    bool m_focused = false;
+    QList<Contact> m_shown;
+};
+
+} // namespace kv

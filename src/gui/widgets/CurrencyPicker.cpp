@@ -1,0 +1,53 @@
+#include "widgets/CurrencyPicker.h"
+
+#include "model/Catalogues.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace kv {
+
+QString CurrencyPicker::rowText(const QString& code)
+{
+    const auto info = Currencies::find(code);
+    if (!info)
+        return code;
+    return info->code + QStringLiteral(" — ") + info->symbol + QLatin1Char(' ') + info->name;
+}
+
+CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidget* parent)
+    : QWidget(parent)
+    , m_code(code)
+    , m_combo(new QComboBox(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(label, this);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setBuddy(m_combo);
+    row->addWidget(caption);
+    row->addStretch(1);
+    m_combo->setObjectName(QStringLiteral("currencyPicker"));
+    m_combo->setAccessibleName(label);
+    for (const CurrencyInfo& info : Currencies::all())
+        m_combo->addItem(rowText(info.code), info.code);
+    row->addWidget(m_combo);
+    setCode(code);
+
+    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+        const QString picked = m_combo->itemData(index).toString();
+        if (picked == m_code)
+            return;
+        m_code = picked;
+        emit codeChanged(m_code);
+    });
+}
+
+void CurrencyPicker::setCode(const QString& code)
+{
+    m_code = code;
+    m_combo->setCurrentIndex(m_combo->findData(code));
+}
+
+} // namespace kv

@@ -1,0 +1,67 @@
+#include "widgets/FitLabel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace kv {
+
+FitLabel::FitLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FitLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void FitLabel::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+qreal FitLabel::shownScale() const
+{
+    const qreal natural = QFontMetricsF(font()).horizontalAdvance(m_text);
+    if (natural <= width() || natural <= 0)
+        return 1.0;
+    return qMax(m_minimumScale, width() / natural);
+}
+
+QString FitLabel::shownText() const
+{
+    QFont f = font();
+    f.setPixelSize(qMax(1, int(f.pixelSize() * shownScale())));
+    return QFontMetricsF(f).elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize FitLabel::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(m_text) + 2, fm.height());
+}
+
+QSize FitLabel::minimumSizeHint() const
+{
+    return QSize(0, QFontMetrics(font()).height());
+}
+
+void FitLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f = font();
+    f.setPixelSize(qMax(1, int(f.pixelSize() * shownScale())));
+    p.setFont(f);
+    p.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
+    p.drawText(rect(), int(m_alignment), shownText());
+}
+
+} // namespace kv

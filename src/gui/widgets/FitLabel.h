@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kv {
+
+// One line of plain text that shrinks its font down to a minimum scale before it elides.
+class FitLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FitLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setColor(const QColor& color);
+    void setMinimumScale(qreal scale) { m_minimumScale = scale; }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+
+    // The scale the text is drawn at for the current width (1 when it fits).
+    qreal shownScale() const;
+    // The text as drawn (elided only once the minimum scale is reached).
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    qreal m_minimumScale = 0.6;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace kv

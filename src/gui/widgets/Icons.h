@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace kv::icons {
+
+// Symbol names are the ones the screens use ("magnifyingglass", "tray", ...). Each maps to an
+// icon-theme name and to a bundled line icon, so every symbol shows something meaningful.
+QString themeName(const QString& symbol);
+bool hasBundled(const QString& symbol);
+// Resource path of the bundled drawing; unknown symbols get a plain circle.
+QString bundledPath(const QString& symbol);
+
+// The theme icon when the desktop theme has it, else the bundled drawing.
+QIcon icon(const QString& symbol);
+// A one-colour icon (symbols are drawn as silhouettes in the given colour).
+QIcon tinted(const QString& symbol, const QColor& color);
+QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+
+} // namespace kv::icons

@@ -1,0 +1,80 @@
+#include "widgets/MerchantLogo.h"
+
+#include "store/AppStore.h"
+#include "widgets/Icons.h"
+#include "widgets/Media.h"
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace kv {
+namespace {
+
+QImage loadLogo(const AppStore& store, const LogoTarget& target)
+{
+    const auto path = media::logoPath(store, target);
+    return path ? QImage(*path) : QImage();
+}
+
+} // namespace
+
+MerchantLogo::MerchantLogo(AppStore& store, const LogoTarget& target, const std::optional<QString>& fallbackEmoji,
+                           const std::optional<QString>& fallbackSymbol, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_target(target)
+    , m_fallbackEmoji(fallbackEmoji)
+    , m_fallbackSymbol(fallbackSymbol)
+    , m_size(size)
+{
+    setFixedSize(size, size);
+    // A logo set elsewhere (settings, logo sheet) shows at once.
+    connect(&store, &AppStore::dataChanged, this, qOverload<>(&QWidget::update));
+}
+
+void MerchantLogo::setTarget(const LogoTarget& target)
+{
+    m_target = target;
+    update();
+}
+
+MerchantLogo::Shows MerchantLogo::shows() const
+{
+    if (!loadLogo(m_store, m_target).isNull())
+        return Shows::Logo;
+    return m_fallbackSymbol ? Shows::Symbol : Shows::Emoji;
+}
+
+void MerchantLogo::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(0, 0, m_size, m_size);
+
+    const QImage logo = loadLogo(m_store, m_target);
+    if (!logo.isNull()) {
+        // The whole logo inside the square, clipped to its rounded corners.
+        const QSizeF scaled = QSizeF(logo.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        p.setClipPath(paint::roundedRect(box, 0.22 * m_size));
+        p.drawImage(target, logo);
+        return;
+    }
+    if (m_fallbackSymbol) {
+        if (m_fallbackSymbol->isEmpty())
+            return;
+        const int glyph = qMax(1, qRound(0.66 * m_size));
+        p.drawPixmap(QPointF((m_size - glyph) / 2.0, (m_size - glyph) / 2.0),
+                     icons::pixmap(*m_fallbackSymbol, glyph, Theme::brand(), devicePixelRatioF()));
+        return;
+    }
+    p.setFont(Theme::font(0.8 * m_size));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(box, Qt::AlignCenter, emojiText());
+}
+
+} // namespace kv

@@ -1,0 +1,88 @@
+#include "widgets/MicButton.h"
+
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QMetaProperty>
+#include <QVariantAnimation>
+
+namespace kv {
+namespace {
+
+bool readRecording(const QObject* speech)
+{
+    return speech && speech->property("isRecording").toBool();
+}
+
+} // namespace
+
+MicButton::MicButton(QObject* speech, QWidget* parent)
+    : QToolButton(parent)
+    , m_speech(speech)
+    , m_pulse(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("micButton"));
+    setAutoRaise(true);
+    setIconSize(QSize(18, 18));
+
+    // An endless pulse while recording: the red symbol fades between full and 35 %.
+    m_pulse->setStartValue(1.0);
+    m_pulse->setKeyValueAt(0.5, 0.35);
+    m_pulse->setEndValue(1.0);
+    m_pulse->setDuration(1100);
+    m_pulse->setLoopCount(-1);
+    // Ten opacity steps are enough for the eye and keep the icon cache small.
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const int step = qRound(v.toReal() * 10);
+        if (step == m_pulseStep)
+            return;
+        m_pulseStep = step;
+        setIcon(icons::tinted(QStringLiteral("mic.fill"), Theme::withAlpha(QColor(Qt::red), step / 10.0)));
+    });
+
+    // Follow the service's recording flag through its notify signal, whatever its exact type.
+    if (speech) {
+        const QMetaObject* meta = speech->metaObject();
+        const int index = meta->indexOfProperty("isRecording");
+        if (index >= 0 && meta->property(index).hasNotifySignal()) {
+            connect(speech, meta->property(index).notifySignal(), this,
+                    metaObject()->method(metaObject()->indexOfSlot("refresh()")));
+        }
+    }
+    connect(this, &QToolButton::clicked, this, &MicButton::toggle);
+    refresh();
+}
+
+QString MicButton::symbol() const
+{
+    return m_recording ? QStringLiteral("mic.fill") : QStringLiteral("mic");
+}
+
+void MicButton::toggle()
+{
+    if (!m_speech)
+        return;
+    if (readRecording(m_speech))
+        QMetaObject::invokeMethod(m_speech, "stop", Qt::DirectConnection);
+    else
+        QMetaObject::invokeMethod(m_speech, "start", Qt::DirectConnection);
+    refresh();
+}
+
+void MicButton::refresh()
+{
+    m_recording = readRecording(m_speech);
+    if (m_recording) {
+        setToolTip(QStringLiteral("Stop dictation"));
+        setIcon(icons::tinted(symbol(), QColor(Qt::red)));
+        if (m_pulse->state() != QAbstractAnimation::Running)
+            m_pulse->start();
+    } else {
+        m_pulse->stop();
+        m_pulseStep = -1;
+        setToolTip(QStringLiteral("Dictate with your voice"));
+        setIcon(icons::tinted(symbol(), Theme::secondaryLabel()));
+    }
+}
+
+} // namespace kv

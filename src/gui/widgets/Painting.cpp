@@ -1,0 +1,57 @@
+#include "widgets/Painting.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv::paint {
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    const qreal r = qMin(radius, qMin(rect.width(), rect.height()) / 2.0);
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset, qreal opacity)
+{
+    if (opacity <= 0 || blur <= 0)
+        return;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const int steps = qMax(3, int(std::ceil(blur / 1.5)));
+    const QRectF base = shape.translated(offset);
+    for (int i = steps; i >= 1; --i) {
+        const qreal t = qreal(i) / steps;
+        const qreal grow = blur * t * 0.6;
+        // Each ring adds a little darkness; the sum in the middle reaches `opacity`.
+        const qreal alpha = opacity * (1.0 - t * 0.85) / steps * 2.2;
+        painter.setBrush(QColor(0, 0, 0, qBound(0, int(alpha * 255), 255)));
+        painter.drawPath(roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow));
+    }
+    painter.restore();
+}
+
+QMargins shadowMargins(qreal blur, const QPointF& offset)
+{
+    const int spread = int(std::ceil(blur * 0.6));
+    return QMargins(spread, qMax(0, spread - int(offset.y())), spread, spread + int(std::ceil(offset.y())));
+}
+
+void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    softShadow(painter, shape, style.radius, style.shadowBlur, style.shadowOffset, style.shadowOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.fill);
+    painter.drawPath(roundedRect(shape, style.radius));
+    // The stroke lies wholly inside the shape.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(style.stroke, 1.0));
+    painter.drawPath(roundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), style.radius - 0.5));
+    painter.restore();
+}
+
+} // namespace kv::paint

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace kv::paint {
+
+// Rounded rectangle with a corner radius clamped to the shape.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
+
+// A soft drop shadow under a rounded rectangle: layered outlines fading outwards.
+void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset, qreal opacity);
+
+// Room a widget keeps around its panel so the shadow is not cut off by its own edges.
+QMargins shadowMargins(qreal blur, const QPointF& offset);
+
+// A panel: shadow, fill and a 1 px inner stroke.
+struct PanelStyle
+{
+    qreal radius = 18;
+    QColor fill;
+    QColor stroke;
+    qreal shadowBlur = 10;
+    QPointF shadowOffset{0, 4};
+    qreal shadowOpacity = 0.06;
+};
+void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style);
+
+} // namespace kv::paint

@@ -1,0 +1,71 @@
+#include "widgets/ProgressBar.h"
+
+#include "widgets/Theme.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace kv {
+
+double ProgressBar::clampedFraction(double fraction)
+{
+    if (std::isnan(fraction))
+        return 1.0;
+    return std::max(std::min(fraction, 1.0), 0.0);
+}
+
+ProgressBar::ProgressBar(double fraction, const QColor& color, int height, QWidget* parent)
+    : QWidget(parent)
+    , m_fraction(fraction)
+    , m_drawn(clampedFraction(fraction))
+    , m_color(color)
+    , m_height(height)
+    , m_animation(new QVariantAnimation(this))
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_animation->setDuration(500);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_drawn = v.toDouble();
+        update();
+    });
+}
+
+void ProgressBar::setFraction(double fraction)
+{
+    m_fraction = fraction;
+    m_animation->stop();
+    m_animation->setStartValue(m_drawn);
+    m_animation->setEndValue(clampedFraction(fraction));
+    m_animation->start();
+}
+
+qreal ProgressBar::targetFillWidth() const
+{
+    return width() * clampedFraction(m_fraction);
+}
+
+void ProgressBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, 0, width(), m_height);
+    const qreal r = m_height / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::label(0.08));
+    p.drawRoundedRect(track, r, r);
+
+    const qreal fillWidth = width() * clampedFraction(m_drawn);
+    if (fillWidth <= 0)
+        return;
+    QLinearGradient gradient(track.topLeft(), track.topRight());
+    gradient.setColorAt(0, Theme::withAlpha(m_color, 0.85));
+    gradient.setColorAt(1, m_color);
+    p.setBrush(gradient);
+    p.drawRoundedRect(QRectF(0, 0, fillWidth, m_height), qMin(r, fillWidth / 2), r);
+}
+
+} // namespace kv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace kv {
+
+// Horizontal capsule bar: a faint track over the full width and a gradient fill of
+// width × clamped fraction. Fixed height, takes the width it is offered.
+class ProgressBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProgressBar(double fraction, const QColor& color, int height = 8, QWidget* parent = nullptr);
+
+    // Limited to at most 1 and at least 0; NaN counts as a full bar.
+    static double clampedFraction(double fraction);
+
+    double fraction() const { return m_fraction; }
+    void setFraction(double fraction);
+    // Width of the fill once any animation has finished.
+    qreal targetFillWidth() const;
+    double drawnFraction() const { return m_drawn; }
+
+    QSize sizeHint() const override { return QSize(120, m_height); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_fraction;
+    double m_drawn;
+    QColor m_color;
+    int m_height;
+    QVariantAnimation* m_animation;
+};
+
+} // namespace kv

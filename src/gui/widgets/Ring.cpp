@@ -1,0 +1,64 @@
+#include "widgets/Ring.h"
+
+#include "widgets/Theme.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace kv {
+
+double Ring::shownProgress(double progress)
+{
+    if (std::isnan(progress))
+        return 0.001;
+    return std::max(std::min(progress, 1.0), 0.001);
+}
+
+Ring::Ring(double progress, const QColor& color, qreal lineWidth, QWidget* parent)
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_drawn(shownProgress(progress))
+    , m_color(color)
+    , m_lineWidth(lineWidth)
+    , m_animation(new QVariantAnimation(this))
+{
+    m_animation->setDuration(600);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_drawn = v.toDouble();
+        update();
+    });
+}
+
+void Ring::setProgress(double progress)
+{
+    m_progress = progress;
+    m_animation->stop();
+    m_animation->setStartValue(m_drawn);
+    m_animation->setEndValue(shownProgress(progress));
+    m_animation->start();
+}
+
+void Ring::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(width(), height()) - m_lineWidth;
+    if (side <= 0)
+        return;
+    const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+
+    QPen track(Theme::withAlpha(m_color, 0.16), m_lineWidth, Qt::SolidLine, Qt::FlatCap);
+    p.setPen(track);
+    p.drawEllipse(box);
+
+    QPen arc(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(arc);
+    // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
+    const int span = -qRound(shownProgress(m_drawn) * 360.0 * 16.0);
+    p.drawArc(box, 90 * 16, span);
+}
+
+} // namespace kv

@@ -1,0 +1,220 @@
+#include "widgets/StatTile.h"
+
+#include "widgets/FitLabel.h"
+#include "widgets/Icons.h"
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <limits>
+
+namespace kv {
+namespace {
+
+constexpr qreal kRadius = 14;
+constexpr int kTileMinHeight = 104;
+const QPointF kRestOffset{0, 3};
+const QPointF kHoverOffset{0, 6};
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+}
+
+} // namespace
+
+std::optional<StatTile::DeltaBadge> StatTile::badgeFor(double delta)
+{
+    if (!std::isfinite(delta))
+        return std::nullopt;
+    const double percent = std::trunc(delta * 100.0);
+    // 2^63 is exactly representable; anything at or beyond it has no 64-bit whole number.
+    if (!std::isfinite(percent) || percent >= 9223372036854775808.0 || percent < -9223372036854775808.0)
+        return std::nullopt;
+    const auto whole = static_cast<qint64>(percent);
+    const quint64 magnitude = whole < 0 ? 0ull - static_cast<quint64>(whole) : static_cast<quint64>(whole);
+    DeltaBadge badge;
+    badge.positive = delta >= 0;
+    badge.symbol = badge.positive ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right");
+    badge.text = QString::number(magnitude) + QLatin1Char('%');
+    return badge;
+}
+
+StatTile::StatTile(const QString& title, const QString& value, const QString& icon, const QColor& tint,
+                   const std::optional<QString>& subtitle, std::optional<double> delta, QWidget* parent)
+    : QWidget(parent)
+    , m_tint(tint)
+    , m_icon(new QLabel(this))
+    , m_title(new QLabel(title.toUpper(), this))
+    , m_badge(new QWidget(this))
+    , m_badgeIcon(new QLabel(m_badge))
+    , m_badgeText(new QLabel(m_badge))
+    , m_value(new FitLabel(value, this))
+    , m_subtitle(new QLabel(this))
+    , m_hoverAnimation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("statTile"));
+    setAttribute(Qt::WA_Hover);
+    setMinimumHeight(kTileMinHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16 + 6, 16 + 4, 16 + 6, 16 + 8);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    m_icon->setObjectName(QStringLiteral("tileIcon"));
+    m_icon->setFixedSize(26, 26);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setPixmap(icons::pixmap(icon, 13, tint, devicePixelRatioF()));
+    top->addWidget(m_icon);
+
+    m_title->setObjectName(QStringLiteral("tileTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = Theme::font(10, QFont::DemiBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    m_title->setFont(titleFont);
+    setTextColor(m_title, Theme::secondaryLabel());
+    top->addWidget(m_title);
+    top->addStretch(1);
+
+    auto* badgeRow = new QHBoxLayout(m_badge);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->setSpacing(2);
+    m_badge->setObjectName(QStringLiteral("deltaBadge"));
+    m_badgeIcon->setObjectName(QStringLiteral("deltaArrow"));
+    m_badgeText->setObjectName(QStringLiteral("deltaText"));
+    m_badgeText->setTextFormat(Qt::PlainText);
+    m_badgeText->setFont(Theme::font(10, QFont::Bold));
+    badgeRow->addWidget(m_badgeIcon);
+    badgeRow->addWidget(m_badgeText);
+    top->addWidget(m_badge);
+    column->addLayout(top);
+
+    m_value->setObjectName(QStringLiteral("tileValue"));
+    m_value->setFont(Theme::font(22, QFont::Bold));
+    m_value->setMinimumScale(0.6);
+    column->addWidget(m_value);
+
+    m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(Theme::font(Theme::TextStyle::Caption2));
+    column->addWidget(m_subtitle);
+    column->addStretch(1);
+
+    setSubtitle(subtitle);
+    setDelta(delta);
+
+    m_hoverAnimation->setDuration(300);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutBack);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_hoverProgress = v.toReal();
+        update();
+    });
+}
+
+void StatTile::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+
+QString StatTile::value() const
+{
+    return m_value->text();
+}
+
+void StatTile::setSubtitle(const std::optional<QString>& subtitle)
+{
+    // Without a subtitle the line keeps a transparent space so every tile has the same height.
+    m_subtitle->setText(subtitle ? *subtitle : QStringLiteral(" "));
+    setTextColor(m_subtitle, subtitle ? Theme::tertiaryLabel() : QColor(Qt::transparent));
+}
+
+void StatTile::setDelta(std::optional<double> delta)
+{
+    const auto badge = delta ? badgeFor(*delta) : std::nullopt;
+    m_badge->setVisible(badge.has_value());
+    if (!badge)
+        return;
+    const QColor color = badge->positive ? Theme::positive() : Theme::negative();
+    m_badgeIcon->setPixmap(icons::pixmap(badge->symbol, 10, color, devicePixelRatioF()));
+    m_badgeIcon->setProperty("symbol", badge->symbol);
+    m_badgeText->setText(badge->text);
+    setTextColor(m_badgeText, color);
+}
+
+void StatTile::setHover(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(hover ? 1.0 : 0.0);
+    m_hoverAnimation->start();
+}
+
+void StatTile::enterEvent(QEnterEvent* event)
+{
+    setHover(true);
+    QWidget::enterEvent(event);
+}
+
+void StatTile::leaveEvent(QEvent* event)
+{
+    setHover(false);
+    QWidget::leaveEvent(event);
+}
+
+void StatTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = qBound(0.0, m_hoverProgress, 1.2);
+    const QRectF shape = QRectF(rect()).adjusted(6, 4, -6, -8);
+
+    // Grow slightly about the centre while hovered.
+    const qreal scale = 1.0 + 0.012 * t;
+    p.translate(shape.center());
+    p.scale(scale, scale);
+    p.translate(-shape.center());
+
+    const qreal k = qBound(0.0, t, 1.0);
+    paint::PanelStyle style;
+    style.radius = kRadius;
+    style.fill = Theme::controlBackground();
+    QColor rest = Theme::label(0.06);
+    QColor hot = Theme::withAlpha(m_tint, 0.45);
+    style.stroke = QColor::fromRgbF(float(rest.redF() + (hot.redF() - rest.redF()) * k),
+                                    float(rest.greenF() + (hot.greenF() - rest.greenF()) * k),
+                                    float(rest.blueF() + (hot.blueF() - rest.blueF()) * k),
+                                    float(rest.alphaF() + (hot.alphaF() - rest.alphaF()) * k));
+    style.shadowBlur = 7 + (12 - 7) * k;
+    style.shadowOffset = kRestOffset + (kHoverOffset - kRestOffset) * k;
+    style.shadowOpacity = 0.05 + 0.05 * k;
+    paint::panel(p, shape, style);
+
+    // Tinted square behind the icon.
+    const QRectF iconBox = QRectF(m_icon->geometry());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(m_tint, 0.14));
+    p.drawPath(paint::roundedRect(iconBox, 8));
+}
+
+StatCard::StatCard(const QString& title, const QString& value, const QString& icon, const QColor& tint,
+                   const std::optional<QString>& subtitle, QWidget* parent)
+    : StatTile(title, value, icon, tint, subtitle, std::nullopt, parent)
+{
+}
+
+} // namespace kv

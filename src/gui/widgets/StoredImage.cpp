@@ -1,0 +1,77 @@
+#include "widgets/StoredImage.h"
+
+#include "widgets/Icons.h"
+#include "widgets/Media.h"
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace kv {
+namespace {
+
+QImage load(const AppStore& store, const QString& filename)
+{
+    const auto path = media::attachmentPath(store, filename);
+    return path ? QImage(*path) : QImage();
+}
+
+} // namespace
+
+StoredImage::StoredImage(AppStore& store, const QString& filename, int size, qreal cornerRadius, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_filename(filename)
+    , m_size(size)
+    , m_cornerRadius(cornerRadius)
+{
+    if (size > 0)
+        setFixedSize(size, size);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void StoredImage::setFilename(const QString& filename)
+{
+    m_filename = filename;
+    update();
+}
+
+bool StoredImage::showsImage() const
+{
+    return !load(m_store, m_filename).isNull();
+}
+
+QSize StoredImage::sizeHint() const
+{
+    return m_size > 0 ? QSize(m_size, m_size) : QSize(120, 90);
+}
+
+void StoredImage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = QRectF(rect());
+    // Read from disk on every paint: the file may be replaced while the view is up.
+    const QImage image = load(m_store, m_filename);
+    if (!image.isNull()) {
+        // Fill the box keeping the aspect ratio; what overflows is cropped.
+        const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        if (m_size > 0)
+            p.setClipPath(paint::roundedRect(box, m_cornerRadius));
+        p.drawImage(target, image);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::quaternaryFill());
+    p.drawPath(paint::roundedRect(box, m_cornerRadius));
+    const int glyph = qMax(12, int(qMin(box.width(), box.height()) * 0.4));
+    const QPixmap symbol = icons::pixmap(QStringLiteral("photo"), glyph, Theme::secondaryLabel(), devicePixelRatioF());
+    p.drawPixmap(QPointF(box.center().x() - glyph / 2.0, box.center().y() - glyph / 2.0), symbol);
+}
+
+} // namespace kv

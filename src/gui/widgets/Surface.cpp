@@ -1,0 +1,51 @@
+#include "widgets/Surface.h"
+
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr qreal kRadius = 18;
+constexpr qreal kShadowBlur = 10;
+const QPointF kShadowOffset{0, 4};
+
+} // namespace
+
+Surface::Surface(int padding, QWidget* parent)
+    : QWidget(parent)
+    , m_padding(padding)
+    , m_layout(new QVBoxLayout(this))
+{
+    const QMargins room = paint::shadowMargins(kShadowBlur, kShadowOffset);
+    m_layout->setContentsMargins(room + QMargins(padding, padding, padding, padding));
+    m_layout->setSpacing(8);
+}
+
+void Surface::addContent(QWidget* widget)
+{
+    m_layout->addWidget(widget);
+}
+
+QRect Surface::panelRect() const
+{
+    return rect().marginsRemoved(paint::shadowMargins(kShadowBlur, kShadowOffset));
+}
+
+void Surface::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint::PanelStyle style;
+    style.radius = kRadius;
+    style.fill = Theme::controlBackground();
+    style.stroke = Theme::label(0.06);
+    style.shadowBlur = kShadowBlur;
+    style.shadowOffset = kShadowOffset;
+    style.shadowOpacity = 0.06;
+    paint::panel(p, QRectF(panelRect()), style);
+}
+
+} // namespace kv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace kv {
+
+// The raised panel every screen draws with: rounded, filled with the control background,
+// a hairline edge and a soft shadow. Content goes into contentLayout().
+class Surface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Surface(int padding = 16, QWidget* parent = nullptr);
+
+    int padding() const { return m_padding; }
+    QVBoxLayout* contentLayout() const { return m_layout; }
+    // Convenience: adds one widget to the content.
+    void addContent(QWidget* widget);
+    // The panel's own rectangle inside the room kept for the shadow.
+    QRect panelRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_padding;
+    QVBoxLayout* m_layout;
+};
+
+} // namespace kv

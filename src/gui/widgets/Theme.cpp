@@ -1,0 +1,146 @@
+#include "widgets/Theme.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace kv {
+namespace {
+
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), 1.0f);
+}
+
+} // namespace
+
+// clang-format off
+const QColor& Theme::brand()    { static const QColor c = rgb(0.07, 0.66, 0.50); return c; }
+const QColor& Theme::teal()     { static const QColor c = rgb(0.02, 0.70, 0.66); return c; }
+const QColor& Theme::indigo()   { static const QColor c = rgb(0.36, 0.40, 0.93); return c; }
+const QColor& Theme::violet()   { static const QColor c = rgb(0.56, 0.36, 0.95); return c; }
+const QColor& Theme::warm()     { static const QColor c = rgb(0.98, 0.58, 0.18); return c; }
+const QColor& Theme::pink()     { static const QColor c = rgb(0.97, 0.36, 0.56); return c; }
+const QColor& Theme::positive() { static const QColor c = rgb(0.10, 0.70, 0.50); return c; }
+const QColor& Theme::negative() { static const QColor c = rgb(0.96, 0.36, 0.42); return c; }
+// clang-format on
+
+const QList<QColor>& Theme::palette()
+{
+    static const QList<QColor> colours{
+        rgb(0.26, 0.52, 0.96),
+        rgb(0.98, 0.55, 0.20),
+        violet(),
+        teal(),
+        pink(),
+        rgb(0.18, 0.74, 0.42),
+        rgb(0.96, 0.74, 0.18),
+        indigo(),
+        rgb(0.95, 0.43, 0.32),
+        rgb(0.10, 0.66, 0.80),
+    };
+    return colours;
+}
+
+QLinearGradient Theme::heroGradient(const QRectF& rect)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0.0, rgb(0.06, 0.48, 0.45));
+    gradient.setColorAt(0.5, brand());
+    gradient.setColorAt(1.0, rgb(0.10, 0.62, 0.70));
+    return gradient;
+}
+
+int Theme::categoryTintIndex(const QString& category)
+{
+    const QString lower = category.toLower();
+    quint64 hash = 14695981039346656037ull;
+    for (QChar ch : lower) {
+        hash ^= ch.unicode();
+        hash *= 1099511628211ull;
+    }
+    // Magnitude of the signed value without overflow, also for the most negative one.
+    const auto asSigned = static_cast<qint64>(hash);
+    const quint64 magnitude = asSigned < 0 ? 0ull - hash : hash;
+    return static_cast<int>(magnitude % static_cast<quint64>(palette().size()));
+}
+
+QColor Theme::categoryTint(const QString& category)
+{
+    return palette().at(categoryTintIndex(category));
+}
+
+QColor Theme::controlBackground()
+{
+    return QApplication::palette().color(QPalette::Base);
+}
+
+QColor Theme::withAlpha(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+QColor Theme::label(qreal opacity)
+{
+    return withAlpha(QApplication::palette().color(QPalette::WindowText), opacity);
+}
+
+QColor Theme::secondaryLabel()
+{
+    return label(0.55);
+}
+
+QColor Theme::tertiaryLabel()
+{
+    return label(0.32);
+}
+
+QColor Theme::quaternaryFill()
+{
+    return label(0.10);
+}
+
+QFont Theme::font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(weight);
+    return f;
+}
+
+QFont Theme::font(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::LargeTitle:
+        return font(26, QFont::Bold);
+    case TextStyle::Title:
+        return font(22, QFont::Bold);
+    case TextStyle::Title2:
+        return font(17, QFont::DemiBold);
+    case TextStyle::Headline:
+        return font(13.5, QFont::DemiBold);
+    case TextStyle::Body:
+        return font(13);
+    case TextStyle::Callout:
+        return font(12.5);
+    case TextStyle::Subheadline:
+        return font(11.5);
+    case TextStyle::Caption:
+        return font(11);
+    case TextStyle::Caption2:
+        return font(10);
+    }
+    return font(13);
+}
+
+void Theme::applyToApplication(QApplication& app)
+{
+    QPalette pal = app.palette();
+    pal.setColor(QPalette::Highlight, brand());
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Link, brand());
+    pal.setColor(QPalette::LinkVisited, brand().darker(115));
+    app.setPalette(pal);
+}
+
+} // namespace kv

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "model/AppData.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+
+#include <cstdlib>
+#include <ctime>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace kv::test {
+
+// Local wall-clock instant (the suite runs with TZ=UTC unless a test switches zones).
+inline QDateTime local(int y, int m, int d, int h = 12, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::LocalTime).toUTC();
+}
+
+inline Transaction tx(TxType type, double amount, const QDateTime& date,
+                      const QString& category = QStringLiteral("Other"),
+                      const QString& currency = QStringLiteral("USD"))
+{
+    Transaction t;
+    t.type = type;
+    t.amount = amount;
+    t.date = date;
+    t.category = category;
+    t.currency = currency;
+    return t;
+}
+
+inline Transaction expense(double amount, const QDateTime& date, const QString& category = QStringLiteral("Other"),
+                           const QString& currency = QStringLiteral("USD"))
+{
+    return tx(TxType::Expense, amount, date, category, currency);
+}
+
+inline Transaction income(double amount, const QDateTime& date, const QString& category = QStringLiteral("Salary"),
+                          const QString& currency = QStringLiteral("USD"))
+{
+    return tx(TxType::Income, amount, date, category, currency);
+}
+
+inline Account wallet(const QString& name, AccountType type, double opening = 0,
+                      const QString& currency = QStringLiteral("USD"))
+{
+    Account a;
+    a.name = name;
+    a.type = type;
+    a.openingBalance = opening;
+    a.currency = currency;
+    return a;
+}
+
+// Switches the process time zone for one scope.
+class ScopedZone
+{
+public:
+    explicit ScopedZone(const char* zone)
+        : m_old(qgetenv("TZ"))
+        , m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Money texts in tests are written for US English.
+class ScopedUsLocale
+{
+public:
+    ScopedUsLocale()
+        : m_old(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    ~ScopedUsLocale() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
+
+} // namespace kv::test

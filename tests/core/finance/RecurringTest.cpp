@@ -1,0 +1,245 @@
+#include "FinanceTestUtil.h"
+
+#include "finance/RecurringPosting.h"
+#include "model/DateHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+AppData withGoal(double step, const QString& goalCurrency = QStringLiteral("USD"))
+{
+    AppData data;
+    SavingsGoal g;
+    g.currency = goalCurrency;
+    data.goals = {g};
+    data.settings.roundUpEnabled = true;
+    data.settings.roundUpTo = step;
+    data.settings.roundUpGoalID = g.id;
+    return data;
+}
+
+TEST(RoundUp, Table)
+{
+    const struct
+    {
+        double step;
+        double amount;
+        const char* currency;
+        double expected;
+    } cases[] = {
+        {1, 12.30, "USD", 0.70},
+        {1, 12.00, "USD", 0.0},
+        {5, 12.30, "USD", 2.70},
+        {0, 12.345, "USD", 0.005},
+        {-3, 12.345, "USD", 0.005}, // step 0.01 or less counts as 0.01
+        {1, 10.50, "EUR", 0.45},    // 11.55 in the base currency
+        {1, 10.00, "EUR", 0.0},     // 11.000000000000002 in the base currency: on the step
+        {0.1, 0.30000000000000004, "USD", 0.0},
+    };
+    for (const auto& c : cases) {
+        AppData data = withGoal(c.step);
+        data.fxRates[QStringLiteral("EUR")] = 1.1;
+        const Transaction t =
+            test::expense(c.amount, test::local(2026, 1, 1), QStringLiteral("Other"), QString::fromLatin1(c.currency));
+        EXPECT_EQ(RecurringPosting::applyRoundUp(data, t), c.expected > 0) << c.step << " " << c.amount;
+        EXPECT_NEAR(data.goals.at(0).saved, c.expected, 1e-9) << c.step << " " << c.amount << c.currency;
+    }
+}
+
+TEST(RoundUp, ConvertsIntoTheGoalCurrencyAndSkipsWhatItShould)
+{
+    AppData data = withGoal(1, QStringLiteral("GHS"));
+    data.fxRates[QStringLiteral("GHS")] = 0.08;
+    EXPECT_TRUE(RecurringPosting::applyRoundUp(data, test::expense(12.30, test::local(2026, 1, 1))));
+    EXPECT_NEAR(data.goals.at(0).saved, 0.70 / 0.08, 1e-9);
+
+    AppData zero = withGoal(1, QStringLiteral("GHS"));
+    zero.fxRates[QStringLiteral("GHS")] = 0.0; // a zero rate leaves the extra unconverted
+    RecurringPosting::applyRoundUp(zero, test::expense(12.30, test::local(2026, 1, 1)));
+    EXPECT_NEAR(zero.goals.at(0).saved, 0.70, 1e-9);
+
+    AppData d = withGoal(1);
+    EXPECT_FALSE(RecurringPosting::applyRoundUp(d, test::income(12.30, test::local(2026, 1, 1))));
+    EXPECT_FALSE(RecurringPosting::applyRoundUp(d, test::tx(TxType::Transfer, 12.30, test::local(2026, 1, 1))));
+    d.settings.roundUpEnabled = false;
+    EXPECT_FALSE(RecurringPosting::applyRoundUp(d, test::expense(12.30, test::local(2026, 1, 1))));
+    d.settings.roundUpEnabled = true;
+    d.settings.roundUpGoalID = QUuid::createUuid(); // goal deleted
+    EXPECT_FALSE(RecurringPosting::applyRoundUp(d, test::expense(12.30, test::local(2026, 1, 1))));
+    EXPECT_EQ(d.goals.at(0).saved, 0.0);
+}
+
+RecurringRule rule(const QString& name, double amount, RecurFrequency f, const QDateTime& next,
+                   TxType type = TxType::Expense, bool enabled = true)
+{
+    RecurringRule r;
+    r.name = name;
+    r.amount = amount;
+    r.frequency = f;
+    r.nextDate = next;
+    r.type = type;
+    r.enabled = enabled;
+    return r;
+}
+
+TEST(RecurringPosting, MonthlyRuleCatchesUp)
+{
+    const QDateTime now = test::local(2026, 6, 15, 9);
+    AppData data;
+    data.settings.baseCurrency = QStringLiteral("EUR");
+    data.recurring = {rule(QStringLiteral("Rent"), 900, RecurFrequency::Monthly, test::local(2026, 3, 14, 9))};
+    data.transactions = {test::expense(5, test::local(2026, 4, 20))};
+
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 4);
+    ASSERT_EQ(data.transactions.size(), 5);
+    EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2026, 7, 14, 9));
+    // Newest first after posting.
+    const QList<QDateTime> want = {test::local(2026, 6, 14, 9), test::local(2026, 5, 14, 9), test::local(2026, 4, 20),
+                                   test::local(2026, 4, 14, 9), test::local(2026, 3, 14, 9)};
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(data.transactions.at(i).date, want.at(i)) << i;
+    const Transaction& posted = data.transactions.at(0);
+    EXPECT_EQ(posted.payee, QStringLiteral("Rent"));
+    EXPECT_EQ(posted.category, QStringLiteral("Bills"));
+    EXPECT_EQ(posted.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(posted.note, QStringLiteral("Recurring (Monthly)"));
+    EXPECT_FALSE(posted.accountID.has_value());
+    EXPECT_FALSE(posted.cleared);
+
+    // Running again posts nothing.
+    const AppData after = data;
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 0);
+    EXPECT_EQ(data, after);
+}
+
+TEST(RecurringPosting, CapOfSixtyPerRuleAndRun)
+{
+    const QDateTime now = test::local(2026, 6, 15);
+    AppData data;
+    data.recurring = {
+        rule(QStringLiteral("Gym"), 10, RecurFrequency::Weekly, test::local(2024, 6, 1)),
+        rule(QStringLiteral("Pay"), 100, RecurFrequency::Biweekly, test::local(2026, 6, 1), TxType::Income)};
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 60 + 2);
+    EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2024, 6, 1).addDays(7 * 60));
+    EXPECT_LE(data.recurring.at(0).nextDate, now); // still due
+    EXPECT_EQ(data.transactions.at(0).note, QStringLiteral("Recurring (Bi-weekly)"));
+    // The next run continues where this one stopped and catches up.
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 47);
+    EXPECT_GT(data.recurring.at(0).nextDate, now);
+    EXPECT_EQ(data.transactions.size(), 60 + 2 + 47);
+}
+
+TEST(RecurringPosting, DueEdgeCases)
+{
+    const QDateTime now = test::local(2026, 6, 15, 10);
+    AppData data;
+    data.recurring = {
+        rule(QStringLiteral("Off"), 10, RecurFrequency::Weekly, test::local(2020, 1, 1), TxType::Expense, false),
+        rule(QStringLiteral("Now"), 10, RecurFrequency::Yearly, now),
+        rule(QStringLiteral("Later"), 10, RecurFrequency::Monthly, now.addSecs(1))};
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 1);
+    EXPECT_EQ(data.transactions.at(0).payee, QStringLiteral("Now"));
+    EXPECT_EQ(data.transactions.at(0).note, QStringLiteral("Recurring (Yearly)"));
+    EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2020, 1, 1));
+    EXPECT_EQ(data.recurring.at(1).nextDate, test::local(2027, 6, 15, 10));
+}
+
+TEST(RecurringPosting, AlreadyPostedDatesAreNotPostedTwice)
+{
+    // A copy of the document that already posted May (another machine, merged in) but kept the older
+    // next date.
+    const QDateTime now = test::local(2026, 6, 20);
+    AppData data;
+    data.recurring = {rule(QStringLiteral("Rent"), 900, RecurFrequency::Monthly, test::local(2026, 5, 1))};
+    AppData other = data;
+    RecurringPosting::processRecurring(other, now);
+    data.transactions = other.transactions;
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 0);
+    EXPECT_EQ(data.transactions.size(), 2);
+    EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2026, 7, 1));
+}
+
+TEST(RecurringPosting, InvalidNextDatePostsNothing)
+{
+    AppData data;
+    data.recurring = {rule(QStringLiteral("Broken"), 1, RecurFrequency::Monthly, QDateTime())};
+    EXPECT_EQ(RecurringPosting::processRecurring(data, test::local(2026, 1, 1)), 0);
+    EXPECT_TRUE(data.transactions.isEmpty());
+}
+
+TEST(RecurringPosting, AdvanceKeepsCalendarSemantics)
+{
+    // Month ends clamp and the next step starts from the clamped day.
+    QDateTime d = test::local(2026, 1, 31, 8);
+    d = RecurringPosting::advance(d, RecurFrequency::Monthly);
+    EXPECT_EQ(d, test::local(2026, 2, 28, 8));
+    d = RecurringPosting::advance(d, RecurFrequency::Monthly);
+    EXPECT_EQ(d, test::local(2026, 3, 28, 8));
+    EXPECT_EQ(RecurringPosting::advance(test::local(2024, 2, 29), RecurFrequency::Yearly), test::local(2025, 2, 28));
+    EXPECT_EQ(RecurringPosting::advance(test::local(2026, 1, 1), RecurFrequency::Biweekly), test::local(2026, 1, 15));
+}
+
+TEST(RecurringPosting, AdvanceAcrossDaylightSavingKeepsTheWallClock)
+{
+    test::ScopedZone berlin("Europe/Berlin");
+    const QDateTime before = test::local(2026, 3, 25, 9); // CET
+    const QDateTime after = RecurringPosting::advance(before, RecurFrequency::Weekly);
+    EXPECT_EQ(after, test::local(2026, 4, 1, 9)); // CEST, still 09:00 local
+    EXPECT_EQ(before.secsTo(after), 7 * 86400 - 3600);
+}
+
+TEST(RecurringSummary, EmptyAndWorkedExamples)
+{
+    test::ScopedUsLocale us;
+    const QDateTime now = test::local(2026, 6, 15);
+    AppData data;
+    RecurringSummary s = RecurringPosting::recurringSummary(data, now);
+    EXPECT_EQ(s.count, 0);
+    EXPECT_EQ(s.monthlyOut, 0);
+    EXPECT_FALSE(s.biggest);
+    EXPECT_FALSE(s.nextDue);
+    EXPECT_EQ(s.insight, QString());
+
+    data.transactions = {test::income(3000, test::local(2026, 5, 1))};
+    EXPECT_EQ(RecurringPosting::recurringSummary(data, now).insight,
+              QStringLiteral("Recurring bills are 0% of your monthly income."));
+
+    data.recurring = {
+        rule(QStringLiteral("Rent"), 1000, RecurFrequency::Monthly, test::local(2026, 7, 1)),
+        rule(QStringLiteral("Off"), 5000, RecurFrequency::Monthly, test::local(2026, 6, 1), TxType::Expense, false)};
+    s = RecurringPosting::recurringSummary(data, now);
+    EXPECT_EQ(s.insight, QStringLiteral("Recurring bills are 33% of your monthly income. Your biggest is Rent at "
+                                        "$1,000.00/mo ($12,000.00/yr)."));
+
+    data.recurring = {
+        rule(QStringLiteral("Gym"), 12, RecurFrequency::Weekly, test::local(2026, 7, 3)),
+        rule(QStringLiteral("Phone"), 52, RecurFrequency::Monthly, test::local(2026, 6, 20)),
+        rule(QStringLiteral("Pay"), 1200, RecurFrequency::Biweekly, test::local(2026, 6, 19), TxType::Income),
+        rule(QStringLiteral("Move"), 50, RecurFrequency::Monthly, test::local(2026, 6, 18), TxType::Transfer)};
+    s = RecurringPosting::recurringSummary(data, now);
+    EXPECT_EQ(s.count, 4);
+    EXPECT_DOUBLE_EQ(s.monthlyOut, 12.0 * 52 / 12 + 52);
+    EXPECT_DOUBLE_EQ(s.monthlyIn, 1200.0 * 26 / 12);
+    ASSERT_TRUE(s.biggest);
+    EXPECT_EQ(s.biggest->name, QStringLiteral("Gym")); // 52/mo each: the earlier one wins
+    ASSERT_TRUE(s.nextDue);
+    EXPECT_EQ(s.nextDue->name, QStringLiteral("Move")); // transfers can be next
+    EXPECT_EQ(s.insight, QStringLiteral("Recurring bills are 4% of your monthly income. Your biggest is Gym at "
+                                        "$52.00/mo ($624.00/yr)."));
+}
+
+TEST(RecurringSummary, AbsurdRatioIsClamped)
+{
+    test::ScopedUsLocale us;
+    AppData data;
+    data.recurring = {
+        rule(QStringLiteral("Huge"), 1e300, RecurFrequency::Monthly, test::local(2026, 7, 1)),
+        rule(QStringLiteral("Tiny"), 1e-300, RecurFrequency::Monthly, test::local(2026, 7, 1), TxType::Income)};
+    const RecurringSummary s = RecurringPosting::recurringSummary(data, test::local(2026, 6, 1));
+    EXPECT_TRUE(s.insight.startsWith(QStringLiteral("Recurring bills are 9223372036854775807% ")));
+}
+
+} // namespace

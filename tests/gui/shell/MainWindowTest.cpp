@@ -1,0 +1,299 @@
+#include "TestStore.h"
+
+#include "shell/AlertPresenter.h"
+#include "shell/GlobalSearchView.h"
+#include "shell/MainWindow.h"
+#include "shell/Pages.h"
+#include "shell/Sidebar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+// Records alerts instead of showing them; the test plays the user's OK.
+class RecordingAlerts : public AlertPresenter
+{
+public:
+    struct Shown
+    {
+        QString title;
+        QString message;
+    };
+    QList<Shown> shown;
+    std::function<void()> pendingDismiss;
+
+    void present(QWidget*, const QString& title, const QString& message, std::function<void()> dismissed) override
+    {
+        shown.append({title, message});
+        pendingDismiss = std::move(dismissed);
+    }
+    void updateMessage(const QString& message) override { shown.last().message = message; }
+    void pressOk()
+    {
+        auto dismiss = std::move(pendingDismiss);
+        pendingDismiss = nullptr;
+        dismiss();
+    }
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PageRegistry::clearForTesting();
+        MainWindow::Options options;
+        options.alerts = &alerts;
+        window = std::make_unique<MainWindow>(*store, options);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PageRegistry::clearForTesting();
+    }
+
+    test::TempStore store;
+    RecordingAlerts alerts;
+    std::unique_ptr<MainWindow> window;
+};
+
+TxDrilldown drill(const QString& label)
+{
+    TxDrilldown d;
+    d.type = QStringLiteral("Expense");
+    d.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+    d.end = QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::UTC);
+    d.label = label;
+    return d;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, SidebarListsTheFourteenSectionsInTheirGroups)
+{
+    QStringList rows;
+    Sidebar* bar = window->sidebar();
+    for (int i = 0; i < bar->count(); ++i) {
+        QListWidgetItem* item = bar->item(i);
+        const bool header = !(item->flags() & Qt::ItemIsSelectable);
+        rows << (header ? QStringLiteral("[%1]").arg(item->text()) : item->text());
+    }
+    EXPECT_EQ(rows, QStringList({"[Money]", "Dashboard", "Transactions", "Calendar", "Accounts", "Investments",
+                                 "Budgets", "Recurring", "[Plans]", "Debts", "Reports", "Wishlist", "Goals",
+                                 "[People & AI]", "Contacts", "AI Assistant", "[]", "Settings"}));
+    EXPECT_GE(bar->minimumWidth(), 190);
+}
+
+TEST_F(MainWindowTest, OpensOnTheDashboardAtItsMinimumSizeWithoutNewWindow)
+{
+    EXPECT_EQ(window->selection(), Section::Dashboard);
+    EXPECT_EQ(window->sidebar()->currentSection(), Section::Dashboard);
+    EXPECT_EQ(window->currentPage()->property("section").toString(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(window->minimumSize(), QSize(1000, 640));
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        EXPECT_FALSE(action->text().contains(QStringLiteral("New Window"))) << action->text().toStdString();
+        EXPECT_NE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    }
+    EXPECT_EQ(window->quickAddAction(), nullptr);
+}
+
+TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
+{
+    int factoryCalls = 0;
+    PageRegistry::registerPage(Section::Budgets, [&](AppStore&, QWidget* parent) {
+        ++factoryCalls;
+        auto* page = new QLabel(QStringLiteral("budgets page"), parent);
+        page->setObjectName(QStringLiteral("budgetsPage"));
+        return page;
+    });
+    window->select(Section::Settings);
+    for (Section section : sections::all()) {
+        if (section == Section::Settings)
+            window->select(Section::Dashboard);
+        QPointer<QWidget> before = window->currentPage();
+        const int built = window->pagesBuilt();
+        window->sidebar()->setCurrentSection(section);
+        EXPECT_EQ(window->selection(), section);
+        EXPECT_EQ(window->pagesBuilt(), built + 1) << sections::title(section).toStdString();
+        EXPECT_NE(window->currentPage(), before.data());
+        EXPECT_EQ(window->currentPage()->property("section").toString(), sections::title(section));
+        if (section == Section::Budgets) {
+            EXPECT_EQ(window->currentPage()->objectName(), QStringLiteral("budgetsPage"));
+        } else {
+            auto* title = window->currentPage()->findChild<QLabel*>(QStringLiteral("pageTitle"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), sections::title(section));
+        }
+    }
+    EXPECT_EQ(factoryCalls, 1);
+
+    // Coming back to a section starts its page afresh.
+    window->select(Section::Budgets);
+    EXPECT_EQ(factoryCalls, 2);
+    const int built = window->pagesBuilt();
+    window->select(Section::Budgets);
+    EXPECT_EQ(window->pagesBuilt(), built);
+
+    // No selection shows the dashboard.
+    window->sidebar()->clearSelection();
+    EXPECT_FALSE(window->selection());
+    EXPECT_EQ(window->shownSection(), Section::Dashboard);
+    EXPECT_EQ(window->currentPage()->property("section").toString(), QStringLiteral("Dashboard"));
+}
+
+TEST_F(MainWindowTest, LastErrorShowsTheErrorAlertAndOkClearsIt)
+{
+    store->setLastError(QStringLiteral("Save failed: disk full"));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Save failed: disk full"));
+    EXPECT_TRUE(window->isAlertShowing());
+
+    // A newer text while the alert is up replaces its message.
+    store->setLastError(QStringLiteral("Rate fetch failed: offline"));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Rate fetch failed: offline"));
+
+    alerts.pressOk();
+    EXPECT_FALSE(store->lastError());
+    EXPECT_FALSE(window->isAlertShowing());
+
+    store->setLastError(QStringLiteral("Again"));
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[1].message, QStringLiteral("Again"));
+}
+
+TEST_F(MainWindowTest, ErrorPresentAtStartShowsOnceTheWindowIsUp)
+{
+    window.reset();
+    store->setLastError(QStringLiteral("The data file could not be read; it was kept aside."));
+    MainWindow::Options options;
+    options.alerts = &alerts;
+    window = std::make_unique<MainWindow>(*store, options);
+    QApplication::processEvents();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The data file could not be read; it was kept aside."));
+}
+
+TEST_F(MainWindowTest, DrilldownSwitchesToTransactionsOnNewValuesOnly)
+{
+    window->select(Section::Reports);
+    store->setTxDrilldown(drill(QStringLiteral("March")));
+    EXPECT_EQ(window->selection(), Section::Transactions);
+    EXPECT_EQ(window->sidebar()->currentSection(), Section::Transactions);
+
+    // An equal value again, before the ledger cleared it, does nothing more.
+    window->select(Section::Reports);
+    store->setTxDrilldown(drill(QStringLiteral("March")));
+    EXPECT_EQ(window->selection(), Section::Reports);
+
+    // Clearing changes nothing; a new value switches again.
+    store->setTxDrilldown(std::nullopt);
+    EXPECT_EQ(window->selection(), Section::Reports);
+    store->setTxDrilldown(drill(QStringLiteral("March")));
+    EXPECT_EQ(window->selection(), Section::Transactions);
+}
+
+TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
+{
+    window.reset();
+    store->setTxDrilldown(drill(QStringLiteral("Old")));
+    MainWindow::Options options;
+    options.alerts = &alerts;
+    window = std::make_unique<MainWindow>(*store, options);
+    EXPECT_EQ(window->selection(), Section::Dashboard);
+}
+
+TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
+{
+    store->edit([](AppData& d) {
+        Transaction tx;
+        tx.payee = QStringLiteral("Corner Bakery");
+        tx.amount = 4.5;
+        d.transactions.append(tx);
+    });
+    window->select(Section::Goals);
+    QAction* search = window->searchAction();
+    EXPECT_EQ(search->toolTip(), QStringLiteral("Search everything (Ctrl+F)"));
+    EXPECT_EQ(search->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_TRUE(window->actions().contains(search));
+
+    search->trigger();
+    QPointer<GlobalSearchView> sheet = window->searchSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->queryField()->text().isEmpty());
+    sheet->queryField()->setText(QStringLiteral("bakery"));
+    ASSERT_EQ(sheet->hitModel()->rowCount(), 1);
+    sheet->chooseRow(0);
+    EXPECT_EQ(window->selection(), Section::Transactions);
+    QApplication::processEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+
+    // Reopening starts with an empty query; closing without a choice keeps the page.
+    window->select(Section::Goals);
+    window->openSearch();
+    sheet = window->searchSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->queryField()->text().isEmpty());
+    sheet->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(window->selection(), Section::Goals);
+}
+
+TEST(MainWindowMenu, QuickAddIsInTheMenuWhenThereIsNoTray)
+{
+    test::TempStore store;
+    MainWindow::Options options;
+    options.quickAddInMenu = true;
+    MainWindow window(*store, options);
+    ASSERT_NE(window.quickAddAction(), nullptr);
+    window.quickAddAction()->trigger();
+    auto* dialog = window.findChild<QWidget*>(QStringLiteral("quickAddWindow"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), QSize(280, 340));
+}
+
+TEST(MainWindowLock, LockedContentIgnoresInput)
+{
+    test::TempStore store;
+    MainWindow window(*store, {});
+    window.setContentLocked(true);
+    EXPECT_FALSE(window.centralWidget()->isEnabled());
+    EXPECT_NE(window.centralWidget()->graphicsEffect(), nullptr);
+    window.setContentLocked(false);
+    EXPECT_TRUE(window.centralWidget()->isEnabled());
+    EXPECT_EQ(window.centralWidget()->graphicsEffect(), nullptr);
+}
+
+TEST(MessageBoxPresenter, ShowsErrorTextAsPlainTextAndReportsOk)
+{
+    QWidget parent;
+    MessageBoxPresenter presenter;
+    int dismissed = 0;
+    presenter.present(&parent, QStringLiteral("Error"), QStringLiteral("<b>Save failed</b>"), [&] { ++dismissed; });
+    auto* box = parent.findChild<QMessageBox*>(QStringLiteral("errorAlert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Error"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("<b>Save failed</b>"));
+    auto* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->textFormat(), Qt::PlainText);
+    presenter.updateMessage(QStringLiteral("Newer"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Newer"));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().first()->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+    box->buttons().first()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(dismissed, 1);
+}

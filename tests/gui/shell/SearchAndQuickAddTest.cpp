@@ -1,0 +1,256 @@
+#include "TestStore.h"
+
+#include "finance/Money.h"
+#include "model/Catalogues.h"
+#include "model/Clock.h"
+#include "shell/GlobalSearchView.h"
+#include "shell/MenuBarQuickAdd.h"
+#include "shell/TrayQuickAdd.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+Transaction expense(const QString& payee, double amount, const QString& category = QStringLiteral("Groceries"))
+{
+    Transaction tx;
+    tx.payee = payee;
+    tx.amount = amount;
+    tx.category = category;
+    tx.date = QDateTime(QDate(2026, 3, 14), QTime(10, 0), Qt::UTC);
+    return tx;
+}
+
+} // namespace
+
+TEST(GlobalSearch, HintsFollowTheQueryAsTyped)
+{
+    test::TempStore store;
+    store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
+    GlobalSearchView view(*store);
+    EXPECT_EQ(view.size(), QSize(560, 480));
+    EXPECT_EQ(view.queryField()->placeholderText(),
+              QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));
+    EXPECT_EQ(view.shownHint(), QStringLiteral("Type at least 2 characters to search across everything."));
+
+    view.queryField()->setText(QStringLiteral("c"));
+    EXPECT_EQ(view.shownHint(), QStringLiteral("Type at least 2 characters to search across everything."));
+
+    view.queryField()->setText(QStringLiteral("zq"));
+    EXPECT_EQ(view.shownHint(), QStringLiteral("No matches for “zq”."));
+
+    // Two characters with a space pass this test; the search trims and finds nothing.
+    view.queryField()->setText(QStringLiteral("c "));
+    EXPECT_EQ(view.shownHint(), QStringLiteral("No matches for “c ”."));
+
+    view.queryField()->setText(QStringLiteral("corner"));
+    EXPECT_TRUE(view.shownHint().isEmpty());
+    ASSERT_EQ(view.hitModel()->rowCount(), 1);
+    const QModelIndex first = view.hitModel()->index(0);
+    EXPECT_EQ(first.data(SearchHitModel::KindRole).toString(), QStringLiteral("Transaction"));
+    EXPECT_TRUE(first.data().toString().startsWith(QStringLiteral("Corner Bakery — ")));
+
+    // A change of the data shows while the sheet is open.
+    store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Shop"), 2)); });
+    EXPECT_EQ(view.hitModel()->rowCount(), 2);
+}
+
+TEST(GlobalSearch, HitsNameTheirSectionAndTheCloseButtonOnlyDismisses)
+{
+    test::TempStore store;
+    store->edit([](AppData& d) {
+        Contact c;
+        c.name = QStringLiteral("Kofi Mensah");
+        c.email = QStringLiteral("kofi@example.com");
+        d.contacts.append(c);
+        Budget b;
+        b.category = QStringLiteral("Kofi's fund");
+        d.budgets.append(b);
+    });
+    GlobalSearchView view(*store);
+    QList<Section> opened;
+    QObject::connect(&view, &GlobalSearchView::goTo, [&](Section s) { opened << s; });
+    view.queryField()->setText(QStringLiteral("KOFI"));
+    ASSERT_EQ(view.hitModel()->rowCount(), 2);
+    view.chooseRow(1);
+    view.chooseRow(0);
+    EXPECT_EQ(opened, QList<Section>({Section::Contacts, Section::Budgets}));
+    EXPECT_EQ(view.hitModel()->index(1).data(SearchHitModel::SubtitleRole).toString(),
+              QStringLiteral("kofi@example.com"));
+
+    view.show();
+    view.findChild<QPushButton*>(QStringLiteral("closeSearch"))->click();
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(opened.size(), 2);
+}
+
+class QuickAddTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<MenuBarQuickAdd>(*store);
+        form->setSchedulerForTesting([this](int ms, std::function<void()> action) {
+            scheduledMs << ms;
+            scheduled.push_back(std::move(action));
+        });
+        form->show();
+    }
+
+    QStringList pickerRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < form->categoryPicker()->count(); ++i)
+            rows << form->categoryPicker()->itemText(i);
+        return rows;
+    }
+
+    test::TempStore store;
+    std::unique_ptr<MenuBarQuickAdd> form;
+    QList<int> scheduledMs;
+    std::vector<std::function<void()>> scheduled;
+};
+
+TEST_F(QuickAddTest, FreshFormDefaults)
+{
+    EXPECT_EQ(form->type(), TxType::Expense);
+    EXPECT_EQ(form->amountField()->text(), QLocale().toString(0.0, 'f', 2));
+    EXPECT_EQ(form->payeeField()->placeholderText(), QStringLiteral("Merchant"));
+    EXPECT_TRUE(form->payee().isEmpty());
+    EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
+    EXPECT_EQ(form->categoryPicker()->currentText(), QStringLiteral("Groceries"));
+    EXPECT_FALSE(form->addButton()->isEnabled());
+    EXPECT_EQ(form->width(), 260);
+    EXPECT_TRUE(form->netWorthText().startsWith(QStringLiteral("Net worth: ")));
+}
+
+TEST_F(QuickAddTest, SwitchingTypeRetitlesAndResetsTheCategory)
+{
+    form->setCategory(QStringLiteral("Transport"));
+    form->setType(TxType::Income);
+    EXPECT_EQ(form->payeeField()->placeholderText(), QStringLiteral("Payer"));
+    EXPECT_EQ(form->category(), QStringLiteral("Salary"));
+    EXPECT_EQ(pickerRows().first(), QStringLiteral("Salary"));
+    form->setType(TxType::Expense);
+    EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
+    EXPECT_EQ(form->payeeField()->placeholderText(), QStringLiteral("Merchant"));
+}
+
+TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfSeconds)
+{
+    store->edit([](AppData& d) {
+        CategoryRule rule;
+        rule.contains = QStringLiteral("uber");
+        rule.field = QStringLiteral("payee");
+        rule.category = QStringLiteral("Transport");
+        rule.enabled = true;
+        d.rules.append(rule);
+        d.settings.baseCurrency = QStringLiteral("GHS");
+    });
+    const QDateTime now(QDate(2026, 6, 1), QTime(8, 0), Qt::UTC);
+    ScopedClock clock(now);
+
+    form->setAmount(12.5);
+    EXPECT_TRUE(form->addButton()->isEnabled());
+    form->setPayee(QStringLiteral(" Uber trip "));
+    form->addButton()->click();
+
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    const Transaction added = store->data().transactions.first();
+    EXPECT_EQ(added.category, QStringLiteral("Transport"));
+    EXPECT_EQ(added.payee, QStringLiteral(" Uber trip "));
+    EXPECT_EQ(added.amount, 12.5);
+    EXPECT_EQ(added.currency, QStringLiteral("GHS"));
+    EXPECT_EQ(added.type, TxType::Expense);
+    EXPECT_EQ(added.date, now);
+    EXPECT_FALSE(added.accountID);
+
+    EXPECT_EQ(form->amount(), 0.0);
+    EXPECT_TRUE(form->payee().isEmpty());
+    EXPECT_EQ(form->type(), TxType::Expense);
+    EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
+    EXPECT_FALSE(form->addButton()->isEnabled());
+    EXPECT_TRUE(form->isSaved());
+    EXPECT_EQ(scheduledMs, QList<int>({1500}));
+
+    // An income is never changed by rules; a second add schedules its own clearing.
+    form->setType(TxType::Income);
+    form->setAmount(100);
+    form->setPayee(QStringLiteral("Uber payout"));
+    form->add();
+    EXPECT_EQ(store->data().transactions.size(), 2);
+    bool sawIncome = false;
+    for (const Transaction& tx : store->data().transactions)
+        if (tx.type == TxType::Income) {
+            sawIncome = true;
+            EXPECT_EQ(tx.category, QStringLiteral("Salary"));
+        }
+    EXPECT_TRUE(sawIncome);
+    EXPECT_EQ(scheduledMs, QList<int>({1500, 1500}));
+
+    // The first timer hides the note.
+    scheduled.front()();
+    EXPECT_FALSE(form->isSaved());
+}
+
+TEST_F(QuickAddTest, ZeroAmountCannotBeAddedAndAllHiddenCategoriesGiveOther)
+{
+    form->add();
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+
+    store->edit([](AppData& d) { d.settings.hiddenDefaultCategories = Categories::defaultExpense(); });
+    form->resetCategoryToDefault();
+    EXPECT_EQ(form->categoryPicker()->count(), 0);
+    EXPECT_EQ(form->category(), QStringLiteral("Other"));
+    form->setAmount(3);
+    form->add();
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Other"));
+}
+
+TEST_F(QuickAddTest, LockedFormAddsNothing)
+{
+    bool locked = true;
+    form->setLockedCheck([&] { return locked; });
+    form->setAmount(5);
+    form->add();
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+    locked = false;
+    form->add();
+    EXPECT_EQ(store->data().transactions.size(), 1);
+}
+
+TEST_F(QuickAddTest, NetWorthCaptionFollowsTheStoreInTheBaseCurrency)
+{
+    store->edit([](AppData& d) {
+        Account wallet;
+        wallet.name = QStringLiteral("Cash");
+        wallet.openingBalance = 250;
+        wallet.currency = QStringLiteral("EUR");
+        d.accounts.append(wallet);
+        d.settings.baseCurrency = QStringLiteral("EUR");
+    });
+    EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
+    form->setAmount(40);
+    form->add(); // no wallet: the net worth does not move
+    EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
+    store->edit([](AppData& d) { d.accounts.first().openingBalance = -12.5; });
+    EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: -€12.50"));
+}
+
+TEST(QuickAddPopup, HasTheTraySizeAndTheSameStore)
+{
+    test::TempStore store;
+    QuickAddPopup popup(*store);
+    EXPECT_EQ(popup.size(), QSize(280, 340));
+    popup.form()->setAmount(7);
+    popup.form()->add();
+    EXPECT_EQ(store->data().transactions.size(), 1);
+}

@@ -1,0 +1,149 @@
+#include "widgets/FilePanels.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace kv;
+
+namespace {
+
+// Plays back the user's answers and records what was asked.
+class ScriptedDialogs : public FileDialogs
+{
+public:
+    std::deque<QString> saveAnswers; // an empty entry cancels
+    std::optional<QString> openAnswer;
+    std::optional<QString> directoryAnswer;
+    std::deque<bool> replaceAnswers;
+    QStringList asked;
+
+    std::optional<QString> saveFile(const QString& title, const QString& suggestedName) override
+    {
+        asked << QStringLiteral("save:%1:%2").arg(title, suggestedName);
+        if (saveAnswers.empty())
+            return std::nullopt;
+        const QString answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+    std::optional<QString> openFile(const QString& title) override
+    {
+        asked << QStringLiteral("open:") + title;
+        return openAnswer;
+    }
+    std::optional<QString> openDirectory(const QString& title, const QString& prompt) override
+    {
+        asked << QStringLiteral("dir:%1:%2").arg(title, prompt);
+        return directoryAnswer;
+    }
+    bool confirmReplace(const QString& path) override
+    {
+        asked << QStringLiteral("replace:") + path;
+        if (replaceAnswers.empty())
+            return false;
+        const bool answer = replaceAnswers.front();
+        replaceAnswers.pop_front();
+        return answer;
+    }
+};
+
+class FilePanelsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FilePanels::setDialogsForTesting(&dialogs); }
+    void TearDown() override { FilePanels::setDialogsForTesting(nullptr); }
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(FilePanelRules, SaveExtensionTakesTheFirstEntryOnly)
+{
+    struct Case
+    {
+        const char* typed;
+        QStringList allowed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/tmp/report", {"csv"}, "/tmp/report.csv"},     {"/tmp/report.txt", {"csv"}, "/tmp/report.csv"},
+        {"/tmp/report.CSV", {"csv"}, "/tmp/report.CSV"}, {"/tmp/book.xls", {"xlsx", "xls"}, "/tmp/book.xlsx"},
+        {"/tmp/any.thing", {}, "/tmp/any.thing"},        {"/tmp/v1.2/report", {"csv"}, "/tmp/v1.2/report.csv"},
+        {"/tmp/.hidden", {"csv"}, "/tmp/.hidden.csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePanels::withSaveExtension(QString::fromUtf8(c.typed), c.allowed), QString::fromUtf8(c.expected))
+            << c.typed;
+}
+
+TEST(FilePanelRules, OpenAcceptsListedLowerCaseExtensionsOnly)
+{
+    const QStringList images{QStringLiteral("png"), QStringLiteral("jpg")};
+    EXPECT_TRUE(FilePanels::isAcceptedForOpen(QStringLiteral("/x/Photo.JPG"), images));
+    EXPECT_FALSE(FilePanels::isAcceptedForOpen(QStringLiteral("/x/photo.gif"), images));
+    EXPECT_FALSE(FilePanels::isAcceptedForOpen(QStringLiteral("/x/photo"), images));
+    EXPECT_FALSE(FilePanels::isAcceptedForOpen(QStringLiteral("/x/a.png"), {QStringLiteral("PNG")}));
+    EXPECT_FALSE(FilePanels::isAcceptedForOpen(QStringLiteral("/x/a.png"), {}));
+}
+
+TEST_F(FilePanelsTest, SaveAsksAboutReplacingTheFinalNameNotTheTypedOne)
+{
+    // "report.txt" does not exist but "report.csv" does: the question is about report.csv.
+    const QString existing = dir.filePath(QStringLiteral("report.csv"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    dialogs.saveAnswers = {dir.filePath(QStringLiteral("report.txt"))};
+    dialogs.replaceAnswers = {true};
+    EXPECT_EQ(FilePanels::save(QStringLiteral("transactions.csv"), {QStringLiteral("csv")}), existing);
+    EXPECT_EQ(dialogs.asked,
+              QStringList({QStringLiteral("save:Export:transactions.csv"), QStringLiteral("replace:") + existing}));
+}
+
+TEST_F(FilePanelsTest, DecliningTheReplaceShowsTheDialogAgain)
+{
+    const QString existing = dir.filePath(QStringLiteral("report.csv"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    dialogs.saveAnswers = {dir.filePath(QStringLiteral("report")), dir.filePath(QStringLiteral("other"))};
+    dialogs.replaceAnswers = {false};
+    EXPECT_EQ(FilePanels::save(QStringLiteral("report.csv"), {QStringLiteral("csv")}),
+              dir.filePath(QStringLiteral("other.csv")));
+    ASSERT_EQ(dialogs.asked.size(), 3);
+    EXPECT_EQ(dialogs.asked.at(2), QStringLiteral("save:Export:") + existing);
+}
+
+TEST_F(FilePanelsTest, NewFileIsReturnedWithoutQuestionAndCancelGivesNothing)
+{
+    dialogs.saveAnswers = {dir.filePath(QStringLiteral("new.CSV"))};
+    EXPECT_EQ(FilePanels::save(QStringLiteral("x.csv"), {QStringLiteral("csv")}),
+              dir.filePath(QStringLiteral("new.CSV")));
+    EXPECT_EQ(dialogs.asked.size(), 1);
+
+    dialogs.saveAnswers = {QString()};
+    EXPECT_FALSE(FilePanels::save(QStringLiteral("x.csv"), {QStringLiteral("csv")}));
+    EXPECT_FALSE(FilePanels::open({QStringLiteral("png")}));
+    EXPECT_FALSE(FilePanels::openDirectory(QStringLiteral("Choose")));
+}
+
+TEST_F(FilePanelsTest, OpenFiltersAfterTheDialogAndDirectoryUsesTheFolderPrompt)
+{
+    dialogs.openAnswer = QStringLiteral("/x/scan.PDF");
+    EXPECT_EQ(FilePanels::open({QStringLiteral("pdf")}), QStringLiteral("/x/scan.PDF"));
+    EXPECT_FALSE(FilePanels::open({QStringLiteral("png")}));
+    EXPECT_EQ(dialogs.asked.first(), QStringLiteral("open:Import"));
+
+    dialogs.directoryAnswer = QStringLiteral("/x/sync");
+    EXPECT_EQ(FilePanels::openDirectory(QStringLiteral("Choose sync folder")), QStringLiteral("/x/sync"));
+    EXPECT_EQ(dialogs.asked.last(), QStringLiteral("dir:Choose sync folder:Use this folder"));
+}

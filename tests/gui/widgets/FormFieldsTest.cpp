@@ -1,0 +1,267 @@
+#include "TestStore.h"
+
+#include "model/Clock.h"
+#include "widgets/CalendarPickerField.h"
+#include "widgets/ContactField.h"
+#include "widgets/CurrencyPicker.h"
+#include "widgets/MicButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+Contact contact(const QString& name, const QString& source = QStringLiteral("manual"), const QString& email = {})
+{
+    Contact c;
+    c.name = name;
+    c.source = source;
+    c.email = email;
+    return c;
+}
+
+// A window with the field and a second focusable control, shown so focus events happen.
+struct ContactHarness
+{
+    test::TempStore store;
+    QWidget window;
+    ContactField* field = nullptr;
+    QLineEdit* other = nullptr;
+
+    explicit ContactHarness(const QList<Contact>& contacts)
+    {
+        store->edit([&](AppData& d) { d.contacts = contacts; });
+        auto* layout = new QVBoxLayout(&window);
+        field = new ContactField(*store, QStringLiteral("Merchant"));
+        other = new QLineEdit;
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        QApplication::processEvents();
+    }
+
+    void focusField()
+    {
+        field->lineEdit()->setFocus();
+        QApplication::processEvents();
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const Contact& c : field->shownSuggestions())
+            names << c.name;
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(ContactField, FocusingAnEmptyFieldShowsTheFirstSixInStoredOrder)
+{
+    QList<Contact> ten;
+    for (int i = 0; i < 10; ++i)
+        ten << contact(QStringLiteral("Person %1").arg(i));
+    ContactHarness h(ten);
+    EXPECT_FALSE(h.field->suggestionListVisible());
+    h.focusField();
+    EXPECT_EQ(h.shownNames(), QStringList({"Person 0", "Person 1", "Person 2", "Person 3", "Person 4", "Person 5"}));
+}
+
+TEST(ContactField, TypingFiltersIgnoringCaseAndHidesWhenNothingMatches)
+{
+    ContactHarness h({contact(QStringLiteral("Ama Mensah")), contact(QStringLiteral("Kofi Boateng")),
+                      contact(QStringLiteral("Amelia Ward"))});
+    h.focusField();
+    h.field->lineEdit()->insert(QStringLiteral("am"));
+    EXPECT_EQ(h.shownNames(), QStringList({"Ama Mensah", "Amelia Ward"}));
+    h.field->lineEdit()->insert(QStringLiteral("zz"));
+    EXPECT_FALSE(h.field->suggestionListVisible());
+    EXPECT_TRUE(h.field->showSuggestions()); // still focused: a match shows again
+    h.field->lineEdit()->backspace();
+    h.field->lineEdit()->backspace();
+    EXPECT_EQ(h.shownNames(), QStringList({"Ama Mensah", "Amelia Ward"}));
+}
+
+TEST(ContactField, RowsMarkGoogleContactsAndShowEmailOnlyWhenPresent)
+{
+    ContactHarness h({contact(QStringLiteral("G One"), QStringLiteral("google"), QStringLiteral("g@example.com")),
+                      contact(QStringLiteral("M Two"), QStringLiteral("mac")),
+                      contact(QStringLiteral("Manual Three"))});
+    h.focusField();
+    const auto rows = h.field->findChildren<QPushButton*>(QStringLiteral("contactSuggestion"));
+    QList<QPushButton*> visible;
+    for (auto* r : rows)
+        if (!r->isHidden())
+            visible << r;
+    ASSERT_EQ(visible.size(), 3);
+    auto symbolOf = [](QPushButton* row) {
+        return row->findChild<QLabel*>(QStringLiteral("contactSymbol"))->property("symbol").toString();
+    };
+    EXPECT_EQ(symbolOf(visible[0]), QStringLiteral("person.crop.circle.badge.checkmark"));
+    EXPECT_EQ(symbolOf(visible[1]), QStringLiteral("person.crop.circle"));
+    EXPECT_EQ(symbolOf(visible[2]), QStringLiteral("person.crop.circle"));
+    EXPECT_EQ(visible[0]->findChild<QLabel*>(QStringLiteral("contactEmail"))->text(), QStringLiteral("g@example.com"));
+    EXPECT_EQ(visible[1]->findChild<QLabel*>(QStringLiteral("contactEmail")), nullptr);
+}
+
+TEST(ContactField, ChoosingCopiesTheNameExactlyAndFocusLossHidesTheList)
+{
+    ContactHarness h({contact(QStringLiteral("  Ama  Mensah ")), contact(QStringLiteral("Kofi"))});
+    h.focusField();
+    h.field->lineEdit()->insert(QStringLiteral("ama"));
+    const auto rows = h.field->findChildren<QPushButton*>(QStringLiteral("contactSuggestion"));
+    QPushButton* row = nullptr;
+    for (auto* r : rows)
+        if (!r->isHidden())
+            row = r;
+    ASSERT_NE(row, nullptr);
+    row->click();
+    QApplication::processEvents();
+    EXPECT_EQ(h.field->text(), QStringLiteral("  Ama  Mensah "));
+    EXPECT_TRUE(h.field->lineEdit()->hasFocus());
+    EXPECT_FALSE(h.field->showSuggestions());
+    EXPECT_FALSE(h.field->suggestionListVisible());
+
+    // Typing again while focused shows the list filtered by the text.
+    h.field->lineEdit()->backspace();
+    EXPECT_TRUE(h.field->suggestionListVisible());
+
+    h.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(h.field->suggestionListVisible());
+    EXPECT_EQ(h.field->text(), QStringLiteral("  Ama  Mensah"));
+}
+
+TEST(ContactField, NoContactsNeverShowsAList)
+{
+    ContactHarness h({});
+    h.focusField();
+    h.field->lineEdit()->insert(QStringLiteral("x"));
+    EXPECT_FALSE(h.field->suggestionListVisible());
+}
+
+TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
+{
+    EXPECT_EQ(CalendarPickerField::formatDate(QDate(2026, 2, 3), QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("Feb 3, 2026"));
+
+    const QDateTime now(QDate(2026, 5, 20), QTime(9, 30), Qt::UTC);
+    ScopedClock clock(now);
+    CalendarPickerField field(QStringLiteral("Date"), QDateTime(QDate(2026, 2, 3), QTime(12, 0), Qt::UTC));
+    field.show();
+    QDateTime emitted;
+    QObject::connect(&field, &CalendarPickerField::dateChanged, [&](const QDateTime& d) { emitted = d; });
+
+    field.togglePopup();
+    EXPECT_TRUE(field.isPopupOpen());
+    field.popup()->findChild<QPushButton*>(QStringLiteral("todayButton"))->click();
+    EXPECT_EQ(field.date(), now);
+    EXPECT_EQ(emitted, now);
+    EXPECT_TRUE(field.isPopupOpen());
+    EXPECT_EQ(field.button()->text(), CalendarPickerField::formatDate(QDate(2026, 5, 20)));
+
+    auto* done = field.popup()->findChild<QPushButton*>(QStringLiteral("doneButton"));
+    EXPECT_TRUE(done->isDefault());
+    done->click();
+    EXPECT_FALSE(field.isPopupOpen());
+}
+
+TEST(CurrencyPicker, RowsFollowTheCatalogueAndUnknownCodesSelectNothing)
+{
+    CurrencyPicker picker(QStringLiteral("Currency"), QStringLiteral("GHS"));
+    QComboBox* combo = picker.comboBox();
+    ASSERT_EQ(combo->count(), 20);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("USD — $ US Dollar"));
+    EXPECT_EQ(combo->itemData(19).toString(), QStringLiteral("NZD"));
+    EXPECT_EQ(combo->currentData().toString(), QStringLiteral("GHS"));
+
+    QString changed;
+    QObject::connect(&picker, &CurrencyPicker::codeChanged, [&](const QString& c) { changed = c; });
+    picker.setCode(QStringLiteral("XYZ"));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(picker.code(), QStringLiteral("XYZ"));
+    EXPECT_TRUE(changed.isEmpty());
+    emit combo->activated(1);
+    EXPECT_EQ(changed, QStringLiteral("EUR"));
+    EXPECT_EQ(picker.code(), QStringLiteral("EUR"));
+}
+
+namespace {
+
+// Stands in for SpeechService: same property and slots.
+class FakeSpeech : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+
+public:
+    bool failStart = false;
+    int starts = 0;
+    int stops = 0;
+    bool isRecording() const { return m_recording; }
+
+public slots:
+    void start()
+    {
+        ++starts;
+        if (!failStart)
+            set(true);
+    }
+    void stop()
+    {
+        ++stops;
+        set(false);
+    }
+
+signals:
+    void isRecordingChanged(bool);
+
+private:
+    void set(bool value)
+    {
+        m_recording = value;
+        emit isRecordingChanged(value);
+    }
+    bool m_recording = false;
+};
+
+} // namespace
+
+TEST(MicButton, TogglesDictationAndFollowsTheRecordingFlag)
+{
+    FakeSpeech speech;
+    MicButton button(&speech);
+    EXPECT_EQ(button.symbol(), QStringLiteral("mic"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Dictate with your voice"));
+
+    button.click();
+    EXPECT_EQ(speech.starts, 1);
+    EXPECT_TRUE(button.showsRecording());
+    EXPECT_EQ(button.symbol(), QStringLiteral("mic.fill"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Stop dictation"));
+
+    button.click();
+    EXPECT_EQ(speech.stops, 1);
+    EXPECT_EQ(button.symbol(), QStringLiteral("mic"));
+
+    // A failed start leaves the idle look; the next press starts again.
+    speech.failStart = true;
+    button.click();
+    EXPECT_FALSE(button.showsRecording());
+    button.click();
+    EXPECT_EQ(speech.starts, 3);
+    EXPECT_EQ(speech.stops, 1);
+}
+
+#include "FormFieldsTest.moc"

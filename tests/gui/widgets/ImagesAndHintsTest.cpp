@@ -1,0 +1,192 @@
+#include "TestStore.h"
+
+#include "widgets/AISetupHint.h"
+#include "widgets/EmptyHint.h"
+#include "widgets/FilePanels.h"
+#include "widgets/ImagePickerRow.h"
+#include "widgets/Links.h"
+#include "widgets/Media.h"
+#include "widgets/MerchantLogo.h"
+#include "widgets/StoredImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+void writeImage(const QString& path, QSize size, QColor color)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(color);
+    ASSERT_TRUE(img.save(path, "PNG"));
+}
+
+class OneFileDialogs : public FileDialogs
+{
+public:
+    std::optional<QString> file;
+    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&) override { return file; }
+    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
+    bool confirmReplace(const QString&) override { return false; }
+};
+
+} // namespace
+
+TEST(Media, OnlyBareNamesInsideTheirFolderCount)
+{
+    test::TempStore store;
+    writeImage(QDir(store->attachmentsDir()).filePath(QStringLiteral("img-1.png")), {4, 4}, Qt::red);
+    writeImage(store.path(QStringLiteral("outside.png")), {4, 4}, Qt::red);
+    EXPECT_TRUE(media::attachmentPath(*store, QStringLiteral("img-1.png")));
+    for (const char* hostile : {"", "../outside.png", "/etc/passwd", "..", ".", "sub/img-1.png", "missing.png"})
+        EXPECT_FALSE(media::attachmentPath(*store, QString::fromUtf8(hostile))) << hostile;
+}
+
+TEST(StoredImage, ShowsTheFileOrThePlaceholder)
+{
+    test::TempStore store;
+    writeImage(QDir(store->attachmentsDir()).filePath(QStringLiteral("wide.png")), {80, 20}, Qt::blue);
+    StoredImage empty(*store, QString(), 40, 8);
+    EXPECT_EQ(empty.size(), QSize(40, 40));
+    EXPECT_FALSE(empty.showsImage());
+    StoredImage wide(*store, QStringLiteral("wide.png"), 40, 8);
+    EXPECT_TRUE(wide.showsImage());
+    // Cropped to fill the square: the centre pixel is the image's colour.
+    const QImage shot = wide.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(20, 20)), QColor(Qt::blue));
+    StoredImage escaping(*store, QStringLiteral("../defaults.ini"), 40, 8);
+    EXPECT_FALSE(escaping.showsImage());
+}
+
+TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
+{
+    test::TempStore store;
+    OneFileDialogs dialogs;
+    FilePanels::setDialogsForTesting(&dialogs);
+    const QString source = store.path(QStringLiteral("Holiday.PNG"));
+    writeImage(source, {10, 10}, Qt::green);
+
+    ImagePickerRow row(*store, QStringLiteral("Photo"));
+    auto* add = row.findChild<QPushButton*>(QStringLiteral("addImage"));
+    auto* change = row.findChild<QPushButton*>(QStringLiteral("changeImage"));
+    auto* trash = row.findChild<QToolButton*>(QStringLiteral("removeImage"));
+    EXPECT_FALSE(add->isHidden());
+    EXPECT_TRUE(change->isHidden());
+    EXPECT_TRUE(trash->isHidden());
+
+    // A PDF is ignored without a message.
+    dialogs.file = store.path(QStringLiteral("scan.pdf"));
+    add->click();
+    EXPECT_TRUE(row.filename().isEmpty());
+
+    dialogs.file = source;
+    add->click();
+    const QString stored = row.filename();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("img-"))) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(QStringLiteral(".PNG")));
+    EXPECT_TRUE(QFile::exists(QDir(store->attachmentsDir()).filePath(stored)));
+    EXPECT_TRUE(add->isHidden());
+    EXPECT_FALSE(change->isHidden());
+
+    trash->click();
+    EXPECT_TRUE(row.filename().isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(store->attachmentsDir()).filePath(stored)));
+    FilePanels::setDialogsForTesting(nullptr);
+}
+
+TEST(ImagePickerRow, FailedCopyKeepsTheNameAndReportsIt)
+{
+    test::TempStore store;
+    OneFileDialogs dialogs;
+    FilePanels::setDialogsForTesting(&dialogs);
+    dialogs.file = store.path(QStringLiteral("vanished.png"));
+    ImagePickerRow row(*store, QStringLiteral("Photo"), QStringLiteral("old.png"));
+    row.findChild<QPushButton*>(QStringLiteral("changeImage"))->click();
+    EXPECT_EQ(row.filename(), QStringLiteral("old.png"));
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
+    FilePanels::setDialogsForTesting(nullptr);
+}
+
+TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
+{
+    test::TempStore store;
+    const LogoTarget shop = LogoTarget::merchant(QStringLiteral("  Corner Shop "));
+    EXPECT_EQ(media::logoKey(shop), QStringLiteral("corner shop"));
+
+    MerchantLogo both(*store, shop, QStringLiteral("🛒"), QStringLiteral("cart"), 28);
+    EXPECT_EQ(both.shows(), MerchantLogo::Shows::Symbol);
+    MerchantLogo emoji(*store, shop, QStringLiteral("🛒"), std::nullopt, 28);
+    EXPECT_EQ(emoji.shows(), MerchantLogo::Shows::Emoji);
+    EXPECT_EQ(emoji.emojiText(), QStringLiteral("🛒"));
+    MerchantLogo neither(*store, shop);
+    EXPECT_EQ(neither.emojiText(), QStringLiteral("🏷️"));
+
+    const QString file = QDir(store->logosDir()).filePath(QStringLiteral("corner.png"));
+    writeImage(file, {30, 10}, Qt::red);
+    store->edit([](AppData& d) {
+        d.settings.merchantLogos.insert(QStringLiteral("corner shop"), QStringLiteral("corner.png"));
+    });
+    EXPECT_EQ(both.shows(), MerchantLogo::Shows::Logo);
+
+    // Entry kept but file deleted: back to the fallback.
+    QFile::remove(file);
+    EXPECT_EQ(both.shows(), MerchantLogo::Shows::Symbol);
+
+    // A wallet logo whose recorded name escapes the folder is no logo.
+    const QUuid wallet = QUuid::createUuid();
+    store->edit([&](AppData& d) {
+        d.settings.accountLogos.insert(wallet.toString(QUuid::WithoutBraces).toUpper(),
+                                       QStringLiteral("../defaults.ini"));
+    });
+    MerchantLogo walletLogo(*store, LogoTarget::account(wallet), std::nullopt, QStringLiteral("creditcard"), 28);
+    EXPECT_EQ(walletLogo.shows(), MerchantLogo::Shows::Symbol);
+}
+
+TEST(Hints, EmptyHintWrapsPlainText)
+{
+    EmptyHint hint(QStringLiteral("<b>No expenses</b> yet this month."));
+    auto* label = hint.findChild<QLabel*>(QStringLiteral("emptyHintText"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(hint.text(), QStringLiteral("<b>No expenses</b> yet this month."));
+    EXPECT_GE(hint.minimumHeight(), 90);
+}
+
+TEST(Hints, AISetupHintSentenceBoldSpanAndLinks)
+{
+    EXPECT_EQ(
+        AISetupHint::sentence(QStringLiteral("read your statements")),
+        QStringLiteral("To read your statements, Quorb uses an AI service. Add a key from any one of these in "
+                       "Settings → AI providers — most offer free credit to start, and it takes about two minutes."));
+    EXPECT_TRUE(AISetupHint::caption().contains(QStringLiteral("stored only on this computer.")));
+
+    AISetupHint hint(QStringLiteral("<i>x</i> & more"));
+    const QString html = hint.sentenceLabel()->text();
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>Settings → AI providers</b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;i&gt;x&lt;/i&gt; &amp; more")));
+    EXPECT_FALSE(html.contains(QStringLiteral("**")));
+    EXPECT_LE(hint.sentenceLabel()->maximumWidth(), 420);
+
+    QList<QUrl> opened;
+    links::setOpenerForTesting([&](const QUrl& u) { opened << u; });
+    const auto labels = hint.findChildren<QLabel*>(QStringLiteral("aiKeyLink"));
+    ASSERT_EQ(labels.size(), 3);
+    emit labels[0]->linkActivated(AISetupHint::keyLinks().at(0).url);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(links::open(QUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_FALSE(links::open(QUrl(QStringLiteral("javascript:alert(1)"))));
+    EXPECT_EQ(opened.size(), 1);
+    links::setOpenerForTesting({});
+}
