@@ -13,19 +13,19 @@ struct SectionInfo
 };
 
 constexpr std::array<SectionInfo, 14> kSections{{
-    {Section::Dashboard, "Dashboard", "square.grid.2x2"},
+    {Section::Dashboard, "Dashboard", "rectangle.3.group"},
     {Section::Transactions, "Transactions", "list.bullet.rectangle"},
     {Section::Calendar, "Calendar", "calendar"},
-    {Section::Accounts, "Accounts", "building.columns"},
+    {Section::Accounts, "Accounts", "wallet.pass"},
     {Section::Investments, "Investments", "chart.line.uptrend.xyaxis"},
     {Section::Budgets, "Budgets", "chart.pie"},
     {Section::Recurring, "Recurring", "arrow.triangle.2.circlepath"},
     {Section::Debts, "Debts", "creditcard"},
-    {Section::Reports, "Reports", "chart.bar.xaxis"},
-    {Section::Wishlist, "Wishlist", "gift"},
+    {Section::Reports, "Reports", "doc.text.magnifyingglass"},
+    {Section::Wishlist, "Wishlist", "sparkles"},
     {Section::Goals, "Goals", "target"},
     {Section::Contacts, "Contacts", "person.2"},
-    {Section::Ai, "AI Assistant", "sparkles"},
+    {Section::Ai, "AI Assistant", "brain"},
     {Section::Settings, "Settings", "gearshape"},
 }};
 
