@@ -1,4 +1,5 @@
 #include "imports/Csv.h"
+#include "model/HexDigits.h"
 
 #include <QByteArray>
 
@@ -133,21 +134,6 @@ QString row(const QStringList& fields)
     return line;
 }
 
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 QString decodeQuotedPrintable(const QString& text)
 {
     QString joined = text;
@@ -163,8 +149,8 @@ QString decodeQuotedPrintable(const QString& text)
     for (qsizetype i = 0; i < n; ++i) {
         const char c = in[i];
         if (c == '=' && i + 2 < n) {
-            const int hi = hexValue(in[i + 1]);
-            const int lo = hexValue(in[i + 2]);
+            const int hi = hexDigitValue(in[i + 1]);
+            const int lo = hexDigitValue(in[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.append(char(hi * 16 + lo));
                 i += 2;

@@ -1,6 +1,7 @@
 #include "model/CodecInternal.h"
 #include "model/CodecSchema.h"
 #include "model/EnumStrings.h"
+#include "model/HexDigits.h"
 
 #include <cstdint>
 
@@ -319,17 +320,8 @@ std::optional<QUuid> parseUuid(std::string_view t)
             ++i;
             continue;
         }
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        const int hi = hex(t[i]);
-        const int lo = hex(t[i + 1]);
+        const int hi = hexDigitValue(t[i]);
+        const int lo = hexDigitValue(t[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes[b++] = uchar(hi << 4 | lo);

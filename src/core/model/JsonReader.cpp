@@ -1,4 +1,5 @@
 #include "model/JsonReader.h"
+#include "model/HexDigits.h"
 
 #include <charconv>
 #include <cstring>
@@ -188,17 +189,6 @@ bool JsonReader::nextElement()
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -363,7 +353,7 @@ bool JsonReader::scanString(std::string_view& out)
                     return false;
                 unit = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int h = hexValue(m_pos[i]);
+                    const int h = hexDigitValue(m_pos[i]);
                     if (h < 0)
                         return false;
                     unit = (unit << 4) | char32_t(h);
