@@ -32,6 +32,9 @@ function(kv_add_test_folder area name)
     endif()
     add_executable(${target} ${_srcs} ${_main})
     target_link_libraries(${target} PRIVATE ${KV_LIBS} GTest::gtest GTest::gmock)
+    if(TARGET kvtestsupport)
+        target_link_libraries(${target} PRIVATE kvtestsupport)
+    endif()
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
     target_compile_definitions(${target} PRIVATE
         KV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"

@@ -4,7 +4,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace kv::money {
 namespace {
@@ -30,11 +32,39 @@ double roundTiesToEven(double value, int decimals)
     return std::nearbyint(scaled) / scale;
 }
 
+// The money text rounds like a decimal number formatter: the number's shortest decimal form (what the
+// user typed, 2.675) is rounded half to even (2.68), not the binary value just below it (2.67499…).
+double roundShortestDecimalToCents(double magnitude)
+{
+    if (!std::isfinite(magnitude) || magnitude >= 9007199254740992.0) // 2^53: no fraction left
+        return magnitude;
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return magnitude;
+    const std::string_view text(buf, size_t(res.ptr - buf));
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos || text.size() - dot - 1 <= 2)
+        return magnitude;
+    qint64 cents = 0;
+    for (char c : text.substr(0, dot + 3)) {
+        if (c != '.')
+            cents = cents * 10 + (c - '0');
+    }
+    const std::string_view rest = text.substr(dot + 3);
+    const bool beyondHalf =
+        rest.front() > '5' || (rest.front() == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
+    const bool tie = rest.front() == '5' && !beyondHalf;
+    if (beyondHalf || (tie && (cents % 2) != 0))
+        ++cents;
+    return double(cents) / 100.0;
+}
+
 } // namespace
 
 QString format(double value, const QString& symbol)
 {
-    const double magnitude = roundTiesToEven(std::abs(value), 2);
+    const double magnitude = roundShortestDecimalToCents(std::abs(value));
     QString digits = QLocale().toString(magnitude, 'f', 2);
     if (digits.isEmpty())
         digits = fixed(magnitude, 2);

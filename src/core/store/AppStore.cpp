@@ -58,6 +58,7 @@ AppStore::AppStore(Options options, QObject* parent)
     m_saveTimer.setInterval(m_options.saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &AppStore::saveNow);
 
+    useGroupedMoneyLocale();
     loadAtStart();
     ensureBaseRate();
     processRecurring();
@@ -303,21 +304,6 @@ QNetworkAccessManager* AppStore::network()
 }
 
 // ---------------------------------------------------------------- hooks filled by later work
-
-void AppStore::processRecurring()
-{
-    // Posting of due recurring items is added with the recurring-items work.
-}
-
-void AppStore::maybeGenerateMonthlyReport()
-{
-    // The automatic monthly AI report is added with the AI store operations.
-}
-
-void AppStore::applyRoundUp(const Transaction&)
-{
-    // The round-up into a savings goal is added with the round-up work.
-}
 
 // ---------------------------------------------------------------- published state
 

@@ -1,7 +1,16 @@
 #pragma once
 
 #include "ai/AIService.h"
+#include "finance/Anomalies.h"
+#include "finance/Balances.h"
+#include "finance/BudgetFigures.h"
+#include "finance/CategoryLogic.h"
+#include "finance/PeriodFigures.h"
+#include "finance/RecurringPosting.h"
+#include "finance/Search.h"
+#include "finance/WalletSummary.h"
 #include "model/AppData.h"
+#include "model/Catalogues.h"
 #include "store/FileOps.h"
 #include "store/SecretStore.h"
 #include "store/StoreLocations.h"
@@ -10,6 +19,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUuid>
 
@@ -60,6 +70,12 @@ class AppStore : public QObject
     Q_PROPERTY(bool syncBusy READ syncBusy NOTIFY syncBusyChanged)
 
 public:
+    using SearchHit = kv::SearchHit;
+    using RecurringSummary = kv::RecurringSummary;
+    using AccountSummary = kv::AccountSummary;
+    using Anomaly = kv::Anomaly;
+    using BudgetStatusEntry = kv::BudgetStatusEntry;
+
     struct Options
     {
         StoreLocations locations = StoreLocations::defaults();
@@ -117,6 +133,9 @@ public:
     void ensureBaseRate();
     void fetchFXRates();
     static QString format(double value, const QString& symbol);
+    // Money is always shown grouped: under the C/POSIX locale (which has no grouping) the default
+    // locale becomes US English. Any other locale is left alone. The store calls it at start.
+    static void useGroupedMoneyLocale();
     static QString fxServiceBase(); // QUORB_URL_FX or the open exchange-rate service
 
     // ---- AI keys
@@ -125,10 +144,103 @@ public:
     bool hasKey(const QString& modelId) const;
     void ensureUsableModel();
 
-    // ---- start-up hooks that other work fills
-    void processRecurring();
-    void maybeGenerateMonthlyReport();
+    // ---- categories and category rules
+    QStringList expenseCategories() const;
+    QStringList incomeCategories() const;
+    void addSubcategory(const QString& name, const QString& category);
+    std::optional<RuleMatch> applyRules(const QString& payee, const QString& note) const;
+    bool applyRulesToTransaction(Transaction& tx) const;
+    int applyRulesToAll();
+
+    // ---- round-up and recurring posting
     void applyRoundUp(const Transaction& tx);
+    // Posts the due recurring items; returns how many transactions were posted.
+    int processRecurring();
+    static QDateTime advance(const QDateTime& date, RecurFrequency frequency);
+    double monthlyEquivalent(const RecurringRule& rule) const;
+    RecurringSummary recurringSummary() const;
+
+    // ---- duplicates, search and suggestions
+    QList<bool> duplicateFlags(const QList<Transaction>& candidates) const;
+    QList<SearchHit> search(const QString& query) const;
+    QList<Contact> contactSuggestions(const QString& query, int limit) const;
+    QStringList knownMerchants() const;
+
+    // ---- balances and net worth (balances in the wallet's currency, the rest in the base currency)
+    std::optional<Account> account(const std::optional<QUuid>& id) const;
+    QList<Account> activeAccounts() const;
+    double balance(const Account& account, const QDateTime& asOf) const;
+    double currentBalance(const Account& account) const;
+    // Current balance of every stored wallet, index for index with data().accounts, in one pass.
+    QList<double> currentBalances() const;
+    double netWorth() const;
+    double totalAssets() const;
+    double totalLiabilities() const;
+    QList<NetWorthPoint> netWorthHistory(int months) const;
+    double debtIOweTotal() const;
+    double debtOwedToMeTotal() const;
+    double holdingsValue() const;
+    double holdingsCost() const;
+    AccountSummary accountSummary() const;
+
+    // ---- period totals and series
+    QList<Transaction> transactionsInMonthOf(const QDateTime& date) const;
+    QList<Transaction> transactionsOnDay(const QDateTime& date) const;
+    Totals totals(const QDateTime& from, const QDateTime& to) const;
+    Totals totalsInMonthOf(const QDateTime& date) const;
+    QList<CategoryTotal> spendByCategory(const QDateTime& from, const QDateTime& to) const;
+    QList<CategoryTotal> spendByCategoryInMonthOf(const QDateTime& date) const;
+    double spent(const QString& category, const QString& subcategory, const QDateTime& inMonthOf) const;
+    QList<MonthlyHistoryEntry> monthlyHistory(int months) const;
+    double avgMonthlyIncome() const;
+    double avgMonthlyExpenses() const;
+    QList<HistoryEntry> history(const QDateTime& from, CalendarUnit unit) const;
+    QList<CategorySeries> categorySeries(const QDateTime& from, CalendarUnit unit, int topN) const;
+
+    // ---- budgets, safe to spend, anomalies, AI snapshot
+    QList<BudgetStatusEntry> budgetStatus(const QDateTime& inMonthOf) const;
+    double effectiveLimit(const Budget& budget, const QDateTime& inMonthOf) const;
+    // effectiveLimit of every stored budget, index for index with data().budgets, in one pass.
+    QList<double> effectiveLimits(const QDateTime& inMonthOf) const;
+    double safeToSpend() const;
+    QList<Anomaly> anomalies() const;
+    QString financialContext() const;
+
+    // ---- attachments and images (files in attachmentsDir(); records hold bare names)
+    // The location of a stored name; none for the empty name or one that is not a bare file name.
+    // Whether the file exists is not checked.
+    std::optional<QString> attachmentURL(const QString& name) const;
+    std::optional<QString> storeAttachment(const QString& sourcePath, const QUuid& id);
+    std::optional<QString> storeImageFile(const QString& sourcePath);
+    std::optional<QString> storeImageData(const QByteArray& bytes, const QString& ext);
+    // Downloads a picture and stores it; `done` gets the stored name, or none. Dropped when
+    // `context` is destroyed first (null: the store itself).
+    void fetchImage(const QString& text, QObject* context, std::function<void(std::optional<QString>)> done);
+
+    // ---- logos (files in logosDir(); tables in the settings)
+    std::optional<QString> logoURL(const LogoTarget& target) const;
+    bool hasLogo(const LogoTarget& target) const;
+    void setLogoFile(const QString& sourcePath, const LogoTarget& target);
+    void setLogoData(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
+    // `done` (optional) runs when the fetch has ended, also when it returned without a request.
+    void fetchLogo(const QString& domain, const LogoTarget& target, QObject* context = nullptr,
+                   std::function<void()> done = {});
+    void removeLogo(const LogoTarget& target);
+    static QString logoKey(const LogoTarget& target);
+    static QString normalizedLogoDomain(const QString& domain);
+    static QString faviconServiceBase(); // QUORB_URL_FAVICON or the website-icon service
+
+    // ---- crypto prices
+    // `done` (optional) runs when the refresh has ended, also when it made no request.
+    void refreshHoldingPrices(QObject* context = nullptr, std::function<void()> done = {});
+    static QString coinGeckoBase(); // QUORB_URL_COINGECKO or the CoinGecko API
+
+    // ---- AI-driven operations
+    // `ids` none: every expense without splits; an empty set selects nothing. `done` gets the count.
+    void autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* context, std::function<void(int)> done);
+    void generateDescription(const QString& name, const QString& subject, const QString& extra, QObject* context,
+                             std::function<void(std::optional<QString>)> done);
+    void maybeGenerateMonthlyReport();
 
     // ---- published state
     std::optional<QString> lastError() const { return m_lastError; }
@@ -190,6 +302,10 @@ private:
     void doReload();
     void adoptDocument(AppData doc, const QString& path, const fileops::FileStamp& stamp);
     void sortTx();
+    std::optional<QString> logoFilename(const LogoTarget& target) const;
+    void storeFilename(const LogoTarget& target, const std::optional<QString>& name);
+    QString ensuredAttachmentsDir() const;
+    QString ensuredLogosDir() const;
 
     Options m_options;
     StoreLocations m_locations;

@@ -1,10 +1,12 @@
 #include "store/AppStore.h"
 
+#include "finance/Money.h"
 #include "model/Catalogues.h"
-#include "store/MoneyText.h"
+#include "store/NetworkText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -95,10 +97,7 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 
 double AppStore::rate(const QString& code) const
 {
-    if (code == m_data.settings.baseCurrency)
-        return 1;
-    const auto it = m_data.fxRates.constFind(code);
-    return it == m_data.fxRates.cend() ? 1 : it.value();
+    return money::rate(m_data, code);
 }
 
 void AppStore::ensureBaseRate()
@@ -108,7 +107,13 @@ void AppStore::ensureBaseRate()
 
 QString AppStore::format(double value, const QString& symbol)
 {
-    return moneytext::format(value, symbol);
+    return money::format(value, symbol);
+}
+
+void AppStore::useGroupedMoneyLocale()
+{
+    if (QLocale().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 QString AppStore::fxServiceBase()
@@ -116,33 +121,6 @@ QString AppStore::fxServiceBase()
     const QByteArray env = qgetenv("QUORB_URL_FX");
     return env.isEmpty() ? QStringLiteral("https://open.er-api.com") : QString::fromUtf8(env);
 }
-
-namespace {
-
-// The failure's description without the address (error texts never show a URL).
-QString describeNetworkError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("Could not connect to the server.");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("A server with the specified hostname could not be found.");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request timed out.");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A secure connection to the server could not be made.");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The network connection was lost.");
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return QStringLiteral("The Internet connection appears to be offline.");
-    default:
-        return QStringLiteral("The network request failed.");
-    }
-}
-
-} // namespace
 
 void AppStore::fetchFXRates()
 {
@@ -158,7 +136,7 @@ void AppStore::fetchFXRates()
         reply->deleteLater();
         const bool gotHttpReply = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         if (reply->error() != QNetworkReply::NoError && !gotHttpReply) {
-            setLastError(QStringLiteral("Rate fetch failed: ") + describeNetworkError(reply->error()));
+            setLastError(QStringLiteral("Rate fetch failed: ") + network::describeError(reply->error()));
             return;
         }
         QJsonParseError parseError{};

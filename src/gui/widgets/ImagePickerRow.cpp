@@ -1,8 +1,8 @@
 #include "widgets/ImagePickerRow.h"
 
+#include "store/AppStore.h"
 #include "widgets/FilePanels.h"
 #include "widgets/Icons.h"
-#include "widgets/Media.h"
 #include "widgets/StoredImage.h"
 #include "widgets/Theme.h"
 
@@ -70,7 +70,7 @@ void ImagePickerRow::pick()
     const auto chosen = FilePanels::open(allowedExtensions());
     if (!chosen)
         return;
-    if (const auto stored = media::storeImageFile(m_store, *chosen))
+    if (const auto stored = m_store.storeImageFile(*chosen))
         setFilename(*stored);
 }
 

@@ -1,18 +1,16 @@
 #include "widgets/Media.h"
 
 #include "store/AppStore.h"
+#include "store/StoreText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace kv::media {
 
 bool isBareName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+    return storetext::isBareName(name);
 }
 
 std::optional<QString> fileIn(const QString& folder, const QString& name)
@@ -27,54 +25,25 @@ std::optional<QString> fileIn(const QString& folder, const QString& name)
 
 std::optional<QString> attachmentPath(const AppStore& store, const QString& filename)
 {
-    return fileIn(store.attachmentsDir(), filename);
+    const auto path = store.attachmentURL(filename);
+    if (!path || !QFileInfo(*path).isFile())
+        return std::nullopt;
+    return path;
 }
 
 QString logoKey(const LogoTarget& target)
 {
-    if (target.isMerchant())
-        return target.merchantName().trimmed().toLower();
-    return target.accountId().toString(QUuid::WithoutBraces).toUpper();
+    return AppStore::logoKey(target);
 }
 
 std::optional<QString> logoPath(const AppStore& store, const LogoTarget& target)
 {
-    const QString key = logoKey(target);
-    if (key.isEmpty())
-        return std::nullopt;
-    const auto& settings = store.data().settings;
-    const auto& map = target.isMerchant() ? settings.merchantLogos : settings.accountLogos;
-    const auto it = map.constFind(key);
-    if (it == map.constEnd())
-        return std::nullopt;
-    return fileIn(store.logosDir(), *it);
+    return store.logoURL(target);
 }
 
 std::optional<QString> storeImageFile(AppStore& store, const QString& sourcePath)
 {
-    const QString folder = store.attachmentsDir();
-    QString extension = QFileInfo(sourcePath).suffix();
-    if (extension.isEmpty())
-        extension = QStringLiteral("png");
-    const QString name = QStringLiteral("img-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                         QLatin1Char('.') + extension;
-
-    QString error;
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("The folder “%1” could not be created.").arg(folder);
-    } else {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString target = QDir(folder).filePath(name);
-        QFile source(sourcePath);
-        if (!source.copy(target)) {
-            error = source.errorString();
-        } else {
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-            return name;
-        }
-    }
-    store.setLastError(QStringLiteral("Could not add image: ") + error);
-    return std::nullopt;
+    return store.storeImageFile(sourcePath);
 }
 
 } // namespace kv::media

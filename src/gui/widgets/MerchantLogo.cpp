@@ -2,7 +2,6 @@
 
 #include "store/AppStore.h"
 #include "widgets/Icons.h"
-#include "widgets/Media.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 QImage loadLogo(const AppStore& store, const LogoTarget& target)
 {
-    const auto path = media::logoPath(store, target);
+    const auto path = store.logoURL(target);
     return path ? QImage(*path) : QImage();
 }
 

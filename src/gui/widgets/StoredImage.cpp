@@ -1,7 +1,7 @@
 #include "widgets/StoredImage.h"
 
+#include "store/AppStore.h"
 #include "widgets/Icons.h"
-#include "widgets/Media.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
@@ -13,7 +13,8 @@ namespace {
 
 QImage load(const AppStore& store, const QString& filename)
 {
-    const auto path = media::attachmentPath(store, filename);
+    // An unreadable or missing file loads as a null image and draws the placeholder.
+    const auto path = store.attachmentURL(filename);
     return path ? QImage(*path) : QImage();
 }
 

@@ -29,7 +29,8 @@ TEST(Money, FormatTable)
         {-0.0, "$", "$0.00"},    // a negative zero is not below zero
         {0.125, "$", "$0.12"},   // exact tie: half to even
         {0.375, "$", "$0.38"},
-        {2.675, "$", "$2.67"}, // binary value lies below the tie
+        {2.675, "$", "$2.68"}, // rounded as the decimal the user wrote, half to even
+        {2.665, "$", "$2.66"},
         {1.005, "\u20AC", "\u20AC1.00"},
         {12, "XOF ", "XOF 12.00"}, // code outside the catalogue: code and a space
         {999999.999, "$", "$1,000,000.00"},

@@ -44,6 +44,15 @@ inline void spin(int ms)
     }
 }
 
+// Counts emissions of a signal of `sender` from now on.
+template <typename Sender, typename Signal>
+std::shared_ptr<int> countSignal(Sender* sender, Signal signal)
+{
+    auto count = std::make_shared<int>(0);
+    QObject::connect(sender, signal, sender, [count] { ++*count; });
+    return count;
+}
+
 inline QByteArray readFile(const QString& path)
 {
     QFile f(path);

@@ -5,7 +5,6 @@
 #include "widgets/FilePanels.h"
 #include "widgets/ImagePickerRow.h"
 #include "widgets/Links.h"
-#include "widgets/Media.h"
 #include "widgets/MerchantLogo.h"
 #include "widgets/StoredImage.h"
 
@@ -47,9 +46,9 @@ TEST(Media, OnlyBareNamesInsideTheirFolderCount)
     test::TempStore store;
     writeImage(QDir(store->attachmentsDir()).filePath(QStringLiteral("img-1.png")), {4, 4}, Qt::red);
     writeImage(store.path(QStringLiteral("outside.png")), {4, 4}, Qt::red);
-    EXPECT_TRUE(media::attachmentPath(*store, QStringLiteral("img-1.png")));
-    for (const char* hostile : {"", "../outside.png", "/etc/passwd", "..", ".", "sub/img-1.png", "missing.png"})
-        EXPECT_FALSE(media::attachmentPath(*store, QString::fromUtf8(hostile))) << hostile;
+    EXPECT_TRUE(store->attachmentURL(QStringLiteral("img-1.png")));
+    for (const char* hostile : {"", "../outside.png", "/etc/passwd", "..", ".", "sub/img-1.png"})
+        EXPECT_FALSE(store->attachmentURL(QString::fromUtf8(hostile))) << hostile;
 }
 
 TEST(StoredImage, ShowsTheFileOrThePlaceholder)
@@ -122,7 +121,7 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
 {
     test::TempStore store;
     const LogoTarget shop = LogoTarget::merchant(QStringLiteral("  Corner Shop "));
-    EXPECT_EQ(media::logoKey(shop), QStringLiteral("corner shop"));
+    EXPECT_EQ(AppStore::logoKey(shop), QStringLiteral("corner shop"));
 
     MerchantLogo both(*store, shop, QStringLiteral("🛒"), QStringLiteral("cart"), 28);
     EXPECT_EQ(both.shows(), MerchantLogo::Shows::Symbol);

@@ -1,0 +1,300 @@
+// Attachments, pictures and logos: exact file names, the decision tables of the image and logo
+// downloads against a fake server on 127.0.0.1, busy flags and the bare-name rule.
+#include "StoreTestSupport.h"
+
+#include "FakeHttpServer.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// An address on 127.0.0.1 where nothing listens: the connection is refused.
+QString refusedBase()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+class Files : public StoreFixture
+{
+protected:
+    std::unique_ptr<AppStore> store = makeStore();
+    FakeHttpServer server;
+
+    QString source(const QString& name, const QByteArray& bytes = "bytes")
+    {
+        const QString path = tmp.filePath(QStringLiteral("picked/") + name);
+        writeFile(path, bytes);
+        return path;
+    }
+    QString attachment(const QString& name) const { return dataDir() + QStringLiteral("/attachments/") + name; }
+
+    // Runs fetchImage to its end; returns what it delivered.
+    std::optional<QString> fetch(const QString& text)
+    {
+        std::optional<std::optional<QString>> got;
+        store->fetchImage(text, nullptr, [&](std::optional<QString> name) { got = name; });
+        EXPECT_TRUE(waitUntil([&] { return got.has_value() && !store->imageFetchBusy(); }));
+        return got.value_or(std::nullopt);
+    }
+};
+
+TEST_F(Files, AttachmentLocationsAreBareNamesInTheAttachmentsFolder)
+{
+    EXPECT_EQ(store->attachmentURL(QStringLiteral("missing.png")), attachment(QStringLiteral("missing.png")))
+        << "existence is not checked";
+    for (const char* name : {"", ".", "..", "../data.json", "/etc/passwd", "sub/a.png", "a\\b.png"})
+        EXPECT_FALSE(store->attachmentURL(QString::fromUtf8(name))) << name;
+}
+
+TEST_F(Files, AttachmentsAreNamedByTransactionAndExtension)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("{0b8f5c1e-1d2a-4b7e-9a3c-5d6e7f8a9b0c}"));
+    const QString upper = QStringLiteral("0B8F5C1E-1D2A-4B7E-9A3C-5D6E7F8A9B0C");
+
+    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("receipt.PDF"), "one"), id), upper + ".PDF");
+    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("again.PDF"), "two"), id), upper + ".PDF");
+    EXPECT_EQ(readFile(attachment(upper + ".PDF")), QByteArray("two")) << "same extension replaces";
+    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("scan.jpg")), id), upper + ".jpg");
+    EXPECT_TRUE(QFileInfo::exists(attachment(upper + ".PDF"))) << "another extension keeps the first";
+    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("noext")), id), upper + ".dat");
+    EXPECT_EQ(modeOf(attachment(upper + ".dat")), 0600);
+    EXPECT_EQ(modeOf(dataDir() + QStringLiteral("/attachments")), 0700);
+
+    EXPECT_FALSE(store->storeAttachment(tmp.filePath(QStringLiteral("gone.pdf")), id));
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not attach file: ")))
+        << store->lastError()->toStdString();
+}
+
+TEST_F(Files, PicturesGetNewNames)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^img-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(png|JPG|webp)$"));
+    const auto a = store->storeImageFile(source(QStringLiteral("photo")));
+    const auto b = store->storeImageFile(source(QStringLiteral("photo.JPG")));
+    const auto c = store->storeImageData(QByteArray(300, 'x'), QStringLiteral("webp"));
+    for (const auto& name : {a, b, c}) {
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(pattern.match(*name).hasMatch()) << name->toStdString();
+        EXPECT_TRUE(QFileInfo::exists(attachment(*name)));
+    }
+    EXPECT_TRUE(a->endsWith(QStringLiteral(".png")));
+    EXPECT_NE(*a, *store->storeImageFile(source(QStringLiteral("photo"))));
+
+    EXPECT_FALSE(store->storeImageFile(tmp.filePath(QStringLiteral("nothing.png"))));
+    EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
+    fileops::setWriteFaultForTesting(
+        [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
+    EXPECT_FALSE(store->storeImageData("png bytes", QStringLiteral("png")));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
+}
+
+TEST_F(Files, ImageAddressesThatAreRefusedBeforeAnyRequest)
+{
+    const auto busy = countSignal(store.get(), &AppStore::imageFetchBusyChanged);
+    for (const char* text : {"", "example.com/cat.png", "ftp://example.com/cat.png", "HTTPS://example.com/a.png",
+                             "http://exa mple.com/a.png"}) {
+        store->setLastError(std::nullopt);
+        EXPECT_FALSE(fetch(QString::fromUtf8(text))) << text;
+        EXPECT_EQ(store->lastError(), QStringLiteral("Enter a valid image URL (https://\u2026).")) << text;
+    }
+    EXPECT_EQ(*busy, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(Files, ImageDownloadDecisions)
+{
+    struct Case
+    {
+        const char* path;
+        int status;
+        const char* mime;
+        int bytes;
+        const char* ext;   // stored extension, or nullptr for nothing stored
+        const char* error; // lastError afterwards, or nullptr
+    };
+    const Case cases[] = {
+        {"/cat", 200, "image/jpeg", 201, "jpg", nullptr},
+        {"/cat", 200, "image/jpeg", 200, nullptr, nullptr},  // 200 bytes or fewer: silently nothing
+        {"/cat.jpg", 200, "image/png", 500, "png", nullptr}, // the MIME type wins over the address
+        {"/a", 200, "image/gif", 500, "gif", nullptr},
+        {"/a", 200, "image/webp; charset=binary", 500, "webp", nullptr},
+        {"/a", 200, "image/svg+xml", 500, "jpg", nullptr},
+        {"/PHOTO.JPEG", 200, "application/octet-stream", 500, "jpg", nullptr},
+        {"/a.heic", 200, "", 500, "heic", nullptr},
+        {"/page.html", 200, "text/html", 500, nullptr,
+         "That link isn't a direct image. Paste an image URL (ends in .jpg/.png)."},
+        {"/cat.png", 404, "image/png", 500, nullptr, "Image fetch failed: HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.mime);
+        server.reply(c.status, QByteArray(c.bytes, 'p'), c.mime);
+        store->setLastError(std::nullopt);
+        const auto busy = countSignal(store.get(), &AppStore::imageFetchBusyChanged);
+        const auto name =
+            fetch(QStringLiteral("  ") + server.baseUrl() + QString::fromUtf8(c.path) + QStringLiteral("\t"));
+        EXPECT_EQ(server.lastRequest().target, QByteArray(c.path));
+        if (c.ext) {
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(name->endsWith(QLatin1Char('.') + QString::fromUtf8(c.ext))) << name->toStdString();
+            EXPECT_EQ(readFile(attachment(*name)).size(), c.bytes);
+        } else {
+            EXPECT_FALSE(name);
+        }
+        EXPECT_EQ(store->lastError(), c.error ? std::optional<QString>(QString::fromUtf8(c.error)) : std::nullopt);
+        EXPECT_EQ(*busy, 2) << "set, then cleared";
+        EXPECT_FALSE(store->imageFetchBusy());
+    }
+}
+
+TEST_F(Files, ImageTransportFailureClearsTheBusyFlag)
+{
+    const auto name = fetch(refusedBase() + QStringLiteral("/cat.png"));
+    EXPECT_FALSE(name);
+    EXPECT_EQ(store->lastError(), QStringLiteral("Image fetch failed: Could not connect to the server."));
+    EXPECT_FALSE(store->imageFetchBusy());
+}
+
+class Logos : public Files
+{
+protected:
+    void SetUp() override { qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8()); }
+    void TearDown() override
+    {
+        qunsetenv("QUORB_URL_FAVICON");
+        Files::TearDown();
+    }
+    QString logo(const QString& name) const { return dataDir() + QStringLiteral("/logos/") + name; }
+
+    void fetchLogo(const QString& domain, const LogoTarget& target)
+    {
+        bool ended = false;
+        store->fetchLogo(domain, target, nullptr, [&] { ended = true; });
+        EXPECT_TRUE(waitUntil([&] { return ended; }));
+    }
+};
+
+TEST_F(Logos, DomainsAreReducedToTheBareHost)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"  https://www.Example.com/path/x ", "example.com"},
+        {"http://shop.example.org", "shop.example.org"},
+        {"Acme", "acme.com"},
+        {"www.acme", "acme.com"},
+        {"", ""},
+        {" \t ", ""},
+        {"https:///", ""},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(AppStore::normalizedLogoDomain(QString::fromUtf8(typed)), QString::fromUtf8(expected)) << typed;
+}
+
+TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
+{
+    const LogoTarget shop = LogoTarget::merchant(QStringLiteral("  Corner Shop "));
+    server.reply(200, QByteArray(101, 'i'), "image/x-icon");
+    const auto busy = countSignal(store.get(), &AppStore::logoFetchBusyChanged);
+    fetchLogo(QStringLiteral("https://www.Corner.example/shop"), shop);
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=corner.example"));
+    EXPECT_EQ(*busy, 2);
+    EXPECT_FALSE(store->lastError());
+
+    const QString name = store->data().settings.merchantLogos.value(QStringLiteral("corner shop"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-m\\.png$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(store->logoURL(LogoTarget::merchant(QStringLiteral("CORNER SHOP"))), logo(name));
+    EXPECT_EQ(modeOf(logo(name)), 0600);
+
+    // Exactly 100 bytes is no logo; the message names the domain with ".com" added.
+    server.reply(200, QByteArray(100, 'i'), "image/png");
+    fetchLogo(QStringLiteral("Acme"), LogoTarget::merchant(QStringLiteral("Acme")));
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
+    EXPECT_EQ(store->lastError(), QStringLiteral("No logo found for acme.com."));
+    EXPECT_FALSE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Acme"))));
+    EXPECT_FALSE(store->logoFetchBusy());
+}
+
+TEST_F(Logos, FetchWithoutAUsableDomainDoesNothing)
+{
+    const auto busy = countSignal(store.get(), &AppStore::logoFetchBusyChanged);
+    for (const char* typed : {"", "   ", "https://www.", "my shop.com"})
+        fetchLogo(QString::fromUtf8(typed), LogoTarget::merchant(QStringLiteral("Shop")));
+    EXPECT_EQ(*busy, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(store->lastError());
+}
+
+TEST_F(Logos, DomainTextCannotAddQueryParameters)
+{
+    server.reply(200, QByteArray(300, 'i'), "image/png");
+    fetchLogo(QStringLiteral("evil.com&sz=1#x"), LogoTarget::merchant(QStringLiteral("Shop")));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=evil.com%26sz%3D1%23x"));
+}
+
+TEST_F(Logos, FetchTransportFailure)
+{
+    qputenv("QUORB_URL_FAVICON", refusedBase().toUtf8());
+    fetchLogo(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Logo fetch failed: Could not connect to the server."));
+    EXPECT_FALSE(store->logoFetchBusy());
+}
+
+TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
+{
+    const QUuid walletId = QUuid::createUuid();
+    const LogoTarget wallet = LogoTarget::account(walletId);
+    store->setLogoFile(source(QStringLiteral("bank"), "first"), wallet);
+    const QString name = store->data().settings.accountLogos.value(walletId.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-a\\.png$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(store->hasLogo(wallet));
+
+    QFile::remove(logo(name));
+    EXPECT_FALSE(store->hasLogo(wallet)) << "an entry without its file is no logo";
+    store->setLogoFile(source(QStringLiteral("bank"), "second"), wallet);
+    EXPECT_EQ(readFile(logo(name)), QByteArray("second")) << "the same name within a run";
+
+    store->setLogoFile(source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
+    EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty()) << "a blank merchant has no logo";
+
+    store->setLogoFile(tmp.filePath(QStringLiteral("absent.png")), LogoTarget::merchant(QStringLiteral("Shop")));
+    EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set logo: ")));
+    fileops::setWriteFaultForTesting(
+        [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
+    store->setLogoData(QByteArray(200, 'x'), QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Shop")));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Could not save logo: disk full"));
+    EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
+    fileops::setWriteFaultForTesting({});
+
+    store->removeLogo(wallet);
+    EXPECT_FALSE(QFileInfo::exists(logo(name)));
+    EXPECT_TRUE(store->data().settings.accountLogos.isEmpty());
+    const quint64 rev = store->revision();
+    store->removeLogo(wallet);
+    EXPECT_GT(store->revision(), rev) << "removing a missing logo still schedules a save";
+}
+
+TEST_F(Logos, RemoveNeverDeletesOutsideTheLogosFolder)
+{
+    ASSERT_TRUE(settle(*store));
+    const QString outside = tmp.filePath(QStringLiteral("data/Kestrelvault/keep.txt"));
+    writeFile(outside, "keep");
+    store->edit([](AppData& d) {
+        d.settings.merchantLogos.insert(QStringLiteral("shop"), QStringLiteral("../keep.txt"));
+        d.settings.merchantLogos.insert(QStringLiteral("abs"), QStringLiteral("/etc/hostname"));
+    });
+    EXPECT_FALSE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Shop"))));
+    store->removeLogo(LogoTarget::merchant(QStringLiteral("Shop")));
+    store->removeLogo(LogoTarget::merchant(QStringLiteral("abs")));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The store's figures and record logic come from the finance layer; these tests check the wiring:
+// start-up posting, the round-up inside add(), and that figures read through the store match.
+#include "StoreTestSupport.h"
+
+#include "finance/Balances.h"
+#include "finance/Money.h"
+#include "finance/PeriodFigures.h"
+#include "finance/Search.h"
+#include "finance/Snapshot.h"
+#include "model/Clock.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+
+class Wiring : public StoreFixture
+{
+protected:
+    ScopedClock clock{kNow};
+
+    void writeDocument(const AppData& d) { writeFile(localFile(), DataFile::encode(d).value()); }
+};
+
+TEST_F(Wiring, StartUpPostsDueRecurringItemsOnce)
+{
+    AppData d;
+    RecurringRule rent;
+    rent.name = QStringLiteral("Rent");
+    rent.amount = 900;
+    rent.frequency = RecurFrequency::Monthly;
+    rent.nextDate = kNow.addMonths(-3).addDays(-1);
+    RecurringRule off = rent;
+    off.id = QUuid::createUuid();
+    off.name = QStringLiteral("Old gym");
+    off.enabled = false;
+    d.recurring = {rent, off};
+    writeDocument(d);
+
+    {
+        auto store = makeStore();
+        const auto& txs = store->data().transactions;
+        ASSERT_EQ(txs.size(), 4);
+        EXPECT_EQ(txs.first().note, QStringLiteral("Recurring (Monthly)"));
+        for (qsizetype i = 1; i < txs.size(); ++i)
+            EXPECT_GT(txs[i - 1].date, txs[i].date) << "kept newest first";
+        EXPECT_GT(store->data().recurring[0].nextDate, kNow);
+        EXPECT_EQ(store->data().recurring[1].nextDate, off.nextDate);
+        EXPECT_EQ(store->processRecurring(), 0) << "nothing is due twice";
+        ASSERT_TRUE(settle(*store));
+    }
+    // A second start in the same month finds nothing due and posts nothing more.
+    auto again = makeStore();
+    EXPECT_EQ(again->data().transactions.size(), 4);
+    EXPECT_EQ(decodeFile(localFile()).transactions.size(), 4);
+}
+
+TEST_F(Wiring, AddAppliesTheRoundUpAfterSorting)
+{
+    auto store = makeStore();
+    SavingsGoal goal;
+    goal.currency = QStringLiteral("USD");
+    store->edit([&](AppData& d) {
+        d.goals = {goal};
+        d.settings.roundUpEnabled = true;
+        d.settings.roundUpTo = 1;
+        d.settings.roundUpGoalID = goal.id;
+    });
+    const quint64 before = store->revision();
+    store->add(makeTx(QStringLiteral("Cafe"), kNow.addDays(-2), 12.30));
+    store->add(makeTx(QStringLiteral("Later"), kNow, 4));
+    EXPECT_NEAR(store->data().goals[0].saved, 0.70, 1e-9);
+    EXPECT_GT(store->revision(), before);
+    EXPECT_EQ(store->data().transactions[0].payee, QStringLiteral("Later"));
+
+    Transaction income = makeTx(QStringLiteral("Pay"), kNow, 10.5);
+    income.type = TxType::Income;
+    store->add(income);
+    EXPECT_NEAR(store->data().goals[0].saved, 0.70, 1e-9) << "income never rounds up";
+}
+
+TEST_F(Wiring, FiguresThroughTheStoreEqualTheFinanceFunctions)
+{
+    auto store = makeStore();
+    Account wallet;
+    wallet.name = QStringLiteral("Checking");
+    wallet.openingBalance = 100;
+    store->edit([&](AppData& d) {
+        d.accounts = {wallet};
+        d.fxRates.insert(QStringLiteral("EUR"), 2);
+        Transaction a = makeTx(QStringLiteral("Grocer"), kNow.addDays(-1), 30);
+        a.accountID = wallet.id;
+        a.category = QStringLiteral("Groceries");
+        Transaction b = makeTx(QStringLiteral("Paris cafe"), kNow.addDays(-3), 5);
+        b.currency = QStringLiteral("EUR");
+        b.category = QStringLiteral("Dining");
+        d.transactions = {a, b};
+    });
+    const AppData& d = store->data();
+    EXPECT_EQ(store->netWorth(), Balances::netWorth(d));
+    EXPECT_EQ(store->currentBalance(wallet), 70);
+    EXPECT_EQ(store->totalsInMonthOf(kNow), PeriodFigures::totalsInMonthOf(d, kNow));
+    EXPECT_EQ(store->totalsInMonthOf(kNow).expenses, 40);
+    EXPECT_EQ(store->spendByCategoryInMonthOf(kNow), PeriodFigures::spendByCategoryInMonthOf(d, kNow));
+    EXPECT_EQ(store->monthlyHistory(6), PeriodFigures::monthlyHistory(d, 6, kNow));
+    EXPECT_EQ(store->search(QStringLiteral("cafe")).size(), 1);
+    EXPECT_EQ(store->knownMerchants(), Search::knownMerchants(d));
+    EXPECT_EQ(store->financialContext(), Snapshot::financialContext(d, kNow));
+    EXPECT_EQ(store->rate(QStringLiteral("EUR")), money::rate(d, QStringLiteral("EUR")));
+    EXPECT_EQ(store->expenseCategories().first(), QStringLiteral("Groceries"));
+}
+
+TEST_F(Wiring, RuleAndSubcategoryWritesScheduleASaveOnlyWhenSomethingChanged)
+{
+    auto store = makeStore();
+    CategoryRule rule;
+    rule.contains = QStringLiteral("uber");
+    rule.field = QStringLiteral("payee");
+    rule.category = QStringLiteral("Transport");
+    store->edit([&](AppData& d) {
+        d.rules = {rule};
+        d.transactions = {makeTx(QStringLiteral("UBER trip"), kNow)};
+    });
+    quint64 rev = store->revision();
+    EXPECT_EQ(store->applyRulesToAll(), 1);
+    EXPECT_GT(store->revision(), rev);
+    rev = store->revision();
+    EXPECT_EQ(store->applyRulesToAll(), 0);
+    EXPECT_EQ(store->revision(), rev);
+
+    store->addSubcategory(QStringLiteral("  Taxi "), QStringLiteral("Transport"));
+    EXPECT_EQ(store->data().settings.subcategories.value(QStringLiteral("Transport")), QStringList{"Taxi"});
+    rev = store->revision();
+    store->addSubcategory(QStringLiteral("taxi"), QStringLiteral("Transport"));
+    EXPECT_EQ(store->revision(), rev);
+}
+
+TEST_F(Wiring, MoneyTextIsGroupedEvenUnderTheCLocale)
+{
+    // The suites run under C.UTF-8; the store treats that locale like US English.
+    QLocale::setDefault(QLocale::c());
+    auto store = makeStore();
+    EXPECT_EQ(AppStore::format(1234.5, QStringLiteral("$")), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(AppStore::format(-20, QStringLiteral("$")), QStringLiteral("-$20.00"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AppStore::useGroupedMoneyLocale();
+    EXPECT_EQ(AppStore::format(1234.5, QStringLiteral("\u20AC")), QStringLiteral("\u20AC1.234,50"))
+        << "a real locale is left alone";
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace

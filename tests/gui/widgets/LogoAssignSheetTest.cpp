@@ -1,0 +1,151 @@
+// The logo sheet against the store and a fake website-icon service on 127.0.0.1.
+#include "TestStore.h"
+
+#include "FakeHttpServer.h"
+
+#include "store/AppStore.h"
+#include "widgets/FilePanels.h"
+#include "widgets/LogoAssignSheet.h"
+#include "widgets/MerchantLogo.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int limitMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QByteArray pngBytes()
+{
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes.size() > 100 ? bytes : bytes + QByteArray(101, '\0');
+}
+
+void pressReturn(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class PickOne : public FileDialogs
+{
+public:
+    std::optional<QString> answer;
+    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&) override { return answer; }
+    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
+    bool confirmReplace(const QString&) override { return false; }
+};
+
+class LogoSheet : public ::testing::Test
+{
+protected:
+    test::TempStore store;
+    test::FakeHttpServer server;
+    const LogoTarget target = LogoTarget::merchant(QStringLiteral("Acme Market"));
+    LogoAssignSheet sheet{*store, target, QStringLiteral("Acme Market")};
+
+    void SetUp() override
+    {
+        qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
+        sheet.show();
+    }
+    void TearDown() override
+    {
+        qunsetenv("QUORB_URL_FAVICON");
+        FilePanels::setDialogsForTesting(nullptr);
+    }
+};
+
+TEST_F(LogoSheet, FetchIsOffForABlankWebsiteAndReturnThereDoesNothing)
+{
+    EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+    sheet.domainField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+    pressReturn(sheet.domainField());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(sheet.isVisible()) << "Return in the field is not Done";
+    EXPECT_TRUE(sheet.removeButton()->isHidden());
+    sheet.domainField()->setText(QStringLiteral("acme"));
+    EXPECT_TRUE(sheet.fetchButton()->isEnabled());
+}
+
+TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
+{
+    server.reply(200, pngBytes(), "image/png");
+    sheet.domainField()->setText(QStringLiteral("Acme"));
+    pressReturn(sheet.domainField());
+    EXPECT_TRUE(store->logoFetchBusy());
+    EXPECT_TRUE(sheet.showsFetchProgress());
+    EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+
+    ASSERT_TRUE(spinUntil([&] { return !store->logoFetchBusy(); }));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
+    EXPECT_FALSE(sheet.showsFetchProgress());
+    EXPECT_TRUE(sheet.fetchButton()->isEnabled());
+    EXPECT_TRUE(store->hasLogo(target));
+    EXPECT_FALSE(sheet.removeButton()->isHidden());
+    EXPECT_EQ(sheet.preview()->shows(), MerchantLogo::Shows::Logo);
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+TEST_F(LogoSheet, ChooseRemoveAndDone)
+{
+    PickOne dialogs;
+    FilePanels::setDialogsForTesting(&dialogs);
+    const QString picked = store.path(QStringLiteral("brand.PNG"));
+    {
+        QFile f(picked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngBytes());
+    }
+    dialogs.answer = store.path(QStringLiteral("notes.pdf"));
+    sheet.chooseButton()->click();
+    EXPECT_FALSE(store->hasLogo(target)) << "another extension is ignored";
+
+    dialogs.answer = picked;
+    sheet.chooseButton()->click();
+    ASSERT_TRUE(store->hasLogo(target));
+    EXPECT_TRUE(store->logoURL(target)->endsWith(QStringLiteral("-m.PNG")));
+    EXPECT_FALSE(sheet.removeButton()->isHidden());
+
+    const QString file = *store->logoURL(target);
+    sheet.removeButton()->click();
+    EXPECT_FALSE(store->hasLogo(target));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(sheet.removeButton()->isHidden()) << "gone at once";
+
+    dialogs.answer = picked;
+    sheet.chooseButton()->click();
+    sheet.doneButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(store->hasLogo(target)) << "Done undoes nothing";
+}
+
+} // namespace
