@@ -1,4 +1,5 @@
 #include "shell/ShellApp.h"
+#include "transactions/TransactionsPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 
     // Screens of the later folders register their page factories here (kv::PageRegistry) before
     // the window is built; a section without one shows its title.
+    kv::registerTransactionsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

@@ -1,0 +1,171 @@
+#include "transactions/LedgerLogic.h"
+
+#include "finance/CategoryLogic.h"
+#include "finance/Money.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace kv::ledger {
+
+namespace {
+
+bool containsText(const QString& field, const QString& needle)
+{
+    return field.contains(needle, Qt::CaseInsensitive);
+}
+
+bool searchMatches(const Transaction& tx, const QString& needle)
+{
+    if (containsText(tx.payee, needle) || containsText(tx.note, needle) || containsText(tx.category, needle) ||
+        containsText(tx.subcategory, needle))
+        return true;
+    return std::any_of(tx.tags.cbegin(), tx.tags.cend(), [&](const QString& tag) { return containsText(tag, needle); });
+}
+
+// Instants as milliseconds, so a long list compares numbers rather than date-times.
+struct PreparedFilter
+{
+    const LedgerFilter& filter;
+    bool anyCategory;
+    bool anyType;
+    bool anyTag;
+    std::optional<TxType> type; // unset with anyType false: no stored type matches
+    std::optional<qint64> startMs;
+    std::optional<qint64> endMs;
+
+    explicit PreparedFilter(const LedgerFilter& f)
+        : filter(f)
+        , anyCategory(f.category == allText())
+        , anyType(f.type == allText())
+        , anyTag(f.tag == allText())
+        , type(txTypeFromString(f.type))
+    {
+        if (f.start)
+            startMs = f.start->toMSecsSinceEpoch();
+        if (f.end)
+            endMs = f.end->toMSecsSinceEpoch();
+    }
+
+    bool passes(const Transaction& tx) const
+    {
+        if (!anyCategory && tx.category != filter.category)
+            return false;
+        if (!anyType && (!type || tx.type != *type))
+            return false;
+        if (filter.account && tx.accountID != filter.account)
+            return false;
+        if (!anyTag && !tx.tags.contains(filter.tag))
+            return false;
+        if (startMs || endMs) {
+            const qint64 ms = tx.date.toMSecsSinceEpoch();
+            if (startMs && ms < *startMs)
+                return false;
+            if (endMs && ms >= *endMs)
+                return false;
+        }
+        return filter.search.isEmpty() || searchMatches(tx, filter.search);
+    }
+};
+
+QStringList sortedWithAll(QSet<QString> names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    // Plain code-unit order: upper-case letters before lower-case ones, no locale.
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    list.prepend(allText());
+    return list;
+}
+
+} // namespace
+
+bool passes(const Transaction& tx, const LedgerFilter& filter)
+{
+    return PreparedFilter(filter).passes(tx);
+}
+
+QList<qsizetype> filterIndices(const QList<Transaction>& transactions, const LedgerFilter& filter)
+{
+    const PreparedFilter prepared(filter);
+    QList<qsizetype> out;
+    out.reserve(transactions.size());
+    for (qsizetype i = 0; i < transactions.size(); ++i) {
+        if (prepared.passes(transactions.at(i)))
+            out.append(i);
+    }
+    return out;
+}
+
+double netValue(const AppData& data, const Transaction& tx)
+{
+    switch (tx.type) {
+    case TxType::Expense:
+        return -tx.amount * money::rate(data, tx.currency);
+    case TxType::Income:
+        return tx.amount * money::rate(data, tx.currency);
+    case TxType::Transfer:
+        break;
+    }
+    return 0;
+}
+
+QStringList allCategories(const AppData& data)
+{
+    QSet<QString> names;
+    for (const QString& name : CategoryLogic::expenseCategories(data))
+        names.insert(name);
+    for (const QString& name : CategoryLogic::incomeCategories(data))
+        names.insert(name);
+    for (const Transaction& tx : data.transactions)
+        names.insert(tx.category);
+    return sortedWithAll(std::move(names));
+}
+
+QStringList allTags(const AppData& data)
+{
+    QSet<QString> tags;
+    for (const Transaction& tx : data.transactions) {
+        for (const QString& tag : tx.tags)
+            tags.insert(tag);
+    }
+    return sortedWithAll(std::move(tags));
+}
+
+QString relativeDay(const QDate& day, const QDate& today, const QLocale& locale)
+{
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    if (day.year() == today.year())
+        return locale.toString(day, QStringLiteral("dddd, MMM d"));
+    return locale.toString(day, QStringLiteral("ddd, MMM d, yyyy"));
+}
+
+QString signedMoney(double value, const QString& symbol)
+{
+    const QString sign = value >= 0 ? QStringLiteral("+") : QString(QChar(0x2212));
+    return sign + money::format(std::abs(value), symbol);
+}
+
+QString trimSpacesTabs(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString normaliseTag(const QString& text)
+{
+    QString tag = trimSpacesTabs(text);
+    tag.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return tag;
+}
+
+} // namespace kv::ledger

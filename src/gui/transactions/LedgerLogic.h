@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/AppData.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+namespace kv {
+
+// What the ledger's filter bar narrows the list to. "All" is the neutral value of the category,
+// type and tag filters; no wallet and no period mean every wallet and every date.
+struct LedgerFilter
+{
+    QString search;
+    QString category = QStringLiteral("All");
+    QString type = QStringLiteral("All");
+    std::optional<QUuid> account;
+    QString tag = QStringLiteral("All");
+    std::optional<QDateTime> start; // inclusive
+    std::optional<QDateTime> end;   // exclusive
+    std::optional<QString> periodLabel;
+
+    bool operator==(const LedgerFilter&) const = default;
+};
+
+namespace ledger {
+
+inline QString allText()
+{
+    return QStringLiteral("All");
+}
+
+// The filter tests in their fixed order; the search is used as typed (not trimmed).
+bool passes(const Transaction& tx, const LedgerFilter& filter);
+
+// Positions in `transactions` of those that pass, in stored order.
+QList<qsizetype> filterIndices(const QList<Transaction>& transactions, const LedgerFilter& filter);
+
+// Signed base-currency value: expenses negative, incomes positive, transfers nothing.
+double netValue(const AppData& data, const Transaction& tx);
+
+// "All", then the expense and income categories and every stored transaction's category,
+// without exact duplicates, in plain (case-sensitive, code-point) order.
+QStringList allCategories(const AppData& data);
+// "All", then every stored tag without exact duplicates, in plain order.
+QStringList allTags(const AppData& data);
+
+// "Today", "Yesterday", else the weekday form of the day (long in the current year, short with the
+// year otherwise), in `locale`.
+QString relativeDay(const QDate& day, const QDate& today, const QLocale& locale = QLocale());
+
+// "+" for zero or more, the minus sign U+2212 below zero, then the money text of the absolute value.
+QString signedMoney(double value, const QString& symbol);
+
+// Typed names, tags and sentences lose spaces and tabs at both ends, nothing else.
+QString trimSpacesTabs(const QString& text);
+
+// A typed tag: trimmed, every inner space turned into "-"; letter case and tabs stay.
+QString normaliseTag(const QString& text);
+
+} // namespace ledger
+} // namespace kv

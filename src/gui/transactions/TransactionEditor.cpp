@@ -1,0 +1,554 @@
+#include "transactions/TransactionEditor.h"
+
+#include "finance/Money.h"
+#include "model/Catalogues.h"
+#include "model/Clock.h"
+#include "store/AppStore.h"
+#include "transactions/LedgerLogic.h"
+#include "widgets/CalendarPickerField.h"
+#include "widgets/ContactField.h"
+#include "widgets/CurrencyPicker.h"
+#include "widgets/ImagePickerRow.h"
+#include "widgets/LogoAssignSheet.h"
+#include "widgets/MerchantLogo.h"
+#include "widgets/Theme.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+constexpr double kMaxAmount = 1e12;
+
+QString categoryItemText(const QString& name)
+{
+    return Categories::emoji(name) + QLatin1Char(' ') + name;
+}
+
+QString logoEmoji(const Transaction& tx)
+{
+    return tx.type == TxType::Transfer ? QStringLiteral("\U0001F501") : Categories::emoji(tx.category);
+}
+
+} // namespace
+
+Transaction TransactionEditor::newTransaction(const AppStore& store)
+{
+    Transaction tx;
+    tx.id = QUuid::createUuid();
+    tx.date = Clock::now();
+    tx.category = QStringLiteral("Other");
+    tx.amount = 0;
+    tx.currency = store.data().settings.baseCurrency;
+    tx.type = TxType::Expense;
+    return tx;
+}
+
+TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew, QWidget* parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_tx(std::move(tx))
+    , m_isNew(isNew)
+{
+    setObjectName(QStringLiteral("transactionEditor"));
+    setWindowTitle(isNew ? QStringLiteral("Add Transaction") : QStringLiteral("Edit Transaction"));
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+
+    // On appearing: an empty currency becomes the base currency; the split switch follows the parts.
+    if (m_tx.currency.isEmpty())
+        m_tx.currency = m_store.data().settings.baseCurrency;
+    m_useSplits = !m_tx.splits.isEmpty();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("editorTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Theme::font(Theme::TextStyle::Headline));
+    title->setAlignment(Qt::AlignCenter);
+    title->setContentsMargins(12, 12, 12, 8);
+    column->addWidget(title);
+
+    buildForm(column);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 10, 12, 12);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(m_cancel);
+    m_splitCaption = new QLabel(this);
+    m_splitCaption->setObjectName(QStringLiteral("splitCaption"));
+    m_splitCaption->setTextFormat(Qt::PlainText);
+    m_splitCaption->setFont(Theme::font(Theme::TextStyle::Caption));
+    bar->addWidget(m_splitCaption);
+    bar->addStretch(1);
+    m_save = new QPushButton(isNew ? QStringLiteral("Add") : QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, &TransactionEditor::save);
+    bar->addWidget(m_save);
+    column->addLayout(bar);
+
+    refresh();
+}
+
+TransactionEditor::~TransactionEditor() = default;
+
+void TransactionEditor::buildForm(QVBoxLayout* column)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("editorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    m_form = new QFormLayout(body);
+    m_form->setContentsMargins(16, 4, 16, 8);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+
+    // Type: two segments only; a transfer shows neither selected until one is picked.
+    auto* typeRow = new QWidget(body);
+    auto* typeLayout = new QHBoxLayout(typeRow);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    typeLayout->setSpacing(0);
+    m_typeGroup = new QButtonGroup(this);
+    m_typeGroup->setExclusive(false);
+    m_expenseButton = new QPushButton(QStringLiteral("Expense"), typeRow);
+    m_expenseButton->setObjectName(QStringLiteral("typeExpense"));
+    m_incomeButton = new QPushButton(QStringLiteral("Income"), typeRow);
+    m_incomeButton->setObjectName(QStringLiteral("typeIncome"));
+    for (QPushButton* b : {m_expenseButton, m_incomeButton}) {
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        typeLayout->addWidget(b, 1);
+        m_typeGroup->addButton(b);
+    }
+    connect(m_expenseButton, &QPushButton::clicked, this, [this] { setType(TxType::Expense); });
+    connect(m_incomeButton, &QPushButton::clicked, this, [this] { setType(TxType::Income); });
+    m_form->addRow(QStringLiteral("Type"), typeRow);
+
+    auto* payeeRow = new QWidget(body);
+    auto* payeeLayout = new QHBoxLayout(payeeRow);
+    payeeLayout->setContentsMargins(0, 0, 0, 0);
+    payeeLayout->setSpacing(8);
+    // The logo is the button that opens the logo sheet for the merchant named by the payee.
+    m_logoButton = new QToolButton(payeeRow);
+    m_logoButton->setObjectName(QStringLiteral("logoButton"));
+    m_logoButton->setAutoRaise(true);
+    m_logoButton->setFixedSize(32, 32);
+    m_logoButton->setToolTip(QStringLiteral("Assign a logo to this merchant"));
+    auto* logoLayout = new QHBoxLayout(m_logoButton);
+    logoLayout->setContentsMargins(2, 2, 2, 2);
+    m_logo =
+        new MerchantLogo(m_store, LogoTarget::merchant(m_tx.payee), logoEmoji(m_tx), std::nullopt, 28, m_logoButton);
+    m_logo->setObjectName(QStringLiteral("payeeLogo"));
+    m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    logoLayout->addWidget(m_logo);
+    connect(m_logoButton, &QToolButton::clicked, this, &TransactionEditor::openLogoSheet);
+    connect(&m_store, &AppStore::dataChanged, m_logoButton, [this] { m_logo->update(); });
+    payeeLayout->addWidget(m_logoButton, 0, Qt::AlignTop);
+    m_payee = new ContactField(m_store, QString(), m_tx.payee, payeeRow);
+    m_payee->setObjectName(QStringLiteral("payeeField"));
+    payeeLayout->addWidget(m_payee, 1);
+    connect(m_payee, &ContactField::textChanged, this, [this](const QString& text) {
+        if (!m_refreshing)
+            setPayee(text);
+    });
+    m_form->addRow(payeeRow);
+
+    auto* amountRow = new QWidget(body);
+    auto* amountLayout = new QHBoxLayout(amountRow);
+    amountLayout->setContentsMargins(0, 0, 0, 0);
+    m_amount = new QDoubleSpinBox(amountRow);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setAccessibleName(QStringLiteral("Amount"));
+    m_amount->setDecimals(2);
+    m_amount->setRange(0, kMaxAmount);
+    m_amount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_amount->setGroupSeparatorShown(true);
+    m_amount->setValue(m_tx.amount);
+    amountLayout->addWidget(m_amount, 1);
+    m_currency = new CurrencyPicker(QString(), m_tx.currency, amountRow);
+    m_currency->setObjectName(QStringLiteral("currencyField"));
+    m_currency->setFixedWidth(130);
+    amountLayout->addWidget(m_currency);
+    connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (!m_refreshing)
+            setAmount(v);
+    });
+    connect(m_currency, &CurrencyPicker::codeChanged, this, &TransactionEditor::setCurrency);
+    m_form->addRow(QStringLiteral("Amount"), amountRow);
+
+    m_baseCaption = new QLabel(body);
+    m_baseCaption->setObjectName(QStringLiteral("baseCaption"));
+    m_baseCaption->setTextFormat(Qt::PlainText);
+    m_baseCaption->setFont(Theme::font(Theme::TextStyle::Caption));
+    QPalette captionPalette = m_baseCaption->palette();
+    captionPalette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+    m_baseCaption->setPalette(captionPalette);
+    m_form->addRow(m_baseCaption);
+
+    m_wallet = new QComboBox(body);
+    m_wallet->setObjectName(QStringLiteral("walletPicker"));
+    m_wallet->addItem(QStringLiteral("None"), QString());
+    for (const Account& account : m_store.activeAccounts())
+        m_wallet->addItem(account.name, account.id.toString());
+    connect(m_wallet, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_wallet->itemData(index).toString();
+        m_tx.accountID = id.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(id));
+    });
+    m_form->addRow(QStringLiteral("Wallet"), m_wallet);
+    m_form->setRowVisible(m_wallet, m_wallet->count() > 1);
+
+    m_splitToggle = new QCheckBox(QStringLiteral("Split across categories"), body);
+    m_splitToggle->setObjectName(QStringLiteral("splitToggle"));
+    connect(m_splitToggle, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            setUseSplits(on);
+    });
+    m_form->addRow(m_splitToggle);
+
+    m_form->addRow(buildSplitSection());
+
+    m_category = new QComboBox(body);
+    m_category->setObjectName(QStringLiteral("categoryPicker"));
+    connect(m_category, &QComboBox::activated, this,
+            [this](int index) { setCategory(m_category->itemData(index).toString()); });
+    m_form->addRow(QStringLiteral("Category"), m_category);
+    m_subcategory = new QComboBox(body);
+    m_subcategory->setObjectName(QStringLiteral("subcategoryPicker"));
+    connect(m_subcategory, &QComboBox::activated, this,
+            [this](int index) { setSubcategory(m_subcategory->itemData(index).toString()); });
+    m_form->addRow(QStringLiteral("Subcategory"), m_subcategory);
+
+    m_date = new CalendarPickerField(QStringLiteral("Date"), m_tx.date, body);
+    m_date->setObjectName(QStringLiteral("dateField"));
+    connect(m_date, &CalendarPickerField::dateChanged, this, [this](const QDateTime& d) { m_tx.date = d; });
+    m_form->addRow(m_date);
+
+    m_note = new QLineEdit(m_tx.note, body);
+    m_note->setObjectName(QStringLiteral("noteField"));
+    m_note->setPlaceholderText(QStringLiteral("Note"));
+    connect(m_note, &QLineEdit::textChanged, this, &TransactionEditor::setNote);
+    m_form->addRow(QStringLiteral("Note"), m_note);
+
+    m_cleared = new QCheckBox(QStringLiteral("Cleared (reconciled)"), body);
+    m_cleared->setObjectName(QStringLiteral("clearedToggle"));
+    m_cleared->setChecked(m_tx.cleared);
+    connect(m_cleared, &QCheckBox::toggled, this, [this](bool on) { m_tx.cleared = on; });
+    m_form->addRow(m_cleared);
+
+    m_form->addRow(buildPeopleSection());
+    m_form->addRow(buildTagSection());
+
+    m_photo = new ImagePickerRow(m_store, QStringLiteral("Photo"), m_tx.image, 56, body);
+    m_photo->setObjectName(QStringLiteral("photoRow"));
+    connect(m_photo, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_tx.image = name; });
+    m_form->addRow(m_photo);
+
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+}
+
+double TransactionEditor::splitTotal() const
+{
+    double total = 0;
+    for (const Split& split : m_tx.splits)
+        total += split.amount;
+    return total;
+}
+
+bool TransactionEditor::canSave() const
+{
+    if (!std::isfinite(m_tx.amount) || m_tx.amount <= 0)
+        return false;
+    if (m_useSplits && !(std::abs(splitTotal() - m_tx.amount) <= 0.01))
+        return false;
+    return true;
+}
+
+QString TransactionEditor::splitCaption() const
+{
+    const QString symbol = Currencies::symbol(m_tx.currency);
+    return QStringLiteral("Splits: ") + money::format(splitTotal(), symbol) + QStringLiteral(" / ") +
+           money::format(m_tx.amount, symbol);
+}
+
+bool TransactionEditor::splitCaptionIsWarning() const
+{
+    return !(std::abs(splitTotal() - m_tx.amount) < 0.01);
+}
+
+QStringList TransactionEditor::categories() const
+{
+    return m_tx.type == TxType::Expense ? m_store.expenseCategories() : m_store.incomeCategories();
+}
+
+QStringList TransactionEditor::subcats() const
+{
+    return m_store.data().settings.subcategories.value(m_tx.category);
+}
+
+QString TransactionEditor::baseCaption() const
+{
+    const AppData& data = m_store.data();
+    if (m_tx.currency == data.settings.baseCurrency)
+        return {};
+    return QStringLiteral("\u2248 ") +
+           money::format(m_tx.amount * money::rate(data, m_tx.currency), money::baseSymbol(data)) +
+           QStringLiteral(" in ") + data.settings.baseCurrency;
+}
+
+void TransactionEditor::setType(TxType type)
+{
+    if (type == m_tx.type) {
+        refresh();
+        return;
+    }
+    m_tx.type = type;
+    const QStringList list = categories();
+    if (!list.contains(m_tx.category)) {
+        m_tx.category = list.isEmpty() ? QStringLiteral("Other") : list.first();
+        onCategoryChanged();
+    }
+    refresh();
+}
+
+void TransactionEditor::setPayee(const QString& payee)
+{
+    if (payee == m_tx.payee)
+        return;
+    m_tx.payee = payee;
+    autoRule();
+    refresh();
+}
+
+void TransactionEditor::setAmount(double amount)
+{
+    // Only finite, non-negative amounts enter the form; anything else counts as 0.
+    m_tx.amount = std::isfinite(amount) ? std::clamp(amount, 0.0, kMaxAmount) : 0.0;
+    refresh();
+}
+
+void TransactionEditor::setCurrency(const QString& code)
+{
+    m_tx.currency = code;
+    refresh();
+}
+
+void TransactionEditor::setCategory(const QString& category)
+{
+    if (category == m_tx.category)
+        return;
+    m_tx.category = category;
+    onCategoryChanged();
+    refresh();
+}
+
+void TransactionEditor::setSubcategory(const QString& subcategory)
+{
+    m_tx.subcategory = subcategory;
+    refresh();
+}
+
+void TransactionEditor::setNote(const QString& note)
+{
+    m_tx.note = note;
+}
+
+void TransactionEditor::onCategoryChanged()
+{
+    if (!subcats().contains(m_tx.subcategory))
+        m_tx.subcategory.clear();
+}
+
+void TransactionEditor::autoRule()
+{
+    if (!m_isNew || m_tx.type != TxType::Expense)
+        return;
+    const std::optional<RuleMatch> match = m_store.applyRules(m_tx.payee, m_tx.note);
+    if (!match)
+        return;
+    const QString before = m_tx.category;
+    m_tx.category = match->category;
+    if (!match->subcategory.isEmpty())
+        m_tx.subcategory = match->subcategory;
+    // The category's own handler runs after a real change, so a rule's subcategory survives only
+    // when it is configured for the rule's category.
+    if (m_tx.category != before)
+        onCategoryChanged();
+}
+
+bool TransactionEditor::matchesContact(const QString& name) const
+{
+    const QList<Contact>& contacts = m_store.data().contacts;
+    return std::any_of(contacts.cbegin(), contacts.cend(),
+                       [&](const Contact& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void TransactionEditor::addManualContact(const QString& name)
+{
+    Contact contact;
+    contact.id = QUuid::createUuid();
+    contact.name = name;
+    contact.source = QStringLiteral("manual");
+    // Kept sorted by name, ignoring case, as every contact list is shown.
+    m_store.edit([&](AppData& d) {
+        d.contacts.append(contact);
+        std::stable_sort(d.contacts.begin(), d.contacts.end(), [](const Contact& a, const Contact& b) {
+            return a.name.toCaseFolded().localeAwareCompare(b.name.toCaseFolded()) < 0;
+        });
+    });
+}
+
+void TransactionEditor::saveContactIfNeeded()
+{
+    const QString name = ledger::trimSpacesTabs(m_tx.payee);
+    if (m_tx.type != TxType::Income || name.isEmpty() || matchesContact(name))
+        return;
+    addManualContact(name);
+}
+
+void TransactionEditor::save()
+{
+    if (!canSave())
+        return;
+    if (!m_useSplits)
+        m_tx.splits.clear();
+    saveContactIfNeeded();
+    if (m_isNew)
+        m_store.add(m_tx);
+    else
+        m_store.update(m_tx);
+    accept();
+}
+
+LogoAssignSheet* TransactionEditor::openLogoSheet()
+{
+    const QString merchant = ledger::trimSpacesTabs(m_tx.payee);
+    if (merchant.isEmpty())
+        return nullptr;
+    // The sheet writes the logo itself, whether or not this form is then saved.
+    auto* sheet = new LogoAssignSheet(m_store, LogoTarget::merchant(merchant), merchant, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
+
+bool TransactionEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return in the tag field adds the tag; it must not reach the dialog's default button.
+    if (watched == m_tagField && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            addTag();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TransactionEditor::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const bool expense = m_tx.type == TxType::Expense;
+    m_expenseButton->setChecked(expense);
+    m_incomeButton->setChecked(m_tx.type == TxType::Income);
+
+    m_payee->setText(m_tx.payee);
+    const QString payeeLabel = expense ? QStringLiteral("Merchant / Where") : QStringLiteral("Payer / From");
+    m_payee->lineEdit()->setPlaceholderText(payeeLabel);
+    m_payee->lineEdit()->setAccessibleName(payeeLabel);
+    if (m_logo->emojiText() != logoEmoji(m_tx)) {
+        // The fallback is fixed at construction; a new category or type gets a new logo.
+        auto* logo = new MerchantLogo(m_store, LogoTarget::merchant(m_tx.payee), logoEmoji(m_tx), std::nullopt, 28,
+                                      m_logo->parentWidget());
+        logo->setObjectName(m_logo->objectName());
+        logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        delete m_logo->parentWidget()->layout()->replaceWidget(m_logo, logo);
+        delete m_logo;
+        m_logo = logo;
+    } else {
+        m_logo->setTarget(LogoTarget::merchant(m_tx.payee));
+    }
+    m_logoButton->setEnabled(!ledger::trimSpacesTabs(m_tx.payee).isEmpty());
+
+    if (m_amount->value() != m_tx.amount)
+        m_amount->setValue(m_tx.amount);
+    if (m_currency->code() != m_tx.currency)
+        m_currency->setCode(m_tx.currency);
+    const QString caption = baseCaption();
+    m_baseCaption->setText(caption);
+    m_form->setRowVisible(m_baseCaption, !caption.isEmpty());
+
+    if (m_form->isRowVisible(m_wallet)) {
+        const int index = m_tx.accountID ? m_wallet->findData(m_tx.accountID->toString()) : 0;
+        m_wallet->setCurrentIndex(index);
+    }
+
+    m_form->setRowVisible(m_splitToggle, expense);
+    m_splitToggle->setChecked(m_useSplits);
+    const bool showSplits = m_useSplits && expense;
+    m_form->setRowVisible(m_splitSection, showSplits);
+    refreshCategoryPickers();
+    m_form->setRowVisible(m_category, !showSplits);
+    m_form->setRowVisible(m_subcategory, !showSplits && !subcats().isEmpty());
+    refreshSplitRows();
+    refreshChips();
+    m_refreshing = false;
+    refreshButtons();
+}
+
+void TransactionEditor::refreshCategoryPickers()
+{
+    const QStringList list = categories();
+    m_category->clear();
+    for (const QString& name : list)
+        m_category->addItem(categoryItemText(name), name);
+    // A category outside the list (hidden or removed) shows no entry and stays.
+    m_category->setCurrentIndex(m_category->findData(m_tx.category));
+
+    m_subcategory->clear();
+    m_subcategory->addItem(QStringLiteral("\u2014"), QString());
+    for (const QString& name : subcats())
+        m_subcategory->addItem(name, name);
+    m_subcategory->setCurrentIndex(m_subcategory->findData(m_tx.subcategory));
+}
+
+void TransactionEditor::refreshButtons()
+{
+    m_save->setEnabled(canSave());
+    m_splitCaption->setVisible(m_useSplits);
+    m_splitCaption->setText(splitCaption());
+    QPalette pal = m_splitCaption->palette();
+    pal.setColor(QPalette::WindowText, splitCaptionIsWarning() ? QColor(Qt::red) : Theme::secondaryLabel());
+    m_splitCaption->setPalette(pal);
+    m_addPerson->setEnabled(!ledger::trimSpacesTabs(companionInput()).isEmpty());
+    m_addTag->setEnabled(!ledger::trimSpacesTabs(newTag()).isEmpty());
+}
+
+} // namespace kv

@@ -1,0 +1,362 @@
+// The splits, people and tags sections of the transaction editor.
+#include "transactions/TransactionEditor.h"
+
+#include "model/Catalogues.h"
+#include "store/AppStore.h"
+#include "transactions/LedgerLogic.h"
+#include "widgets/ContactField.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+constexpr double kMaxAmount = 1e12;
+
+// A name or tag in a tinted capsule with its own remove button.
+class Chip : public QWidget
+{
+public:
+    Chip(const QString& symbol, const QString& text, const QColor& tint, QWidget* parent)
+        : QWidget(parent)
+        , m_tint(tint)
+    {
+        setObjectName(QStringLiteral("chip"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 3, 8, 3);
+        row->setSpacing(3);
+        if (!symbol.isEmpty()) {
+            auto* icon = new QLabel(this);
+            icon->setPixmap(icons::pixmap(symbol, 10, Theme::secondaryLabel(), devicePixelRatioF()));
+            row->addWidget(icon);
+        }
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("chipText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(Theme::font(Theme::TextStyle::Caption));
+        row->addWidget(label);
+        remove = new QToolButton(this);
+        remove->setObjectName(QStringLiteral("chipRemove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), Theme::secondaryLabel()));
+        remove->setIconSize(QSize(10, 10));
+        remove->setToolTip(QStringLiteral("Remove"));
+        row->addWidget(remove);
+    }
+
+    QToolButton* remove = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withAlpha(m_tint, 0.15));
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
+
+private:
+    QColor m_tint;
+};
+
+// A horizontal, indicator-free scroll row that holds chips 6 points apart.
+QWidget* makeChipRow(const QString& name, QHBoxLayout*& layout, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* strip = new QWidget(scroll);
+    layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addStretch(1);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(26);
+    return scroll;
+}
+
+void clearLayout(QLayout* layout)
+{
+    // Deferred: the click that asked for the change may come from a button being removed.
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QGroupBox* makeSection(const QString& title, const QString& name, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+QWidget* TransactionEditor::buildSplitSection()
+{
+    m_splitSection = makeSection(QStringLiteral("Splits"), QStringLiteral("splitSection"), this);
+    auto* column = new QVBoxLayout(m_splitSection);
+    m_splitRows = new QVBoxLayout;
+    m_splitRows->setSpacing(4);
+    column->addLayout(m_splitRows);
+    auto* add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add split"), m_splitSection);
+    add->setObjectName(QStringLiteral("addSplitButton"));
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, &TransactionEditor::addSplit);
+    column->addWidget(add, 0, Qt::AlignLeft);
+    return m_splitSection;
+}
+
+QWidget* TransactionEditor::buildPeopleSection()
+{
+    auto* box = makeSection(QStringLiteral("Who I was with"), QStringLiteral("peopleSection"), this);
+    auto* column = new QVBoxLayout(box);
+    m_companionChipRow = makeChipRow(QStringLiteral("companionChips"), m_companionChips, box);
+    column->addWidget(m_companionChipRow);
+    m_companionField = new ContactField(m_store, QStringLiteral("Add a person (e.g. Tevanne)"), QString(), box);
+    m_companionField->setObjectName(QStringLiteral("companionField"));
+    connect(m_companionField, &ContactField::textChanged, this, [this] { refreshButtons(); });
+    column->addWidget(m_companionField);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    m_addPerson = new QPushButton(QStringLiteral("Add person"), box);
+    m_addPerson->setObjectName(QStringLiteral("addPersonButton"));
+    m_addPerson->setAutoDefault(false);
+    connect(m_addPerson, &QPushButton::clicked, this, &TransactionEditor::addCompanion);
+    row->addWidget(m_addPerson);
+    column->addLayout(row);
+    return box;
+}
+
+QWidget* TransactionEditor::buildTagSection()
+{
+    auto* box = makeSection(QStringLiteral("Tags"), QStringLiteral("tagSection"), this);
+    auto* column = new QVBoxLayout(box);
+    m_tagChipRow = makeChipRow(QStringLiteral("tagChips"), m_tagChips, box);
+    column->addWidget(m_tagChipRow);
+    auto* row = new QHBoxLayout;
+    m_tagField = new QLineEdit(box);
+    m_tagField->setObjectName(QStringLiteral("tagField"));
+    m_tagField->setPlaceholderText(QStringLiteral("Add tag (e.g. work-trip, reimbursable)"));
+    m_tagField->setAccessibleName(m_tagField->placeholderText());
+    m_tagField->installEventFilter(this);
+    connect(m_tagField, &QLineEdit::textChanged, this, [this] { refreshButtons(); });
+    row->addWidget(m_tagField, 1);
+    m_addTag = new QPushButton(QStringLiteral("Add"), box);
+    m_addTag->setObjectName(QStringLiteral("addTagButton"));
+    m_addTag->setAutoDefault(false);
+    connect(m_addTag, &QPushButton::clicked, this, &TransactionEditor::addTag);
+    row->addWidget(m_addTag);
+    column->addLayout(row);
+    return box;
+}
+
+void TransactionEditor::setUseSplits(bool on)
+{
+    m_useSplits = on;
+    refresh();
+}
+
+void TransactionEditor::setSplitCategory(const QUuid& id, const QString& category)
+{
+    for (Split& split : m_tx.splits) {
+        if (split.id == id)
+            split.category = category;
+    }
+    refresh();
+}
+
+void TransactionEditor::setSplitAmount(const QUuid& id, double amount)
+{
+    const double value = std::isfinite(amount) ? std::clamp(amount, 0.0, kMaxAmount) : 0.0;
+    for (Split& split : m_tx.splits) {
+        if (split.id == id)
+            split.amount = value;
+    }
+    refresh();
+}
+
+void TransactionEditor::addSplit()
+{
+    const double remainder = std::max(0.0, m_tx.amount - splitTotal());
+    const QStringList expense = m_store.expenseCategories();
+    Split split;
+    split.id = QUuid::createUuid();
+    split.category = expense.isEmpty() ? QStringLiteral("Other") : expense.first();
+    split.subcategory.clear();
+    split.amount = remainder;
+    m_tx.splits.append(split);
+    refresh();
+}
+
+void TransactionEditor::removeSplit(const QUuid& id)
+{
+    m_tx.splits.removeIf([&](const Split& s) { return s.id == id; });
+    refresh();
+}
+
+void TransactionEditor::refreshSplitRows()
+{
+    QList<QUuid> ids;
+    for (const Split& split : m_tx.splits)
+        ids.append(split.id);
+    if (ids != m_shownSplitIds) {
+        clearLayout(m_splitRows);
+        m_shownSplitIds = ids;
+        const QStringList expense = m_store.expenseCategories();
+        for (const Split& split : m_tx.splits) {
+            const QUuid id = split.id;
+            auto* row = new QWidget(m_splitSection);
+            row->setObjectName(QStringLiteral("splitRow"));
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* category = new QComboBox(row);
+            category->setObjectName(QStringLiteral("splitCategory"));
+            category->setAccessibleName(QStringLiteral("Category"));
+            for (const QString& name : expense)
+                category->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+            connect(category, &QComboBox::activated, this,
+                    [this, category, id](int index) { setSplitCategory(id, category->itemData(index).toString()); });
+            layout->addWidget(category, 1);
+            auto* amount = new QDoubleSpinBox(row);
+            amount->setObjectName(QStringLiteral("splitAmount"));
+            amount->setAccessibleName(QStringLiteral("Amount"));
+            amount->setDecimals(2);
+            amount->setRange(0, kMaxAmount);
+            amount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            amount->setFixedWidth(90);
+            connect(amount, &QDoubleSpinBox::valueChanged, this, [this, id](double v) {
+                if (!m_refreshing)
+                    setSplitAmount(id, v);
+            });
+            layout->addWidget(amount);
+            auto* remove = new QToolButton(row);
+            remove->setObjectName(QStringLiteral("removeSplitButton"));
+            remove->setAutoRaise(true);
+            remove->setIcon(icons::icon(QStringLiteral("minus.circle")));
+            remove->setToolTip(QStringLiteral("Remove"));
+            connect(remove, &QToolButton::clicked, this, [this, id] { removeSplit(id); });
+            layout->addWidget(remove);
+            m_splitRows->addWidget(row);
+        }
+    }
+    // Values follow the parts; a category outside the list shows no entry and stays.
+    for (int i = 0; i < m_tx.splits.size() && i < m_splitRows->count(); ++i) {
+        QWidget* row = m_splitRows->itemAt(i)->widget();
+        const Split& split = m_tx.splits.at(i);
+        auto* category = row->findChild<QComboBox*>(QStringLiteral("splitCategory"));
+        category->setCurrentIndex(category->findData(split.category));
+        auto* amount = row->findChild<QDoubleSpinBox*>(QStringLiteral("splitAmount"));
+        if (amount->value() != split.amount)
+            amount->setValue(split.amount);
+    }
+}
+
+QString TransactionEditor::companionInput() const
+{
+    return m_companionField->text();
+}
+
+QString TransactionEditor::newTag() const
+{
+    return m_tagField->text();
+}
+
+void TransactionEditor::setCompanionInput(const QString& text)
+{
+    m_companionField->setText(text);
+    refreshButtons();
+}
+
+void TransactionEditor::setNewTag(const QString& text)
+{
+    m_tagField->setText(text);
+    refreshButtons();
+}
+
+void TransactionEditor::addCompanion()
+{
+    const QString name = ledger::trimSpacesTabs(companionInput());
+    if (!name.isEmpty() && !m_tx.companions.contains(name)) {
+        m_tx.companions.append(name);
+        // A new person becomes a contact right away, matched without regard to case.
+        if (!matchesContact(name))
+            addManualContact(name);
+    }
+    m_companionField->setText(QString());
+    refresh();
+}
+
+void TransactionEditor::removeCompanion(const QString& name)
+{
+    m_tx.companions.removeAll(name);
+    refresh();
+}
+
+void TransactionEditor::addTag()
+{
+    const QString tag = ledger::normaliseTag(newTag());
+    if (!tag.isEmpty() && !m_tx.tags.contains(tag))
+        m_tx.tags.append(tag);
+    m_tagField->setText(QString());
+    refresh();
+}
+
+void TransactionEditor::removeTag(const QString& tag)
+{
+    m_tx.tags.removeAll(tag);
+    refresh();
+}
+
+void TransactionEditor::refreshChips()
+{
+    if (m_tx.companions != m_shownCompanions) {
+        m_shownCompanions = m_tx.companions;
+        clearLayout(m_companionChips);
+        for (const QString& name : m_tx.companions) {
+            auto* chip = new Chip(QStringLiteral("person.fill"), name, QColor(0x34, 0xC7, 0x59), this);
+            connect(chip->remove, &QToolButton::clicked, this, [this, name] { removeCompanion(name); });
+            m_companionChips->addWidget(chip);
+        }
+        m_companionChips->addStretch(1);
+    }
+    m_companionChipRow->setVisible(!m_tx.companions.isEmpty());
+
+    if (m_tx.tags != m_shownTags) {
+        m_shownTags = m_tx.tags;
+        clearLayout(m_tagChips);
+        for (const QString& tag : m_tx.tags) {
+            auto* chip = new Chip(QString(), QStringLiteral("#") + tag, Theme::brand(), this);
+            connect(chip->remove, &QToolButton::clicked, this, [this, tag] { removeTag(tag); });
+            m_tagChips->addWidget(chip);
+        }
+        m_tagChips->addStretch(1);
+    }
+    m_tagChipRow->setVisible(!m_tx.tags.isEmpty());
+}
+
+} // namespace kv

@@ -1,0 +1,374 @@
+#include "transactions/TransactionRow.h"
+
+#include "finance/Money.h"
+#include "model/Catalogues.h"
+#include "store/AppStore.h"
+#include "transactions/LedgerModel.h"
+#include "widgets/Icons.h"
+#include "widgets/Painting.h"
+#include "widgets/Theme.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace kv {
+
+namespace {
+
+constexpr int kInset = 12;
+constexpr int kGap = 12;
+constexpr int kMaxTagChips = 3;
+
+QColor greenColor()
+{
+    return QColor(0x34, 0xC7, 0x59);
+}
+
+} // namespace
+
+QString TransactionRowContent::headlineOf(const Transaction& tx)
+{
+    if (tx.type == TxType::Transfer)
+        return QStringLiteral("Transfer");
+    return tx.subcategory.isEmpty() ? tx.category : tx.subcategory;
+}
+
+TransactionRowContent TransactionRowContent::make(const AppStore& store, const Transaction& tx)
+{
+    const AppData& data = store.data();
+    TransactionRowContent c;
+    c.category = tx.category;
+    if (!tx.image.isEmpty()) {
+        c.leading = Leading::Image;
+        c.imagePath = store.attachmentURL(tx.image).value_or(QString());
+    } else if (tx.type == TxType::Transfer) {
+        c.leading = Leading::Transfer;
+    } else if (const auto logo = store.logoURL(LogoTarget::merchant(tx.payee))) {
+        c.leading = Leading::Logo;
+        c.imagePath = *logo;
+    }
+
+    c.headline = headlineOf(tx);
+    c.showsSplitMark = !tx.splits.isEmpty();
+    c.showsAttachmentMark = !tx.attachment.isEmpty();
+
+    if (tx.type == TxType::Transfer) {
+        // A wallet that is not found (no id, or an unknown one) shows as "?".
+        const auto from = store.account(tx.accountID);
+        const auto to = store.account(tx.transferAccountID);
+        const QString unknown = QStringLiteral("?");
+        c.transferText = (from ? from->name : unknown) + QStringLiteral(" \u2192 ") + (to ? to->name : unknown);
+    } else {
+        c.payeeText = tx.payee;
+        if (const auto account = store.account(tx.accountID))
+            c.walletText = QStringLiteral("\u00B7 ") + account->name;
+    }
+    for (int i = 0; i < tx.tags.size() && i < kMaxTagChips; ++i)
+        c.tagChips.append(QStringLiteral("#") + tx.tags.at(i));
+    if (!tx.companions.isEmpty())
+        c.companionsText = tx.companions.join(QStringLiteral(", "));
+
+    const QString amount = money::format(tx.amount, Currencies::symbol(tx.currency));
+    switch (tx.type) {
+    case TxType::Expense:
+        c.amountText = QString(QChar(0x2212)) + amount;
+        c.amountTone = AmountTone::Primary;
+        break;
+    case TxType::Income:
+        c.amountText = QStringLiteral("+") + amount;
+        c.amountTone = AmountTone::Positive;
+        break;
+    case TxType::Transfer:
+        c.amountText = amount;
+        c.amountTone = AmountTone::Secondary;
+        break;
+    }
+    c.pendingDot = !tx.cleared;
+    if (tx.currency != data.settings.baseCurrency) {
+        c.foreignCode = tx.currency;
+        c.convertedText = QStringLiteral("\u2248 ") +
+                          money::format(tx.amount * money::rate(data, tx.currency), money::baseSymbol(data));
+    }
+    return c;
+}
+
+TransactionRowDelegate::TransactionRowDelegate(AppStore& store, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_store(store)
+{
+}
+
+QSize TransactionRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(200, kRowHeight);
+}
+
+void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const LedgerModel*>(index.model());
+    if (!model)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (const Transaction* tx = model->transactionAt(index.row()))
+        paintRow(painter, option, *tx);
+    else
+        paintHeader(painter, option, index);
+    painter->restore();
+}
+
+void TransactionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    // The header sits at the bottom of its row; the space above separates the day groups.
+    const QRect band(option.rect.left() + kInset, option.rect.bottom() - 25, option.rect.width() - 2 * kInset, 24);
+    const QString net = index.data(LedgerModel::DayNetTextRole).toString();
+    const bool positive = index.data(LedgerModel::DayNetRole).toDouble() >= 0;
+
+    QFont netFont = Theme::font(Theme::TextStyle::Caption);
+    painter->setFont(netFont);
+    painter->setPen(positive ? Theme::positive() : Theme::secondaryLabel());
+    const int netWidth = QFontMetrics(netFont).horizontalAdvance(net);
+    painter->drawText(band, Qt::AlignRight | Qt::AlignVCenter, net);
+
+    QFont labelFont = Theme::font(Theme::TextStyle::Subheadline);
+    labelFont.setWeight(QFont::DemiBold);
+    painter->setFont(labelFont);
+    painter->setPen(Theme::label());
+    const QRect labelRect = band.adjusted(0, 0, -(netWidth + kGap), 0);
+    const QString label = index.data(LedgerModel::DayLabelRole).toString();
+    painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(labelFont).elidedText(label, Qt::ElideRight, labelRect.width()));
+}
+
+QImage TransactionRowDelegate::image(const QString& path) const
+{
+    if (path.isEmpty())
+        return {};
+    if (const QImage* cached = m_images.object(path))
+        return *cached;
+    QImage loaded(path);
+    if (!loaded.isNull())
+        loaded = loaded.scaled(kLeadingSize * 3, kLeadingSize * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_images.insert(path, new QImage(loaded));
+    return loaded;
+}
+
+void TransactionRowDelegate::paintLeading(QPainter* painter, const QRectF& box,
+                                          const TransactionRowContent& content) const
+{
+    using Leading = TransactionRowContent::Leading;
+    painter->setPen(Qt::NoPen);
+    const QImage picture = image(content.imagePath);
+    Leading leading = content.leading;
+    if (leading == Leading::Logo && picture.isNull())
+        leading = Leading::Badge;
+
+    switch (leading) {
+    case Leading::Image: {
+        if (picture.isNull()) {
+            painter->setBrush(Theme::quaternaryFill());
+            painter->drawPath(paint::roundedRect(box, 9));
+            const int glyph = 14;
+            painter->drawPixmap(QPointF(box.center().x() - glyph / 2.0, box.center().y() - glyph / 2.0),
+                                icons::pixmap(QStringLiteral("photo"), glyph, Theme::secondaryLabel()));
+            return;
+        }
+        const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        painter->save();
+        painter->setClipPath(paint::roundedRect(box, 9));
+        painter->drawImage(QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                                  scaled.width(), scaled.height()),
+                           picture);
+        painter->restore();
+        return;
+    }
+    case Leading::Transfer: {
+        painter->setBrush(Theme::withAlpha(Theme::indigo(), 0.14));
+        painter->drawPath(paint::roundedRect(box, 10));
+        const int glyph = 16;
+        painter->drawPixmap(QPointF(box.center().x() - glyph / 2.0, box.center().y() - glyph / 2.0),
+                            icons::pixmap(QStringLiteral("arrow.left.arrow.right"), glyph, Theme::indigo()));
+        return;
+    }
+    case Leading::Logo: {
+        const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter->save();
+        painter->setClipPath(paint::roundedRect(box, 0.22 * box.width()));
+        painter->drawImage(QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                                  scaled.width(), scaled.height()),
+                           picture);
+        painter->restore();
+        return;
+    }
+    case Leading::Badge:
+        painter->setBrush(Theme::withAlpha(Theme::categoryTint(content.category), 0.16));
+        painter->drawPath(paint::roundedRect(box, box.width() * 0.3));
+        painter->setFont(Theme::font(box.width() * 0.5));
+        painter->setPen(Theme::label());
+        painter->drawText(box, Qt::AlignCenter, Categories::emoji(content.category));
+        return;
+    }
+}
+
+QRectF TransactionRowDelegate::pendingDotRect(const QRect& rowRect, const TransactionRowContent& content) const
+{
+    // Line 2 of the amount column, drawn right to left: converted text, code, then the dot.
+    const QFontMetrics small(Theme::font(Theme::TextStyle::Caption2));
+    qreal right = rowRect.right() - kInset;
+    if (!content.convertedText.isEmpty())
+        right -= small.horizontalAdvance(content.convertedText) + 4 + small.horizontalAdvance(content.foreignCode) + 4;
+    const qreal lineTop = rowRect.center().y() + 3;
+    return QRectF(right - 5, lineTop + (small.height() - 5) / 2.0, 5, 5);
+}
+
+void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const Transaction& tx) const
+{
+    const TransactionRowContent c = TransactionRowContent::make(m_store, tx);
+    const QRect r = option.rect;
+    if (option.state & QStyle::State_Selected) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::withAlpha(option.palette.color(QPalette::Highlight), 0.18));
+        painter->drawPath(paint::roundedRect(QRectF(r).adjusted(4, 1, -4, -1), 8));
+    }
+
+    const QRectF leadingBox(r.left() + kInset, r.center().y() - kLeadingSize / 2.0 + 0.5, kLeadingSize, kLeadingSize);
+    paintLeading(painter, leadingBox, c);
+
+    // Amount column.
+    QFont amountFont = Theme::font(15, QFont::DemiBold);
+    const QFont small = Theme::font(Theme::TextStyle::Caption2);
+    const QFontMetrics amountMetrics(amountFont);
+    const QFontMetrics smallMetrics(small);
+    const int right = r.right() - kInset;
+    const int line1Top = r.center().y() - amountMetrics.height() + 1;
+    const int line2Top = r.center().y() + 3;
+    painter->setFont(amountFont);
+    switch (c.amountTone) {
+    case TransactionRowContent::AmountTone::Primary:
+        painter->setPen(Theme::label());
+        break;
+    case TransactionRowContent::AmountTone::Positive:
+        painter->setPen(Theme::positive());
+        break;
+    case TransactionRowContent::AmountTone::Secondary:
+        painter->setPen(Theme::secondaryLabel());
+        break;
+    }
+    const int amountWidth = amountMetrics.horizontalAdvance(c.amountText);
+    painter->drawText(QRect(right - amountWidth, line1Top, amountWidth, amountMetrics.height()),
+                      Qt::AlignRight | Qt::AlignVCenter, c.amountText);
+    int line2Width = 0;
+    painter->setFont(small);
+    painter->setPen(Theme::tertiaryLabel());
+    int x = right;
+    if (!c.convertedText.isEmpty()) {
+        const int w = smallMetrics.horizontalAdvance(c.convertedText);
+        painter->drawText(QRect(x - w, line2Top, w, smallMetrics.height()), Qt::AlignVCenter, c.convertedText);
+        x -= w + 4;
+        const int cw = smallMetrics.horizontalAdvance(c.foreignCode);
+        painter->drawText(QRect(x - cw, line2Top, cw, smallMetrics.height()), Qt::AlignVCenter, c.foreignCode);
+        x -= cw + 4;
+    }
+    if (c.pendingDot) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::warm());
+        painter->drawEllipse(pendingDotRect(r, c));
+        x -= 5;
+    }
+    line2Width = right - x;
+    const int amountColumn = qMax(amountWidth, line2Width);
+
+    // Text column.
+    const int textLeft = int(leadingBox.right()) + kGap;
+    const int textRight = right - amountColumn - kGap;
+    if (textRight <= textLeft)
+        return;
+    QFont headlineFont = Theme::font(Theme::TextStyle::Body);
+    headlineFont.setWeight(QFont::DemiBold);
+    const QFontMetrics headlineMetrics(headlineFont);
+    const int top1 = r.center().y() - headlineMetrics.height() - 1;
+    const int top2 = r.center().y() + 2;
+
+    int cx = textLeft;
+    painter->setFont(headlineFont);
+    painter->setPen(Theme::label());
+    const QString headline = headlineMetrics.elidedText(c.headline, Qt::ElideRight, textRight - cx - 40);
+    const int hw = headlineMetrics.horizontalAdvance(headline);
+    painter->drawText(QRect(cx, top1, hw, headlineMetrics.height()), Qt::AlignVCenter, headline);
+    cx += hw + 5;
+    const int glyph = 11;
+    for (auto [shown, symbol] :
+         {std::pair{c.showsSplitMark, "rectangle.split.3x1"}, std::pair{c.showsAttachmentMark, "paperclip"}}) {
+        if (!shown || cx + glyph > textRight)
+            continue;
+        painter->drawPixmap(QPointF(cx, top1 + (headlineMetrics.height() - glyph) / 2.0),
+                            icons::pixmap(QString::fromLatin1(symbol), glyph, Theme::secondaryLabel()));
+        cx += glyph + 5;
+    }
+
+    // Line 2: each item while it fits; the last one that does not fit is elided.
+    cx = textLeft;
+    const QFont caption = Theme::font(Theme::TextStyle::Caption);
+    auto drawText = [&](const QString& text, const QFont& font, const QColor& color) {
+        if (text.isEmpty() || cx >= textRight)
+            return;
+        const QFontMetrics fm(font);
+        const QString shown = fm.elidedText(text, Qt::ElideRight, textRight - cx);
+        const int w = fm.horizontalAdvance(shown);
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->drawText(QRect(cx, top2, w, fm.height()), Qt::AlignVCenter, shown);
+        cx += w + 6;
+    };
+    if (tx.type == TxType::Transfer) {
+        drawText(c.transferText, caption, Theme::secondaryLabel());
+    } else {
+        drawText(c.payeeText, caption, Theme::secondaryLabel());
+        drawText(c.walletText, caption, Theme::tertiaryLabel());
+    }
+    for (const QString& chip : c.tagChips) {
+        const int w = smallMetrics.horizontalAdvance(chip) + 10;
+        if (cx + w > textRight)
+            break;
+        const QRectF pill(cx, top2, w, smallMetrics.height() + 2);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::withAlpha(Theme::brand(), 0.15));
+        painter->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter->setFont(small);
+        painter->setPen(Theme::label());
+        painter->drawText(pill, Qt::AlignCenter, chip);
+        cx += w + 6;
+    }
+    if (!c.companionsText.isEmpty() && cx + 14 < textRight) {
+        painter->drawPixmap(QPointF(cx, top2 + (smallMetrics.height() - 11) / 2.0 + 1),
+                            icons::pixmap(QStringLiteral("person.2.fill"), 11, greenColor()));
+        cx += 14;
+        drawText(c.companionsText, small, greenColor());
+    }
+}
+
+bool TransactionRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const LedgerModel*>(index.model());
+    if (event && model && event->type() == QEvent::ToolTip) {
+        if (const Transaction* tx = model->transactionAt(index.row())) {
+            const TransactionRowContent c = TransactionRowContent::make(m_store, *tx);
+            const QRectF dot = pendingDotRect(option.rect, c).adjusted(-3, -3, 3, 3);
+            if (c.pendingDot && dot.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), pendingTooltip(), view, dot.toAlignedRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace kv

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/Transaction.h"
+#include "transactions/LedgerLogic.h"
+#include "transactions/TransactionEditor.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QItemSelection;
+
+namespace kv {
+
+class AppStore;
+class EmptyHint;
+class LedgerModel;
+class PeriodChip;
+class TransactionRowDelegate;
+
+// The Transactions page: the filter bar with its period chip and net, and the ledger in day groups.
+// Built anew each time the section is chosen; none of its state is saved.
+class TransactionsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionsView(AppStore& store, QWidget* parent = nullptr);
+    ~TransactionsView() override;
+
+    static QString emptyLedgerText();
+    static QString noMatchText();
+
+    const LedgerFilter& filter() const;
+    // Sets every filter at once and shows the values in the filter bar.
+    void setFilter(const LedgerFilter& filter);
+    void clearPeriod();
+
+    // Ids of the selected rows; hidden rows stay selected when a filter changes.
+    const QSet<QUuid>& selection() const { return m_selection; }
+    void setSelection(const QSet<QUuid>& ids);
+
+    // Copies a drill-down request from the store into the filters and consumes it.
+    void applyDrilldown();
+
+    // Opens the editor (one at a time) and returns it; the dialog deletes itself when closed.
+    TransactionEditor* openEditor(const Transaction& tx, bool isNew);
+    TransactionEditor* openNewTransaction();
+    TransactionEditor* currentEditor() const { return m_editor; }
+
+    LedgerModel* model() const { return m_model; }
+    QListView* listView() const { return m_list; }
+    QString netText() const;
+    bool netIsPositive() const;
+    bool showsEmptyState() const;
+    QString emptyText() const;
+
+private:
+    QWidget* buildFilterBar();
+    void refreshFromStore();
+    void refreshPickers();
+    void refreshSummary();
+    void syncFilterWidgets();
+    void onFilterWidgetChanged();
+    void restoreSelection();
+    void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void editRow(int row);
+
+    AppStore& m_store;
+    LedgerModel* m_model;
+    TransactionRowDelegate* m_delegate;
+    QSet<QUuid> m_selection;
+    bool m_syncingWidgets = false;
+    bool m_restoringSelection = false;
+
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_category = nullptr;
+    QComboBox* m_wallet = nullptr;
+    QComboBox* m_tag = nullptr;
+    QComboBox* m_type = nullptr;
+    PeriodChip* m_chip = nullptr;
+    QLabel* m_net = nullptr;
+    QPushButton* m_add = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    EmptyHint* m_empty = nullptr;
+    QListView* m_list = nullptr;
+    QPointer<TransactionEditor> m_editor;
+};
+
+} // namespace kv

@@ -1,0 +1,277 @@
+#include "TestStore.h"
+
+#include "model/Clock.h"
+#include "transactions/LedgerModel.h"
+#include "transactions/PeriodChip.h"
+#include "transactions/TransactionsView.h"
+#include "widgets/Theme.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::tx;
+using kv::test::utc;
+
+namespace {
+
+const QString kMinus(QChar(0x2212));
+
+class LedgerViewTest : public ::testing::Test
+{
+protected:
+    // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+
+    struct Row
+    {
+        bool header;
+        QString text; // day label or payee
+        QString net;
+    };
+
+    static QList<Row> rows(const LedgerModel& model)
+    {
+        QList<Row> out;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex i = model.index(r);
+            const bool header = i.data(LedgerModel::IsHeaderRole).toBool();
+            out.append({header, header ? i.data(LedgerModel::DayLabelRole).toString() : model.transactionAt(r)->payee,
+                        header ? i.data(LedgerModel::DayNetTextRole).toString() : QString()});
+        }
+        return out;
+    }
+
+    static QComboBox* picker(TransactionsView& view, const char* name)
+    {
+        return view.findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
+{
+    TransactionsView view(*store);
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_EQ(view.emptyText(), TransactionsView::emptyLedgerText());
+    EXPECT_TRUE(view.emptyText().startsWith(QStringLiteral("No transactions yet.\nClick + to add one")));
+    EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
+    EXPECT_TRUE(view.netIsPositive());
+
+    QComboBox* category = picker(view, "categoryFilter");
+    EXPECT_EQ(category->itemText(0), QStringLiteral("All"));
+    EXPECT_GE(category->findText(QStringLiteral("Groceries")), 0);
+    EXPECT_GE(category->findText(QStringLiteral("Salary")), 0);
+    EXPECT_TRUE(picker(view, "typeFilter")->isVisibleTo(&view));
+    EXPECT_FALSE(picker(view, "tagFilter")->isVisibleTo(&view));
+    EXPECT_FALSE(picker(view, "walletFilter")->isVisibleTo(&view));
+    EXPECT_FALSE(view.findChild<PeriodChip*>(QStringLiteral("periodChip"))->isVisibleTo(&view));
+}
+
+TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
+{
+    store->edit([](AppData& d) {
+        d.fxRates.insert(QStringLiteral("EUR"), 1.1);
+        Transaction bonus = tx(QStringLiteral("Bonus"), 25, TxType::Income, utc(2026, 3, 5, 8));
+        bonus.currency = QStringLiteral("EUR");
+        // Stored order is kept inside a day, even when it is not by time.
+        d.transactions = {tx(QStringLiteral("Coffee"), 10, TxType::Expense, utc(2026, 3, 5, 7)),
+                          bonus,
+                          tx(QStringLiteral("Move"), 40, TxType::Transfer, utc(2026, 3, 4, 9)),
+                          tx(QStringLiteral("Old"), 3, TxType::Expense, utc(2025, 3, 3, 9)),
+                          tx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 3, 2, 9)),
+                          tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 2, 10))};
+    });
+    TransactionsView view(*store);
+    const QList<Row> got = rows(*view.model());
+    const QList<Row> expected = {
+        {true, QStringLiteral("Today"), QStringLiteral("+$17.50")},
+        {false, QStringLiteral("Coffee"), {}},
+        {false, QStringLiteral("Bonus"), {}},
+        {true, QStringLiteral("Yesterday"), QStringLiteral("+$0.00")},
+        {false, QStringLiteral("Move"), {}},
+        {true, QStringLiteral("Monday, Mar 2"), kMinus + QStringLiteral("$800.00")},
+        {false, QStringLiteral("Rent"), {}},
+        {false, QStringLiteral("Pay"), {}},
+        {true, QStringLiteral("Mon, Mar 3, 2025"), kMinus + QStringLiteral("$3.00")},
+        {false, QStringLiteral("Old"), {}},
+    };
+    ASSERT_EQ(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].header, expected[i].header) << i;
+        EXPECT_EQ(got[i].text, expected[i].text) << i;
+        EXPECT_EQ(got[i].net, expected[i].net) << i;
+    }
+    // The bar's net uses the store's money text: a leading hyphen-minus when negative.
+    EXPECT_EQ(view.netText(), QStringLiteral("Net: -$785.50"));
+    EXPECT_FALSE(view.netIsPositive());
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("netLabel"))->palette().color(QPalette::WindowText),
+              Theme::negative());
+    // Headers cannot be selected; transactions can.
+    EXPECT_FALSE(view.model()->flags(view.model()->index(0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(view.model()->flags(view.model()->index(1)) & Qt::ItemIsSelectable);
+}
+
+TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
+{
+    const QUuid wallet = QUuid::createUuid();
+    store->edit([&](AppData& d) {
+        Account account;
+        account.id = wallet;
+        account.name = QStringLiteral("Checking");
+        d.accounts = {account};
+        Transaction tagged =
+            tx(QStringLiteral("Cafe Nero"), 4, TxType::Expense, utc(2026, 3, 4), QStringLiteral("Dining"));
+        tagged.tags = {QStringLiteral("coffee-run")};
+        tagged.accountID = wallet;
+        d.transactions = {tagged,
+                          tx(QStringLiteral("Acme"), 50, TxType::Income, utc(2026, 3, 3), QStringLiteral("Salary")),
+                          tx(QStringLiteral("Market"), 12, TxType::Expense, utc(2026, 3, 2))};
+    });
+    TransactionsView view(*store);
+    auto listed = [&] {
+        QStringList payees;
+        for (int r = 0; r < view.model()->rowCount(); ++r) {
+            if (const Transaction* t = view.model()->transactionAt(r))
+                payees.append(t->payee);
+        }
+        return payees;
+    };
+    ASSERT_EQ(listed().size(), 3);
+    EXPECT_TRUE(picker(view, "walletFilter")->isVisibleTo(&view));
+    QComboBox* tags = picker(view, "tagFilter");
+    ASSERT_TRUE(tags->isVisibleTo(&view));
+    EXPECT_EQ(tags->itemText(0), QStringLiteral("All tags"));
+    EXPECT_EQ(tags->itemText(1), QStringLiteral("#coffee-run"));
+
+    auto choose = [&](const char* name, const QString& text) {
+        QComboBox* box = picker(view, name);
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << name;
+        box->setCurrentIndex(index);
+    };
+    choose("categoryFilter", QStringLiteral("Dining"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
+    choose("categoryFilter", QStringLiteral("All"));
+    choose("walletFilter", QStringLiteral("Checking"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
+    choose("walletFilter", QStringLiteral("All wallets"));
+    choose("tagFilter", QStringLiteral("#coffee-run"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
+    choose("tagFilter", QStringLiteral("All tags"));
+    choose("typeFilter", QStringLiteral("Income"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Acme")});
+    EXPECT_EQ(view.netText(), QStringLiteral("Net: $50.00"));
+    choose("typeFilter", QStringLiteral("All"));
+
+    auto* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
+    test::typeInto(search, QStringLiteral("MAR"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Market")});
+    search->clear();
+    test::typeInto(search, QStringLiteral("zzz"));
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_EQ(view.emptyText(), TransactionsView::noMatchText());
+    EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
+}
+
+TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
+{
+    store->edit([](AppData& d) {
+        d.transactions = {tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 1, 0, 0)),
+                          tx(QStringLiteral("Feb pay"), 90, TxType::Income, utc(2026, 2, 27)),
+                          tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 3))};
+    });
+    TransactionsView view(*store);
+    LedgerFilter busy;
+    busy.search = QStringLiteral("x");
+    busy.category = QStringLiteral("Dining");
+    busy.tag = QStringLiteral("t");
+    busy.account = QUuid::createUuid();
+    view.setFilter(busy);
+
+    store->setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0),
+                                      QStringLiteral("March 2026")});
+    EXPECT_FALSE(store->txDrilldown().has_value());
+    LedgerFilter expected;
+    expected.type = QStringLiteral("Income");
+    expected.start = utc(2026, 3, 1, 0, 0);
+    expected.end = utc(2026, 4, 1, 0, 0);
+    expected.periodLabel = QStringLiteral("March 2026");
+    EXPECT_EQ(view.filter(), expected);
+    EXPECT_EQ(view.model()->filteredCount(), 1);
+    auto* chip = view.findChild<PeriodChip*>(QStringLiteral("periodChip"));
+    ASSERT_TRUE(chip->isVisibleTo(&view));
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Clear the March 2026 period filter"));
+    EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->text(), QString());
+
+    chip->click();
+    EXPECT_FALSE(chip->isVisibleTo(&view));
+    EXPECT_EQ(view.filter().type, QStringLiteral("Income"));
+    EXPECT_FALSE(view.filter().start || view.filter().end || view.filter().periodLabel);
+    EXPECT_EQ(view.model()->filteredCount(), 2);
+}
+
+TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
+{
+    store->setTxDrilldown(
+        TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0), QStringLiteral("March")});
+    TransactionsView view(*store);
+    EXPECT_EQ(view.filter().type, QStringLiteral("Expense"));
+    EXPECT_EQ(view.filter().periodLabel, QStringLiteral("March"));
+    EXPECT_FALSE(store->txDrilldown().has_value());
+}
+
+TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
+{
+    store->edit([](AppData& d) {
+        d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4)),
+                          tx(QStringLiteral("Beta"), 2, TxType::Expense, utc(2026, 3, 4))};
+    });
+    TransactionsView view(*store);
+    const QUuid alpha = store->data().transactions.at(0).id;
+    const int row = view.model()->rowOf(alpha);
+    view.listView()->selectionModel()->select(view.model()->index(row), QItemSelectionModel::Select);
+    EXPECT_EQ(view.selection(), QSet<QUuid>{alpha});
+
+    LedgerFilter f;
+    f.search = QStringLiteral("Beta");
+    view.setFilter(f);
+    EXPECT_EQ(view.selection(), QSet<QUuid>{alpha});
+    view.setFilter(LedgerFilter{});
+    EXPECT_TRUE(view.listView()->selectionModel()->isSelected(view.model()->index(view.model()->rowOf(alpha))));
+
+    store->edit(
+        [](AppData& d) { d.transactions.append(tx(QStringLiteral("Gamma"), 3, TxType::Income, utc(2026, 3, 5))); });
+    EXPECT_NE(view.model()->rowOf(store->data().transactions.last().id), -1);
+    EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
+}
+
+TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
+{
+    store->edit(
+        [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
+    TransactionsView view(*store);
+    view.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->click();
+    TransactionEditor* editor = view.currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isNew());
+    EXPECT_EQ(editor->transaction().amount, 0);
+    EXPECT_EQ(editor->transaction().category, QStringLiteral("Other"));
+    editor->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.currentEditor(), nullptr);
+
+    emit view.listView()->doubleClicked(view.model()->index(1));
+    ASSERT_NE(view.currentEditor(), nullptr);
+    EXPECT_FALSE(view.currentEditor()->isNew());
+    EXPECT_EQ(view.currentEditor()->transaction(), store->data().transactions.at(0));
+    view.currentEditor()->reject();
+}

@@ -1,0 +1,113 @@
+#include "TestStore.h"
+
+#include "transactions/TransactionRow.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::tx;
+using kv::test::utc;
+
+namespace {
+const QString kMinus(QChar(0x2212));
+using Leading = TransactionRowContent::Leading;
+using Tone = TransactionRowContent::AmountTone;
+} // namespace
+
+TEST(RowContentTest, AmountsCarryTheirSignFromTheType)
+{
+    test::TempStore store;
+    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
+    struct Case
+    {
+        TxType type;
+        QString currency;
+        QString amount;
+        Tone tone;
+        QString code;
+        QString converted;
+    };
+    const QList<Case> cases = {
+        {TxType::Expense, QStringLiteral("USD"), kMinus + QStringLiteral("$12.50"), Tone::Primary, {}, {}},
+        {TxType::Income, QStringLiteral("USD"), QStringLiteral("+$12.50"), Tone::Positive, {}, {}},
+        {TxType::Transfer, QStringLiteral("USD"), QStringLiteral("$12.50"), Tone::Secondary, {}, {}},
+        {TxType::Expense, QStringLiteral("EUR"), kMinus + QStringLiteral("€12.50"), Tone::Primary,
+         QStringLiteral("EUR"), QStringLiteral("\u2248 $13.75")},
+        // Unknown code: "XYZ " as symbol, converted at rate 1.
+        {TxType::Income, QStringLiteral("XYZ"), QStringLiteral("+XYZ 12.50"), Tone::Positive, QStringLiteral("XYZ"),
+         QStringLiteral("\u2248 $12.50")},
+    };
+    for (const Case& c : cases) {
+        Transaction t = tx(QStringLiteral("Shop"), 12.5, c.type);
+        t.currency = c.currency;
+        const auto content = TransactionRowContent::make(*store, t);
+        EXPECT_EQ(content.amountText, c.amount);
+        EXPECT_EQ(content.amountTone, c.tone);
+        EXPECT_EQ(content.foreignCode, c.code);
+        EXPECT_EQ(content.convertedText, c.converted);
+        EXPECT_TRUE(content.pendingDot);
+    }
+}
+
+TEST(RowContentTest, HeadlineSecondLineAndLeadingPicture)
+{
+    test::TempStore store;
+    Account checking;
+    checking.name = QStringLiteral("Checking");
+    Account savings;
+    savings.name = QStringLiteral("Savings");
+    store->edit([&](AppData& d) { d.accounts = {checking, savings}; });
+
+    Transaction transfer = tx(QString(), 5, TxType::Transfer, utc(2026, 3, 1), QStringLiteral("Dining"));
+    transfer.accountID = checking.id;
+    transfer.transferAccountID = savings.id;
+    auto c = TransactionRowContent::make(*store, transfer);
+    EXPECT_EQ(c.headline, QStringLiteral("Transfer"));
+    EXPECT_EQ(c.leading, Leading::Transfer);
+    EXPECT_EQ(c.transferText, QStringLiteral("Checking \u2192 Savings"));
+    transfer.transferAccountID.reset();
+    EXPECT_EQ(TransactionRowContent::make(*store, transfer).transferText, QStringLiteral("Checking \u2192 ?"));
+    transfer.accountID = QUuid::createUuid();
+    EXPECT_EQ(TransactionRowContent::make(*store, transfer).transferText, QStringLiteral("? \u2192 ?"));
+    transfer.image = QStringLiteral("photo.png");
+    EXPECT_EQ(TransactionRowContent::make(*store, transfer).leading, Leading::Image);
+
+    Transaction lunch = tx(QString(), 9, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Dining"));
+    lunch.subcategory = QStringLiteral("Coffee");
+    lunch.accountID = checking.id;
+    lunch.tags = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                  QStringLiteral("e")};
+    lunch.companions = {QStringLiteral("Ann"), QStringLiteral("Bo")};
+    lunch.cleared = true;
+    lunch.splits = {Split{}};
+    lunch.attachment = QStringLiteral("r.pdf");
+    c = TransactionRowContent::make(*store, lunch);
+    EXPECT_EQ(c.headline, QStringLiteral("Coffee"));
+    EXPECT_EQ(c.leading, Leading::Badge);
+    EXPECT_TRUE(c.payeeText.isEmpty());
+    EXPECT_EQ(c.walletText, QStringLiteral("\u00B7 Checking"));
+    EXPECT_EQ(c.tagChips, (QStringList{QStringLiteral("#a"), QStringLiteral("#b"), QStringLiteral("#c")}));
+    EXPECT_EQ(c.companionsText, QStringLiteral("Ann, Bo"));
+    EXPECT_FALSE(c.pendingDot);
+    EXPECT_TRUE(c.showsSplitMark && c.showsAttachmentMark);
+    lunch.subcategory.clear();
+    EXPECT_EQ(TransactionRowContent::make(*store, lunch).headline, QStringLiteral("Dining"));
+}
+
+TEST(RowContentTest, AMerchantWithALogoFileShowsTheLogoUnlessThereIsAPhoto)
+{
+    test::TempStore store;
+    QDir().mkpath(store->logosDir());
+    QImage logo(8, 8, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QDir(store->logosDir()).filePath(QStringLiteral("acme.png"))));
+    store->edit(
+        [](AppData& d) { d.settings.merchantLogos.insert(QStringLiteral("acme"), QStringLiteral("acme.png")); });
+    Transaction t = tx(QStringLiteral(" Acme "), 1);
+    EXPECT_EQ(TransactionRowContent::make(*store, t).leading, Leading::Logo);
+    t.image = QStringLiteral("x.png");
+    EXPECT_EQ(TransactionRowContent::make(*store, t).leading, Leading::Image);
+    // A path instead of a bare name is no file.
+    t.image = QStringLiteral("../../etc/passwd");
+    EXPECT_TRUE(TransactionRowContent::make(*store, t).imagePath.isEmpty());
+}

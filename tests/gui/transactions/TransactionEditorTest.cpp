@@ -1,0 +1,378 @@
+#include "TestStore.h"
+
+#include "model/Catalogues.h"
+#include "model/Clock.h"
+#include "transactions/TransactionEditor.h"
+#include "widgets/ContactField.h"
+#include "widgets/LogoAssignSheet.h"
+#include "widgets/MerchantLogo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::tx;
+using kv::test::utc;
+
+namespace {
+
+class TransactionEditorTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+
+    Transaction fresh() { return TransactionEditor::newTransaction(*store); }
+
+    static int contactsNamed(const AppData& d, const QString& name)
+    {
+        return int(std::count_if(d.contacts.cbegin(), d.contacts.cend(),
+                                 [&](const Contact& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; }));
+    }
+};
+
+} // namespace
+
+TEST_F(TransactionEditorTest, NewTransactionStartsEmptyInTheBaseCurrency)
+{
+    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
+    const Transaction t = fresh();
+    EXPECT_EQ(t.date, utc(2026, 3, 5, 15));
+    EXPECT_EQ(t.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(t.category, QStringLiteral("Other"));
+    EXPECT_EQ(t.type, TxType::Expense);
+    EXPECT_EQ(t.amount, 0);
+    EXPECT_TRUE(t.payee.isEmpty() && t.tags.isEmpty() && t.splits.isEmpty() && !t.accountID && !t.cleared);
+}
+
+TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
+{
+    TransactionEditor editor(*store, fresh(), true);
+    EXPECT_EQ(editor.saveButton()->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    auto* amount = editor.findChild<QDoubleSpinBox*>(QStringLiteral("amountField"));
+    amount->setValue(12.5);
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+    // Whatever the payee or category.
+    editor.setPayee(QString());
+    EXPECT_TRUE(editor.canSave());
+    editor.setAmount(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(editor.canSave());
+    editor.setAmount(std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isfinite(editor.transaction().amount));
+    editor.setAmount(-3);
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    editor.setAmount(12.5);
+
+    editor.saveButton()->click();
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.at(0).amount, 12.5);
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+TEST_F(TransactionEditorTest, CancelAfterEditingWritesNothing)
+{
+    Transaction stored = tx(QStringLiteral("Market"), 20, TxType::Income, utc(2026, 3, 1), QStringLiteral("Salary"));
+    store->edit([&](AppData& d) { d.transactions = {stored}; });
+    const AppData before = store->data();
+    const quint64 revision = store->revision();
+    {
+        TransactionEditor editor(*store, stored, false);
+        EXPECT_EQ(editor.saveButton()->text(), QStringLiteral("Save"));
+        editor.setPayee(QStringLiteral("Someone New"));
+        editor.setAmount(999);
+        editor.setNewTag(QStringLiteral("x"));
+        editor.addTag();
+        editor.cancelButton()->click();
+        EXPECT_EQ(editor.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(store->data(), before);
+    EXPECT_EQ(store->revision(), revision);
+}
+
+TEST_F(TransactionEditorTest, BaseCurrencyCaptionFollowsTheCurrency)
+{
+    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
+    Transaction t = fresh();
+    t.currency = QStringLiteral("EUR");
+    t.amount = 10;
+    TransactionEditor editor(*store, t, true);
+    auto* caption = editor.findChild<QLabel*>(QStringLiteral("baseCaption"));
+    EXPECT_EQ(caption->text(), QStringLiteral("\u2248 $11.00 in USD"));
+    EXPECT_TRUE(caption->isVisibleTo(&editor));
+    editor.setCurrency(QStringLiteral("USD"));
+    EXPECT_FALSE(caption->isVisibleTo(&editor));
+
+    Transaction blank = fresh();
+    blank.currency.clear();
+    TransactionEditor second(*store, blank, true);
+    EXPECT_EQ(second.transaction().currency, QStringLiteral("USD"));
+}
+
+TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
+{
+    Transaction t = fresh();
+    t.category = QStringLiteral("Groceries");
+    TransactionEditor editor(*store, t, true);
+    editor.findChild<QPushButton*>(QStringLiteral("typeIncome"))->click();
+    EXPECT_EQ(editor.transaction().type, TxType::Income);
+    EXPECT_EQ(editor.transaction().category, QStringLiteral("Salary"));
+    EXPECT_EQ(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->lineEdit()->placeholderText(),
+              QStringLiteral("Payer / From"));
+
+    Transaction gift = fresh();
+    gift.category = QStringLiteral("Gifts");
+    TransactionEditor second(*store, gift, true);
+    second.setType(TxType::Income);
+    EXPECT_EQ(second.transaction().category, QStringLiteral("Gifts"));
+}
+
+TEST_F(TransactionEditorTest, RulesApplyWhileTypingANewExpenseOnly)
+{
+    store->edit([](AppData& d) {
+        d.settings.subcategories.insert(QStringLiteral("Dining"), {QStringLiteral("Coffee")});
+        CategoryRule rule;
+        rule.contains = QStringLiteral("starbucks");
+        rule.field = QStringLiteral("payee");
+        rule.category = QStringLiteral("Dining");
+        rule.subcategory = QStringLiteral("Coffee");
+        rule.enabled = true;
+        d.rules = {rule};
+    });
+    TransactionEditor editor(*store, fresh(), true);
+    test::typeInto(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->lineEdit(),
+                   QStringLiteral("Starbucks #12"));
+    EXPECT_EQ(editor.transaction().category, QStringLiteral("Dining"));
+    EXPECT_EQ(editor.transaction().subcategory, QStringLiteral("Coffee"));
+
+    Transaction stored = tx(QString(), 4, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Other"));
+    TransactionEditor edit(*store, stored, false);
+    edit.setPayee(QStringLiteral("Starbucks"));
+    EXPECT_EQ(edit.transaction().category, QStringLiteral("Other"));
+
+    TransactionEditor income(*store, fresh(), true);
+    income.setType(TxType::Income);
+    income.setPayee(QStringLiteral("Starbucks"));
+    EXPECT_EQ(income.transaction().category, QStringLiteral("Other")); // in both lists, so it stayed
+}
+
+TEST_F(TransactionEditorTest, AnIncomePayerBecomesAContactOnce)
+{
+    store->edit([](AppData& d) {
+        Contact existing;
+        existing.name = QStringLiteral("zed");
+        existing.source = QStringLiteral("google");
+        d.contacts = {existing};
+    });
+    Transaction income = fresh();
+    income.type = TxType::Income;
+    income.category = QStringLiteral("Salary");
+    income.amount = 100;
+    income.payee = QStringLiteral("  Acme Ltd\t");
+    TransactionEditor editor(*store, income, true);
+    editor.save();
+    ASSERT_EQ(store->data().contacts.size(), 2);
+    const Contact& made = store->data().contacts.at(0); // sorted by name ignoring case
+    EXPECT_EQ(made.name, QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(made.source, QStringLiteral("manual"));
+    EXPECT_TRUE(made.email.isEmpty() && made.phone.isEmpty() && made.googleResourceName.isEmpty());
+    EXPECT_EQ(store->data().transactions.at(0).payee, QStringLiteral("  Acme Ltd\t")); // stored as typed
+
+    income.id = QUuid::createUuid();
+    income.payee = QStringLiteral("ACME LTD");
+    TransactionEditor again(*store, income, true);
+    again.save();
+    EXPECT_EQ(store->data().contacts.size(), 2);
+
+    Transaction expense = fresh();
+    expense.amount = 5;
+    expense.payee = QStringLiteral("Corner Shop");
+    TransactionEditor shop(*store, expense, true);
+    shop.save();
+    EXPECT_EQ(contactsNamed(store->data(), QStringLiteral("Corner Shop")), 0);
+}
+
+TEST_F(TransactionEditorTest, TransfersOpenWithoutASegmentAndKeepTheirReceivingWallet)
+{
+    Transaction transfer = tx(QString(), 30, TxType::Transfer, utc(2026, 3, 1), QStringLiteral("Salary"));
+    transfer.transferAccountID = QUuid::createUuid();
+    store->edit([&](AppData& d) { d.transactions = {transfer}; });
+    TransactionEditor editor(*store, transfer, false);
+    EXPECT_FALSE(editor.findChild<QPushButton*>(QStringLiteral("typeExpense"))->isChecked());
+    EXPECT_FALSE(editor.findChild<QPushButton*>(QStringLiteral("typeIncome"))->isChecked());
+    EXPECT_EQ(editor.categories(),
+              store->data().settings.customIncomeCategories.isEmpty()
+                  ? QStringList({QStringLiteral("Salary"), QStringLiteral("Freelance"), QStringLiteral("Investments"),
+                                 QStringLiteral("Gifts"), QStringLiteral("Refunds"), QStringLiteral("Other")})
+                  : editor.categories());
+    EXPECT_FALSE(editor.findChild<QCheckBox*>(QStringLiteral("splitToggle"))->isVisibleTo(&editor));
+    editor.save();
+    EXPECT_EQ(store->data().transactions.at(0).transferAccountID, transfer.transferAccountID);
+    EXPECT_EQ(store->data().transactions.at(0).type, TxType::Transfer);
+}
+
+TEST_F(TransactionEditorTest, SplitsTakeTheRemainderAndGateTheSave)
+{
+    Transaction t = fresh();
+    t.amount = 100;
+    TransactionEditor editor(*store, t, true);
+    EXPECT_FALSE(editor.useSplits());
+    editor.findChild<QCheckBox*>(QStringLiteral("splitToggle"))->click();
+    EXPECT_TRUE(editor.useSplits());
+    auto* caption = editor.findChild<QLabel*>(QStringLiteral("splitCaption"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Splits: $0.00 / $100.00"));
+    EXPECT_TRUE(editor.splitCaptionIsWarning());
+    EXPECT_FALSE(editor.canSave());
+
+    editor.addSplit();
+    editor.addSplit();
+    ASSERT_EQ(editor.transaction().splits.size(), 2);
+    EXPECT_EQ(editor.transaction().splits.at(0).amount, 100);
+    EXPECT_EQ(editor.transaction().splits.at(1).amount, 0);
+    EXPECT_EQ(editor.transaction().splits.at(0).category, QStringLiteral("Groceries"));
+    EXPECT_TRUE(editor.canSave());
+
+    const QUuid first = editor.transaction().splits.at(0).id;
+    editor.setSplitAmount(first, 60);
+    editor.removeSplit(editor.transaction().splits.at(1).id);
+    EXPECT_FALSE(editor.canSave());
+    editor.addSplit();
+    EXPECT_EQ(editor.transaction().splits.at(1).amount, 40);
+    EXPECT_EQ(caption->text(), QStringLiteral("Splits: $100.00 / $100.00"));
+    EXPECT_FALSE(editor.splitCaptionIsWarning());
+
+    // Within a cent the save is allowed; exactly one cent off already shows the warning colour.
+    editor.setSplitAmount(editor.transaction().splits.at(1).id, 40.005);
+    EXPECT_TRUE(editor.canSave());
+    EXPECT_FALSE(editor.splitCaptionIsWarning());
+    editor.setSplitAmount(editor.transaction().splits.at(1).id, 40.02);
+    EXPECT_FALSE(editor.canSave());
+    editor.setSplitAmount(editor.transaction().splits.at(1).id, 40);
+
+    // Switching to income keeps the caption and the condition, and the parts travel with it.
+    editor.setType(TxType::Income);
+    EXPECT_TRUE(caption->isVisibleTo(&editor));
+    editor.save();
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.at(0).splits.size(), 2);
+}
+
+TEST_F(TransactionEditorTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveAnUnchangedSave)
+{
+    Transaction t = fresh();
+    t.amount = 50;
+    TransactionEditor editor(*store, t, true);
+    editor.setUseSplits(true);
+    editor.addSplit();
+    editor.setUseSplits(false);
+    editor.save();
+    EXPECT_TRUE(store->data().transactions.at(0).splits.isEmpty());
+
+    Transaction split = fresh();
+    split.amount = 30;
+    split.splits = {Split{QUuid::createUuid(), QStringLiteral("Dining"), QStringLiteral("Lunch"), 10},
+                    Split{QUuid::createUuid(), QStringLiteral("Custom"), {}, 20}};
+    store->add(split);
+    TransactionEditor reopen(*store, split, false);
+    EXPECT_TRUE(reopen.useSplits());
+    reopen.save();
+    const auto it = std::find_if(store->data().transactions.cbegin(), store->data().transactions.cend(),
+                                 [&](const Transaction& x) { return x.id == split.id; });
+    ASSERT_NE(it, store->data().transactions.cend());
+    EXPECT_EQ(it->splits, split.splits);
+}
+
+TEST_F(TransactionEditorTest, TagsAreNormalisedAndDeduplicatedExactly)
+{
+    TransactionEditor editor(*store, fresh(), true);
+    auto* field = editor.findChild<QLineEdit*>(QStringLiteral("tagField"));
+    auto* add = editor.findChild<QPushButton*>(QStringLiteral("addTagButton"));
+    EXPECT_FALSE(add->isEnabled());
+    test::typeInto(field, QStringLiteral(" Work Trip "));
+    EXPECT_TRUE(add->isEnabled());
+    test::pressReturn(field); // Return adds the tag and does not save
+    EXPECT_EQ(editor.transaction().tags, QStringList{QStringLiteral("Work-Trip")});
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+
+    for (const QString& typed :
+         {QStringLiteral("Work Trip"), QStringLiteral("work  trip"), QStringLiteral("work-trip")}) {
+        editor.setNewTag(typed);
+        add->click();
+        EXPECT_TRUE(editor.newTag().isEmpty());
+    }
+    EXPECT_EQ(editor.transaction().tags,
+              (QStringList{QStringLiteral("Work-Trip"), QStringLiteral("work--trip"), QStringLiteral("work-trip")}));
+    editor.removeTag(QStringLiteral("work--trip"));
+    EXPECT_EQ(editor.transaction().tags.size(), 2);
+}
+
+TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContactsAtOnce)
+{
+    store->edit([](AppData& d) {
+        Contact mac;
+        mac.name = QStringLiteral("Tevanne");
+        mac.source = QStringLiteral("mac");
+        d.contacts = {mac};
+    });
+    Transaction t = fresh();
+    t.companions = {QStringLiteral("Dup"), QStringLiteral("Dup")};
+    TransactionEditor editor(*store, t, true);
+    auto* add = editor.findChild<QPushButton*>(QStringLiteral("addPersonButton"));
+    EXPECT_FALSE(add->isEnabled());
+    editor.setCompanionInput(QStringLiteral("  Mara "));
+    EXPECT_TRUE(add->isEnabled());
+    add->click();
+    EXPECT_EQ(editor.transaction().companions.last(), QStringLiteral("Mara"));
+    EXPECT_TRUE(editor.companionInput().isEmpty());
+    EXPECT_EQ(contactsNamed(store->data(), QStringLiteral("Mara")), 1);
+    EXPECT_EQ(store->data().contacts.size(), 2);
+
+    // Same case: nothing; another case: a second person but no second contact.
+    editor.setCompanionInput(QStringLiteral("Mara"));
+    editor.addCompanion();
+    editor.setCompanionInput(QStringLiteral("mara"));
+    editor.addCompanion();
+    editor.setCompanionInput(QStringLiteral("tevanne"));
+    editor.addCompanion();
+    EXPECT_EQ(editor.transaction().companions,
+              (QStringList{QStringLiteral("Dup"), QStringLiteral("Dup"), QStringLiteral("Mara"), QStringLiteral("mara"),
+                           QStringLiteral("tevanne")}));
+    EXPECT_EQ(store->data().contacts.size(), 2);
+
+    // Removing a chip's text removes every equal entry; contacts stay, also after Cancel.
+    editor.removeCompanion(QStringLiteral("Dup"));
+    EXPECT_EQ(editor.transaction().companions.size(), 3);
+    editor.reject();
+    EXPECT_EQ(contactsNamed(store->data(), QStringLiteral("Mara")), 1);
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+}
+
+TEST_F(TransactionEditorTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTheTrimmedName)
+{
+    Transaction transfer = fresh();
+    transfer.type = TxType::Transfer;
+    TransactionEditor editor(*store, transfer, true);
+    auto* button = editor.findChild<QToolButton*>(QStringLiteral("logoButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(editor.findChild<MerchantLogo*>(QStringLiteral("payeeLogo"))->emojiText(), QStringLiteral("\U0001F501"));
+    EXPECT_EQ(editor.openLogoSheet(), nullptr);
+
+    editor.setType(TxType::Expense);
+    editor.setPayee(QStringLiteral(" \tAcme  "));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(editor.findChild<MerchantLogo*>(QStringLiteral("payeeLogo"))->emojiText(),
+              Categories::emoji(editor.transaction().category));
+    LogoAssignSheet* sheet = editor.openLogoSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Logo for Acme"));
+    sheet->reject();
+}
