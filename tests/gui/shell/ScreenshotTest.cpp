@@ -1,4 +1,4 @@
-#include "TestStore.h"
+#include "TempStore.h"
 
 #include "shell/GlobalSearchView.h"
 #include "shell/MainWindow.h"

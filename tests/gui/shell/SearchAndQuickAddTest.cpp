@@ -1,4 +1,4 @@
-#include "TestStore.h"
+#include "TempStore.h"
 
 #include "finance/Money.h"
 #include "model/Catalogues.h"

@@ -1,42 +1,10 @@
 #pragma once
 
-#include "store/AppStore.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTimeZone>
-
-#include <memory>
-
-namespace kv::test {
-
-// A store over a fresh temporary data folder with its own user defaults; never the user's files.
-class TempStore
-{
-public:
-    TempStore()
-    {
-        AppStore::Options options;
-        options.locations.dataDirectory = m_dir.filePath(QStringLiteral("Kestrelvault"));
-        options.locations.userDefaultsFile = m_dir.filePath(QStringLiteral("defaults.ini"));
-        options.singleInstance = false;
-        options.saveDelayMs = 60000;
-        m_store = std::make_unique<AppStore>(options);
-    }
-
-    AppStore& operator*() { return *m_store; }
-    AppStore* operator->() { return m_store.get(); }
-    AppStore& store() { return *m_store; }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppStore> m_store;
-};
-
-} // namespace kv::test
+#include "TempStore.h"
 
 #include "model/Transaction.h"
+
+#include <QTimeZone>
 
 namespace kv::test {
 

@@ -1,4 +1,4 @@
-#include "TestStore.h"
+#include "TempStore.h"
 
 #include "model/Clock.h"
 #include "widgets/CalendarPickerField.h"

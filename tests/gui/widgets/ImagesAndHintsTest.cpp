@@ -1,4 +1,4 @@
-#include "TestStore.h"
+#include "TempStore.h"
 
 #include "widgets/AISetupHint.h"
 #include "widgets/EmptyHint.h"

@@ -1,5 +1,5 @@
 // The logo sheet against the store and a fake website-icon service on 127.0.0.1.
-#include "TestStore.h"
+#include "TempStore.h"
 
 #include "FakeHttpServer.h"
 
