@@ -48,6 +48,8 @@ Status makeFolders(const QString& folder)
     return Status::success();
 }
 
+} // namespace
+
 Status writeAll(int fd, const QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -65,8 +67,6 @@ Status writeAll(int fd, const QByteArray& bytes)
     }
     return Status::success();
 }
-
-} // namespace
 
 QString userDefaultsPath()
 {

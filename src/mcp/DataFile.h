@@ -34,6 +34,9 @@ struct LoadedData
 
 LoadedData loadDataFile(const QString& path);
 
+// Writes every byte to `fd`, retrying after signals and short writes.
+Status writeAll(int fd, const QByteArray& bytes);
+
 // Pretty-printed with sorted keys, written to a 0600 temporary file beside the target and
 // renamed over it, so a reader sees the old file or the new one. The folder is created
 // (0700) when missing. A file the user made read-only is not replaced.

@@ -1,5 +1,6 @@
 #include "StdioTransport.h"
 
+#include "DataFile.h"
 #include "McpServer.h"
 
 #include <QJsonDocument>
@@ -12,24 +13,6 @@ namespace kv::mcp {
 namespace {
 
 constexpr qsizetype kChunk = 64 * 1024;
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -130,7 +113,7 @@ void runStdio(McpServer& server, int inFd, int outFd, qsizetype maxLine)
         }
         QByteArray bytes = QJsonDocument(*reply).toJson(QJsonDocument::Compact);
         bytes.append('\n');
-        if (!writeAll(outFd, bytes)) {
+        if (!writeAll(outFd, bytes).ok()) {
             // The client is gone; nobody is left to answer.
             return;
         }
