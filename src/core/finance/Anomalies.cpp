@@ -47,12 +47,8 @@ void appendSpikes(const AppData& data, const QDateTime& now, const QString& symb
         if (b < 0)
             continue;
         const double r = rates(tx.currency);
-        if (tx.splits.isEmpty()) {
-            add(b, tx.category, tx.amount * r);
-        } else {
-            for (const Split& s : tx.splits)
-                add(b, s.category, s.amount * r);
-        }
+        forEachCategoryShare(
+            tx, [&](const QString& category, const QString&, double amount) { add(b, category, amount * r); });
     }
     auto entry = [&](int month, int id) {
         const std::vector<double>& m = months[size_t(month)];

@@ -243,12 +243,9 @@ BudgetSpend::BudgetSpend(const AppData& data, const QList<Budget>& budgets, cons
         if (m < 0)
             continue;
         const double r = rates(tx.currency);
-        if (tx.splits.isEmpty()) {
-            add(tx.category, tx.subcategory, m, tx.amount * r);
-        } else {
-            for (const Split& s : tx.splits)
-                add(s.category, s.subcategory, m, s.amount * r);
-        }
+        forEachCategoryShare(tx, [&](const QString& category, const QString& subcategory, double amount) {
+            add(category, subcategory, m, amount * r);
+        });
     }
 }
 

@@ -146,6 +146,19 @@ private:
     std::vector<double> m_sums; // budget * months + month
 };
 
+// Spending by category counts each split under its own category in place of the transaction's:
+// calls visit(category, subcategory, amount) for each share, amounts in the transaction's currency.
+template <typename Visit>
+inline void forEachCategoryShare(const Transaction& tx, Visit&& visit)
+{
+    if (tx.splits.isEmpty()) {
+        visit(tx.category, tx.subcategory, tx.amount);
+        return;
+    }
+    for (const Split& s : tx.splits)
+        visit(s.category, s.subcategory, s.amount);
+}
+
 // Index of the half-open bucket of `t` among ascending boundaries b0 < b1 < ... < bn, or -1.
 inline int bucketOf(const std::vector<qint64>& boundaries, qint64 t)
 {

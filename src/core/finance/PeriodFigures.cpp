@@ -60,12 +60,8 @@ struct CategorySums
 
     void add(const Transaction& tx, double rate)
     {
-        if (tx.splits.isEmpty()) {
-            add(tx.category, tx.amount * rate);
-            return;
-        }
-        for (const Split& s : tx.splits)
-            add(s.category, s.amount * rate);
+        forEachCategoryShare(
+            tx, [&](const QString& category, const QString&, double amount) { add(category, amount * rate); });
     }
 
     // Largest total first; equal totals by category name.
@@ -194,15 +190,10 @@ double PeriodFigures::spent(const AppData& data, const QString& category, const 
     for (const Transaction& tx : data.transactions) {
         if (tx.type != TxType::Expense || !w.contains(ms(tx.date)))
             continue;
-        if (tx.splits.isEmpty()) {
-            if (tx.category == category && (anySub || tx.subcategory == subcategory))
-                sum += tx.amount * rates(tx.currency);
-            continue;
-        }
-        for (const Split& s : tx.splits) {
-            if (s.category == category && (anySub || s.subcategory == subcategory))
-                sum += s.amount * rates(tx.currency);
-        }
+        forEachCategoryShare(tx, [&](const QString& shareCategory, const QString& shareSubcategory, double amount) {
+            if (shareCategory == category && (anySub || shareSubcategory == subcategory))
+                sum += amount * rates(tx.currency);
+        });
     }
     return sum;
 }
@@ -289,12 +280,8 @@ QList<CategorySeries> PeriodFigures::categorySeries(const AppData& data, const Q
         if (b < 0)
             continue;
         const double r = rates(tx.currency);
-        if (tx.splits.isEmpty()) {
-            add(tx.category, b, tx.amount * r);
-        } else {
-            for (const Split& s : tx.splits)
-                add(s.category, b, s.amount * r);
-        }
+        forEachCategoryShare(
+            tx, [&](const QString& category, const QString&, double amount) { add(category, b, amount * r); });
     }
     for (qsizetype k = 0; k < keyCount; ++k) {
         QList<SeriesPoint>& points = out[k].value;
