@@ -3,8 +3,8 @@
 #include "imports/CsvDate.h"
 #include "model/Clock.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace kv::CSV {
 namespace {
@@ -111,12 +111,15 @@ QList<Transaction> importTransactions(const Rows& rows)
 
 namespace {
 
-// The C library's "%.2f" (round half to even on the binary value), not Qt's own formatter.
+// "%.2f" as the C locale writes it (exact rounding of the binary value), whatever LC_NUMERIC the
+// application runs under: the C library's printf would write a decimal comma in many locales.
 QString twoDecimals(double value)
 {
     char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.2f", value);
-    return QString::fromLatin1(buf, n > 0 ? std::min<int>(n, sizeof buf - 1) : 0);
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    if (result.ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, result.ptr - buf);
 }
 
 } // namespace

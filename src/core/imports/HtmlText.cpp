@@ -201,19 +201,24 @@ QString Converter::run(const QString& html)
                 continue;
             }
             if (next.isLetter() || next == u'/' || next == u'!' || next == u'?') {
-                // Find the end of the tag, skipping quoted attribute values.
+                // Find the end of the tag, skipping quoted attribute values. A quote opens a value
+                // only right after "=" (spaces allowed between), as browsers read it: an apostrophe
+                // in an address such as <o'brien@example.com> must not swallow the text after it.
                 qsizetype j = i + 1;
                 QChar quote;
+                QChar lastNonSpace;
                 while (j < n) {
                     const QChar d = html[j];
                     if (!quote.isNull()) {
                         if (d == quote)
                             quote = QChar();
-                    } else if (d == u'"' || d == u'\'') {
+                    } else if ((d == u'"' || d == u'\'') && lastNonSpace == u'=') {
                         quote = d;
                     } else if (d == u'>') {
                         break;
                     }
+                    if (!d.isSpace())
+                        lastNonSpace = d;
                     ++j;
                 }
                 const bool closing = next == u'/';

@@ -69,13 +69,14 @@ namespace {
 
 using SparseRow = QList<std::pair<int, QString>>;
 
+// A later value of a column replaces an earlier one. The runs of one cell arrive together and
+// replace in place; a column repeated elsewhere in the row is appended and wins when the row is
+// made dense, so a row never costs more than one pass whatever order its cells come in.
 void storeCell(SparseRow& row, int column, QString value)
 {
-    for (auto& cell : row) {
-        if (cell.first == column) {
-            cell.second = std::move(value);
-            return;
-        }
+    if (!row.isEmpty() && row.last().first == column) {
+        row.last().second = std::move(value);
+        return;
     }
     row.append({column, std::move(value)});
 }

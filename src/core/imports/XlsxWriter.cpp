@@ -137,8 +137,13 @@ QString numberText(double value)
 {
     if (!std::isfinite(value))
         return QString();
+    // Plain decimals from 0.0001 up to 2^54, exponent form outside: a bare shortest form would
+    // write amounts such as 100000 as 1e+05.
+    const double magnitude = std::fabs(value);
+    const auto format = (value == 0 || (magnitude >= 1e-4 && magnitude <= 0x1p54)) ? std::chars_format::fixed
+                                                                                   : std::chars_format::scientific;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, format);
     QString text = QString::fromLatin1(buf, res.ptr - buf);
     if (!text.contains(u'.') && !text.contains(u'e'))
         text += QStringLiteral(".0");

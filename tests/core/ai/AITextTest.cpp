@@ -78,6 +78,8 @@ TEST(JsonSystemTest, AppendsTheInstructionAndTheSortedCompactSchema)
     EXPECT_EQ(AIService::jsonSystem("Be brief.", schema),
               QStringLiteral("Be brief.\n\nRespond with ONLY a JSON object — no prose, no markdown code fences — that "
                              "conforms to this JSON Schema:\n{\"a\":false,\"b\":[1,2],\"type\":\"object\"}"));
+    // An empty system text still leads with the two line feeds.
+    EXPECT_TRUE(AIService::jsonSystem("", schema).startsWith(QStringLiteral("\n\nRespond with ONLY a JSON object")));
 }
 
 TEST(TruncateTest, CountsUserPerceivedCharacters)

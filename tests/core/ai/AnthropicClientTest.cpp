@@ -127,6 +127,19 @@ TEST_F(AnthropicClientTest, EmptyKeyFailsBeforeAnyRequest)
     EXPECT_TRUE(anthropic.requests().isEmpty());
 }
 
+TEST_F(AnthropicClientTest, KeyOfOnlySpacesIsSentAndTheRefusalComesBack)
+{
+    // Only an empty key stops a call; a blank one is the service's to judge.
+    anthropic.reply(401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})");
+    Outcome<QString> out;
+    AIService::complete("p", "", "m", "   ", 10, std::nullopt, &context, out.completion());
+    ASSERT_TRUE(out.wait());
+    EXPECT_EQ(anthropic.requests().size(), 1);
+    ASSERT_FALSE(out.result->ok());
+    EXPECT_TRUE(AIError::is(out.error(), AIError::Http));
+    EXPECT_EQ(out.error().message, "AI service error (401): invalid x-api-key");
+}
+
 TEST_F(AnthropicClientTest, CompleteSendsTheSchemaOnlyWhenGiven)
 {
     anthropic.reply(200, R"({"content":[{"type":"text","text":"one"}]})");

@@ -169,6 +169,28 @@ TEST_F(StatementTest, EmptyListsAndLongText)
     EXPECT_EQ(messages[1].toObject()["content"].toString(), QString(80000, 'x') + "\n…(truncated)…");
 }
 
+TEST_F(StatementTest, SystemTextIsExact)
+{
+    EXPECT_EQ(aitasks::statementSystem({"MoMo", "Cash"}, {"Food", "Transport"}, {"Salary"}, "USD", "2024-12-20"),
+              QStringLiteral(
+                  "You parse a bank or mobile-money statement (any provider). Identify the bank/wallet name, and "
+                  "which of the user's existing accounts this statement most likely belongs to — pick from: MoMo, "
+                  "Cash — return that exact name in matched_account, or \"\" if none fit.\n\nExtract EVERY individual "
+                  "transaction. For each: date (convert any format — dd/MM/yyyy, dd-MMM-yyyy, DD/MM/YY — to "
+                  "yyyy-MM-dd), payee/description, a POSITIVE amount, currency ISO code (use \"\" if it is the base "
+                  "currency USD), type (Expense for debits/withdrawals/payments/transfers out, Income for "
+                  "credits/deposits/transfers in), a short note, and a category.\n- For EXPENSES pick a category "
+                  "from: Food, Transport.\n- For INCOME pick a category from: Salary.\n\nMobile-money context "
+                  "(common in Ghana): providers include MTN MoMo / MoMo, Telecel Cash (formerly Vodafone Cash), "
+                  "AirtelTigo Money, and bank wallets like GhanaPay. Each cash-out, transfer or payment often has "
+                  "a separate CHARGE/FEE line — record each fee as its own Expense transaction. \"Cash "
+                  "In\"/\"Received\"/\"Reversal credit\" are Income; \"Cash Out\"/\"Payment\"/\"Transfer "
+                  "to\"/\"Airtime\" are "
+                  "Expenses. Clean up payee names (e.g. \"PYMT TO NARO KELVU 024...\" → \"Naro Kelvu\").\n\nIGNORE "
+                  "non-transaction rows: opening/closing/running balance, statement summaries, headers, page "
+                  "totals. Do not invent transactions. Today is 2024-12-20."));
+}
+
 TEST_F(StatementTest, ReplyShapes)
 {
     const auto mixed =
@@ -243,6 +265,24 @@ TEST_F(SheetTest, DownloadsTheExportOrExplainsSharing)
     EXPECT_TRUE(AIError::is(denied.error(), AIError::Http));
     EXPECT_EQ(denied.error().message, "AI service error (403): Could not read the sheet. Make sure it's shared as "
                                       "'anyone with the link can view'.");
+}
+
+TEST_F(SheetTest, DownloadFollowsTheExportRedirect)
+{
+    // The service answers an export with a redirect to where the file is served.
+    sheets.reply(307, "", "text/html\r\nLocation: /served/export.csv");
+    FakeHttpServer::Reply served;
+    served.contentType = "text/csv";
+    served.chunks = {"Item,Amount\n"};
+    sheets.enqueue(served);
+    Outcome<QString> out;
+    AIService::fetchText(*AIService::googleSheetCSVURL("https://docs.google.com/spreadsheets/d/DOC/edit"), &context,
+                         out.completion());
+    ASSERT_TRUE(out.wait());
+    ASSERT_TRUE(out.result->ok()) << out.error().message.toStdString();
+    EXPECT_EQ(out.value(), "Item,Amount\n");
+    ASSERT_EQ(sheets.requests().size(), 2);
+    EXPECT_EQ(sheets.lastRequest().target, "/served/export.csv");
 }
 
 TEST_F(SheetTest, UnderstandingMapsBudgetsAndTransactions)

@@ -49,6 +49,27 @@ TEST_F(StreamDeliveryTest, TenThousandDeltasArriveInOrder)
     EXPECT_EQ(out.completions, 1);
 }
 
+TEST_F(StreamDeliveryTest, DoneMarkerDoesNotEndTheStream)
+{
+    // Only the end of the body ends a stream: text after a [DONE] line still counts.
+    anthropic.replyStream({"data: [DONE]\n\n", anthropicDelta("late")});
+    openai.replyStream({"data: [DONE]\n\n", "data: {\"choices\":[{\"delta\":{\"content\":\"late\"}}]}\n\n"});
+    gemini.replyStream(
+        {"data: [DONE]\n\n", "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"late\"}]}}]}\n\n"});
+    Outcome<QString> a, o, g;
+    AIService::stream({ChatMessage("user", "x")}, "", "m", "key", 5, &context, a.onDelta(), a.completion());
+    AIService::streamOpenAI({ChatMessage("user", "x")}, "", "gpt-4o", "sk-openai-key", 5, &context, o.onDelta(),
+                            o.completion());
+    AIService::streamGemini({ChatMessage("user", "x")}, "", "gemini-2.0-flash", "AIza-secret-key", &context,
+                            g.onDelta(), g.completion());
+    ASSERT_TRUE(a.wait() && o.wait() && g.wait());
+    for (const Outcome<QString>* out : {&a, &o, &g}) {
+        ASSERT_TRUE(out->result->ok()) << out->error().message.toStdString();
+        EXPECT_EQ(out->value(), "late");
+        EXPECT_EQ(out->deltas, QStringList({"late"}));
+    }
+}
+
 TEST_F(StreamDeliveryTest, CutStreamKeepsDeliveredDeltasAndFailsWithTheNetworkError)
 {
     const QByteArray line =

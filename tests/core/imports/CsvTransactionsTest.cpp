@@ -4,7 +4,16 @@
 
 #include "Printers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -142,6 +151,63 @@ TEST(ExportTransactions, ExactBytes)
                    "2024-03-05,\"Cafe, Bar\",Dining,1234.50,Expense,\"said \"\"hi\"\"\"\n"
                    "2024-03-06,Boss,Dining,0.12,Income,\n"
                    "2024-03-07,=cmd(),Dining,2.00,Transfer,\"two\nlines\"\n");
+}
+
+// Switches LC_NUMERIC to a locale with a decimal comma for the scope, building one beside the
+// tests when the system has none installed; inactive when neither works.
+class CommaNumericLocale
+{
+public:
+    CommaNumericLocale()
+    {
+        m_previous = std::setlocale(LC_NUMERIC, nullptr);
+        m_previousLocPath = qgetenv("LOCPATH");
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+            m_active = true;
+            return;
+        }
+        const QString dir = QStringLiteral(KV_BUILD_DIR "/test-locales");
+        if (!QFileInfo::exists(dir + QStringLiteral("/de_DE.UTF-8"))) {
+            const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+            if (localedef.isEmpty() || !QDir().mkpath(dir))
+                return;
+            QProcess::execute(localedef, {"-i", "de_DE", "-f", "UTF-8", dir + QStringLiteral("/de_DE.UTF-8")});
+        }
+        qputenv("LOCPATH", QFile::encodeName(dir));
+        m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~CommaNumericLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        if (m_previousLocPath.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", m_previousLocPath);
+    }
+    bool active() const { return m_active; }
+
+private:
+    std::string m_previous;
+    QByteArray m_previousLocPath;
+    bool m_active = false;
+};
+
+TEST(ExportTransactions, AmountsKeepAPointUnderAnyNumericLocale)
+{
+    // The application runs under the user's locale (QCoreApplication sets it from the environment).
+    CommaNumericLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    const struct
+    {
+        double amount;
+        const char* text;
+    } cases[] = {{1234.5, "1234.50"}, {0.125, "0.12"}, {0.375, "0.38"}, {2.675, "2.67"}, {1e6, "1000000.00"}};
+    for (const auto& c : cases) {
+        const QString doc = kv::CSV::exportTransactions({tx(QDate(2024, 3, 5), "P", c.amount, TxType::Expense)});
+        EXPECT_EQ(doc, QStringLiteral("Date,Payee,Category,Amount,Type,Note\n2024-03-05,P,Dining,%1,Expense,\n")
+                           .arg(QLatin1String(c.text)));
+    }
 }
 
 TEST(ExportTransactions, ReadsBackThroughImport)

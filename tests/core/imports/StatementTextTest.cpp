@@ -157,6 +157,8 @@ TEST(HtmlToText, Table)
         {"x<pre>  keep\n  this</pre>", "x\n\n  keep\n  this"},
         {"<ul><li>a</li><li>b</li></ul>", "a\nb"},
         {"<a href=\"x>y\">link</a>", "link"},
+        {"<a title = 'x>y'>link</a>", "link"},
+        {"From: <o'brien@example.com><p>Paid 5</p><p>Bob's card</p>", "From:\n\nPaid 5\n\nBob's card"},
         {"<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td></td><td>3</td></tr></table>", "A\tB\n1\t\t3"},
         {"<img src=\"http://127.0.0.1:1/x.png\" alt=\"pic\">", ""},
         {"&#0; &#xD800; &#99999999;", "&#0; &#xD800; &#99999999;"},

@@ -76,6 +76,9 @@ TEST(SheetParser, CellKinds)
         {"formula_cached", "<c r=\"A1\"><f>1+1</f><v>2</v></c>", {"2"}},
         {"no_ref", "<c><v>7</v></c>", {"7"}},
         {"later_value_wins", "<c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c>", {"2"}},
+        {"later_value_wins_out_of_order",
+         "<c r=\"B1\"><v>1</v></c><c r=\"A1\"><v>a</v></c><c r=\"B1\"><v>2</v></c>",
+         {"a", "2"}},
         {"entities", "<c r=\"A1\" t=\"inlineStr\"><is><t>&amp;&lt;&#233;</t></is></c>", {"&<\u00e9"}},
     };
     for (const auto& c : cases) {
@@ -92,6 +95,22 @@ TEST(SheetParser, ColumnsBeyondXfdAreIgnored)
         sheetXml("<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c><c r=\"ZZZZZZZZZZZZZZ1\"><v>3</v></c></row>"),
         {});
     EXPECT_EQ(rows, (Rows{{"1"}}));
+}
+
+TEST(SheetParser, WideRowsInReverseOrder)
+{
+    // Every column of the sheet, right to left, in several rows: each row is read in one pass.
+    QByteArray row = "<row>";
+    for (int c = kv::XLSX::kMaxColumns - 1; c >= 0; --c)
+        row += "<c r=\"" + kv::XLSX::columnName(c).toLatin1() + "1\"><v>" + QByteArray::number(c) + "</v></c>";
+    row += "</row>";
+    const auto rows = SheetParser::parse(sheetXml(QByteArray(row.repeated(8)).constData()), {});
+    ASSERT_EQ(rows.size(), 8);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), kv::XLSX::kMaxColumns);
+        EXPECT_EQ(r.first(), "0");
+        EXPECT_EQ(r.last(), QString::number(kv::XLSX::kMaxColumns - 1));
+    }
 }
 
 TEST(SheetParser, CellCapStopsAHugeDenseTable)
