@@ -5,7 +5,7 @@
 #include "finance/PeriodFigures.h"
 #include "model/DateHelpers.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +90,7 @@ bool RecurringPosting::applyRoundUp(AppData& data, const Transaction& tx)
     return true;
 }
 
-int RecurringPosting::processRecurring(AppData& data, const QDateTime& now)
+RecurringRun RecurringPosting::processRecurring(AppData& data, const QDateTime& now)
 {
     const qint64 nowMs = ms(now);
     const qsizetype ruleCount = data.recurring.size();
@@ -103,15 +103,17 @@ int RecurringPosting::processRecurring(AppData& data, const QDateTime& now)
         }
     }
     if (!anyDue)
-        return 0;
+        return {};
 
-    QSet<PostingKey> existing;
+    // Counted, not just noted: one stored posting answers for one rule, so two identical rules due
+    // on the same date both post, and a merged copy holding both their postings skips both.
+    QHash<PostingKey, int> existing;
     for (const Transaction& tx : std::as_const(data.transactions)) {
         if (looksPosted(tx))
-            existing.insert(keyOf(tx));
+            ++existing[keyOf(tx)];
     }
 
-    int posted = 0;
+    RecurringRun run;
     for (qsizetype i = 0; i < ruleCount; ++i) {
         const RecurringRule& rule = std::as_const(data.recurring).at(i);
         if (!rule.enabled)
@@ -127,11 +129,12 @@ int RecurringPosting::processRecurring(AppData& data, const QDateTime& now)
             tx.currency = data.settings.baseCurrency;
             tx.type = rule.type;
             tx.note = noteFor(rule.frequency);
-            const PostingKey key = keyOf(tx);
-            if (!existing.contains(key)) {
-                existing.insert(key);
+            const auto found = existing.find(keyOf(tx));
+            if (found != existing.end() && found.value() > 0) {
+                --found.value();
+            } else {
                 data.transactions.append(std::move(tx));
-                ++posted;
+                ++run.posted;
             }
             const QDateTime after = advance(next, rule.frequency);
             // A date the calendar cannot move forward would post the same day again and again.
@@ -141,12 +144,16 @@ int RecurringPosting::processRecurring(AppData& data, const QDateTime& now)
             }
             next = after;
         }
-        if (next.isValid() && next != rule.nextDate)
+        if (next.isValid() && next != rule.nextDate) {
             data.recurring[i].nextDate = next;
+            run.changed = true;
+        }
     }
-    if (posted > 0)
+    if (run.posted > 0) {
         sortNewestFirst(data.transactions);
-    return posted;
+        run.changed = true;
+    }
+    return run;
 }
 
 QDateTime RecurringPosting::advance(const QDateTime& date, RecurFrequency frequency)

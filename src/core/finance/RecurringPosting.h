@@ -22,6 +22,15 @@ struct RecurringSummary
     bool operator==(const RecurringSummary&) const = default;
 };
 
+// What one run of the recurring posting did.
+struct RecurringRun
+{
+    int posted = 0;       // transactions added
+    bool changed = false; // the document changed: a posting, or a rule's next date moved on
+
+    bool operator==(const RecurringRun&) const = default;
+};
+
 // The round-up into a savings goal, the posting of due recurring items and the recurring figures.
 class RecurringPosting
 {
@@ -37,8 +46,10 @@ public:
     // Posts every enabled rule whose next date is at or before `now` (at most 60 dates per rule and
     // run) and moves its next date on; re-sorts the transactions newest first when anything was
     // posted. A date that already has its posting (same rule name, instant, type, amount, category
-    // and note, no wallet) is skipped, not posted twice. Returns the number of transactions posted.
-    static int processRecurring(AppData& data, const QDateTime& now = Clock::now());
+    // and note, no wallet) is skipped, not posted twice; each stored posting stands for one rule only,
+    // so identical rules still post once each. A run that only moves next dates on still changes the
+    // document.
+    static RecurringRun processRecurring(AppData& data, const QDateTime& now = Clock::now());
 
     // +7 days, +14 days, +1 month or +1 year in the local calendar, keeping the wall-clock time.
     static QDateTime advance(const QDateTime& date, RecurFrequency frequency);

@@ -53,10 +53,11 @@ void AppStore::applyRoundUp(const Transaction& tx)
 
 int AppStore::processRecurring()
 {
-    const int posted = RecurringPosting::processRecurring(m_data, Clock::now());
-    if (posted > 0)
+    // A run that only moves next dates on (their postings were already there) is a change too.
+    const RecurringRun run = RecurringPosting::processRecurring(m_data, Clock::now());
+    if (run.changed)
         changed();
-    return posted;
+    return run.posted;
 }
 
 QDateTime AppStore::advance(const QDateTime& date, RecurFrequency frequency)

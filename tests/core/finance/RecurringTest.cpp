@@ -93,7 +93,7 @@ TEST(RecurringPosting, MonthlyRuleCatchesUp)
     data.recurring = {rule(QStringLiteral("Rent"), 900, RecurFrequency::Monthly, test::local(2026, 3, 14, 9))};
     data.transactions = {test::expense(5, test::local(2026, 4, 20))};
 
-    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 4);
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now).posted, 4);
     ASSERT_EQ(data.transactions.size(), 5);
     EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2026, 7, 14, 9));
     // Newest first after posting.
@@ -111,7 +111,7 @@ TEST(RecurringPosting, MonthlyRuleCatchesUp)
 
     // Running again posts nothing.
     const AppData after = data;
-    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 0);
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now).posted, 0);
     EXPECT_EQ(data, after);
 }
 
@@ -122,12 +122,12 @@ TEST(RecurringPosting, CapOfSixtyPerRuleAndRun)
     data.recurring = {
         rule(QStringLiteral("Gym"), 10, RecurFrequency::Weekly, test::local(2024, 6, 1)),
         rule(QStringLiteral("Pay"), 100, RecurFrequency::Biweekly, test::local(2026, 6, 1), TxType::Income)};
-    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 60 + 2);
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now).posted, 60 + 2);
     EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2024, 6, 1).addDays(7 * 60));
     EXPECT_LE(data.recurring.at(0).nextDate, now); // still due
     EXPECT_EQ(data.transactions.at(0).note, QStringLiteral("Recurring (Bi-weekly)"));
     // The next run continues where this one stopped and catches up.
-    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 47);
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now).posted, 47);
     EXPECT_GT(data.recurring.at(0).nextDate, now);
     EXPECT_EQ(data.transactions.size(), 60 + 2 + 47);
 }
@@ -140,7 +140,7 @@ TEST(RecurringPosting, DueEdgeCases)
         rule(QStringLiteral("Off"), 10, RecurFrequency::Weekly, test::local(2020, 1, 1), TxType::Expense, false),
         rule(QStringLiteral("Now"), 10, RecurFrequency::Yearly, now),
         rule(QStringLiteral("Later"), 10, RecurFrequency::Monthly, now.addSecs(1))};
-    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 1);
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now).posted, 1);
     EXPECT_EQ(data.transactions.at(0).payee, QStringLiteral("Now"));
     EXPECT_EQ(data.transactions.at(0).note, QStringLiteral("Recurring (Yearly)"));
     EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2020, 1, 1));
@@ -157,16 +157,48 @@ TEST(RecurringPosting, AlreadyPostedDatesAreNotPostedTwice)
     AppData other = data;
     RecurringPosting::processRecurring(other, now);
     data.transactions = other.transactions;
-    EXPECT_EQ(RecurringPosting::processRecurring(data, now), 0);
+    // Nothing posted, but the next date moved on: the document changed and must be saved.
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), (RecurringRun{0, true}));
     EXPECT_EQ(data.transactions.size(), 2);
     EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2026, 7, 1));
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), (RecurringRun{0, false}));
+}
+
+TEST(RecurringPosting, IdenticalRulesPostOnceEach)
+{
+    const QDateTime now = test::local(2026, 6, 20);
+    AppData data;
+    const RecurringRule gym = rule(QStringLiteral("Gym"), 30, RecurFrequency::Monthly, test::local(2026, 5, 1));
+    RecurringRule twin = gym;
+    twin.id = QUuid::createUuid();
+    data.recurring = {gym, twin};
+    const AppData fresh = data;
+    EXPECT_EQ(RecurringPosting::processRecurring(data, now), (RecurringRun{4, true}));
+    EXPECT_EQ(data.transactions.size(), 4);
+
+    // A merged copy that already holds both rules' postings, with the rules still at May.
+    AppData merged = fresh;
+    merged.transactions = data.transactions;
+    EXPECT_EQ(RecurringPosting::processRecurring(merged, now).posted, 0);
+    EXPECT_EQ(merged.transactions.size(), 4);
+
+    // Only one posting of May is there: it answers for one rule, the other still posts May.
+    AppData half = fresh;
+    for (const Transaction& t : std::as_const(data.transactions)) {
+        if (t.date == test::local(2026, 5, 1)) {
+            half.transactions = {t};
+            break;
+        }
+    }
+    EXPECT_EQ(RecurringPosting::processRecurring(half, now).posted, 3);
+    EXPECT_EQ(half.transactions.size(), 4);
 }
 
 TEST(RecurringPosting, InvalidNextDatePostsNothing)
 {
     AppData data;
     data.recurring = {rule(QStringLiteral("Broken"), 1, RecurFrequency::Monthly, QDateTime())};
-    EXPECT_EQ(RecurringPosting::processRecurring(data, test::local(2026, 1, 1)), 0);
+    EXPECT_EQ(RecurringPosting::processRecurring(data, test::local(2026, 1, 1)).posted, 0);
     EXPECT_TRUE(data.transactions.isEmpty());
 }
 
