@@ -11,18 +11,19 @@ std::optional<quint16> parsePort(const QString& text)
     if (digits.startsWith(u'+')) {
         digits = digits.sliced(1);
     }
-    if (digits.isEmpty() || digits.size() > 10) {
+    if (digits.isEmpty()) {
         return std::nullopt;
     }
-    quint64 value = 0;
+    // Leading zeros are still a decimal number, however many there are.
+    quint32 value = 0;
     for (const QChar c : digits) {
         if (c < u'0' || c > u'9') {
             return std::nullopt;
         }
-        value = value * 10 + quint64(c.unicode() - u'0');
-    }
-    if (value > 65535) {
-        return std::nullopt;
+        value = value * 10 + quint32(c.unicode() - u'0');
+        if (value > 65535) {
+            return std::nullopt;
+        }
     }
     return quint16(value);
 }

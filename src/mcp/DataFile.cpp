@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,21 @@ Status makeFolders(const QString& folder)
 
 } // namespace
 
+bool waitUntilReady(int fd, short events)
+{
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, -1);
+        if (ready > 0) {
+            // A hang-up or error is reported by the read or write that follows.
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 Status writeAll(int fd, const QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -58,6 +74,10 @@ Status writeAll(int fd, const QByteArray& bytes)
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            // A non-blocking descriptor that is full for now: wait until it drains.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(fd, POLLOUT)) {
                 continue;
             }
             return Status::failure(systemError(errno));

@@ -34,7 +34,12 @@ struct LoadedData
 
 LoadedData loadDataFile(const QString& path);
 
-// Writes every byte to `fd`, retrying after signals and short writes.
+// Blocks until `fd` is ready for `events` (POLLIN, POLLOUT) or reports a hang-up or error;
+// false when it cannot be waited on at all.
+bool waitUntilReady(int fd, short events);
+
+// Writes every byte to `fd`, retrying after signals and short writes, and waiting when a
+// non-blocking descriptor is full.
 Status writeAll(int fd, const QByteArray& bytes);
 
 // Pretty-printed with sorted keys, written to a 0600 temporary file beside the target and

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <limits>
+
 namespace kv::mcp {
 
 namespace {
@@ -38,7 +40,7 @@ QString trimSpacesAndTabs(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
-// A signed decimal integer; anything else (missing, empty, overflowing) counts as 0.
+// A signed decimal integer; anything else (missing, empty, beyond 64 bits) counts as 0.
 qint64 contentLength(const QString& text)
 {
     QStringView digits(text);
@@ -47,15 +49,20 @@ qint64 contentLength(const QString& text)
         negative = digits.front() == u'-';
         digits = digits.sliced(1);
     }
-    if (digits.isEmpty() || digits.size() > 18) {
+    if (digits.isEmpty()) {
         return 0;
     }
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
     qint64 value = 0;
     for (const QChar c : digits) {
         if (c < u'0' || c > u'9') {
             return 0;
         }
-        value = value * 10 + (c.unicode() - u'0');
+        const int digit = c.unicode() - u'0';
+        if (value > (kMax - digit) / 10) {
+            return 0;
+        }
+        value = value * 10 + digit;
     }
     return negative ? -value : value;
 }

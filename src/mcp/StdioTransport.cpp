@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kv::mcp {
@@ -31,9 +32,19 @@ bool LineReader::fill()
     const qsizetype old = m_buffer.size();
     m_buffer.resize(old + kChunk);
     ssize_t got;
-    do {
+    for (;;) {
         got = ::read(m_fd, m_buffer.data() + old, size_t(kChunk));
-    } while (got < 0 && errno == EINTR);
+        if (got >= 0) {
+            break;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // A client may hand over its pipe in non-blocking mode: no input yet is not the end.
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitUntilReady(m_fd, POLLIN)) {
+            break;
+        }
+    }
     m_buffer.resize(old + (got > 0 ? got : 0));
     return got > 0;
 }

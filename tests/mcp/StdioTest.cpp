@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kv::mcp;
@@ -105,6 +106,60 @@ TEST_F(Stdio, OverlongLinesAreDroppedWithBoundedMemory)
     EXPECT_EQ(serve(wide + wide, 400 * 1024), QByteArrayLiteral("{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
                                                                 "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"));
     EXPECT_EQ(serve(wide, 200 * 1024), QByteArray());
+}
+
+TEST_F(Stdio, NonBlockingPipesWaitForTheClientInsteadOfEnding)
+{
+    // A client may hand over descriptors in non-blocking mode; a moment without input is not
+    // the end of it, and a full output pipe is not a vanished client.
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    for (const int fd : {in[0], out[1]}) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    // Replies larger than a pipe holds, read only after a pause.
+    QByteArray request;
+    for (int id = 1; id <= 3; ++id) {
+        request += R"({"jsonrpc":"2.0","id":)" + QByteArray::number(id) + R"(,"method":"ping","pad":")" +
+                   QByteArray(10, 'x') + "\"}\n";
+    }
+    const QByteArray big = R"({"id":4,"method":"tools/list"})"
+                           "\n";
+    std::thread client([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeAll(in[1], request.left(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeAll(in[1], request.mid(20));
+        for (int i = 0; i < 40; ++i) {
+            writeAll(in[1], big);
+        }
+        ::close(in[1]);
+    });
+    QByteArray received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        char buffer[65536];
+        ssize_t got;
+        while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, got);
+        }
+    });
+    const McpTools toolSet = tools();
+    McpServer server(toolSet, false);
+    runStdio(server, in[0], out[1]);
+    ::close(out[1]);
+    client.join();
+    reader.join();
+    ::close(in[0]);
+    ::close(out[0]);
+    const QList<QByteArray> replies = received.split('\n');
+    ASSERT_EQ(replies.size(), 44) << received.left(300).constData();
+    EXPECT_EQ(replies.at(0), QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
+    EXPECT_EQ(replies.at(2), QByteArray(R"({"id":3,"jsonrpc":"2.0","result":{}})"));
+    EXPECT_TRUE(replies.at(42).startsWith(R"({"id":4,)"));
+    EXPECT_TRUE(replies.at(43).isEmpty());
 }
 
 TEST_F(Stdio, ToolCallOverStdio)
