@@ -71,7 +71,13 @@ namespace {
 QDateTime withLocalDate(const QDateTime& instant, const QDate& date)
 {
     const QDateTime local = instant.toLocalTime();
-    return QDateTime(date, local.time(), Qt::LocalTime).toUTC();
+    const QDateTime moved(date, local.time(), Qt::LocalTime);
+    if (moved.isValid())
+        return moved.toUTC();
+    // The wall-clock time falls into a daylight-saving gap (02:30 on a spring-forward day): like a
+    // calendar, move it forward by the gap, reading it with the offset in force before the change.
+    const int offsetBefore = QDateTime(date.addDays(-1), local.time(), Qt::LocalTime).offsetFromUtc();
+    return QDateTime(date, local.time(), Qt::UTC).addSecs(-offsetBefore);
 }
 
 } // namespace

@@ -126,3 +126,21 @@ TEST(DateHelpers, StartOfMonthAndCalendarArithmetic)
     EXPECT_EQ(dates::startOfDay(utc(2024, 3, 31, 12)), utc(2024, 3, 30, 23));
     EXPECT_EQ(dates::localDate(utc(2024, 3, 31, 22, 30)), QDate(2024, 4, 1));
 }
+
+TEST(DateHelpers, WallClockTimesInASpringGapMoveForwardByTheGap)
+{
+    {
+        ZoneGuard zone("America/New_York");
+        // 02:30 EST on 7 March; 8 March 2026 has no 02:30 (clocks jump to 03:00 EDT), so 03:30 EDT.
+        EXPECT_EQ(dates::addDays(utc(2026, 3, 7, 7, 30), 1), utc(2026, 3, 8, 7, 30));
+        EXPECT_EQ(dates::localDate(dates::addDays(utc(2026, 3, 7, 7, 30), 1)), QDate(2026, 3, 8));
+    }
+    {
+        ZoneGuard zone("America/Santiago");
+        // Midnight does not exist on 6 September 2026 in Santiago; the day must not slip back to the 5th.
+        const QDateTime midnightAugust = dates::startOfDay(QDate(2026, 8, 6));
+        const QDateTime next = dates::addMonths(midnightAugust, 1);
+        EXPECT_EQ(dates::localDate(next), QDate(2026, 9, 6));
+        EXPECT_EQ(dates::localDate(dates::addMonths(next, 1)), QDate(2026, 10, 6));
+    }
+}
