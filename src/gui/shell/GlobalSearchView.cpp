@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -191,8 +192,13 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_query, &QLineEdit::textChanged, this, &GlobalSearchView::refresh);
     connect(&m_store, &AppStore::dataChanged, this, &GlobalSearchView::refresh);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+    // Return, and a click where the style activates items on a single click; otherwise the click.
+    // Never both for one click, so a hit opens its section once.
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
+            chooseRow(index.row());
+    });
     refresh();
 }
 

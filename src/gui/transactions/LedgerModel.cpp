@@ -71,6 +71,7 @@ void LedgerModel::refreshDays()
 {
     const QList<Transaction>& txs = m_store.data().transactions;
     LocalDayFinder finder;
+    m_daysRevision = m_store.revision();
     m_dayOfTx.resize(txs.size());
     for (qsizetype i = 0; i < txs.size(); ++i)
         m_dayOfTx[i] = finder.julianDay(txs.at(i).date);
@@ -80,6 +81,10 @@ void LedgerModel::rebuildRows()
 {
     beginResetModel();
     const AppData& data = m_store.data();
+    // A filter set from another slot of the same change can run before refresh(): the days must
+    // describe this list, never index past an older one.
+    if (m_daysRevision != m_store.revision() || m_dayOfTx.size() != data.transactions.size())
+        refreshDays();
     m_filtered = ledger::filterIndices(data.transactions, m_filter);
 
     // Newest day first; a stable sort keeps the stored order inside a day.

@@ -77,7 +77,8 @@ private:
 
     AppStore& m_store;
     LedgerFilter m_filter;
-    QList<qint64> m_dayOfTx; // local julian day of every stored transaction
+    QList<qint64> m_dayOfTx;    // local julian day of every stored transaction
+    quint64 m_daysRevision = 0; // the store's revision m_dayOfTx was worked out for
     QList<qsizetype> m_filtered;
     QList<DayGroup> m_groups;
     QList<Row> m_rows;

@@ -35,6 +35,10 @@ namespace kv {
 namespace {
 
 constexpr double kMaxAmount = 1e12;
+// Parts may miss the amount by one cent. Sums of two-decimal amounts carry binary rounding noise
+// (60 + 40.01 - 100 is a hair above 0.01), so the cent is compared with a little slack both ways.
+constexpr double kSplitTolerance = 0.01;
+constexpr double kRoundingSlack = 1e-9;
 
 QString categoryItemText(const QString& name)
 {
@@ -284,7 +288,7 @@ bool TransactionEditor::canSave() const
 {
     if (!std::isfinite(m_tx.amount) || m_tx.amount <= 0)
         return false;
-    if (m_useSplits && !(std::abs(splitTotal() - m_tx.amount) <= 0.01))
+    if (m_useSplits && !(std::abs(splitTotal() - m_tx.amount) <= kSplitTolerance + kRoundingSlack))
         return false;
     return true;
 }
@@ -298,7 +302,7 @@ QString TransactionEditor::splitCaption() const
 
 bool TransactionEditor::splitCaptionIsWarning() const
 {
-    return !(std::abs(splitTotal() - m_tx.amount) < 0.01);
+    return !(std::abs(splitTotal() - m_tx.amount) < kSplitTolerance - kRoundingSlack);
 }
 
 QStringList TransactionEditor::categories() const

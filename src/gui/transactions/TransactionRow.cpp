@@ -4,12 +4,14 @@
 #include "model/Catalogues.h"
 #include "store/AppStore.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/LedgerSymbols.h"
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <QToolTip>
 
@@ -150,9 +152,16 @@ QImage TransactionRowDelegate::image(const QString& path) const
         return {};
     if (const QImage* cached = m_images.object(path))
         return *cached;
-    QImage loaded(path);
+    // A large photo is decoded straight at thumbnail size (far faster for JPEG than decoding it
+    // whole), since the cache is emptied on every change of the document.
+    const QSize box(kLeadingSize * 3, kLeadingSize * 3);
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+    QImage loaded = reader.read();
     if (!loaded.isNull())
-        loaded = loaded.scaled(kLeadingSize * 3, kLeadingSize * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        loaded = loaded.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_images.insert(path, new QImage(loaded));
     return loaded;
 }
@@ -306,8 +315,9 @@ void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewI
          {std::pair{c.showsSplitMark, "rectangle.split.3x1"}, std::pair{c.showsAttachmentMark, "paperclip"}}) {
         if (!shown || cx + glyph > textRight)
             continue;
-        painter->drawPixmap(QPointF(cx, top1 + (headlineMetrics.height() - glyph) / 2.0),
-                            icons::pixmap(QString::fromLatin1(symbol), glyph, Theme::secondaryLabel()));
+        painter->drawPixmap(
+            QPointF(cx, top1 + (headlineMetrics.height() - glyph) / 2.0),
+            icons::pixmap(ledger::drawableSymbol(QString::fromLatin1(symbol)), glyph, Theme::secondaryLabel()));
         cx += glyph + 5;
     }
 
@@ -346,7 +356,7 @@ void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewI
     }
     if (!c.companionsText.isEmpty() && cx + 14 < textRight) {
         painter->drawPixmap(QPointF(cx, top2 + (smallMetrics.height() - 11) / 2.0 + 1),
-                            icons::pixmap(QStringLiteral("person.2.fill"), 11, greenColor()));
+                            icons::pixmap(ledger::drawableSymbol(QStringLiteral("person.2.fill")), 11, greenColor()));
         cx += 14;
         drawText(c.companionsText, small, greenColor());
     }

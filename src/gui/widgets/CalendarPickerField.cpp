@@ -64,9 +64,10 @@ CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& 
     buttons->addWidget(done);
     column->addLayout(buttons);
 
-    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate& day) {
+    // A day picked by mouse or keyboard is written at once, keeping the time of day.
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
         const QDateTime local = m_date.toLocalTime();
-        setDate(QDateTime(day, local.time()));
+        setDate(QDateTime(m_calendar->selectedDate(), local.time()));
     });
     connect(m_calendar, &QCalendarWidget::activated, m_popup, &QWidget::hide);
     connect(today, &QPushButton::clicked, this, [this] { setDate(Clock::now()); });

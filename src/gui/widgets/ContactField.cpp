@@ -144,8 +144,10 @@ bool ContactField::suggestionListVisible() const
 
 void ContactField::choose(const Contact& contact)
 {
-    setText(contact.name);
+    // The list hides first; the text change that follows shows it again, filtered by the chosen
+    // name, while the field keeps the focus.
     setShowSuggestions(false);
+    setText(contact.name);
 }
 
 bool ContactField::eventFilter(QObject* watched, QEvent* event)

@@ -20,6 +20,8 @@ namespace {
 
 constexpr qreal kRadius = 14;
 constexpr int kTileMinHeight = 104;
+// Room around the panel for its hover growth and shadow.
+const QMargins kShadowRoom{6, 4, 6, 8};
 const QPointF kRestOffset{0, 3};
 const QPointF kHoverOffset{0, 6};
 
@@ -64,11 +66,12 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
 {
     setObjectName(QStringLiteral("statTile"));
     setAttribute(Qt::WA_Hover);
-    setMinimumHeight(kTileMinHeight);
+    // The panel itself, not the widget with its shadow room, is at least this high.
+    setMinimumHeight(kTileMinHeight + kShadowRoom.top() + kShadowRoom.bottom());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16 + 6, 16 + 4, 16 + 6, 16 + 8);
+    column->setContentsMargins(kShadowRoom + QMargins(16, 16, 16, 16));
     column->setSpacing(8);
 
     auto* top = new QHBoxLayout;
@@ -181,7 +184,7 @@ void StatTile::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal t = qBound(0.0, m_hoverProgress, 1.2);
-    const QRectF shape = QRectF(rect()).adjusted(6, 4, -6, -8);
+    const QRectF shape = QRectF(panelRect());
 
     // Grow slightly about the centre while hovered.
     const qreal scale = 1.0 + 0.012 * t;
@@ -209,6 +212,11 @@ void StatTile::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withAlpha(m_tint, 0.14));
     p.drawPath(paint::roundedRect(iconBox, 8));
+}
+
+QRect StatTile::panelRect() const
+{
+    return rect().marginsRemoved(kShadowRoom);
 }
 
 StatCard::StatCard(const QString& title, const QString& value, const QString& icon, const QColor& tint,

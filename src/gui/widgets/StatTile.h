@@ -38,6 +38,8 @@ public:
     void setDelta(std::optional<double> delta);
 
     QString value() const;
+    // The rounded panel inside the widget (the rest is room for the shadow).
+    QRect panelRect() const;
     bool isHovered() const { return m_hover; }
     // Hover progress 0..1 as currently drawn (animated).
     qreal hoverProgress() const { return m_hoverProgress; }

@@ -7,9 +7,13 @@
 #include "shell/MenuBarQuickAdd.h"
 #include "shell/TrayQuickAdd.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -89,6 +93,54 @@ TEST(GlobalSearch, HitsNameTheirSectionAndTheCloseButtonOnlyDismisses)
     view.findChild<QPushButton*>(QStringLiteral("closeSearch"))->click();
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(opened.size(), 2);
+}
+
+namespace {
+
+// A style that activates list items on a single click, as some desktop styles do.
+class SingleClickStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+int clicksToGoTo(QStyle* style)
+{
+    test::TempStore store;
+    store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
+    GlobalSearchView view(*store);
+    if (style)
+        view.hitList()->setStyle(style);
+    int opened = 0;
+    QObject::connect(&view, &GlobalSearchView::goTo, [&](Section) { ++opened; });
+    view.show();
+    view.queryField()->setText(QStringLiteral("corner"));
+    QApplication::processEvents();
+    const QPoint at = view.hitList()->visualRect(view.hitModel()->index(0)).center();
+    QWidget* viewport = view.hitList()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    return opened;
+}
+
+} // namespace
+
+TEST(GlobalSearch, OneClickOnAHitOpensItsSectionOnceWhateverTheStyle)
+{
+    EXPECT_EQ(clicksToGoTo(nullptr), 1);
+    SingleClickStyle singleClick;
+    EXPECT_EQ(clicksToGoTo(&singleClick), 1);
 }
 
 class QuickAddTest : public ::testing::Test

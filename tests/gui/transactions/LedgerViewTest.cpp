@@ -275,3 +275,43 @@ TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
     EXPECT_EQ(view.currentEditor()->transaction(), store->data().transactions.at(0));
     view.currentEditor()->reject();
 }
+
+TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
+{
+    store->edit(
+        [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
+    // Connected before the page's own handler, so it runs first, as another page's slot would.
+    TransactionsView* page = nullptr;
+    QList<int> groupSizes;
+    QObject context;
+    QObject::connect(&store.store(), &AppStore::dataChanged, &context, [&] {
+        if (!page)
+            return;
+        // A filter other than the current one, so the rows are rebuilt here.
+        LedgerFilter f;
+        f.type = page->filter().type == QStringLiteral("Expense") ? QStringLiteral("All") : QStringLiteral("Expense");
+        page->setFilter(f);
+        for (const LedgerModel::DayGroup& g : page->model()->groups())
+            groupSizes.append(g.count);
+    });
+    TransactionsView view(*store);
+    page = &view;
+
+    store->edit([](AppData& d) {
+        QList<Transaction> list;
+        for (int day = 1; day <= 3; ++day) {
+            for (int i = 0; i < 40; ++i)
+                list.append(tx(QStringLiteral("N"), 1, TxType::Expense, utc(2026, 2, day, 9)));
+        }
+        d.transactions = list;
+    });
+    EXPECT_EQ(groupSizes, (QList<int>{40, 40, 40}));
+
+    // Same length, other dates: the days still follow the document.
+    groupSizes.clear();
+    store->edit([](AppData& d) {
+        for (int i = 0; i < d.transactions.size(); ++i)
+            d.transactions[i].date = utc(2026, 1, 10, 9);
+    });
+    EXPECT_EQ(groupSizes, QList<int>{120});
+}

@@ -1,6 +1,11 @@
 #include "TestStore.h"
 
+#include "transactions/LedgerModel.h"
+#include "transactions/LedgerSymbols.h"
 #include "transactions/TransactionRow.h"
+
+#include <QDir>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -110,4 +115,43 @@ TEST(RowContentTest, AMerchantWithALogoFileShowsTheLogoUnlessThereIsAPhoto)
     // A path instead of a bare name is no file.
     t.image = QStringLiteral("../../etc/passwd");
     EXPECT_TRUE(TransactionRowContent::make(*store, t).imagePath.isEmpty());
+}
+
+TEST(RowContentTest, EverySymbolOfTheRowsAndChipsHasADrawing)
+{
+    for (const char* symbol : {"rectangle.split.3x1", "paperclip", "person.2.fill", "person.fill", "minus.circle",
+                               "xmark.circle.fill", "arrow.left.arrow.right", "calendar", "plus", "photo"}) {
+        const QString drawable = ledger::drawableSymbol(QString::fromLatin1(symbol));
+        EXPECT_TRUE(icons::hasBundled(drawable)) << symbol;
+    }
+}
+
+TEST(RowContentTest, ALargePhotoIsDrawnAsTheRowsPicture)
+{
+    test::TempStore store;
+    QDir().mkpath(store->attachmentsDir());
+    for (const char* format : {"png", "jpg"}) {
+        QImage photo(2400, 1600, QImage::Format_RGB32);
+        photo.fill(QColor(220, 20, 20));
+        const QString name = QStringLiteral("big.") + QLatin1String(format);
+        ASSERT_TRUE(photo.save(QDir(store->attachmentsDir()).filePath(name)));
+        Transaction t = tx(QStringLiteral("Shop"), 1);
+        t.image = name;
+        store->edit([&](AppData& d) { d.transactions = {t}; });
+
+        LedgerModel model(*store);
+        TransactionRowDelegate delegate(*store);
+        ASSERT_EQ(model.rowCount(), 2);
+        QImage canvas(600, TransactionRowDelegate::kRowHeight, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QStyleOptionViewItem option;
+        option.rect = canvas.rect();
+        delegate.paint(&painter, option, model.index(1));
+        painter.end();
+        // The middle of the 34-point picture at the row's left.
+        const QColor centre = canvas.pixelColor(12 + TransactionRowDelegate::kLeadingSize / 2, canvas.height() / 2);
+        EXPECT_GT(centre.red(), 180) << format;
+        EXPECT_LT(centre.green(), 60) << format;
+    }
 }

@@ -376,3 +376,72 @@ TEST_F(TransactionEditorTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTheTrim
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Logo for Acme"));
     sheet->reject();
 }
+
+TEST_F(TransactionEditorTest, PartsOffByExactlyOneCentMaySaveButShowTheWarning)
+{
+    struct Case
+    {
+        double amount;
+        QList<double> parts;
+        bool canSave;
+        bool warning;
+    };
+    const QList<Case> cases = {
+        {100, {60, 40.01}, true, true}, // 100.01 - 100 is a hair above 0.01 in binary
+        {100, {60, 39.99}, true, true},  {0.03, {0.02}, true, true}, {100, {60, 40.005}, true, false},
+        {100, {60, 40.02}, false, true}, {100, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        Transaction t = fresh();
+        t.amount = c.amount;
+        for (double part : c.parts)
+            t.splits.append(Split{QUuid::createUuid(), QStringLiteral("Groceries"), {}, part});
+        TransactionEditor editor(*store, t, true);
+        editor.setUseSplits(true);
+        EXPECT_EQ(editor.saveButton()->isEnabled(), c.canSave) << c.amount << " " << c.parts.size();
+        EXPECT_EQ(editor.splitCaptionIsWarning(), c.warning) << c.amount << " " << c.parts.size();
+    }
+}
+
+TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchivedOne)
+{
+    Account archived;
+    archived.name = QStringLiteral("Old card");
+    archived.archived = true;
+    Transaction t = tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 1));
+    t.accountID = archived.id;
+    store->edit([&](AppData& d) {
+        d.accounts = {archived};
+        d.transactions = {t};
+    });
+    {
+        TransactionEditor editor(*store, t, false);
+        EXPECT_FALSE(editor.findChild<QComboBox*>(QStringLiteral("walletPicker"))->isVisibleTo(&editor));
+        editor.save();
+        EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
+    }
+    Account active;
+    active.name = QStringLiteral("Checking");
+    store->edit([&](AppData& d) { d.accounts.append(active); });
+    TransactionEditor editor(*store, t, false);
+    auto* wallet = editor.findChild<QComboBox*>(QStringLiteral("walletPicker"));
+    ASSERT_TRUE(wallet->isVisibleTo(&editor));
+    EXPECT_EQ(wallet->itemText(0), QStringLiteral("None"));
+    EXPECT_EQ(wallet->count(), 2);
+    EXPECT_EQ(wallet->currentIndex(), -1);
+    editor.setNote(QStringLiteral("edited"));
+    editor.save();
+    EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
+}
+
+TEST_F(TransactionEditorTest, ReturnInThePersonFieldAddsNoPerson)
+{
+    TransactionEditor editor(*store, fresh(), true);
+    auto* field = editor.findChild<ContactField*>(QStringLiteral("companionField"));
+    ASSERT_NE(field, nullptr);
+    test::typeInto(field->lineEdit(), QStringLiteral("Mara"));
+    test::pressReturn(field->lineEdit());
+    EXPECT_TRUE(editor.transaction().companions.isEmpty());
+    EXPECT_TRUE(store->data().contacts.isEmpty());
+    EXPECT_TRUE(store->data().transactions.isEmpty()); // amount 0: nothing to save either
+}

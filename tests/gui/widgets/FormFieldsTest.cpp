@@ -7,10 +7,13 @@
 #include "widgets/MicButton.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -129,7 +132,13 @@ TEST(ContactField, ChoosingCopiesTheNameExactlyAndFocusLossHidesTheList)
     row->click();
     QApplication::processEvents();
     EXPECT_EQ(h.field->text(), QStringLiteral("  Ama  Mensah "));
+    // The field kept the focus, so the text change shows the list again, filtered by the name.
     EXPECT_TRUE(h.field->lineEdit()->hasFocus());
+    EXPECT_TRUE(h.field->showSuggestions());
+    EXPECT_EQ(h.shownNames(), QStringList({"  Ama  Mensah "}));
+
+    // Choosing the name already typed changes no text: the list stays hidden.
+    h.field->choose(h.field->shownSuggestions().first());
     EXPECT_FALSE(h.field->showSuggestions());
     EXPECT_FALSE(h.field->suggestionListVisible());
 
@@ -170,6 +179,16 @@ TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
     EXPECT_EQ(emitted, now);
     EXPECT_TRUE(field.isPopupOpen());
     EXPECT_EQ(field.button()->text(), CalendarPickerField::formatDate(QDate(2026, 5, 20)));
+
+    // A day reached with the keyboard is written at once too, keeping the time of day.
+    auto* calendar = field.popup()->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+    ASSERT_NE(calendar, nullptr);
+    auto* grid = calendar->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(grid, &right);
+    EXPECT_EQ(field.date(), QDateTime(QDate(2026, 5, 21), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(emitted, field.date());
 
     auto* done = field.popup()->findChild<QPushButton*>(QStringLiteral("doneButton"));
     EXPECT_TRUE(done->isDefault());

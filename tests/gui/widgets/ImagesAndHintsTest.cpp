@@ -168,7 +168,10 @@ TEST(Hints, AISetupHintSentenceBoldSpanAndLinks)
         AISetupHint::sentence(QStringLiteral("read your statements")),
         QStringLiteral("To read your statements, Quorb uses an AI service. Add a key from any one of these in "
                        "Settings → AI providers — most offer free credit to start, and it takes about two minutes."));
-    EXPECT_TRUE(AISetupHint::caption().contains(QStringLiteral("stored only on this computer.")));
+    EXPECT_EQ(AISetupHint::title(), QStringLiteral("Smart features need a quick one-time setup"));
+    EXPECT_EQ(AISetupHint::caption(),
+              QStringLiteral("A key is like a password that lets Quorb talk to the AI. It's stored only on this "
+                             "computer. You can still add and import transactions manually without one."));
 
     AISetupHint hint(QStringLiteral("<i>x</i> & more"));
     const QString html = hint.sentenceLabel()->text();

@@ -94,6 +94,9 @@ TEST(StatTile, ShowsBadgeOnlyWithDeltaAndKeepsItsHeightWithoutSubtitle)
     EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("tileTitle"))->text(), QStringLiteral("SPENT"));
     EXPECT_EQ(plain.sizeHint().height(), full.sizeHint().height());
     EXPECT_GE(plain.minimumHeight(), 104);
+    // The drawn panel, not only the widget around its shadow, keeps the minimum height.
+    plain.resize(220, plain.minimumHeight());
+    EXPECT_GE(plain.panelRect().height(), 104);
 
     StatCard card(QStringLiteral("Net"), QStringLiteral("$5.00"), QStringLiteral("banknote"), Theme::brand());
     EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("deltaBadge"))->isHidden());
