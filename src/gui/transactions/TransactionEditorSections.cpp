@@ -4,7 +4,6 @@
 #include "model/Catalogues.h"
 #include "store/AppStore.h"
 #include "transactions/LedgerLogic.h"
-#include "transactions/LedgerSymbols.h"
 #include "widgets/ContactField.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
@@ -258,7 +257,7 @@ void TransactionEditor::refreshSplitRows()
             auto* remove = new QToolButton(row);
             remove->setObjectName(QStringLiteral("removeSplitButton"));
             remove->setAutoRaise(true);
-            remove->setIcon(icons::icon(ledger::drawableSymbol(QStringLiteral("minus.circle"))));
+            remove->setIcon(icons::icon(QStringLiteral("minus.circle")));
             remove->setToolTip(QStringLiteral("Remove"));
             connect(remove, &QToolButton::clicked, this, [this, id] { removeSplit(id); });
             layout->addWidget(remove);
@@ -339,8 +338,7 @@ void TransactionEditor::refreshChips()
         m_shownCompanions = m_tx.companions;
         clearLayout(m_companionChips);
         for (const QString& name : m_tx.companions) {
-            auto* chip =
-                new Chip(ledger::drawableSymbol(QStringLiteral("person.fill")), name, QColor(0x34, 0xC7, 0x59), this);
+            auto* chip = new Chip(QStringLiteral("person.fill"), name, QColor(0x34, 0xC7, 0x59), this);
             connect(chip->remove, &QToolButton::clicked, this, [this, name] { removeCompanion(name); });
             m_companionChips->addWidget(chip);
         }

@@ -4,7 +4,6 @@
 #include "model/Catalogues.h"
 #include "store/AppStore.h"
 #include "transactions/LedgerModel.h"
-#include "transactions/LedgerSymbols.h"
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
@@ -315,9 +314,8 @@ void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewI
          {std::pair{c.showsSplitMark, "rectangle.split.3x1"}, std::pair{c.showsAttachmentMark, "paperclip"}}) {
         if (!shown || cx + glyph > textRight)
             continue;
-        painter->drawPixmap(
-            QPointF(cx, top1 + (headlineMetrics.height() - glyph) / 2.0),
-            icons::pixmap(ledger::drawableSymbol(QString::fromLatin1(symbol)), glyph, Theme::secondaryLabel()));
+        painter->drawPixmap(QPointF(cx, top1 + (headlineMetrics.height() - glyph) / 2.0),
+                            icons::pixmap(QString::fromLatin1(symbol), glyph, Theme::secondaryLabel()));
         cx += glyph + 5;
     }
 
@@ -356,7 +354,7 @@ void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewI
     }
     if (!c.companionsText.isEmpty() && cx + 14 < textRight) {
         painter->drawPixmap(QPointF(cx, top2 + (smallMetrics.height() - 11) / 2.0 + 1),
-                            icons::pixmap(ledger::drawableSymbol(QStringLiteral("person.2.fill")), 11, greenColor()));
+                            icons::pixmap(QStringLiteral("person.2.fill"), 11, greenColor()));
         cx += 14;
         drawText(c.companionsText, small, greenColor());
     }

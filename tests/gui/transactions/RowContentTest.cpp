@@ -1,7 +1,8 @@
 #include "TestStore.h"
 
+#include "widgets/Icons.h"
+
 #include "transactions/LedgerModel.h"
-#include "transactions/LedgerSymbols.h"
 #include "transactions/TransactionRow.h"
 
 #include <QDir>
@@ -121,8 +122,7 @@ TEST(RowContentTest, EverySymbolOfTheRowsAndChipsHasADrawing)
 {
     for (const char* symbol : {"rectangle.split.3x1", "paperclip", "person.2.fill", "person.fill", "minus.circle",
                                "xmark.circle.fill", "arrow.left.arrow.right", "calendar", "plus", "photo"}) {
-        const QString drawable = ledger::drawableSymbol(QString::fromLatin1(symbol));
-        EXPECT_TRUE(icons::hasBundled(drawable)) << symbol;
+        EXPECT_TRUE(icons::hasBundled(QString::fromLatin1(symbol))) << symbol;
     }
 }
 
