@@ -100,6 +100,13 @@ void AppStore::changed()
 
 // ---------------------------------------------------------------- folders
 
+QString AppStore::backupsDir() const
+{
+    const QString dir = m_locations.backupsDir();
+    fileops::ensureDir(dir); // a failure shows when the folder is used
+    return dir;
+}
+
 std::optional<QString> AppStore::syncDirectory() const
 {
     const QString dir = m_defaults->syncDir();
@@ -298,8 +305,10 @@ void AppStore::installQuitHandlers()
 
 QNetworkAccessManager* AppStore::network()
 {
-    if (!m_network)
+    if (!m_network) {
         m_network = new QNetworkAccessManager(this);
+        m_network->setTransferTimeout(m_options.networkTimeoutMs);
+    }
     return m_network;
 }
 

@@ -83,6 +83,9 @@ public:
         std::shared_ptr<SecretStore> secrets;
         int saveDelayMs = 400;
         bool singleInstance = true; // take instance.lock in the local data folder
+        // An outside service that stops answering ends the request (and its busy flag) after this
+        // long without a byte, as a default HTTP session does.
+        int networkTimeoutMs = 60000;
     };
 
     AppStore(QObject* parent = nullptr);
@@ -107,7 +110,8 @@ public:
     bool ownsInstance() const;
 
     QString dataDirectory() const { return m_locations.dataDirectory; }
-    QString backupsDir() const { return m_locations.backupsDir(); }
+    // Created (with missing parents) on every call, so the folder can always be shown.
+    QString backupsDir() const;
     QString attachmentsDir() const { return m_locations.attachmentsDir(); }
     QString logosDir() const { return m_locations.logosDir(); }
     std::optional<QString> syncDirectory() const;

@@ -159,7 +159,7 @@ void AppStore::fetchImage(const QString& text, QObject* context, std::function<v
         reply->deleteLater();
         std::optional<QString> stored;
         const int status = network::httpStatus(reply);
-        if (!network::gotHttpReply(reply)) {
+        if (network::transportFailed(reply)) {
             setLastError(QStringLiteral("Image fetch failed: ") + network::describeError(reply->error()));
         } else if (status < 200 || status > 299) {
             setLastError(QStringLiteral("Image fetch failed: HTTP %1").arg(status));
@@ -325,7 +325,7 @@ void AppStore::fetchLogo(const QString& domain, const LogoTarget& target, QObjec
     connect(reply, &QNetworkReply::finished, this, [this, reply, d, target, finish] {
         reply->deleteLater();
         // The status is not looked at: the icon service answers unknown sites with a small default.
-        if (!network::gotHttpReply(reply)) {
+        if (network::transportFailed(reply)) {
             setLastError(QStringLiteral("Logo fetch failed: ") + network::describeError(reply->error()));
         } else {
             const QByteArray body = reply->readAll();

@@ -129,13 +129,10 @@ void AppStore::fetchFXRates()
     url.setPath(QStringLiteral("/v6/latest/") + QString::fromLatin1(QUrl::toPercentEncoding(base)), QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(60000);
-    QNetworkReply* reply = network()->get(request);
+    QNetworkReply* reply = network()->get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, this, [this, reply, base] {
         reply->deleteLater();
-        const bool gotHttpReply = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (reply->error() != QNetworkReply::NoError && !gotHttpReply) {
+        if (network::transportFailed(reply)) {
             setLastError(QStringLiteral("Rate fetch failed: ") + network::describeError(reply->error()));
             return;
         }

@@ -50,7 +50,10 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
     }
 
     setPricesBusy(true);
-    const QString vs = m_data.settings.baseCurrency.toLower();
+    // The prices come back in the currency asked for; a base currency changed while the request is
+    // under way must not relabel them.
+    const QString base = m_data.settings.baseCurrency;
+    const QString vs = base.toLower();
     QUrl url(coinGeckoBase());
     url.setPath(QStringLiteral("/api/v3/simple/price"));
     QUrlQuery query;
@@ -65,13 +68,13 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
     }
 
     QNetworkReply* reply = network()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, asked, vs, finish] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, asked, base, vs, finish] {
         reply->deleteLater();
         const auto end = [&] {
             setPricesBusy(false);
             finish();
         };
-        if (!network::gotHttpReply(reply)) {
+        if (network::transportFailed(reply)) {
             setLastError(QStringLiteral("Price fetch failed: ") + network::describeError(reply->error()));
             return end();
         }
@@ -90,7 +93,6 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
         }
         const QJsonObject prices = doc.object(); // not an object: empty
 
-        const QString base = m_data.settings.baseCurrency;
         const double baseRate = rate(base);
         bool any = false;
         AppData next = m_data;

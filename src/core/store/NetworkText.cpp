@@ -31,6 +31,16 @@ bool gotHttpReply(const QNetworkReply* reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+bool transportFailed(const QNetworkReply* reply)
+{
+    if (!gotHttpReply(reply))
+        return true;
+    const QNetworkReply::NetworkError error = reply->error();
+    // Codes below 200 are the network and proxy layers; the 2xx-4xx ranges mirror HTTP statuses.
+    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
 int httpStatus(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -3,6 +3,8 @@
 
 #include "FakeHttpServer.h"
 
+#include <QTcpServer>
+
 using namespace kv;
 using namespace kv::test;
 
@@ -95,6 +97,39 @@ TEST_F(Prices, ACurrencyChangeConvertsTheCostBasis)
     EXPECT_EQ(h.currency, QStringLiteral("GHS"));
     EXPECT_EQ(h.currentPrice, 900000);
     EXPECT_EQ(h.costBasis, 1200) << "100 USD at 12 GHS each";
+}
+
+TEST_F(Prices, PricesKeepTheCurrencyTheyWereAskedIn)
+{
+    setHoldings({coin(QStringLiteral("bitcoin"), QStringLiteral("EUR"))}, QStringLiteral("EUR"));
+    server.reply(200, R"({"bitcoin":{"eur":50000}})");
+    bool ended = false;
+    store->refreshHoldingPrices(nullptr, [&] { ended = true; });
+    // The base currency changes while the request is under way: the EUR price stays labelled EUR.
+    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("GHS"); });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/api/v3/simple/price?ids=bitcoin&vs_currencies=eur"));
+    const Holding& h = store->data().holdings[0];
+    EXPECT_EQ(h.currentPrice, 50000);
+    EXPECT_EQ(h.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(h.costBasis, 100);
+}
+
+TEST_F(Prices, AServiceThatNeverAnswersEndsTheRefresh)
+{
+    // Accepts the connection and then stays silent.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    qputenv("QUORB_URL_COINGECKO", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()).toUtf8());
+    store.reset();
+    AppStore::Options o = options();
+    o.networkTimeoutMs = 150;
+    store = std::make_unique<AppStore>(o);
+    const Holding a = coin(QStringLiteral("bitcoin"));
+    setHoldings({a});
+    refresh();
+    EXPECT_EQ(store->lastError(), QStringLiteral("Price fetch failed: The request timed out."));
+    EXPECT_EQ(store->data().holdings[0], a);
 }
 
 TEST_F(Prices, AHoldingDeletedWhileWaitingIsSkipped)

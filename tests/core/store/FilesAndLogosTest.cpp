@@ -163,6 +163,23 @@ TEST_F(Files, ImageTransportFailureClearsTheBusyFlag)
     EXPECT_FALSE(store->imageFetchBusy());
 }
 
+TEST_F(Files, ADownloadCutShortIsATransportFailure)
+{
+    // The server announces more bytes than it sends, then closes: half a picture is no picture.
+    FakeHttpServer::Reply cut;
+    cut.contentType = "image/png";
+    cut.chunks = {QByteArray(500, 'p')};
+    cut.cutShort = true;
+    server.enqueue(cut);
+    const auto name = fetch(server.baseUrl() + QStringLiteral("/cat.png"));
+    EXPECT_FALSE(name);
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Image fetch failed: ")))
+        << store->lastError()->toStdString();
+    EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(store->imageFetchBusy());
+}
+
 class Logos : public Files
 {
 protected:
@@ -244,6 +261,22 @@ TEST_F(Logos, FetchTransportFailure)
     qputenv("QUORB_URL_FAVICON", refusedBase().toUtf8());
     fetchLogo(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Logo fetch failed: Could not connect to the server."));
+    EXPECT_FALSE(store->logoFetchBusy());
+}
+
+TEST_F(Logos, AnAnswerCutShortIsATransportFailure)
+{
+    FakeHttpServer::Reply cut;
+    cut.contentType = "image/png";
+    cut.chunks = {QByteArray(300, 'i')};
+    cut.cutShort = true;
+    server.enqueue(cut);
+    fetchLogo(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")));
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Logo fetch failed: ")))
+        << store->lastError()->toStdString();
+    EXPECT_FALSE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Shop"))));
+    EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
     EXPECT_FALSE(store->logoFetchBusy());
 }
 

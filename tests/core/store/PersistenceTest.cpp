@@ -238,6 +238,15 @@ TEST_F(Persistence, FaultySettingKeepsTheRestAndTheOriginalBytes)
     EXPECT_EQ(readFile(dataDir() + QStringLiteral("/") + kept.first()), bytes);
 }
 
+TEST_F(Persistence, TheBackupsFolderExistsWheneverItIsAskedFor)
+{
+    auto store = makeStore(60000); // no save has made it yet
+    ASSERT_FALSE(QFileInfo::exists(backups()));
+    EXPECT_EQ(store->backupsDir(), backups());
+    EXPECT_TRUE(QFileInfo(backups()).isDir());
+    EXPECT_EQ(modeOf(backups()), 0700);
+}
+
 TEST_F(Persistence, SecondInstanceOnTheSameFolderIsRefusedAndNeverWrites)
 {
     auto first = makeStore();

@@ -99,6 +99,24 @@ TEST_F(SyncFolder, RefusedConnectionsChangeNothing)
     EXPECT_EQ(readFile(broken + QStringLiteral("/data.json")), QByteArray("{\"transactions\": ["));
 }
 
+TEST_F(SyncFolder, AFolderThatCannotBeWrittenIsNotConnected)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(settle(*store));
+    const QString folder = syncDir(QStringLiteral("ReadOnly"));
+    fileops::setWriteFaultForTesting([](const QString& target) -> std::optional<QString> {
+        if (target.contains(QStringLiteral("/sync/ReadOnly/")))
+            return QStringLiteral("Permission denied");
+        return std::nullopt;
+    });
+    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Could not set sync folder: Permission denied"));
+    EXPECT_FALSE(store->syncFolderPath().has_value());
+    EXPECT_FALSE(store->syncStatus().has_value());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json")));
+    EXPECT_EQ(store->dataFilePath(), localFile());
+}
+
 TEST_F(SyncFolder, ReloadTextsAndAFailedReload)
 {
     auto store = makeStore();
