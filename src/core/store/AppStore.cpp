@@ -213,6 +213,17 @@ void AppStore::persistChangedSecrets()
     }
 }
 
+SecretMap AppStore::unsecuredSecrets() const
+{
+    SecretMap unsecured;
+    const SecretMap current = secretsOf(m_data.settings);
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        if (!it.value().isEmpty() && m_persistedSecrets.value(it.key()) != it.value())
+            unsecured.insert(it.key(), it.value());
+    }
+    return unsecured;
+}
+
 // ---------------------------------------------------------------- saving
 
 void AppStore::enqueue(std::function<void()> job)
@@ -239,6 +250,7 @@ void AppStore::saveNow()
     request.today = Clock::today();
     request.now = Clock::now();
     request.createFolder = !syncDirectory().has_value();
+    request.keepSecrets = unsecuredSecrets();
     request.scrubSecrets = m_scrubSecrets;
     m_requestedRevision = m_revision;
     ++m_savesInFlight;
@@ -260,7 +272,8 @@ void AppStore::applySaveOutcome(const SaveOutcome& outcome, quint64 generation)
         return;
     }
     m_lastSaveFailed = false;
-    m_scrubSecrets = false;
+    if (outcome.scrubbed)
+        m_scrubSecrets = false;
     if (!outcome.keptAside.isEmpty())
         setLastError(keptAsideMessage(outcome.keptAside, outcome.keptAsideFaults));
     if (outcome.merged && generation == m_locationGeneration && outcome.revision == m_revision) {

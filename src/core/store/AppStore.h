@@ -297,6 +297,8 @@ private:
     void loadAtStart();
     void loadSecrets();
     void persistChangedSecrets();
+    // Keys in memory that the secret store has not taken (it refused them).
+    SecretMap unsecuredSecrets() const;
     void migrateSecrets(const SecretMap& found);
     void applyLoaded(const LoadOutcome& outcome, const QString& path);
     void applySaveOutcome(const SaveOutcome& outcome, quint64 locationGeneration);

@@ -271,7 +271,19 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
         }
     }
 
-    const bool scrub = request.scrubSecrets || !out.foundSecrets.isEmpty();
+    if (!request.keepSecrets.isEmpty()) {
+        AppData withKeys = written;
+        applySecrets(withKeys.settings, request.keepSecrets);
+        bytes = DataFile::encode(withKeys);
+        if (!bytes) {
+            out.error = bytes.error();
+            return out;
+        }
+    }
+
+    // While some keys live only in the data file, older copies keep theirs too.
+    const bool scrub = (request.scrubSecrets || !out.foundSecrets.isEmpty()) && request.keepSecrets.isEmpty();
+    out.scrubbed = scrub;
     if (request.backups && onDisk.exists)
         backups::refreshBak(file, scrub);
     const Status status = fileops::writeAtomically(file, bytes.value());

@@ -29,6 +29,9 @@ struct SaveRequest
     bool createFolder = false; // true for the local data folder; a sync folder is never created
     bool backups = true;       // .bak and the day's copy
     bool scrubSecrets = false; // the file on disk may still hold keys: keep them out of .bak and the copies
+    // Keys the secret store refused to hold: they stay in the data file, or they would be lost when
+    // the program ends.
+    SecretMap keepSecrets;
 };
 
 struct SaveOutcome
@@ -44,6 +47,7 @@ struct SaveOutcome
     // data.json.unreadable-… made before overwriting a file that did not decode cleanly.
     QString keptAside;
     QStringList keptAsideFaults;
+    bool scrubbed = false; // .bak and the daily copies were rewritten without keys
 };
 
 // The data file read and decoded, with nothing kept aside and no state touched.

@@ -121,3 +121,40 @@ TEST(FileSecretStore, RoundTripWithPrivateMode)
     EXPECT_FALSE(store.readAll(secretSettingKeys()).ok());
     EXPECT_FALSE(store.write(QStringLiteral("apiKey"), QStringLiteral("v3")).ok()); // never silently replaced
 }
+
+namespace {
+
+// A keyring and fallback file that both refuse to hold anything.
+class RefusingSecretStore : public SecretStore
+{
+public:
+    Result<SecretMap> readAll(const QStringList&) override { return SecretMap{}; }
+    Status write(const QString&, const QString&) override
+    {
+        return Error{QStringLiteral("Secrets"), 1, QStringLiteral("The keyring is locked.")};
+    }
+};
+
+} // namespace
+
+TEST_F(Secrets, KeysTheSecretStoreRefusesStayInTheDataFile)
+{
+    AppData legacy;
+    legacy.settings.apiKey = QStringLiteral("sk-ant-SECRET-1");
+    writeFile(localFile(), DataFile::encode(legacy).value());
+
+    AppStore::Options o = options();
+    o.secrets = std::make_shared<RefusingSecretStore>();
+    {
+        AppStore store(o);
+        EXPECT_TRUE(store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not store the keys")));
+        store.edit([](AppData& d) { d.settings.openAIKey = QStringLiteral("sk-openai-SECRET-2"); });
+        ASSERT_TRUE(settle(store));
+    }
+    // Nothing holds them but the data file: dropping them there would lose them for good.
+    const AppData onDisk = decodeFile(localFile());
+    EXPECT_EQ(onDisk.settings.apiKey, QStringLiteral("sk-ant-SECRET-1"));
+    EXPECT_EQ(onDisk.settings.openAIKey, QStringLiteral("sk-openai-SECRET-2"));
+    AppStore again(o);
+    EXPECT_EQ(again.aiKeys().anthropic, QStringLiteral("sk-ant-SECRET-1"));
+}
