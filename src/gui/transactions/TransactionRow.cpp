@@ -7,10 +7,10 @@
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
+#include "widgets/Thumbnails.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
-#include <QImageReader>
 #include <QPainter>
 #include <QToolTip>
 
@@ -147,22 +147,7 @@ void TransactionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVi
 
 QImage TransactionRowDelegate::image(const QString& path) const
 {
-    if (path.isEmpty())
-        return {};
-    if (const QImage* cached = m_images.object(path))
-        return *cached;
-    // A large photo is decoded straight at thumbnail size (far faster for JPEG than decoding it
-    // whole), since the cache is emptied on every change of the document.
-    const QSize box(kLeadingSize * 3, kLeadingSize * 3);
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
-    QImage loaded = reader.read();
-    if (!loaded.isNull())
-        loaded = loaded.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_images.insert(path, new QImage(loaded));
-    return loaded;
+    return path.isEmpty() ? QImage() : thumbnails::load(path, QSize(kLeadingSize * 3, kLeadingSize * 3));
 }
 
 void TransactionRowDelegate::paintLeading(QPainter* painter, const QRectF& box,

@@ -2,7 +2,6 @@
 
 #include "model/Transaction.h"
 
-#include <QCache>
 #include <QImage>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -70,9 +69,6 @@ public:
     // Where the pending dot of a row drawn in `rowRect` sits.
     QRectF pendingDotRect(const QRect& rowRect, const TransactionRowContent& content) const;
 
-    // Pictures are read from disk once per change of the document, not on every paint.
-    void clearImageCache() { m_images.clear(); }
-
 private:
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const Transaction& tx) const;
@@ -80,7 +76,6 @@ private:
     QImage image(const QString& path) const;
 
     AppStore& m_store;
-    mutable QCache<QString, QImage> m_images{64};
 };
 
 } // namespace kv

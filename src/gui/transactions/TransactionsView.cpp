@@ -271,7 +271,6 @@ QString TransactionsView::emptyText() const
 
 void TransactionsView::refreshFromStore()
 {
-    m_delegate->clearImageCache();
     refreshPickers();
     m_model->refresh();
 }

@@ -4,17 +4,19 @@
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
+#include "widgets/Thumbnails.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 namespace kv {
 namespace {
 
-QImage loadLogo(const AppStore& store, const LogoTarget& target)
+QImage loadLogo(const AppStore& store, const LogoTarget& target, const QSize& box)
 {
     const auto path = store.logoURL(target);
-    return path ? QImage(*path) : QImage();
+    return path ? thumbnails::load(*path, box) : QImage();
 }
 
 } // namespace
@@ -41,7 +43,7 @@ void MerchantLogo::setTarget(const LogoTarget& target)
 
 MerchantLogo::Shows MerchantLogo::shows() const
 {
-    if (!loadLogo(m_store, m_target).isNull())
+    if (!loadLogo(m_store, m_target, QSize(m_size, m_size).expandedTo(QSize(1, 1))).isNull())
         return Shows::Logo;
     return m_fallbackSymbol ? Shows::Symbol : Shows::Emoji;
 }
@@ -53,7 +55,8 @@ void MerchantLogo::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, m_size, m_size);
 
-    const QImage logo = loadLogo(m_store, m_target);
+    const int side = qMax(1, qCeil(m_size * devicePixelRatioF()));
+    const QImage logo = loadLogo(m_store, m_target, QSize(side, side));
     if (!logo.isNull()) {
         // The whole logo inside the square, clipped to its rounded corners.
         const QSizeF scaled = QSizeF(logo.size()).scaled(box.size(), Qt::KeepAspectRatio);

@@ -4,6 +4,7 @@
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
+#include "widgets/Thumbnails.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,11 +12,14 @@
 namespace kv {
 namespace {
 
-QImage load(const AppStore& store, const QString& filename)
+// Photos are drawn at most this many device pixels wide or high, whatever the widget's size.
+constexpr int kLargestDrawn = 2048;
+
+QImage load(const AppStore& store, const QString& filename, const QSize& box)
 {
     // An unreadable or missing file loads as a null image and draws the placeholder.
     const auto path = store.attachmentURL(filename);
-    return path ? QImage(*path) : QImage();
+    return path ? thumbnails::load(*path, box) : QImage();
 }
 
 } // namespace
@@ -41,7 +45,7 @@ void StoredImage::setFilename(const QString& filename)
 
 bool StoredImage::showsImage() const
 {
-    return !load(m_store, m_filename).isNull();
+    return !load(m_store, m_filename, QSize(kLargestDrawn, kLargestDrawn)).isNull();
 }
 
 QSize StoredImage::sizeHint() const
@@ -55,8 +59,11 @@ void StoredImage::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect());
-    // Read from disk on every paint: the file may be replaced while the view is up.
-    const QImage image = load(m_store, m_filename);
+    // Looked up on every paint (the file may be replaced while the view is up); decoded only when
+    // it changed. Filling the box crops, so the picture is decoded to cover the box.
+    const QSize device = (box.size() * devicePixelRatioF()).toSize();
+    const QImage image =
+        load(m_store, m_filename, QSize(kLargestDrawn, kLargestDrawn).boundedTo(device.expandedTo(QSize(1, 1)) * 3));
     if (!image.isNull()) {
         // Fill the box keeping the aspect ratio; what overflows is cropped.
         const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);

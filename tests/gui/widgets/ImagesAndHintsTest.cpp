@@ -7,12 +7,15 @@
 #include "widgets/Links.h"
 #include "widgets/MerchantLogo.h"
 #include "widgets/StoredImage.h"
+#include "widgets/Thumbnails.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -191,4 +194,33 @@ TEST(Hints, AISetupHintSentenceBoldSpanAndLinks)
     EXPECT_FALSE(links::open(QUrl(QStringLiteral("javascript:alert(1)"))));
     EXPECT_EQ(opened.size(), 1);
     links::setOpenerForTesting({});
+}
+
+TEST(Thumbnails, DecodedOnceAtTheDrawnSizeAndReadAgainWhenTheFileChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    QImage big(1600, 800, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(path));
+
+    const QImage first = thumbnails::load(path, QSize(100, 100));
+    EXPECT_EQ(first.size(), QSize(100, 50)); // aspect ratio kept, never larger than the box
+    EXPECT_EQ(first.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(thumbnails::load(path, QSize(100, 100)).constBits(), first.constBits()); // from the cache
+
+    // The same name now holds another picture: it is read again, not served stale.
+    QImage other(400, 400, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    QFile::remove(path);
+    ASSERT_TRUE(other.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    file.close();
+    const QImage second = thumbnails::load(path, QSize(100, 100));
+    EXPECT_EQ(second.size(), QSize(100, 100));
+    EXPECT_EQ(second.pixelColor(10, 10), QColor(Qt::blue));
+
+    EXPECT_TRUE(thumbnails::load(dir.filePath(QStringLiteral("missing.png")), QSize(100, 100)).isNull());
 }
