@@ -325,24 +325,45 @@ QNetworkAccessManager* AppStore::network()
     return m_network;
 }
 
-// ---------------------------------------------------------------- hooks filled by later work
-
 // ---------------------------------------------------------------- published state
 
-#define KV_STORE_SETTER(Name, member, signal)                                                                          \
-    void AppStore::Name(const decltype(member)& value)                                                                 \
-    {                                                                                                                  \
-        if (member == value)                                                                                           \
-            return;                                                                                                    \
-        member = value;                                                                                                \
-        emit signal();                                                                                                 \
-    }
+namespace {
 
-KV_STORE_SETTER(setTxDrilldown, m_txDrilldown, txDrilldownChanged)
-KV_STORE_SETTER(setSyncStatus, m_syncStatus, syncStatusChanged)
-KV_STORE_SETTER(setUndoBanner, m_undoBanner, undoBannerChanged)
-KV_STORE_SETTER(setGoogleStatus, m_googleStatus, googleStatusChanged)
-#undef KV_STORE_SETTER
+// Published values announce only real changes, so views redraw once per change.
+template <typename T>
+bool assignIfChanged(T& member, const T& value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
+void AppStore::setTxDrilldown(const std::optional<TxDrilldown>& value)
+{
+    if (assignIfChanged(m_txDrilldown, value))
+        emit txDrilldownChanged();
+}
+
+void AppStore::setSyncStatus(const std::optional<QString>& value)
+{
+    if (assignIfChanged(m_syncStatus, value))
+        emit syncStatusChanged();
+}
+
+void AppStore::setUndoBanner(const std::optional<QString>& value)
+{
+    if (assignIfChanged(m_undoBanner, value))
+        emit undoBannerChanged();
+}
+
+void AppStore::setGoogleStatus(const std::optional<QString>& value)
+{
+    if (assignIfChanged(m_googleStatus, value))
+        emit googleStatusChanged();
+}
 
 void AppStore::setLastError(const std::optional<QString>& value)
 {
@@ -351,22 +372,46 @@ void AppStore::setLastError(const std::optional<QString>& value)
     emit lastErrorChanged();
 }
 
-#define KV_STORE_FLAG(Name, member, signal)                                                                            \
-    void AppStore::Name(bool value)                                                                                    \
-    {                                                                                                                  \
-        if (member == value)                                                                                           \
-            return;                                                                                                    \
-        member = value;                                                                                                \
-        emit signal();                                                                                                 \
-    }
+void AppStore::setAiDescribeBusy(bool value)
+{
+    if (assignIfChanged(m_aiDescribeBusy, value))
+        emit aiDescribeBusyChanged();
+}
 
-KV_STORE_FLAG(setAiDescribeBusy, m_aiDescribeBusy, aiDescribeBusyChanged)
-KV_STORE_FLAG(setImageFetchBusy, m_imageFetchBusy, imageFetchBusyChanged)
-KV_STORE_FLAG(setLogoFetchBusy, m_logoFetchBusy, logoFetchBusyChanged)
-KV_STORE_FLAG(setCategorizingBusy, m_categorizingBusy, categorizingBusyChanged)
-KV_STORE_FLAG(setPricesBusy, m_pricesBusy, pricesBusyChanged)
-KV_STORE_FLAG(setGoogleBusy, m_googleBusy, googleBusyChanged)
-KV_STORE_FLAG(setSyncBusy, m_syncBusy, syncBusyChanged)
-#undef KV_STORE_FLAG
+void AppStore::setImageFetchBusy(bool value)
+{
+    if (assignIfChanged(m_imageFetchBusy, value))
+        emit imageFetchBusyChanged();
+}
+
+void AppStore::setLogoFetchBusy(bool value)
+{
+    if (assignIfChanged(m_logoFetchBusy, value))
+        emit logoFetchBusyChanged();
+}
+
+void AppStore::setCategorizingBusy(bool value)
+{
+    if (assignIfChanged(m_categorizingBusy, value))
+        emit categorizingBusyChanged();
+}
+
+void AppStore::setPricesBusy(bool value)
+{
+    if (assignIfChanged(m_pricesBusy, value))
+        emit pricesBusyChanged();
+}
+
+void AppStore::setGoogleBusy(bool value)
+{
+    if (assignIfChanged(m_googleBusy, value))
+        emit googleBusyChanged();
+}
+
+void AppStore::setSyncBusy(bool value)
+{
+    if (assignIfChanged(m_syncBusy, value))
+        emit syncBusyChanged();
+}
 
 } // namespace kv
