@@ -61,6 +61,24 @@ void BM_SaveGuiThreadTime(benchmark::State& state)
 }
 BENCHMARK(BM_SaveGuiThreadTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// What the GUI thread pays to change one transaction after a save (the saved lineage must not make
+// every edit copy the whole list).
+void BM_EditAfterSave(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppStore store(optionsFor(dir));
+    store.setData(document());
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.saveNow();
+        waitIdle(store);
+        state.ResumeTiming();
+        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+    }
+}
+BENCHMARK(BM_EditAfterSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_SaveUntilOnDisk(benchmark::State& state)
 {
     QTemporaryDir dir;
