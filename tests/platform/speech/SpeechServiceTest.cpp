@@ -326,3 +326,57 @@ TEST(SpeechService, DecoderIsBorrowedOnlyWhileRecording)
     second.waitForWorkerForTesting();
     EXPECT_EQ(RecogniserPool::idleCount(), 1u);
 }
+
+TEST(SpeechService, RecognitionFailureEndsTheRecordingQuietlyAndKeepsThePartialTranscript)
+{
+    PushFeedFactory feeds;
+    SpeechService service(withFeeds(feeds));
+    Observer seen(service);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    const quint64 current = service.generationForTesting();
+
+    const PcmClip clip = test::loadClip("goforward.wav");
+    feeds.last()->push(clip.data.left(clip.data.size() * 2 / 3));
+    ASSERT_TRUE(waitUntil([&] { return service.transcript().startsWith(QStringLiteral("go forward")); }));
+    service.waitForWorkerForTesting();
+    QCoreApplication::processEvents();
+    const QString partial = service.transcript();
+
+    // Failures reach the service as queued calls from the speech thread, like results. One of an
+    // earlier recording changes nothing; one of the current recording ends it without a message.
+    auto fail = [&](quint64 generation) {
+        QMetaObject::invokeMethod(&service, "onFailed", Qt::QueuedConnection, Q_ARG(quint64, generation));
+        QCoreApplication::processEvents();
+    };
+    fail(current - 1);
+    EXPECT_TRUE(service.isRecording());
+    fail(current);
+    EXPECT_FALSE(service.isRecording());
+    EXPECT_FALSE(service.errorMessage().has_value());
+    EXPECT_EQ(service.transcript(), partial);
+    EXPECT_TRUE(feeds.last() == nullptr || feeds.last()->stopped());
+
+    // The rest of the audio, already on its way, is not applied.
+    service.waitForWorkerForTesting();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.transcript(), partial);
+    EXPECT_EQ(seen.recordingChanges, (QList<bool>{true, false}));
+}
+
+TEST(SpeechService, InputInAFormatTheRecogniserCannotReadEndsTheRecordingQuietly)
+{
+    // The speech thread refuses audio it cannot convert; the recording ends without an error
+    // text and the decoder goes back for the next dictation.
+    PushFeedFactory feeds;
+    feeds.format = QAudioFormat();
+    SpeechService service(withFeeds(feeds));
+    Observer seen(service);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 2; }));
+    EXPECT_EQ(seen.recordingChanges, (QList<bool>{true, false}));
+    EXPECT_FALSE(service.errorMessage().has_value());
+    EXPECT_TRUE(service.transcript().isEmpty());
+    service.waitForWorkerForTesting();
+    EXPECT_EQ(RecogniserPool::idleCount(), 1u);
+}
