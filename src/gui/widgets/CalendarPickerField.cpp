@@ -1,4 +1,5 @@
 #include "widgets/CalendarPickerField.h"
+#include "widgets/FormRow.h"
 
 #include "model/Clock.h"
 #include "widgets/Icons.h"
@@ -31,12 +32,7 @@ CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& 
     , m_popup(new QFrame(this, Qt::Popup))
     , m_calendar(new QCalendarWidget(m_popup))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(label, this);
-    caption->setTextFormat(Qt::PlainText);
-    row->addWidget(caption);
-    row->addStretch(1);
+    auto* row = captionedRow(this, label);
     m_button->setObjectName(QStringLiteral("dateButton"));
     m_button->setIcon(icons::icon(QStringLiteral("calendar")));
     m_button->setText(formatDate(m_date.toLocalTime().date()));

@@ -1,4 +1,5 @@
 #include "widgets/CurrencyPicker.h"
+#include "widgets/FormRow.h"
 
 #include "model/Catalogues.h"
 
@@ -21,13 +22,7 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
     , m_code(code)
     , m_combo(new QComboBox(this))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(label, this);
-    caption->setTextFormat(Qt::PlainText);
-    caption->setBuddy(m_combo);
-    row->addWidget(caption);
-    row->addStretch(1);
+    auto* row = captionedRow(this, label, m_combo);
     m_combo->setObjectName(QStringLiteral("currencyPicker"));
     m_combo->setAccessibleName(label);
     for (const CurrencyInfo& info : Currencies::all())

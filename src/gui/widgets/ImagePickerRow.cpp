@@ -1,4 +1,5 @@
 #include "widgets/ImagePickerRow.h"
+#include "widgets/FormRow.h"
 
 #include "store/AppStore.h"
 #include "widgets/FilePanels.h"
@@ -30,12 +31,7 @@ ImagePickerRow::ImagePickerRow(AppStore& store, const QString& label, const QStr
     , m_change(new QPushButton(QStringLiteral("Change"), this))
     , m_remove(new QToolButton(this))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(label, this);
-    caption->setTextFormat(Qt::PlainText);
-    row->addWidget(caption);
-    row->addStretch(1);
+    auto* row = captionedRow(this, label);
 
     m_add->setObjectName(QStringLiteral("addImage"));
     m_preview->setObjectName(QStringLiteral("imagePreview"));
