@@ -139,7 +139,9 @@ Outcome readField(JsonReader& r, std::optional<T>& out)
     return o;
 }
 
-Outcome readField(JsonReader& r, QList<QString>& out)
+// A list fails as a whole when one element fails; the rest of it is still read past.
+template <typename T, typename ReadOne>
+Outcome readList(JsonReader& r, QList<T>& out, ReadOne readOne)
 {
     if (r.readNull())
         return Outcome::Null;
@@ -154,15 +156,25 @@ Outcome readField(JsonReader& r, QList<QString>& out)
             r.skipValue();
             continue;
         }
-        QString s;
-        if (r.readString(s))
-            out.append(std::move(s));
-        else {
-            r.skipValue();
+        T item;
+        if (readOne(r, item))
+            out.append(std::move(item));
+        else
             ok = false;
-        }
     }
+    if (!ok)
+        out.clear();
     return ok && !r.failed() ? Outcome::Ok : Outcome::Bad;
+}
+
+Outcome readField(JsonReader& r, QList<QString>& out)
+{
+    return readList(r, out, [](JsonReader& reader, QString& s) {
+        if (reader.readString(s))
+            return true;
+        reader.skipValue();
+        return false;
+    });
 }
 
 template <typename T>
@@ -172,28 +184,7 @@ requires requires(JsonReader& r, T& t)
 }
 Outcome readField(JsonReader& r, QList<T>& out)
 {
-    if (r.readNull())
-        return Outcome::Null;
-    if (!r.beginArray()) {
-        r.skipValue();
-        return Outcome::Bad;
-    }
-    out.clear();
-    bool ok = true;
-    while (r.nextElement()) {
-        if (!ok) {
-            r.skipValue();
-            continue;
-        }
-        T record;
-        if (readRecord(r, record))
-            out.append(std::move(record));
-        else
-            ok = false;
-    }
-    if (!ok)
-        out.clear();
-    return ok && !r.failed() ? Outcome::Ok : Outcome::Bad;
+    return readList(r, out, [](JsonReader& reader, T& record) { return readRecord(reader, record); });
 }
 
 // A map fails as a whole when one value fails.
