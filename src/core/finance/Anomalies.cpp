@@ -40,16 +40,9 @@ void appendSpikes(const AppData& data, const QDateTime& now, const QString& symb
             m.resize(size_t(id) + 1, std::numeric_limits<double>::quiet_NaN()); // NaN: no entry
         m[size_t(id)] = std::isnan(m[size_t(id)]) ? v : m[size_t(id)] + v;
     };
-    for (const Transaction& tx : data.transactions) {
-        if (tx.type != TxType::Expense)
-            continue;
-        const int b = bucketOf(boundaries, ms(tx.date));
-        if (b < 0)
-            continue;
-        const double r = rates(tx.currency);
-        forEachCategoryShare(
-            tx, [&](const QString& category, const QString&, double amount) { add(b, category, amount * r); });
-    }
+    forEachExpenseShareInBuckets(
+        data, boundaries, rates,
+        [&](int b, const QString& category, const QString&, double v) { add(b, category, v); });
     auto entry = [&](int month, int id) {
         const std::vector<double>& m = months[size_t(month)];
         return size_t(id) < m.size() ? m[size_t(id)] : std::numeric_limits<double>::quiet_NaN();

@@ -236,17 +236,10 @@ BudgetSpend::BudgetSpend(const AppData& data, const QList<Budget>& budgets, cons
                 m_sums[size_t(b) * size_t(m_months) + size_t(month)] += v;
         }
     };
-    for (const Transaction& tx : data.transactions) {
-        if (tx.type != TxType::Expense)
-            continue;
-        const int m = bucketOf(boundaries, ms(tx.date));
-        if (m < 0)
-            continue;
-        const double r = rates(tx.currency);
-        forEachCategoryShare(tx, [&](const QString& category, const QString& subcategory, double amount) {
-            add(category, subcategory, m, amount * r);
-        });
-    }
+    forEachExpenseShareInBuckets(data, boundaries, rates,
+                                 [&](int month, const QString& category, const QString& subcategory, double v) {
+                                     add(category, subcategory, month, v);
+                                 });
 }
 
 double BudgetSpend::spent(int budget, int month) const

@@ -168,4 +168,23 @@ inline int bucketOf(const std::vector<qint64>& boundaries, qint64 t)
     return int(it - boundaries.begin()) - 1;
 }
 
+// Calls visit(bucket, category, subcategory, amount in the base currency) for each category share
+// of every expense dated inside the buckets.
+template <typename Visit>
+inline void forEachExpenseShareInBuckets(const AppData& data, const std::vector<qint64>& boundaries,
+                                         const RateTable& rates, Visit&& visit)
+{
+    for (const Transaction& tx : data.transactions) {
+        if (tx.type != TxType::Expense)
+            continue;
+        const int bucket = bucketOf(boundaries, ms(tx.date));
+        if (bucket < 0)
+            continue;
+        const double rate = rates(tx.currency);
+        forEachCategoryShare(tx, [&](const QString& category, const QString& subcategory, double amount) {
+            visit(bucket, category, subcategory, amount * rate);
+        });
+    }
+}
+
 } // namespace kv::finance_detail

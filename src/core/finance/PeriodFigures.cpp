@@ -273,16 +273,9 @@ QList<CategorySeries> PeriodFigures::categorySeries(const AppData& data, const Q
         if (k >= 0)
             sums[size_t(k) * buckets + size_t(bucket)] += v;
     };
-    for (const Transaction& tx : data.transactions) {
-        if (tx.type != TxType::Expense)
-            continue;
-        const int b = bucketOf(boundaries, ms(tx.date));
-        if (b < 0)
-            continue;
-        const double r = rates(tx.currency);
-        forEachCategoryShare(
-            tx, [&](const QString& category, const QString&, double amount) { add(category, b, amount * r); });
-    }
+    forEachExpenseShareInBuckets(
+        data, boundaries, rates,
+        [&](int b, const QString& category, const QString&, double v) { add(category, b, v); });
     for (qsizetype k = 0; k < keyCount; ++k) {
         QList<SeriesPoint>& points = out[k].value;
         points.reserve(starts.size());
