@@ -12,7 +12,8 @@ packages=(
     qtkeychain-qt6-dev libpam0g-dev libpoppler-qt6-dev libzip-dev
     libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-noto-color-emoji espeak-ng sox
+    libssl3 ca-certificates fonts-dejavu-core fonts-noto-color-emoji
+    xvfb xauth espeak-ng sox
 )
 
 missing=()
