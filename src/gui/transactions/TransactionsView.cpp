@@ -1,9 +1,11 @@
 #include "transactions/TransactionsView.h"
 
 #include "finance/Money.h"
+#include "speech/SpeechService.h"
 #include "store/AppStore.h"
 #include "transactions/LedgerModel.h"
 #include "transactions/PeriodChip.h"
+#include "transactions/QuickAddSheet.h"
 #include "transactions/TransactionEditor.h"
 #include "transactions/TransactionRow.h"
 #include "widgets/EmptyHint.h"
@@ -47,6 +49,7 @@ void selectData(QComboBox* box, const QVariant& value)
 TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_speech(new SpeechService(this))
     , m_model(new LedgerModel(store, this))
     , m_delegate(new TransactionRowDelegate(store, this))
 {
@@ -57,15 +60,21 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The page's title with its one action, where the window's toolbar would carry them.
+    // The page's title with its actions, where the window's toolbar would carry them.
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 12, 12, 0);
+    titleRow->setSpacing(8);
     auto* title = new QLabel(QStringLiteral("Transactions"), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(Theme::font(Theme::TextStyle::Title));
     titleRow->addWidget(title);
     titleRow->addStretch(1);
+    m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), this);
+    m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
+    m_quickAdd->setToolTip(quickAddHelp());
+    connect(m_quickAdd, &QPushButton::clicked, this, [this] { openQuickAdd(); });
+    titleRow->addWidget(m_quickAdd);
     m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add"), this);
     m_add->setObjectName(QStringLiteral("addTransactionButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { openNewTransaction(); });
@@ -121,6 +130,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     refreshPickers();
     syncFilterWidgets();
     refreshSummary();
+    refreshActions();
     applyDrilldown();
 }
 
@@ -238,6 +248,31 @@ TransactionEditor* TransactionsView::openEditor(const Transaction& tx, bool isNe
     return editor;
 }
 
+QString TransactionsView::quickAddHelp()
+{
+    return QStringLiteral("Describe a transaction in plain English (or dictate it) and AI fills in the details");
+}
+
+QuickAddSheet* TransactionsView::openQuickAdd()
+{
+    if (m_quickAddSheet) {
+        m_quickAddSheet->raise();
+        m_quickAddSheet->activateWindow();
+        return m_quickAddSheet;
+    }
+    // Each presentation starts afresh: empty sentence, no preview, no error.
+    auto* sheet = new QuickAddSheet(m_store, m_speech, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_quickAddSheet = sheet;
+    sheet->open();
+    return sheet;
+}
+
+QuickAddSheet* TransactionsView::currentQuickAdd() const
+{
+    return m_quickAddSheet;
+}
+
 TransactionEditor* TransactionsView::openNewTransaction()
 {
     return openEditor(TransactionEditor::newTransaction(m_store), true);
@@ -272,7 +307,13 @@ QString TransactionsView::emptyText() const
 void TransactionsView::refreshFromStore()
 {
     refreshPickers();
+    refreshActions();
     m_model->refresh();
+}
+
+void TransactionsView::refreshActions()
+{
+    m_quickAdd->setEnabled(m_store.anyAIKey());
 }
 
 void TransactionsView::refreshPickers()

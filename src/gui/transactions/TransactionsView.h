@@ -23,6 +23,8 @@ class AppStore;
 class EmptyHint;
 class LedgerModel;
 class PeriodChip;
+class QuickAddSheet;
+class SpeechService;
 class TransactionRowDelegate;
 
 // The Transactions page: the filter bar with its period chip and net, and the ledger in day groups.
@@ -55,6 +57,14 @@ public:
     TransactionEditor* openNewTransaction();
     TransactionEditor* currentEditor() const { return m_editor; }
 
+    // Presents the AI quick-add sheet (one at a time) with the page's dictation service; the
+    // sheet deletes itself when closed.
+    QuickAddSheet* openQuickAdd();
+    QuickAddSheet* currentQuickAdd() const;
+    QPushButton* quickAddButton() const { return m_quickAdd; }
+    SpeechService* speech() const { return m_speech; }
+    static QString quickAddHelp();
+
     LedgerModel* model() const { return m_model; }
     QListView* listView() const { return m_list; }
     QString netText() const;
@@ -67,6 +77,7 @@ private:
     void refreshFromStore();
     void refreshPickers();
     void refreshSummary();
+    void refreshActions();
     void syncFilterWidgets();
     void onFilterWidgetChanged();
     void restoreSelection();
@@ -74,6 +85,8 @@ private:
     void editRow(int row);
 
     AppStore& m_store;
+    // Created once for the page's lifetime; only the quick-add sheet dictates with it.
+    SpeechService* m_speech;
     LedgerModel* m_model;
     TransactionRowDelegate* m_delegate;
     QSet<QUuid> m_selection;
@@ -87,11 +100,13 @@ private:
     QComboBox* m_type = nullptr;
     PeriodChip* m_chip = nullptr;
     QLabel* m_net = nullptr;
+    QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
     QListView* m_list = nullptr;
     QPointer<TransactionEditor> m_editor;
+    QPointer<QuickAddSheet> m_quickAddSheet;
 };
 
 } // namespace kv

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "model/Transaction.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace kv {
+
+class AppStore;
+class MicButton;
+
+// One sentence in plain English, typed or dictated, becomes a transaction through the AI. The
+// sheet shows what the AI understood and adds exactly that transaction on "Add Transaction".
+//
+// `speech` is the presenter's dictation service and outlives the sheet: a SpeechService, or any
+// QObject with notifying `transcript`, `isRecording` and `errorMessage` properties and `start()` /
+// `stop()` slots. The sheet follows changes of its transcript and ends dictation before parsing
+// and on closing.
+class QuickAddSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 520;
+
+    QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent = nullptr);
+    ~QuickAddSheet() override;
+
+    static QString title();
+    static QString hintMarkdown();
+    static QString placeholder();
+
+    QString text() const;
+    void setText(const QString& text);
+    bool isBusy() const { return m_busy; }
+    const std::optional<Transaction>& parsed() const { return m_parsed; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    // Starts one AI parse of the sentence unless one is running.
+    void parse();
+
+    void done(int result) override;
+
+private:
+    void buildPreview();
+    void tryAgain();
+    void addParsed();
+    void endDictation();
+    void refreshPreview();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // Reached through the speech object's notify signals, whatever its exact type.
+    void onTranscriptChanged();
+    void refresh();
+
+private:
+    AppStore& m_store;
+    QPointer<QObject> m_speech;
+    bool m_busy = false;
+    std::optional<Transaction> m_parsed;
+    std::optional<QString> m_error;
+    // Owns the running AI request: deleting it when the sheet closes drops a late reply.
+    QPointer<QObject> m_request;
+
+    QLineEdit* m_text = nullptr;
+    MicButton* m_mic = nullptr;
+    QLabel* m_speechError = nullptr;
+    QGroupBox* m_preview = nullptr;
+    QLabel* m_payee = nullptr;
+    QLabel* m_amount = nullptr;
+    QLabel* m_category = nullptr;
+    QLabel* m_type = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_noteCaption = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_errorLine = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_parse = nullptr;
+    QPushButton* m_tryAgain = nullptr;
+    QPushButton* m_add = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,576 @@
+// The AI quick-add sheet and the ledger's "AI Quick Add" button, against a fake Anthropic service
+// on 127.0.0.1 and a scripted dictation service.
+#include "FakeHttpServer.h"
+#include "FakeSpeech.h"
+#include "TestStore.h"
+
+#include "model/Catalogues.h"
+#include "model/Clock.h"
+#include "speech/SpeechService.h"
+#include "transactions/QuickAddSheet.h"
+#include "transactions/TransactionsView.h"
+#include "widgets/MicButton.h"
+
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::FakeHttpServer;
+using kv::test::FakeSpeech;
+using kv::test::utc;
+
+namespace {
+
+const QString kModel = QStringLiteral("claude-haiku-4-5");
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Lets the event loop run for a moment, for things that must NOT happen.
+void settle(int ms = 100)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+QByteArray anthropicReply(const QJsonObject& answer)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
+}
+
+QJsonObject answer(const QString& payee, double amount, const QString& note = QString())
+{
+    return {{"payee", payee},    {"amount", amount},     {"category", "Dining"},
+            {"type", "Expense"}, {"date", "2026-03-04"}, {"note", note}};
+}
+
+// An Anthropic stand-in that holds every answer until the test releases it.
+class HeldServer : public QObject
+{
+public:
+    HeldServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_sockets.append(socket);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    socket->readAll();
+                    m_seen = true;
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    bool seen() const { return m_seen; }
+    void release(const QByteArray& body)
+    {
+        for (const QPointer<QTcpSocket>& socket : m_sockets) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->flush();
+        }
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_sockets;
+    bool m_seen = false;
+};
+
+class QuickAddTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    FakeHttpServer server;
+    FakeSpeech speech;
+    test::TempStore store;
+
+    void SetUp() override
+    {
+        qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+        store->edit([](AppData& d) {
+            d.settings.apiKey = QStringLiteral("sk-test");
+            d.settings.defaultModel = kModel;
+            d.settings.baseCurrency = QStringLiteral("EUR");
+        });
+    }
+    void TearDown() override { qunsetenv("QUORB_URL_ANTHROPIC"); }
+
+    template <typename T>
+    static T* child(QWidget& parent, const char* name)
+    {
+        T* found = parent.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static bool shown(QWidget& sheet, const char* name)
+    {
+        QWidget* w = child<QWidget>(sheet, name);
+        return w && w->isVisibleTo(&sheet);
+    }
+    static QString textOf(QWidget& sheet, const char* name) { return child<QLabel>(sheet, name)->text(); }
+
+    // Parses `sentence` and waits for the answer.
+    void parseAndWait(QuickAddSheet& sheet, const QString& sentence)
+    {
+        sheet.setText(sentence);
+        child<QPushButton>(sheet, "quickAddParse")->click();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    }
+};
+
+} // namespace
+
+TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence)
+{
+    speech.say(QStringLiteral("left over from an earlier dictation"));
+    QuickAddSheet sheet(*store, &speech);
+
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("AI Quick Add"));
+    EXPECT_EQ(textOf(sheet, "quickAddTitle"), QStringLiteral("AI Quick Add"));
+    QLabel* hint = child<QLabel>(sheet, "quickAddHint");
+    EXPECT_EQ(hint->textFormat(), Qt::MarkdownText);
+    EXPECT_EQ(hint->text(), QStringLiteral("Describe the transaction in plain English \u2014 type it or dictate it. "
+                                           "Examples: *\"spent $42.50 at Trader Joe's yesterday\"*, *\"got paid "
+                                           "3200 salary\"*, *\"lunch with Oru, 24 bucks\"*."));
+    QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g. coffee at Blue Bottle this morning, $6.50"));
+    EXPECT_EQ(field->text(), QString()) << "the transcript at opening does not fill the field";
+    EXPECT_EQ(sheet.width(), QuickAddSheet::kWidth);
+
+    EXPECT_TRUE(shown(sheet, "quickAddCancel"));
+    EXPECT_TRUE(shown(sheet, "quickAddParse"));
+    EXPECT_EQ(child<QPushButton>(sheet, "quickAddParse")->text(), QStringLiteral("Parse with AI"));
+    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddParse")->isDefault());
+    for (const char* hidden : {"quickAddTryAgain", "quickAddAdd", "quickAddProgress", "quickAddPreview",
+                               "quickAddError", "quickAddSpeechError"})
+        EXPECT_FALSE(shown(sheet, hidden)) << hidden;
+    EXPECT_NE(sheet.findChild<MicButton*>(QStringLiteral("quickAddMic")), nullptr);
+
+    // Only spaces and tabs count as no sentence.
+    const struct
+    {
+        QString text;
+        bool enabled;
+    } cases[] = {{"", false}, {"  \t ", false}, {" coffee 4 ", true}, {"\n", true}};
+    for (const auto& c : cases) {
+        field->setText(c.text);
+        EXPECT_EQ(child<QPushButton>(sheet, "quickAddParse")->isEnabled(), c.enabled) << c.text.toStdString();
+    }
+
+    // Every control a user can reach carries a name.
+    for (QWidget* w : sheet.findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(&sheet) && w->parentWidget() == &sheet)
+            EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className();
+    }
+}
+
+TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
+{
+    store->edit([](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Pets")}; });
+    server.reply(200, anthropicReply(answer(QStringLiteral("<b>Bistro</b>"), 24, QStringLiteral("with Oru"))));
+    QuickAddSheet sheet(*store, &speech);
+    sheet.setText(QStringLiteral("  lunch with Oru, 24 bucks "));
+    child<QPushButton>(sheet, "quickAddParse")->click();
+
+    // Busy: the progress shows and nothing can start a second parse.
+    EXPECT_TRUE(sheet.isBusy());
+    EXPECT_TRUE(shown(sheet, "quickAddProgress"));
+    EXPECT_FALSE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
+    EXPECT_EQ(body["model"].toString(), kModel);
+    EXPECT_EQ(body["messages"].toArray().at(0).toObject()["content"].toString(),
+              QStringLiteral("  lunch with Oru, 24 bucks "));
+    EXPECT_TRUE(body["system"].toString().contains(QStringLiteral("Pets")));
+    EXPECT_EQ(server.lastRequest().header("x-api-key"), "sk-test");
+
+    ASSERT_TRUE(sheet.parsed().has_value());
+    EXPECT_FALSE(sheet.error().has_value());
+    EXPECT_TRUE(shown(sheet, "quickAddPreview"));
+    EXPECT_EQ(child<QGroupBox>(sheet, "quickAddPreview")->title(), QStringLiteral("Looks right?"));
+    EXPECT_EQ(textOf(sheet, "previewPayeeCaption"), QStringLiteral("Payee"));
+    EXPECT_EQ(textOf(sheet, "previewPayee"), QStringLiteral("<b>Bistro</b>"));
+    EXPECT_EQ(child<QLabel>(sheet, "previewPayee")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(textOf(sheet, "previewAmount"), Currencies::symbol(QStringLiteral("EUR")) + QStringLiteral("24.00"));
+    EXPECT_EQ(textOf(sheet, "previewCategory"),
+              Categories::emoji(QStringLiteral("Dining")) + QStringLiteral(" Dining"));
+    EXPECT_EQ(textOf(sheet, "previewType"), QStringLiteral("Expense"));
+    EXPECT_EQ(textOf(sheet, "previewDate"), QStringLiteral("2026-03-04"));
+    EXPECT_TRUE(shown(sheet, "previewNote"));
+    EXPECT_EQ(textOf(sheet, "previewNote"), QStringLiteral("with Oru"));
+
+    EXPECT_FALSE(shown(sheet, "quickAddParse"));
+    EXPECT_FALSE(shown(sheet, "quickAddProgress"));
+    EXPECT_TRUE(shown(sheet, "quickAddTryAgain"));
+    EXPECT_TRUE(shown(sheet, "quickAddAdd"));
+    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddAdd")->isDefault());
+    EXPECT_EQ(child<QPushButton>(sheet, "quickAddAdd")->text(), QStringLiteral("Add Transaction"));
+    EXPECT_TRUE(store->data().transactions.isEmpty()) << "nothing is written before Add Transaction";
+}
+
+TEST_F(QuickAddTest, TheNoteRowIsLeftOutForAnEmptyNote)
+{
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+    ASSERT_TRUE(sheet.parsed().has_value());
+    EXPECT_FALSE(shown(sheet, "previewNote"));
+    EXPECT_FALSE(shown(sheet, "previewNoteCaption"));
+    EXPECT_TRUE(shown(sheet, "previewDate"));
+}
+
+TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
+{
+    Account wallet;
+    wallet.name = QStringLiteral("Checking");
+    CategoryRule rule;
+    rule.contains = QStringLiteral("Cafe");
+    rule.category = QStringLiteral("Coffee");
+    store->edit([&](AppData& d) {
+        d.accounts = {wallet};
+        d.rules = {rule};
+    });
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+    ASSERT_TRUE(sheet.parsed().has_value());
+    const Transaction parsed = *sheet.parsed();
+
+    int changes = 0;
+    QObject::connect(&*store, &AppStore::dataChanged, &sheet, [&] { ++changes; });
+    const int stopsBefore = speech.stops;
+    child<QPushButton>(sheet, "quickAddAdd")->click();
+
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.first(), parsed) << "no rule, wallet, tag or person is applied";
+    EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Dining"));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_GT(speech.stops, stopsBefore) << "adding ends dictation";
+}
+
+TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
+{
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    for (const bool duringParse : {false, true}) {
+        QuickAddSheet sheet(*store, &speech);
+        sheet.setText(QStringLiteral("coffee 4.50"));
+        if (duringParse)
+            sheet.parse();
+        const int stopsBefore = speech.stops;
+        child<QPushButton>(sheet, "quickAddCancel")->click();
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_GT(speech.stops, stopsBefore) << "cancel ends dictation";
+        settle();
+        EXPECT_FALSE(sheet.parsed().has_value()) << "the answer to a closed sheet is dropped";
+        EXPECT_TRUE(store->data().transactions.isEmpty());
+    }
+}
+
+TEST_F(QuickAddTest, AFailedParseShowsTheErrorAndKeepsTheSentence)
+{
+    server.reply(500, R"({"error":{"message":"overloaded"}})");
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+
+    ASSERT_TRUE(sheet.error().has_value());
+    EXPECT_EQ(textOf(sheet, "quickAddError"), QStringLiteral("AI service error (500): overloaded"));
+    EXPECT_TRUE(shown(sheet, "quickAddError"));
+    EXPECT_EQ(child<QLabel>(sheet, "quickAddError")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheet.text(), QStringLiteral("coffee 4.50"));
+    EXPECT_TRUE(shown(sheet, "quickAddParse")) << "back to editing";
+    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    EXPECT_FALSE(shown(sheet, "quickAddPreview"));
+
+    // A new parse clears the error line as it starts.
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    child<QPushButton>(sheet, "quickAddParse")->click();
+    EXPECT_FALSE(shown(sheet, "quickAddError"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    EXPECT_TRUE(shown(sheet, "quickAddPreview"));
+}
+
+TEST_F(QuickAddTest, WithoutAKeyForTheModelTheSheetSaysSoAndSendsNothing)
+{
+    store->edit([](AppData& d) {
+        d.settings.apiKey.clear();
+        d.settings.openAIKey = QStringLiteral("sk-openai");
+    });
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+    EXPECT_EQ(textOf(sheet, "quickAddError"),
+              QStringLiteral("No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI "
+                             "providers, or pick a model you have a key for."));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(QuickAddTest, TryAgainDropsThePreviewAtOnceAndAFailureReturnsToEditing)
+{
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+    ASSERT_TRUE(sheet.parsed().has_value());
+
+    server.reply(500, R"({"error":{"message":"down"}})");
+    sheet.setText(QStringLiteral("coffee 5.50"));
+    child<QPushButton>(sheet, "quickAddTryAgain")->click();
+    EXPECT_FALSE(sheet.parsed().has_value());
+    EXPECT_FALSE(shown(sheet, "quickAddPreview"));
+    EXPECT_TRUE(shown(sheet, "quickAddProgress"));
+    EXPECT_TRUE(shown(sheet, "quickAddParse"));
+    EXPECT_FALSE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+
+    EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
+                  .object()["messages"]
+                  .toArray()
+                  .at(0)
+                  .toObject()["content"]
+                  .toString(),
+              QStringLiteral("coffee 5.50"));
+    EXPECT_TRUE(shown(sheet, "quickAddParse"));
+    EXPECT_FALSE(shown(sheet, "quickAddTryAgain"));
+    EXPECT_EQ(textOf(sheet, "quickAddError"), QStringLiteral("AI service error (500): down"));
+}
+
+TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
+{
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+    const QUuid firstId = sheet.parsed()->id;
+
+    // A failing second parse from the field keeps the preview, with the error line under it.
+    server.reply(500, R"({"error":{"message":"busy"}})");
+    QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
+    test::pressReturn(field);
+    EXPECT_TRUE(sheet.isBusy());
+    EXPECT_TRUE(shown(sheet, "quickAddPreview"));
+    EXPECT_FALSE(child<QPushButton>(sheet, "quickAddTryAgain")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddAdd")->isEnabled());
+    test::pressReturn(field); // ignored while busy
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+    ASSERT_TRUE(sheet.parsed().has_value());
+    EXPECT_EQ(sheet.parsed()->id, firstId);
+    EXPECT_TRUE(shown(sheet, "quickAddPreview"));
+    EXPECT_TRUE(shown(sheet, "quickAddError"));
+
+    // A successful one replaces it.
+    server.reply(200, anthropicReply(answer(QStringLiteral("Bakery"), 3)));
+    test::pressReturn(field);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    EXPECT_EQ(textOf(sheet, "previewPayee"), QStringLiteral("Bakery"));
+    EXPECT_FALSE(shown(sheet, "quickAddError"));
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+
+    // Return in an empty field still parses: only a running parse stops it.
+    QuickAddSheet blank(*store, &speech);
+    test::pressReturn(child<QLineEdit>(blank, "quickAddText"));
+    EXPECT_TRUE(blank.isBusy());
+}
+
+TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShown)
+{
+    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    QuickAddSheet sheet(*store, &speech);
+    parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+    const Transaction shownTx = *sheet.parsed();
+    server.reply(200, anthropicReply(answer(QStringLiteral("Other"), 9)));
+    test::pressReturn(child<QLineEdit>(sheet, "quickAddText"));
+    ASSERT_TRUE(sheet.isBusy());
+    child<QPushButton>(sheet, "quickAddAdd")->click();
+    settle();
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.first(), shownTx);
+}
+
+TEST_F(QuickAddTest, DictationReplacesTheSentenceAndParsingStopsIt)
+{
+    QuickAddSheet sheet(*store, &speech);
+    QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
+    test::typeInto(field, QStringLiteral("typed"));
+    EXPECT_EQ(field->text(), QStringLiteral("typed"));
+
+    child<MicButton>(sheet, "quickAddMic")->click();
+    EXPECT_EQ(speech.starts, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("typed")) << "the reset to empty leaves the field alone";
+    speech.say(QStringLiteral("lunch"));
+    EXPECT_EQ(field->text(), QStringLiteral("lunch"));
+    test::typeInto(field, QStringLiteral(" x"));
+    speech.say(QStringLiteral("lunch with Oru"));
+    EXPECT_EQ(field->text(), QStringLiteral("lunch with Oru")) << "typing during dictation is overwritten";
+    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+
+    server.reply(200, anthropicReply(answer(QStringLiteral("Bistro"), 24)));
+    const int stopsBefore = speech.stops;
+    sheet.parse();
+    EXPECT_EQ(speech.stops, stopsBefore + 1);
+    EXPECT_FALSE(speech.isRecording());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
+                  .object()["messages"]
+                  .toArray()
+                  .at(0)
+                  .toObject()["content"]
+                  .toString(),
+              QStringLiteral("lunch with Oru"));
+}
+
+TEST_F(QuickAddTest, ADictationFailureShowsInRedAndTypingStillWorks)
+{
+    QuickAddSheet sheet(*store, &speech);
+    speech.fail(QStringLiteral("No microphone input available."));
+    EXPECT_TRUE(shown(sheet, "quickAddSpeechError"));
+    EXPECT_EQ(textOf(sheet, "quickAddSpeechError"), QStringLiteral("No microphone input available."));
+    EXPECT_EQ(child<QLabel>(sheet, "quickAddSpeechError")->textFormat(), Qt::PlainText);
+    test::typeInto(child<QLineEdit>(sheet, "quickAddText"), QStringLiteral("tea 2"));
+    EXPECT_EQ(sheet.text(), QStringLiteral("tea 2"));
+    speech.start(); // a new start clears the message
+    EXPECT_FALSE(shown(sheet, "quickAddSpeechError"));
+}
+
+TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
+{
+    HeldServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    TransactionsView view(*store);
+
+    // The page's sheet deletes itself on closing; one kept alive must ignore the answer too.
+    QPointer<QuickAddSheet> presented = view.openQuickAdd();
+    presented->setText(QStringLiteral("coffee 4.50"));
+    presented->parse();
+    QuickAddSheet kept(*store, &speech);
+    kept.setText(QStringLiteral("tea 2"));
+    kept.parse();
+    ASSERT_TRUE(waitUntil([&] { return held.seen(); }));
+
+    presented->reject();
+    kept.reject();
+    held.release(anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    ASSERT_TRUE(waitUntil([&] { return presented.isNull(); }));
+    settle();
+    EXPECT_FALSE(kept.parsed().has_value());
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+    EXPECT_EQ(view.currentQuickAdd(), nullptr);
+}
+
+TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpeech)
+{
+    store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+    TransactionsView view(*store);
+    QPushButton* button = view.quickAddButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->objectName(), QStringLiteral("quickAddButton"));
+    EXPECT_EQ(button->text(), QStringLiteral("AI Quick Add"));
+    EXPECT_EQ(button->toolTip(),
+              QStringLiteral("Describe a transaction in plain English (or dictate it) and AI fills in the details"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->isEnabled());
+
+    // Any one of the three keys enables it.
+    for (const char* which : {"google", "openai", "anthropic"}) {
+        store->edit([&](AppData& d) {
+            d.settings.apiKey.clear();
+            d.settings.openAIKey.clear();
+            d.settings.googleKey.clear();
+            QString& key = QByteArray(which) == "google"   ? d.settings.googleKey
+                           : QByteArray(which) == "openai" ? d.settings.openAIKey
+                                                           : d.settings.apiKey;
+            key = QStringLiteral("k");
+        });
+        EXPECT_TRUE(button->isEnabled()) << which;
+    }
+
+    button->click();
+    QPointer<QuickAddSheet> sheet = view.currentQuickAdd();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(view.openQuickAdd(), sheet.data()) << "one sheet at a time";
+    auto* mic = sheet->findChild<MicButton*>(QStringLiteral("quickAddMic"));
+    ASSERT_NE(mic, nullptr);
+    EXPECT_FALSE(mic->showsRecording());
+    sheet->setText(QStringLiteral("coffee"));
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_NE(view.speech(), nullptr) << "the page's service outlives the sheet";
+
+    button->click();
+    ASSERT_NE(view.currentQuickAdd(), nullptr);
+    EXPECT_EQ(view.currentQuickAdd()->text(), QString());
+    EXPECT_FALSE(view.currentQuickAdd()->parsed().has_value());
+    view.currentQuickAdd()->reject();
+}
+
+// Writes a picture of the sheet over the ledger for a person to look at; runs only when
+// KV_QUICKADD_SCREENSHOT_DIR names a folder.
+TEST_F(QuickAddTest, ScreenshotAt1000x640)
+{
+    const QString dir = qEnvironmentVariable("KV_QUICKADD_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set KV_QUICKADD_SCREENSHOT_DIR to write the pictures";
+    server.reply(200, anthropicReply(answer(QStringLiteral("Blue Bottle Coffee"), 6.5, QStringLiteral("morning"))));
+    TransactionsView view(*store);
+    view.resize(1000, 640);
+    view.show();
+    QuickAddSheet sheet(*store, &speech, &view);
+    sheet.show();
+    speech.fail(QStringLiteral("No microphone input available."));
+    sheet.setText(QStringLiteral("coffee at Blue Bottle this morning, $6.50"));
+    // The sheet centred over the page, as the window shows it.
+    auto shot = [&](const QString& name) {
+        QPixmap page = view.grab();
+        const QPixmap over = sheet.grab();
+        QPainter painter(&page);
+        painter.fillRect(page.rect(), QColor(0, 0, 0, 60));
+        painter.drawPixmap((page.width() - over.width()) / 2, 40, over);
+        painter.end();
+        page.save(dir + QStringLiteral("/quickadd-") + name + QStringLiteral(".png"));
+    };
+    shot(QStringLiteral("empty"));
+    sheet.parse();
+    shot(QStringLiteral("busy"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    shot(QStringLiteral("preview"));
+    server.reply(500, R"({"error":{"message":"The service is overloaded right now, please retry in a minute."}})");
+    sheet.parse();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    shot(QStringLiteral("error"));
+    sheet.reject();
+}
