@@ -1,7 +1,11 @@
 #include "shell/ShellApp.h"
 
+#include "lock/PamAuthenticator.h"
+#include "notify/Notifier.h"
 #include "secrets/KeyringSecretStore.h"
 #include "shell/GlobalSearchView.h"
+#include "shell/LockManager.h"
+#include "shell/LockScreen.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarQuickAdd.h"
 #include "shell/StartupReport.h"
@@ -75,13 +79,16 @@ bool ShellApp::start()
 
 void ShellApp::createLock()
 {
-    // The app lock reads requireBiometricUnlock here, once per launch, and covers the window.
+    // Read once per launch; the lock never engages again during the run.
+    m_lock = std::make_unique<LockManager>(m_store->data().settings.requireBiometricUnlock,
+                                           std::make_unique<PamAuthenticator>());
+    LockScreen::attach(*m_window, *m_lock);
 }
 
 bool ShellApp::isLocked() const
 {
-    // Answered by the app lock once it exists; the lock fails closed.
-    return false;
+    // Fails closed: before the lock exists nothing may pass.
+    return !m_lock || m_lock->locked();
 }
 
 void ShellApp::showOnboardingIfNeeded()
@@ -91,7 +98,8 @@ void ShellApp::showOnboardingIfNeeded()
 
 void ShellApp::runLaunchChecks()
 {
-    // The daily notification check runs here, at most once per calendar day.
+    // At most once per calendar day, and only when the user turned notifications on.
+    Notifier::runChecks(*m_store);
 }
 
 void ShellApp::showWindow()

@@ -8,6 +8,7 @@
 namespace kv {
 
 class AppStore;
+class LockManager;
 class MainWindow;
 class TrayQuickAdd;
 
@@ -38,6 +39,7 @@ private:
 
     QElapsedTimer m_sinceLaunch;
     std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<LockManager> m_lock; // outlives the window, whose lock screen watches it
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<TrayQuickAdd> m_tray;
 };

@@ -1,0 +1,160 @@
+#include "shell/LockScreen.h"
+
+#include "shell/GlobalSearchView.h"
+#include "shell/LockManager.h"
+#include "shell/MainWindow.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QString lockSymbol()
+{
+    return icons::hasBundled(QStringLiteral("lock.shield")) ? QStringLiteral("lock.shield")
+                                                            : QStringLiteral("lock.fill");
+}
+
+} // namespace
+
+LockScreen::LockScreen(LockManager& lock, QWidget* parent)
+    : QWidget(parent)
+    , m_lock(&lock)
+{
+    setObjectName(QStringLiteral("lockScreen"));
+    setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(18);
+    layout->setAlignment(Qt::AlignCenter);
+
+    auto* symbol = new QLabel(this);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(icons::pixmap(lockSymbol(), 54, Theme::brand(), devicePixelRatioF()));
+    layout->addWidget(symbol);
+
+    QFont titleFont = Theme::font(Theme::TextStyle::Title2);
+    titleFont.setBold(true);
+    layout->addWidget(textLabel(QStringLiteral("Quorb is locked"), titleFont, Theme::label(), this));
+    layout->addWidget(textLabel(QStringLiteral("Authenticate with your password to continue."),
+                                Theme::font(Theme::TextStyle::Body), Theme::secondaryLabel(), this));
+
+    // Linux has no system prompt to raise; the password is typed here and handed to the check.
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("lockPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setFixedWidth(240);
+    m_password->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(m_password, 0, Qt::AlignHCenter);
+
+    m_unlock = new QPushButton(icons::icon(QStringLiteral("lock")), QStringLiteral("Unlock"), this);
+    m_unlock->setObjectName(QStringLiteral("lockUnlock"));
+    m_unlock->setDefault(true);
+    m_unlock->setMinimumHeight(32);
+    m_unlock->setFont(Theme::font(Theme::TextStyle::Headline));
+    layout->addWidget(m_unlock, 0, Qt::AlignHCenter);
+
+    m_error = textLabel(QString(), Theme::font(Theme::TextStyle::Caption), Theme::negative(), this);
+    m_error->setObjectName(QStringLiteral("lockError"));
+    layout->addWidget(m_error);
+
+    connect(m_password, &QLineEdit::returnPressed, this, &LockScreen::submit);
+    connect(m_unlock, &QPushButton::clicked, this, &LockScreen::submit);
+    connect(&lock, &LockManager::lastErrorChanged, this, &LockScreen::showLastError);
+    connect(&lock, &LockManager::lockedChanged, this, &LockScreen::onLockedChanged);
+    showLastError();
+
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+}
+
+LockScreen::~LockScreen() = default;
+
+LockScreen* LockScreen::attach(MainWindow& window, LockManager& lock)
+{
+    if (!lock.locked()) {
+        window.setContentLocked(false);
+        return nullptr;
+    }
+    window.setContentLocked(true);
+    QPointer<MainWindow> target(&window);
+    connect(&lock, &LockManager::lockedChanged, &window, [target](bool locked) {
+        if (target)
+            target->setContentLocked(locked);
+    });
+    auto* screen = new LockScreen(lock, &window);
+    screen->raise();
+    screen->show();
+    return screen;
+}
+
+void LockScreen::submit()
+{
+    if (!m_lock)
+        return;
+    // The field keeps the password no longer than it takes to hand it over.
+    const QString password = m_password->text();
+    m_password->clear();
+    m_lock->authenticate(password);
+}
+
+void LockScreen::showLastError()
+{
+    const bool has = m_lock && m_lock->lastError().has_value();
+    m_error->setText(has ? *m_lock->lastError() : QString());
+    m_error->setVisible(has);
+}
+
+void LockScreen::onLockedChanged(bool locked)
+{
+    if (locked)
+        return;
+    // Never shown again during this run.
+    hide();
+    deleteLater();
+}
+
+bool LockScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void LockScreen::paintEvent(QPaintEvent*)
+{
+    // A thin veil of the window colour: the blurred content shows through.
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::withAlpha(palette().color(QPalette::Window), 0.6));
+}
+
+void LockScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_password->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace kv

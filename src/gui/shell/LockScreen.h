@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+class LockManager;
+class MainWindow;
+
+// The cover over the locked window: a lock symbol, the title, the password field, the Unlock
+// button and the last failure in red. It fills its parent and goes away for good once the lock
+// opens.
+class LockScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LockScreen(LockManager& lock, QWidget* parent = nullptr);
+    ~LockScreen() override;
+
+    // Covers `window` (blurred and disabled underneath) while `lock` is locked; nothing when it
+    // is not. Returns the cover, owned by the window, or null.
+    static LockScreen* attach(MainWindow& window, LockManager& lock);
+
+    QLineEdit* passwordField() const { return m_password; }
+    QPushButton* unlockButton() const { return m_unlock; }
+    QLabel* errorLabel() const { return m_error; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void submit();
+    void showLastError();
+    void onLockedChanged(bool locked);
+
+    QPointer<LockManager> m_lock;
+    QLineEdit* m_password;
+    QPushButton* m_unlock;
+    QLabel* m_error;
+};
+
+} // namespace kv

@@ -1,0 +1,123 @@
+#include "notify/Notifier.h"
+
+#include "finance/Anomalies.h"
+#include "model/Catalogues.h"
+#include "model/Clock.h"
+#include "model/DateHelpers.h"
+#include "notify/DBusNotificationSender.h"
+#include "store/AppStore.h"
+
+#include <QSettings>
+#include <QUuid>
+
+namespace kv {
+
+namespace {
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString shortDate(const QDateTime& instant)
+{
+    return Anomalies::abbreviatedDate(dates::localDate(instant));
+}
+
+// Both ends inclusive; an instant already past is outside.
+bool withinDays(const QDateTime& date, const QDateTime& now, int days)
+{
+    return date.isValid() && date >= now && date <= dates::addDays(now, days);
+}
+
+} // namespace
+
+QString Notifier::dayMark(const QDateTime& now)
+{
+    return dates::localDate(now).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QList<Notification> Notifier::dueNotifications(const AppStore& store, const QDateTime& now)
+{
+    const AppData& data = store.data();
+    const QString symbol = Currencies::symbol(data.settings.baseCurrency);
+    QList<Notification> out;
+
+    for (const RecurringRule& rule : data.recurring) {
+        if (!rule.enabled || !withinDays(rule.nextDate, now, kRecurringWindowDays))
+            continue;
+        out.append({QStringLiteral("Upcoming: ") + rule.name,
+                    toString(rule.type) + QLatin1Char(' ') + AppStore::format(rule.amount, symbol) +
+                        QStringLiteral(" due ") + shortDate(rule.nextDate),
+                    newId()});
+    }
+
+    for (const Debt& debt : data.debts) {
+        if (debt.settled || !debt.dueDate || !withinDays(*debt.dueDate, now, kDebtWindowDays))
+            continue;
+        const QString who = debt.title.isEmpty() ? debt.counterparty : debt.title;
+        const double remaining = debt.remaining() * store.rate(debt.currency);
+        out.append({QStringLiteral("Debt due soon: ") + who,
+                    AppStore::format(remaining, symbol) + QStringLiteral(" remaining, due ") + shortDate(*debt.dueDate),
+                    newId()});
+    }
+
+    const QList<Anomaly> anomalies = store.anomalies();
+    for (qsizetype i = 0; i < anomalies.size() && i < kMaxAnomalies; ++i)
+        out.append({QStringLiteral("Heads up"), anomalies[i].text, newId()});
+    return out;
+}
+
+Notifier::RunResult Notifier::runChecks(AppStore& store)
+{
+    if (!store.data().settings.notificationsEnabled)
+        return {Outcome::Disabled, 0};
+
+    const QDateTime now = Clock::now();
+    const QString today = dayMark(now);
+    QSettings& defaults = store.userDefaults().settings();
+    const QLatin1String key(UserDefaults::kNotifyLastRun);
+    defaults.sync(); // another instance's run (or a settings switch) may have written it since
+    if (defaults.value(key).toString() == today)
+        return {Outcome::AlreadyRanToday, 0};
+
+    // Marked before anything is posted: a run cut short still uses the day up.
+    defaults.setValue(key, today);
+    defaults.sync();
+
+    const QList<Notification> due = dueNotifications(store, now);
+    for (const Notification& n : due)
+        sender().send(n);
+    return {Outcome::Ran, int(due.size())};
+}
+
+void Notifier::notify(const QString& title, const QString& body, const QString& id)
+{
+    sender().send({title, body, id});
+}
+
+void Notifier::requestAuthorization(QObject* context, std::function<void(bool)> done)
+{
+    DBusNotificationSender::probeServer(QDBusConnection::sessionBus(), context, std::move(done));
+}
+
+std::shared_ptr<NotificationSender>& Notifier::senderSlot()
+{
+    static std::shared_ptr<NotificationSender> slot;
+    return slot;
+}
+
+NotificationSender& Notifier::sender()
+{
+    std::shared_ptr<NotificationSender>& slot = senderSlot();
+    if (!slot)
+        slot = std::make_shared<DBusNotificationSender>();
+    return *slot;
+}
+
+void Notifier::setSenderForTesting(std::shared_ptr<NotificationSender> sender)
+{
+    senderSlot() = std::move(sender);
+}
+
+} // namespace kv

@@ -1,0 +1,237 @@
+#include "TempStore.h"
+
+#include "shell/GlobalSearchView.h"
+#include "shell/LockManager.h"
+#include "shell/LockScreen.h"
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+// Records each check and answers only when the test says so, the way a real check answers
+// later on the GUI thread (and not at all once its context is gone).
+class FakeAuthenticator : public Authenticator
+{
+public:
+    struct Pending
+    {
+        QString password;
+        QPointer<QObject> context;
+        Callback done;
+    };
+
+    explicit FakeAuthenticator(bool available = true)
+        : m_available(available)
+    {
+    }
+
+    bool isAvailable() const override { return m_available; }
+    void check(const QString& password, QObject* context, Callback done) override
+    {
+        pending->push_back({password, context, std::move(done)});
+    }
+
+    // Shared so a test can answer after handing the fake to the lock.
+    std::shared_ptr<std::vector<Pending>> pending = std::make_shared<std::vector<Pending>>();
+
+private:
+    bool m_available;
+};
+
+struct Lock
+{
+    std::shared_ptr<std::vector<FakeAuthenticator::Pending>> pending;
+    std::unique_ptr<LockManager> manager;
+
+    static Lock make(bool enabled, bool available = true)
+    {
+        auto fake = std::make_unique<FakeAuthenticator>(available);
+        Lock lock{fake->pending, nullptr};
+        lock.manager = std::make_unique<LockManager>(enabled, std::move(fake));
+        return lock;
+    }
+
+    void answer(const Status& status)
+    {
+        ASSERT_FALSE(pending->empty());
+        FakeAuthenticator::Pending next = std::move(pending->front());
+        pending->erase(pending->begin());
+        if (next.context)
+            next.done(status);
+    }
+};
+
+Status failure(const QString& text)
+{
+    return Status::failure(Error{QStringLiteral("kv.lock"), 1, text});
+}
+
+class LockScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { window = std::make_unique<MainWindow>(*store, MainWindow::Options{}); }
+
+    bool contentLocked() const
+    {
+        return !window->centralWidget()->isEnabled() && window->centralWidget()->graphicsEffect() != nullptr;
+    }
+
+    test::TempStore store;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST(LockManager, OffAtLaunchIsOpenAndNeverAsks)
+{
+    Lock lock = Lock::make(false);
+    EXPECT_FALSE(lock.manager->locked());
+    lock.manager->authenticate(QStringLiteral("secret"));
+    EXPECT_TRUE(lock.pending->empty());
+    EXPECT_FALSE(lock.manager->lastError().has_value());
+}
+
+TEST(LockManager, OpensOnlyOnSuccessAndNeverLocksAgain)
+{
+    Lock lock = Lock::make(true);
+    ASSERT_TRUE(lock.manager->locked());
+    int lockedChanges = 0;
+    QObject::connect(lock.manager.get(), &LockManager::lockedChanged, [&] { ++lockedChanges; });
+
+    // Nothing typed: nothing to check.
+    lock.manager->authenticate(QString());
+    EXPECT_TRUE(lock.pending->empty());
+
+    lock.manager->authenticate(QStringLiteral("wrong"));
+    ASSERT_EQ(lock.pending->size(), 1u);
+    EXPECT_EQ(lock.pending->front().password, QStringLiteral("wrong"));
+    EXPECT_TRUE(lock.manager->isChecking());
+    // One attempt at a time.
+    lock.manager->authenticate(QStringLiteral("again"));
+    EXPECT_EQ(lock.pending->size(), 1u);
+
+    lock.answer(failure(QStringLiteral("The password is incorrect.")));
+    EXPECT_TRUE(lock.manager->locked());
+    EXPECT_FALSE(lock.manager->isChecking());
+    EXPECT_EQ(lock.manager->lastError(), QStringLiteral("The password is incorrect."));
+
+    lock.manager->authenticate(QStringLiteral("right"));
+    lock.answer(Status::success(Done{}));
+    EXPECT_FALSE(lock.manager->locked());
+    EXPECT_EQ(lockedChanges, 1);
+
+    // Unlocked for the rest of the run: nothing asks or locks again.
+    lock.manager->authenticate(QStringLiteral("right"));
+    EXPECT_TRUE(lock.pending->empty());
+    EXPECT_FALSE(lock.manager->locked());
+    EXPECT_EQ(lockedChanges, 1);
+}
+
+TEST(LockManager, EveryFailureKeepsItLocked)
+{
+    struct Case
+    {
+        const char* name;
+        bool available;
+        std::optional<Status> answer; // none: the check never answers
+        QString expectedError;
+    };
+    const QString unavailable = QStringLiteral("The password cannot be checked on this computer.");
+    const std::vector<Case> cases = {
+        {"wrong password", true, failure(QStringLiteral("The password is incorrect.")),
+         QStringLiteral("The password is incorrect.")},
+        {"error without text", true, failure(QString()), QStringLiteral("The password could not be checked.")},
+        {"PAM error", true, failure(QStringLiteral("The password could not be checked (Module is unknown).")),
+         QStringLiteral("The password could not be checked (Module is unknown).")},
+        {"no answer", true, std::nullopt, QString()},
+        // Where nothing can check the password the lock stays shut instead of opening silently.
+        {"check unavailable", false, std::nullopt, unavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lock lock = Lock::make(true, c.available);
+        EXPECT_EQ(lock.manager->biometricsAvailable(), c.available);
+        lock.manager->authenticate(QStringLiteral("typed"));
+        if (!c.available) {
+            EXPECT_TRUE(lock.pending->empty());
+        }
+        if (c.answer)
+            lock.answer(*c.answer);
+        EXPECT_TRUE(lock.manager->locked());
+        EXPECT_EQ(lock.manager->lastError().value_or(QString()), c.expectedError);
+    }
+}
+
+TEST_F(LockScreenTest, NoCoverWhenTheLockIsOff)
+{
+    Lock lock = Lock::make(false);
+    window->show();
+    EXPECT_EQ(LockScreen::attach(*window, *lock.manager), nullptr);
+    EXPECT_FALSE(contentLocked());
+    EXPECT_TRUE(window->findChildren<LockScreen*>().isEmpty());
+}
+
+TEST_F(LockScreenTest, CoversTheWindowUntilThePasswordIsProven)
+{
+    Lock lock = Lock::make(true);
+    window->show();
+    QPointer<LockScreen> screen = LockScreen::attach(*window, *lock.manager);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(contentLocked());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->geometry(), window->rect());
+    EXPECT_FALSE(screen->errorLabel()->isVisible());
+
+    QStringList texts;
+    for (QLabel* label : screen->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Authenticate with your password to continue.")));
+    EXPECT_EQ(screen->unlockButton()->text(), QStringLiteral("Unlock"));
+    EXPECT_EQ(screen->passwordField()->echoMode(), QLineEdit::Password);
+
+    // Return submits; the field does not keep what was typed.
+    screen->passwordField()->setText(QStringLiteral("wrong"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(screen->passwordField(), &press);
+    ASSERT_EQ(lock.pending->size(), 1u);
+    EXPECT_EQ(lock.pending->front().password, QStringLiteral("wrong"));
+    EXPECT_TRUE(screen->passwordField()->text().isEmpty());
+
+    lock.answer(failure(QStringLiteral("<b>The password is incorrect.</b>")));
+    EXPECT_TRUE(contentLocked());
+    EXPECT_TRUE(screen->errorLabel()->isVisible());
+    EXPECT_EQ(screen->errorLabel()->text(), QStringLiteral("<b>The password is incorrect.</b>"));
+    EXPECT_EQ(screen->errorLabel()->textFormat(), Qt::PlainText);
+
+    // The button stays usable for another try; success uncovers the window for good.
+    screen->passwordField()->setText(QStringLiteral("right"));
+    screen->unlockButton()->click();
+    ASSERT_EQ(lock.pending->size(), 1u);
+    lock.answer(Status::success(Done{}));
+    EXPECT_FALSE(contentLocked());
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screen);
+}
+
+TEST_F(LockScreenTest, FollowsTheWindowSize)
+{
+    Lock lock = Lock::make(true);
+    window->show();
+    LockScreen* screen = LockScreen::attach(*window, *lock.manager);
+    ASSERT_NE(screen, nullptr);
+    window->resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->geometry(), window->rect());
+}
