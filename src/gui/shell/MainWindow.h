@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Section.h"
+#include "shell/GlobalSearchView.h"
 #include "store/AppStore.h"
 
 #include <QMainWindow>
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace kv {
 
 class AlertPresenter;
-class GlobalSearchView;
 class Sidebar;
 
 // The main window: the sidebar of sections, the chosen section's page (built anew on every

@@ -8,6 +8,7 @@
 #include "shell/LockScreen.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuBarQuickAdd.h"
+#include "shell/OnboardingView.h"
 #include "shell/StartupReport.h"
 #include "shell/TrayQuickAdd.h"
 #include "store/AppStore.h"
@@ -94,6 +95,7 @@ bool ShellApp::isLocked() const
 void ShellApp::showOnboardingIfNeeded()
 {
     // Onboarding covers the window until "quorb.onboarded" is set.
+    OnboardingView::showIfNeeded(*m_store, m_window.get());
 }
 
 void ShellApp::runLaunchChecks()

@@ -1,0 +1,587 @@
+#include "shell/OnboardingView.h"
+
+#include "shell/OnboardingMark.h"
+#include "store/AppStore.h"
+#include "store/StoreText.h"
+#include "widgets/CurrencyPicker.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QChildEvent>
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kCardWidth = 460;
+constexpr int kIconSize = 16;
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+QLabel* captionLabel(const QString& text, Theme::TextStyle style, QWidget* parent)
+{
+    auto* label = plainLabel(text, Theme::font(style), Theme::secondaryLabel(), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* pageTitle(const QString& text, QWidget* parent)
+{
+    QFont font = Theme::font(Theme::TextStyle::Title2);
+    font.setWeight(QFont::Bold);
+    return plainLabel(text, font, Theme::label(), parent);
+}
+
+QString colorCss(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+// Filled in the accent colour with a semibold title, the large size of the flow's main actions.
+QPushButton* largeButton(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: 600;"
+                                         " font-size: 13px; border: none; border-radius: 6px;"
+                                         " padding: 7px 16px; }"
+                                         "QPushButton:hover { background-color: %2; }"
+                                         "QPushButton:pressed { background-color: %3; }")
+                              .arg(colorCss(Theme::brand()), colorCss(Theme::brand().lighter(108)),
+                                   colorCss(Theme::brand().darker(115))));
+    return button;
+}
+
+QPushButton* plainButton(const QString& title, QWidget* parent)
+{
+    return new QPushButton(title, parent);
+}
+
+QVBoxLayout* pageLayout(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    return layout;
+}
+
+QVBoxLayout* fieldStack(QVBoxLayout* parent)
+{
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(4);
+    parent->addLayout(stack);
+    return stack;
+}
+
+// The raised panel holding the current page, on a translucent window-coloured fill.
+class OnboardingCard : public QWidget
+{
+public:
+    explicit OnboardingCard(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(kCardWidth);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(QColor(0, 0, 0, 51));
+        shadow->setBlurRadius(20);
+        shadow->setOffset(0, 10);
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withAlpha(palette().color(QPalette::Window), 0.94));
+        painter.drawRoundedRect(QRectF(rect()), 18, 18);
+    }
+};
+
+} // namespace
+
+OnboardingView::OnboardingView(AppStore& store, QWidget* host)
+    : OnboardingView(store, host, Options{})
+{
+}
+
+OnboardingView::OnboardingView(AppStore& store, QWidget* host, Options options)
+    : QWidget(host)
+    , m_store(store)
+    , m_host(host)
+    , m_options(options)
+    , m_spinner(new QTimer(this))
+{
+    setObjectName(QStringLiteral("onboarding"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(24);
+    layout->addStretch(1);
+    layout->addWidget(buildHeader(), 0, Qt::AlignHCenter);
+
+    auto* card = new OnboardingCard(this);
+    m_pageLayout = new QVBoxLayout(card);
+    m_pageLayout->setContentsMargins(24, 24, 24, 24);
+    m_pageLayout->setSpacing(16);
+    m_pages[0] = welcomeStep();
+    m_pages[1] = setupStep();
+    m_pages[2] = aiStep();
+    for (QWidget* page : m_pages) {
+        page->setParent(card);
+        m_pageLayout->addWidget(page);
+        page->setVisible(page == m_pages[0]);
+    }
+    // Centred between stretches rather than by alignment, so wrapped texts get their full height.
+    auto* cardRow = new QHBoxLayout;
+    cardRow->addStretch(1);
+    cardRow->addWidget(card);
+    cardRow->addStretch(1);
+    layout->addLayout(cardRow);
+    layout->addStretch(1);
+
+    m_spinner->setInterval(80);
+    connect(m_spinner, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
+        updateFetchIcon();
+    });
+    updateFetchIcon();
+
+    if (host) {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+    raise();
+}
+
+OnboardingView::~OnboardingView() = default;
+
+bool OnboardingView::isOnboarded(AppStore& store)
+{
+    return store.userDefaults().settings().value(QLatin1String(UserDefaults::kOnboarded), false).toBool();
+}
+
+void OnboardingView::setOnboarded(AppStore& store, bool onboarded)
+{
+    QSettings& settings = store.userDefaults().settings();
+    settings.setValue(QLatin1String(UserDefaults::kOnboarded), onboarded);
+    settings.sync();
+}
+
+OnboardingView* OnboardingView::showIfNeeded(AppStore& store, QWidget* host)
+{
+    return showIfNeeded(store, host, Options{});
+}
+
+OnboardingView* OnboardingView::showIfNeeded(AppStore& store, QWidget* host, Options options)
+{
+    if (isOnboarded(store))
+        return nullptr;
+    auto* view = new OnboardingView(store, host, options);
+    view->show();
+    view->raise();
+    return view;
+}
+
+QWidget* OnboardingView::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* mark = new QuorbMark(header);
+    mark->setFixedSize(96, 96);
+    layout->addWidget(mark, 0, Qt::AlignHCenter);
+
+    auto* name = plainLabel(QStringLiteral("Quorb"), Theme::font(40, QFont::ExtraBold), Qt::white, header);
+    name->setObjectName(QStringLiteral("onboardingProductName"));
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+
+    auto* tagline = plainLabel(QStringLiteral("Money, planned — for how you actually move it."), Theme::font(15),
+                               Theme::withAlpha(Qt::white, 0.9), header);
+    tagline->setObjectName(QStringLiteral("onboardingTagline"));
+    layout->addWidget(tagline, 0, Qt::AlignHCenter);
+    return header;
+}
+
+QWidget* OnboardingView::featureRow(const QString& symbol, const QString& title, const QString& text, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* badge = new QLabel(row);
+    badge->setFixedSize(30, 30);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 9px;")
+                             .arg(colorCss(Theme::withAlpha(Theme::brand(), 0.14))));
+    badge->setPixmap(icons::pixmap(symbol, kIconSize, Theme::brand(), row->devicePixelRatioF()));
+    badge->setAccessibleName(symbol);
+    layout->addWidget(badge, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QFont titleFont = Theme::font(Theme::TextStyle::Callout);
+    titleFont.setWeight(QFont::DemiBold);
+    texts->addWidget(plainLabel(title, titleFont, Theme::label(), row));
+    auto* body = captionLabel(text, Theme::TextStyle::Caption, row);
+    texts->addWidget(body);
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+QWidget* OnboardingView::welcomeStep()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("onboardingWelcome"));
+    auto* layout = pageLayout(page);
+    layout->addWidget(pageTitle(QStringLiteral("Welcome ") + QString::fromUcs4(U"\U0001F44B"), page));
+    layout->addWidget(featureRow(QStringLiteral("wallet.pass"), QStringLiteral("Wallets & net worth"),
+                                 QStringLiteral("Banks, cash, mobile money, credit, investments — in any currency."),
+                                 page));
+    layout->addWidget(featureRow(QStringLiteral("creditcard"), QStringLiteral("Debts & hire purchase"),
+                                 QStringLiteral("Track loans, lending, and installment plans down to each payment."),
+                                 page));
+    layout->addWidget(
+        featureRow(QStringLiteral("brain"), QStringLiteral("AI that knows your money"),
+                   QStringLiteral("Coaching, forecasts, receipt scanning — with Claude, ChatGPT, or Gemini."), page));
+    layout->addWidget(featureRow(QStringLiteral("checkmark.icloud"), QStringLiteral("Yours, everywhere"),
+                                 QStringLiteral("Local-first with cloud-folder sync and automatic backups."), page));
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* start = largeButton(QStringLiteral("Get started"), page);
+    connect(start, &QPushButton::clicked, this, [this] { setStep(Step::Basics); });
+    actions->addWidget(start);
+    layout->addLayout(actions);
+    return page;
+}
+
+QWidget* OnboardingView::setupStep()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("onboardingBasics"));
+    auto* layout = pageLayout(page);
+    layout->addWidget(pageTitle(QStringLiteral("The basics"), page));
+
+    auto* nameStack = fieldStack(layout);
+    auto* nameCaption = captionLabel(QStringLiteral("What should I call you?"), Theme::TextStyle::Callout, page);
+    nameStack->addWidget(nameCaption);
+    m_nameField = new QLineEdit(page);
+    m_nameField->setObjectName(QStringLiteral("onboardingName"));
+    m_nameField->setPlaceholderText(QStringLiteral("Your name"));
+    nameCaption->setBuddy(m_nameField);
+    nameStack->addWidget(m_nameField);
+
+    auto* currencyStack = fieldStack(layout);
+    const QString currencyCaption = QStringLiteral("Your home (base) currency");
+    currencyStack->addWidget(captionLabel(currencyCaption, Theme::TextStyle::Callout, page));
+    m_currencyPicker = new CurrencyPicker(QString(), m_currency, page);
+    // The caption above names the picker; its own empty caption and spacer give way to the list.
+    if (auto* row = qobject_cast<QBoxLayout*>(m_currencyPicker->layout())) {
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem* item = row->itemAt(i);
+            if (auto* caption = qobject_cast<QLabel*>(item->widget()))
+                caption->hide();
+            row->setStretch(i, item->widget() == m_currencyPicker->comboBox() ? 1 : 0);
+        }
+    }
+    m_currencyPicker->comboBox()->setAccessibleName(currencyCaption);
+    connect(m_currencyPicker, &CurrencyPicker::codeChanged, this, [this](const QString& code) { m_currency = code; });
+    currencyStack->addWidget(m_currencyPicker);
+    currencyStack->addWidget(captionLabel(QStringLiteral("Everything converts to this for totals and net worth. You "
+                                                         "can still record transactions in other currencies."),
+                                          Theme::TextStyle::Caption2, page));
+
+    m_fetchButton = plainButton(QStringLiteral("Fetch live exchange rates"), page);
+    m_fetchButton->setObjectName(QStringLiteral("onboardingFetchRates"));
+    connect(m_fetchButton, &QPushButton::clicked, this, &OnboardingView::fetchRates);
+    layout->addWidget(m_fetchButton, 0, Qt::AlignLeft);
+
+    auto* actions = new QHBoxLayout;
+    auto* back = plainButton(QStringLiteral("Back"), page);
+    connect(back, &QPushButton::clicked, this, [this] { setStep(Step::Welcome); });
+    actions->addWidget(back);
+    actions->addStretch(1);
+    auto* next = largeButton(QStringLiteral("Next"), page);
+    connect(next, &QPushButton::clicked, this, [this] { setStep(Step::AI); });
+    actions->addWidget(next);
+    layout->addLayout(actions);
+    return page;
+}
+
+QWidget* OnboardingView::aiStep()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("onboardingAI"));
+    auto* layout = pageLayout(page);
+    layout->addWidget(pageTitle(QStringLiteral("Unlock AI (optional)"), page));
+    layout->addWidget(captionLabel(QStringLiteral("Add an Anthropic key to enable AI Quick Add, receipt scanning, "
+                                                  "coaching, forecasts, and import. You can also add OpenAI / "
+                                                  "Gemini keys later in Settings."),
+                                   Theme::TextStyle::Callout, page));
+
+    m_keyField = new QLineEdit(page);
+    m_keyField->setObjectName(QStringLiteral("onboardingApiKey"));
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_keyField->setPlaceholderText(QStringLiteral("Anthropic API key (sk-ant-…)"));
+    m_keyField->setAccessibleName(QStringLiteral("Anthropic API key"));
+    layout->addWidget(m_keyField);
+    layout->addWidget(captionLabel(QStringLiteral("Get a key at console.anthropic.com. Keys stay on this computer."),
+                                   Theme::TextStyle::Caption2, page));
+
+    auto* actions = new QHBoxLayout;
+    auto* back = plainButton(QStringLiteral("Back"), page);
+    connect(back, &QPushButton::clicked, this, [this] { setStep(Step::Basics); });
+    actions->addWidget(back);
+    actions->addStretch(1);
+    auto* skip = plainButton(QStringLiteral("Skip for now"), page);
+    connect(skip, &QPushButton::clicked, this, &OnboardingView::finish);
+    actions->addWidget(skip);
+    auto* done = largeButton(QStringLiteral("Finish"), page);
+    connect(done, &QPushButton::clicked, this, &OnboardingView::finish);
+    actions->addWidget(done);
+    layout->addLayout(actions);
+    return page;
+}
+
+QWidget* OnboardingView::page(Step step) const
+{
+    return m_pages[static_cast<int>(step)];
+}
+
+void OnboardingView::setStep(Step step)
+{
+    if (step == m_step)
+        return;
+    page(m_step)->hide();
+    m_step = step;
+    QWidget* shown = page(step);
+    shown->show();
+    focusPage();
+    if (m_options.animationMs <= 0)
+        return;
+    // The new page fades in where the old one was.
+    auto* fade = new QGraphicsOpacityEffect(shown);
+    fade->setOpacity(0.0);
+    shown->setGraphicsEffect(fade);
+    auto* animation = new QPropertyAnimation(fade, "opacity", fade);
+    animation->setDuration(m_options.animationMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QPointer<QWidget> target(shown);
+    connect(animation, &QPropertyAnimation::finished, this, [target, fade] {
+        if (target && target->graphicsEffect() == fade)
+            target->setGraphicsEffect(nullptr);
+    });
+    animation->start();
+}
+
+void OnboardingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        loadFromSettings();
+    }
+    raise();
+    // Keys go to the flow, not to a field of a layer underneath (such as the lock's password).
+    focusPage();
+}
+
+void OnboardingView::focusPage()
+{
+    switch (m_step) {
+    case Step::Welcome:
+        if (auto* start = page(Step::Welcome)->findChild<QPushButton*>())
+            start->setFocus();
+        break;
+    case Step::Basics:
+        m_nameField->setFocus();
+        break;
+    case Step::AI:
+        m_keyField->setFocus();
+        break;
+    }
+}
+
+void OnboardingView::loadFromSettings()
+{
+    const AppSettings& settings = m_store.data().settings;
+    m_currency = settings.baseCurrency;
+    m_currencyPicker->setCode(m_currency);
+    m_nameField->setText(settings.userName);
+    m_keyField->setText(settings.apiKey);
+}
+
+void OnboardingView::fetchRates()
+{
+    const QString base = m_currency;
+    m_store.edit([&base](AppData& d) { d.settings.baseCurrency = base; });
+    m_store.ensureBaseRate();
+    setFetchingRates(true);
+
+    // The store reports the outcome itself (new rates, or lastError); the spinner only needs to
+    // know when this request has ended, so it follows the reply the call has just started.
+    QNetworkAccessManager* network = m_store.network();
+    const auto before = network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    m_store.fetchFXRates();
+    QNetworkReply* started = nullptr;
+    for (QNetworkReply* reply : network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+        if (!before.contains(reply))
+            started = reply;
+    }
+    if (!started || started->isFinished()) {
+        setFetchingRates(false);
+        return;
+    }
+    // Connected after the store's own handler, so the rates are in when the spinner stops.
+    connect(started, &QNetworkReply::finished, this, [this] { setFetchingRates(false); });
+}
+
+void OnboardingView::setFetchingRates(bool fetching)
+{
+    if (m_fetchingRates == fetching)
+        return;
+    m_fetchingRates = fetching;
+    if (fetching)
+        m_spinner->start();
+    else
+        m_spinner->stop();
+    updateFetchIcon();
+}
+
+void OnboardingView::updateFetchIcon()
+{
+    if (!m_fetchButton)
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QPixmap arrow = icons::pixmap(QStringLiteral("arrow.down.circle"), kIconSize, Theme::label(), dpr);
+    if (!m_fetchingRates) {
+        m_fetchButton->setIconSize(QSize(kIconSize, kIconSize));
+        m_fetchButton->setIcon(QIcon(arrow));
+        return;
+    }
+    // A small spinning arc stands before the symbol while a fetch runs.
+    const QSize size(kIconSize * 2 + 4, kIconSize);
+    QPixmap both(size * dpr);
+    both.setDevicePixelRatio(dpr);
+    both.fill(Qt::transparent);
+    QPainter painter(&both);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Theme::secondaryLabel(), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), -m_spinnerAngle * 16, 270 * 16);
+    painter.drawPixmap(QPointF(kIconSize + 4, 0), arrow);
+    painter.end();
+    m_fetchButton->setIconSize(size);
+    m_fetchButton->setIcon(QIcon(both));
+}
+
+void OnboardingView::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    const QString name = storetext::trimSpacesAndTabs(m_nameField->text());
+    const QString key = storetext::trimSpacesAndTabs(m_keyField->text());
+    const QString base = m_currency;
+    m_store.edit([&](AppData& d) {
+        d.settings.userName = name;
+        d.settings.baseCurrency = base;
+        // A blank field keeps a key stored earlier.
+        if (!key.isEmpty())
+            d.settings.apiKey = key;
+    });
+    m_store.ensureBaseRate();
+    setOnboarded(m_store, true);
+    emit finished();
+    fadeOut();
+}
+
+void OnboardingView::fadeOut()
+{
+    // The window's content takes input again at once, while the layer fades.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_host)
+        m_host->setFocus();
+    if (m_options.animationMs <= 0) {
+        hide();
+        deleteLater();
+        return;
+    }
+    auto* fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(1.0);
+    setGraphicsEffect(fade);
+    auto* animation = new QPropertyAnimation(fade, "opacity", this);
+    animation->setDuration(m_options.animationMs);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    animation->start();
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host) {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(m_host->rect());
+        } else if (event->type() == QEvent::ChildAdded) {
+            // A layer added later (the lock screen, a sheet) must not end up above this one.
+            auto* child = static_cast<QChildEvent*>(event)->child();
+            if (child != this && child->isWidgetType())
+                QTimer::singleShot(0, this, [this] { raise(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF area(rect());
+    painter.fillRect(area, Theme::heroGradient(area));
+    // A soft light from the top-right corner.
+    QRadialGradient glow(area.topRight(), 600);
+    glow.setColorAt(0.0, QColor(255, 255, 255, 31));
+    glow.setColorAt(40.0 / 600.0, QColor(255, 255, 255, 31));
+    glow.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.fillRect(area, glow);
+}
+
+} // namespace kv

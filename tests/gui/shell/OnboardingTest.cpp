@@ -1,0 +1,422 @@
+#include "FakeHttpServer.h"
+#include "TempStore.h"
+
+#include "shell/OnboardingMark.h"
+#include "shell/OnboardingView.h"
+#include "store/AppStore.h"
+#include "widgets/CurrencyPicker.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+using Step = OnboardingView::Step;
+
+bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QStringList labelTexts(QWidget* page)
+{
+    QStringList texts;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+QStringList buttonTexts(QWidget* page)
+{
+    QStringList texts;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        texts << button->text();
+    return texts;
+}
+
+QPushButton* button(QWidget* page, const QString& text)
+{
+    for (QPushButton* b : page->findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+void pickCurrency(OnboardingView& view, const QString& code)
+{
+    QComboBox* combo = view.currencyPicker()->comboBox();
+    const int index = combo->findData(code);
+    ASSERT_GE(index, 0);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+class OnboardingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 640);
+        host->show();
+    }
+
+    OnboardingView* start()
+    {
+        OnboardingView::Options options;
+        options.animationMs = 0;
+        return OnboardingView::showIfNeeded(*store, host.get(), options);
+    }
+
+    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    test::TempStore store;
+    std::unique_ptr<QWidget> host;
+};
+
+TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
+{
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), host->rect());
+    EXPECT_EQ(view->step(), Step::Welcome);
+
+    QWidget* welcome = view->page(Step::Welcome);
+    QWidget* basics = view->page(Step::Basics);
+    QWidget* ai = view->page(Step::AI);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_FALSE(basics->isVisible());
+    EXPECT_FALSE(ai->isVisible());
+
+    EXPECT_EQ(labelTexts(welcome),
+              (QStringList{QStringLiteral("Welcome ") + QString::fromUcs4(U"\U0001F44B"),
+                           QStringLiteral("Wallets & net worth"),
+                           QStringLiteral("Banks, cash, mobile money, credit, investments — in any currency."),
+                           QStringLiteral("Debts & hire purchase"),
+                           QStringLiteral("Track loans, lending, and installment plans down to each payment."),
+                           QStringLiteral("AI that knows your money"),
+                           QStringLiteral("Coaching, forecasts, receipt scanning — with Claude, ChatGPT, or Gemini."),
+                           QStringLiteral("Yours, everywhere"),
+                           QStringLiteral("Local-first with cloud-folder sync and automatic backups.")}));
+    EXPECT_EQ(buttonTexts(welcome), QStringList{QStringLiteral("Get started")});
+    const QStringList header = labelTexts(view);
+    EXPECT_TRUE(header.contains(QStringLiteral("Quorb")));
+    EXPECT_TRUE(header.contains(QStringLiteral("Money, planned — for how you actually move it.")));
+
+    EXPECT_EQ(labelTexts(basics),
+              (QStringList{QStringLiteral("The basics"), QStringLiteral("What should I call you?"),
+                           QStringLiteral("Your home (base) currency"),
+                           QStringLiteral("Everything converts to this for totals and net worth. You can still record "
+                                          "transactions in other currencies.")}));
+    EXPECT_EQ(buttonTexts(basics), (QStringList{QStringLiteral("Fetch live exchange rates"), QStringLiteral("Back"),
+                                                QStringLiteral("Next")}));
+    EXPECT_EQ(view->nameField()->placeholderText(), QStringLiteral("Your name"));
+    QComboBox* combo = view->currencyPicker()->comboBox();
+    ASSERT_EQ(combo->count(), 20);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("USD — $ US Dollar"));
+    EXPECT_EQ(combo->itemData(3).toString(), QStringLiteral("GHS"));
+
+    const QStringList aiTexts = labelTexts(ai);
+    ASSERT_EQ(aiTexts.size(), 3);
+    EXPECT_EQ(aiTexts[0], QStringLiteral("Unlock AI (optional)"));
+    EXPECT_EQ(aiTexts[1], QStringLiteral("Add an Anthropic key to enable AI Quick Add, receipt scanning, coaching, "
+                                         "forecasts, and import. You can also add OpenAI / Gemini keys later in "
+                                         "Settings."));
+    EXPECT_TRUE(aiTexts[2].contains(QStringLiteral("console.anthropic.com")));
+    EXPECT_TRUE(aiTexts[2].contains(QStringLiteral("this computer")));
+    EXPECT_EQ(buttonTexts(ai),
+              (QStringList{QStringLiteral("Back"), QStringLiteral("Skip for now"), QStringLiteral("Finish")}));
+    EXPECT_EQ(view->apiKeyField()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(view->apiKeyField()->placeholderText().contains(QStringLiteral("sk-ant-")));
+
+    // Welcome -> basics -> welcome -> basics -> AI -> basics, with typed values kept.
+    const struct
+    {
+        QWidget* page;
+        QString button;
+        Step expected;
+    } moves[] = {
+        {welcome, QStringLiteral("Get started"), Step::Basics},
+        {basics, QStringLiteral("Back"), Step::Welcome},
+        {welcome, QStringLiteral("Get started"), Step::Basics},
+        {basics, QStringLiteral("Next"), Step::AI},
+        {ai, QStringLiteral("Back"), Step::Basics},
+    };
+    for (const auto& move : moves) {
+        if (move.expected == Step::AI) {
+            view->nameField()->setText(QStringLiteral("Ada"));
+            pickCurrency(*view, QStringLiteral("KES"));
+        }
+        button(move.page, move.button)->click();
+        EXPECT_EQ(view->step(), move.expected) << move.button.toStdString();
+        for (Step s : {Step::Welcome, Step::Basics, Step::AI})
+            EXPECT_EQ(view->page(s)->isVisible(), s == move.expected);
+    }
+    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Ada"));
+    EXPECT_EQ(view->currency(), QStringLiteral("KES"));
+    EXPECT_EQ(host->focusWidget(), view->nameField());
+    // Paging writes nothing.
+    EXPECT_EQ(store->data().settings.userName, QString());
+    EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("USD"));
+    EXPECT_FALSE(OnboardingView::isOnboarded(*store));
+}
+
+TEST_F(OnboardingTest, FieldsStartFromTheStoredSettings)
+{
+    {
+        OnboardingView* fresh = start();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->currency(), QStringLiteral("USD"));
+        EXPECT_EQ(fresh->currencyPicker()->comboBox()->currentData().toString(), QStringLiteral("USD"));
+        EXPECT_EQ(fresh->nameField()->text(), QString());
+        EXPECT_EQ(fresh->apiKeyField()->text(), QString());
+        delete fresh;
+    }
+    store->edit([](AppData& d) {
+        d.settings.userName = QStringLiteral("Kofi");
+        d.settings.baseCurrency = QStringLiteral("NGN");
+        d.settings.apiKey = QStringLiteral("sk-ant-stored");
+    });
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Kofi"));
+    EXPECT_EQ(view->currency(), QStringLiteral("NGN"));
+    EXPECT_EQ(view->currencyPicker()->comboBox()->currentData().toString(), QStringLiteral("NGN"));
+    EXPECT_EQ(view->apiKeyField()->text(), QStringLiteral("sk-ant-stored"));
+}
+
+// Both ways out of the AI page end the flow the same way.
+struct EndCase
+{
+    const char* name;
+    const char* button;
+    QString storedKey; // before onboarding
+    QString typedKey;
+    QString expectedKey;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OnboardingEnd : public OnboardingTest, public ::testing::WithParamInterface<EndCase>
+{
+};
+
+TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
+{
+    const EndCase& c = GetParam();
+    store->edit([&](AppData& d) { d.settings.apiKey = c.storedKey; });
+    QPointer<OnboardingView> view = start();
+    ASSERT_TRUE(view);
+    int finishedSignals = 0;
+    QObject::connect(view, &OnboardingView::finished, [&] { ++finishedSignals; });
+
+    button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
+    view->nameField()->setText(QStringLiteral(" \tAma Mensah\t "));
+    pickCurrency(*view, QStringLiteral("GBP"));
+    button(view->page(Step::Basics), QStringLiteral("Next"))->click();
+    view->apiKeyField()->setText(c.typedKey);
+    button(view->page(Step::AI), QString::fromLatin1(c.button))->click();
+
+    const AppSettings& s = store->data().settings;
+    EXPECT_EQ(s.userName, QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(s.baseCurrency, QStringLiteral("GBP"));
+    EXPECT_EQ(s.apiKey, c.expectedKey);
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("GBP")), 1.0);
+    EXPECT_TRUE(OnboardingView::isOnboarded(*store));
+    EXPECT_EQ(finishedSignals, 1);
+
+    flushDeletes();
+    EXPECT_FALSE(view);
+    // The next launch reads the same suite and shows nothing.
+    QSettings defaults(store.path(QStringLiteral("defaults.ini")), QSettings::IniFormat);
+    EXPECT_TRUE(defaults.value(QStringLiteral("quorb.onboarded")).toBool());
+    EXPECT_EQ(start(), nullptr);
+    EXPECT_TRUE(host->findChildren<OnboardingView*>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, OnboardingEnd,
+    ::testing::Values(EndCase{"FinishTrimsTheKey", "Finish", QString(), QStringLiteral("  sk-ant-new\t"),
+                              QStringLiteral("sk-ant-new")},
+                      EndCase{"SkipStoresATypedKey", "Skip for now", QString(), QStringLiteral("sk-ant-typed"),
+                              QStringLiteral("sk-ant-typed")},
+                      EndCase{"FinishWithBlankKeyKeepsTheStoredOne", "Finish", QStringLiteral("sk-ant-old"),
+                              QStringLiteral(" \t "), QStringLiteral("sk-ant-old")},
+                      EndCase{"SkipWithNoKeyKeepsTheStoredOne", "Skip for now", QStringLiteral("sk-ant-old"), QString(),
+                              QStringLiteral("sk-ant-old")}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OnboardingTest, ABlankNameIsStoredEmptyAndASecondFinishChangesNothing)
+{
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    view->nameField()->setText(QStringLiteral("   "));
+    view->finish();
+    EXPECT_EQ(store->data().settings.userName, QString());
+    EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("USD"));
+    EXPECT_TRUE(OnboardingView::isOnboarded(*store));
+    // A second call (a double press during the fade) changes nothing.
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("changed"); });
+    view->finish();
+    EXPECT_EQ(store->data().settings.userName, QStringLiteral("changed"));
+}
+
+TEST_F(OnboardingTest, TheKeyGoesToTheSecretStoreNotTheDataFile)
+{
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    view->nameField()->setText(QStringLiteral("Ama"));
+    view->apiKeyField()->setText(QStringLiteral("sk-ant-secret-123"));
+    view->finish();
+    store->flushForQuit();
+
+    QFile data(store->dataFilePath());
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    const QByteArray bytes = data.readAll();
+    EXPECT_TRUE(bytes.contains("\"Ama\""));
+    EXPECT_FALSE(bytes.contains("sk-ant-secret-123"));
+    EXPECT_EQ(store->data().settings.apiKey, QStringLiteral("sk-ant-secret-123"));
+}
+
+TEST_F(OnboardingTest, FadesOutAfterTheFlagIsSetAndLetsClicksThrough)
+{
+    QPointer<OnboardingView> view = OnboardingView::showIfNeeded(*store, host.get());
+    ASSERT_TRUE(view);
+    button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
+    EXPECT_TRUE(view->page(Step::Basics)->isVisible());
+    EXPECT_FALSE(view->page(Step::Welcome)->isVisible());
+
+    view->finish();
+    EXPECT_TRUE(OnboardingView::isOnboarded(*store));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(waitUntil([&] { return view.isNull(); }));
+    EXPECT_EQ(host->childAt(500, 300), nullptr);
+}
+
+class OnboardingRates : public OnboardingTest
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingTest::SetUp();
+        qputenv("QUORB_URL_FX", server.baseUrl().toUtf8());
+    }
+    void TearDown() override { qunsetenv("QUORB_URL_FX"); }
+
+    test::FakeHttpServer server;
+};
+
+TEST_F(OnboardingRates, FetchSetsTheBaseAtOnceAndSpinsUntilTheRatesArrive)
+{
+    server.reply(200, R"({"result":"success","rates":{"EUR":1,"USD":1.25,"GHS":15.0}})");
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
+    pickCurrency(*view, QStringLiteral("EUR"));
+    view->fetchRatesButton()->click();
+
+    EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("EUR"));
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 1.0);
+    EXPECT_TRUE(view->isFetchingRates());
+    EXPECT_TRUE(view->fetchRatesButton()->isEnabled());
+
+    ASSERT_TRUE(waitUntil([&] { return !view->isFetchingRates(); }));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/v6/latest/EUR"));
+    // The spinner stops only once the store has taken the rates.
+    EXPECT_DOUBLE_EQ(store->data().fxRates.value(QStringLiteral("USD")), 0.8);
+    // Leaving the flow unfinished keeps the new base but not the flag.
+    EXPECT_FALSE(OnboardingView::isOnboarded(*store));
+    EXPECT_TRUE(store->hasUnsavedChanges());
+}
+
+TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
+{
+    server.reply(200, "not json");
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    view->fetchRatesButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->isFetchingRates(); }));
+    EXPECT_TRUE(store->lastError().has_value());
+    EXPECT_EQ(view->step(), Step::Welcome);
+    EXPECT_FALSE(OnboardingView::isOnboarded(*store));
+
+    // No request at all (an unusable service address): the spinner does not start spinning forever.
+    qputenv("QUORB_URL_FX", "no address");
+    view->fetchRatesButton()->click();
+    EXPECT_FALSE(view->isFetchingRates());
+}
+
+TEST_F(OnboardingTest, CoversTheHostAndStaysOnTop)
+{
+    OnboardingView* view = start();
+    ASSERT_NE(view, nullptr);
+    host->resize(1200, 800);
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 1200, 800));
+
+    // A layer added afterwards (say, the lock screen) ends up below the flow.
+    auto* later = new QWidget(host.get());
+    later->setGeometry(host->rect());
+    later->show();
+    QCoreApplication::processEvents();
+    const QObjectList& children = host->children();
+    EXPECT_EQ(children.indexOf(view), children.size() - 1);
+    EXPECT_EQ(host->childAt(600, 10), view);
+}
+
+TEST(QuorbMarkTest, FillsTheAreaAndScalesTheFigureByTheShorterSide)
+{
+    for (const QSize size : {QSize(100, 100), QSize(200, 100)}) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QuorbMark::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        // The gradient reaches the far edge of the area, not just the square.
+        const QColor farEdge = image.pixelColor(size.width() - 5, size.height() / 2);
+        EXPECT_EQ(farEdge.alpha(), 255) << where.toStdString();
+        EXPECT_LT(farEdge.red(), 80) << where.toStdString();
+        // The corners are rounded off.
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << where.toStdString();
+        // Gold over the tallest peak, white on the first one, at s = 100 from the top-left corner.
+        const QColor gold = image.pixelColor(68, 45);
+        EXPECT_GT(gold.red(), 240);
+        EXPECT_NEAR(gold.green(), 209, 6);
+        EXPECT_LT(gold.blue(), 100);
+        const QColor white = image.pixelColor(30, 60);
+        EXPECT_GT(white.red(), 230);
+        EXPECT_GT(white.blue(), 230);
+        // Above the first peak is background again.
+        EXPECT_LT(image.pixelColor(30, 45).red(), 80);
+    }
+}
+
+} // namespace
