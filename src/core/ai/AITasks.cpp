@@ -1,4 +1,5 @@
 #include "ai/AITasks.h"
+#include "model/TextTrim.h"
 
 #include "imports/CsvDate.h"
 #include "model/Catalogues.h"
@@ -73,19 +74,6 @@ std::optional<double> positiveAmount(const QJsonObject& object, const char* key)
     if (!std::isfinite(amount) || amount <= 0)
         return std::nullopt;
     return amount;
-}
-
-// Spaces and tabs only: line breaks stay.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 // The reply's day: yyyy-MM-dd first, then the lenient reader when allowed.

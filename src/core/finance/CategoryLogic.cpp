@@ -1,4 +1,5 @@
 #include "finance/CategoryLogic.h"
+#include "model/TextTrim.h"
 
 #include "finance/FinanceDetail.h"
 #include "model/Catalogues.h"
@@ -112,7 +113,7 @@ QStringList CategoryLogic::incomeCategories(const AppData& data)
 
 bool CategoryLogic::addSubcategory(AppData& data, const QString& name, const QString& category)
 {
-    const QString trimmed = trimSpaces(name);
+    const QString trimmed = trimSpacesAndTabs(name);
     if (trimmed.isEmpty())
         return false;
     const QList<QString> current = data.settings.subcategories.value(category);

@@ -188,23 +188,7 @@ bool CiMatcher::inAny(const QList<QString>& haystacks) const
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
 } // namespace
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
-}
 
 BudgetSpend::BudgetSpend(const AppData& data, const QList<Budget>& budgets, const RateTable& rates,
                          const QDateTime& anchor, int firstOffset, int count)

@@ -3,6 +3,7 @@
 // Building blocks shared by the figure classes; not part of the store's interface.
 
 #include "model/AppData.h"
+#include "model/TextTrim.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -123,9 +124,6 @@ private:
     bool m_ascii = true;
     QStringMatcher m_matcher;
 };
-
-// Removes spaces and tabs (and other horizontal space separators) from both ends, never line breaks.
-QString trimSpaces(const QString& text);
 
 // Spending of a list of budgets over a run of consecutive local months, from one pass over the
 // transactions: budget b's figure for month m equals spent(category:subcategory:inMonthOf:) exactly

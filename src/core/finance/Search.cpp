@@ -1,4 +1,5 @@
 #include "finance/Search.h"
+#include "model/TextTrim.h"
 
 #include "finance/FinanceDetail.h"
 #include "finance/Money.h"
@@ -79,7 +80,7 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
 QList<SearchHit> Search::search(const AppData& data, const QString& query)
 {
     QList<SearchHit> hits;
-    const QString q = trimSpaces(query);
+    const QString q = trimSpacesAndTabs(query);
     if (shorterThanTwoGraphemes(q))
         return hits;
     const CiMatcher m(q);
@@ -145,7 +146,7 @@ QList<Contact> Search::contactSuggestions(const AppData& data, const QString& qu
     QList<Contact> out;
     if (limit <= 0)
         return out;
-    const QString q = trimSpaces(query);
+    const QString q = trimSpacesAndTabs(query);
     for (const Contact& c : data.contacts) {
         if (out.size() >= limit)
             break;
@@ -167,7 +168,7 @@ QStringList Search::knownMerchants(const AppData& data)
             continue;
         spellings.intern(tx.payee);
         const int before = keys.size();
-        if (keys.intern(trimSpaces(tx.payee).toLower()) < before)
+        if (keys.intern(trimSpacesAndTabs(tx.payee).toLower()) < before)
             continue;
         names.append(tx.payee);
     }

@@ -1,27 +1,10 @@
 #include "imports/Csv.h"
 #include "model/HexDigits.h"
+#include "model/TextTrim.h"
 
 #include <QByteArray>
 
 namespace kv::CSV {
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimHorizontal(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
-}
 
 namespace {
 

@@ -22,10 +22,4 @@ QString row(const QStringList& fields);
 // result read as UTF-8 with invalid sequences replaced by U+FFFD. Malformed escapes stay literal.
 QString decodeQuotedPrintable(const QString& text);
 
-// Removes spaces, tabs and other Unicode space separators from both ends; line ends stay.
-QString trimHorizontal(const QString& text);
-
-// True when the character is a tab or a Unicode space separator.
-bool isHorizontalSpace(QChar c);
-
 } // namespace kv::CSV

@@ -1,4 +1,5 @@
 #include "imports/CsvTransactions.h"
+#include "model/TextTrim.h"
 
 #include "imports/CsvDate.h"
 #include "model/Clock.h"
@@ -30,7 +31,7 @@ QString cell(const QStringList& row, const QMap<QString, int>& map, const QStrin
     const auto it = map.constFind(key);
     if (it == map.constEnd() || it.value() < 0 || it.value() >= row.size())
         return QString();
-    return trimHorizontal(row[it.value()]);
+    return kv::trimSpacesAndTabs(row[it.value()]);
 }
 
 QString amountText(const QString& raw)
@@ -50,7 +51,7 @@ QMap<QString, int> headerMap(const QStringList& header)
 {
     QMap<QString, int> map;
     for (qsizetype i = 0; i < header.size(); ++i) {
-        const QString text = trimHorizontal(header[i].toLower());
+        const QString text = kv::trimSpacesAndTabs(header[i].toLower());
         for (const KeyWords& k : kKeys) {
             const QString key = QLatin1String(k.key);
             if (map.contains(key))

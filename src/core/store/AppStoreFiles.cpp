@@ -1,5 +1,6 @@
 // Files that belong to records (attachments, pictures) and the logos of merchants and wallets. They
 // live in the local data folder, never in the sync folder; the document holds bare file names only.
+#include "model/TextTrim.h"
 #include "store/AppStore.h"
 
 #include "store/FileOps.h"
@@ -142,7 +143,7 @@ void AppStore::fetchImage(const QString& text, QObject* context, std::function<v
             done(std::move(name));
     };
 
-    const QString trimmed = storetext::trimSpacesAndTabs(text);
+    const QString trimmed = trimSpacesAndTabs(text);
     const QUrl url(trimmed, QUrl::StrictMode);
     // The scheme test is on the text as typed: "HTTPS://" is not accepted, as a URL parser that keeps
     // the letter case would not accept it either.
@@ -201,7 +202,7 @@ void AppStore::fetchImage(const QString& text, QObject* context, std::function<v
 QString AppStore::logoKey(const LogoTarget& target)
 {
     if (target.isMerchant())
-        return storetext::trimSpacesAndTabs(target.merchantName()).toLower();
+        return trimSpacesAndTabs(target.merchantName()).toLower();
     return upperUuid(target.accountId());
 }
 
@@ -276,7 +277,7 @@ void AppStore::setLogoData(const QByteArray& bytes, const QString& ext, const Lo
 
 QString AppStore::normalizedLogoDomain(const QString& domain)
 {
-    QString d = storetext::trimSpacesAndTabs(domain).toLower();
+    QString d = trimSpacesAndTabs(domain).toLower();
     d.remove(QStringLiteral("https://"));
     d.remove(QStringLiteral("http://"));
     d.remove(QStringLiteral("www."));

@@ -1,4 +1,5 @@
 #include "shell/OnboardingView.h"
+#include "model/TextTrim.h"
 
 #include "shell/OnboardingMark.h"
 #include "store/AppStore.h"
@@ -514,8 +515,8 @@ void OnboardingView::finish()
     if (m_finished)
         return;
     m_finished = true;
-    const QString name = storetext::trimSpacesAndTabs(m_nameField->text());
-    const QString key = storetext::trimSpacesAndTabs(m_keyField->text());
+    const QString name = trimSpacesAndTabs(m_nameField->text());
+    const QString key = trimSpacesAndTabs(m_keyField->text());
     const QString base = m_currency;
     m_store.edit([&](AppData& d) {
         d.settings.userName = name;

@@ -1,4 +1,5 @@
 #include "transactions/LedgerLogic.h"
+#include "model/TextTrim.h"
 
 #include "finance/CategoryLogic.h"
 #include "finance/Money.h"
@@ -149,21 +150,9 @@ QString signedMoney(double value, const QString& symbol)
     return sign + money::format(std::abs(value), symbol);
 }
 
-QString trimSpacesTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString normaliseTag(const QString& text)
 {
-    QString tag = trimSpacesTabs(text);
+    QString tag = trimSpacesAndTabs(text);
     tag.replace(QLatin1Char(' '), QLatin1Char('-'));
     return tag;
 }

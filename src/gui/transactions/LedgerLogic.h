@@ -58,9 +58,6 @@ QString relativeDay(const QDate& day, const QDate& today, const QLocale& locale 
 // "+" for zero or more, the minus sign U+2212 below zero, then the money text of the absolute value.
 QString signedMoney(double value, const QString& symbol);
 
-// Typed names, tags and sentences lose spaces and tabs at both ends, nothing else.
-QString trimSpacesTabs(const QString& text);
-
 // A typed tag: trimmed, every inner space turned into "-"; letter case and tabs stay.
 QString normaliseTag(const QString& text);
 

@@ -1,4 +1,5 @@
 #include "transactions/QuickAddSheet.h"
+#include "model/TextTrim.h"
 
 #include "ai/AIService.h"
 #include "model/Catalogues.h"
@@ -22,18 +23,6 @@
 namespace kv {
 
 namespace {
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QLabel* plainLabel(const QString& name, QWidget* parent)
 {

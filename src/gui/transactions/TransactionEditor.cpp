@@ -1,4 +1,5 @@
 #include "transactions/TransactionEditor.h"
+#include "model/TextTrim.h"
 
 #include "finance/Money.h"
 #include "model/Catalogues.h"
@@ -429,7 +430,7 @@ void TransactionEditor::addManualContact(const QString& name)
 
 void TransactionEditor::saveContactIfNeeded()
 {
-    const QString name = ledger::trimSpacesTabs(m_tx.payee);
+    const QString name = trimSpacesAndTabs(m_tx.payee);
     if (m_tx.type != TxType::Income || name.isEmpty() || matchesContact(name))
         return;
     addManualContact(name);
@@ -451,7 +452,7 @@ void TransactionEditor::save()
 
 LogoAssignSheet* TransactionEditor::openLogoSheet()
 {
-    const QString merchant = ledger::trimSpacesTabs(m_tx.payee);
+    const QString merchant = trimSpacesAndTabs(m_tx.payee);
     if (merchant.isEmpty())
         return nullptr;
     // The sheet writes the logo itself, whether or not this form is then saved.
@@ -499,7 +500,7 @@ void TransactionEditor::refresh()
     } else {
         m_logo->setTarget(LogoTarget::merchant(m_tx.payee));
     }
-    m_logoButton->setEnabled(!ledger::trimSpacesTabs(m_tx.payee).isEmpty());
+    m_logoButton->setEnabled(!trimSpacesAndTabs(m_tx.payee).isEmpty());
 
     if (m_amount->value() != m_tx.amount)
         m_amount->setValue(m_tx.amount);
@@ -551,8 +552,8 @@ void TransactionEditor::refreshButtons()
     QPalette pal = m_splitCaption->palette();
     pal.setColor(QPalette::WindowText, splitCaptionIsWarning() ? QColor(Qt::red) : Theme::secondaryLabel());
     m_splitCaption->setPalette(pal);
-    m_addPerson->setEnabled(!ledger::trimSpacesTabs(companionInput()).isEmpty());
-    m_addTag->setEnabled(!ledger::trimSpacesTabs(newTag()).isEmpty());
+    m_addPerson->setEnabled(!trimSpacesAndTabs(companionInput()).isEmpty());
+    m_addTag->setEnabled(!trimSpacesAndTabs(newTag()).isEmpty());
 }
 
 } // namespace kv

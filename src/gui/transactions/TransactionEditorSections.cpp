@@ -1,4 +1,5 @@
 // The splits, people and tags sections of the transaction editor.
+#include "model/TextTrim.h"
 #include "transactions/TransactionEditor.h"
 
 #include "model/Catalogues.h"
@@ -300,7 +301,7 @@ void TransactionEditor::setNewTag(const QString& text)
 
 void TransactionEditor::addCompanion()
 {
-    const QString name = ledger::trimSpacesTabs(companionInput());
+    const QString name = trimSpacesAndTabs(companionInput());
     if (!name.isEmpty() && !m_tx.companions.contains(name)) {
         m_tx.companions.append(name);
         // A new person becomes a contact right away, matched without regard to case.

@@ -1,6 +1,7 @@
 #include "lock/PamAuthenticator.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <security/pam_appl.h>
@@ -201,8 +202,18 @@ void PamAuthenticator::check(const QString& password, QObject* context, Callback
         if (status.ok())
             return std::nullopt;
         return status.error();
-    }).then(context, [done = std::move(done)](const std::optional<Error>& error) {
-        done(error ? Status::failure(*error) : Status::success(Done{}));
+    }).then(context, [ctx = QPointer<QObject>(context), done = std::move(done)](const std::optional<Error>& error) {
+        // Always later, from the event loop, and never for a context that is gone: a check refused
+        // before PAM is asked finishes at once, and the continuation could otherwise run inside check().
+        if (!ctx)
+            return;
+        QMetaObject::invokeMethod(
+            ctx.data(),
+            [ctx, done, error] {
+                if (ctx)
+                    done(error ? Status::failure(*error) : Status::success(Done{}));
+            },
+            Qt::QueuedConnection);
     });
 }
 

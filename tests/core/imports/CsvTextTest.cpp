@@ -93,10 +93,4 @@ TEST(QuotedPrintable, Table)
         EXPECT_EQ(kv::CSV::decodeQuotedPrintable(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(TrimHorizontal, KeepsLineEnds)
-{
-    EXPECT_EQ(kv::CSV::trimHorizontal(QString::fromUtf8(" \t\u00a0x y\u2003 ")), "x y");
-    EXPECT_EQ(kv::CSV::trimHorizontal("\nx\n"), "\nx\n");
-}
-
 } // namespace
