@@ -108,7 +108,12 @@ void ShellApp::showWindow()
 {
     if (!m_window)
         return;
+    // A window brought back from the tray comes on screen again: the day may have changed since
+    // the last check (the check itself runs at most once a day).
+    const bool cameBack = !m_window->isVisible();
     m_window->show();
+    if (cameBack)
+        QTimer::singleShot(0, this, &ShellApp::runLaunchChecks);
     m_window->raise();
     m_window->activateWindow();
 }

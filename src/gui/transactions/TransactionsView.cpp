@@ -3,11 +3,13 @@
 #include "finance/Money.h"
 #include "speech/SpeechService.h"
 #include "store/AppStore.h"
+#include "transactions/BulkBar.h"
 #include "transactions/LedgerModel.h"
 #include "transactions/PeriodChip.h"
 #include "transactions/QuickAddSheet.h"
 #include "transactions/TransactionEditor.h"
 #include "transactions/TransactionRow.h"
+#include "transactions/UndoBanner.h"
 #include "widgets/EmptyHint.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -70,6 +73,9 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     title->setFont(Theme::font(Theme::TextStyle::Title));
     titleRow->addWidget(title);
     titleRow->addStretch(1);
+    titleRow->addWidget(buildImportExportButton());
+    buildAICategorizeButton();
+    titleRow->addWidget(m_aiCategorize);
     m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), this);
     m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
     m_quickAdd->setToolTip(quickAddHelp());
@@ -82,6 +88,13 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     column->addLayout(titleRow);
 
     column->addWidget(buildFilterBar());
+    m_undoBanner = new UndoBanner(store, this);
+    column->addWidget(m_undoBanner);
+    m_bulkBar = new BulkBar(store, this);
+    column->addWidget(m_bulkBar);
+    connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsView::recategorizeSelection);
+    connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsView::deleteSelection);
+    connect(m_bulkBar, &BulkBar::clearRequested, this, &TransactionsView::clearSelection);
 
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
@@ -116,6 +129,8 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     m_stack->addWidget(m_list);
     column->addWidget(m_stack, 1);
 
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsView::showRowMenu);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TransactionsView::onViewSelectionChanged);
@@ -126,6 +141,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     });
     connect(&m_store, &AppStore::dataChanged, this, &TransactionsView::refreshFromStore);
     connect(&m_store, &AppStore::txDrilldownChanged, this, &TransactionsView::applyDrilldown);
+    connect(&m_store, &AppStore::categorizingBusyChanged, this, &TransactionsView::refreshActions);
 
     refreshPickers();
     syncFilterWidgets();
@@ -217,6 +233,7 @@ void TransactionsView::setSelection(const QSet<QUuid>& ids)
 {
     m_selection = ids;
     restoreSelection();
+    selectionCountChanged();
 }
 
 void TransactionsView::applyDrilldown()
@@ -314,6 +331,12 @@ void TransactionsView::refreshFromStore()
 void TransactionsView::refreshActions()
 {
     m_quickAdd->setEnabled(m_store.anyAIKey());
+    const bool busy = m_store.categorizingBusy();
+    m_aiCategorize->setEnabled(!busy && m_store.anyAIKey());
+    // While busy the label gives way to a small progress indicator.
+    m_aiCategorize->setText(busy ? QString() : QStringLiteral("AI Categorize"));
+    m_aiCategorize->setIcon(busy ? QIcon() : icons::icon(QStringLiteral("wand.and.stars")));
+    m_aiBusy->setVisible(busy);
 }
 
 void TransactionsView::refreshPickers()
@@ -421,6 +444,7 @@ void TransactionsView::onViewSelectionChanged(const QItemSelection& selected, co
         if (const Transaction* tx = m_model->transactionAt(index.row()))
             m_selection.insert(tx->id);
     }
+    selectionCountChanged();
 }
 
 } // namespace kv

@@ -9,23 +9,31 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
+class QMessageBox;
+class QProgressBar;
 class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class QItemSelection;
 
 namespace kv {
 
 class AppStore;
+class BulkBar;
 class EmptyHint;
 class LedgerModel;
 class PeriodChip;
 class QuickAddSheet;
 class SpeechService;
 class TransactionRowDelegate;
+class UndoBanner;
 
 // The Transactions page: the filter bar with its period chip and net, and the ledger in day groups.
 // Built anew each time the section is chosen; none of its state is saved.
@@ -65,6 +73,36 @@ public:
     SpeechService* speech() const { return m_speech; }
     static QString quickAddHelp();
 
+    // ---- actions on rows, the selection and files
+    // The row's context menu: "Edit", "Duplicate", "Delete", acting on that row only. The caller
+    // owns the menu.
+    QMenu* rowMenu(const Transaction& tx);
+    void duplicate(const Transaction& tx);
+    void deleteRow(const Transaction& tx);
+    void recategorizeSelection(const QString& category);
+    void deleteSelection();
+    void clearSelection();
+
+    void exportCSV();
+    void exportXLSX();
+    void importCSV();
+    void importXLSX();
+    // The pipeline both file imports share; presents the "Import complete" alert.
+    void ingest(const QList<Transaction>& transactions, const QString& source);
+    // Asks the AI for categories of the selected expenses (or all) and reports the count.
+    void aiCategorize();
+    static QString aiCategorizeHelp();
+
+    // The "Import complete" alert's text while it is shown.
+    const std::optional<QString>& importSummary() const { return m_importSummary; }
+    void setImportSummary(const std::optional<QString>& summary);
+    QMessageBox* importAlert() const;
+
+    BulkBar* bulkBar() const { return m_bulkBar; }
+    UndoBanner* undoBanner() const { return m_undoBanner; }
+    QToolButton* importExportButton() const { return m_importExport; }
+    QPushButton* aiCategorizeButton() const { return m_aiCategorize; }
+
     LedgerModel* model() const { return m_model; }
     QListView* listView() const { return m_list; }
     QString netText() const;
@@ -83,6 +121,10 @@ private:
     void restoreSelection();
     void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void editRow(int row);
+    QWidget* buildImportExportButton();
+    void buildAICategorizeButton();
+    void showRowMenu(const QPoint& pos);
+    void selectionCountChanged();
 
     AppStore& m_store;
     // Created once for the page's lifetime; only the quick-add sheet dictates with it.
@@ -102,6 +144,13 @@ private:
     QLabel* m_net = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
+    QToolButton* m_importExport = nullptr;
+    QPushButton* m_aiCategorize = nullptr;
+    QProgressBar* m_aiBusy = nullptr;
+    UndoBanner* m_undoBanner = nullptr;
+    BulkBar* m_bulkBar = nullptr;
+    std::optional<QString> m_importSummary;
+    QPointer<QMessageBox> m_importAlert;
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
     QListView* m_list = nullptr;

@@ -57,6 +57,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
         {QStringLiteral("plus.circle.fill"), QStringLiteral("list-add-symbolic")},
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
+        {QStringLiteral("square.and.arrow.up.on.square"), QStringLiteral("document-send-symbolic")},
+        {QStringLiteral("wand.and.stars"), QStringLiteral("tools-wizard-symbolic")},
         {QStringLiteral("checkmark.icloud"), QStringLiteral("emblem-synchronizing-symbolic")},
         {QStringLiteral("minus.circle"), QStringLiteral("list-remove-symbolic")},
         {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},

@@ -1,7 +1,7 @@
 #include "lock/PamAuthenticator.h"
 
 #include <QFuture>
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <security/pam_appl.h>
@@ -192,7 +192,7 @@ void PamAuthenticator::check(const QString& password, QObject* context, Callback
     auto bytes = std::make_shared<QByteArray>(password.toUtf8());
     const QString service = m_options.service;
     const QString user = m_options.user;
-    QtConcurrent::run([bytes, service, user]() -> std::optional<Error> {
+    QFuture<std::optional<Error>> future = QtConcurrent::run([bytes, service, user]() -> std::optional<Error> {
         Status status = lockError(3, QStringLiteral("The password could not be checked."));
         try {
             status = checkNow(service, user, *bytes);
@@ -202,19 +202,22 @@ void PamAuthenticator::check(const QString& password, QObject* context, Callback
         if (status.ok())
             return std::nullopt;
         return status.error();
-    }).then(context, [ctx = QPointer<QObject>(context), done = std::move(done)](const std::optional<Error>& error) {
-        // Always later, from the event loop, and never for a context that is gone: a check refused
-        // before PAM is asked finishes at once, and the continuation could otherwise run inside check().
-        if (!ctx)
-            return;
-        QMetaObject::invokeMethod(
-            ctx.data(),
-            [ctx, done, error] {
-                if (ctx)
-                    done(error ? Status::failure(*error) : Status::success(Done{}));
-            },
-            Qt::QueuedConnection);
     });
+    // The watcher lives in the context's thread and dies with it, so the outcome is delivered from
+    // that thread's event loop (always later, also for a check refused before PAM is asked) and
+    // never to a context that is gone. A continuation bound to the context would read the context
+    // from the worker thread while it may be being destroyed (and asserts on a gone one).
+    using Watcher = QFutureWatcher<std::optional<Error>>;
+    auto* watcher = new Watcher(context);
+    QObject::connect(watcher, &Watcher::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const std::optional<Error> error =
+            watcher->future().resultCount() > 0
+                ? watcher->result()
+                : std::optional<Error>(lockError(3, QStringLiteral("The password could not be checked.")));
+        done(error ? Status::failure(*error) : Status::success(Done{}));
+    });
+    watcher->setFuture(future);
 }
 
 } // namespace kv

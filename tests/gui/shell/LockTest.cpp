@@ -4,6 +4,11 @@
 #include "shell/LockManager.h"
 #include "shell/LockScreen.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuBarQuickAdd.h"
+#include "shell/OnboardingView.h"
+#include "shell/ShellApp.h"
+#include "shell/TrayQuickAdd.h"
+#include "store/AppStore.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -234,4 +240,43 @@ TEST_F(LockScreenTest, FollowsTheWindowSize)
     window->resize(1200, 800);
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->geometry(), window->rect());
+}
+
+// The whole application as it starts: with the lock on, the quick add (tray popup, or the
+// window's menu where there is no tray) adds nothing; with it off, the same add goes through.
+TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
+{
+    for (const bool lockOn : {true, false}) {
+        SCOPED_TRACE(lockOn ? "lock on" : "lock off");
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        {
+            ShellApp app{QElapsedTimer()};
+            app.store().edit([lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
+            OnboardingView::setOnboarded(app.store(), true);
+            ASSERT_TRUE(app.start());
+            MainWindow* window = app.window();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
+
+            MenuBarQuickAdd* form = nullptr;
+            if (app.tray()) {
+                form = app.tray()->popup()->form();
+            } else {
+                ASSERT_NE(window->quickAddAction(), nullptr);
+                window->quickAddAction()->trigger();
+                form = window->findChild<MenuBarQuickAdd*>();
+            }
+            ASSERT_NE(form, nullptr);
+            form->setAmount(12);
+            form->add();
+            EXPECT_EQ(app.store().data().transactions.size(), lockOn ? 0 : 1);
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
 }

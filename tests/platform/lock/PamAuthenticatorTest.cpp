@@ -70,3 +70,26 @@ TEST(PamAuthenticator, DeliversTheOutcomeOnTheContextThreadAndDropsItForAGoneCon
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }
+
+TEST(PamAuthenticator, AContextDestroyedWhilePamRunsGetsNothingAndNothingBreaks)
+{
+    PamAuthenticator authenticator(PamAuthenticator::Options{QStringLiteral("quorb"), kNoSuchUser});
+
+    // Refused before PAM is asked, yet still never answered inside check() itself.
+    QObject context;
+    bool answered = false;
+    authenticator.check(QString(), &context, [&](const Status&) { answered = true; });
+    EXPECT_FALSE(answered);
+
+    // A real check is still in PAM (its failure delay) when its context goes away.
+    bool called = false;
+    {
+        auto gone = std::make_unique<QObject>();
+        authenticator.check(QStringLiteral("not-the-password"), gone.get(), [&](const Status&) { called = true; });
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(answered);
+}

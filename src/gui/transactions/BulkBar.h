@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+class AppStore;
+
+// The bar shown while ledger rows are selected: the count, "Recategorize to", "Delete" and
+// "Clear selection". It acts through signals; the page owns the selection.
+class BulkBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BulkBar(AppStore& store, QWidget* parent = nullptr);
+
+    // Shows the count and hides the bar at zero.
+    void setSelectedCount(int count);
+    QString countText() const;
+    static QString placeholder();
+
+signals:
+    void recategorizeRequested(const QString& category);
+    void deleteRequested();
+    void clearRequested();
+
+private:
+    void refreshCategories();
+    void onPicked();
+
+    AppStore& m_store;
+    QLabel* m_count;
+    QComboBox* m_category;
+    QPushButton* m_delete;
+    QPushButton* m_clear;
+    bool m_resetting = false;
+};
+
+} // namespace kv

@@ -1,0 +1,118 @@
+#include "transactions/LedgerImportExport.h"
+
+#include "imports/Csv.h"
+#include "imports/CsvTransactions.h"
+#include "imports/Xlsx.h"
+#include "imports/XlsxExport.h"
+#include "store/AppStore.h"
+#include "store/FileOps.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace kv::ledgerio {
+
+QString csvExportName(const QDate& day)
+{
+    return QStringLiteral("transactions-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
+}
+
+QString xlsxExportName(const QDate& day)
+{
+    return QStringLiteral("Quorb-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
+}
+
+Status writeCsv(const AppStore& store, const QString& path)
+{
+    return fileops::writeAtomically(path, CSV::exportTransactions(store.data().transactions).toUtf8());
+}
+
+Status writeWorkbook(const AppStore& store, const QString& path)
+{
+    return XLSX::exportWorkbook(store.data(), path);
+}
+
+Result<QList<Transaction>> readCsv(const QString& path)
+{
+    Result<QByteArray> bytes = fileops::readAll(path);
+    if (!bytes)
+        return bytes.error();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes.value());
+    // Text that is not UTF-8 is refused rather than imported with replacement characters.
+    if (decoder.hasError()) {
+        return Error{QStringLiteral("Import"), 1,
+                     QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because it isn\u2019t in the "
+                                    "correct format.")
+                         .arg(QFileInfo(path).fileName())};
+    }
+    return CSV::importTransactions(CSV::parse(text));
+}
+
+Result<QList<Transaction>> readWorkbook(const QString& path)
+{
+    Result<XLSX::Rows> rows = XLSX::readFirstSheet(path);
+    if (!rows)
+        return rows.error();
+    return CSV::importTransactions(rows.value());
+}
+
+IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
+{
+    IngestOutcome outcome;
+    const QString base = store.data().settings.baseCurrency;
+    for (Transaction& tx : incoming) {
+        tx.currency = base;
+        if (tx.type != TxType::Expense)
+            continue;
+        if (const std::optional<RuleMatch> match = store.applyRules(tx.payee, tx.note)) {
+            tx.category = match->category;
+            if (!match->subcategory.isEmpty())
+                tx.subcategory = match->subcategory;
+            ++outcome.ruleHits;
+        }
+    }
+
+    const QList<bool> flags = store.duplicateFlags(incoming);
+    QList<Transaction> kept;
+    kept.reserve(incoming.size());
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        if (!flags.value(i, false))
+            kept.append(incoming.at(i));
+    }
+    outcome.imported = int(kept.size());
+    outcome.skipped = int(incoming.size() - kept.size());
+
+    store.edit([&kept](AppData& data) {
+        data.transactions.append(kept);
+        std::stable_sort(data.transactions.begin(), data.transactions.end(),
+                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+    });
+    return outcome;
+}
+
+QString summary(const IngestOutcome& outcome, const QString& source, bool anyAIKey)
+{
+    QString text = QStringLiteral("Imported %1 transactions from %2.").arg(outcome.imported).arg(source);
+    if (outcome.skipped >= 1) {
+        text += QStringLiteral(" Skipped %1 likely duplicate%2.")
+                    .arg(outcome.skipped)
+                    .arg(outcome.skipped == 1 ? QString() : QStringLiteral("s"));
+    }
+    if (outcome.ruleHits >= 1)
+        text += QStringLiteral(" %1 auto-categorized by rules.").arg(outcome.ruleHits);
+    if (anyAIKey)
+        text += QStringLiteral(" Use \u201CAI Categorize\u201D to label the rest.");
+    return text;
+}
+
+QString categorizedText(int count)
+{
+    return QStringLiteral("AI categorized %1 transaction%2.")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace kv::ledgerio

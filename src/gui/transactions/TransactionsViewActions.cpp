@@ -1,0 +1,237 @@
+// The ledger's actions: row menu, bulk bar, Import / Export menu, AI categorisation and the
+// "Import complete" alert.
+#include "transactions/TransactionsView.h"
+
+#include "model/Clock.h"
+#include "store/AppStore.h"
+#include "transactions/BulkBar.h"
+#include "transactions/LedgerImportExport.h"
+#include "transactions/LedgerModel.h"
+#include "widgets/FilePanels.h"
+#include "widgets/Icons.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace kv {
+
+QWidget* TransactionsView::buildImportExportButton()
+{
+    m_importExport = new QToolButton(this);
+    m_importExport->setObjectName(QStringLiteral("importExportButton"));
+    m_importExport->setText(QStringLiteral("Import / Export"));
+    m_importExport->setIcon(icons::icon(QStringLiteral("square.and.arrow.up.on.square")));
+    m_importExport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_importExport->setPopupMode(QToolButton::InstantPopup);
+
+    auto* menu = new QMenu(m_importExport);
+    menu->setObjectName(QStringLiteral("importExportMenu"));
+    const auto item = [&](const char* name, const QString& text, void (TransactionsView::*slot)()) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    item("exportCsvAction", QStringLiteral("Export CSV\u2026"), &TransactionsView::exportCSV);
+    item("exportXlsxAction", QStringLiteral("Export Excel (.xlsx)\u2026"), &TransactionsView::exportXLSX);
+    menu->addSeparator();
+    item("importCsvAction", QStringLiteral("Import CSV\u2026"), &TransactionsView::importCSV);
+    item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &TransactionsView::importXLSX);
+    m_importExport->setMenu(menu);
+    return m_importExport;
+}
+
+void TransactionsView::buildAICategorizeButton()
+{
+    m_aiCategorize = new QPushButton(this);
+    m_aiCategorize->setObjectName(QStringLiteral("aiCategorizeButton"));
+    m_aiCategorize->setToolTip(aiCategorizeHelp());
+    m_aiCategorize->setMinimumWidth(60);
+    auto* inside = new QHBoxLayout(m_aiCategorize);
+    inside->setContentsMargins(10, 4, 10, 4);
+    m_aiBusy = new QProgressBar(m_aiCategorize);
+    m_aiBusy->setObjectName(QStringLiteral("aiCategorizeBusy"));
+    m_aiBusy->setRange(0, 0);
+    m_aiBusy->setTextVisible(false);
+    m_aiBusy->setMaximumHeight(8);
+    m_aiBusy->hide();
+    inside->addWidget(m_aiBusy);
+    connect(m_aiCategorize, &QPushButton::clicked, this, &TransactionsView::aiCategorize);
+}
+
+QString TransactionsView::aiCategorizeHelp()
+{
+    return QStringLiteral("Let AI assign categories to expenses (selected, or all)");
+}
+
+// ---------------------------------------------------------------- rows
+
+QMenu* TransactionsView::rowMenu(const Transaction& tx)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    // Each item acts on the clicked row only, never on the selection.
+    QAction* edit = menu->addAction(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("rowEditAction"));
+    connect(edit, &QAction::triggered, this, [this, tx] { openEditor(tx, false); });
+    QAction* copy = menu->addAction(QStringLiteral("Duplicate"));
+    copy->setObjectName(QStringLiteral("rowDuplicateAction"));
+    connect(copy, &QAction::triggered, this, [this, tx] { duplicate(tx); });
+    QAction* remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("rowDeleteAction"));
+    connect(remove, &QAction::triggered, this, [this, tx] { deleteRow(tx); });
+    return menu;
+}
+
+void TransactionsView::showRowMenu(const QPoint& pos)
+{
+    const QModelIndex index = m_list->indexAt(pos);
+    const Transaction* tx = index.isValid() ? m_model->transactionAt(index.row()) : nullptr;
+    if (!tx)
+        return;
+    QMenu* menu = rowMenu(*tx);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+void TransactionsView::duplicate(const Transaction& tx)
+{
+    Transaction copy = tx;
+    copy.id = QUuid::createUuid();
+    copy.date = Clock::now();
+    m_store.add(copy);
+}
+
+void TransactionsView::deleteRow(const Transaction& tx)
+{
+    m_store.deleteWithUndo({tx.id});
+}
+
+// ---------------------------------------------------------------- selection
+
+void TransactionsView::recategorizeSelection(const QString& category)
+{
+    if (category.isEmpty() || m_selection.isEmpty())
+        return;
+    m_store.bulkRecategorize(m_selection, category);
+}
+
+void TransactionsView::deleteSelection()
+{
+    // No confirmation: the undo banner offers the way back.
+    const QSet<QUuid> ids = m_selection;
+    setSelection({});
+    m_store.deleteWithUndo(ids);
+}
+
+void TransactionsView::clearSelection()
+{
+    setSelection({});
+}
+
+void TransactionsView::selectionCountChanged()
+{
+    m_bulkBar->setSelectedCount(int(m_selection.size()));
+}
+
+// ---------------------------------------------------------------- files
+
+void TransactionsView::exportCSV()
+{
+    const std::optional<QString> path =
+        FilePanels::save(ledgerio::csvExportName(Clock::today()), {QStringLiteral("csv")});
+    if (!path)
+        return;
+    if (const Status written = ledgerio::writeCsv(m_store, *path); !written)
+        m_store.setLastError(written.error().description());
+}
+
+void TransactionsView::exportXLSX()
+{
+    const std::optional<QString> path =
+        FilePanels::save(ledgerio::xlsxExportName(Clock::today()), {QStringLiteral("xlsx")});
+    if (!path)
+        return;
+    if (const Status written = ledgerio::writeWorkbook(m_store, *path); !written)
+        m_store.setLastError(written.error().description());
+}
+
+void TransactionsView::importCSV()
+{
+    const std::optional<QString> path = FilePanels::open({QStringLiteral("csv"), QStringLiteral("txt")});
+    if (!path)
+        return;
+    Result<QList<Transaction>> read = ledgerio::readCsv(*path);
+    if (!read) {
+        m_store.setLastError(read.error().description());
+        return;
+    }
+    ingest(read.value(), QFileInfo(*path).fileName());
+}
+
+void TransactionsView::importXLSX()
+{
+    const std::optional<QString> path = FilePanels::open({QStringLiteral("xlsx")});
+    if (!path)
+        return;
+    Result<QList<Transaction>> read = ledgerio::readWorkbook(*path);
+    if (!read) {
+        m_store.setLastError(read.error().description());
+        return;
+    }
+    ingest(read.value(), QFileInfo(*path).fileName());
+}
+
+void TransactionsView::ingest(const QList<Transaction>& transactions, const QString& source)
+{
+    const ledgerio::IngestOutcome outcome = ledgerio::ingest(m_store, transactions);
+    setImportSummary(ledgerio::summary(outcome, source, m_store.anyAIKey()));
+}
+
+void TransactionsView::aiCategorize()
+{
+    if (m_store.categorizingBusy() || !m_store.anyAIKey())
+        return;
+    const std::optional<QSet<QUuid>> ids =
+        m_selection.isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection);
+    // A page closed before the answer drops the report; the store still applies the categories.
+    m_store.autoCategorize(ids, this, [this](int count) { setImportSummary(ledgerio::categorizedText(count)); });
+}
+
+// ---------------------------------------------------------------- the alert
+
+void TransactionsView::setImportSummary(const std::optional<QString>& summary)
+{
+    m_importSummary = summary;
+    if (!summary) {
+        if (m_importAlert)
+            m_importAlert->close();
+        return;
+    }
+    if (!m_importAlert) {
+        auto* alert =
+            new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Import complete"), QString(), QMessageBox::Ok, this);
+        alert->setObjectName(QStringLiteral("importCompleteAlert"));
+        alert->setTextFormat(Qt::PlainText);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        // OK and every other way of dismissing it clear the summary.
+        connect(alert, &QMessageBox::finished, this, [this] { m_importSummary.reset(); });
+        m_importAlert = alert;
+        alert->setText(*summary);
+        alert->open();
+        return;
+    }
+    m_importAlert->setText(*summary);
+}
+
+QMessageBox* TransactionsView::importAlert() const
+{
+    return m_importAlert;
+}
+
+} // namespace kv

@@ -1,0 +1,63 @@
+#include "transactions/UndoBanner.h"
+
+#include "store/AppStore.h"
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kv {
+
+UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("undoBanner"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::withAlpha(Theme::warm(), 0.14));
+    setPalette(pal);
+    setFont(Theme::font(Theme::TextStyle::Callout));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(icons::pixmap(QStringLiteral("trash"), 14, Theme::label()));
+    row->addWidget(icon);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("undoBannerText"));
+    m_text->setTextFormat(Qt::PlainText);
+    row->addWidget(m_text);
+    row->addStretch(1);
+    m_undo = new QPushButton(QStringLiteral("Undo"), this);
+    m_undo->setObjectName(QStringLiteral("undoBannerUndo"));
+    row->addWidget(m_undo);
+    m_close = new QPushButton(icons::icon(QStringLiteral("xmark")), QString(), this);
+    m_close->setObjectName(QStringLiteral("undoBannerClose"));
+    m_close->setFlat(true);
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    row->addWidget(m_close);
+
+    connect(m_undo, &QPushButton::clicked, this, [this] { m_store.undoDelete(); });
+    // Closing only hides the text: the deleted transactions can still be brought back later.
+    connect(m_close, &QPushButton::clicked, this, [this] { m_store.setUndoBanner(std::nullopt); });
+    connect(&m_store, &AppStore::undoBannerChanged, this, &UndoBanner::refresh);
+    refresh();
+}
+
+QString UndoBanner::text() const
+{
+    return m_text->text();
+}
+
+void UndoBanner::refresh()
+{
+    const std::optional<QString> text = m_store.undoBanner();
+    m_text->setText(text.value_or(QString()));
+    setVisible(text.has_value());
+}
+
+} // namespace kv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+class AppStore;
+
+// The bar that shows the store's undo text with "Undo" and a close button. It shows whatever the
+// store holds, also texts set by other screens, and hides itself while there is none.
+class UndoBanner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit UndoBanner(AppStore& store, QWidget* parent = nullptr);
+
+    QString text() const;
+
+private:
+    void refresh();
+
+    AppStore& m_store;
+    QLabel* m_text;
+    QPushButton* m_undo;
+    QPushButton* m_close;
+};
+
+} // namespace kv

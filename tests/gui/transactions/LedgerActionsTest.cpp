@@ -1,0 +1,481 @@
+// The ledger's actions: row menu, undo banner, bulk bar, exports, imports and AI categorisation.
+#include "FakeHttpServer.h"
+#include "TestStore.h"
+
+#include "imports/Xlsx.h"
+#include "model/Clock.h"
+#include "store/FileOps.h"
+#include "transactions/BulkBar.h"
+#include "transactions/LedgerImportExport.h"
+#include "transactions/LedgerModel.h"
+#include "transactions/TransactionEditor.h"
+#include "transactions/TransactionsView.h"
+#include "transactions/UndoBanner.h"
+#include "widgets/FilePanels.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::test::FakeHttpServer;
+using kv::test::tx;
+using kv::test::utc;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QString upperId(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Answers the panels from a script and records what they were asked.
+class ScriptedDialogs : public FileDialogs
+{
+public:
+    std::optional<QString> savePath;
+    std::optional<QString> openPath;
+    QStringList suggested;
+
+    std::optional<QString> saveFile(const QString&, const QString& suggestedName) override
+    {
+        suggested.append(suggestedName);
+        return savePath;
+    }
+    std::optional<QString> openFile(const QString&) override { return openPath; }
+    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
+    bool confirmReplace(const QString&) override { return true; }
+};
+
+class LedgerActionsTest : public ::testing::Test
+{
+protected:
+    // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+    ScriptedDialogs dialogs;
+
+    void SetUp() override { FilePanels::setDialogsForTesting(&dialogs); }
+    void TearDown() override
+    {
+        FilePanels::setDialogsForTesting(nullptr);
+        fileops::setWriteFaultForTesting({});
+    }
+
+    QList<Transaction> seed()
+    {
+        QList<Transaction> list = {
+            tx(QStringLiteral("Cafe Luna"), 4.5, TxType::Expense, utc(2026, 3, 4), QStringLiteral("Dining")),
+            tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2)),
+            tx(QStringLiteral("Employer"), 900, TxType::Income, utc(2026, 2, 27), QStringLiteral("Salary")),
+        };
+        list[1].note = QStringLiteral("weekly, \"big\" shop");
+        list[1].subcategory = QStringLiteral("Produce");
+        store->edit([&](AppData& d) { d.transactions = list; });
+        return list;
+    }
+
+    static QAction* action(QMenu* menu, const char* name)
+    {
+        QAction* found = menu->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    template <typename T>
+    static T* child(QWidget& parent, const char* name)
+    {
+        T* found = parent.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QStringList payees()
+    {
+        QStringList out;
+        for (const Transaction& t : store->data().transactions)
+            out.append(t.payee);
+        return out;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = store.path(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Presses the alert's OK; the summary is cleared.
+    static void dismissAlert(TransactionsView& view)
+    {
+        ASSERT_NE(view.importAlert(), nullptr);
+        view.importAlert()->button(QMessageBox::Ok)->click();
+        EXPECT_FALSE(view.importSummary().has_value());
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
+{
+    const QList<Transaction> list = seed();
+    TransactionsView view(*store);
+    view.setSelection({list[1].id, list[2].id});
+
+    std::unique_ptr<QMenu> menu(view.rowMenu(list[0]));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts.append(a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}));
+
+    action(menu.get(), "rowEditAction")->trigger();
+    ASSERT_NE(view.currentEditor(), nullptr);
+    view.currentEditor()->reject();
+    QCoreApplication::processEvents();
+
+    // The copy is dated now, so it sorts first; everything else is kept.
+    action(menu.get(), "rowDuplicateAction")->trigger();
+    ASSERT_EQ(store->data().transactions.size(), 4);
+    const Transaction& copy = store->data().transactions.first();
+    EXPECT_NE(copy.id, list[0].id);
+    EXPECT_EQ(copy.date, utc(2026, 3, 5, 15));
+    Transaction expected = list[0];
+    expected.id = copy.id;
+    expected.date = copy.date;
+    EXPECT_EQ(copy, expected);
+
+    std::unique_ptr<QMenu> marketMenu(view.rowMenu(list[1]));
+    action(marketMenu.get(), "rowDeleteAction")->trigger();
+    EXPECT_EQ(payees(),
+              (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Cafe Luna"), QStringLiteral("Employer")}));
+    EXPECT_TRUE(view.undoBanner()->isVisibleTo(&view));
+    EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Deleted 1 transaction"));
+
+    child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
+    EXPECT_EQ(payees(), (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Cafe Luna"), QStringLiteral("Market"),
+                                     QStringLiteral("Employer")}));
+    EXPECT_FALSE(view.undoBanner()->isVisibleTo(&view));
+}
+
+TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
+{
+    const QList<Transaction> list = seed();
+    TransactionsView view(*store);
+    std::unique_ptr<QMenu> menu(view.rowMenu(list[2]));
+    action(menu.get(), "rowDeleteAction")->trigger();
+
+    child<QPushButton>(*view.undoBanner(), "undoBannerClose")->click();
+    EXPECT_FALSE(store->undoBanner().has_value());
+    EXPECT_FALSE(view.undoBanner()->isVisibleTo(&view));
+    EXPECT_EQ(store->data().transactions.size(), 2);
+
+    // Another screen's text in the banner: its Undo still brings back the earlier delete.
+    store->setUndoBanner(QStringLiteral("Recategorized 3 transactions"));
+    EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Recategorized 3 transactions"));
+    child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
+    EXPECT_EQ(payees().last(), QStringLiteral("Employer"));
+}
+
+TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
+{
+    const QList<Transaction> list = seed();
+    TransactionsView view(*store);
+    BulkBar* bar = view.bulkBar();
+    EXPECT_FALSE(bar->isVisibleTo(&view));
+
+    view.setSelection({list[1].id, list[2].id});
+    EXPECT_TRUE(bar->isVisibleTo(&view));
+    EXPECT_EQ(bar->countText(), QStringLiteral("2 selected"));
+
+    auto* picker = child<QComboBox>(*bar, "bulkRecategorize");
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Recategorize\u2026"));
+    QStringList offered;
+    for (int i = 1; i < picker->count(); ++i)
+        offered.append(picker->itemText(i));
+    EXPECT_EQ(offered, store->expenseCategories()) << "only expense categories";
+
+    const quint64 before = store->revision();
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(store->revision(), before) << "the placeholder does nothing";
+
+    picker->setCurrentIndex(picker->findText(QStringLiteral("Transport")));
+    EXPECT_EQ(picker->currentIndex(), 0) << "back to the placeholder";
+    for (const Transaction& t : store->data().transactions) {
+        const bool chosen = t.id == list[1].id || t.id == list[2].id;
+        EXPECT_EQ(t.category, chosen ? QStringLiteral("Transport") : QStringLiteral("Dining")) << t.payee.toStdString();
+        if (chosen)
+            EXPECT_TRUE(t.subcategory.isEmpty());
+    }
+    EXPECT_EQ(view.selection().size(), 2);
+
+    child<QPushButton>(*bar, "bulkDelete")->click();
+    EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_FALSE(bar->isVisibleTo(&view));
+    EXPECT_EQ(payees(), QStringList{QStringLiteral("Cafe Luna")});
+    EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Deleted 2 transactions"));
+    child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
+    EXPECT_EQ(payees(),
+              (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Market"), QStringLiteral("Employer")}));
+
+    view.setSelection({list[0].id});
+    child<QPushButton>(*bar, "bulkClearSelection")->click();
+    EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_FALSE(bar->isVisibleTo(&view));
+}
+
+TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItems)
+{
+    TransactionsView view(*store);
+    QMenu* menu = view.importExportButton()->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("--") : a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Export CSV\u2026"), QStringLiteral("Export Excel (.xlsx)\u2026"),
+                                  QStringLiteral("--"), QStringLiteral("Import CSV\u2026"),
+                                  QStringLiteral("Import Excel (.xlsx)\u2026")}));
+    EXPECT_EQ(view.importExportButton()->text(), QStringLiteral("Import / Export"));
+}
+
+TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)
+{
+    const QList<Transaction> list = seed();
+    TransactionsView view(*store);
+    LedgerFilter narrow = view.filter();
+    narrow.search = QStringLiteral("Cafe");
+    view.setFilter(narrow);
+    view.setSelection({list[0].id});
+
+    const QString path = store.path(QStringLiteral("out.csv"));
+    dialogs.savePath = path;
+    view.exportCSV();
+    EXPECT_EQ(dialogs.suggested, QStringList{QStringLiteral("transactions-2026-03-05.csv")});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(),
+              std::string("Date,Payee,Category,Amount,Type,Note\n"
+                          "2026-03-04,Cafe Luna,Dining,4.50,Expense,\n"
+                          "2026-03-02,Market,Groceries,30.00,Expense,\"weekly, \"\"big\"\" shop\"\n"
+                          "2026-02-27,Employer,Salary,900.00,Income,\n"));
+    EXPECT_FALSE(store->lastError().has_value());
+
+    // A failed write reports its reason and leaves the earlier file whole.
+    fileops::setWriteFaultForTesting(
+        [](const QString&) { return std::optional<QString>(QStringLiteral("Disk full")); });
+    store->edit([](AppData& d) { d.transactions.clear(); });
+    view.exportCSV();
+    EXPECT_EQ(store->lastError(), std::optional<QString>(QStringLiteral("Disk full")));
+    f.seek(0);
+    EXPECT_TRUE(f.readAll().contains("Market"));
+}
+
+TEST_F(LedgerActionsTest, XlsxExportIsReadableAndACancelledPanelWritesNothing)
+{
+    seed();
+    TransactionsView view(*store);
+    view.exportXLSX();
+    EXPECT_EQ(dialogs.suggested, QStringList{QStringLiteral("Quorb-2026-03-05.xlsx")});
+    EXPECT_FALSE(store->lastError().has_value());
+    EXPECT_TRUE(QDir(store.path(QString())).entryList({QStringLiteral("*.xlsx")}, QDir::Files).isEmpty());
+
+    const QString path = store.path(QStringLiteral("book.xlsx"));
+    dialogs.savePath = path;
+    view.exportXLSX();
+    const Result<XLSX::Rows> rows = XLSX::readFirstSheet(path);
+    ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+    ASSERT_EQ(rows.value().size(), 4);
+    EXPECT_EQ(rows.value().at(1).value(1), QStringLiteral("Cafe Luna"));
+    EXPECT_EQ(rows.value().at(3).value(1), QStringLiteral("Employer"));
+}
+
+TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
+{
+    seed();
+    store->edit([](AppData& d) {
+        CategoryRule rule;
+        rule.contains = QStringLiteral("uber");
+        rule.category = QStringLiteral("Transport");
+        rule.subcategory = QStringLiteral("Rides");
+        d.rules = {rule};
+        d.settings.baseCurrency = QStringLiteral("EUR");
+        d.settings.apiKey = QStringLiteral("sk-test");
+    });
+    TransactionsView view(*store);
+    // Market duplicates a stored row; Uber matches the rule; the income row keeps its category.
+    dialogs.openPath = writeFile(QStringLiteral("bank.csv"), "Date,Payee,Category,Amount,Type,Note\n"
+                                                             "2026-03-02,Market,Groceries,30.00,expense,\n"
+                                                             "2026-03-03,Uber trip,Other,12.00,expense,\n"
+                                                             "2026-03-03,Uber refund,Refunds,5.00,income,\n");
+    view.importCSV();
+
+    ASSERT_TRUE(view.importSummary().has_value());
+    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 2 transactions from bank.csv. Skipped 1 likely "
+                                                    "duplicate. 1 auto-categorized by rules. Use \u201CAI "
+                                                    "Categorize\u201D to label the rest."));
+    ASSERT_NE(view.importAlert(), nullptr);
+    EXPECT_EQ(view.importAlert()->windowTitle(), QStringLiteral("Import complete"));
+    EXPECT_EQ(view.importAlert()->text(), *view.importSummary());
+
+    EXPECT_EQ(payees(),
+              (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Uber trip"), QStringLiteral("Uber refund"),
+                           QStringLiteral("Market"), QStringLiteral("Employer")}));
+    const Transaction& trip = store->data().transactions.at(1);
+    EXPECT_EQ(trip.category, QStringLiteral("Transport"));
+    EXPECT_EQ(trip.subcategory, QStringLiteral("Rides"));
+    EXPECT_EQ(trip.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(store->data().transactions.at(2).category, QStringLiteral("Refunds"));
+    dismissAlert(view);
+}
+
+TEST_F(LedgerActionsTest, SummaryClausesFollowTheCounts)
+{
+    struct Case
+    {
+        ledgerio::IngestOutcome outcome;
+        bool aiKey;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {{1, 0, 0}, false, QStringLiteral("Imported 1 transactions from a.csv.")},
+        {{0, 2, 3},
+         false,
+         QStringLiteral("Imported 0 transactions from a.csv. Skipped 2 likely duplicates. 3 "
+                        "auto-categorized by rules.")},
+        {{5, 1, 0},
+         true,
+         QStringLiteral("Imported 5 transactions from a.csv. Skipped 1 likely duplicate. Use "
+                        "\u201CAI Categorize\u201D to label the rest.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ledgerio::summary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
+    EXPECT_EQ(ledgerio::categorizedText(1), QStringLiteral("AI categorized 1 transaction."));
+    EXPECT_EQ(ledgerio::categorizedText(0), QStringLiteral("AI categorized 0 transactions."));
+}
+
+TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
+{
+    TransactionsView view(*store);
+    const QString path = store.path(QStringLiteral("Sheet.XLSX"));
+    const auto text = [](const char* s) { return XLSX::Cell::text(QString::fromUtf8(s)); };
+    const QList<QList<XLSX::Cell>> rows = {
+        {text("Date"), text("Payee"), text("Amount")},
+        {text("2026-03-01"), text("Bakery"), XLSX::Cell::number(3.2)},
+        {text("2026-03-01"), text("Bakery"), XLSX::Cell::number(3.2)},
+    };
+    ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"), rows}}, path).ok());
+    dialogs.openPath = path;
+    view.importXLSX();
+    ASSERT_TRUE(view.importSummary().has_value());
+    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 2 transactions from Sheet.XLSX."));
+    EXPECT_EQ(payees(), (QStringList{QStringLiteral("Bakery"), QStringLiteral("Bakery")}));
+    dismissAlert(view);
+}
+
+TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
+{
+    seed();
+    TransactionsView view(*store);
+    const quint64 before = store->revision();
+
+    dialogs.openPath = writeFile(QStringLiteral("latin1.csv"), "Date,Payee,Amount\n2026-03-01,Caf\xe9,3\n");
+    view.importCSV();
+    EXPECT_TRUE(store->lastError().has_value());
+    EXPECT_TRUE(store->lastError()->contains(QStringLiteral("latin1.csv")));
+
+    store->setLastError(std::nullopt);
+    dialogs.openPath = writeFile(QStringLiteral("broken.xlsx"), "not a zip");
+    view.importXLSX();
+    EXPECT_TRUE(store->lastError().has_value());
+
+    // A file of an extension the item does not offer is ignored without a word.
+    store->setLastError(std::nullopt);
+    dialogs.openPath = writeFile(QStringLiteral("data.json"), "Date,Payee,Amount\n2026-03-01,X,3\n");
+    view.importCSV();
+    EXPECT_FALSE(store->lastError().has_value());
+
+    EXPECT_EQ(store->revision(), before);
+    EXPECT_FALSE(view.importSummary().has_value());
+    EXPECT_EQ(view.importAlert(), nullptr);
+}
+
+TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
+{
+    TransactionsView plain(*store);
+    EXPECT_FALSE(plain.aiCategorizeButton()->isEnabled());
+    EXPECT_FALSE(plain.quickAddButton()->isEnabled());
+    EXPECT_TRUE(plain.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->isEnabled());
+    EXPECT_EQ(plain.aiCategorizeButton()->toolTip(),
+              QStringLiteral("Let AI assign categories to expenses (selected, or all)"));
+
+    FakeHttpServer server;
+    qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+    const QList<Transaction> list = seed();
+    store->edit([](AppData& d) {
+        d.settings.apiKey = QStringLiteral("sk-test");
+        d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
+    });
+    TransactionsView view(*store);
+    QPushButton* button = view.aiCategorizeButton();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("AI Categorize"));
+
+    const auto answer = [](const QString& json) {
+        return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", json}}}}})
+            .toJson();
+    };
+    server.reply(
+        200, answer(QStringLiteral(R"({"assignments":[{"id":"%1","category":"Shopping"}]})").arg(upperId(list[1].id))));
+    view.setSelection({list[1].id, list[2].id});
+    button->click();
+    EXPECT_FALSE(button->isEnabled()) << "busy";
+    ASSERT_TRUE(waitFor([&] { return view.importSummary().has_value(); }));
+    EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
+    EXPECT_EQ(view.importAlert()->text(), QStringLiteral("AI categorized 1 transaction."));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(view.selection().size(), 2);
+    ASSERT_EQ(server.requests().size(), 1);
+    const QByteArray sent = server.lastRequest().body;
+    EXPECT_TRUE(sent.contains(upperId(list[1].id).toUtf8()));
+    EXPECT_FALSE(sent.contains(upperId(list[0].id).toUtf8())) << "not selected";
+    EXPECT_EQ(store->data().transactions.at(1).category, QStringLiteral("Shopping"));
+    dismissAlert(view);
+
+    // No selection: every expense without splits goes.
+    server.reply(200, answer(QStringLiteral(R"({"assignments":[{"id":"%1","category":"Dining"},)"
+                                            R"({"id":"%2","category":"Groceries"}]})")
+                                 .arg(upperId(list[0].id), upperId(list[1].id))));
+    view.setSelection({});
+    button->click();
+    ASSERT_TRUE(waitFor([&] { return view.importSummary().has_value(); }));
+    EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
+    const QByteArray all = server.lastRequest().body;
+    EXPECT_TRUE(all.contains(upperId(list[0].id).toUtf8()));
+    EXPECT_TRUE(all.contains(upperId(list[1].id).toUtf8()));
+    qunsetenv("QUORB_URL_ANTHROPIC");
+}
