@@ -105,8 +105,15 @@ void FakeHttpServer::respond(QTcpSocket* socket)
     if (reply.chunked) {
         head += "Transfer-Encoding: chunked\r\n\r\n";
         socket->write(head);
-        for (const QByteArray& chunk : reply.chunks) {
-            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        for (qsizetype i = 0; i < reply.chunks.size(); ++i) {
+            const QByteArray& chunk = reply.chunks.at(i);
+            if (reply.cutShort && i == reply.chunks.size() - 1) {
+                // The connection drops in the middle of a chunk, so the client cannot take the
+                // stream for complete.
+                socket->write(QByteArray::number(chunk.size() + 100, 16) + "\r\n" + chunk);
+            } else {
+                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+            }
             socket->flush();
         }
         if (!reply.cutShort)
