@@ -39,7 +39,9 @@ Result<QList<Transaction>> readCsv(const QString& path)
     Result<QByteArray> bytes = fileops::readAll(path);
     if (!bytes)
         return bytes.error();
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end of the file counts as an error instead of being
+    // held back for more input that never comes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes.value());
     // Text that is not UTF-8 is refused rather than imported with replacement characters.
     if (decoder.hasError()) {

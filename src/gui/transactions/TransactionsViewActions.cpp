@@ -213,14 +213,18 @@ void TransactionsView::setImportSummary(const std::optional<QString>& summary)
             m_importAlert->close();
         return;
     }
-    if (!m_importAlert) {
+    // A dismissed alert lingers until its deferred delete; a new summary needs an alert of its own.
+    if (!m_importAlert || !m_importAlert->isVisible()) {
         auto* alert =
             new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Import complete"), QString(), QMessageBox::Ok, this);
         alert->setObjectName(QStringLiteral("importCompleteAlert"));
         alert->setTextFormat(Qt::PlainText);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         // OK and every other way of dismissing it clear the summary.
-        connect(alert, &QMessageBox::finished, this, [this] { m_importSummary.reset(); });
+        connect(alert, &QMessageBox::finished, this, [this, alert] {
+            if (m_importAlert == alert)
+                m_importSummary.reset();
+        });
         m_importAlert = alert;
         alert->setText(*summary);
         alert->open();

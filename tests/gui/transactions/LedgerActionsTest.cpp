@@ -135,6 +135,8 @@ protected:
     static void dismissAlert(TransactionsView& view)
     {
         ASSERT_NE(view.importAlert(), nullptr);
+        EXPECT_TRUE(view.importAlert()->isVisible());
+        EXPECT_EQ(view.importAlert()->text(), view.importSummary().value_or(QString()));
         view.importAlert()->button(QMessageBox::Ok)->click();
         EXPECT_FALSE(view.importSummary().has_value());
     }
@@ -353,6 +355,26 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
     dismissAlert(view);
 }
 
+TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
+{
+    seed();
+    store->edit([](AppData& d) {
+        CategoryRule rule;
+        rule.contains = QStringLiteral("market");
+        rule.category = QStringLiteral("Groceries");
+        d.rules = {rule};
+    });
+    TransactionsView view(*store);
+    dialogs.openPath = writeFile(QStringLiteral("again.csv"), "Date,Payee,Category,Amount,Type,Note\n"
+                                                              "2026-03-02,Market,Groceries,30.00,expense,\n");
+    view.importCSV();
+    ASSERT_TRUE(view.importSummary().has_value());
+    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 0 transactions from again.csv. Skipped 1 likely "
+                                                    "duplicate. 1 auto-categorized by rules."));
+    EXPECT_EQ(store->data().transactions.size(), 3);
+    dismissAlert(view);
+}
+
 TEST_F(LedgerActionsTest, SummaryClausesFollowTheCounts)
 {
     struct Case
@@ -397,6 +419,25 @@ TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
     dismissAlert(view);
 }
 
+TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
+{
+    seed();
+    store->edit([](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
+    TransactionsView view(*store);
+    // The second import comes right after the first alert's OK: it gets an alert of its own.
+    const QString bom = QStringLiteral("\uFEFF");
+    for (const QByteArray& bytes : {QByteArray(), bom.toUtf8() + "Date,Payee,Amount\n"}) {
+        dialogs.openPath = writeFile(QStringLiteral("empty.csv"), bytes);
+        view.importCSV();
+        EXPECT_FALSE(store->lastError().has_value());
+        ASSERT_TRUE(view.importSummary().has_value());
+        EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 0 transactions from empty.csv. Use \u201CAI "
+                                                        "Categorize\u201D to label the rest."));
+        EXPECT_EQ(store->data().transactions.size(), 3);
+        dismissAlert(view);
+    }
+}
+
 TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
 {
     seed();
@@ -407,6 +448,12 @@ TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
     view.importCSV();
     EXPECT_TRUE(store->lastError().has_value());
     EXPECT_TRUE(store->lastError()->contains(QStringLiteral("latin1.csv")));
+
+    // A file cut off inside its last character is not UTF-8 either.
+    store->setLastError(std::nullopt);
+    dialogs.openPath = writeFile(QStringLiteral("cut.csv"), "Date,Payee,Amount\n2026-03-01,Caf\xc3");
+    view.importCSV();
+    EXPECT_TRUE(store->lastError().has_value());
 
     store->setLastError(std::nullopt);
     dialogs.openPath = writeFile(QStringLiteral("broken.xlsx"), "not a zip");

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextDocument>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,13 @@ TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence
     EXPECT_EQ(hint->text(), QStringLiteral("Describe the transaction in plain English \u2014 type it or dictate it. "
                                            "Examples: *\"spent $42.50 at Trader Joe's yesterday\"*, *\"got paid "
                                            "3200 salary\"*, *\"lunch with Oru, 24 bucks\"*."));
+    // The asterisks only set the examples in italics; the dollar amount and quotes stay as written.
+    QTextDocument rendered;
+    rendered.setMarkdown(hint->text());
+    EXPECT_EQ(rendered.toPlainText().trimmed(),
+              QStringLiteral("Describe the transaction in plain English \u2014 type it or dictate it. Examples: "
+                             "\"spent $42.50 at Trader Joe's yesterday\", \"got paid 3200 salary\", \"lunch with "
+                             "Oru, 24 bucks\"."));
     QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
     EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g. coffee at Blue Bottle this morning, $6.50"));
     EXPECT_EQ(field->text(), QString()) << "the transcript at opening does not fill the field";
