@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoop.h"
 #include "model/DataFile.h"
 #include "store/AppStore.h"
 #include "store/FileOps.h"
@@ -18,31 +19,6 @@
 #include <sys/stat.h>
 
 namespace kv::test {
-
-// Runs the event loop until `done` holds or `timeoutMs` passes.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Lets the event loop run for `ms` (for "nothing else happens" checks).
-inline void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 // Counts emissions of a signal of `sender` from now on.
 template <typename Sender, typename Signal>

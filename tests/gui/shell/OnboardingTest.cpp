@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "TempStore.h"
 
@@ -27,15 +28,6 @@ using namespace kv;
 namespace {
 
 using Step = OnboardingView::Step;
-
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QStringList labelTexts(QWidget* page)
 {
     QStringList texts;
@@ -315,7 +307,7 @@ TEST_F(OnboardingTest, FadesOutAfterTheFlagIsSetAndLetsClicksThrough)
     EXPECT_TRUE(OnboardingView::isOnboarded(*store));
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_TRUE(waitUntil([&] { return view.isNull(); }));
+    EXPECT_TRUE(kv::test::waitUntil([&] { return view.isNull(); }));
     EXPECT_EQ(host->childAt(500, 300), nullptr);
 }
 
@@ -346,7 +338,7 @@ TEST_F(OnboardingRates, FetchSetsTheBaseAtOnceAndSpinsUntilTheRatesArrive)
     EXPECT_TRUE(view->isFetchingRates());
     EXPECT_TRUE(view->fetchRatesButton()->isEnabled());
 
-    ASSERT_TRUE(waitUntil([&] { return !view->isFetchingRates(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/v6/latest/EUR"));
     // The spinner stops only once the store has taken the rates.
@@ -362,7 +354,7 @@ TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
     view->fetchRatesButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !view->isFetchingRates(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
     EXPECT_TRUE(store->lastError().has_value());
     EXPECT_EQ(view->step(), Step::Welcome);
     EXPECT_FALSE(OnboardingView::isOnboarded(*store));

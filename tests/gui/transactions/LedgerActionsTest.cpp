@@ -1,4 +1,5 @@
 // The ledger's actions: row menu, undo banner, bulk bar, exports, imports and AI categorisation.
+#include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "TestStore.h"
 
@@ -38,20 +39,6 @@ using kv::test::tx;
 using kv::test::utc;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 QString upperId(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -501,7 +488,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
     view.setSelection({list[1].id, list[2].id});
     button->click();
     EXPECT_FALSE(button->isEnabled()) << "busy";
-    ASSERT_TRUE(waitFor([&] { return view.importSummary().has_value(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return view.importSummary().has_value(); }));
     EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
     EXPECT_EQ(view.importAlert()->text(), QStringLiteral("AI categorized 1 transaction."));
     EXPECT_TRUE(button->isEnabled());
@@ -519,7 +506,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
                                  .arg(upperId(list[0].id), upperId(list[1].id))));
     view.setSelection({});
     button->click();
-    ASSERT_TRUE(waitFor([&] { return view.importSummary().has_value(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return view.importSummary().has_value(); }));
     EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
     const QByteArray all = server.lastRequest().body;
     EXPECT_TRUE(all.contains(upperId(list[0].id).toUtf8()));

@@ -1,5 +1,6 @@
 // The AI quick-add sheet and the ledger's "AI Quick Add" button, against a fake Anthropic service
 // on 127.0.0.1 and a scripted dictation service.
+#include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "FakeSpeech.h"
 #include "TestStore.h"
@@ -37,30 +38,6 @@ using kv::test::utc;
 namespace {
 
 const QString kModel = QStringLiteral("claude-haiku-4-5");
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Lets the event loop run for a moment, for things that must NOT happen.
-void settle(int ms = 100)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 QByteArray anthropicReply(const QJsonObject& answer)
 {
@@ -148,7 +125,7 @@ protected:
     {
         sheet.setText(sentence);
         child<QPushButton>(sheet, "quickAddParse")->click();
-        ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+        ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     }
 };
 
@@ -217,7 +194,7 @@ TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
     EXPECT_TRUE(sheet.isBusy());
     EXPECT_TRUE(shown(sheet, "quickAddProgress"));
     EXPECT_FALSE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
 
     ASSERT_EQ(server.requests().size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
@@ -304,7 +281,7 @@ TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
         child<QPushButton>(sheet, "quickAddCancel")->click();
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
         EXPECT_GT(speech.stops, stopsBefore) << "cancel ends dictation";
-        settle();
+        kv::test::spin(100);
         EXPECT_FALSE(sheet.parsed().has_value()) << "the answer to a closed sheet is dropped";
         EXPECT_TRUE(store->data().transactions.isEmpty());
     }
@@ -329,7 +306,7 @@ TEST_F(QuickAddTest, AFailedParseShowsTheErrorAndKeepsTheSentence)
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     child<QPushButton>(sheet, "quickAddParse")->click();
     EXPECT_FALSE(shown(sheet, "quickAddError"));
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
 }
 
@@ -362,7 +339,7 @@ TEST_F(QuickAddTest, TryAgainDropsThePreviewAtOnceAndAFailureReturnsToEditing)
     EXPECT_TRUE(shown(sheet, "quickAddProgress"));
     EXPECT_TRUE(shown(sheet, "quickAddParse"));
     EXPECT_FALSE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
 
     EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
                   .object()["messages"]
@@ -392,7 +369,7 @@ TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
     EXPECT_FALSE(child<QPushButton>(sheet, "quickAddTryAgain")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(sheet, "quickAddAdd")->isEnabled());
     test::pressReturn(field); // ignored while busy
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_TRUE(store->data().transactions.isEmpty());
     ASSERT_TRUE(sheet.parsed().has_value());
@@ -403,7 +380,7 @@ TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
     // A successful one replaces it.
     server.reply(200, anthropicReply(answer(QStringLiteral("Bakery"), 3)));
     test::pressReturn(field);
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     EXPECT_EQ(textOf(sheet, "previewPayee"), QStringLiteral("Bakery"));
     EXPECT_FALSE(shown(sheet, "quickAddError"));
     EXPECT_TRUE(store->data().transactions.isEmpty());
@@ -424,7 +401,7 @@ TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShow
     test::pressReturn(child<QLineEdit>(sheet, "quickAddText"));
     ASSERT_TRUE(sheet.isBusy());
     child<QPushButton>(sheet, "quickAddAdd")->click();
-    settle();
+    kv::test::spin(100);
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.first(), shownTx);
 }
@@ -451,7 +428,7 @@ TEST_F(QuickAddTest, DictationReplacesTheSentenceAndParsingStopsIt)
     sheet.parse();
     EXPECT_EQ(speech.stops, stopsBefore + 1);
     EXPECT_FALSE(speech.isRecording());
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
                   .object()["messages"]
                   .toArray()
@@ -487,13 +464,13 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
     QuickAddSheet kept(*store, &speech);
     kept.setText(QStringLiteral("tea 2"));
     kept.parse();
-    ASSERT_TRUE(waitUntil([&] { return held.seen(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return held.seen(); }));
 
     presented->reject();
     kept.reject();
     held.release(anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
-    ASSERT_TRUE(waitUntil([&] { return presented.isNull(); }));
-    settle();
+    ASSERT_TRUE(kv::test::waitUntil([&] { return presented.isNull(); }));
+    kv::test::spin(100);
     EXPECT_FALSE(kept.parsed().has_value());
     EXPECT_TRUE(store->data().transactions.isEmpty());
     EXPECT_EQ(view.currentQuickAdd(), nullptr);
@@ -536,7 +513,7 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
     EXPECT_FALSE(mic->showsRecording());
     sheet->setText(QStringLiteral("coffee"));
     sheet->reject();
-    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return sheet.isNull(); }));
     EXPECT_NE(view.speech(), nullptr) << "the page's service outlives the sheet";
 
     button->click();
@@ -574,11 +551,11 @@ TEST_F(QuickAddTest, ScreenshotAt1000x640)
     shot(QStringLiteral("empty"));
     sheet.parse();
     shot(QStringLiteral("busy"));
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     shot(QStringLiteral("preview"));
     server.reply(500, R"({"error":{"message":"The service is overloaded right now, please retry in a minute."}})");
     sheet.parse();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     shot(QStringLiteral("error"));
     sheet.reject();
 }

@@ -1,4 +1,5 @@
 // The logo sheet against the store and a fake website-icon service on 127.0.0.1.
+#include "EventLoop.h"
 #include "TempStore.h"
 
 #include "FakeHttpServer.h"
@@ -21,16 +22,6 @@
 using namespace kv;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int limitMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QByteArray pngBytes()
 {
     QImage img(32, 32, QImage::Format_ARGB32);
@@ -103,7 +94,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     EXPECT_TRUE(sheet.showsFetchProgress());
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
 
-    ASSERT_TRUE(spinUntil([&] { return !store->logoFetchBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !store->logoFetchBusy(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
     EXPECT_FALSE(sheet.showsFetchProgress());

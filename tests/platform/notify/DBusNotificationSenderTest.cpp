@@ -1,4 +1,5 @@
 #include "notify/DBusNotificationSender.h"
+#include "EventLoop.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
@@ -13,6 +14,8 @@
 #include <memory>
 
 using namespace kv;
+
+using kv::test::waitUntil;
 
 namespace {
 
@@ -58,20 +61,6 @@ public slots:
 private:
     QStringList m_capabilities;
 };
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 struct PeerSetup
 {
     std::unique_ptr<QDBusServer> server;
