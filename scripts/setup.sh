@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-charts-dev qt6-multimedia-dev qt6-svg-dev
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev qt6-svg-dev
     qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
     qtkeychain-qt6-dev libpam0g-dev libpoppler-qt6-dev libzip-dev
     libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
