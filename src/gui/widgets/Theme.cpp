@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 namespace kv {
 namespace {
@@ -22,6 +23,7 @@ const QColor& Theme::warm()     { static const QColor c = rgb(0.98, 0.58, 0.18);
 const QColor& Theme::pink()     { static const QColor c = rgb(0.97, 0.36, 0.56); return c; }
 const QColor& Theme::positive() { static const QColor c = rgb(0.10, 0.70, 0.50); return c; }
 const QColor& Theme::negative() { static const QColor c = rgb(0.96, 0.36, 0.42); return c; }
+const QColor& Theme::green()    { static const QColor c = rgb(0.20, 0.78, 0.35); return c; }
 // clang-format on
 
 const QList<QColor>& Theme::palette()
@@ -100,6 +102,56 @@ QColor Theme::quaternaryFill()
     return label(0.10);
 }
 
+QColor Theme::separator()
+{
+    return label(0.10);
+}
+
+void Theme::setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette pal = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            pal.setColor(group, role, color);
+    }
+    widget->setPalette(pal);
+}
+
+void Theme::setFillColor(QWidget* widget, const QColor& color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, color);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+int Theme::spacing(Spacing step)
+{
+    switch (step) {
+    case Spacing::XXS:
+        return 2;
+    case Spacing::XS:
+        return 4;
+    case Spacing::S:
+        return 8;
+    case Spacing::M:
+        return 12;
+    case Spacing::L:
+        return 16;
+    case Spacing::XL:
+        return 20;
+    case Spacing::XXL:
+        return 24;
+    }
+    return 8;
+}
+
+QMargins Theme::margins(Spacing step)
+{
+    const int px = spacing(step);
+    return QMargins(px, px, px, px);
+}
+
 QFont Theme::font(qreal pixelSize, QFont::Weight weight)
 {
     QFont f = QApplication::font();
@@ -108,29 +160,43 @@ QFont Theme::font(qreal pixelSize, QFont::Weight weight)
     return f;
 }
 
+qreal Theme::textSize(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::LargeTitle:
+        return 26;
+    case TextStyle::Title:
+        return 22;
+    case TextStyle::Title2:
+        return 17;
+    case TextStyle::Headline:
+        return 13.5;
+    case TextStyle::Body:
+        return 13;
+    case TextStyle::Callout:
+        return 12.5;
+    case TextStyle::Subheadline:
+        return 11.5;
+    case TextStyle::Caption:
+        return 11;
+    case TextStyle::Caption2:
+        return 10;
+    }
+    return 13;
+}
+
 QFont Theme::font(TextStyle style)
 {
     switch (style) {
     case TextStyle::LargeTitle:
-        return font(26, QFont::Bold);
     case TextStyle::Title:
-        return font(22, QFont::Bold);
+        return font(textSize(style), QFont::Bold);
     case TextStyle::Title2:
-        return font(17, QFont::DemiBold);
     case TextStyle::Headline:
-        return font(13.5, QFont::DemiBold);
-    case TextStyle::Body:
-        return font(13);
-    case TextStyle::Callout:
-        return font(12.5);
-    case TextStyle::Subheadline:
-        return font(11.5);
-    case TextStyle::Caption:
-        return font(11);
-    case TextStyle::Caption2:
-        return font(10);
+        return font(textSize(style), QFont::DemiBold);
+    default:
+        return font(textSize(style));
     }
-    return font(13);
 }
 
 void Theme::applyToApplication(QApplication& app)

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QList>
+#include <QMargins>
 #include <QString>
 
 class QApplication;
@@ -24,7 +25,10 @@ public:
     static const QColor& warm();
     static const QColor& pink();
     static const QColor& positive();
+    // Also the colour of every error text.
     static const QColor& negative();
+    // The platform's green: people and "done" marks.
+    static const QColor& green();
 
     // Ten tints, read by categoryTint only.
     static const QList<QColor>& palette();
@@ -42,7 +46,28 @@ public:
     static QColor secondaryLabel();
     static QColor tertiaryLabel();
     static QColor quaternaryFill();
+    // Hairlines between rows and sections.
+    static QColor separator();
     static QColor withAlpha(QColor color, qreal opacity);
+
+    // The one way a widget takes a colour: its text (labels, buttons, fields) or its filled
+    // background. Disabled text keeps the style's greyed colour.
+    static void setTextColor(QWidget* widget, const QColor& color);
+    static void setFillColor(QWidget* widget, const QColor& color);
+
+    // Spacing scale in pixels for margins and gaps, smallest first.
+    enum class Spacing
+    {
+        XXS,
+        XS,
+        S,
+        M,
+        L,
+        XL,
+        XXL,
+    };
+    static int spacing(Spacing step);
+    static QMargins margins(Spacing step);
 
     // Type scale in pixels, close to the desktop sizes the screens were drawn for.
     enum class TextStyle
@@ -57,6 +82,7 @@ public:
         Caption,
         Caption2,
     };
+    static qreal textSize(TextStyle style);
     static QFont font(TextStyle style);
     static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
