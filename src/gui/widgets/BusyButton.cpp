@@ -1,0 +1,51 @@
+#include "widgets/BusyButton.h"
+
+#include "widgets/BusyIndicator.h"
+
+#include <QHBoxLayout>
+
+namespace kv {
+
+BusyButton::BusyButton(const QString& text, QWidget* parent)
+    : BusyButton(QIcon(), text, parent)
+{
+}
+
+BusyButton::BusyButton(const QIcon& icon, const QString& text, QWidget* parent)
+    : QPushButton(icon, text, parent)
+    , m_indicator(new BusyIndicator(this))
+{
+    auto* inside = new QHBoxLayout(this);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(m_indicator, 0, Qt::AlignCenter);
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy) {
+        m_text = text();
+        m_icon = icon();
+        m_name = accessibleName();
+        m_description = accessibleDescription();
+        // Same width as with its label, and the same name for whoever cannot see the arc.
+        setMinimumSize(sizeHint());
+        if (m_name.isEmpty())
+            setAccessibleName(m_text);
+        setAccessibleDescription(QStringLiteral("Busy"));
+        setText(QString());
+        setIcon(QIcon());
+        m_indicator->start();
+    } else {
+        m_indicator->stop();
+        setText(m_text);
+        setIcon(m_icon);
+        setAccessibleDescription(m_description);
+        setAccessibleName(m_name);
+        setMinimumSize(0, 0);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QIcon>
+#include <QPushButton>
+
+namespace kv {
+
+class BusyIndicator;
+
+// A push button whose label gives way to the busy indicator while its work runs (Fetch, AI
+// Categorize). It keeps its width and, for screen readers, its name, with "Busy" as the
+// description. Whether it is enabled meanwhile is the caller's choice; the label is set once,
+// not while busy.
+class BusyButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit BusyButton(const QString& text, QWidget* parent = nullptr);
+    BusyButton(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
+
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    BusyIndicator* indicator() const { return m_indicator; }
+
+private:
+    BusyIndicator* m_indicator;
+    bool m_busy = false;
+    // What the idle button showed and was called, put back when the work ends.
+    QString m_text;
+    QIcon m_icon;
+    QString m_name;
+    QString m_description;
+};
+
+} // namespace kv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "widgets/Theme.h"
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace kv {
+
+// The one way screens make a text label: type from the theme's scale, colour from its roles, and
+// always plain text, so a name or note from the user, a file or the AI is never read as markup.
+// Word wrap, alignment and the object name are left to the caller.
+class Labels
+{
+public:
+    Labels() = delete;
+
+    // A page's title.
+    static QLabel* title(const QString& text, QWidget* parent = nullptr);
+    // A sheet's or a group's heading.
+    static QLabel* heading(const QString& text, QWidget* parent = nullptr);
+    static QLabel* body(const QString& text, QWidget* parent = nullptr);
+    // A small note under or beside a control, in the secondary colour.
+    static QLabel* caption(const QString& text, QWidget* parent = nullptr);
+    // Any type of the scale in the secondary colour.
+    static QLabel* secondary(const QString& text, Theme::TextStyle style, QWidget* parent = nullptr);
+    // Any type of the scale in any colour (an invalid colour keeps the palette's text colour).
+    static QLabel* make(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent = nullptr);
+};
+
+} // namespace kv

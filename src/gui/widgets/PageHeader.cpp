@@ -1,0 +1,66 @@
+#include "widgets/PageHeader.h"
+
+#include "widgets/Labels.h"
+#include "widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kv {
+
+PageHeader::PageHeader(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_title(Labels::title(title, this))
+    , m_subtitle(Labels::secondary(QString(), Theme::TextStyle::Subheadline, this))
+    , m_actions(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("pageHeader"));
+    setAccessibleName(title);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::M),
+                            Theme::spacing(Theme::Spacing::M), 0);
+    row->setSpacing(Theme::spacing(Theme::Spacing::S));
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(Theme::spacing(Theme::Spacing::XXS));
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    texts->addWidget(m_title);
+    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_subtitle->hide();
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts);
+    row->addStretch(1);
+
+    m_actions->setSpacing(Theme::spacing(Theme::Spacing::S));
+    row->addLayout(m_actions);
+}
+
+QString PageHeader::title() const
+{
+    return m_title->text();
+}
+
+void PageHeader::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    setAccessibleName(title);
+}
+
+QString PageHeader::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void PageHeader::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void PageHeader::addActionWidget(QWidget* action)
+{
+    m_actions->addWidget(action);
+}
+
+} // namespace kv

@@ -1,0 +1,182 @@
+#include "widgets/SheetDialog.h"
+
+#include "widgets/BusyIndicator.h"
+#include "widgets/ErrorLine.h"
+#include "widgets/Icons.h"
+#include "widgets/Labels.h"
+#include "widgets/ReturnRouter.h"
+#include "widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kSymbolSize = 16;
+
+int edge()
+{
+    return Theme::spacing(Theme::Spacing::XL);
+}
+
+} // namespace
+
+SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWidget* parent)
+    : QDialog(parent)
+    , m_symbol(new QLabel(this))
+    , m_heading(Labels::heading(heading, this))
+    , m_headingRow(new QHBoxLayout)
+    , m_headingLead(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum))
+    , m_body(new QWidget(this))
+    , m_bodyLayout(new QVBoxLayout(m_body))
+    , m_error(new ErrorLine(this))
+    , m_footer(new QHBoxLayout)
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_busyIndicator(new BusyIndicator(this))
+    , m_primary(new QPushButton(primaryText, this))
+    , m_router(new ReturnRouter(this))
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(heading);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, edge(), 0, edge());
+    column->setSpacing(Theme::spacing(Theme::Spacing::M));
+
+    m_headingRow->setContentsMargins(edge(), 0, edge(), 0);
+    m_headingRow->setSpacing(Theme::spacing(Theme::Spacing::S));
+    // Two equal springs centre the heading; setHeadingAlignment can fold the leading one.
+    m_headingRow->addSpacerItem(m_headingLead);
+    m_symbol->setObjectName(QStringLiteral("sheetSymbol"));
+    m_symbol->hide();
+    m_headingRow->addWidget(m_symbol);
+    m_heading->setObjectName(QStringLiteral("sheetHeading"));
+    m_headingRow->addWidget(m_heading);
+    m_headingRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(m_headingRow);
+
+    m_body->setObjectName(QStringLiteral("sheetBody"));
+    m_bodyLayout->setContentsMargins(edge(), 0, edge(), 0);
+    m_bodyLayout->setSpacing(Theme::spacing(Theme::Spacing::M));
+    column->addWidget(m_body, 1);
+
+    auto* errorRow = new QHBoxLayout;
+    errorRow->setContentsMargins(edge(), 0, edge(), 0);
+    errorRow->addWidget(m_error);
+    column->addLayout(errorRow);
+
+    m_footer->setContentsMargins(edge(), 0, edge(), 0);
+    m_footer->setSpacing(Theme::spacing(Theme::Spacing::S));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    m_footer->addWidget(m_cancel);
+    m_footer->addStretch(1);
+    m_footer->addWidget(m_busyIndicator, 0, Qt::AlignVCenter);
+    m_primary->setObjectName(QStringLiteral("primaryButton"));
+    m_primary->setAutoDefault(false);
+    m_primary->setDefault(true);
+    m_footer->addWidget(m_primary);
+    column->addLayout(m_footer);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_router->setDefaultButton(m_primary);
+}
+
+SheetDialog::~SheetDialog() = default;
+
+QString SheetDialog::heading() const
+{
+    return m_heading->text();
+}
+
+void SheetDialog::setHeading(const QString& heading)
+{
+    m_heading->setText(heading);
+    setWindowTitle(heading);
+}
+
+void SheetDialog::setHeadingSymbol(const QString& symbol)
+{
+    m_symbol->setVisible(!symbol.isEmpty());
+    if (!symbol.isEmpty())
+        m_symbol->setPixmap(icons::pixmap(symbol, kSymbolSize, Theme::brand(), devicePixelRatioF()));
+}
+
+void SheetDialog::setHeadingAlignment(Qt::Alignment alignment)
+{
+    // Centred: room on both sides; leading: room after the heading only.
+    const bool centred = alignment.testFlag(Qt::AlignHCenter);
+    m_headingLead->changeSize(0, 0, centred ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_heading->setAlignment((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    m_headingRow->invalidate();
+}
+
+void SheetDialog::setPrimaryText(const QString& text)
+{
+    m_primary->setText(text);
+}
+
+void SheetDialog::setPrimaryEnabled(bool enabled)
+{
+    m_primaryEnabled = enabled;
+    applyPrimaryState();
+}
+
+void SheetDialog::setPrimaryButton(QPushButton* button)
+{
+    if (!button || button == m_primary)
+        return;
+    m_primary->setDefault(false);
+    m_primary->setEnabled(m_primaryEnabled);
+    m_primary = button;
+    m_primaryEnabled = button->isEnabled();
+    button->setAutoDefault(false);
+    button->setDefault(true);
+    m_router->setDefaultButton(button);
+    applyPrimaryState();
+}
+
+void SheetDialog::addFooterWidget(QWidget* widget, FooterSide side)
+{
+    if (side == FooterSide::Leading) {
+        // After Cancel and the leading widgets added before.
+        m_footer->insertWidget(1 + m_leadingCount++, widget);
+        return;
+    }
+    m_footer->insertWidget(m_footer->indexOf(m_primary), widget);
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        button->setAutoDefault(false);
+}
+
+void SheetDialog::setError(const QString& message)
+{
+    m_error->setMessage(message);
+}
+
+QString SheetDialog::error() const
+{
+    return m_error->message();
+}
+
+void SheetDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_busyIndicator->setRunning(busy);
+    applyPrimaryState();
+}
+
+void SheetDialog::claimReturn(QWidget* field, std::function<void()> action)
+{
+    m_router->claim(field, std::move(action));
+}
+
+void SheetDialog::applyPrimaryState()
+{
+    m_primary->setEnabled(m_primaryEnabled && !m_busy);
+}
+
+} // namespace kv

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
+
+namespace kv {
+
+class BusyIndicator;
+class ErrorLine;
+class ReturnRouter;
+
+// The frame every sheet is built in: a window-modal dialog with a heading, a body the sheet fills
+// (bodyLayout()), an inline error line and a footer with "Cancel" on the left and the primary
+// action on the right.
+//
+// Editors work on a copy of what they edit and write it to the store once, when the primary action
+// runs; Cancel, Escape and closing the window drop the copy. A sheet whose controls each act at
+// once (the logo sheet) names its primary "Done" and hides Cancel.
+//
+// Keys: Escape is Cancel. Return runs the primary action, unless the focused field claims Return
+// (claimReturn): a tag or person entry runs its own action, a multi-line edit adds a line. The
+// primary button has the default look only; it is never pressed behind a field's back.
+//
+// Busy: while setBusy(true) the primary action is disabled and the busy indicator turns in the
+// footer. Enable or disable the primary through setPrimaryEnabled, which busy then respects.
+class SheetDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class FooterSide
+    {
+        Leading,  // after Cancel (a caption such as a running total)
+        Trailing, // before the primary action (secondary buttons)
+    };
+
+    SheetDialog(const QString& heading, const QString& primaryText, QWidget* parent = nullptr);
+    ~SheetDialog() override;
+
+    // The heading is also the window's title.
+    QString heading() const;
+    void setHeading(const QString& heading);
+    // A symbol before the heading, in the brand colour; none by default.
+    void setHeadingSymbol(const QString& symbol);
+    // Centred unless set (Qt::AlignLeft lines it up with the body).
+    void setHeadingAlignment(Qt::Alignment alignment);
+    QLabel* headingLabel() const { return m_heading; }
+
+    QWidget* body() const { return m_body; }
+    QVBoxLayout* bodyLayout() const { return m_bodyLayout; }
+
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* primaryButton() const { return m_primary; }
+    void setPrimaryText(const QString& text);
+    void setPrimaryEnabled(bool enabled);
+    bool isPrimaryEnabled() const { return m_primaryEnabled; }
+    // Makes another footer button the primary (a sheet whose action changes with its stage): it
+    // takes the default look, Return and the busy rule. The former primary keeps the enabled
+    // state last asked for it.
+    void setPrimaryButton(QPushButton* button);
+    void addFooterWidget(QWidget* widget, FooterSide side = FooterSide::Trailing);
+
+    // An empty message hides the line.
+    void setError(const QString& message);
+    QString error() const;
+    ErrorLine* errorLine() const { return m_error; }
+
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    BusyIndicator* busyIndicator() const { return m_busyIndicator; }
+
+    // Return in `field` runs `action` (or, without one, nothing) and never the primary action.
+    void claimReturn(QWidget* field, std::function<void()> action = {});
+    ReturnRouter* returnRouter() const { return m_router; }
+
+private:
+    void applyPrimaryState();
+
+    QLabel* m_symbol;
+    QLabel* m_heading;
+    QHBoxLayout* m_headingRow;
+    QSpacerItem* m_headingLead;
+    QWidget* m_body;
+    QVBoxLayout* m_bodyLayout;
+    ErrorLine* m_error;
+    QHBoxLayout* m_footer;
+    QPushButton* m_cancel;
+    BusyIndicator* m_busyIndicator;
+    QPushButton* m_primary;
+    ReturnRouter* m_router;
+    int m_leadingCount = 0;
+    bool m_primaryEnabled = true;
+    bool m_busy = false;
+};
+
+} // namespace kv
