@@ -1,0 +1,283 @@
+// The small pieces of the screen kit: theme scales, labels, page header, busy indicator, chip,
+// open-once and Return routing outside a dialog.
+#include "EventLoop.h"
+
+#include "widgets/BusyButton.h"
+#include "widgets/BusyIndicator.h"
+#include "widgets/Chip.h"
+#include "widgets/Divider.h"
+#include "widgets/Labels.h"
+#include "widgets/OpenOnce.h"
+#include "widgets/PageHeader.h"
+#include "widgets/ReturnRouter.h"
+#include "widgets/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+
+namespace {
+
+QString accessibleText(QWidget* widget, QAccessible::Text which = QAccessible::Name)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(which) : QString();
+}
+
+void pressReturn(QWidget* target)
+{
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+}
+
+} // namespace
+
+TEST(ThemeScales, SpacingGrowsAndTypeShrinksStepByStep)
+{
+    using S = Theme::Spacing;
+    const S steps[] = {S::XXS, S::XS, S::S, S::M, S::L, S::XL, S::XXL};
+    for (size_t i = 1; i < std::size(steps); ++i)
+        EXPECT_LT(Theme::spacing(steps[i - 1]), Theme::spacing(steps[i])) << i;
+    EXPECT_GT(Theme::spacing(S::XXS), 0);
+    EXPECT_EQ(Theme::margins(S::M), QMargins(12, 12, 12, 12));
+
+    using T = Theme::TextStyle;
+    const T styles[] = {T::LargeTitle, T::Title,       T::Title2,  T::Headline, T::Body,
+                        T::Callout,    T::Subheadline, T::Caption, T::Caption2};
+    for (size_t i = 0; i < std::size(styles); ++i) {
+        if (i > 0) {
+            EXPECT_GT(Theme::textSize(styles[i - 1]), Theme::textSize(styles[i])) << i;
+        }
+        EXPECT_EQ(Theme::font(styles[i]).pixelSize(), qRound(Theme::textSize(styles[i]))) << i;
+    }
+    EXPECT_GT(Theme::font(T::Title).weight(), Theme::font(T::Body).weight());
+}
+
+TEST(Labels, EveryKindIsPlainTextInItsTypeAndColour)
+{
+    const QString markup = QStringLiteral("<b>Tom & Jerry</b>");
+    const struct
+    {
+        const char* kind;
+        QLabel* label;
+        Theme::TextStyle style;
+        QColor colour; // invalid: the palette's own
+    } cases[] = {
+        {"title", Labels::title(markup), Theme::TextStyle::Title, QColor()},
+        {"heading", Labels::heading(markup), Theme::TextStyle::Headline, QColor()},
+        {"body", Labels::body(markup), Theme::TextStyle::Body, QColor()},
+        {"caption", Labels::caption(markup), Theme::TextStyle::Caption, Theme::secondaryLabel()},
+        {"secondary", Labels::secondary(markup, Theme::TextStyle::Callout), Theme::TextStyle::Callout,
+         Theme::secondaryLabel()},
+        {"negative", Labels::make(markup, Theme::TextStyle::Caption2, Theme::negative()), Theme::TextStyle::Caption2,
+         Theme::negative()},
+    };
+    const QColor ordinary = QLabel().palette().color(QPalette::WindowText);
+    for (const auto& c : cases) {
+        std::unique_ptr<QLabel> owned(c.label);
+        EXPECT_EQ(c.label->textFormat(), Qt::PlainText) << c.kind;
+        EXPECT_EQ(accessibleText(c.label), markup) << c.kind;
+        EXPECT_EQ(c.label->font().pixelSize(), Theme::font(c.style).pixelSize()) << c.kind;
+        const QColor expected = c.colour.isValid() ? c.colour : ordinary;
+        EXPECT_EQ(c.label->palette().color(QPalette::Active, QPalette::WindowText), expected) << c.kind;
+        EXPECT_EQ(c.label->palette().color(QPalette::Inactive, QPalette::WindowText), expected) << c.kind;
+    }
+}
+
+TEST(PageHeader, TitleSubtitleAndActionsInOrder)
+{
+    PageHeader header(QStringLiteral("Transactions"));
+    auto* title = header.findChild<QLabel*>(QStringLiteral("pageTitle"));
+    ASSERT_EQ(title, header.titleLabel());
+    EXPECT_EQ(title->text(), QStringLiteral("Transactions"));
+    EXPECT_EQ(title->font().pixelSize(), Theme::font(Theme::TextStyle::Title).pixelSize());
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(accessibleText(&header), QStringLiteral("Transactions"));
+
+    auto* subtitle = header.findChild<QLabel*>(QStringLiteral("pageSubtitle"));
+    EXPECT_TRUE(subtitle->isHidden());
+    header.setSubtitle(QStringLiteral("March 2026"));
+    EXPECT_FALSE(subtitle->isHidden());
+    header.setSubtitle(QString());
+    EXPECT_TRUE(subtitle->isHidden());
+
+    auto* first = new QPushButton(QStringLiteral("Import"));
+    auto* second = new QPushButton(QStringLiteral("Add"));
+    header.addActionWidget(first);
+    header.addActionWidget(second);
+    EXPECT_EQ(first->parentWidget(), &header);
+    EXPECT_LT(header.actionsLayout()->indexOf(first), header.actionsLayout()->indexOf(second));
+}
+
+TEST(BusyIndicator, ShowsOnlyOnceTheWorkHasLastedItsDelay)
+{
+    BusyIndicator immediate;
+    EXPECT_TRUE(immediate.isHidden());
+    EXPECT_EQ(accessibleText(&immediate), QStringLiteral("Busy"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&immediate)->role(), QAccessible::ProgressBar);
+    immediate.start();
+    EXPECT_FALSE(immediate.isHidden()) << "no delay: at once";
+    immediate.stop();
+    EXPECT_TRUE(immediate.isHidden());
+
+    constexpr int kDelay = 80;
+    BusyIndicator delayed;
+    delayed.setShowDelay(kDelay);
+    delayed.start();
+    EXPECT_TRUE(delayed.isRunning());
+    EXPECT_TRUE(delayed.isHidden());
+    delayed.stop();
+    test::spin(kDelay * 2);
+    EXPECT_TRUE(delayed.isHidden()) << "work that ended within the delay never flashes";
+
+    QElapsedTimer clock;
+    clock.start();
+    delayed.start();
+    ASSERT_TRUE(test::waitUntil([&] { return !delayed.isHidden(); }));
+    EXPECT_GE(clock.elapsed(), kDelay);
+    delayed.stop();
+    EXPECT_TRUE(delayed.isHidden());
+    EXPECT_FALSE(delayed.isRunning());
+}
+
+TEST(BusyButton, KeepsItsNameAndWidthWhileItsLabelGivesWay)
+{
+    BusyButton button(QStringLiteral("Fetch"));
+    const int width = button.sizeHint().width();
+    EXPECT_EQ(accessibleText(&button), QStringLiteral("Fetch"));
+    button.setBusy(true);
+    EXPECT_TRUE(button.text().isEmpty());
+    EXPECT_FALSE(button.indicator()->isHidden());
+    EXPECT_EQ(accessibleText(&button), QStringLiteral("Fetch"));
+    EXPECT_EQ(accessibleText(&button, QAccessible::Description), QStringLiteral("Busy"));
+    EXPECT_GE(button.minimumWidth(), width);
+    button.setBusy(false);
+    EXPECT_EQ(button.text(), QStringLiteral("Fetch"));
+    EXPECT_TRUE(button.indicator()->isHidden());
+    EXPECT_EQ(accessibleText(&button), QStringLiteral("Fetch"));
+    EXPECT_TRUE(accessibleText(&button, QAccessible::Description).isEmpty());
+}
+
+TEST(Chip, AsksForRemovalFromItsNamedCloseButton)
+{
+    Chip chip(QStringLiteral("#work-trip"), Theme::brand());
+    int removals = 0;
+    QObject::connect(&chip, &Chip::removeRequested, [&] { ++removals; });
+    EXPECT_EQ(accessibleText(&chip), QStringLiteral("#work-trip"));
+    EXPECT_EQ(chip.findChild<QLabel*>(QStringLiteral("chipText"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(accessibleText(chip.removeButton()), QStringLiteral("Remove #work-trip"));
+    EXPECT_EQ(chip.removeButton()->toolTip(), QStringLiteral("Remove"));
+
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&chip, &click);
+    EXPECT_EQ(removals, 0) << "only the close button removes a tag";
+    chip.removeButton()->click();
+    EXPECT_EQ(removals, 1);
+
+    // A filter chip: the whole chip clears, under the name it is given.
+    Chip period(QStringLiteral("March 2026"), Theme::indigo(), QStringLiteral("calendar"));
+    period.setRemovesOnClick(true);
+    period.setRemoveName(QStringLiteral("Clear the March 2026 period filter"));
+    int cleared = 0;
+    QObject::connect(&period, &Chip::removeRequested, [&] { ++cleared; });
+    QApplication::sendEvent(&period, &click);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(accessibleText(period.removeButton()), QStringLiteral("Clear the March 2026 period filter"));
+    EXPECT_EQ(period.toolTip(), QStringLiteral("Clear the March 2026 period filter"));
+}
+
+TEST(OpenOnce, RaisesTheWindowThatIsUpAndBuildsAFreshOneOnceItIsClosed)
+{
+    QWidget owner;
+    OpenOnce<QDialog> once;
+    int built = 0;
+    const auto create = [&] {
+        ++built;
+        return new QDialog(&owner);
+    };
+    QPointer<QDialog> first = once.show(create);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(once.show(create), first.data());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(once.current(), first.data());
+
+    // Closed: it deletes itself, and even before that the next show builds anew.
+    first->reject();
+    EXPECT_EQ(once.current(), nullptr);
+    QDialog* second = once.show(create);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(built, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(once.show(create), second);
+    EXPECT_EQ(built, 2);
+}
+
+TEST(ReturnRouter, RoutesReturnInAPlainFormToo)
+{
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);
+    auto* amount = new QLineEdit(&form);
+    auto* tag = new QLineEdit(&form);
+    auto* add = new QPushButton(QStringLiteral("Add"), &form);
+    layout->addWidget(amount);
+    layout->addWidget(tag);
+    layout->addWidget(add);
+    form.show();
+    int adds = 0;
+    int tags = 0;
+    QObject::connect(add, &QPushButton::clicked, [&] { ++adds; });
+    ReturnRouter router(&form);
+    router.setDefaultButton(add);
+    router.claim(tag, [&] { ++tags; });
+
+    pressReturn(amount);
+    EXPECT_EQ(adds, 1);
+    pressReturn(tag);
+    EXPECT_EQ(adds, 1);
+    EXPECT_EQ(tags, 1);
+    add->setEnabled(false);
+    pressReturn(amount);
+    EXPECT_EQ(adds, 1) << "a disabled default is not run";
+
+    // A released field routes like any other; a deleted one is forgotten.
+    router.release(tag);
+    add->setEnabled(true);
+    pressReturn(tag);
+    EXPECT_EQ(adds, 2);
+    EXPECT_EQ(tags, 1);
+    auto* gone = new QLineEdit(&form);
+    router.claim(gone);
+    EXPECT_TRUE(router.claims(gone));
+    delete gone;
+    EXPECT_FALSE(router.claims(gone));
+}
+
+TEST(Divider, IsAOnePixelHairlineAcrossItsDirection)
+{
+    Divider across;
+    EXPECT_EQ(across.sizeHint().height(), 1);
+    EXPECT_EQ(across.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(across.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    Divider down(Qt::Vertical);
+    EXPECT_EQ(down.sizeHint().width(), 1);
+    EXPECT_EQ(down.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(down.focusPolicy(), Qt::NoFocus);
+}

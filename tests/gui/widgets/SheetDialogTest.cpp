@@ -1,0 +1,193 @@
+// The sheet frame: where Return and Escape go, the busy state and the inline error line.
+#include "widgets/SheetDialog.h"
+#include "widgets/BusyIndicator.h"
+#include "widgets/ErrorLine.h"
+#include "widgets/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &up);
+}
+
+QString accessibleText(QWidget* widget, QAccessible::Text which)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(which) : QString();
+}
+
+// A sheet with one field of each kind: plain, claiming Return with an action (a tag entry),
+// claiming it without one, and multi-line.
+class TestSheet : public SheetDialog
+{
+public:
+    TestSheet()
+        : SheetDialog(QStringLiteral("Edit thing"), QStringLiteral("Save"))
+    {
+        for (QLineEdit** field : {&plain, &tag, &inert}) {
+            *field = new QLineEdit(body());
+            bodyLayout()->addWidget(*field);
+        }
+        notes = new QPlainTextEdit(body());
+        bodyLayout()->addWidget(notes);
+        claimReturn(tag, [this] { ++tagActions; });
+        claimReturn(inert);
+        // Counts instead of closing, so a second Return would show.
+        connect(primaryButton(), &QPushButton::clicked, this, [this] { ++saves; });
+    }
+
+    QLineEdit* plain = nullptr;
+    QLineEdit* tag = nullptr;
+    QLineEdit* inert = nullptr;
+    QPlainTextEdit* notes = nullptr;
+    int saves = 0;
+    int tagActions = 0;
+};
+
+class SheetDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sheet.show();
+        sheet.plain->setText(QStringLiteral("x"));
+    }
+    TestSheet sheet;
+};
+
+} // namespace
+
+TEST_F(SheetDialogTest, ReturnRunsThePrimaryActionOnlyWhereNoFieldClaimsIt)
+{
+    struct Case
+    {
+        const char* where;
+        QWidget* field;
+        int key;
+        int saves;
+        int tagActions;
+    } const cases[] = {
+        {"plain field", sheet.plain, Qt::Key_Return, 1, 0},
+        {"plain field, keypad Enter", sheet.plain, Qt::Key_Enter, 1, 0},
+        {"field with its own action", sheet.tag, Qt::Key_Return, 0, 1},
+        {"field that keeps Return inert", sheet.inert, Qt::Key_Return, 0, 0},
+        {"multi-line field", sheet.notes, Qt::Key_Return, 0, 0},
+    };
+    for (const Case& c : cases) {
+        sheet.saves = 0;
+        sheet.tagActions = 0;
+        c.field->setFocus();
+        press(c.field, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(sheet.saves, c.saves) << c.where;
+        EXPECT_EQ(sheet.tagActions, c.tagActions) << c.where;
+        EXPECT_TRUE(sheet.isVisible()) << c.where;
+    }
+    EXPECT_EQ(sheet.notes->toPlainText(), QStringLiteral("\n")) << "Return in a multi-line field is a new line";
+
+    // The primary has the default look, but a disabled one is not run by Return either.
+    EXPECT_TRUE(sheet.primaryButton()->isDefault());
+    sheet.setPrimaryEnabled(false);
+    press(sheet.plain, Qt::Key_Return);
+    EXPECT_EQ(sheet.saves, 0);
+}
+
+TEST_F(SheetDialogTest, EscapeCancelsFromAnyField)
+{
+    for (QWidget* field :
+         {static_cast<QWidget*>(sheet.plain), static_cast<QWidget*>(sheet.tag), static_cast<QWidget*>(sheet.notes)}) {
+        sheet.setResult(-1);
+        sheet.show();
+        field->setFocus();
+        press(field, Qt::Key_Escape);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_EQ(sheet.saves, 0);
+        EXPECT_EQ(sheet.tagActions, 0);
+    }
+    sheet.show();
+    sheet.cancelButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Edit thing"));
+    EXPECT_EQ(sheet.headingLabel()->text(), QStringLiteral("Edit thing"));
+}
+
+TEST_F(SheetDialogTest, BusyDisablesThePrimaryAndShowsTheIndicatorUntilItEnds)
+{
+    EXPECT_TRUE(sheet.busyIndicator()->isHidden());
+    sheet.setBusy(true);
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    EXPECT_TRUE(sheet.busyIndicator()->isVisible());
+    EXPECT_TRUE(sheet.cancelButton()->isEnabled()) << "a busy sheet can still be left";
+    press(sheet.plain, Qt::Key_Return);
+    EXPECT_EQ(sheet.saves, 0);
+
+    // The form's own rule and busy both hold: whichever ends first leaves the other in force.
+    sheet.setPrimaryEnabled(false);
+    sheet.setBusy(false);
+    EXPECT_TRUE(sheet.busyIndicator()->isHidden());
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    sheet.setBusy(true);
+    sheet.setPrimaryEnabled(true);
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    sheet.setBusy(false);
+    EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+    press(sheet.plain, Qt::Key_Return);
+    EXPECT_EQ(sheet.saves, 1);
+}
+
+TEST_F(SheetDialogTest, ErrorLineIsPlainTextShownOnlyWithAMessageAndReadOut)
+{
+    ErrorLine* line = sheet.errorLine();
+    EXPECT_TRUE(line->isHidden());
+    const QString message = QStringLiteral("Server said <b>no</b> & gave up");
+    sheet.setError(message);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(sheet.error(), message);
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(accessibleText(line, QAccessible::Name), message);
+    EXPECT_EQ(accessibleText(line, QAccessible::Description), QStringLiteral("Error"));
+
+    sheet.setError(QString());
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_TRUE(sheet.error().isEmpty());
+}
+
+TEST_F(SheetDialogTest, AnotherFooterButtonCanBecomeThePrimary)
+{
+    auto* add = new QPushButton(QStringLiteral("Add"), &sheet);
+    int adds = 0;
+    QObject::connect(add, &QPushButton::clicked, [&] { ++adds; });
+    sheet.addFooterWidget(add);
+    sheet.setPrimaryButton(add);
+    QCoreApplication::processEvents(); // a widget added to a shown sheet appears from the event loop
+    EXPECT_EQ(sheet.primaryButton(), add);
+    EXPECT_TRUE(add->isDefault());
+    press(sheet.plain, Qt::Key_Return);
+    EXPECT_EQ(adds, 1);
+    EXPECT_EQ(sheet.saves, 0);
+
+    sheet.setBusy(true);
+    EXPECT_FALSE(add->isEnabled());
+    sheet.setBusy(false);
+    EXPECT_TRUE(add->isEnabled());
+}
