@@ -1,21 +1,28 @@
 #include "widgets/LogoAssignSheet.h"
 
 #include "store/AppStore.h"
+#include "widgets/BusyButton.h"
+#include "widgets/BusyIndicator.h"
 #include "widgets/FilePanels.h"
+#include "widgets/Labels.h"
 #include "widgets/MerchantLogo.h"
+#include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kv {
 
 namespace {
+
+constexpr int kWidth = 380;
+constexpr int kPreviewSize = 72;
+constexpr qreal kBackdropRadius = 12;
 
 // The rounded, faintly tinted square behind the preview.
 class PreviewBackdrop : public QWidget
@@ -24,97 +31,79 @@ public:
     explicit PreviewBackdrop(QWidget* child, QWidget* parent = nullptr)
         : QWidget(parent)
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->addWidget(child);
-        setAttribute(Qt::WA_StyledBackground, true);
-        const QColor fill = Theme::withAlpha(Theme::quaternaryFill(), 0.4);
         setObjectName(QStringLiteral("logoPreviewBackdrop"));
-        setStyleSheet(QStringLiteral("#logoPreviewBackdrop { background-color: %1; border-radius: 12px; }")
-                          .arg(fill.name(QColor::HexArgb)));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(Theme::margins(Theme::Spacing::S));
+        layout->addWidget(child);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.4));
+        p.drawPath(paint::roundedRect(QRectF(rect()), kBackdropRadius));
     }
 };
 
 } // namespace
 
 LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, const QString& title, QWidget* parent)
-    : QDialog(parent)
+    : SheetDialog(QStringLiteral("Logo for ") + title, QStringLiteral("Done"), parent)
     , m_store(store)
     , m_target(target)
 {
-    setModal(true);
-    setWindowTitle(QStringLiteral("Logo for ") + title);
-    setFixedWidth(380);
+    setObjectName(QStringLiteral("logoAssignSheet"));
+    setFixedWidth(kWidth);
+    cancelButton()->hide();
+    primaryButton()->setObjectName(QStringLiteral("logoDone"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* heading = new QLabel(QStringLiteral("Logo for ") + title, this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(Theme::font(Theme::TextStyle::Headline));
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-
-    m_preview = new MerchantLogo(store, target, QStringLiteral("🏷️"), std::nullopt, 72);
-    column->addWidget(new PreviewBackdrop(m_preview, this), 0, Qt::AlignHCenter);
+    m_preview = new MerchantLogo(store, target, QStringLiteral("🏷️"), std::nullopt, kPreviewSize);
+    m_preview->setObjectName(QStringLiteral("logoPreview"));
+    bodyLayout()->addWidget(new PreviewBackdrop(m_preview, body()), 0, Qt::AlignHCenter);
 
     auto* controls = new QVBoxLayout;
-    controls->setSpacing(8);
+    controls->setSpacing(Theme::spacing(Theme::Spacing::S));
 
     auto* fetchRow = new QHBoxLayout;
-    m_domain = new QLineEdit(this);
+    m_domain = new QLineEdit(body());
+    m_domain->setObjectName(QStringLiteral("logoDomain"));
     m_domain->setPlaceholderText(QStringLiteral("Website (e.g. chase.com, spotify.com, netflix.com)"));
-    m_domain->installEventFilter(this);
+    m_domain->setAccessibleName(QStringLiteral("Website"));
     fetchRow->addWidget(m_domain, 1);
-    m_fetch = new QPushButton(QStringLiteral("Fetch"), this);
+    m_fetch = new BusyButton(QStringLiteral("Fetch"), body());
+    m_fetch->setObjectName(QStringLiteral("logoFetch"));
     m_fetch->setAutoDefault(false);
-    auto* inside = new QHBoxLayout(m_fetch);
-    inside->setContentsMargins(6, 0, 6, 0);
-    m_fetchProgress = new QProgressBar(m_fetch);
-    m_fetchProgress->setRange(0, 0); // indeterminate
-    m_fetchProgress->setTextVisible(false);
-    m_fetchProgress->setFixedHeight(6);
-    m_fetchProgress->hide();
-    inside->addWidget(m_fetchProgress);
     fetchRow->addWidget(m_fetch);
     controls->addLayout(fetchRow);
 
-    auto* help = new QLabel(
-        QStringLiteral("Fetches the brand/bank icon from the website. Or choose your own image file."), this);
-    help->setTextFormat(Qt::PlainText);
+    auto* help = Labels::caption(
+        QStringLiteral("Fetches the brand/bank icon from the website. Or choose your own image file."), body());
     help->setWordWrap(true);
-    help->setFont(Theme::font(Theme::TextStyle::Caption));
-    QPalette helpPalette = help->palette();
-    helpPalette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    help->setPalette(helpPalette);
     controls->addWidget(help);
 
     auto* fileRow = new QHBoxLayout;
-    m_choose = new QPushButton(QStringLiteral("Choose image\u2026"), this);
+    m_choose = new QPushButton(QStringLiteral("Choose image\u2026"), body());
+    m_choose->setObjectName(QStringLiteral("logoChoose"));
     m_choose->setAutoDefault(false);
     fileRow->addWidget(m_choose);
-    m_remove = new QPushButton(QStringLiteral("Remove"), this);
+    m_remove = new QPushButton(QStringLiteral("Remove"), body());
+    m_remove->setObjectName(QStringLiteral("logoRemove"));
     m_remove->setAutoDefault(false);
-    QPalette destructive = m_remove->palette();
-    destructive.setColor(QPalette::ButtonText, Theme::negative());
-    m_remove->setPalette(destructive);
+    Theme::setTextColor(m_remove, Theme::negative());
     fileRow->addWidget(m_remove);
     fileRow->addStretch(1);
     controls->addLayout(fileRow);
-    column->addLayout(controls);
+    bodyLayout()->addLayout(controls);
 
-    auto* doneRow = new QHBoxLayout;
-    doneRow->addStretch(1);
-    m_done = new QPushButton(QStringLiteral("Done"), this);
-    m_done->setDefault(true);
-    doneRow->addWidget(m_done);
-    column->addLayout(doneRow);
-
+    // Return in the website field fetches, whatever the button's state, and never closes.
+    claimReturn(m_domain, [this] { fetch(); });
     connect(m_fetch, &QPushButton::clicked, this, &LogoAssignSheet::fetch);
     connect(m_choose, &QPushButton::clicked, this, &LogoAssignSheet::chooseImage);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_store.removeLogo(m_target); });
-    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
     connect(m_domain, &QLineEdit::textChanged, this, &LogoAssignSheet::refresh);
     connect(&store, &AppStore::dataChanged, this, &LogoAssignSheet::refresh);
     connect(&store, &AppStore::logoFetchBusyChanged, this, &LogoAssignSheet::refresh);
@@ -127,23 +116,14 @@ QStringList LogoAssignSheet::allowedExtensions()
             QStringLiteral("gif"), QStringLiteral("heic"), QStringLiteral("webp")};
 }
 
-bool LogoAssignSheet::showsFetchProgress() const
+QPushButton* LogoAssignSheet::fetchButton() const
 {
-    return !m_fetchProgress->isHidden();
+    return m_fetch;
 }
 
-bool LogoAssignSheet::eventFilter(QObject* watched, QEvent* event)
+bool LogoAssignSheet::showsFetchProgress() const
 {
-    // Return in the website field fetches (whatever the button's state) instead of closing the
-    // sheet through the default button.
-    if (watched == m_domain && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            fetch();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    return !m_fetch->indicator()->isHidden();
 }
 
 void LogoAssignSheet::fetch()
@@ -162,8 +142,7 @@ void LogoAssignSheet::chooseImage()
 void LogoAssignSheet::refresh()
 {
     const bool busy = m_store.logoFetchBusy();
-    m_fetch->setText(busy ? QString() : QStringLiteral("Fetch"));
-    m_fetchProgress->setVisible(busy);
+    m_fetch->setBusy(busy);
     m_fetch->setEnabled(!busy && !m_domain->text().trimmed().isEmpty());
     m_remove->setVisible(m_store.hasLogo(m_target));
     m_preview->update();

@@ -1,22 +1,21 @@
 #pragma once
 
 #include "model/Catalogues.h"
+#include "widgets/SheetDialog.h"
 
-#include <QDialog>
-
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace kv {
 
 class AppStore;
+class BusyButton;
 class MerchantLogo;
 
-// The modal sheet that gives a merchant or wallet its logo: fetched from a website, chosen from a
-// file, or removed. Every action writes to the store at once; Done only closes.
-class LogoAssignSheet : public QDialog
+// The sheet that gives a merchant or wallet its logo: fetched from a website, chosen from a file,
+// or removed. Unlike an editor it keeps no copy: every action writes to the store at once, so its
+// primary action is "Done", which only closes, and it has no Cancel.
+class LogoAssignSheet : public SheetDialog
 {
     Q_OBJECT
 
@@ -27,15 +26,12 @@ public:
 
     // For tests.
     QLineEdit* domainField() const { return m_domain; }
-    QPushButton* fetchButton() const { return m_fetch; }
+    QPushButton* fetchButton() const;
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* removeButton() const { return m_remove; }
-    QPushButton* doneButton() const { return m_done; }
+    QPushButton* doneButton() const { return primaryButton(); }
     MerchantLogo* preview() const { return m_preview; }
     bool showsFetchProgress() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fetch();
@@ -46,11 +42,9 @@ private:
     LogoTarget m_target;
     MerchantLogo* m_preview = nullptr;
     QLineEdit* m_domain = nullptr;
-    QPushButton* m_fetch = nullptr;
-    QProgressBar* m_fetchProgress = nullptr;
+    BusyButton* m_fetch = nullptr;
     QPushButton* m_choose = nullptr;
     QPushButton* m_remove = nullptr;
-    QPushButton* m_done = nullptr;
 };
 
 } // namespace kv
