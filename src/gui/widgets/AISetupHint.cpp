@@ -25,9 +25,7 @@ QLabel* centredText(const QString& text, Qt::TextFormat format, const QFont& fon
     label->setMaximumWidth(420);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    Theme::setTextColor(label, color);
     return label;
 }
 
@@ -74,8 +72,8 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
 {
     setObjectName(QStringLiteral("aiSetupHint"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Theme::margins(Theme::Spacing::L));
+    column->setSpacing(Theme::spacing(Theme::Spacing::M));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(icons::pixmap(QStringLiteral("sparkles"), 30, Theme::indigo(), devicePixelRatioF()));

@@ -1,6 +1,7 @@
 #include "widgets/Card.h"
 
 #include "widgets/SectionHeader.h"
+#include "widgets/Theme.h"
 
 #include <QVBoxLayout>
 
@@ -9,7 +10,7 @@ namespace kv {
 Card::Card(const std::optional<QString>& title, const std::optional<QString>& subtitle, QWidget* parent)
     : Surface(16, parent)
 {
-    contentLayout()->setSpacing(12);
+    contentLayout()->setSpacing(Theme::spacing(Theme::Spacing::M));
     contentLayout()->setAlignment(Qt::AlignTop);
     if (title) {
         m_header = new SectionHeader(*title, subtitle, nullptr, this);

@@ -15,8 +15,8 @@ EmptyHint::EmptyHint(const QString& text, QWidget* parent)
 {
     setObjectName(QStringLiteral("emptyHint"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    column->setSpacing(Theme::spacing(Theme::Spacing::S));
     column->addStretch(1);
 
     m_icon->setObjectName(QStringLiteral("emptyHintIcon"));
@@ -28,9 +28,7 @@ EmptyHint::EmptyHint(const QString& text, QWidget* parent)
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);
-    QPalette pal = m_text->palette();
-    pal.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    m_text->setPalette(pal);
+    Theme::setTextColor(m_text, Theme::secondaryLabel());
     m_text->setText(text);
     column->addWidget(m_text);
     column->addStretch(1);

@@ -1,6 +1,6 @@
 #include "widgets/SectionHeader.h"
 
-#include "widgets/Theme.h"
+#include "widgets/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,26 +11,19 @@ namespace kv {
 SectionHeader::SectionHeader(const QString& title, const std::optional<QString>& subtitle, QWidget* trailing,
                              QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(title, this))
+    , m_title(Labels::heading(title, this))
     , m_trailing(trailing)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(1); // as drawn: tighter than the smallest step of the spacing scale
     m_title->setObjectName(QStringLiteral("sectionTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(Theme::font(Theme::TextStyle::Headline));
     texts->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = new QLabel(*subtitle, this);
+        m_subtitle = Labels::caption(*subtitle, this);
         m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
-        m_subtitle->setTextFormat(Qt::PlainText);
-        m_subtitle->setFont(Theme::font(Theme::TextStyle::Caption));
-        QPalette pal = m_subtitle->palette();
-        pal.setColor(QPalette::WindowText, Theme::secondaryLabel());
-        m_subtitle->setPalette(pal);
         texts->addWidget(m_subtitle);
     }
     row->addLayout(texts);

@@ -25,13 +25,6 @@ const QMargins kShadowRoom{6, 4, 6, 8};
 const QPointF kRestOffset{0, 3};
 const QPointF kHoverOffset{0, 6};
 
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-}
-
 } // namespace
 
 std::optional<StatTile::DeltaBadge> StatTile::badgeFor(double delta)
@@ -71,11 +64,11 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kShadowRoom + QMargins(16, 16, 16, 16));
-    column->setSpacing(8);
+    column->setContentsMargins(kShadowRoom + Theme::margins(Theme::Spacing::L));
+    column->setSpacing(Theme::spacing(Theme::Spacing::S));
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_icon->setObjectName(QStringLiteral("tileIcon"));
     m_icon->setFixedSize(26, 26);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -87,13 +80,13 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     QFont titleFont = Theme::font(10, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_title->setFont(titleFont);
-    setTextColor(m_title, Theme::secondaryLabel());
+    Theme::setTextColor(m_title, Theme::secondaryLabel());
     top->addWidget(m_title);
     top->addStretch(1);
 
     auto* badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
-    badgeRow->setSpacing(2);
+    badgeRow->setSpacing(Theme::spacing(Theme::Spacing::XXS));
     m_badge->setObjectName(QStringLiteral("deltaBadge"));
     m_badgeIcon->setObjectName(QStringLiteral("deltaArrow"));
     m_badgeText->setObjectName(QStringLiteral("deltaText"));
@@ -140,7 +133,7 @@ void StatTile::setSubtitle(const std::optional<QString>& subtitle)
 {
     // Without a subtitle the line keeps a transparent space so every tile has the same height.
     m_subtitle->setText(subtitle ? *subtitle : QStringLiteral(" "));
-    setTextColor(m_subtitle, subtitle ? Theme::tertiaryLabel() : QColor(Qt::transparent));
+    Theme::setTextColor(m_subtitle, subtitle ? Theme::tertiaryLabel() : QColor(Qt::transparent));
 }
 
 void StatTile::setDelta(std::optional<double> delta)
@@ -153,7 +146,7 @@ void StatTile::setDelta(std::optional<double> delta)
     m_badgeIcon->setPixmap(icons::pixmap(badge->symbol, 10, color, devicePixelRatioF()));
     m_badgeIcon->setProperty("symbol", badge->symbol);
     m_badgeText->setText(badge->text);
-    setTextColor(m_badgeText, color);
+    Theme::setTextColor(m_badgeText, color);
 }
 
 void StatTile::setHover(bool hover)

@@ -22,7 +22,7 @@ Surface::Surface(int padding, QWidget* parent)
 {
     const QMargins room = paint::shadowMargins(kShadowBlur, kShadowOffset);
     m_layout->setContentsMargins(room + QMargins(padding, padding, padding, padding));
-    m_layout->setSpacing(8);
+    m_layout->setSpacing(Theme::spacing(Theme::Spacing::S));
 }
 
 void Surface::addContent(QWidget* widget)
