@@ -3,6 +3,8 @@
 
 #include "model/Clock.h"
 #include "widgets/Icons.h"
+#include "widgets/ReturnRouter.h"
+#include "widgets/Theme.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -42,8 +43,8 @@ CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& 
     m_popup->setObjectName(QStringLiteral("calendarPopup"));
     m_popup->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(m_popup);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    column->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setFixedWidth(280);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -68,12 +69,9 @@ CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& 
     connect(m_calendar, &QCalendarWidget::activated, m_popup, &QWidget::hide);
     connect(today, &QPushButton::clicked, this, [this] { setDate(Clock::now()); });
     connect(done, &QPushButton::clicked, m_popup, &QWidget::hide);
-    // Return closes the calendar like the default button of a sheet.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, m_popup);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_popup, &QWidget::hide);
-    }
+    // Return closes the calendar, as "Done" does.
+    auto* keys = new ReturnRouter(m_popup);
+    keys->setDefaultButton(done);
 }
 
 void CalendarPickerField::setDate(const QDateTime& date)

@@ -2,12 +2,13 @@
 
 #include "finance/Search.h"
 #include "store/AppStore.h"
+#include "widgets/Divider.h"
 #include "widgets/Icons.h"
+#include "widgets/Labels.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@ protected:
 };
 
 // A flat row: the whole row is the click target and it never takes the focus, so the field keeps it.
+// Its labels draw the contact; the row itself draws only its hover.
 class SuggestionRow : public QPushButton
 {
 public:
@@ -47,8 +49,9 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; background: transparent; }"
-                                     "QPushButton:hover { background: palette(midlight); }"));
+        setAttribute(Qt::WA_Hover);
+        // The row has no text of its own: screen readers read it by the contact it offers.
+        setAccessibleName(contact.email.isEmpty() ? contact.name : contact.name + QStringLiteral(", ") + contact.email);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 4, 6, 4);
         const bool google = contact.source == QLatin1String("google");
@@ -65,13 +68,8 @@ public:
         row->addWidget(name);
         row->addStretch(1);
         if (!contact.email.isEmpty()) {
-            auto* email = new QLabel(contact.email, this);
+            auto* email = Labels::make(contact.email, Theme::TextStyle::Caption2, Theme::tertiaryLabel(), this);
             email->setObjectName(QStringLiteral("contactEmail"));
-            email->setTextFormat(Qt::PlainText);
-            email->setFont(Theme::font(Theme::TextStyle::Caption2));
-            QPalette pal = email->palette();
-            pal.setColor(QPalette::WindowText, Theme::tertiaryLabel());
-            email->setPalette(pal);
             row->addWidget(email);
         }
         for (auto* child : findChildren<QLabel*>())
@@ -80,6 +78,15 @@ public:
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!underMouse() && !isDown())
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), Theme::label(isDown() ? 0.10 : 0.05));
+    }
 };
 
 } // namespace
@@ -93,7 +100,7 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(Theme::spacing(Theme::Spacing::XXS));
 
     m_edit->setObjectName(QStringLiteral("contactField"));
     m_edit->setPlaceholderText(label);
@@ -185,10 +192,7 @@ void ContactField::rebuildList()
         auto* row = new SuggestionRow(contact, m_list);
         connect(row, &QPushButton::clicked, this, [this, contact] { choose(contact); });
         m_listLayout->addWidget(row);
-        auto* divider = new QFrame(m_list);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        divider->setStyleSheet(QStringLiteral("color: rgba(0,0,0,24);"));
+        auto* divider = new Divider(Qt::Horizontal, m_list);
         m_listLayout->addWidget(divider);
         row->show();
         divider->show();

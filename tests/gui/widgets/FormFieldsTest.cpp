@@ -6,6 +6,7 @@
 #include "widgets/CurrencyPicker.h"
 #include "widgets/MicButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -21,6 +22,12 @@
 using namespace kv;
 
 namespace {
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
 
 Contact contact(const QString& name, const QString& source = QStringLiteral("manual"), const QString& email = {})
 {
@@ -116,6 +123,9 @@ TEST(ContactField, RowsMarkGoogleContactsAndShowEmailOnlyWhenPresent)
     EXPECT_EQ(symbolOf(visible[2]), QStringLiteral("person.crop.circle"));
     EXPECT_EQ(visible[0]->findChild<QLabel*>(QStringLiteral("contactEmail"))->text(), QStringLiteral("g@example.com"));
     EXPECT_EQ(visible[1]->findChild<QLabel*>(QStringLiteral("contactEmail")), nullptr);
+    // A row has no text of its own; screen readers read the contact it offers.
+    EXPECT_EQ(accessibleName(visible[0]), QStringLiteral("G One, g@example.com"));
+    EXPECT_EQ(accessibleName(visible[1]), QStringLiteral("M Two"));
 }
 
 TEST(ContactField, ChoosingCopiesTheNameExactlyAndFocusLossHidesTheList)
@@ -194,6 +204,18 @@ TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
     EXPECT_TRUE(done->isDefault());
     done->click();
     EXPECT_FALSE(field.isPopupOpen());
+
+    // Return closes it as Done does, also from "Today".
+    auto* today = field.popup()->findChild<QPushButton*>(QStringLiteral("todayButton"));
+    for (QWidget* focus : {static_cast<QWidget*>(today), static_cast<QWidget*>(grid)}) {
+        field.togglePopup();
+        ASSERT_TRUE(field.isPopupOpen());
+        const QDateTime before = field.date();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &enter);
+        EXPECT_FALSE(field.isPopupOpen()) << focus->metaObject()->className();
+        EXPECT_EQ(field.date(), before) << "Return on Today closes without pressing it";
+    }
 }
 
 TEST(CurrencyPicker, RowsFollowTheCatalogueAndUnknownCodesSelectNothing)
@@ -263,12 +285,14 @@ TEST(MicButton, TogglesDictationAndFollowsTheRecordingFlag)
     MicButton button(&speech);
     EXPECT_EQ(button.symbol(), QStringLiteral("mic"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Dictate with your voice"));
+    EXPECT_EQ(accessibleName(&button), QStringLiteral("Dictate with your voice")) << "a symbol-only button";
 
     button.click();
     EXPECT_EQ(speech.starts, 1);
     EXPECT_TRUE(button.showsRecording());
     EXPECT_EQ(button.symbol(), QStringLiteral("mic.fill"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Stop dictation"));
+    EXPECT_EQ(accessibleName(&button), QStringLiteral("Stop dictation"));
 
     button.click();
     EXPECT_EQ(speech.stops, 1);
