@@ -15,12 +15,14 @@ CategoryBadge::CategoryBadge(const QString& category, int size, QWidget* parent)
 {
     setFixedSize(size, size);
     setToolTip(category);
+    setAccessibleName(category);
 }
 
 void CategoryBadge::setCategory(const QString& category)
 {
     m_category = category;
     setToolTip(category);
+    setAccessibleName(category);
     update();
 }
 

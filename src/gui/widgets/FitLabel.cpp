@@ -10,6 +10,8 @@ FitLabel::FitLabel(const QString& text, QWidget* parent)
     , m_text(text)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The text is painted, so it is also the widget's name for screen readers.
+    setAccessibleName(text);
 }
 
 void FitLabel::setText(const QString& text)
@@ -17,6 +19,7 @@ void FitLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

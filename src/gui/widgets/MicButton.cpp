@@ -37,7 +37,7 @@ MicButton::MicButton(QObject* speech, QWidget* parent)
         if (step == m_pulseStep)
             return;
         m_pulseStep = step;
-        setIcon(icons::tinted(QStringLiteral("mic.fill"), Theme::withAlpha(QColor(Qt::red), step / 10.0)));
+        setIcon(icons::tinted(QStringLiteral("mic.fill"), Theme::withAlpha(Theme::negative(), step / 10.0)));
     });
 
     // Follow the service's recording flag through its notify signal, whatever its exact type.
@@ -74,7 +74,7 @@ void MicButton::refresh()
     m_recording = readRecording(m_speech);
     if (m_recording) {
         setToolTip(QStringLiteral("Stop dictation"));
-        setIcon(icons::tinted(symbol(), QColor(Qt::red)));
+        setIcon(icons::tinted(symbol(), Theme::negative()));
         if (m_pulse->state() != QAbstractAnimation::Running)
             m_pulse->start();
     } else {
@@ -83,6 +83,8 @@ void MicButton::refresh()
         setToolTip(QStringLiteral("Dictate with your voice"));
         setIcon(icons::tinted(symbol(), Theme::secondaryLabel()));
     }
+    // The button shows a symbol only; its help text is also its name.
+    setAccessibleName(toolTip());
 }
 
 } // namespace kv

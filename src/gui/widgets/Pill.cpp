@@ -14,11 +14,14 @@ Pill::Pill(const QString& text, const QColor& tint, QWidget* parent)
 {
     setFont(Theme::font(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The text is painted, so it is also the widget's name for screen readers.
+    setAccessibleName(text);
 }
 
 void Pill::setText(const QString& text)
 {
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

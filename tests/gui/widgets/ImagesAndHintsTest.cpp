@@ -9,6 +9,7 @@
 #include "widgets/StoredImage.h"
 #include "widgets/Thumbnails.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,10 @@ TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
     EXPECT_TRUE(QFile::exists(QDir(store->attachmentsDir()).filePath(stored)));
     EXPECT_TRUE(add->isHidden());
     EXPECT_FALSE(change->isHidden());
+    // The trash button shows a symbol only; its name is what it does.
+    QAccessibleInterface* trashFace = QAccessible::queryAccessibleInterface(trash);
+    ASSERT_NE(trashFace, nullptr);
+    EXPECT_EQ(trashFace->text(QAccessible::Name), QStringLiteral("Remove"));
 
     trash->click();
     EXPECT_TRUE(row.filename().isEmpty());

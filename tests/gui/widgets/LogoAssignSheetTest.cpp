@@ -9,6 +9,7 @@
 #include "widgets/LogoAssignSheet.h"
 #include "widgets/MerchantLogo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -93,6 +94,10 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     EXPECT_TRUE(store->logoFetchBusy());
     EXPECT_TRUE(sheet.showsFetchProgress());
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+    // The label gives way to the indicator; screen readers still hear what the button is.
+    QAccessibleInterface* fetchFace = QAccessible::queryAccessibleInterface(sheet.fetchButton());
+    ASSERT_NE(fetchFace, nullptr);
+    EXPECT_EQ(fetchFace->text(QAccessible::Name), QStringLiteral("Fetch"));
 
     ASSERT_TRUE(kv::test::waitUntil([&] { return !store->logoFetchBusy(); }));
     ASSERT_EQ(server.requests().size(), 1);

@@ -2,12 +2,14 @@
 #include "widgets/CategoryBadge.h"
 #include "widgets/FitLabel.h"
 #include "widgets/Icons.h"
+#include "widgets/Pill.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/Ring.h"
 #include "widgets/SectionHeader.h"
 #include "widgets/StatTile.h"
 #include "widgets/Theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,39 @@ TEST(Surfaces, CategoryBadgeGeometryAndEmoji)
     EXPECT_FALSE(badge.emoji().isEmpty());
     CategoryBadge unknown(QStringLiteral("Something else"), 20);
     EXPECT_EQ(unknown.emoji(), QStringLiteral("💰"));
+}
+
+TEST(Surfaces, PaintedTextReachesScreenReaders)
+{
+    FitLabel value(QStringLiteral("$1,234.00"));
+    Pill pill(QStringLiteral("Overdue"), Theme::warm());
+    CategoryBadge badge(QStringLiteral("Groceries"), 28);
+    StatTile tile(QStringLiteral("Spent"), QStringLiteral("$9.00"), QStringLiteral("cart"), Theme::warm());
+    const struct
+    {
+        QWidget* widget;
+        QString name;
+    } cases[] = {
+        {&value, QStringLiteral("$1,234.00")},
+        {&pill, QStringLiteral("Overdue")},
+        {&badge, QStringLiteral("Groceries")},
+        {tile.findChild<FitLabel*>(QStringLiteral("tileValue")), QStringLiteral("$9.00")},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), c.name) << c.widget->metaObject()->className();
+    }
+    // A new text is read out, not the first one.
+    value.setText(QStringLiteral("$2.00"));
+    pill.setText(QStringLiteral("Paid"));
+    badge.setCategory(QStringLiteral("Rent"));
+    tile.setValue(QStringLiteral("$10.00"));
+    for (const auto& [widget, name] : {std::pair<QWidget*, QString>{&value, QStringLiteral("$2.00")},
+                                       {&pill, QStringLiteral("Paid")},
+                                       {&badge, QStringLiteral("Rent")},
+                                       {cases[3].widget, QStringLiteral("$10.00")}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
 }
 
 TEST(Icons, EverySymbolTheScreensUseHasADrawing)
