@@ -131,7 +131,9 @@ void SheetDialog::setPrimaryButton(QPushButton* button)
     if (!button || button == m_primary)
         return;
     m_primary->setDefault(false);
-    m_primary->setEnabled(m_primaryEnabled);
+    // The former primary is left as its owner set it; only busy lets go of it.
+    if (m_busy)
+        m_primary->setEnabled(m_primaryEnabled);
     m_primary = button;
     m_primaryEnabled = button->isEnabled();
     button->setAutoDefault(false);

@@ -21,8 +21,9 @@ class ReturnRouter;
 // action on the right.
 //
 // Editors work on a copy of what they edit and write it to the store once, when the primary action
-// runs; Cancel, Escape and closing the window drop the copy. A sheet whose controls each act at
-// once (the logo sheet) names its primary "Done" and hides Cancel.
+// runs (the sheet connects primaryButton()'s clicked to its save, which ends with accept());
+// Cancel, Escape and closing the window drop the copy. A sheet whose controls each act at once
+// (the logo sheet) names its primary "Done" and hides Cancel.
 //
 // Keys: Escape is Cancel. Return runs the primary action, unless the focused field claims Return
 // (claimReturn): a tag or person entry runs its own action, a multi-line edit adds a line. The
@@ -62,8 +63,8 @@ public:
     void setPrimaryEnabled(bool enabled);
     bool isPrimaryEnabled() const { return m_primaryEnabled; }
     // Makes another footer button the primary (a sheet whose action changes with its stage): it
-    // takes the default look, Return and the busy rule. The former primary keeps the enabled
-    // state last asked for it.
+    // takes the default look, Return and the busy rule, starting from its own enabled state. The
+    // former primary is left as its owner set it.
     void setPrimaryButton(QPushButton* button);
     void addFooterWidget(QWidget* widget, FooterSide side = FooterSide::Trailing);
 
