@@ -26,6 +26,9 @@ SERVICES = ("ANTHROPIC", "OPENAI", "GEMINI", "SHEETS", "FX", "COINGECKO", "FAVIC
             "GOOGLE_TOKEN", "PEOPLE")
 
 DEFAULT_TIMEOUT = 10.0
+WINDOW_ROLES = ("frame", "dialog", "alert", "window", "file chooser")
+ITEM_ROLES = ("list item", "table cell", "tree item", "row header", "column header", "table row")
+ITEM_CONTAINERS = ("list", "table", "tree", "tree table")
 POLL_INTERVAL = 0.05
 
 # Imported once the session's buses are in the environment (Session.start): the library binds
@@ -187,11 +190,13 @@ class Session:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
-        self._xvfb = subprocess.Popen(
-            [_tool("Xvfb"), "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.root, "xvfb.log"), "wb"),
-            start_new_session=True)
+        # Xvfb takes the first free display number and reports it on the pipe, so sessions started
+        # at the same time never meet.
+        with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
+            self._xvfb = subprocess.Popen(
+                [_tool("Xvfb"), "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 10
@@ -234,10 +239,10 @@ class Session:
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.display, "XDG_RUNTIME_DIR": self.runtime_dir,
                "HOME": self.home}
         # Its own process group: the accessibility bus it starts goes down with it (stop()).
-        self._bus = subprocess.Popen(
-            [_tool("dbus-daemon"), "--config-file", config, "--nofork", "--print-address", str(write_end)],
-            pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.root, "dbus.log"), "wb"), start_new_session=True)
+        with open(os.path.join(self.root, "dbus.log"), "wb") as log:
+            self._bus = subprocess.Popen(
+                [_tool("dbus-daemon"), "--config-file", config, "--nofork", "--print-address", str(write_end)],
+                pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
         os.close(write_end)
         with os.fdopen(read_end, "rb") as pipe:
             line = pipe.readline().decode().strip()
@@ -371,12 +376,16 @@ class App:
         except Exception:  # noqa: BLE001
             return False
 
-    def _walk(self, start, showing, max_children, depth=0, max_depth=40):
-        # Depth first, in the order a screen reader reads; big lists are cut at max_children.
+    def _walk(self, start, showing, max_children, skip_items, depth=0, max_depth=40):
+        # Depth first, in the order a screen reader reads; big lists are cut at max_children. Each
+        # step is a round trip to the program, so the rows of lists are skipped when the caller
+        # looks for something else (rows have no children).
         if start is None or depth > max_depth:
             return
         yield start
         try:
+            if skip_items and depth > 0 and start.getRoleName() in ITEM_CONTAINERS:
+                return
             count = start.childCount
         except Exception:  # noqa: BLE001
             return
@@ -387,13 +396,19 @@ class App:
                 continue
             if child is None or (showing and not self._showing(child)):
                 continue
-            yield from self._walk(child, showing, max_children, depth + 1, max_depth)
+            yield from self._walk(child, showing, max_children, skip_items, depth + 1, max_depth)
 
     def find_all(self, role=None, name=None, within=None, showing=True, max_children=200, description=None):
         """Every element under `within` (the application) with this role name ("push button",
         "text", "list item", ...) and accessible name (a string, a compiled pattern or a predicate)."""
+        start = within or self.root
+        if role in WINDOW_ROLES and start is self.root:
+            # Windows and dialogs are the application's own children.
+            candidates = [c for c in self.children(start) if not showing or self._showing(c)]
+        else:
+            candidates = self._walk(start, showing, max_children, skip_items=role is not None and role not in ITEM_ROLES)
         found = []
-        for acc in self._walk(within or self.root, showing, max_children):
+        for acc in candidates:
             try:
                 if role is not None and acc.getRoleName() != role:
                     continue
@@ -453,6 +468,11 @@ class App:
             return acc.name or ""
         except Exception:  # noqa: BLE001 - no text interface
             return acc.name or ""
+
+    @staticmethod
+    def has_state(acc, state):
+        """Whether the element is in the state ("selected", "focused", "checked", "selectable", ...)."""
+        return acc.getState().contains(getattr(pyatspi, "STATE_" + state.upper().replace(" ", "_")))
 
     def children(self, acc, limit=200):
         return [c for c in (acc.getChildAtIndex(i) for i in range(min(acc.childCount, limit))) if c is not None]
@@ -535,8 +555,9 @@ class App:
 
     # Stopping --------------------------------------------------------------------------------
 
-    def stop(self, timeout=10):
-        """Ends the program as the desktop does at log-out (SIGTERM) and returns its exit status."""
+    def stop(self, timeout=10, expect=0):
+        """Ends the program as the desktop does at log-out (SIGTERM) and returns its exit status,
+        which must be `expect` (None takes any): a program killed by the signal wrote nothing."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -545,7 +566,11 @@ class App:
                 self.kill()
                 raise E2EFailure(f"the program did not end within {timeout} s of SIGTERM:\n{self.session.app_log()}")
         self._log.close()
-        return self.process.returncode
+        code = self.process.returncode
+        if expect is not None and code != expect:
+            how = f"was killed by signal {-code}" if code < 0 else f"exited with {code}"
+            raise E2EFailure(f"the program {how} on SIGTERM, not {expect}:\n{self.session.app_log()}")
+        return code
 
     def kill(self):
         if self.process.poll() is None:

@@ -7,13 +7,19 @@ On failure it prints the error, the accessibility tree at that moment and the pr
 
 import importlib.util
 import os
+import signal
 import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import kvgui  # noqa: E402
+
+
+class CaseStopped(kvgui.E2EFailure):
+    pass
 
 
 def load(path):
@@ -35,6 +41,16 @@ def main(argv):
     started = time.monotonic()
     failed = True
     session = None
+
+    # Ends the case with its diagnostics and a clean stop, before CTest's own time limit kills it
+    # (KV_E2E_CASE_SECONDS, 50 by default) or when CTest stops it.
+    def give_up(signum, frame):
+        raise CaseStopped(f"the case was stopped ({signal.Signals(signum).name}) after "
+                               f"{time.monotonic() - started:.1f} s")
+
+    signal.signal(signal.SIGALRM, give_up)
+    signal.signal(signal.SIGTERM, give_up)
+    signal.alarm(int(os.environ.get("KV_E2E_CASE_SECONDS", "50")))
     try:
         session = kvgui.Session(program)
         session.start()
@@ -42,12 +58,16 @@ def main(argv):
         failed = False
     except kvgui.E2EFailure as e:
         print(f"FAILED {function}: {e}", file=sys.stderr)
+        if isinstance(e, CaseStopped) and session is not None:
+            for app in session.apps:
+                print(app.diagnostics(), file=sys.stderr)
     except Exception:  # noqa: BLE001 - report the case, whatever broke
         traceback.print_exc()
         if session is not None:
             for app in session.apps:
                 print(app.diagnostics(), file=sys.stderr)
     finally:
+        signal.alarm(0)
         if session is not None:
             session.stop(failed=failed)
     print(f"{function}: {'failed' if failed else 'passed'} in {time.monotonic() - started:.2f} s")

@@ -24,17 +24,15 @@ def test_sidebar_lists_the_fourteen_sections(session):
     names = [item.name for item in items]
     listed = [name for name in names if name in SECTIONS]
     assert listed == SECTIONS, f"the sidebar lists {names}"
-    from kvgui import pyatspi
     for item in items:
         if item.name in SECTIONS:
-            state = item.getState()
-            assert state.contains(pyatspi.STATE_SELECTABLE), f"{item.name!r} cannot be chosen"
+            assert app.has_state(item, "selectable"), f"{item.name!r} cannot be chosen"
     # A chosen section shows as selected and its page opens.
     app.click(app.find("list item", "Goals", within=sidebar))
-    app.wait_until(lambda: app.find("list item", "Goals", within=sidebar).getState().contains(pyatspi.STATE_SELECTED),
+    app.wait_until(lambda: app.has_state(app.find("list item", "Goals", within=sidebar), "selected"),
                    what="Goals to be selected")
     app.find("label", "Goals", within=app.find("frame", "Quorb"))
-    assert app.stop() == 0
+    app.stop()
 
 
 def test_ctrl_f_and_a_hit_open_its_section(session):
@@ -57,7 +55,6 @@ def test_ctrl_f_and_a_hit_open_its_section(session):
         window = app.find("frame", "Quorb")
         app.find("label", page, within=window)
         sidebar = app.find("list", "Sections")
-        from kvgui import pyatspi
-        app.wait_until(lambda: app.find("list item", page, within=sidebar).getState().contains(pyatspi.STATE_SELECTED),
+        app.wait_until(lambda: app.has_state(app.find("list item", page, within=sidebar), "selected"),
                        what=f"{page} to be selected in the sidebar")
-    assert app.stop() == 0
+    app.stop()

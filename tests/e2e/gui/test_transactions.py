@@ -15,26 +15,36 @@ def open_ledger(session):
     return app, window
 
 
+def add_transaction(app, window, payee, amount):
+    """Transactions → Add → payee and amount → the editor's Add; returns once the editor closed."""
+    app.press(app.find("push button", "Add", within=window))
+    editor = app.find("dialog", "Add Transaction")
+    app.set_text(app.find("text", "Merchant / Where", within=editor), payee)
+    app.set_value(app.find("spin button", "Amount", within=editor), amount)
+    # The sheet's primary button, not the "Add" of its tag field.
+    app.press(app.child(editor, "push button", "Add"))
+    app.wait_gone("dialog", "Add Transaction")
+
+
 def test_added_transaction_is_in_the_data_file_after_sigterm(session):
     app, window = open_ledger(session)
     app.find("label", "Net: $2,885.30", within=window)
 
-    app.press(app.find("push button", "Add", within=window))
-    editor = app.find("dialog", "Add Transaction")
-    app.set_text(app.find("text", "Merchant / Where", within=editor), "Ferry Quillon")
-    app.set_value(app.find("spin button", "Amount", within=editor), 42.75)
-    app.press(app.child(editor, "push button", "Add"))
-    app.wait_gone("dialog", "Add Transaction")
-
+    add_transaction(app, window, "Ferry Quillon", 42.75)
     app.find("list item", "Ferry Quillon", within=window)
     app.find("label", "Net: $2,842.55", within=window)
-    # At once: the pending save must be written on SIGTERM, not only by the save timer.
-    assert app.stop() == 0
+
+    # Ended as soon as the editor closes, mostly before the save timer (400 ms) fires: the pending
+    # save must be written on SIGTERM.
+    add_transaction(app, window, "Tram Velloc", 7.10)
+    app.stop()
 
     transactions = session.read_data()["transactions"]
-    added = [t for t in transactions if t["payee"] == "Ferry Quillon"]
-    assert len(added) == 1, f"data.json holds {[t['payee'] for t in transactions]}"
-    assert added[0]["amount"] == 42.75
-    assert added[0]["type"] == "Expense"
-    assert added[0]["currency"] == "USD"
-    assert len(transactions) == 5
+    payees = [t["payee"] for t in transactions]
+    assert len(transactions) == 6, f"data.json holds {payees}"
+    for payee, amount in (("Ferry Quillon", 42.75), ("Tram Velloc", 7.10)):
+        added = [t for t in transactions if t["payee"] == payee]
+        assert len(added) == 1, f"{payee} is not once in data.json: {payees}"
+        assert added[0]["amount"] == amount
+        assert added[0]["type"] == "Expense"
+        assert added[0]["currency"] == "USD"
