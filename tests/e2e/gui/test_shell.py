@@ -38,9 +38,9 @@ def test_sidebar_lists_the_fourteen_sections(session):
 def test_ctrl_f_and_a_hit_open_its_section(session):
     app = open_app(session)
     cases = [
-        # query, hit shown (title, then its figure), page it opens
-        ("Lumen", re.compile(r"^Bakery Lumen\b"), "Transactions"),
-        ("Checking", re.compile(r"^Checking\b"), "Accounts"),
+        # query, hit shown (its title among its texts), page it opens
+        ("Lumen", re.compile(r"\bBakery Lumen\b"), "Transactions"),
+        ("Checking", re.compile(r"\bChecking\b"), "Accounts"),
     ]
     for query, hit, page in cases:
         app.focus()

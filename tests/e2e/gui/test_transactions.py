@@ -1,6 +1,13 @@
 """The ledger: adding through the editor and what reaches the data file."""
 
+import re
+
 import documents
+
+
+def row(payee):
+    # A ledger row is named by its texts, the payee among them.
+    return re.compile(rf"\b{re.escape(payee)}\b")
 
 
 def open_ledger(session):
@@ -11,7 +18,7 @@ def open_ledger(session):
     window = app.find("frame", "Quorb")
     app.find("label", "Transactions", within=window)
     # Rows arrive once the data is loaded, which may be after the window shows.
-    app.find("list item", "Bakery Lumen", within=window)
+    app.find("list item", row("Bakery Lumen"), within=window)
     return app, window
 
 
@@ -31,7 +38,7 @@ def test_added_transaction_is_in_the_data_file_after_sigterm(session):
     app.find("label", "Net: $2,885.30", within=window)
 
     add_transaction(app, window, "Ferry Quillon", 42.75)
-    app.find("list item", "Ferry Quillon", within=window)
+    app.find("list item", row("Ferry Quillon"), within=window)
     app.find("label", "Net: $2,842.55", within=window)
 
     # Ended as soon as the editor closes, mostly before the save timer (400 ms) fires: the pending
