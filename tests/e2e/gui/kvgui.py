@@ -321,53 +321,12 @@ class Session:
         return False
 
 
-class App:
-    """The program running in a session, seen through its accessibility tree."""
+class Tree:
+    """Reads an application's accessibility tree: finds elements by role and name, reads their
+    texts and states, prints the tree. Every call is a round trip to the program."""
 
-    def __init__(self, session, args, extra_env):
-        self.session = session
-        env = dict(session.env)
-        env.update(extra_env)
-        self._log = open(session.log_file, "ab")
-        self.started = time.monotonic()
-        self.process = subprocess.Popen([session.program, *args], env=env, stdout=self._log,
-                                        stderr=subprocess.STDOUT, start_new_session=True)
-        self.root = None
-
-    # Finding ---------------------------------------------------------------------------------
-
-    def _application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            candidate = desktop.getChildAtIndex(i)
-            try:
-                if candidate is not None and candidate.get_process_id() == self.process.pid:
-                    return candidate
-            except Exception:  # noqa: BLE001 - an application leaving the bus
-                continue
-        return None
-
-    def wait_for_window(self, timeout=20):
-        def ready():
-            if self.process.poll() is not None:
-                raise E2EFailure(f"the program exited with {self.process.returncode} before its window "
-                                 f"showed:\n{self.session.app_log()}")
-            app = self._application()
-            if app is None:
-                return None
-            # Qt answers from its own state; the library's cache would hide changes between polls.
-            app.set_cache_mask(Atspi.Cache.NONE)
-            for i in range(app.childCount):
-                child = app.getChildAtIndex(i)
-                if child is not None and child.getRoleName() == "frame" and self._showing(child):
-                    return app
-            return None
-
-        try:
-            self.root = wait_until(ready, timeout, "the main window on the accessibility bus")
-        except E2EFailure as e:
-            raise E2EFailure(f"{e}\nprogram output:\n{self.session.app_log()}") from None
-        return self.root
+    def __init__(self, root=None):
+        self.root = root
 
     @staticmethod
     def _showing(acc):
@@ -421,6 +380,120 @@ class App:
             found.append(acc)
         return found
 
+    # Reading ---------------------------------------------------------------------------------
+
+    @staticmethod
+    def text_of(acc):
+        """What a screen reader reads for the element: its text contents, else its name."""
+        try:
+            text = acc.queryText()
+            return text.getText(0, text.characterCount)
+        except NotImplementedError:
+            return acc.name or ""
+        except Exception:  # noqa: BLE001 - no text interface
+            return acc.name or ""
+
+    @staticmethod
+    def has_state(acc, state):
+        """Whether the element is in the state ("selected", "focused", "checked", "selectable", ...)."""
+        return acc.getState().contains(getattr(pyatspi, "STATE_" + state.upper().replace(" ", "_")))
+
+    def children(self, acc, limit=200):
+        return [c for c in (acc.getChildAtIndex(i) for i in range(min(acc.childCount, limit))) if c is not None]
+
+    def child_names(self, acc, limit=200):
+        return [c.name for c in self.children(acc, limit)]
+
+    # Diagnostics -----------------------------------------------------------------------------
+
+    def dump(self, within=None, showing=True, max_children=40, max_depth=30):
+        """The tree as indented lines: [role] 'name' (description) = text, for failure messages."""
+        lines = []
+
+        def visit(acc, depth):
+            try:
+                role = acc.getRoleName()
+                name = acc.name
+                description = acc.description
+                text = self.text_of(acc) if role in ("text", "label", "spin button", "password text") else ""
+                count = acc.childCount
+            except Exception as e:  # noqa: BLE001
+                lines.append("  " * depth + f"<gone: {e!r}>")
+                return
+            line = "  " * depth + f"[{role}] {name!r}"
+            if description:
+                line += f" ({description!r})"
+            if text and text != name:
+                line += f" = {text!r}"
+            if count > max_children:
+                line += f" … {count} children, first {max_children} shown"
+            lines.append(line)
+            if depth >= max_depth:
+                return
+            for i in range(min(count, max_children)):
+                try:
+                    child = acc.getChildAtIndex(i)
+                except Exception:  # noqa: BLE001
+                    continue
+                if child is None or (showing and not self._showing(child)):
+                    continue
+                visit(child, depth + 1)
+
+        start = within or self.root
+        if start is None:
+            return "(no accessibility tree: the program is not on the bus)"
+        visit(start, 0)
+        return "\n".join(lines)
+
+
+class App(Tree):
+    """The program running in a session: started, waited for, acted on and stopped."""
+
+    def __init__(self, session, args, extra_env):
+        self.session = session
+        env = dict(session.env)
+        env.update(extra_env)
+        self._log = open(session.log_file, "ab")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([session.program, *args], env=env, stdout=self._log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        super().__init__()
+
+    # Waiting ---------------------------------------------------------------------------------
+
+    def _application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            candidate = desktop.getChildAtIndex(i)
+            try:
+                if candidate is not None and candidate.get_process_id() == self.process.pid:
+                    return candidate
+            except Exception:  # noqa: BLE001 - an application leaving the bus
+                continue
+        return None
+
+    def wait_for_window(self, timeout=20):
+        def ready():
+            if self.process.poll() is not None:
+                raise E2EFailure(f"the program exited with {self.process.returncode} before its window "
+                                 f"showed:\n{self.session.app_log()}")
+            app = self._application()
+            if app is None:
+                return None
+            # Qt answers from its own state; the library's cache would hide changes between polls.
+            app.set_cache_mask(Atspi.Cache.NONE)
+            for i in range(app.childCount):
+                child = app.getChildAtIndex(i)
+                if child is not None and child.getRoleName() == "frame" and self._showing(child):
+                    return app
+            return None
+
+        try:
+            self.root = wait_until(ready, timeout, "the main window on the accessibility bus")
+        except E2EFailure as e:
+            raise E2EFailure(f"{e}\nprogram output:\n{self.session.app_log()}") from None
+        return self.root
+
     def find(self, role=None, name=None, within=None, timeout=DEFAULT_TIMEOUT, showing=True, description=None):
         """Waits for the first element that matches (see find_all) and returns it."""
         what = f"{role or 'any role'} named {name!r}" + (f" described {description!r}" if description else "")
@@ -455,30 +528,6 @@ class App:
 
     def wait_gone(self, role=None, name=None, timeout=DEFAULT_TIMEOUT):
         return self.wait_until(lambda: not self.find_all(role, name), timeout, f"{role} {name!r} to go away")
-
-    # Reading ---------------------------------------------------------------------------------
-
-    @staticmethod
-    def text_of(acc):
-        """What a screen reader reads for the element: its text contents, else its name."""
-        try:
-            text = acc.queryText()
-            return text.getText(0, text.characterCount)
-        except NotImplementedError:
-            return acc.name or ""
-        except Exception:  # noqa: BLE001 - no text interface
-            return acc.name or ""
-
-    @staticmethod
-    def has_state(acc, state):
-        """Whether the element is in the state ("selected", "focused", "checked", "selectable", ...)."""
-        return acc.getState().contains(getattr(pyatspi, "STATE_" + state.upper().replace(" ", "_")))
-
-    def children(self, acc, limit=200):
-        return [c for c in (acc.getChildAtIndex(i) for i in range(min(acc.childCount, limit))) if c is not None]
-
-    def child_names(self, acc, limit=200):
-        return [c.name for c in self.children(acc, limit)]
 
     # Acting ----------------------------------------------------------------------------------
 
@@ -587,45 +636,6 @@ class App:
             raise E2EFailure(f"the program exited with {self.process.returncode}:\n{self.session.app_log()}")
 
     # Diagnostics -----------------------------------------------------------------------------
-
-    def dump(self, within=None, showing=True, max_children=40, max_depth=30):
-        """The tree as indented lines: [role] 'name' (description) = text, for failure messages."""
-        lines = []
-
-        def visit(acc, depth):
-            try:
-                role = acc.getRoleName()
-                name = acc.name
-                description = acc.description
-                text = self.text_of(acc) if role in ("text", "label", "spin button", "password text") else ""
-                count = acc.childCount
-            except Exception as e:  # noqa: BLE001
-                lines.append("  " * depth + f"<gone: {e!r}>")
-                return
-            line = "  " * depth + f"[{role}] {name!r}"
-            if description:
-                line += f" ({description!r})"
-            if text and text != name:
-                line += f" = {text!r}"
-            if count > max_children:
-                line += f" … {count} children, first {max_children} shown"
-            lines.append(line)
-            if depth >= max_depth:
-                return
-            for i in range(min(count, max_children)):
-                try:
-                    child = acc.getChildAtIndex(i)
-                except Exception:  # noqa: BLE001
-                    continue
-                if child is None or (showing and not self._showing(child)):
-                    continue
-                visit(child, depth + 1)
-
-        start = within or self.root
-        if start is None:
-            return "(no accessibility tree: the program is not on the bus)"
-        visit(start, 0)
-        return "\n".join(lines)
 
     def diagnostics(self):
         parts = ["accessibility tree (showing elements):"]
