@@ -2,10 +2,15 @@
 # One command from a fresh Debian 12 machine to the running application.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/setup.sh"
-"$here/scripts/build.sh"
 build="${KV_BUILD_DIR:-$here/build}"
-if [ -x "$build/src/app/kestrelvault" ]; then
-    exec "$build/src/app/kestrelvault" "$@"
+program="$build/src/app/kestrelvault"
+"$here/scripts/setup.sh"
+if ! "$here/scripts/build.sh"; then
+    echo "run.sh: the build failed (see the errors above); Quorb was not started." >&2
+    exit 1
 fi
-echo "Quorb is built; its window is not part of the build yet."
+if [ ! -x "$program" ]; then
+    echo "run.sh: the build finished but the program was not built at $program; Quorb was not started." >&2
+    exit 1
+fi
+exec "$program" "$@"

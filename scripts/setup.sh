@@ -5,16 +5,27 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The one list of Debian packages, read by the build's package check (`setup.sh --list`): every
+# package whose files the build or the tests use must be here or be pulled in by one that is.
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev qt6-svg-dev
-    qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
+    qt6-qpa-plugins qt6-image-formats-plugins libgl-dev libegl-dev libglu1-mesa-dev
     qtkeychain-qt6-dev libpam0g-dev libpoppler-qt6-dev libzip-dev
     libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl3 ca-certificates fonts-dejavu-core fonts-noto-color-emoji
+    libssl3 ca-certificates fontconfig fonts-dejavu-core fonts-noto-ui-core fonts-noto-color-emoji
     xvfb xauth espeak-ng sox
+    dbus-daemon dbus-x11 at-spi2-core python3 python3-pyatspi xdotool
 )
+# Node.js runs the MCP end-to-end client; any Node 18+ that is already present will do, so these
+# are installed only when the command is missing (command:package).
+command_packages=(node:nodejs npm:npm)
+
+if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${packages[@]}" "${command_packages[@]#*:}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,13 +33,11 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-# Node.js runs the MCP end-to-end client; any Node 18+ that is already present will do.
-if ! command -v node >/dev/null 2>&1; then
-    missing+=(nodejs)
-fi
-if ! command -v npm >/dev/null 2>&1; then
-    missing+=(npm)
-fi
+for entry in "${command_packages[@]}"; do
+    if ! command -v "${entry%%:*}" >/dev/null 2>&1; then
+        missing+=("${entry#*:}")
+    fi
+done
 
 if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=()

@@ -161,6 +161,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
         icons::pixmap(QStringLiteral("magnifyingglass"), 16, Theme::secondaryLabel(), devicePixelRatioF()));
     bar->addWidget(glass);
     m_query->setObjectName(QStringLiteral("searchField"));
+    m_query->setAccessibleName(QStringLiteral("Search"));
     m_query->setPlaceholderText(QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));
     m_query->setFrame(false);
     m_query->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));

@@ -27,6 +27,7 @@ Sidebar::Sidebar(QWidget* parent)
     : QListWidget(parent)
 {
     setObjectName(QStringLiteral("sidebar"));
+    setAccessibleName(QStringLiteral("Sections"));
     setMinimumWidth(190);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);

@@ -1,0 +1,60 @@
+"""The window's frame: the sidebar of sections and the global search."""
+
+import re
+
+import documents
+
+SECTIONS = ["Dashboard", "Transactions", "Calendar", "Accounts", "Investments", "Budgets", "Recurring", "Debts",
+            "Reports", "Wishlist", "Goals", "Contacts", "AI Assistant", "Settings"]
+
+
+def open_app(session):
+    session.set_onboarded()
+    session.write_data(documents.small_document())
+    app = session.start_app()
+    # The window may show before the data is in: wait for the first page.
+    app.find("label", "Dashboard")
+    return app
+
+
+def test_sidebar_lists_the_fourteen_sections(session):
+    app = open_app(session)
+    sidebar = app.find("list", "Sections")
+    items = app.children(sidebar)
+    names = [item.name for item in items]
+    listed = [name for name in names if name in SECTIONS]
+    assert listed == SECTIONS, f"the sidebar lists {names}"
+    for item in items:
+        if item.name in SECTIONS:
+            assert app.has_state(item, "selectable"), f"{item.name!r} cannot be chosen"
+    # A chosen section shows as selected and its page opens.
+    app.click(app.find("list item", "Goals", within=sidebar))
+    app.wait_until(lambda: app.has_state(app.find("list item", "Goals", within=sidebar), "selected"),
+                   what="Goals to be selected")
+    app.find("label", "Goals", within=app.find("frame", "Quorb"))
+    app.stop()
+
+
+def test_ctrl_f_and_a_hit_open_its_section(session):
+    app = open_app(session)
+    cases = [
+        # query, hit shown (its title among its texts), page it opens
+        ("Lumen", re.compile(r"\bBakery Lumen\b"), "Transactions"),
+        ("Checking", re.compile(r"\bChecking\b"), "Accounts"),
+    ]
+    for query, hit, page in cases:
+        app.focus()
+        app.key("ctrl+f")
+        sheet = app.find("dialog", "Search")
+        field = app.find("text", "Search", within=sheet)
+        app.find("label", "Type at least 2 characters to search across everything.", within=sheet)
+        app.set_text(field, query)
+        row = app.find("list item", hit, within=sheet)
+        app.click(row)
+        app.wait_gone("dialog", "Search")
+        window = app.find("frame", "Quorb")
+        app.find("label", page, within=window)
+        sidebar = app.find("list", "Sections")
+        app.wait_until(lambda: app.has_state(app.find("list item", page, within=sidebar), "selected"),
+                       what=f"{page} to be selected in the sidebar")
+    app.stop()

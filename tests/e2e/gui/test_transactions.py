@@ -1,0 +1,57 @@
+"""The ledger: adding through the editor and what reaches the data file."""
+
+import re
+
+import documents
+
+
+def row(payee):
+    # A ledger row is named by its texts, the payee among them.
+    return re.compile(rf"\b{re.escape(payee)}\b")
+
+
+def open_ledger(session):
+    session.set_onboarded()
+    session.write_data(documents.small_document())
+    app = session.start_app()
+    app.click(app.find("list item", "Transactions", within=app.find("list", "Sections")))
+    window = app.find("frame", "Quorb")
+    app.find("label", "Transactions", within=window)
+    # Rows arrive once the data is loaded, which may be after the window shows.
+    app.find("list item", row("Bakery Lumen"), within=window)
+    return app, window
+
+
+def add_transaction(app, window, payee, amount):
+    """Transactions → Add → payee and amount → the editor's Add; returns once the editor closed."""
+    app.press(app.find("push button", "Add", within=window))
+    editor = app.find("dialog", "Add Transaction")
+    app.set_text(app.find("text", "Merchant / Where", within=editor), payee)
+    app.set_value(app.find("spin button", "Amount", within=editor), amount)
+    # The sheet's primary button, not the "Add" of its tag field.
+    app.press(app.child(editor, "push button", "Add"))
+    app.wait_gone("dialog", "Add Transaction")
+
+
+def test_added_transaction_is_in_the_data_file_after_sigterm(session):
+    app, window = open_ledger(session)
+    app.find("label", "Net: $2,885.30", within=window)
+
+    add_transaction(app, window, "Ferry Quillon", 42.75)
+    app.find("list item", row("Ferry Quillon"), within=window)
+    app.find("label", "Net: $2,842.55", within=window)
+
+    # Ended as soon as the editor closes, mostly before the save timer (400 ms) fires: the pending
+    # save must be written on SIGTERM.
+    add_transaction(app, window, "Tram Velloc", 7.10)
+    app.stop()
+
+    transactions = session.read_data()["transactions"]
+    payees = [t["payee"] for t in transactions]
+    assert len(transactions) == 6, f"data.json holds {payees}"
+    for payee, amount in (("Ferry Quillon", 42.75), ("Tram Velloc", 7.10)):
+        added = [t for t in transactions if t["payee"] == payee]
+        assert len(added) == 1, f"{payee} is not once in data.json: {payees}"
+        assert added[0]["amount"] == amount
+        assert added[0]["type"] == "Expense"
+        assert added[0]["currency"] == "USD"
