@@ -8,10 +8,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace kv;
 
@@ -135,6 +142,60 @@ void BM_SaveMergingAChangedFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveMergingAChangedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Eight other writers (QuorbMCP instances) call back to back, each holding data.json.lock for a short
+// write; the application's save has to find its turn among them. Reports the time from saveNow() until
+// the save finished and how many saves gave up waiting.
+void BM_SaveBehindBusyWriters(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppStore store(optionsFor(dir));
+    store.saveNow();
+    waitIdle(store);
+    const QString lockPath = dir.filePath(QStringLiteral("data/data.json.lock"));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&] {
+            while (!stop) {
+                QLockFile lock(lockPath);
+                lock.setStaleLockTime(10000);
+                while (!stop && !lock.tryLock(0))
+                    QThread::msleep(5 + QRandomGenerator::global()->bounded(10));
+                if (stop)
+                    break;
+                QThread::msleep(25); // read, change and write the file
+                lock.unlock();
+                QThread::msleep(QRandomGenerator::global()->bounded(20));
+            }
+        });
+    }
+    int failed = 0;
+    int i = 0;
+    std::vector<double> waits;
+    for (auto _ : state) {
+        bool ok = true;
+        auto c = QObject::connect(&store, &AppStore::saveFinished, [&](bool written) { ok = written; });
+        store.edit([&](AppData& d) { d.settings.userName = QString::number(++i); });
+        QElapsedTimer t;
+        t.start();
+        store.saveNow();
+        waitIdle(store);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        waits.push_back(double(t.nsecsElapsed()) / 1e6);
+        QObject::disconnect(c);
+        if (!ok)
+            ++failed;
+    }
+    stop = true;
+    for (auto& w : writers)
+        w.join();
+    std::sort(waits.begin(), waits.end());
+    state.counters["failed"] = failed;
+    state.counters["median_ms"] = waits.empty() ? 0 : waits[waits.size() / 2];
+    state.counters["max_ms"] = waits.empty() ? 0 : waits.back();
+}
+BENCHMARK(BM_SaveBehindBusyWriters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

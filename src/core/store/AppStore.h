@@ -108,6 +108,8 @@ public:
     bool hasUnsavedChanges() const { return m_revision != m_requestedRevision; }
     // False when another instance already uses this local data folder.
     bool ownsInstance() const;
+    // The one-instance lock (why this store does not own its folder); null without one.
+    const InstanceLock* instanceLock() const { return m_instance.get(); }
 
     QString dataDirectory() const { return m_locations.dataDirectory; }
     // Created (with missing parents) on every call, so the folder can always be shown.

@@ -2,11 +2,11 @@
 
 #include "model/DataFile.h"
 #include "store/DailyBackups.h"
+#include "store/DataFileLock.h"
 #include "store/DocumentMerge.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace kv {
 
@@ -17,16 +17,24 @@ Error fileError(const QString& message)
     return Error{QStringLiteral("DataFile"), 1, message};
 }
 
-QString lockFailure(const QLockFile& lock)
+QString missingFolder(const QString& folder)
 {
-    switch (lock.error()) {
-    case QLockFile::LockFailedError:
-        return QStringLiteral("The data file is being written by another program.");
-    case QLockFile::PermissionError:
-        return QStringLiteral("The folder of the data file cannot be written (permission denied).");
-    default:
-        return QStringLiteral("The lock file beside the data file could not be created.");
-    }
+    return QStringLiteral("The folder “%1” does not exist.").arg(folder);
+}
+
+// The file a write of the data file at `path` replaces (the end of its links), checked under the
+// lock, since a link may have been pointed elsewhere or the file marked read-only meanwhile.
+Result<QString> replaceableTarget(const QString& path)
+{
+    auto target = fileops::followLinks(path);
+    if (!target)
+        return fileError(target.error().description());
+    const QString folder = QFileInfo(target.value()).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return fileError(missingFolder(folder));
+    if (fileops::isMarkedReadOnly(target.value()))
+        return fileError(QStringLiteral("The data file is read-only. Make it writable to save your changes."));
+    return target;
 }
 
 SecretMap nonEmptySecrets(const AppSettings& settings)
@@ -121,13 +129,15 @@ Status DocumentFile::writeFresh(const QString& path, const AppData& doc)
     auto bytes = DataFile::encode(blank);
     if (!bytes)
         return bytes.error();
-    QLockFile lock(m_lockFile);
-    lock.setStaleLockTime(kLockStaleMs);
-    if (!lock.tryLock(kLockWaitMs))
-        return fileError(lockFailure(lock));
+    DataFileLock lock(m_lockFile);
+    if (const Status locked = lock.acquire(m_lockWait); !locked)
+        return locked;
     if (QFile::exists(path))
         return fileError(QStringLiteral("The folder already holds a data file."));
-    const Status written = fileops::writeAtomically(path, bytes.value());
+    const auto target = replaceableTarget(path);
+    if (!target)
+        return target.error();
+    const Status written = fileops::writeAtomically(target.value(), bytes.value());
     if (!written)
         return written;
     adopt(path, blank, fileops::stamp(path));
@@ -138,11 +148,13 @@ Status DocumentFile::moveByCopy(const QString& to)
 {
     if (m_path.isEmpty())
         return fileError(QStringLiteral("There is no data file to copy."));
-    QLockFile lock(m_lockFile);
-    lock.setStaleLockTime(kLockStaleMs);
-    if (!lock.tryLock(kLockWaitMs))
-        return fileError(lockFailure(lock));
-    const Status copied = fileops::copyAtomically(m_path, to);
+    DataFileLock lock(m_lockFile);
+    if (const Status locked = lock.acquire(m_lockWait); !locked)
+        return locked;
+    const auto target = replaceableTarget(to);
+    if (!target)
+        return target.error();
+    const Status copied = fileops::copyAtomically(m_path, target.value());
     if (!copied)
         return copied;
     const bool known = m_stamp && *m_stamp == fileops::stamp(m_path);
@@ -215,14 +227,18 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
     if (request.createFolder)
         fileops::ensureDir(folder);
     if (!QFileInfo(folder).isDir()) {
-        out.error = fileError(QStringLiteral("The folder “%1” does not exist.").arg(folder));
+        out.error = fileError(missingFolder(folder));
         return out;
     }
 
-    QLockFile lock(m_lockFile);
-    lock.setStaleLockTime(kLockStaleMs);
-    if (!lock.tryLock(kLockWaitMs)) {
-        out.error = fileError(lockFailure(lock));
+    DataFileLock lock(m_lockFile);
+    if (const Status locked = lock.acquire(m_lockWait); !locked) {
+        out.error = locked.error();
+        return out;
+    }
+    const auto target = replaceableTarget(file);
+    if (!target) {
+        out.error = target.error();
         return out;
     }
 
@@ -286,7 +302,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
     out.scrubbed = scrub;
     if (request.backups && onDisk.exists)
         backups::refreshBak(file, scrub);
-    const Status status = fileops::writeAtomically(file, bytes.value());
+    const Status status = fileops::writeAtomically(target.value(), bytes.value());
     if (!status) {
         out.error = status.error();
         return out;
@@ -309,6 +325,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
         if (scrub)
             backups::scrubSecretsInDailyCopies(request.backupsDir);
     }
+    m_sweep.afterSave(file, target.value(), QFileInfo(m_lockFile).absolutePath(), request.backupsDir);
     return out;
 }
 

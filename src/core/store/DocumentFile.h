@@ -4,12 +4,14 @@
 #include "model/Result.h"
 #include "store/FileOps.h"
 #include "store/SecretStore.h"
+#include "store/TemporarySweep.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace kv {
@@ -77,11 +79,16 @@ struct LoadOutcome
 // The data file as the store sees it between saves: the last version it read or wrote there (the
 // base of the three-way merge) and the file's stamp at that moment. Used from one thread at a time:
 // the store's constructor, then only the store's serial save queue.
+//
+// A data file that is a symbolic link stays one: writes go to the file at the end of its links (the
+// temporary copy beside that file, so the rename stays on its file system), while .bak, the copies of
+// unreadable versions and the dated copies stay beside the data file's own path. A link that leads to
+// no file is a data file not yet written: the file is made at the link's end when that folder exists.
+// A data file marked read-only is never replaced; the save fails and the store keeps its changes.
 class DocumentFile
 {
 public:
-    static constexpr int kLockStaleMs = 10000;
-    static constexpr int kLockWaitMs = 10000;
+    static constexpr std::chrono::milliseconds kLockWait{10000};
 
     // `lockFile` is the lock both programs take around every check-and-write of a data file. It lives
     // in the local data folder even when the data file is in a sync folder, so a lock never travels to
@@ -113,9 +120,13 @@ public:
         return localDataDirectory + QStringLiteral("/data.json.lock");
     }
     QString lockFile() const { return m_lockFile; }
+    // How long a save waits for the shared lock before it fails (tests shorten it).
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
 private:
     QString m_lockFile;
+    std::chrono::milliseconds m_lockWait = kLockWait;
+    TemporarySweep m_sweep;
     QString m_path;
     std::optional<AppData> m_base;             // secrets blank
     std::optional<fileops::FileStamp> m_stamp; // absent: the disk version must be read and merged

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +66,36 @@ bool writeFully(int fd, const char* data, qint64 size, int& err)
     return true;
 }
 
+// The kernel gives up after this many links in one lookup (MAXSYMLINKS); so do we.
+constexpr int kMaxLinkHops = 40;
+
+// Hidden, so an orphan left by a crash never looks like one of the dated copies; the ".tmp-" part
+// holds a '-', which mkstemp's letters never do, so these names never meet QuorbMCP's
+// ".<name>.XXXXXX" copies.
+QString temporaryCopyName(const QString& fileName)
+{
+    return QStringLiteral(".") + fileName + QStringLiteral(".tmp-") +
+           QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36));
+}
+
+const QRegularExpression& temporaryCopyPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\.(.+)\\.tmp-[0-9a-z]{1,13}$"));
+    return re;
+}
+
+// `path` with its folder resolved to the real one (links and ".." as the kernel reads them), so
+// that later string handling of the path, which treats ".." by the letters, means the same folder.
+QString withRealFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
+        return path; // no such folder: the write fails there with its own reason
+    return (real == QLatin1String("/") ? QString() : real) + QLatin1Char('/') + path.mid(slash + 1);
+}
+
 void syncDirectoryOf(const QByteArray& nativePath)
 {
     const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(nativePath)).absolutePath());
@@ -116,13 +149,88 @@ Result<QByteArray> readAll(const QString& path)
     return bytes;
 }
 
+Result<QString> followLinks(const QString& path)
+{
+    QString current = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        const QByteArray native = QFile::encodeName(current);
+        struct stat st
+        {
+        };
+        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return withRealFolder(current); // the end of the chain, present or not
+        QByteArray target(qMax<qsizetype>(st.st_size, PATH_MAX) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(native.constData(), target.data(), size_t(target.size()));
+        if (n < 0) {
+            const int err = errno;
+            return ioError(err, QStringLiteral("The link “%1” could not be read: %2")
+                                    .arg(QFileInfo(current).fileName(), errnoText(err)));
+        }
+        const QString next = QFile::decodeName(target.left(n));
+        // A relative target counts from the folder that holds the link.
+        current = QDir::isAbsolutePath(next)
+                      ? next
+                      : withRealFolder(current).section(QLatin1Char('/'), 0, -2) + QLatin1Char('/') + next;
+    }
+    return ioError(ELOOP, QStringLiteral("The link “%1” leads round in a loop.").arg(QFileInfo(path).fileName()));
+}
+
+bool isMarkedReadOnly(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::stat(native.constData(), &st) != 0)
+        return false;
+    if (::geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+std::optional<QString> temporaryCopyTarget(const QString& name)
+{
+    const QRegularExpressionMatch match = temporaryCopyPattern().match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(const QString&)>& isOwnFile,
+                               std::chrono::seconds minAge)
+{
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const std::time_t now = std::time(nullptr);
+    const uid_t me = ::geteuid();
+    int removed = 0;
+    for (const QString& name : names) {
+        const auto target = temporaryCopyTarget(name);
+        if (!target || !isOwnFile(*target))
+            continue;
+        const QByteArray native = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat st
+        {
+        };
+        // Never a link (whatever it points at), never another user's file, never a fresh one.
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+            continue;
+        if (now - st.st_mtim.tv_sec <= minAge.count())
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 Status writeAtomically(const QString& path, const QByteArray& bytes)
 {
     const QByteArray target = QFile::encodeName(path);
-    // A hidden name, so an orphan left by a crash never looks like one of the dated copies.
     const QFileInfo info(path);
-    const QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".tmp-" +
-                            QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    const QByteArray temp =
+        QFile::encodeName(info.absolutePath() + QLatin1Char('/') + temporaryCopyName(info.fileName()));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int err = errno;

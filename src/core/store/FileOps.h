@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -32,9 +33,31 @@ bool ensureDir(const QString& path);
 
 Result<QByteArray> readAll(const QString& path);
 
+// The file a write to `path` has to replace: `path` itself, or, when `path` is a symbolic link (or a
+// chain of them), the file at its end, which need not exist yet. Replacing the link itself would cut
+// it off from its target, where other programs keep reading and writing. Fails on a loop of links.
+Result<QString> followLinks(const QString& path);
+
+// True when the existing file at `path` (links followed) is marked read-only for this user: no write
+// permission for a normal user; for root, which may write anything, no write bit at all. Such a file
+// must not be replaced by rename either.
+bool isMarkedReadOnly(const QString& path);
+
 // Writes into a temporary file beside `path`, syncs it and renames it over `path`, so a reader
-// sees either the old or the new content whole. The file gets mode 0600.
+// sees either the old or the new content whole. The file gets mode 0600. `path` itself is replaced:
+// callers that must keep a link resolve it first (followLinks).
 Status writeAtomically(const QString& path, const QByteArray& bytes);
+
+// The file name a temporary copy made by writeAtomically was meant for, when `name` is exactly such
+// a copy's name (".<file name>.tmp-<random base-36 digits>"); nothing for every other name.
+std::optional<QString> temporaryCopyTarget(const QString& name);
+
+// Removes from `folder` the temporary copies writeAtomically left behind for the file names that
+// `isOwnFile` accepts (a write cut short by kill -9 or a power cut leaves them): only regular files
+// of this user last written more than `minAge` ago, so a write still running is never disturbed.
+// Returns how many were removed.
+int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(const QString&)>& isOwnFile,
+                               std::chrono::seconds minAge);
 
 // Copies `from` to `to` by the same temporary-file-and-rename route; `to` is never removed first.
 Status copyAtomically(const QString& from, const QString& to);

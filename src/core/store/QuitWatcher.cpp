@@ -60,6 +60,11 @@ QuitWatcher::~QuitWatcher()
     g_instance = nullptr;
 }
 
+QuitWatcher* QuitWatcher::instance()
+{
+    return g_instance;
+}
+
 void QuitWatcher::readSignal()
 {
     char byte = 0;

@@ -17,6 +17,9 @@ public:
     ~QuitWatcher() override;
 
     bool installed() const { return m_notifier != nullptr; }
+    // The installed watcher, for whatever else must end on these signals (a dialog shown before the
+    // event loop runs, where QCoreApplication::quit() does nothing); null before one is installed.
+    static QuitWatcher* instance();
 
 signals:
     void quitRequested(int signalNumber);

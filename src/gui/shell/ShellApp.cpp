@@ -12,9 +12,13 @@
 #include "shell/StartupReport.h"
 #include "shell/TrayQuickAdd.h"
 #include "store/AppStore.h"
+#include "store/InstanceLock.h"
+#include "store/QuitWatcher.h"
 #include "widgets/Theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -47,12 +51,12 @@ ShellApp::~ShellApp()
 
 bool ShellApp::start()
 {
+    // Before any dialog: a SIGTERM while one is open must still end the program.
+    m_store->installQuitHandlers();
     if (!m_store->ownsInstance()) {
-        QMessageBox::information(nullptr, QStringLiteral("Quorb"),
-                                 QStringLiteral("Quorb is already running with this data folder."));
+        showRefusal();
         return false;
     }
-    m_store->installQuitHandlers();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::applyToApplication(*app);
 
@@ -76,6 +80,25 @@ bool ShellApp::start()
     // Once the window is on screen.
     QTimer::singleShot(0, this, &ShellApp::runLaunchChecks);
     return true;
+}
+
+void ShellApp::showRefusal()
+{
+    const InstanceLock* lock = m_store->instanceLock();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quorb"), lock ? lock->refusal() : QString(),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("instanceRefusal"));
+    box.setTextFormat(Qt::PlainText);
+    if (lock && lock->state() == InstanceLock::State::FolderNotWritable) {
+        // Which folder: the reason alone does not say.
+        box.setInformativeText(QDir::toNativeSeparators(lock->dataDirectory()));
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+    // The event loop has not started, so QCoreApplication::quit() would not end this dialog.
+    if (QuitWatcher* watcher = QuitWatcher::instance())
+        connect(watcher, &QuitWatcher::quitRequested, &box, &QMessageBox::reject);
+    box.exec();
 }
 
 void ShellApp::createLock()

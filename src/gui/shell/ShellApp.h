@@ -23,7 +23,7 @@ public:
     ~ShellApp() override;
 
     // Shows the window and the tray item. Returns false when this data folder is already in
-    // use by another running copy (the user has been told).
+    // use by another running copy, or cannot be written (the user has been told).
     bool start();
 
     AppStore& store() { return *m_store; }
@@ -31,6 +31,7 @@ public:
     TrayQuickAdd* tray() const { return m_tray.get(); }
 
 private:
+    void showRefusal();
     void createLock();
     bool isLocked() const;
     void showOnboardingIfNeeded();

@@ -114,6 +114,58 @@ TEST_F(Persistence, BakHoldsThePreviousSaveAndTheDayKeepsItsFirstCopy)
     EXPECT_EQ(modeOf(localFile() + QStringLiteral(".bak")), 0600);
 }
 
+// .bak and the dated copies are made by temporary file and rename: a copy that fails leaves the one
+// before it whole (and no temporary file), and a new one replaces the old by rename, never in place.
+TEST_F(Persistence, CopiesAreReplacedWholeOrNotAtAll)
+{
+    const auto inode = [](const QString& path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const QString bak = localFile() + QStringLiteral(".bak");
+    const QString day1 = backups() + QStringLiteral("/data-2026-03-09.json");
+    const QString day2 = backups() + QStringLiteral("/data-2026-03-10.json");
+    auto clock = std::make_unique<ScopedClock>(QDateTime(QDate(2026, 3, 9), QTime(10, 0), Qt::UTC));
+    auto store = makeStore();
+    ASSERT_TRUE(settle(*store));
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
+    ASSERT_TRUE(settle(*store));
+    const QByteArray bakBefore = readFile(bak);
+    const QByteArray day1Before = readFile(day1);
+    ASSERT_FALSE(bakBefore.isEmpty());
+    ASSERT_FALSE(day1Before.isEmpty());
+
+    fileops::setWriteFaultForTesting([](const QString& path) -> std::optional<QString> {
+        if (path.endsWith(QLatin1String(".bak")) || path.contains(QLatin1String("/backups/")))
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    clock.reset(); // one pinned clock at a time: the old one's end unpins
+    clock = std::make_unique<ScopedClock>(QDateTime(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC));
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Third"); });
+    ASSERT_TRUE(settle(*store));
+    EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Third"));
+    EXPECT_EQ(readFile(bak), bakBefore);
+    EXPECT_EQ(readFile(day1), day1Before);
+    EXPECT_FALSE(QFileInfo::exists(day2));
+    for (const QString& folder : {dataDir(), backups()}) {
+        const QStringList left = QDir(folder).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(',').toStdString();
+    }
+
+    fileops::setWriteFaultForTesting({});
+    const ino_t bakInode = inode(bak);
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Fourth"); });
+    ASSERT_TRUE(settle(*store));
+    EXPECT_NE(inode(bak), bakInode);
+    EXPECT_EQ(decodeFile(bak).settings.userName, QStringLiteral("Third"));
+    EXPECT_EQ(decodeFile(day2).settings.userName, QStringLiteral("Fourth"));
+    EXPECT_EQ(modeOf(day2), 0600);
+    EXPECT_EQ(readFile(day1), day1Before);
+}
+
 TEST_F(Persistence, SixteenDatedCopiesBecomeFourteenAndForeignFilesStay)
 {
     QDir().mkpath(backups());

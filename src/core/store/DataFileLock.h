@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/Result.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QLockFile;
+
+namespace kv {
+
+// data.json.lock, which the application and QuorbMCP take around every check-and-write of a data
+// file. Held from a successful acquire() until unlock() or destruction. Blocks while it waits: use it
+// on the save worker, never on the GUI thread.
+class DataFileLock
+{
+public:
+    // A write takes well under a second; a lock this old belongs to a writer that died.
+    static constexpr std::chrono::milliseconds kStaleAfter{10000};
+
+    explicit DataFileLock(const QString& lockFile);
+    ~DataFileLock();
+    DataFileLock(const DataFileLock&) = delete;
+    DataFileLock& operator=(const DataFileLock&) = delete;
+
+    // Waits up to `budget` for the lock. It asks again every few milliseconds (QLockFile's own wait
+    // doubles its sleep up to seconds, so a waiter behind a queue of short writers kept missing its
+    // turn and gave up while the lock was free most of the time); the small random spread keeps
+    // waiters from asking in step.
+    Status acquire(std::chrono::milliseconds budget);
+    void unlock();
+    bool isLocked() const;
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace kv
