@@ -1,11 +1,13 @@
 #include "DataFile.h"
 
 #include "JsonRead.h"
+#include "JsonScanner.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kv::mcp {
@@ -20,6 +23,12 @@ namespace kv::mcp {
 namespace {
 
 constexpr int kStaleLockMs = 10'000;
+// Between two looks at a taken lock: short, so a freed lock is soon taken again, and jittered, so
+// waiting writers do not look in lockstep and one of them gets it each time.
+constexpr int kLockPollMinMs = 2;
+constexpr int kLockPollMaxMs = 20;
+// mkstemp's six replaced characters.
+constexpr int kTemporarySuffix = 6;
 
 QString systemError(int error)
 {
@@ -114,31 +123,143 @@ QString localDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrelvault");
 }
 
+Result<std::optional<QByteArray>> readDataFileBytes(const QString& path)
+{
+    using Bytes = Result<std::optional<QByteArray>>;
+    // Non-blocking, so a FIFO standing where the file should be cannot hang the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return Bytes::success(std::nullopt);
+        }
+        return Bytes::failure(QStringLiteral("it could not be opened: %1").arg(systemError(errno)));
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Bytes::failure(QStringLiteral("it is not a regular file"));
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file grew since fstat; keep reading until its end.
+            bytes.resize(bytes.size() + 64 * 1024);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return Bytes::failure(QStringLiteral("it could not be read: %1").arg(systemError(error)));
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
+    return Bytes::success(std::move(bytes));
+}
+
+Status checkDocument(QByteArrayView bytes)
+{
+    JsonScanner scanner(bytes);
+    const bool object = scanner.peek() == JsonScanner::Kind::Object;
+    scanner.skipValue();
+    if (!scanner.atEnd()) {
+        return Status::failure(scanner.errorText());
+    }
+    if (!object) {
+        return Status::failure(QStringLiteral("its root is not a JSON object"));
+    }
+    return Status::success();
+}
+
+QString unreadableDataFileText(const QString& reason)
+{
+    return QStringLiteral("The data file could not be read as a Quorb data file: %1.").arg(reason);
+}
+
 LoadedData loadDataFile(const QString& path)
 {
     LoadedData loaded;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    Result<std::optional<QByteArray>> bytes = readDataFileBytes(path);
+    if (!bytes.ok()) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = bytes.error();
+        return loaded;
+    }
+    if (!bytes.value()) {
         loaded.state = LoadState::Missing;
         return loaded;
     }
-    loaded.state = LoadState::Unreadable;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        return loaded;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Qt's parser takes the last of repeated keys and lone surrogate escapes the application
+    // refuses; only a document the application reads is opened for a change.
+    const Status document = checkDocument(*bytes.value());
+    if (!document.ok()) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = document.error();
         return loaded;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument parsed = QJsonDocument::fromJson(*bytes.value(), &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isObject()) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = error.errorString();
         return loaded;
     }
-    loaded.data = document.object();
+    loaded.data = parsed.object();
     loaded.state = LoadState::Loaded;
     return loaded;
+}
+
+int removeStaleTemporaries(const QString& target, std::chrono::seconds age)
+{
+    const QFileInfo info(target);
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    const auto isOurs = [&prefix](const QString& name) {
+        if (name.size() != prefix.size() + kTemporarySuffix || !name.startsWith(prefix)) {
+            return false;
+        }
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name.at(i).unicode();
+            const bool alphanumeric = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            if (!alphanumeric) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const ::time_t cutoff = ::time(nullptr) - ::time_t(age.count());
+    int removed = 0;
+    QDirIterator entries(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (!isOurs(name)) {
+            continue;
+        }
+        const QByteArray native = QFile::encodeName(entries.filePath());
+        struct stat file
+        {
+        };
+        // Only plain files this user made, never what a link points to.
+        if (::lstat(native.constData(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid() ||
+            file.st_mtime > cutoff) {
+            continue;
+        }
+        if (::unlink(native.constData()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 Status saveDataFile(const QString& path, const QJsonObject& data)
@@ -161,6 +282,9 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
     }
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
 
+    // A write killed between creating its temporary file and renaming it leaves a hidden full copy
+    // behind; the next write clears those away.
+    removeStaleTemporaries(info.absoluteFilePath());
     QByteArray temporary =
         QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temporary.data()); // created 0600
@@ -207,8 +331,23 @@ Status DataFileLock::acquire(std::chrono::milliseconds timeout)
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A save takes well under a second; a lock this old belongs to a writer that died.
     m_lock->setStaleLockTime(kStaleLockMs);
-    if (m_lock->tryLock(int(timeout.count()))) {
-        return Status::success();
+    // QLockFile's own waiting doubles its sleep each round, so a writer queued behind a few others
+    // oversleeps its whole budget; looking again every few milliseconds keeps the queue moving.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            return Status::success();
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        const std::chrono::milliseconds pause(QRandomGenerator::global()->bounded(kLockPollMinMs, kLockPollMaxMs + 1));
+        std::this_thread::sleep_for(std::min(pause, left));
     }
     const QLockFile::LockError error = m_lock->error();
     m_lock.reset();

@@ -126,7 +126,7 @@ TEST_F(Dispatch, ToolCatalogue)
 TEST_F(Dispatch, ToolCalls)
 {
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call","params":{"name":"list_goals","arguments":[1]}})"),
-              toolResult(tools().listGoals(), false));
+              toolResult(answer(tools().listGoals()), false));
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call","params":{"name":"list_transactions","arguments":{"limit":1}}})"),
               toolResult(QStringLiteral("Showing 1 of 10:\n2025-04-02  \u2212USD 30.00  Future Shop [Food]"), false));
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call"})"), toolResult(QStringLiteral("Unknown tool: "), true));
@@ -153,7 +153,7 @@ TEST_F(Dispatch, ReadOnlyRefusesWritesWithoutTouchingTheFile)
     }
     EXPECT_EQ(readBytes(m_path), before);
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call","params":{"name":"list_budgets"}})", true),
-              toolResult(tools().listBudgets(), false));
+              toolResult(answer(tools().listBudgets()), false));
 }
 
 TEST_F(Dispatch, FailedWriteIsAnErrorResult)
