@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "FileBytes.h"
 #include "JsonRead.h"
 #include "JsonScanner.h"
 
@@ -123,51 +124,6 @@ QString localDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrelvault");
 }
 
-Result<std::optional<QByteArray>> readDataFileBytes(const QString& path)
-{
-    using Bytes = Result<std::optional<QByteArray>>;
-    // Non-blocking, so a FIFO standing where the file should be cannot hang the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return Bytes::success(std::nullopt);
-        }
-        return Bytes::failure(QStringLiteral("it could not be opened: %1").arg(systemError(errno)));
-    }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Bytes::failure(QStringLiteral("it is not a regular file"));
-    }
-    QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size));
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            // The file grew since fstat; keep reading until its end.
-            bytes.resize(bytes.size() + 64 * 1024);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Bytes::failure(QStringLiteral("it could not be read: %1").arg(systemError(error)));
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += got;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    return Bytes::success(std::move(bytes));
-}
-
 Status checkDocument(QByteArrayView bytes)
 {
     JsonScanner scanner(bytes);
@@ -190,7 +146,7 @@ QString unreadableDataFileText(const QString& reason)
 LoadedData loadDataFile(const QString& path)
 {
     LoadedData loaded;
-    Result<std::optional<QByteArray>> bytes = readDataFileBytes(path);
+    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path);
     if (!bytes.ok()) {
         loaded.state = LoadState::Unreadable;
         loaded.problem = bytes.error();
@@ -202,14 +158,15 @@ LoadedData loadDataFile(const QString& path)
     }
     // Qt's parser takes the last of repeated keys and lone surrogate escapes the application
     // refuses; only a document the application reads is opened for a change.
-    const Status document = checkDocument(*bytes.value());
+    const QByteArrayView view = bytes.value()->view();
+    const Status document = checkDocument(view);
     if (!document.ok()) {
         loaded.state = LoadState::Unreadable;
         loaded.problem = document.error();
         return loaded;
     }
     QJsonParseError error;
-    const QJsonDocument parsed = QJsonDocument::fromJson(*bytes.value(), &error);
+    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromRawData(view.data(), view.size()), &error);
     if (error.error != QJsonParseError::NoError || !parsed.isObject()) {
         loaded.state = LoadState::Unreadable;
         loaded.problem = error.errorString();

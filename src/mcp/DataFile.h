@@ -22,10 +22,6 @@ QString userDefaultsPath();
 // The application's local data folder; the shared lock lives here even when the data file is elsewhere.
 QString localDataFolder();
 
-// The data file's bytes; none when there is no file. A file that exists but cannot be read is a
-// failure naming why.
-Result<std::optional<QByteArray>> readDataFileBytes(const QString& path);
-
 // Whether the bytes are a document the application reads: strict JSON with an object at the root
 // and no key repeated in any object (see JsonScanner). The failure names the fault.
 Status checkDocument(QByteArrayView bytes);

@@ -51,18 +51,25 @@ std::vector<double> accountBalances(const DataSnapshot& data, const Converter& c
     std::vector<double> balances;
     balances.reserve(data.accounts.size());
     // Wallets by id; a repeated id gets each wallet its own balance.
-    QHash<QString, std::vector<size_t>> wallets;
+    QHash<QString, std::vector<size_t>> byId;
     for (size_t i = 0; i < data.accounts.size(); ++i) {
         balances.push_back(data.accounts[i].openingBalance);
-        wallets[data.accounts[i].id].push_back(i);
+        byId[data.accounts[i].id].push_back(i);
     }
-    const auto apply = [&](const QString& id, const TxRecord& tx, double sign) {
-        const auto it = wallets.constFind(id);
-        if (it == wallets.constEnd()) {
+    // The same per distinct text of the transactions, so no row looks an id up by its text.
+    std::vector<const std::vector<size_t>*> walletsOf(data.texts.size(), nullptr);
+    for (size_t id = 0; id < data.texts.size(); ++id) {
+        const auto it = byId.constFind(data.texts[id]);
+        if (it != byId.constEnd()) {
+            walletsOf[id] = &it.value();
+        }
+    }
+    const auto apply = [&](TextId id, const TxRecord& tx, double sign) {
+        if (!walletsOf[id]) {
             return;
         }
-        for (const size_t i : it.value()) {
-            balances[i] += sign * converter.convert(tx.amount, tx.currency, data.accounts[i].currency);
+        for (const size_t i : *walletsOf[id]) {
+            balances[i] += sign * converter.convert(tx.amount, data.text(tx.currency), data.accounts[i].currency);
         }
     };
     for (const TxRecord& tx : data.transactions) {

@@ -84,9 +84,9 @@ Result<QString> McpTools::overview() const
             continue;
         }
         if (tx.kind == TxKind::Income) {
-            income += converter.toBase(tx.amount, tx.currency);
+            income += converter.toBase(tx.amount, data.text(tx.currency));
         } else if (tx.kind == TxKind::Expense) {
-            spending += converter.toBase(tx.amount, tx.currency);
+            spending += converter.toBase(tx.amount, data.text(tx.currency));
         }
     }
 
@@ -125,12 +125,21 @@ Result<QString> McpTools::listTransactions(const QJsonObject& args) const
     if (!loaded.ok()) {
         return Result<QString>::failure(loaded.error());
     }
+    const DataSnapshot& data = loaded.value();
+    // Whether each distinct text contains the search, worked out once rather than once per row.
+    std::vector<bool> matchesSearch;
+    if (!search.isEmpty()) {
+        matchesSearch.reserve(data.texts.size());
+        for (const QString& text : data.texts) {
+            matchesSearch.push_back(text.toLower().contains(search));
+        }
+    }
     std::vector<const TxRecord*> kept;
-    for (const TxRecord& tx : loaded.value().transactions) {
-        if (type != u"All" && tx.type != type) {
+    for (const TxRecord& tx : data.transactions) {
+        if (type != u"All" && data.text(tx.type) != type) {
             continue;
         }
-        if (!search.isEmpty() && !tx.payee.toLower().contains(search) && !tx.category.toLower().contains(search)) {
+        if (!search.isEmpty() && !matchesSearch[tx.payee] && !matchesSearch[tx.category]) {
             continue;
         }
         // An undated transaction always passes the age filter; a future one does too.
@@ -154,12 +163,12 @@ Result<QString> McpTools::listTransactions(const QJsonObject& args) const
     TextLines rows(int(std::min<std::int64_t>(wanted, m_limits.maxRows)), m_limits.maxReplyChars);
     for (std::int64_t i = 0; i < wanted; ++i) {
         const TxRecord& tx = *kept[size_t(i)];
-        const QString& payee = tx.payee;
-        const QString& category = tx.category;
+        const QString& payee = data.text(tx.payee);
+        const QString& category = data.text(tx.category);
         const QString day = tx.date ? formatLocalDay(*tx.date, m_time.zone) : QStringLiteral("?");
-        const QString line = day + QStringLiteral("  ") + signFor(tx.kind) + tx.currency + u' ' + money2(tx.amount) +
-                             QStringLiteral("  ") + (payee.isEmpty() ? category : payee) + QStringLiteral(" [") +
-                             category + u']';
+        const QString line = day + QStringLiteral("  ") + signFor(tx.kind) + data.text(tx.currency) + u' ' +
+                             money2(tx.amount) + QStringLiteral("  ") + (payee.isEmpty() ? category : payee) +
+                             QStringLiteral(" [") + category + u']';
         if (!rows.add(line)) {
             break;
         }
@@ -202,12 +211,14 @@ Result<QString> McpTools::spendingByCategory(const QJsonObject& args) const
         if (tx.kind != TxKind::Expense || !tx.date || *tx.date < cutoff) {
             continue;
         }
-        if (tx.splits && !tx.splits->empty()) {
-            for (const SplitRecord& split : *tx.splits) {
-                addTo(split.category, converter.toBase(split.amount, tx.currency));
+        const QString& currency = data.text(tx.currency);
+        if (tx.hasSplits() && tx.splitCount > 0) {
+            for (std::uint32_t i = 0; i < tx.splitCount; ++i) {
+                const SplitRecord& split = data.splits[size_t(tx.firstSplit) + i];
+                addTo(data.text(split.category), converter.toBase(split.amount, currency));
             }
         } else {
-            addTo(tx.category, converter.toBase(tx.amount, tx.currency));
+            addTo(data.text(tx.category), converter.toBase(tx.amount, currency));
         }
     }
 
@@ -249,9 +260,10 @@ Result<QString> McpTools::listBudgets() const
         if (tx.kind != TxKind::Expense || !tx.date || *tx.date < start || *tx.date >= end) {
             continue;
         }
-        const double amount = converter.toBase(tx.amount, tx.currency);
-        byCategory[tx.category] += amount;
-        bySubcategory[{tx.category, tx.subcategory}] += amount;
+        const double amount = converter.toBase(tx.amount, data.text(tx.currency));
+        const QString& category = data.text(tx.category);
+        byCategory[category] += amount;
+        bySubcategory[{category, data.text(tx.subcategory)}] += amount;
     }
 
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);

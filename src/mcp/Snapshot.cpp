@@ -1,8 +1,10 @@
 #include "Snapshot.h"
 
 #include "DataFile.h"
+#include "FileBytes.h"
 #include "JsonScanner.h"
 
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -95,10 +97,17 @@ private:
                 }
             });
         } else if (key == "transactions" && m_request.wants(Part::Transactions)) {
-            readListOfObjects(m_data.transactions,
-                              [this](TxRecord& tx, std::string_view name) { readTransactionMember(tx, name); });
+            if (!readListOfObjects(m_data.transactions,
+                                   [this](TxRecord& tx, std::string_view name) { readTransactionMember(tx, name); })) {
+                m_data.splits.clear();
+            }
+            std::vector<TxKind> kinds;
+            kinds.reserve(m_data.texts.size());
+            for (const QString& text : m_data.texts) {
+                kinds.push_back(kindOf(text));
+            }
             for (TxRecord& tx : m_data.transactions) {
-                tx.kind = kindOf(tx.type);
+                tx.kind = kinds[tx.type];
             }
         } else if (key == "budgets" && m_request.wants(Part::Budgets)) {
             readListOfObjects(m_data.budgets, [this](BudgetRecord& budget, std::string_view name) {
@@ -152,8 +161,28 @@ private:
         } else if (m_request.wants(Part::TxSubcategory) && name == "subcategory") {
             readText(tx.subcategory);
         } else if (m_request.wants(Part::TxSplits) && name == "splits") {
-            std::vector<SplitRecord> splits;
-            if (readListOfObjects(splits, [this](SplitRecord& split, std::string_view member) {
+            readSplits(tx);
+        } else {
+            m_scanner.skipValue();
+        }
+    }
+
+    // The splits go to the shared list; a value that is not a list of objects leaves none.
+    void readSplits(TxRecord& tx)
+    {
+        const size_t first = m_data.splits.size();
+        tx.firstSplit = -1;
+        tx.splitCount = 0;
+        if (!m_scanner.beginArray()) {
+            m_scanner.skipValue();
+            return;
+        }
+        bool usable = true;
+        while (m_scanner.nextElement()) {
+            if (usable && m_scanner.beginObject()) {
+                SplitRecord& split = m_data.splits.emplace_back();
+                std::string_view member;
+                while (m_scanner.nextKey(member)) {
                     if (member == "category") {
                         readText(split.category);
                     } else if (member == "amount") {
@@ -161,12 +190,18 @@ private:
                     } else {
                         m_scanner.skipValue();
                     }
-                })) {
-                tx.splits = std::move(splits);
+                }
+                continue;
             }
-        } else {
+            usable = false;
             m_scanner.skipValue();
         }
+        if (!usable || m_scanner.failed()) {
+            m_data.splits.resize(first);
+            return;
+        }
+        tx.firstSplit = std::int32_t(first);
+        tx.splitCount = std::uint32_t(m_data.splits.size() - first);
     }
 
     // Members of an object value; anything else is skipped and leaves the defaults.
@@ -210,7 +245,7 @@ private:
         return usable && !m_scanner.failed();
     }
 
-    void readText(QString& out)
+    void readText(TextId& out)
     {
         std::string_view utf8;
         bool inPlace = true;
@@ -218,17 +253,36 @@ private:
             m_scanner.skipValue();
             return;
         }
-        if (!inPlace) {
-            out = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (utf8.empty()) {
+            out = 0;
             return;
         }
-        // Payees, categories, currencies and wallet ids repeat across thousands of rows: one
-        // shared copy each saves both the decoding and the memory.
-        auto it = m_texts.find(utf8);
-        if (it == m_texts.end()) {
-            it = m_texts.emplace(utf8, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
+        // Texts repeat across thousands of rows: each distinct one is decoded and kept once.
+        if (inPlace) {
+            const auto [it, added] = m_textIds.try_emplace(utf8, TextId(m_data.texts.size()));
+            if (added) {
+                m_data.texts.push_back(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+            }
+            out = it->second;
+            return;
         }
-        out = it->second;
+        // Escapes resolved: the bytes live only until the next read, so the key is the text itself.
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        auto it = m_escapedTextIds.constFind(text);
+        if (it == m_escapedTextIds.constEnd()) {
+            it = m_escapedTextIds.insert(text, TextId(m_data.texts.size()));
+            m_data.texts.push_back(text);
+        }
+        out = it.value();
+    }
+
+    void readText(QString& out)
+    {
+        TextId id = std::numeric_limits<TextId>::max();
+        readText(id);
+        if (id != std::numeric_limits<TextId>::max()) {
+            out = m_data.text(id);
+        }
     }
 
     void readNumber(double& out)
@@ -277,7 +331,8 @@ private:
     JsonScanner m_scanner;
     const SnapshotRequest& m_request;
     DataSnapshot m_data;
-    std::unordered_map<std::string_view, QString> m_texts;
+    std::unordered_map<std::string_view, TextId> m_textIds;
+    QHash<QString, TextId> m_escapedTextIds;
     std::unordered_map<std::string, std::optional<Instant>> m_days;
 };
 
@@ -290,14 +345,14 @@ Result<DataSnapshot> readSnapshot(QByteArrayView bytes, const SnapshotRequest& r
 
 Result<DataSnapshot> loadSnapshot(const QString& path, const SnapshotRequest& request)
 {
-    const Result<std::optional<QByteArray>> bytes = readDataFileBytes(path);
+    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path);
     if (!bytes.ok()) {
         return Result<DataSnapshot>::failure(unreadableDataFileText(bytes.error()));
     }
     if (!bytes.value()) {
         return Result<DataSnapshot>::success(DataSnapshot());
     }
-    Result<DataSnapshot> snapshot = readSnapshot(*bytes.value(), request);
+    Result<DataSnapshot> snapshot = readSnapshot(bytes.value()->view(), request);
     if (!snapshot.ok()) {
         return Result<DataSnapshot>::failure(unreadableDataFileText(snapshot.error()));
     }

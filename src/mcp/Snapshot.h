@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeMemory.h"
 #include "McpResult.h"
 #include "McpTime.h"
 
@@ -8,7 +9,7 @@
 #include <QString>
 #include <QTimeZone>
 
-#include <deque>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,26 +28,35 @@ enum class TxKind
     Other
 };
 
+// A text of the transactions, by its place in DataSnapshot::texts; 0 is the empty text. Rows hold
+// these instead of strings so 100,000 transactions stay a few megabytes, and a payee or currency
+// repeated on thousands of rows is decoded once.
+using TextId = std::uint32_t;
+
 struct SplitRecord
 {
-    QString category;
+    TextId category = 0;
     double amount = 0;
 };
 
 // One transaction; the type is matched exactly and case-sensitively.
 struct TxRecord
 {
-    TxKind kind = TxKind::Other;
-    QString type;
     double amount = 0;
-    QString currency;
-    QString accountID;
-    QString transferAccountID;
     std::optional<Instant> date; // a date text that is no date reads as none
-    QString payee;
-    QString category;
-    QString subcategory;
-    std::optional<std::vector<SplitRecord>> splits; // absent unless a list of objects
+    TxKind kind = TxKind::Other;
+    TextId type = 0;
+    TextId currency = 0;
+    TextId accountID = 0;
+    TextId transferAccountID = 0;
+    TextId payee = 0;
+    TextId category = 0;
+    TextId subcategory = 0;
+    // Its splits in DataSnapshot::splits; a negative start: not a list of objects.
+    std::int32_t firstSplit = -1;
+    std::uint32_t splitCount = 0;
+
+    bool hasSplits() const { return firstSplit >= 0; }
 };
 
 struct AccountRecord
@@ -80,9 +90,13 @@ struct DataSnapshot
     QString baseCurrency = QStringLiteral("USD"); // settings.baseCurrency when it is a string
     QHash<QString, double> fxRates;               // every member; one that is not a number is 0
     std::vector<AccountRecord> accounts;
-    std::deque<TxRecord> transactions; // file order; a deque never copies the rows as it grows
+    std::vector<TxRecord, LargeAllocator<TxRecord>> transactions; // file order
+    std::vector<SplitRecord, LargeAllocator<SplitRecord>> splits;
     std::vector<BudgetRecord> budgets;
     std::vector<GoalRecord> goals;
+    std::vector<QString> texts{QString()};
+
+    const QString& text(TextId id) const { return texts[id]; }
 };
 
 // The parts of the document a tool reads; the others are only checked. Transactions always carry

@@ -233,24 +233,32 @@ TEST(McpSnapshot, RecordsAreReadLeniently)
     const TxRecord& first = data.transactions[0];
     EXPECT_EQ(first.kind, TxKind::Expense);
     EXPECT_EQ(first.amount, 0.0);
-    EXPECT_EQ(first.currency, QString());
-    EXPECT_EQ(first.payee, QStringLiteral("Café"));
-    EXPECT_EQ(first.category, QStringLiteral("Food"));
-    EXPECT_EQ(first.subcategory, QString());
+    EXPECT_EQ(data.text(first.currency), QString());
+    EXPECT_EQ(data.text(first.payee), QStringLiteral("Café"));
+    EXPECT_EQ(data.text(first.category), QStringLiteral("Food"));
+    EXPECT_EQ(data.text(first.subcategory), QString());
     EXPECT_EQ(first.date, QDateTime(QDate(2025, 3, 14), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
-    EXPECT_EQ(first.accountID, QStringLiteral("A"));
-    EXPECT_EQ(first.transferAccountID, QString());
-    ASSERT_TRUE(first.splits.has_value());
-    ASSERT_EQ(first.splits->size(), 2u);
-    EXPECT_EQ(first.splits->at(0).category, QStringLiteral("x"));
-    EXPECT_EQ(first.splits->at(0).amount, 1.0);
-    EXPECT_EQ(first.splits->at(1).amount, 2.0);
+    EXPECT_EQ(data.text(first.accountID), QStringLiteral("A"));
+    EXPECT_EQ(data.text(first.transferAccountID), QString());
+    ASSERT_TRUE(first.hasSplits());
+    ASSERT_EQ(first.splitCount, 2u);
+    EXPECT_EQ(data.text(data.splits[size_t(first.firstSplit)].category), QStringLiteral("x"));
+    EXPECT_EQ(data.splits[size_t(first.firstSplit)].amount, 1.0);
+    EXPECT_EQ(data.splits[size_t(first.firstSplit) + 1].amount, 2.0);
     EXPECT_EQ(data.transactions[1].kind, TxKind::Income);
     EXPECT_EQ(data.transactions[1].date, QDateTime(QDate(2025, 3, 14), QTime(10, 30), Qt::UTC).toMSecsSinceEpoch());
-    EXPECT_FALSE(data.transactions[1].splits.has_value());
+    EXPECT_FALSE(data.transactions[1].hasSplits());
     EXPECT_EQ(data.transactions[2].kind, TxKind::Other);
     EXPECT_FALSE(data.transactions[2].date.has_value());
-    EXPECT_FALSE(data.transactions[2].splits.has_value());
+    EXPECT_FALSE(data.transactions[2].hasSplits());
+    // The same text, written with and without escapes, reads the same.
+    const DataSnapshot escaped = snapshotOf(R"({"transactions":[{"payee":"Caf\u00e9","type":"Exp\u0065nse"},
+        {"payee":"Café","type":"Expense"},{"payee":"Caf\u00e9","type":"Income"}]})");
+    ASSERT_EQ(escaped.transactions.size(), 3u);
+    EXPECT_EQ(escaped.transactions[0].kind, TxKind::Expense);
+    for (const TxRecord& tx : escaped.transactions) {
+        EXPECT_EQ(escaped.text(tx.payee), QStringLiteral("Café"));
+    }
 
     ASSERT_EQ(data.budgets.size(), 2u);
     EXPECT_EQ(data.budgets[0].subcategory, QStringLiteral("Snacks"));
@@ -280,8 +288,8 @@ TEST(McpSnapshot, OnlyTheAskedPartsAreKept)
     ASSERT_TRUE(bare.ok());
     ASSERT_EQ(bare.value().transactions.size(), 1u);
     EXPECT_EQ(bare.value().transactions[0].amount, 1.0);
-    EXPECT_EQ(bare.value().transactions[0].payee, QString());
-    EXPECT_EQ(bare.value().transactions[0].accountID, QString());
+    EXPECT_EQ(bare.value().transactions[0].payee, 0u);
+    EXPECT_EQ(bare.value().transactions[0].accountID, 0u);
 }
 
 TEST(McpCommandLine, Options)
