@@ -5,11 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QString>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 namespace kv::mcp {
@@ -21,6 +19,9 @@ QString dataFilePath();
 QString userDefaultsPath();
 // The application's local data folder; the shared lock lives here even when the data file is elsewhere.
 QString localDataFolder();
+
+// Creates every missing folder of the path, each 0700 like the application's folders.
+Status makeFolders(const QString& folder);
 
 // Whether the bytes are a document the application reads: strict JSON with an object at the root
 // and no key repeated in any object (see JsonScanner). The failure names the fault.
@@ -67,27 +68,5 @@ constexpr std::chrono::seconds kStaleTemporaryAge{60};
 // and renaming one: regular files in its folder named exactly "." + file name + "." + six letters or
 // digits, last changed at least `age` ago. Returns how many were removed.
 int removeStaleTemporaries(const QString& target, std::chrono::seconds age = kStaleTemporaryAge);
-
-// The lock both programs take around every check-and-write of the data file: data.json.lock in the
-// local data folder, also when the data file is in a sync folder, so a lock never travels to another
-// machine through the sync service.
-class DataFileLock
-{
-public:
-    explicit DataFileLock(const QString& dataFile);
-    ~DataFileLock();
-    DataFileLock(const DataFileLock&) = delete;
-    DataFileLock& operator=(const DataFileLock&) = delete;
-
-    // Waits in short, slightly jittered steps until the lock is free or `timeout` has passed, so
-    // writers queued behind each other each get their turn while every write is quick.
-    Status acquire(std::chrono::milliseconds timeout);
-
-    static QString lockPath() { return localDataFolder() + QStringLiteral("/data.json.lock"); }
-
-private:
-    QString m_dataFile;
-    std::unique_ptr<QLockFile> m_lock;
-};
 
 } // namespace kv::mcp

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kv::mcp {
@@ -176,6 +177,12 @@ void HttpServer::acceptPending()
         }
         new HttpConnection(*this, m_listener->nextPendingConnection());
     }
+}
+
+int HttpServer::receivingConnections() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [](const HttpConnection* connection) { return connection->isReceiving(); }));
 }
 
 bool HttpServer::makeRoom()

@@ -49,6 +49,8 @@ public:
     bool listen(quint16 port);
     quint16 port() const;
     int openConnections() const { return int(m_connections.size()); }
+    // Connections whose request has not arrived whole yet.
+    int receivingConnections() const;
 
 private:
     void acceptPending();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "JsonObjectKeys.h"
+
 #include <QByteArrayView>
 #include <QString>
 
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace kv::mcp {
@@ -69,25 +69,13 @@ public:
     bool atEnd();
 
 private:
-    // The keys met so far in one open object; small objects compare in a list, large ones hash.
-    struct KeySet
-    {
-        std::vector<std::string_view> listed;
-        std::unordered_set<std::string_view> hashed;
-        std::deque<std::string> owned; // keys that held escapes
-        void clear();
-        bool insert(std::string_view key, bool inPlace);
-    };
-
     void fail(const char* reason);
     void fail(const char* reason, const char* at);
     void skipWhitespace();
     bool enter(char open);
     bool scanString(std::string_view& out, bool& inPlace);
-    bool scanEscapes(const char* start);
     bool scanNumber(double* value);
     bool scanLiteral(std::string_view literal);
-    bool scanUtf8Sequence();
 
     const char* m_begin;
     const char* m_pos;
@@ -99,7 +87,7 @@ private:
     // Per open container: whether it is an object, and whether its first member is still to come.
     bool m_isObject[kMaxDepth + 1] = {};
     bool m_first[kMaxDepth + 1] = {};
-    std::vector<KeySet> m_keys;
+    std::vector<JsonObjectKeys> m_keys; // per depth
     std::string m_scratch;
 };
 

@@ -3,10 +3,9 @@
 #include "DataFile.h"
 #include "FileBytes.h"
 #include "JsonScanner.h"
+#include "LenientReader.h"
 
-#include <limits>
 #include <string_view>
-#include <unordered_map>
 
 namespace kv::mcp {
 
@@ -36,6 +35,7 @@ public:
     SnapshotReader(QByteArrayView bytes, const SnapshotRequest& request)
         : m_scanner(bytes)
         , m_request(request)
+        , m_values(m_scanner, m_data.texts, request.zone)
     {
     }
 
@@ -63,42 +63,43 @@ private:
     void readMember(std::string_view key)
     {
         if (key == "settings" && m_request.wants(Part::Settings)) {
-            readObject([this](std::string_view name) {
+            m_values.readObject([this](std::string_view name) {
                 if (name == "baseCurrency") {
-                    readText(m_data.baseCurrency);
+                    m_values.readText(m_data.baseCurrency);
                 } else {
                     m_scanner.skipValue();
                 }
             });
         } else if (key == "fxRates" && m_request.wants(Part::FxRates)) {
-            readObject([this](std::string_view name) {
+            m_values.readObject([this](std::string_view name) {
                 double rate = 0;
-                readNumber(rate);
+                m_values.readNumber(rate);
                 m_data.fxRates.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), rate);
             });
         } else if (key == "accounts" && m_request.wants(Part::Accounts)) {
-            readListOfObjects(m_data.accounts, [this](AccountRecord& account, std::string_view name) {
+            m_values.readListOfObjects(m_data.accounts, [this](AccountRecord& account, std::string_view name) {
                 if (name == "id") {
-                    readText(account.id);
+                    m_values.readText(account.id);
                 } else if (name == "name") {
-                    readText(account.name);
+                    m_values.readText(account.name);
                 } else if (name == "type") {
-                    readText(account.type);
+                    m_values.readText(account.type);
                 } else if (name == "currency") {
-                    readText(account.currency);
+                    m_values.readText(account.currency);
                 } else if (name == "openingBalance") {
-                    readNumber(account.openingBalance);
+                    m_values.readNumber(account.openingBalance);
                 } else if (name == "archived") {
-                    readBool(account.archived);
+                    m_values.readBool(account.archived);
                 } else if (name == "includeInNetWorth") {
-                    readBool(account.includeInNetWorth);
+                    m_values.readBool(account.includeInNetWorth);
                 } else {
                     m_scanner.skipValue();
                 }
             });
         } else if (key == "transactions" && m_request.wants(Part::Transactions)) {
-            if (!readListOfObjects(m_data.transactions,
-                                   [this](TxRecord& tx, std::string_view name) { readTransactionMember(tx, name); })) {
+            if (!m_values.readListOfObjects(m_data.transactions, [this](TxRecord& tx, std::string_view name) {
+                    readTransactionMember(tx, name);
+                })) {
                 m_data.splits.clear();
             }
             std::vector<TxKind> kinds;
@@ -110,27 +111,27 @@ private:
                 tx.kind = kinds[tx.type];
             }
         } else if (key == "budgets" && m_request.wants(Part::Budgets)) {
-            readListOfObjects(m_data.budgets, [this](BudgetRecord& budget, std::string_view name) {
+            m_values.readListOfObjects(m_data.budgets, [this](BudgetRecord& budget, std::string_view name) {
                 if (name == "category") {
-                    readText(budget.category);
+                    m_values.readText(budget.category);
                 } else if (name == "subcategory") {
-                    readText(budget.subcategory);
+                    m_values.readText(budget.subcategory);
                 } else if (name == "monthlyLimit") {
-                    readNumber(budget.monthlyLimit);
+                    m_values.readNumber(budget.monthlyLimit);
                 } else {
                     m_scanner.skipValue();
                 }
             });
         } else if (key == "goals" && m_request.wants(Part::Goals)) {
-            readListOfObjects(m_data.goals, [this](GoalRecord& goal, std::string_view name) {
+            m_values.readListOfObjects(m_data.goals, [this](GoalRecord& goal, std::string_view name) {
                 if (name == "name") {
-                    readText(goal.name);
+                    m_values.readText(goal.name);
                 } else if (name == "currency") {
-                    readText(goal.currency);
+                    m_values.readText(goal.currency);
                 } else if (name == "saved") {
-                    readNumber(goal.saved);
+                    m_values.readNumber(goal.saved);
                 } else if (name == "target") {
-                    readNumber(goal.target);
+                    m_values.readNumber(goal.target);
                 } else {
                     m_scanner.skipValue();
                 }
@@ -143,23 +144,23 @@ private:
     void readTransactionMember(TxRecord& tx, std::string_view name)
     {
         if (name == "type") {
-            readText(tx.type);
+            m_values.readText(tx.type);
         } else if (name == "amount") {
-            readNumber(tx.amount);
+            m_values.readNumber(tx.amount);
         } else if (name == "currency") {
-            readText(tx.currency);
+            m_values.readText(tx.currency);
         } else if (name == "date") {
-            readDate(tx.date);
+            m_values.readDate(tx.date);
         } else if (m_request.wants(Part::TxWallets) && name == "accountID") {
-            readText(tx.accountID);
+            m_values.readText(tx.accountID);
         } else if (m_request.wants(Part::TxWallets) && name == "transferAccountID") {
-            readText(tx.transferAccountID);
+            m_values.readText(tx.transferAccountID);
         } else if (m_request.wants(Part::TxText) && name == "payee") {
-            readText(tx.payee);
+            m_values.readText(tx.payee);
         } else if (m_request.wants(Part::TxText) && name == "category") {
-            readText(tx.category);
+            m_values.readText(tx.category);
         } else if (m_request.wants(Part::TxSubcategory) && name == "subcategory") {
-            readText(tx.subcategory);
+            m_values.readText(tx.subcategory);
         } else if (m_request.wants(Part::TxSplits) && name == "splits") {
             readSplits(tx);
         } else {
@@ -184,9 +185,9 @@ private:
                 std::string_view member;
                 while (m_scanner.nextKey(member)) {
                     if (member == "category") {
-                        readText(split.category);
+                        m_values.readText(split.category);
                     } else if (member == "amount") {
-                        readNumber(split.amount);
+                        m_values.readNumber(split.amount);
                     } else {
                         m_scanner.skipValue();
                     }
@@ -204,136 +205,10 @@ private:
         tx.splitCount = std::uint32_t(m_data.splits.size() - first);
     }
 
-    // Members of an object value; anything else is skipped and leaves the defaults.
-    template <typename ReadMember>
-    void readObject(ReadMember readMember)
-    {
-        if (!m_scanner.beginObject()) {
-            m_scanner.skipValue();
-            return;
-        }
-        std::string_view name;
-        while (m_scanner.nextKey(name)) {
-            readMember(name);
-        }
-    }
-
-    // False, with `rows` empty, when the value is not a list of objects.
-    template <typename Rows, typename ReadMember>
-    bool readListOfObjects(Rows& rows, ReadMember readMember)
-    {
-        if (!m_scanner.beginArray()) {
-            m_scanner.skipValue();
-            return false;
-        }
-        bool usable = true;
-        while (m_scanner.nextElement()) {
-            if (usable && m_scanner.beginObject()) {
-                typename Rows::value_type& row = rows.emplace_back();
-                std::string_view name;
-                while (m_scanner.nextKey(name)) {
-                    readMember(row, name);
-                }
-                continue;
-            }
-            if (usable) {
-                usable = false;
-                Rows().swap(rows);
-            }
-            m_scanner.skipValue();
-        }
-        return usable && !m_scanner.failed();
-    }
-
-    void readText(TextId& out)
-    {
-        std::string_view utf8;
-        bool inPlace = true;
-        if (!m_scanner.readString(utf8, &inPlace)) {
-            m_scanner.skipValue();
-            return;
-        }
-        if (utf8.empty()) {
-            out = 0;
-            return;
-        }
-        // Texts repeat across thousands of rows: each distinct one is decoded and kept once.
-        if (inPlace) {
-            const auto [it, added] = m_textIds.try_emplace(utf8, TextId(m_data.texts.size()));
-            if (added) {
-                m_data.texts.push_back(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-            }
-            out = it->second;
-            return;
-        }
-        // Escapes resolved: the bytes live only until the next read, so the key is the text itself.
-        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        auto it = m_escapedTextIds.constFind(text);
-        if (it == m_escapedTextIds.constEnd()) {
-            it = m_escapedTextIds.insert(text, TextId(m_data.texts.size()));
-            m_data.texts.push_back(text);
-        }
-        out = it.value();
-    }
-
-    void readText(QString& out)
-    {
-        TextId id = std::numeric_limits<TextId>::max();
-        readText(id);
-        if (id != std::numeric_limits<TextId>::max()) {
-            out = m_data.text(id);
-        }
-    }
-
-    void readNumber(double& out)
-    {
-        if (m_scanner.readNumber(out)) {
-            return;
-        }
-        bool flag = false;
-        if (m_scanner.readBool(flag)) {
-            out = flag ? 1.0 : 0.0;
-            return;
-        }
-        m_scanner.skipValue();
-    }
-
-    void readBool(std::optional<bool>& out)
-    {
-        bool flag = false;
-        if (m_scanner.readBool(flag)) {
-            out = flag;
-            return;
-        }
-        m_scanner.skipValue();
-    }
-
-    void readDate(std::optional<Instant>& out)
-    {
-        std::string_view text;
-        if (!m_scanner.readString(text)) {
-            m_scanner.skipValue();
-            return;
-        }
-        if (text.size() != 10) {
-            out = parseIsoInstant(text);
-            return;
-        }
-        // A bare day needs the zone's rules; the few distinct ones are worked out once each.
-        const std::string key(text);
-        auto it = m_days.find(key);
-        if (it == m_days.end()) {
-            it = m_days.emplace(key, parseDate(text, m_request.zone)).first;
-        }
-        out = it->second;
-    }
-
     JsonScanner m_scanner;
     const SnapshotRequest& m_request;
     DataSnapshot m_data;
-    std::unordered_map<std::string_view, TextId> m_textIds;
-    QHash<QString, TextId> m_escapedTextIds;
-    std::unordered_map<std::string, std::optional<Instant>> m_days;
+    LenientReader m_values;
 };
 
 } // namespace

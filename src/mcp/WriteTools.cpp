@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "DataFileLock.h"
 #include "JsonRead.h"
 #include "McpTools.h"
 #include "Money.h"

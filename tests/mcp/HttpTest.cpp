@@ -534,7 +534,7 @@ TEST_F(HttpServing, ConnectionsWaitingForTheirToolCallAreNeverClosedToMakeRoom)
     ASSERT_TRUE(m_http->listen(0));
     auto first = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
     auto second = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
-    ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == 2; }, 5s));
+    ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == 2 && m_http->receivingConnections() == 0; }, 5s));
     // A third waits in the listen queue instead of closing one of them.
     auto third = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
     serveUntil([] { return false; }, 200ms);

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "DataFileLock.h"
 #include "McpTestSupport.h"
 
 #include <QDir>
