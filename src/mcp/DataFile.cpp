@@ -1,8 +1,10 @@
 #include "DataFile.h"
 
+#include "FileBytes.h"
 #include "JsonRead.h"
+#include "JsonScanner.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -19,34 +21,12 @@ namespace kv::mcp {
 
 namespace {
 
-constexpr int kStaleLockMs = 10'000;
+// mkstemp's six replaced characters.
+constexpr int kTemporarySuffix = 6;
 
 QString systemError(int error)
 {
     return qt_error_string(error);
-}
-
-// Creates every missing folder of the path, each 0700 like the application's folders.
-Status makeFolders(const QString& folder)
-{
-    if (folder.isEmpty() || QFileInfo(folder).isDir()) {
-        return Status::success();
-    }
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (parent != QFileInfo(folder).absoluteFilePath()) {
-        const Status made = makeFolders(parent);
-        if (!made.ok()) {
-            return made;
-        }
-    }
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        return Status::failure(QStringLiteral("Could not create the folder %1: %2").arg(folder, systemError(errno)));
-    }
-    if (!QFileInfo(folder).isDir()) {
-        return Status::failure(QStringLiteral("Could not create the folder %1.").arg(folder));
-    }
-    return Status::success();
 }
 
 } // namespace
@@ -109,36 +89,126 @@ QString dataFilePath()
     return localDataFolder() + QStringLiteral("/data.json");
 }
 
+Status makeFolders(const QString& folder)
+{
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) {
+        return Status::success();
+    }
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != QFileInfo(folder).absoluteFilePath()) {
+        const Status made = makeFolders(parent);
+        if (!made.ok()) {
+            return made;
+        }
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        return Status::failure(QStringLiteral("Could not create the folder %1: %2").arg(folder, systemError(errno)));
+    }
+    if (!QFileInfo(folder).isDir()) {
+        return Status::failure(QStringLiteral("Could not create the folder %1.").arg(folder));
+    }
+    return Status::success();
+}
+
 QString localDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrelvault");
 }
 
+Status checkDocument(QByteArrayView bytes)
+{
+    JsonScanner scanner(bytes);
+    const bool object = scanner.peek() == JsonScanner::Kind::Object;
+    scanner.skipValue();
+    if (!scanner.atEnd()) {
+        return Status::failure(scanner.errorText());
+    }
+    if (!object) {
+        return Status::failure(QStringLiteral("its root is not a JSON object"));
+    }
+    return Status::success();
+}
+
+QString unreadableDataFileText(const QString& reason)
+{
+    return QStringLiteral("The data file could not be read as a Quorb data file: %1.").arg(reason);
+}
+
 LoadedData loadDataFile(const QString& path)
 {
     LoadedData loaded;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path);
+    if (!bytes.ok()) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = bytes.error();
+        return loaded;
+    }
+    if (!bytes.value()) {
         loaded.state = LoadState::Missing;
         return loaded;
     }
-    loaded.state = LoadState::Unreadable;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        return loaded;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Qt's parser takes the last of repeated keys and lone surrogate escapes the application
+    // refuses; only a document the application reads is opened for a change.
+    const QByteArrayView view = bytes.value()->view();
+    const Status document = checkDocument(view);
+    if (!document.ok()) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = document.error();
         return loaded;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromRawData(view.data(), view.size()), &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isObject()) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = error.errorString();
         return loaded;
     }
-    loaded.data = document.object();
+    loaded.data = parsed.object();
     loaded.state = LoadState::Loaded;
     return loaded;
+}
+
+int removeStaleTemporaries(const QString& target, std::chrono::seconds age)
+{
+    const QFileInfo info(target);
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    const auto isOurs = [&prefix](const QString& name) {
+        if (name.size() != prefix.size() + kTemporarySuffix || !name.startsWith(prefix)) {
+            return false;
+        }
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name.at(i).unicode();
+            const bool alphanumeric = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            if (!alphanumeric) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const ::time_t cutoff = ::time(nullptr) - ::time_t(age.count());
+    int removed = 0;
+    QDirIterator entries(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (!isOurs(name)) {
+            continue;
+        }
+        const QByteArray native = QFile::encodeName(entries.filePath());
+        struct stat file
+        {
+        };
+        // Only plain files this user made, never what a link points to.
+        if (::lstat(native.constData(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid() ||
+            file.st_mtime > cutoff) {
+            continue;
+        }
+        if (::unlink(native.constData()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 Status saveDataFile(const QString& path, const QJsonObject& data)
@@ -161,6 +231,9 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
     }
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
 
+    // A write killed between creating its temporary file and renaming it leaves a hidden full copy
+    // behind; the next write clears those away.
+    removeStaleTemporaries(info.absoluteFilePath());
     QByteArray temporary =
         QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temporary.data()); // created 0600
@@ -182,40 +255,6 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
         return Status::failure(QStringLiteral("Could not write the data file %1: %2").arg(path, written.error()));
     }
     return Status::success();
-}
-
-DataFileLock::DataFileLock(const QString& dataFile)
-    : m_dataFile(dataFile)
-{
-}
-
-DataFileLock::~DataFileLock()
-{
-    if (m_lock) {
-        m_lock->unlock();
-    }
-}
-
-Status DataFileLock::acquire(std::chrono::milliseconds timeout)
-{
-    for (const QString& dir : {QFileInfo(m_dataFile).absolutePath(), localDataFolder()}) {
-        const Status folder = makeFolders(dir);
-        if (!folder.ok()) {
-            return folder;
-        }
-    }
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // A save takes well under a second; a lock this old belongs to a writer that died.
-    m_lock->setStaleLockTime(kStaleLockMs);
-    if (m_lock->tryLock(int(timeout.count()))) {
-        return Status::success();
-    }
-    const QLockFile::LockError error = m_lock->error();
-    m_lock.reset();
-    if (error == QLockFile::LockFailedError) {
-        return Status::failure(QStringLiteral("The data file is being saved by another program; try again."));
-    }
-    return Status::failure(QStringLiteral("Could not create the lock file %1.").arg(lockPath()));
 }
 
 } // namespace kv::mcp

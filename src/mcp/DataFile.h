@@ -2,12 +2,13 @@
 
 #include "McpResult.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QString>
 
 #include <chrono>
-#include <memory>
+#include <optional>
 
 namespace kv::mcp {
 
@@ -19,17 +20,28 @@ QString userDefaultsPath();
 // The application's local data folder; the shared lock lives here even when the data file is elsewhere.
 QString localDataFolder();
 
+// Creates every missing folder of the path, each 0700 like the application's folders.
+Status makeFolders(const QString& folder);
+
+// Whether the bytes are a document the application reads: strict JSON with an object at the root
+// and no key repeated in any object (see JsonScanner). The failure names the fault.
+Status checkDocument(QByteArrayView bytes);
+
+// What the read tools answer for a data file that exists but cannot be read as a document.
+QString unreadableDataFileText(const QString& reason);
+
 enum class LoadState
 {
-    Missing,    // no file: reads see empty data, a write creates it
-    Loaded,     // a JSON object
-    Unreadable, // present but unreadable, not JSON or not an object: reads see empty data, writes refuse
+    Missing,    // no file: a write creates it
+    Loaded,     // a document
+    Unreadable, // present but not a document the application reads: never replaced
 };
 
 struct LoadedData
 {
     QJsonObject data;
     LoadState state = LoadState::Missing;
+    QString problem; // why the file is unreadable
 };
 
 LoadedData loadDataFile(const QString& path);
@@ -44,27 +56,17 @@ Status writeAll(int fd, const QByteArray& bytes);
 
 // Pretty-printed with sorted keys, written to a 0600 temporary file beside the target and
 // renamed over it, so a reader sees the old file or the new one. The folder is created
-// (0700) when missing. A file the user made read-only is not replaced.
+// (0700) when missing. A file the user made read-only is not replaced. Temporary files of
+// earlier writes that were killed half-way are removed first (see removeStaleTemporaries).
 Status saveDataFile(const QString& path, const QJsonObject& data);
 
-// The lock both programs take around every check-and-write of the data file: data.json.lock in the
-// local data folder, also when the data file is in a sync folder, so a lock never travels to another
-// machine through the sync service.
-class DataFileLock
-{
-public:
-    explicit DataFileLock(const QString& dataFile);
-    ~DataFileLock();
-    DataFileLock(const DataFileLock&) = delete;
-    DataFileLock& operator=(const DataFileLock&) = delete;
+// How old a temporary file of ours must be before it counts as left behind by a killed write;
+// no write holds one open for anywhere near this long.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
-    Status acquire(std::chrono::milliseconds timeout);
-
-    static QString lockPath() { return localDataFolder() + QStringLiteral("/data.json.lock"); }
-
-private:
-    QString m_dataFile;
-    std::unique_ptr<QLockFile> m_lock;
-};
+// Removes the temporary files a write of `target` leaves behind when it is killed between creating
+// and renaming one: regular files in its folder named exactly "." + file name + "." + six letters or
+// digits, last changed at least `age` ago. Returns how many were removed.
+int removeStaleTemporaries(const QString& target, std::chrono::seconds age = kStaleTemporaryAge);
 
 } // namespace kv::mcp

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -13,6 +14,9 @@ namespace {
 
 const QByteArray kJson = QByteArrayLiteral("application/json");
 const QByteArray kText = QByteArrayLiteral("text/plain");
+// Headers that may appear once only (names in lower case).
+const QSet<QString> kSingleHeaders{QStringLiteral("host"), QStringLiteral("origin"), QStringLiteral("authorization"),
+                                   QStringLiteral("content-length"), QStringLiteral("transfer-encoding")};
 
 QByteArray respond(QByteArrayView status, std::optional<QByteArrayView> type = std::nullopt, QByteArrayView body = {})
 {
@@ -166,6 +170,16 @@ QByteArray replyResponse(const std::optional<QJsonObject>& reply)
 HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
 {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    // Lines end in CR LF only. A bare LF or CR would otherwise leave the request waiting for a
+    // blank line that never comes, and other parsers may split such a head differently.
+    const QByteArrayView head = QByteArrayView(buffer).first(headEnd < 0 ? buffer.size() : headEnd + 2);
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const bool bareLineFeed = head[i] == '\n' && (i == 0 || head[i - 1] != '\r');
+        const bool bareReturn = head[i] == '\r' && i + 1 < head.size() && head[i + 1] != '\n';
+        if (bareLineFeed || bareReturn) {
+            return decided(respond("400 Bad Request"));
+        }
+    }
     if (headEnd < 0) {
         if (buffer.size() > guard.maxRequestBytes) {
             return decided(respond("413 Payload Too Large", kJson, R"({"error":"request too large"})"));
@@ -174,11 +188,11 @@ HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
     }
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString head = utf8(QByteArrayView(buffer).first(headEnd));
+    const QString headText = utf8(QByteArrayView(buffer).first(headEnd));
     if (utf8.hasError()) {
         return decided(respond("400 Bad Request"));
     }
-    const QStringList lines = head.split(QStringLiteral("\r\n"));
+    const QStringList lines = headText.split(QStringLiteral("\r\n"));
     const QStringList words = lines.first().split(u' ', Qt::SkipEmptyParts);
     const QString method = words.isEmpty() ? QString() : words.first();
     QHash<QString, QString> headers;
@@ -187,8 +201,22 @@ HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
         if (colon < 0) {
             continue;
         }
-        headers.insert(trimSpacesAndTabs(QStringView(lines[i]).first(colon)).toLower(),
-                       trimSpacesAndTabs(QStringView(lines[i]).sliced(colon + 1)));
+        const QString name = trimSpacesAndTabs(QStringView(lines[i]).first(colon)).toLower();
+        // A header the server decides on must say one thing: with two, this server and whatever
+        // stands between it and the client could each believe a different one.
+        if (headers.contains(name) && kSingleHeaders.contains(name)) {
+            return decided(respond("400 Bad Request"));
+        }
+        headers.insert(name, trimSpacesAndTabs(QStringView(lines[i]).sliced(colon + 1)));
+    }
+    // HTTP/1.1 requires Host; a request without one is not from a client we serve.
+    if (!headers.contains(QStringLiteral("host"))) {
+        return decided(respond("400 Bad Request"));
+    }
+    // Bodies are read by their length only; a request that also announces another framing is
+    // refused rather than guessed at.
+    if (headers.contains(QStringLiteral("transfer-encoding"))) {
+        return decided(respond("400 Bad Request"));
     }
 
     const qint64 length = contentLength(headers.value(QStringLiteral("content-length")));

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kv::mcp {
@@ -28,11 +29,17 @@ public:
         , m_server(server)
         , m_socket(socket)
     {
+        m_server.m_connections.push_back(this);
         m_socket->setParent(this);
         m_socket->setReadBufferSize(kReadChunk);
         m_idle.setSingleShot(true);
         m_idle.setInterval(server.m_settings.idleTimeout);
         connect(&m_idle, &QTimer::timeout, this, &HttpConnection::close);
+        // Unlike the idle timer, no byte restarts this one: a request trickled in a byte at a time
+        // still has to be complete in time.
+        m_deadline.setSingleShot(true);
+        m_deadline.setInterval(server.m_settings.requestTimeout);
+        connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::close);
         connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::receive);
         connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
@@ -41,11 +48,16 @@ public:
             }
         });
         m_idle.start();
+        m_deadline.start();
         receive();
     }
 
+    bool isReceiving() const { return !m_dispatched && !m_answered && !m_closed; }
+    bool isDraining() const { return m_answered && !m_closed; }
+
     void respond(const QByteArray& bytes)
     {
+        m_deadline.stop();
         m_answered = true;
         m_socket->write(bytes);
         m_socket->disconnectFromHost();
@@ -84,6 +96,7 @@ private:
     {
         m_dispatched = true;
         m_idle.stop();
+        m_deadline.stop();
         m_buffer.clear();
         QPointer<HttpConnection> self(this);
         HttpServer* server = &m_server;
@@ -101,6 +114,7 @@ private:
         });
     }
 
+public:
     void close()
     {
         if (m_closed) {
@@ -108,17 +122,20 @@ private:
         }
         m_closed = true;
         m_idle.stop();
+        m_deadline.stop();
         m_socket->abort();
-        m_server.connectionClosed();
+        m_server.connectionClosed(this);
         deleteLater();
     }
 
+private:
     HttpGuard guard() const { return HttpGuard{m_server.m_settings.token, m_server.m_settings.maxRequestBytes}; }
 
     HttpServer& m_server;
     QTcpSocket* m_socket;
     QByteArray m_buffer;
     QTimer m_idle;
+    QTimer m_deadline;
     bool m_dispatched = false;
     bool m_answered = false;
     bool m_closed = false;
@@ -153,21 +170,38 @@ quint16 HttpServer::port() const
 void HttpServer::acceptPending()
 {
     while (m_listener->hasPendingConnections()) {
-        if (m_open >= m_settings.maxConnections) {
-            // Leave the rest in the listen queue until a connection ends.
+        if (int(m_connections.size()) >= m_settings.maxConnections && !makeRoom()) {
+            // Every connection waits for its tool call; leave the rest in the listen queue until one ends.
             m_listener->pauseAccepting();
             return;
         }
-        QTcpSocket* socket = m_listener->nextPendingConnection();
-        ++m_open;
-        new HttpConnection(*this, socket);
+        new HttpConnection(*this, m_listener->nextPendingConnection());
     }
 }
 
-void HttpServer::connectionClosed()
+int HttpServer::receivingConnections() const
 {
-    --m_open;
-    if (m_open < m_settings.maxConnections) {
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [](const HttpConnection* connection) { return connection->isReceiving(); }));
+}
+
+bool HttpServer::makeRoom()
+{
+    for (const auto wanted : {&HttpConnection::isReceiving, &HttpConnection::isDraining}) {
+        for (HttpConnection* connection : m_connections) {
+            if ((connection->*wanted)()) {
+                connection->close();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void HttpServer::connectionClosed(HttpConnection* connection)
+{
+    m_connections.remove(connection);
+    if (int(m_connections.size()) < m_settings.maxConnections) {
         m_listener->resumeAccepting();
         QMetaObject::invokeMethod(this, &HttpServer::acceptPending, Qt::QueuedConnection);
     }

@@ -176,30 +176,40 @@ ToolResult McpServer::callTool(const QString& name, const QJsonObject& args)
         return {QStringLiteral("This Quorb connector is read-only; ") + name + QStringLiteral(" is disabled."), true};
     }
     const std::lock_guard<std::mutex> oneAtATime(m_toolMutex);
+    const std::optional<Result<QString>> outcome = runTool(name, args);
+    if (!outcome) {
+        return {QStringLiteral("Unknown tool: ") + name, true};
+    }
+    if (!outcome->ok()) {
+        return {QStringLiteral("Error: ") + outcome->error(), true};
+    }
+    return {outcome->value(), false};
+}
+
+std::optional<Result<QString>> McpServer::runTool(const QString& name, const QJsonObject& args) const
+{
     if (name == u"get_overview") {
-        return {m_tools.overview(), false};
+        return m_tools.overview();
     }
     if (name == u"list_transactions") {
-        return {m_tools.listTransactions(args), false};
+        return m_tools.listTransactions(args);
     }
     if (name == u"spending_by_category") {
-        return {m_tools.spendingByCategory(args), false};
+        return m_tools.spendingByCategory(args);
     }
     if (name == u"list_budgets") {
-        return {m_tools.listBudgets(), false};
+        return m_tools.listBudgets();
     }
     if (name == u"list_goals") {
-        return {m_tools.listGoals(), false};
+        return m_tools.listGoals();
     }
-    if (name == u"add_transaction" || name == u"add_to_goal") {
-        const Result<QString> outcome =
-            name == u"add_transaction" ? m_tools.addTransaction(args) : m_tools.addToGoal(args);
-        if (!outcome.ok()) {
-            return {QStringLiteral("Error: ") + outcome.error(), true};
-        }
-        return {outcome.value(), false};
+    if (name == u"add_transaction") {
+        return m_tools.addTransaction(args);
     }
-    return {QStringLiteral("Unknown tool: ") + name, true};
+    if (name == u"add_to_goal") {
+        return m_tools.addToGoal(args);
+    }
+    return std::nullopt;
 }
 
 } // namespace kv::mcp

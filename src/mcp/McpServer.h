@@ -35,6 +35,8 @@ public:
 
 private:
     QJsonArray listedTools() const;
+    // None for a name that is no tool.
+    std::optional<Result<QString>> runTool(const QString& name, const QJsonObject& args) const;
 
     const McpTools& m_tools;
     bool m_readOnly;

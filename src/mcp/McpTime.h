@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace kv::mcp {
@@ -31,8 +32,12 @@ using Instant = std::int64_t;
 
 // Internet date-time: yyyy-MM-ddTHH:mm:ss followed by Z or a signed hh:mm offset; nothing else.
 std::optional<Instant> parseIsoInstant(QStringView text);
+std::optional<Instant> parseIsoInstant(std::string_view text);
 // The ISO form first, else a bare yyyy-MM-dd read as local midnight in the zone.
 std::optional<Instant> parseDate(QStringView text, const QTimeZone& zone);
+std::optional<Instant> parseDate(std::string_view text, const QTimeZone& zone);
+// Whether the instant's UTC form has a four-digit year (1 to 9999), the only years the data file holds.
+bool isWritableInstant(Instant instant);
 // yyyy-MM-ddTHH:mm:ssZ in UTC, whole seconds.
 QString formatIsoInstant(const QDateTime& instant);
 // yyyy-MM-dd of the instant in the zone.

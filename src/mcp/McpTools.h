@@ -2,6 +2,7 @@
 
 #include "McpResult.h"
 #include "McpTime.h"
+#include "Snapshot.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -20,25 +21,28 @@ struct ToolLimits
     std::chrono::milliseconds lockTimeout{15'000};
 };
 
-// The seven tools over the data file. Every call loads the file afresh; the write tools take
-// the data file's lock, re-read the file under it, change it and write it back whole.
+// The seven tools over the data file. Every call reads the file afresh: the read tools take only
+// what they show, the write tools take the data file's lock, re-read the file under it, change it
+// and write it back whole. A missing file reads as empty data; a file that exists but is not a
+// document the application reads fails every tool and is never replaced.
 class McpTools
 {
 public:
     explicit McpTools(std::function<QString()> dataFile);
     McpTools(std::function<QString()> dataFile, TimeContext time, ToolLimits limits = ToolLimits());
 
-    QString overview() const;
-    QString listTransactions(const QJsonObject& args) const;
-    QString spendingByCategory(const QJsonObject& args) const;
-    QString listBudgets() const;
-    QString listGoals() const;
-    // A failure is a failed save (or a data file that must not be replaced).
+    // A failure is a data file that could not be read.
+    Result<QString> overview() const;
+    Result<QString> listTransactions(const QJsonObject& args) const;
+    Result<QString> spendingByCategory(const QJsonObject& args) const;
+    Result<QString> listBudgets() const;
+    Result<QString> listGoals() const;
+    // A failure is a refused value, a failed save or a data file that must not be replaced.
     Result<QString> addTransaction(const QJsonObject& args) const;
     Result<QString> addToGoal(const QJsonObject& args) const;
 
 private:
-    QJsonObject load() const;
+    Result<DataSnapshot> load(unsigned parts) const;
 
     std::function<QString()> m_dataFile;
     TimeContext m_time;

@@ -13,22 +13,9 @@ QString baseCurrency(const QJsonObject& data)
     return stringValue(*settings, u"baseCurrency", QStringLiteral("USD"));
 }
 
-QHash<QString, double> fxRates(const QJsonObject& data)
-{
-    QHash<QString, double> rates;
-    const std::optional<QJsonObject> table = objectValue(data, u"fxRates");
-    if (!table) {
-        return rates;
-    }
-    for (auto it = table->constBegin(); it != table->constEnd(); ++it) {
-        rates.insert(it.key(), numberValue(*table, it.key(), 0));
-    }
-    return rates;
-}
-
-Converter::Converter(const QJsonObject& data)
-    : m_base(baseCurrency(data))
-    , m_rates(fxRates(data))
+Converter::Converter(const DataSnapshot& data)
+    : m_base(data.baseCurrency)
+    , m_rates(data.fxRates)
 {
 }
 
@@ -59,92 +46,50 @@ double Converter::convert(double amount, const QString& from, const QString& to)
     return amount * rateOf(from) / target;
 }
 
-double convert(double amount, const QString& from, const QString& to, const QJsonObject& data)
+std::vector<double> accountBalances(const DataSnapshot& data, const Converter& converter)
 {
-    return Converter(data).convert(amount, from, to);
-}
-
-namespace {
-
-TxKind kindOf(const QString& type)
-{
-    if (type == u"Expense") {
-        return TxKind::Expense;
+    std::vector<double> balances;
+    balances.reserve(data.accounts.size());
+    // Wallets by id; a repeated id gets each wallet its own balance.
+    QHash<QString, std::vector<size_t>> byId;
+    for (size_t i = 0; i < data.accounts.size(); ++i) {
+        balances.push_back(data.accounts[i].openingBalance);
+        byId[data.accounts[i].id].push_back(i);
     }
-    if (type == u"Income") {
-        return TxKind::Income;
-    }
-    if (type == u"Transfer") {
-        return TxKind::Transfer;
-    }
-    return TxKind::Other;
-}
-
-} // namespace
-
-std::vector<TxRecord> readTransactions(const QJsonObject& data, const QTimeZone& zone)
-{
-    std::vector<TxRecord> records;
-    const std::optional<QJsonArray> list = listOfObjects(data, u"transactions");
-    if (!list) {
-        return records;
-    }
-    records.reserve(list->size());
-    for (const QJsonValue& value : *list) {
-        TxRecord record;
-        record.object = value.toObject();
-        const QJsonObject& tx = record.object;
-        record.type = stringValue(tx, u"type");
-        record.kind = kindOf(record.type);
-        record.amount = numberValue(tx, u"amount");
-        record.currency = stringValue(tx, u"currency");
-        record.accountID = stringValue(tx, u"accountID");
-        record.transferAccountID = stringValue(tx, u"transferAccountID");
-        const QJsonValue date = tx.value(u"date");
-        if (date.isString()) {
-            record.date = parseDate(date.toString(), zone);
+    // The same per distinct text of the transactions, so no row looks an id up by its text.
+    std::vector<const std::vector<size_t>*> walletsOf(data.texts.size(), nullptr);
+    for (size_t id = 0; id < data.texts.size(); ++id) {
+        const auto it = byId.constFind(data.texts[id]);
+        if (it != byId.constEnd()) {
+            walletsOf[id] = &it.value();
         }
-        records.push_back(std::move(record));
     }
-    return records;
-}
-
-double accountBalance(const QJsonObject& account, const std::vector<TxRecord>& transactions, const Converter& converter)
-{
-    const QString id = stringValue(account, u"id");
-    const QString currency = stringValue(account, u"currency");
-    double balance = numberValue(account, u"openingBalance");
-    for (const TxRecord& tx : transactions) {
+    const auto apply = [&](TextId id, const TxRecord& tx, double sign) {
+        if (!walletsOf[id]) {
+            return;
+        }
+        for (const size_t i : *walletsOf[id]) {
+            balances[i] += sign * converter.convert(tx.amount, data.text(tx.currency), data.accounts[i].currency);
+        }
+    };
+    for (const TxRecord& tx : data.transactions) {
         switch (tx.kind) {
         case TxKind::Income:
-            if (tx.accountID == id) {
-                balance += converter.convert(tx.amount, tx.currency, currency);
-            }
+            apply(tx.accountID, tx, 1);
             break;
         case TxKind::Expense:
-            if (tx.accountID == id) {
-                balance -= converter.convert(tx.amount, tx.currency, currency);
-            }
+            apply(tx.accountID, tx, -1);
             break;
         case TxKind::Transfer:
             // A transfer from a wallet to itself nets to zero.
-            if (tx.accountID == id) {
-                balance -= converter.convert(tx.amount, tx.currency, currency);
-            }
-            if (tx.transferAccountID == id) {
-                balance += converter.convert(tx.amount, tx.currency, currency);
-            }
+            apply(tx.accountID, tx, -1);
+            apply(tx.transferAccountID, tx, 1);
             break;
         case TxKind::Other:
             break;
         }
     }
-    return balance;
-}
-
-double accountBalance(const QJsonObject& account, const QJsonObject& data)
-{
-    return accountBalance(account, readTransactions(data, QTimeZone::systemTimeZone()), Converter(data));
+    return balances;
 }
 
 } // namespace kv::mcp

@@ -1,4 +1,3 @@
-#include "DataFile.h"
 #include "JsonRead.h"
 #include "McpTools.h"
 #include "Money.h"
@@ -37,52 +36,57 @@ McpTools::McpTools(std::function<QString()> dataFile, TimeContext time, ToolLimi
 {
 }
 
-QJsonObject McpTools::load() const
+Result<DataSnapshot> McpTools::load(unsigned parts) const
 {
-    // Reads report from empty data when the file is missing or unreadable.
-    return loadDataFile(m_dataFile()).data;
+    SnapshotRequest request;
+    request.parts = parts;
+    request.zone = m_time.zone;
+    return loadSnapshot(m_dataFile(), request);
 }
 
-QString McpTools::overview() const
+Result<QString> McpTools::overview() const
 {
-    const QJsonObject data = load();
+    using Part = SnapshotRequest::Part;
+    const Result<DataSnapshot> loaded =
+        load(Part::Settings | Part::FxRates | Part::Accounts | Part::Transactions | Part::TxWallets);
+    if (!loaded.ok()) {
+        return Result<QString>::failure(loaded.error());
+    }
+    const DataSnapshot& data = loaded.value();
     const Converter converter(data);
     const QString& base = converter.base();
-    const std::vector<TxRecord> transactions = readTransactions(data, m_time.zone);
+    const std::vector<double> balances = accountBalances(data, converter);
 
     double netWorth = 0;
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
-    const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
-    for (const QJsonValue& value : accounts) {
-        const QJsonObject account = value.toObject();
-        if (boolValue(account, u"archived").value_or(false)) {
+    for (size_t i = 0; i < data.accounts.size(); ++i) {
+        const AccountRecord& account = data.accounts[i];
+        if (account.archived.value_or(false)) {
             continue;
         }
-        const QString currency = stringValue(account, u"currency");
-        const double balance = accountBalance(account, transactions, converter);
-        if (boolValue(account, u"includeInNetWorth").value_or(true)) {
-            double worth = converter.convert(balance, currency, base);
-            const QString type = stringValue(account, u"type");
+        const double balance = balances[i];
+        if (account.includeInNetWorth.value_or(true)) {
+            double worth = converter.convert(balance, account.currency, base);
             // A liability lowers the net worth whatever the sign its balance carries.
-            if (type == u"Credit Card" || type == u"Loan") {
+            if (account.type == u"Credit Card" || account.type == u"Loan") {
                 worth = -std::abs(worth);
             }
             netWorth += worth;
         }
-        listing.add(kBullet + stringValue(account, u"name") + QStringLiteral(": ") + currency + u' ' + money2(balance));
+        listing.add(kBullet + account.name + QStringLiteral(": ") + account.currency + u' ' + money2(balance));
     }
 
     const auto [start, end] = monthBounds(m_time);
     double income = 0;
     double spending = 0;
-    for (const TxRecord& tx : transactions) {
+    for (const TxRecord& tx : data.transactions) {
         if (!tx.date || *tx.date < start || *tx.date >= end) {
             continue;
         }
         if (tx.kind == TxKind::Income) {
-            income += converter.toBase(tx.amount, tx.currency);
+            income += converter.toBase(tx.amount, data.text(tx.currency));
         } else if (tx.kind == TxKind::Expense) {
-            spending += converter.toBase(tx.amount, tx.currency);
+            spending += converter.toBase(tx.amount, data.text(tx.currency));
         }
     }
 
@@ -97,12 +101,11 @@ QString McpTools::overview() const
         lines << QStringLiteral("Accounts:");
         lines << accountLines;
     }
-    return lines.join(u'\n');
+    return Result<QString>::success(lines.join(u'\n'));
 }
 
-QString McpTools::listTransactions(const QJsonObject& args) const
+Result<QString> McpTools::listTransactions(const QJsonObject& args) const
 {
-    const QJsonObject data = load();
 
     std::int64_t limit = wholePart(numberArgument(args, u"limit").value_or(20));
     if (limit < 1) {
@@ -117,14 +120,26 @@ QString McpTools::listTransactions(const QJsonObject& args) const
     // Without a days limit every transaction passes the age filter.
     const Instant cutoff = days >= 1 ? daysAgo(m_time, days) : std::numeric_limits<Instant>::min();
 
-    const std::vector<TxRecord> transactions = readTransactions(data, m_time.zone);
+    using Part = SnapshotRequest::Part;
+    const Result<DataSnapshot> loaded = load(Part::Transactions | Part::TxText);
+    if (!loaded.ok()) {
+        return Result<QString>::failure(loaded.error());
+    }
+    const DataSnapshot& data = loaded.value();
+    // Whether each distinct text contains the search, worked out once rather than once per row.
+    std::vector<bool> matchesSearch;
+    if (!search.isEmpty()) {
+        matchesSearch.reserve(data.texts.size());
+        for (const QString& text : data.texts) {
+            matchesSearch.push_back(text.toLower().contains(search));
+        }
+    }
     std::vector<const TxRecord*> kept;
-    for (const TxRecord& tx : transactions) {
-        if (type != u"All" && tx.type != type) {
+    for (const TxRecord& tx : data.transactions) {
+        if (type != u"All" && data.text(tx.type) != type) {
             continue;
         }
-        if (!search.isEmpty() && !stringValue(tx.object, u"payee").toLower().contains(search) &&
-            !stringValue(tx.object, u"category").toLower().contains(search)) {
+        if (!search.isEmpty() && !matchesSearch[tx.payee] && !matchesSearch[tx.category]) {
             continue;
         }
         // An undated transaction always passes the age filter; a future one does too.
@@ -143,17 +158,17 @@ QString McpTools::listTransactions(const QJsonObject& args) const
     const auto matched = std::int64_t(kept.size());
     const std::int64_t wanted = std::min(limit, matched);
     if (wanted == 0) {
-        return QStringLiteral("No matching transactions.");
+        return Result<QString>::success(QStringLiteral("No matching transactions."));
     }
     TextLines rows(int(std::min<std::int64_t>(wanted, m_limits.maxRows)), m_limits.maxReplyChars);
     for (std::int64_t i = 0; i < wanted; ++i) {
         const TxRecord& tx = *kept[size_t(i)];
-        const QString payee = stringValue(tx.object, u"payee");
-        const QString category = stringValue(tx.object, u"category");
+        const QString& payee = data.text(tx.payee);
+        const QString& category = data.text(tx.category);
         const QString day = tx.date ? formatLocalDay(*tx.date, m_time.zone) : QStringLiteral("?");
-        const QString line = day + QStringLiteral("  ") + signFor(tx.kind) + tx.currency + u' ' + money2(tx.amount) +
-                             QStringLiteral("  ") + (payee.isEmpty() ? category : payee) + QStringLiteral(" [") +
-                             category + u']';
+        const QString line = day + QStringLiteral("  ") + signFor(tx.kind) + data.text(tx.currency) + u' ' +
+                             money2(tx.amount) + QStringLiteral("  ") + (payee.isEmpty() ? category : payee) +
+                             QStringLiteral(" [") + category + u']';
         if (!rows.add(line)) {
             break;
         }
@@ -161,12 +176,18 @@ QString McpTools::listTransactions(const QJsonObject& args) const
     QStringList lines;
     lines << QStringLiteral("Showing %1 of %2:").arg(rows.lines().size()).arg(matched);
     lines << rows.lines();
-    return lines.join(u'\n');
+    return Result<QString>::success(lines.join(u'\n'));
 }
 
-QString McpTools::spendingByCategory(const QJsonObject& args) const
+Result<QString> McpTools::spendingByCategory(const QJsonObject& args) const
 {
-    const QJsonObject data = load();
+    using Part = SnapshotRequest::Part;
+    const Result<DataSnapshot> loaded =
+        load(Part::Settings | Part::FxRates | Part::Transactions | Part::TxText | Part::TxSplits);
+    if (!loaded.ok()) {
+        return Result<QString>::failure(loaded.error());
+    }
+    const DataSnapshot& data = loaded.value();
     const Converter converter(data);
     std::int64_t days = wholePart(numberArgument(args, u"days").value_or(30));
     if (days < 1) {
@@ -186,23 +207,23 @@ QString McpTools::spendingByCategory(const QJsonObject& args) const
         totals[it.value()].second += amount;
     };
 
-    for (const TxRecord& tx : readTransactions(data, m_time.zone)) {
+    for (const TxRecord& tx : data.transactions) {
         if (tx.kind != TxKind::Expense || !tx.date || *tx.date < cutoff) {
             continue;
         }
-        const std::optional<QJsonArray> splits = listOfObjects(tx.object, u"splits");
-        if (splits && !splits->isEmpty()) {
-            for (const QJsonValue& value : *splits) {
-                const QJsonObject split = value.toObject();
-                addTo(stringValue(split, u"category"), converter.toBase(numberValue(split, u"amount"), tx.currency));
+        const QString& currency = data.text(tx.currency);
+        if (tx.hasSplits() && tx.splitCount > 0) {
+            for (std::uint32_t i = 0; i < tx.splitCount; ++i) {
+                const SplitRecord& split = data.splits[size_t(tx.firstSplit) + i];
+                addTo(data.text(split.category), converter.toBase(split.amount, currency));
             }
         } else {
-            addTo(stringValue(tx.object, u"category"), converter.toBase(tx.amount, tx.currency));
+            addTo(data.text(tx.category), converter.toBase(tx.amount, currency));
         }
     }
 
     if (totals.empty()) {
-        return QStringLiteral("No spending in the last %1 days.").arg(days);
+        return Result<QString>::success(QStringLiteral("No spending in the last %1 days.").arg(days));
     }
     std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
@@ -212,15 +233,20 @@ QString McpTools::spendingByCategory(const QJsonObject& args) const
     QStringList lines;
     lines << QStringLiteral("Spending by category (last %1 days):").arg(days);
     lines << listing.withOmissionNote();
-    return lines.join(u'\n');
+    return Result<QString>::success(lines.join(u'\n'));
 }
 
-QString McpTools::listBudgets() const
+Result<QString> McpTools::listBudgets() const
 {
-    const QJsonObject data = load();
-    const QJsonArray budgets = listOfObjectsOrEmpty(data, u"budgets");
-    if (budgets.isEmpty()) {
-        return QStringLiteral("No budgets set.");
+    using Part = SnapshotRequest::Part;
+    const Result<DataSnapshot> loaded =
+        load(Part::Settings | Part::FxRates | Part::Budgets | Part::Transactions | Part::TxText | Part::TxSubcategory);
+    if (!loaded.ok()) {
+        return Result<QString>::failure(loaded.error());
+    }
+    const DataSnapshot& data = loaded.value();
+    if (data.budgets.empty()) {
+        return Result<QString>::success(QStringLiteral("No budgets set."));
     }
     const Converter converter(data);
     const QString& base = converter.base();
@@ -230,22 +256,21 @@ QString McpTools::listBudgets() const
     // file order: the same figure a scan per budget gives, in one pass.
     QHash<QString, double> byCategory;
     QHash<std::pair<QString, QString>, double> bySubcategory;
-    for (const TxRecord& tx : readTransactions(data, m_time.zone)) {
+    for (const TxRecord& tx : data.transactions) {
         if (tx.kind != TxKind::Expense || !tx.date || *tx.date < start || *tx.date >= end) {
             continue;
         }
-        const double amount = converter.toBase(tx.amount, tx.currency);
-        const QString category = stringValue(tx.object, u"category");
+        const double amount = converter.toBase(tx.amount, data.text(tx.currency));
+        const QString& category = data.text(tx.category);
         byCategory[category] += amount;
-        bySubcategory[{category, stringValue(tx.object, u"subcategory")}] += amount;
+        bySubcategory[{category, data.text(tx.subcategory)}] += amount;
     }
 
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
-    for (const QJsonValue& value : budgets) {
-        const QJsonObject budget = value.toObject();
-        const QString category = stringValue(budget, u"category");
-        const QString subcategory = stringValue(budget, u"subcategory");
-        const double limit = numberValue(budget, u"monthlyLimit");
+    for (const BudgetRecord& budget : data.budgets) {
+        const QString& category = budget.category;
+        const QString& subcategory = budget.subcategory;
+        const double limit = budget.monthlyLimit;
         const double spent =
             subcategory.isEmpty() ? byCategory.value(category, 0.0) : bySubcategory.value({category, subcategory}, 0.0);
         const double remaining = limit - spent;
@@ -265,31 +290,33 @@ QString McpTools::listBudgets() const
     QStringList lines;
     lines << QStringLiteral("Budgets this month:");
     lines << listing.withOmissionNote();
-    return lines.join(u'\n');
+    return Result<QString>::success(lines.join(u'\n'));
 }
 
-QString McpTools::listGoals() const
+Result<QString> McpTools::listGoals() const
 {
-    const QJsonObject data = load();
-    const QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
-    if (goals.isEmpty()) {
-        return QStringLiteral("No savings goals.");
+    const Result<DataSnapshot> loaded = load(SnapshotRequest::Part::Goals);
+    if (!loaded.ok()) {
+        return Result<QString>::failure(loaded.error());
+    }
+    const std::vector<GoalRecord>& goals = loaded.value().goals;
+    if (goals.empty()) {
+        return Result<QString>::success(QStringLiteral("No savings goals."));
     }
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
-    for (const QJsonValue& value : goals) {
-        const QJsonObject goal = value.toObject();
-        const double saved = numberValue(goal, u"saved");
-        const double target = numberValue(goal, u"target");
-        const QString currency = stringValue(goal, u"currency");
+    for (const GoalRecord& goal : goals) {
+        const double saved = goal.saved;
+        const double target = goal.target;
+        const QString& currency = goal.currency;
         const std::int64_t percent = target <= 0 ? 0 : wholePart(std::min(saved / target, 1.0) * 100);
-        listing.add(kBullet + stringValue(goal, u"name") + QStringLiteral(": ") + currency + u' ' + money2(saved) +
+        listing.add(kBullet + goal.name + QStringLiteral(": ") + currency + u' ' + money2(saved) +
                     QStringLiteral(" / ") + currency + u' ' + money2(target) + QStringLiteral(" (") +
                     QString::number(percent) + QStringLiteral("%)"));
     }
     QStringList lines;
     lines << QStringLiteral("Savings goals:");
     lines << listing.withOmissionNote();
-    return lines.join(u'\n');
+    return Result<QString>::success(lines.join(u'\n'));
 }
 
 } // namespace kv::mcp

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "DataFileLock.h"
 #include "JsonRead.h"
 #include "McpTools.h"
 #include "Money.h"
@@ -8,15 +9,39 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <cmath>
+#include <utility>
+
 namespace kv::mcp {
 
 namespace {
 
 const QString kAmountRefusal = QStringLiteral("Error: amount must be greater than zero.");
+const QString kUnreadableFile =
+    QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched.");
 
 bool positiveAmount(const std::optional<double>& amount)
 {
     return amount && *amount > 0;
+}
+
+// The application refuses a whole list over one value it cannot read, so nothing it would refuse
+// is ever written: every number finite, every text whole UTF-16 (no lone surrogate), every date
+// with a four-digit year once in UTC. A NUL character is ordinary text to both programs.
+std::optional<QString> refusedAmount(double amount)
+{
+    if (!std::isfinite(amount)) {
+        return QStringLiteral("The amount is not a finite number, so nothing was written.");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> refusedText(const QString& text, const char* what)
+{
+    if (!text.isValidUtf16()) {
+        return QStringLiteral("The %1 is not valid Unicode text, so nothing was written.").arg(QLatin1String(what));
+    }
+    return std::nullopt;
 }
 
 // The application cannot read a transaction whose accountID is not a UUID, so only a
@@ -58,6 +83,33 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     if (!positiveAmount(amount)) {
         return Result<QString>::success(kAmountRefusal);
     }
+    if (const auto refusal = refusedAmount(*amount)) {
+        return Result<QString>::failure(*refusal);
+    }
+    QString type = stringValue(args, u"type");
+    if (type != u"Expense" && type != u"Income" && type != u"Transfer") {
+        type = QStringLiteral("Expense");
+    }
+    QString category = stringValue(args, u"category");
+    if (category.isEmpty()) {
+        category = QStringLiteral("Other");
+    }
+    const QString payee = stringValue(args, u"payee");
+    const QString note = stringValue(args, u"note");
+    const QString currencyArgument = stringValue(args, u"currency");
+    const std::pair<const QString*, const char*> texts[] = {
+        {&payee, "payee"}, {&category, "category"}, {&currencyArgument, "currency"}, {&note, "note"}};
+    for (const auto& [text, what] : texts) {
+        if (const auto refusal = refusedText(*text, what)) {
+            return Result<QString>::failure(*refusal);
+        }
+    }
+    const std::optional<Instant> date = parseDate(stringValue(args, u"date"), m_time.zone);
+    const QDateTime when = date ? QDateTime::fromMSecsSinceEpoch(*date, Qt::UTC) : m_time.now();
+    if (!isWritableInstant(when.toMSecsSinceEpoch())) {
+        return Result<QString>::failure(
+            QStringLiteral("The date must fall within the years 1 to 9999 in UTC, so nothing was written."));
+    }
 
     const QString path = m_dataFile();
     DataFileLock lock(path);
@@ -67,8 +119,7 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     }
     // Writing the empty object plus one addition over a file we could not read would lose it.
     if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(
-            QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched."));
+        return Result<QString>::failure(kUnreadableFile);
     }
     QJsonObject& data = locked.loaded.data;
     const std::optional<QJsonArray> existing = listOfObjects(data, u"transactions");
@@ -77,19 +128,7 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
             QStringLiteral("The transactions in the data file could not be read, so the file was left untouched."));
     }
 
-    QString type = stringValue(args, u"type");
-    if (type != u"Expense" && type != u"Income" && type != u"Transfer") {
-        type = QStringLiteral("Expense");
-    }
-    QString currency = stringValue(args, u"currency");
-    currency = currency.isEmpty() ? baseCurrency(data) : currency.toUpper();
-    QString category = stringValue(args, u"category");
-    if (category.isEmpty()) {
-        category = QStringLiteral("Other");
-    }
-    const QString payee = stringValue(args, u"payee");
-    const std::optional<Instant> date = parseDate(stringValue(args, u"date"), m_time.zone);
-    const QDateTime when = date ? QDateTime::fromMSecsSinceEpoch(*date, Qt::UTC) : m_time.now();
+    const QString currency = currencyArgument.isEmpty() ? baseCurrency(data) : currencyArgument.toUpper();
 
     QJsonObject tx;
     tx.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -99,7 +138,7 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     tx.insert(QStringLiteral("amount"), *amount);
     tx.insert(QStringLiteral("currency"), currency);
     tx.insert(QStringLiteral("type"), type);
-    tx.insert(QStringLiteral("note"), stringValue(args, u"note"));
+    tx.insert(QStringLiteral("note"), note);
 
     const QString accountName = stringValue(args, u"account");
     if (!accountName.isEmpty()) {
@@ -137,6 +176,9 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
     if (!positiveAmount(amount)) {
         return Result<QString>::success(kAmountRefusal);
     }
+    if (const auto refusal = refusedAmount(*amount)) {
+        return Result<QString>::failure(*refusal);
+    }
 
     const QString path = m_dataFile();
     const QString unknownGoal =
@@ -150,7 +192,9 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
     if (!locked.status.ok()) {
         return Result<QString>::failure(locked.status.error());
     }
-    // An unreadable file reads as empty data: no goal matches and nothing is written.
+    if (locked.loaded.state == LoadState::Unreadable) {
+        return Result<QString>::failure(kUnreadableFile);
+    }
     QJsonObject& data = locked.loaded.data;
     QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
     qsizetype found = -1;

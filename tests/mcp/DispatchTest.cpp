@@ -126,7 +126,7 @@ TEST_F(Dispatch, ToolCatalogue)
 TEST_F(Dispatch, ToolCalls)
 {
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call","params":{"name":"list_goals","arguments":[1]}})"),
-              toolResult(tools().listGoals(), false));
+              toolResult(answer(tools().listGoals()), false));
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call","params":{"name":"list_transactions","arguments":{"limit":1}}})"),
               toolResult(QStringLiteral("Showing 1 of 10:\n2025-04-02  \u2212USD 30.00  Future Shop [Food]"), false));
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call"})"), toolResult(QStringLiteral("Unknown tool: "), true));
@@ -153,7 +153,7 @@ TEST_F(Dispatch, ReadOnlyRefusesWritesWithoutTouchingTheFile)
     }
     EXPECT_EQ(readBytes(m_path), before);
     EXPECT_EQ(result(R"({"id":1,"method":"tools/call","params":{"name":"list_budgets"}})", true),
-              toolResult(tools().listBudgets(), false));
+              toolResult(answer(tools().listBudgets()), false));
 }
 
 TEST_F(Dispatch, FailedWriteIsAnErrorResult)
@@ -164,4 +164,32 @@ TEST_F(Dispatch, FailedWriteIsAnErrorResult)
     EXPECT_TRUE(reply.value(u"isError").toBool());
     EXPECT_TRUE(reply.value(u"content").toArray().at(0).toObject().value(u"text").toString().startsWith(u"Error: "));
     EXPECT_EQ(readBytes(m_path), QByteArray("[]"));
+}
+
+TEST_F(Dispatch, RefusedValuesAndDamagedFilesAreErrorResults)
+{
+    const QByteArray before = readBytes(m_path);
+    EXPECT_EQ(
+        result(
+            R"({"id":1,"method":"tools/call","params":{"name":"add_transaction","arguments":{"amount":5,"date":"9999-12-31T23:30:00-05:00"}}})"),
+        toolResult(
+            QStringLiteral("Error: The date must fall within the years 1 to 9999 in UTC, so nothing was written."),
+            true));
+    EXPECT_EQ(
+        result(
+            R"({"id":1,"method":"tools/call","params":{"name":"add_transaction","arguments":{"amount":5,"payee":"\ud800x"}}})"),
+        toolResult(QStringLiteral("Error: The payee is not valid Unicode text, so nothing was written."), true));
+    EXPECT_EQ(readBytes(m_path), before);
+
+    writeBytes(m_path, R"({"transactions":[{"amount":5}],"transactions":[]})");
+    for (const char* name :
+         {"get_overview", "list_transactions", "spending_by_category", "list_budgets", "list_goals"}) {
+        const QString request =
+            QStringLiteral(R"({"id":1,"method":"tools/call","params":{"name":"%1"}})").arg(QString::fromLatin1(name));
+        EXPECT_EQ(result(request.toUtf8().constData()),
+                  toolResult(QStringLiteral("Error: The data file could not be read as a Quorb data file: a key "
+                                            "appears twice in one object at byte 31."),
+                             true))
+            << name;
+    }
 }

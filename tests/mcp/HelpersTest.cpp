@@ -3,6 +3,7 @@
 #include "McpTestSupport.h"
 #include "McpTime.h"
 #include "Money.h"
+#include "Snapshot.h"
 
 #include <QTimeZone>
 
@@ -126,21 +127,40 @@ TEST(McpDates, DaysAgoKeepsTheLocalTimeOfDayAcrossDaylightSaving)
     EXPECT_EQ(daysAgo(time, std::numeric_limits<std::int64_t>::max()), std::numeric_limits<Instant>::min());
 }
 
+namespace {
+
+DataSnapshot snapshotOf(const char* text)
+{
+    SnapshotRequest request;
+    request.parts = ~0u;
+    const Result<DataSnapshot> snapshot = readSnapshot(QByteArray(text), request);
+    EXPECT_TRUE(snapshot.ok()) << snapshot.error().toStdString();
+    return snapshot.ok() ? snapshot.value() : DataSnapshot();
+}
+
+} // namespace
+
 TEST(McpMoney, BaseCurrencyAndRates)
 {
     EXPECT_EQ(baseCurrency(json(R"({})")), QStringLiteral("USD"));
     EXPECT_EQ(baseCurrency(json(R"({"settings":{"baseCurrency":5}})")), QStringLiteral("USD"));
     EXPECT_EQ(baseCurrency(json(R"({"settings":{"baseCurrency":""}})")), QString());
     EXPECT_EQ(baseCurrency(json(R"({"settings":{"baseCurrency":"EUR"}})")), QStringLiteral("EUR"));
-    const auto rates = fxRates(json(R"({"fxRates":{"EUR":1.1,"BAD":"x"}})"));
+    // The streaming reader follows the same rule.
+    for (const char* text : {R"({})", R"({"settings":{"baseCurrency":5}})", R"({"settings":{"baseCurrency":""}})",
+                             R"({"settings":{"baseCurrency":"EUR"}})", R"({"settings":[{"baseCurrency":"EUR"}]})"}) {
+        EXPECT_EQ(snapshotOf(text).baseCurrency, baseCurrency(json(text))) << text;
+    }
+    const auto rates = snapshotOf(R"({"fxRates":{"EUR":1.1,"BAD":"x","ONE":true}})").fxRates;
     EXPECT_EQ(rates.value(QStringLiteral("EUR")), 1.1);
     EXPECT_EQ(rates.value(QStringLiteral("BAD"), -1), 0.0);
+    EXPECT_EQ(rates.value(QStringLiteral("ONE")), 1.0);
 }
 
 TEST(McpMoney, ConversionRule)
 {
-    const QJsonObject data =
-        json(R"({"settings":{"baseCurrency":"USD"},"fxRates":{"AAA":2,"BBB":4,"HALF":0.5,"STR":"x","USD":3}})");
+    const Converter converter(
+        snapshotOf(R"({"settings":{"baseCurrency":"USD"},"fxRates":{"AAA":2,"BBB":4,"HALF":0.5,"STR":"x","USD":3}})"));
     const struct
     {
         double amount;
@@ -156,14 +176,18 @@ TEST(McpMoney, ConversionRule)
         {10, "AAA", "AAA", 10},  {10, "", "", 10}, {10, "", "AAA", 5}, // the empty code has no rate
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(convert(c.amount, QString::fromLatin1(c.from), QString::fromLatin1(c.to), data), c.expected)
+        EXPECT_DOUBLE_EQ(converter.convert(c.amount, QString::fromLatin1(c.from), QString::fromLatin1(c.to)),
+                         c.expected)
             << c.from << "->" << c.to;
     }
 }
 
 TEST(McpMoney, AccountBalance)
 {
-    const QJsonObject data = json(R"({"fxRates":{"EUR":2},"transactions":[
+    const DataSnapshot data = snapshotOf(R"({"fxRates":{"EUR":2},"accounts":[
+        {"id":"A","currency":"USD","openingBalance":5},{"currency":"USD"},{"id":"A","currency":"EUR"},
+        {"id":"Z","currency":"USD","openingBalance":true}],
+        "transactions":[
         {"type":"Income","amount":100,"currency":"USD","accountID":"A"},
         {"type":"Expense","amount":30,"currency":"USD","accountID":"A"},
         {"type":"Expense","amount":10,"currency":"EUR","accountID":"A"},
@@ -171,13 +195,101 @@ TEST(McpMoney, AccountBalance)
         {"type":"Transfer","amount":25,"currency":"USD","accountID":"B","transferAccountID":"A"},
         {"type":"income","amount":1000,"currency":"USD","accountID":"A"},
         {"type":"Expense","amount":7,"currency":"USD"}]})");
-    EXPECT_DOUBLE_EQ(accountBalance(json(R"({"id":"A","currency":"USD","openingBalance":5})"), data),
-                     5 + 100 - 30 - 20 + 25);
+    const std::vector<double> balances = accountBalances(data, Converter(data));
+    ASSERT_EQ(balances.size(), 4u);
+    EXPECT_DOUBLE_EQ(balances[0], 5 + 100 - 30 - 20 + 25);
     // A transaction without accountID matches an account whose id is missing.
-    EXPECT_DOUBLE_EQ(accountBalance(json(R"({"currency":"USD"})"), data), -7);
+    EXPECT_DOUBLE_EQ(balances[1], -7);
+    // A repeated id: each wallet counts the transactions in its own currency.
+    EXPECT_DOUBLE_EQ(balances[2], 50 - 15 - 10 + 12.5);
+    EXPECT_DOUBLE_EQ(balances[3], 1);
     // One element that is not an object empties the whole list.
-    const QJsonObject broken = json(R"({"transactions":[{"type":"Income","amount":5,"accountID":"A"},"x"]})");
-    EXPECT_DOUBLE_EQ(accountBalance(json(R"({"id":"A","openingBalance":3})"), broken), 3);
+    const DataSnapshot broken = snapshotOf(
+        R"({"accounts":[{"id":"A","openingBalance":3}],"transactions":[{"type":"Income","amount":5,"accountID":"A"},"x"]})");
+    EXPECT_TRUE(broken.transactions.empty());
+    EXPECT_DOUBLE_EQ(accountBalances(broken, Converter(broken)).at(0), 3);
+}
+
+TEST(McpMoney, BalancesAddInFileOrderFromTheOpeningBalance)
+{
+    // Floating-point sums depend on their order: 1e16 + 1 + 1 differs from 1e16 + (1 + 1).
+    const DataSnapshot data = snapshotOf(R"({"accounts":[{"id":"A","openingBalance":1e16}],"transactions":[
+        {"type":"Income","amount":1,"accountID":"A"},{"type":"Income","amount":1,"accountID":"A"}]})");
+    EXPECT_EQ(accountBalances(data, Converter(data)).at(0), (1e16 + 1) + 1);
+}
+
+TEST(McpSnapshot, RecordsAreReadLeniently)
+{
+    const DataSnapshot data = snapshotOf(R"({
+        "transactions":[{"type":"Expense","amount":"12","currency":7,"payee":"Caf\u00e9","category":"Food",
+                         "subcategory":null,"date":"2025-03-14","accountID":"A","transferAccountID":false,
+                         "splits":[{"category":"x","amount":true},{"amount":2}]},
+                        {"type":"Income","amount":false,"date":"2025-03-14T12:30:00+02:00","splits":[{},1]},
+                        {"date":5,"splits":{}}],
+        "budgets":[{"category":"Food","subcategory":"Snacks","monthlyLimit":50},{"monthlyLimit":"x"}],
+        "goals":[{"name":"Trip","currency":"EUR","saved":1.5,"target":true}],
+        "accounts":[{"id":"A","name":"Main","type":"Checking","currency":"USD","archived":"yes","includeInNetWorth":false}]})");
+    ASSERT_EQ(data.transactions.size(), 3u);
+    const TxRecord& first = data.transactions[0];
+    EXPECT_EQ(first.kind, TxKind::Expense);
+    EXPECT_EQ(first.amount, 0.0);
+    EXPECT_EQ(data.text(first.currency), QString());
+    EXPECT_EQ(data.text(first.payee), QStringLiteral("Café"));
+    EXPECT_EQ(data.text(first.category), QStringLiteral("Food"));
+    EXPECT_EQ(data.text(first.subcategory), QString());
+    EXPECT_EQ(first.date, QDateTime(QDate(2025, 3, 14), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_EQ(data.text(first.accountID), QStringLiteral("A"));
+    EXPECT_EQ(data.text(first.transferAccountID), QString());
+    ASSERT_TRUE(first.hasSplits());
+    ASSERT_EQ(first.splitCount, 2u);
+    EXPECT_EQ(data.text(data.splits[size_t(first.firstSplit)].category), QStringLiteral("x"));
+    EXPECT_EQ(data.splits[size_t(first.firstSplit)].amount, 1.0);
+    EXPECT_EQ(data.splits[size_t(first.firstSplit) + 1].amount, 2.0);
+    EXPECT_EQ(data.transactions[1].kind, TxKind::Income);
+    EXPECT_EQ(data.transactions[1].date, QDateTime(QDate(2025, 3, 14), QTime(10, 30), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_FALSE(data.transactions[1].hasSplits());
+    EXPECT_EQ(data.transactions[2].kind, TxKind::Other);
+    EXPECT_FALSE(data.transactions[2].date.has_value());
+    EXPECT_FALSE(data.transactions[2].hasSplits());
+    // The same text, written with and without escapes, reads the same.
+    const DataSnapshot escaped = snapshotOf(R"({"transactions":[{"payee":"Caf\u00e9","type":"Exp\u0065nse"},
+        {"payee":"Café","type":"Expense"},{"payee":"Caf\u00e9","type":"Income"}]})");
+    ASSERT_EQ(escaped.transactions.size(), 3u);
+    EXPECT_EQ(escaped.transactions[0].kind, TxKind::Expense);
+    for (const TxRecord& tx : escaped.transactions) {
+        EXPECT_EQ(escaped.text(tx.payee), QStringLiteral("Café"));
+    }
+
+    ASSERT_EQ(data.budgets.size(), 2u);
+    EXPECT_EQ(data.budgets[0].subcategory, QStringLiteral("Snacks"));
+    EXPECT_EQ(data.budgets[1].monthlyLimit, 0.0);
+    ASSERT_EQ(data.goals.size(), 1u);
+    EXPECT_EQ(data.goals[0].target, 1.0);
+    ASSERT_EQ(data.accounts.size(), 1u);
+    EXPECT_FALSE(data.accounts[0].archived.has_value());
+    EXPECT_EQ(data.accounts[0].includeInNetWorth, std::optional<bool>(false));
+}
+
+TEST(McpSnapshot, OnlyTheAskedPartsAreKept)
+{
+    SnapshotRequest request;
+    request.parts = SnapshotRequest::Goals;
+    const Result<DataSnapshot> goalsOnly = readSnapshot(
+        QByteArray(R"({"transactions":[{"amount":1}],"goals":[{"name":"G"}],"settings":{"baseCurrency":"EUR"}})"),
+        request);
+    ASSERT_TRUE(goalsOnly.ok());
+    EXPECT_TRUE(goalsOnly.value().transactions.empty());
+    EXPECT_EQ(goalsOnly.value().goals.size(), 1u);
+    EXPECT_EQ(goalsOnly.value().baseCurrency, QStringLiteral("USD"));
+
+    request.parts = SnapshotRequest::Transactions;
+    const Result<DataSnapshot> bare =
+        readSnapshot(QByteArray(R"({"transactions":[{"amount":1,"payee":"P","accountID":"A"}]})"), request);
+    ASSERT_TRUE(bare.ok());
+    ASSERT_EQ(bare.value().transactions.size(), 1u);
+    EXPECT_EQ(bare.value().transactions[0].amount, 1.0);
+    EXPECT_EQ(bare.value().transactions[0].payee, 0u);
+    EXPECT_EQ(bare.value().transactions[0].accountID, 0u);
 }
 
 TEST(McpCommandLine, Options)

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
 #include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -59,6 +61,7 @@ TEST(HttpProtocol, Requests)
     const QByteArray empty405 = respond("405 Method Not Allowed", "text/plain", {});
     const QByteArray get405 = respond("405 Method Not Allowed", "text/plain", "POST JSON-RPC to this endpoint.");
     const QByteArray headOk = respond("200 OK", nullptr, {});
+    const QByteArray badRequest = respond("400 Bad Request", nullptr, {});
     const QByteArray dispatch = "dispatch";
     const QByteArray incomplete = "incomplete";
     const std::optional<QString> noToken;
@@ -71,39 +74,42 @@ TEST(HttpProtocol, Requests)
         std::optional<QString> token;
         QByteArray expected;
     } cases[] = {
-        {"no blank line yet", "POST / HTTP/1.1\r\nContent-Length: 5\r\n", noToken, incomplete},
-        {"body still coming", "POST / HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"id\"", noToken, incomplete},
+        {"no blank line yet", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n", noToken, incomplete},
+        {"body still coming", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 50\r\n\r\n{\"id\"", noToken,
+         incomplete},
         {"complete", post(kPing), noToken, dispatch},
         {"bytes after the body are ignored", post(kPing) + "GET / HTTP/1.1\r\n\r\n", noToken, dispatch},
-        {"any path", "POST /anything/else?x=1 HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, dispatch},
-        {"no content length", "POST / HTTP/1.1\r\n\r\n{\"id\":1}", noToken, badJson},
-        {"content length not a number", "POST / HTTP/1.1\r\nContent-Length: 5x\r\n\r\n{\"a\":1}", noToken, badJson},
+        {"any path", "POST /anything/else?x=1 HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}", noToken,
+         dispatch},
+        {"no content length", "POST / HTTP/1.1\r\nHost: localhost\r\n\r\n{\"id\":1}", noToken, badJson},
+        {"content length not a number", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5x\r\n\r\n{\"a\":1}",
+         noToken, badJson},
         {"content length with many leading zeros",
-         "POST / HTTP/1.1\r\nContent-Length: +0000000000000000000002\r\n\r\n{}", noToken, dispatch},
-        {"content length beyond 64 bits", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n{}", noToken,
-         badJson},
-        {"content length of 19 digits", "POST / HTTP/1.1\r\nContent-Length: 9000000000000000000\r\n\r\n{}", noToken,
-         tooLarge},
-        {"negative content length", "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", noToken,
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: +0000000000000000000002\r\n\r\n{}", noToken, dispatch},
+        {"content length beyond 64 bits",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 99999999999999999999\r\n\r\n{}", noToken, badJson},
+        {"content length of 19 digits",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 9000000000000000000\r\n\r\n{}", noToken, tooLarge},
+        {"negative content length", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: -5\r\n\r\n", noToken,
          respond("400 Bad Request", nullptr, {})},
         {"batch array", post("[" + kPing + "]"), noToken, badJson},
         {"not json", post("hello"), noToken, badJson},
-        {"head not UTF-8", "POST /\xff HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken,
+        {"head not UTF-8", "POST /\xff HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}", noToken,
          respond("400 Bad Request", nullptr, {})},
-        {"GET", "GET / HTTP/1.1\r\n\r\n", noToken, get405},
-        {"HEAD", "HEAD / HTTP/1.1\r\n\r\n", noToken, headOk},
-        {"lower-case method", "post / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, empty405},
-        {"PUT", "PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, empty405},
-        {"DELETE", "DELETE / HTTP/1.1\r\n\r\n", noToken, empty405},
-        {"OPTIONS", "OPTIONS / HTTP/1.1\r\n\r\n", noToken, empty405},
-        {"empty request line", "\r\n\r\n", noToken, empty405},
+        {"GET", "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n", noToken, get405},
+        {"HEAD", "HEAD / HTTP/1.1\r\nHost: localhost\r\n\r\n", noToken, headOk},
+        {"lower-case method", "post / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}", noToken, empty405},
+        {"PUT", "PUT / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}", noToken, empty405},
+        {"DELETE", "DELETE / HTTP/1.1\r\nHost: localhost\r\n\r\n", noToken, empty405},
+        {"OPTIONS", "OPTIONS / HTTP/1.1\r\nHost: localhost\r\n\r\n", noToken, empty405},
+        {"empty request line", "\r\nHost: localhost\r\n\r\n", noToken, empty405},
         {"token accepted", post(kPing, "Authorization: Bearer s3cret\r\n"), token, dispatch},
         {"header name in capitals", post(kPing, "AUTHORIZATION:   Bearer s3cret\t\r\n"), token, dispatch},
         {"scheme in lower case", post(kPing, "Authorization: bearer s3cret\r\n"), token, unauthorized},
         {"wrong token", post(kPing, "Authorization: Bearer s3cret2\r\n"), token, unauthorized},
         {"no token sent", post(kPing), token, unauthorized},
-        {"HEAD without token", "HEAD / HTTP/1.1\r\n\r\n", token, unauthorized},
-        {"GET without token", "GET / HTTP/1.1\r\n\r\n", token, unauthorized},
+        {"HEAD without token", "HEAD / HTTP/1.1\r\nHost: localhost\r\n\r\n", token, unauthorized},
+        {"GET without token", "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n", token, unauthorized},
         {"empty token checks nothing", post(kPing), QString(""), dispatch},
         {"localhost with port", "POST / HTTP/1.1\r\nHost: localhost:8765\r\nContent-Length: 2\r\n\r\n{}", noToken,
          dispatch},
@@ -116,8 +122,38 @@ TEST(HttpProtocol, Requests)
         {"null origin", post(kPing, "Origin: null\r\n"), noToken, forbidden},
         {"local origin", post(kPing, "Origin: http://localhost:3000\r\n"), noToken, dispatch},
         {"foreign origin before the token", post(kPing, "Origin: https://evil.example\r\n"), token, forbidden},
-        {"declared body too large", "POST / HTTP/1.1\r\nContent-Length: 9000000\r\n\r\n", noToken, tooLarge},
+        {"declared body too large", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 9000000\r\n\r\n", noToken,
+         tooLarge},
         {"head too large", "POST / HTTP/1.1\r\nX: " + QByteArray(8 * 1024 * 1024, 'a'), noToken, tooLarge},
+        // Heads other parsers could read differently are refused at once.
+        {"no Host", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
+        {"no Host, HTTP/1.0", "POST / HTTP/1.0\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
+        {"two Host headers, the last local",
+         "POST / HTTP/1.1\r\nHost: evil.example\r\nHost: localhost\r\n"
+         "Content-Length: 2\r\n\r\n{}",
+         noToken, badRequest},
+        {"two equal Host headers",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nhost: localhost\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
+        {"two Origin headers", post(kPing, "Origin: http://evil.example\r\nOrigin: http://localhost\r\n"), noToken,
+         badRequest},
+        {"two Authorization headers", post(kPing, "Authorization: Bearer wrong\r\nAuthorization: Bearer s3cret\r\n"),
+         token, badRequest},
+        {"two Content-Length headers",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
+        {"Content-Length with Transfer-Encoding",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", noToken,
+         badRequest},
+        {"Transfer-Encoding alone",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", noToken,
+         badRequest},
+        {"bare LF line endings", "POST / HTTP/1.1\nHost: localhost\nContent-Length: 2\n\n{}", noToken, badRequest},
+        {"bare LF before the head is complete", "POST / HTTP/1.1\nHost: loc", noToken, badRequest},
+        {"one bare LF among CR LF", "POST / HTTP/1.1\r\nHost: localhost\nContent-Length: 2\r\n\r\n{}", noToken,
+         badRequest},
+        {"bare CR", "POST / HTTP/1.1\r\nHost: localhost\rX: y\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
+        {"CR at the end of what arrived so far", "POST / HTTP/1.1\r\nHost: localhost\r", noToken, incomplete},
+        {"bare LF in the body is the body's business",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\n{\n\"id\":1\n}\n", noToken, dispatch},
     };
     for (const auto& c : cases) {
         const HttpDecision decision = processRequest(c.request, HttpGuard{c.token});
@@ -264,9 +300,11 @@ TEST_F(HttpServing, IncompleteRequestsAndIdleConnectionsAreClosedWithoutAnswer)
     HttpServer::Settings settings;
     settings.idleTimeout = 100ms;
     serve(settings);
-    EXPECT_EQ(
-        whileServing([&] { return talk(port(), {"POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\n{"}, 0ms, true); }),
-        QByteArray());
+    EXPECT_EQ(whileServing([&] {
+                  return talk(port(), {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 100\r\n\r\n{"}, 0ms,
+                              true);
+              }),
+              QByteArray());
     EXPECT_EQ(whileServing([&] { return talk(port(), {"POST / HTTP/1.1\r\n"}); }), QByteArray());
     EXPECT_EQ(whileServing([&] { return talk(port(), {}); }), QByteArray());
 }
@@ -370,4 +408,141 @@ TEST_F(HttpServing, ProgramExitsWhenItCannotListen)
     started.line += started.process->readAllStandardError();
     EXPECT_EQ(started.process->exitCode(), 1);
     EXPECT_EQ(started.line, "Quorb MCP: could not listen on port " + port.toLatin1() + "\n");
+}
+
+namespace {
+
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed the connection (end of stream or reset), without waiting.
+bool closedByServer(int fd)
+{
+    char byte;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+template <typename Predicate>
+bool serveUntil(Predicate done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(HttpServing, TricklingClientsAtTheCapDoNotKeepOthersOut)
+{
+    serve(); // the shipped limits: 64 connections, 30 s
+    const int cap = HttpServer::Settings().maxConnections;
+    std::vector<int> tricklers;
+    for (int i = 0; i < cap; ++i) {
+        const int fd = connectTo(port());
+        ASSERT_GE(fd, 0);
+        // The start of a request, one byte, as a client sending one byte every ten seconds would.
+        ASSERT_EQ(::send(fd, "P", 1, MSG_NOSIGNAL), 1);
+        tricklers.push_back(fd);
+        ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == i + 1; }, 5s));
+    }
+
+    const auto asked = std::chrono::steady_clock::now();
+    const QByteArray response = whileServing([&] { return talk(port(), {post(kPing)}); });
+    const auto answeredAfter =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_EQ(response, replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+    EXPECT_LT(answeredAfter.count(), 1000);
+    RecordProperty("answer_ms", int(answeredAfter.count()));
+    std::printf("answered after %lld ms with %d trickling connections open\n", (long long)answeredAfter.count(), cap);
+
+    // The oldest trickler made room; the others are still connected.
+    EXPECT_TRUE(serveUntil([&] { return closedByServer(tricklers.front()); }, 2s));
+    for (size_t i = 1; i < tricklers.size(); ++i) {
+        EXPECT_FALSE(closedByServer(tricklers[i])) << i;
+    }
+    for (const int fd : tricklers) {
+        ::close(fd);
+    }
+}
+
+TEST_F(HttpServing, RequestMustArriveWholeWithinItsDeadline)
+{
+    HttpServer::Settings settings;
+    settings.idleTimeout = 10s;
+    settings.requestTimeout = 300ms;
+    serve(settings);
+    const int fd = connectTo(port());
+    ASSERT_GE(fd, 0);
+    const QByteArray request = post(kPing);
+    const auto start = std::chrono::steady_clock::now();
+    qsizetype sent = 0;
+    // A byte every 20 ms never lets the idle timer run out; the deadline still does.
+    const bool closed = serveUntil(
+        [&] {
+            if (closedByServer(fd)) {
+                return true;
+            }
+            if (sent < request.size() - 1 && std::chrono::steady_clock::now() - start > sent * 20ms) {
+                ::send(fd, request.constData() + sent, 1, MSG_NOSIGNAL);
+                ++sent;
+            }
+            return false;
+        },
+        5s);
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_TRUE(closed);
+    EXPECT_GE(after.count(), 250);
+    EXPECT_LT(after.count(), 2000);
+    EXPECT_LT(sent, request.size() - 1);
+    ::close(fd);
+
+    // A request that arrives in time is answered, however it is cut up.
+    const QByteArray response = whileServing([&] { return talk(port(), {request.left(10), request.mid(10)}, 50ms); });
+    EXPECT_EQ(response, replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+}
+
+TEST_F(HttpServing, ConnectionsWaitingForTheirToolCallAreNeverClosedToMakeRoom)
+{
+    HttpServer::Settings settings;
+    settings.maxConnections = 2;
+    // A handler that holds the one worker until released, as a long tool call would.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_http = std::make_unique<HttpServer>(
+        [this, released](const QJsonObject& m) {
+            released.wait();
+            return m_server->handle(m);
+        },
+        settings);
+    ASSERT_TRUE(m_http->listen(0));
+    auto first = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
+    auto second = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
+    ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == 2 && m_http->receivingConnections() == 0; }, 5s));
+    // A third waits in the listen queue instead of closing one of them.
+    auto third = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
+    serveUntil([] { return false; }, 200ms);
+    EXPECT_EQ(m_http->openConnections(), 2);
+    release.set_value();
+    const QByteArray answer = replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+    for (auto* call : {&first, &second, &third}) {
+        ASSERT_TRUE(serveUntil([&] { return call->wait_for(0ms) == std::future_status::ready; }, 10s));
+        EXPECT_EQ(call->get(), answer);
+    }
 }

@@ -61,6 +61,13 @@ inline QJsonObject json(const char* text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
+// The text of a tool's answer; a failed tool fails the test.
+inline QString answer(const Result<QString>& result)
+{
+    EXPECT_TRUE(result.ok()) << result.error().toStdString();
+    return result.ok() ? result.value() : QStringLiteral("<failed: ") + result.error() + u'>';
+}
+
 // 20 March 2025, noon UTC: the fixture's "now".
 inline QDateTime pinnedNow()
 {

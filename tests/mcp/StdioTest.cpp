@@ -170,7 +170,7 @@ TEST_F(Stdio, ToolCallOverStdio)
     EXPECT_EQ(out.count('\n'), 1);
     const QJsonObject reply = QJsonDocument::fromJson(out).object();
     EXPECT_EQ(reply.value(u"result").toObject().value(u"content").toArray().at(0).toObject().value(u"text").toString(),
-              tools().listGoals());
+              answer(tools().listGoals()));
 }
 
 TEST(StdioProgram, ServesUntilEndOfInputAndWritesNothingElse)

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "DataFileLock.h"
 #include "McpTestSupport.h"
 
 #include <QDir>
@@ -6,7 +7,9 @@
 #include <QLockFile>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <future>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace kv::mcp;
@@ -176,10 +179,32 @@ TEST_F(WriteTools, UnreadableFilesAndListsAreNeverReplaced)
         EXPECT_FALSE(result.error().isEmpty());
         EXPECT_EQ(readBytes(m_path), QByteArray(content)) << content;
     }
-    // A top-level array reads as empty data: no goal, nothing written.
-    writeBytes(m_path, R"([{"goals":[{"name":"Trip"}]}])");
-    EXPECT_EQ(tools().addToGoal(json(R"({"goal":"Trip","amount":5})")).value(),
-              QStringLiteral("Error: no goal named \"Trip\". Use list_goals to see goals."));
+}
+
+TEST_F(WriteTools, DocumentsTheApplicationCannotReadAreNeverReplaced)
+{
+    const QString refusal =
+        QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched.");
+    // Each holds the goal "Trip", so a lenient reading would find it and write.
+    for (const char* content : {
+             R"([{"goals":[{"name":"Trip","saved":1}]}])",
+             R"({"goals":[{"name":"Trip","saved":1}],"transactions":[{"amount":1}],"transactions":[]})",
+             R"({"goals":[{"name":"Trip","saved":1,"saved":2}]})",
+             R"({"goals":[{"name":"Trip","saved":1}],"settings":{"baseCurrency":"EUR","base\u0043urrency":"USD"}})",
+             R"({"goals":[{"name":"Trip","saved":1}],"note":"\udc00"})",
+             R"({"goals":[{"name":"Trip","saved":1}],"rate":1e400})",
+             "{\"goals\":[{\"name\":\"Trip\",\"saved\":1}],\"note\":\"\xC3\x28\"}",
+             R"({"goals":[{"name":"Trip","saved":1}]} trailing)",
+         }) {
+        writeBytes(m_path, content);
+        const Result<QString> goal = tools().addToGoal(json(R"({"goal":"Trip","amount":5})"));
+        ASSERT_FALSE(goal.ok()) << content;
+        EXPECT_EQ(goal.error(), refusal) << content;
+        const Result<QString> tx = tools().addTransaction(json(R"({"amount":5})"));
+        ASSERT_FALSE(tx.ok()) << content;
+        EXPECT_EQ(tx.error(), refusal) << content;
+        EXPECT_EQ(readBytes(m_path), QByteArray(content)) << content;
+    }
 }
 
 TEST_F(WriteTools, FailedSavesLeaveTheFileAsItWas)
@@ -287,4 +312,88 @@ TEST_F(WriteTools, LinkedDataFileStaysALink)
     EXPECT_TRUE(QFileInfo(m_path).isSymLink());
     EXPECT_EQ(readObject(target).value(u"transactions").toArray().size(),
               m_original.value(u"transactions").toArray().size() + 1);
+}
+
+TEST_F(WriteTools, QueuedWriteLandsSoonAfterALongHoldEnds)
+{
+    ASSERT_TRUE(QDir().mkpath(localDataFolder()));
+    QLockFile other(DataFileLock::lockPath());
+    ASSERT_TRUE(other.tryLock(0));
+    using Clock = std::chrono::steady_clock;
+    auto call = std::async(std::launch::async, [this] {
+        const Result<QString> result = tools().addTransaction(json(R"({"amount":9,"payee":"Patient"})"));
+        return std::make_pair(result.ok(), Clock::now());
+    });
+    // Long enough that a waiter doubling its sleeps (100, 200, 400, 800 ms) is asleep when it ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    other.unlock();
+    const Clock::time_point released = Clock::now();
+    const auto [written, landed] = call.get();
+    EXPECT_TRUE(written);
+    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(landed - released);
+    EXPECT_LT(late.count(), 500) << "the waiting write noticed the free lock only after " << late.count() << " ms";
+    EXPECT_EQ(lastTransaction().value(u"payee"), QJsonValue("Patient"));
+}
+
+TEST_F(WriteTools, StaleTemporaryCopiesAreRemovedOnTheNextWrite)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+    const QDateTime fresh = QDateTime::currentDateTime().addSecs(-5);
+    const struct
+    {
+        const char* name;
+        bool isOld;
+        bool removed;
+    } cases[] = {
+        {".data.json.Ab3xYz", true, true},   {".data.json.000000", true, true},
+        {".data.json.Fresh1", false, false}, // may belong to a write under way
+        {".data.json.Ab3xY", true, false},   // one character short
+        {".data.json.Ab3xYz7", true, false}, // one too many
+        {".data.json.Ab-xYz", true, false},  {".data.json.Ab xYz", true, false},
+        {"data.json.Ab3xYz", true, false}, // not hidden
+        {".data.json.bak.Ab", true, false},  {".data.jsonXAb3xYz", true, false},
+        {".other.json.Ab3xYz", true, false}, {".DATA.JSON.Ab3xYz", true, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = m_dir.filePath(QString::fromLatin1(c.name));
+        writeBytes(path, "copy");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(c.isOld ? old : fresh, QFileDevice::FileModificationTime)) << c.name;
+    }
+    // Right name and age, but a folder, and a link to a file elsewhere: neither is a copy of ours.
+    const QString folder = m_dir.filePath(QStringLiteral(".data.json.Dir123"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString outside = m_dir.filePath(QStringLiteral("keep/precious.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).absolutePath()));
+    writeBytes(outside, "precious");
+    const QString link = m_dir.filePath(QStringLiteral(".data.json.Lnk123"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+
+    ASSERT_TRUE(tools().addTransaction(json(R"({"amount":1})")).ok());
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(m_dir.filePath(QString::fromLatin1(c.name))), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(outside), QByteArray("precious"));
+}
+
+TEST_F(WriteTools, StaleTemporaryCopiesBesideALinkedFilesTargetAreRemoved)
+{
+    const QString elsewhere = m_dir.filePath(QStringLiteral("sync/real.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+    ASSERT_TRUE(QFile::rename(m_path, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, m_path));
+    const QString leftover = m_dir.filePath(QStringLiteral("sync/.real.json.k9Zq2W"));
+    writeBytes(leftover, "copy");
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(tools().addTransaction(json(R"({"amount":1})")).ok());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo(m_path).isSymLink());
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace kv::mcp {
+
+// The keys met so far in one open JSON object, to find one that repeats. Small objects (most
+// records) compare in a short list; an object that grows large switches to a hash.
+class JsonObjectKeys
+{
+public:
+    void clear();
+    // False when `key` was met before in this object. A key that is not `inPlace` (its bytes are
+    // about to be reused) is copied; `kept` is the view that stays valid until clear().
+    bool insert(std::string_view key, bool inPlace, std::string_view& kept);
+
+private:
+    std::vector<std::string_view> m_listed;
+    std::unordered_set<std::string_view> m_hashed;
+    std::deque<std::string> m_owned;
+};
+
+} // namespace kv::mcp

@@ -1,0 +1,237 @@
+#include "Snapshot.h"
+
+#include "DataFile.h"
+#include "FileBytes.h"
+#include "JsonScanner.h"
+#include "LenientReader.h"
+
+#include <string_view>
+
+namespace kv::mcp {
+
+namespace {
+
+using Kind = JsonScanner::Kind;
+using Part = SnapshotRequest::Part;
+
+TxKind kindOf(const QString& type)
+{
+    if (type == u"Expense") {
+        return TxKind::Expense;
+    }
+    if (type == u"Income") {
+        return TxKind::Income;
+    }
+    if (type == u"Transfer") {
+        return TxKind::Transfer;
+    }
+    return TxKind::Other;
+}
+
+// One pass over the document, filling only the parts asked for.
+class SnapshotReader
+{
+public:
+    SnapshotReader(QByteArrayView bytes, const SnapshotRequest& request)
+        : m_scanner(bytes)
+        , m_request(request)
+        , m_values(m_scanner, m_data.texts, request.zone)
+    {
+    }
+
+    Result<DataSnapshot> read()
+    {
+        if (m_scanner.peek() != Kind::Object) {
+            m_scanner.skipValue();
+            if (m_scanner.atEnd()) {
+                return Result<DataSnapshot>::failure(QStringLiteral("its root is not a JSON object"));
+            }
+            return Result<DataSnapshot>::failure(m_scanner.errorText());
+        }
+        m_scanner.beginObject();
+        std::string_view key;
+        while (m_scanner.nextKey(key)) {
+            readMember(key);
+        }
+        if (!m_scanner.atEnd()) {
+            return Result<DataSnapshot>::failure(m_scanner.errorText());
+        }
+        return Result<DataSnapshot>::success(std::move(m_data));
+    }
+
+private:
+    void readMember(std::string_view key)
+    {
+        if (key == "settings" && m_request.wants(Part::Settings)) {
+            m_values.readObject([this](std::string_view name) {
+                if (name == "baseCurrency") {
+                    m_values.readText(m_data.baseCurrency);
+                } else {
+                    m_scanner.skipValue();
+                }
+            });
+        } else if (key == "fxRates" && m_request.wants(Part::FxRates)) {
+            m_values.readObject([this](std::string_view name) {
+                double rate = 0;
+                m_values.readNumber(rate);
+                m_data.fxRates.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), rate);
+            });
+        } else if (key == "accounts" && m_request.wants(Part::Accounts)) {
+            m_values.readListOfObjects(m_data.accounts, [this](AccountRecord& account, std::string_view name) {
+                if (name == "id") {
+                    m_values.readText(account.id);
+                } else if (name == "name") {
+                    m_values.readText(account.name);
+                } else if (name == "type") {
+                    m_values.readText(account.type);
+                } else if (name == "currency") {
+                    m_values.readText(account.currency);
+                } else if (name == "openingBalance") {
+                    m_values.readNumber(account.openingBalance);
+                } else if (name == "archived") {
+                    m_values.readBool(account.archived);
+                } else if (name == "includeInNetWorth") {
+                    m_values.readBool(account.includeInNetWorth);
+                } else {
+                    m_scanner.skipValue();
+                }
+            });
+        } else if (key == "transactions" && m_request.wants(Part::Transactions)) {
+            if (!m_values.readListOfObjects(m_data.transactions, [this](TxRecord& tx, std::string_view name) {
+                    readTransactionMember(tx, name);
+                })) {
+                m_data.splits.clear();
+            }
+            std::vector<TxKind> kinds;
+            kinds.reserve(m_data.texts.size());
+            for (const QString& text : m_data.texts) {
+                kinds.push_back(kindOf(text));
+            }
+            for (TxRecord& tx : m_data.transactions) {
+                tx.kind = kinds[tx.type];
+            }
+        } else if (key == "budgets" && m_request.wants(Part::Budgets)) {
+            m_values.readListOfObjects(m_data.budgets, [this](BudgetRecord& budget, std::string_view name) {
+                if (name == "category") {
+                    m_values.readText(budget.category);
+                } else if (name == "subcategory") {
+                    m_values.readText(budget.subcategory);
+                } else if (name == "monthlyLimit") {
+                    m_values.readNumber(budget.monthlyLimit);
+                } else {
+                    m_scanner.skipValue();
+                }
+            });
+        } else if (key == "goals" && m_request.wants(Part::Goals)) {
+            m_values.readListOfObjects(m_data.goals, [this](GoalRecord& goal, std::string_view name) {
+                if (name == "name") {
+                    m_values.readText(goal.name);
+                } else if (name == "currency") {
+                    m_values.readText(goal.currency);
+                } else if (name == "saved") {
+                    m_values.readNumber(goal.saved);
+                } else if (name == "target") {
+                    m_values.readNumber(goal.target);
+                } else {
+                    m_scanner.skipValue();
+                }
+            });
+        } else {
+            m_scanner.skipValue();
+        }
+    }
+
+    void readTransactionMember(TxRecord& tx, std::string_view name)
+    {
+        if (name == "type") {
+            m_values.readText(tx.type);
+        } else if (name == "amount") {
+            m_values.readNumber(tx.amount);
+        } else if (name == "currency") {
+            m_values.readText(tx.currency);
+        } else if (name == "date") {
+            m_values.readDate(tx.date);
+        } else if (m_request.wants(Part::TxWallets) && name == "accountID") {
+            m_values.readText(tx.accountID);
+        } else if (m_request.wants(Part::TxWallets) && name == "transferAccountID") {
+            m_values.readText(tx.transferAccountID);
+        } else if (m_request.wants(Part::TxText) && name == "payee") {
+            m_values.readText(tx.payee);
+        } else if (m_request.wants(Part::TxText) && name == "category") {
+            m_values.readText(tx.category);
+        } else if (m_request.wants(Part::TxSubcategory) && name == "subcategory") {
+            m_values.readText(tx.subcategory);
+        } else if (m_request.wants(Part::TxSplits) && name == "splits") {
+            readSplits(tx);
+        } else {
+            m_scanner.skipValue();
+        }
+    }
+
+    // The splits go to the shared list; a value that is not a list of objects leaves none.
+    void readSplits(TxRecord& tx)
+    {
+        const size_t first = m_data.splits.size();
+        tx.firstSplit = -1;
+        tx.splitCount = 0;
+        if (!m_scanner.beginArray()) {
+            m_scanner.skipValue();
+            return;
+        }
+        bool usable = true;
+        while (m_scanner.nextElement()) {
+            if (usable && m_scanner.beginObject()) {
+                SplitRecord& split = m_data.splits.emplace_back();
+                std::string_view member;
+                while (m_scanner.nextKey(member)) {
+                    if (member == "category") {
+                        m_values.readText(split.category);
+                    } else if (member == "amount") {
+                        m_values.readNumber(split.amount);
+                    } else {
+                        m_scanner.skipValue();
+                    }
+                }
+                continue;
+            }
+            usable = false;
+            m_scanner.skipValue();
+        }
+        if (!usable || m_scanner.failed()) {
+            m_data.splits.resize(first);
+            return;
+        }
+        tx.firstSplit = std::int32_t(first);
+        tx.splitCount = std::uint32_t(m_data.splits.size() - first);
+    }
+
+    JsonScanner m_scanner;
+    const SnapshotRequest& m_request;
+    DataSnapshot m_data;
+    LenientReader m_values;
+};
+
+} // namespace
+
+Result<DataSnapshot> readSnapshot(QByteArrayView bytes, const SnapshotRequest& request)
+{
+    return SnapshotReader(bytes, request).read();
+}
+
+Result<DataSnapshot> loadSnapshot(const QString& path, const SnapshotRequest& request)
+{
+    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path);
+    if (!bytes.ok()) {
+        return Result<DataSnapshot>::failure(unreadableDataFileText(bytes.error()));
+    }
+    if (!bytes.value()) {
+        return Result<DataSnapshot>::success(DataSnapshot());
+    }
+    Result<DataSnapshot> snapshot = readSnapshot(bytes.value()->view(), request);
+    if (!snapshot.ok()) {
+        return Result<DataSnapshot>::failure(unreadableDataFileText(snapshot.error()));
+    }
+    return snapshot;
+}
+
+} // namespace kv::mcp
