@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,50 @@ namespace {
 
 // mkstemp's six replaced characters.
 constexpr int kTemporarySuffix = 6;
+
+// Where a chain of links ends (the file need not exist); none for a loop or a chain too long to follow.
+std::optional<QString> followLinks(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) {
+            return current;
+        }
+        const QByteArray native = QFile::encodeName(current);
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
+        if (length < 0) {
+            return std::nullopt;
+        }
+        target.truncate(length);
+        const QString next = QFile::decodeName(target);
+        // A relative link is read from the folder that holds the link.
+        current = QFileInfo(next).isAbsolute()
+                      ? next
+                      : QFileInfo(info.absolutePath() + QLatin1Char('/') + next).absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
+// The user marked the file read-only. Root may write anything, so for root only the mode bits tell.
+bool isMarkedReadOnly(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::stat(native.constData(), &st) != 0) {
+        return false;
+    }
+    if (::geteuid() == 0) {
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    }
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0) {
+        return false;
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
 
 QString systemError(int error)
 {
@@ -213,9 +259,12 @@ int removeStaleTemporaries(const QString& target, std::chrono::seconds age)
 
 Status saveDataFile(const QString& path, const QJsonObject& data)
 {
-    // A data file the user linked elsewhere stays a link: the file it points to is replaced.
-    const QFileInfo link(path);
-    const QFileInfo info(link.isSymLink() ? link.symLinkTarget() : path);
+    // A data file the user linked elsewhere stays a link: the file at the end of the chain is replaced.
+    const std::optional<QString> target = followLinks(path);
+    if (!target) {
+        return Status::failure(QStringLiteral("The data file %1 is a link that leads round in a loop.").arg(path));
+    }
+    const QFileInfo info(*target);
     const Status folder = makeFolders(info.absolutePath());
     if (!folder.ok()) {
         return folder;
@@ -223,7 +272,7 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
     if (info.exists() && !info.isFile()) {
         return Status::failure(QStringLiteral("The data file %1 is not a regular file.").arg(path));
     }
-    if (info.exists() && !info.isWritable()) {
+    if (info.exists() && isMarkedReadOnly(info.absoluteFilePath())) {
         return Status::failure(QStringLiteral("The data file %1 is read-only.").arg(path));
     }
     if (!allNumbersFinite(data)) {

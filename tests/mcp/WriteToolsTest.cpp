@@ -397,3 +397,30 @@ TEST_F(WriteTools, StaleTemporaryCopiesBesideALinkedFilesTargetAreRemoved)
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo(m_path).isSymLink());
 }
+
+TEST_F(WriteTools, AChainOfLinksIsWrittenThroughToItsEnd)
+{
+    // data.json -> hop.json (relative) -> sync/real.json: both links stay links, the file at the end changes.
+    const QString real = m_dir.filePath(QStringLiteral("sync/real.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+    ASSERT_TRUE(QFile::rename(m_path, real));
+    const QString hop = m_dir.filePath(QStringLiteral("hop.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sync/real.json"), hop));
+    ASSERT_TRUE(QFile::link(QStringLiteral("hop.json"), m_path));
+    ASSERT_TRUE(tools().addTransaction(json(R"({"amount":4})")).ok());
+    EXPECT_TRUE(QFileInfo(m_path).isSymLink());
+    EXPECT_TRUE(QFileInfo(hop).isSymLink());
+    EXPECT_EQ(readObject(real).value(u"transactions").toArray().size(),
+              m_original.value(u"transactions").toArray().size() + 1);
+}
+
+TEST_F(WriteTools, AFileMarkedReadOnlyIsRefusedEvenForRoot)
+{
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::ReadOwner));
+    const QByteArray before = readBytes(m_path);
+    const Result<QString> result = tools().addTransaction(json(R"({"amount":9})"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(readBytes(m_path), before);
+    EXPECT_FALSE(QFileInfo(m_path).permissions() & QFileDevice::WriteOwner);
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
