@@ -190,7 +190,7 @@ void AppStore::loadAtStart()
     LoadOutcome outcome = m_file->load(path, Clock::now());
     if (outcome.data)
         outcome.data = unshared(std::move(*outcome.data));
-    applyLoaded(outcome, path);
+    applyLoaded(std::move(outcome), path);
 }
 
 void AppStore::startLoading()
@@ -199,20 +199,23 @@ void AppStore::startLoading()
     const QString path = dataFilePath();
     const QDateTime now = Clock::now();
     std::shared_ptr<DocumentFile> file = m_file;
+    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
     QtConcurrent::run(m_pool.get(), [file, path, now] {
-        LoadOutcome outcome = file->load(path, now);
-        if (outcome.data)
-            outcome.data = unshared(std::move(*outcome.data));
+        auto outcome = std::make_shared<LoadOutcome>(file->load(path, now));
+        if (outcome->data)
+            outcome->data = unshared(std::move(*outcome->data));
         return outcome;
-    }).then(this, [this, path](const LoadOutcome& outcome) { finishLoading(outcome, path); });
+    }).then(this, [this, path](const std::shared_ptr<LoadOutcome>& outcome) {
+        finishLoading(std::move(*outcome), path);
+    });
 }
 
-void AppStore::finishLoading(const LoadOutcome& outcome, const QString& path)
+void AppStore::finishLoading(LoadOutcome outcome, const QString& path)
 {
     m_loading = false;
     {
         ChangeBatch batch(*this);
-        applyLoaded(outcome, path);
+        applyLoaded(std::move(outcome), path);
         runStartupSteps();
     }
     emit loadingFinished();
@@ -225,11 +228,11 @@ void AppStore::runStartupSteps()
     maybeGenerateMonthlyReport();
 }
 
-void AppStore::applyLoaded(const LoadOutcome& outcome, const QString& path)
+void AppStore::applyLoaded(LoadOutcome outcome, const QString& path)
 {
     SecretMap fromFile;
     if (outcome.data) {
-        m_data = *outcome.data;
+        m_data = std::move(*outcome.data);
         m_txInOrder.reset();
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
@@ -359,19 +362,19 @@ void AppStore::saveNow()
         SaveRequest request = std::move(*held);
         held->snapshot = AppData();
         request.snapshot = unshared(std::move(request.snapshot));
-        SavedState saved;
-        saved.outcome = file->save(request);
-        if (saved.outcome.merged) {
-            saved.outcome.merged = unshared(std::move(*saved.outcome.merged));
-            saved.change = DocumentChange::between(request.snapshot, *saved.outcome.merged);
+        auto saved = std::make_shared<SavedState>();
+        saved->outcome = file->save(request);
+        if (saved->outcome.merged) {
+            saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
+            saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
         }
         return saved;
-    }).then(this, [this, generation](const SavedState& saved) {
-        applySaveOutcome(saved.outcome, saved.change, generation);
+    }).then(this, [this, generation](const std::shared_ptr<SavedState>& saved) {
+        applySaveOutcome(std::move(saved->outcome), saved->change, generation);
     });
 }
 
-void AppStore::applySaveOutcome(const SaveOutcome& outcome, const DocumentChange& mergedChange, quint64 generation)
+void AppStore::applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation)
 {
     --m_savesInFlight;
     if (outcome.error) {
@@ -387,7 +390,7 @@ void AppStore::applySaveOutcome(const SaveOutcome& outcome, const DocumentChange
         setLastError(keptAsideMessage(outcome.keptAside, outcome.keptAsideFaults));
     if (outcome.merged && generation == m_locationGeneration && outcome.revision == m_revision) {
         // Show what is on disk now: both sides' changes. It is already written, so no new save.
-        AppData merged = *outcome.merged;
+        AppData merged = std::move(*outcome.merged);
         applySecrets(merged.settings, secretsOf(m_data.settings));
         m_data = std::move(merged);
         ++m_revision;

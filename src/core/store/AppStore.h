@@ -341,15 +341,15 @@ private:
     bool mayChange() const;
     void loadAtStart();
     void startLoading();
-    void finishLoading(const LoadOutcome& outcome, const QString& path);
+    void finishLoading(LoadOutcome outcome, const QString& path);
     void runStartupSteps();
     void loadSecrets();
     void persistChangedSecrets();
     // Keys in memory that the secret store has not taken (it refused them).
     SecretMap unsecuredSecrets() const;
     void migrateSecrets(const SecretMap& found);
-    void applyLoaded(const LoadOutcome& outcome, const QString& path);
-    void applySaveOutcome(const SaveOutcome& outcome, const DocumentChange& mergedChange, quint64 locationGeneration);
+    void applyLoaded(LoadOutcome outcome, const QString& path);
+    void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 locationGeneration);
     void enqueue(std::function<void()> job);
     void setSyncBusy(bool value);
     void finishSyncOperation();
