@@ -1,5 +1,6 @@
 // Store figures at 100k transactions: GUI-thread time per save, time until a save is on disk,
-// load at start, and a save that has to merge a file another program changed.
+// load at start (in the constructor, and on the worker thread as the application does, with the
+// peak memory it takes), and a save that has to merge a file another program changed.
 #include "DocumentGenerator.h"
 
 #include "model/DataFile.h"
@@ -8,10 +9,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 using namespace kv;
 
@@ -114,6 +119,54 @@ void BM_LoadAtStart(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadAtStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+long statusKb(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(name) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// From creating the store to the document being in (start-up steps included), as the application
+// loads: the GUI thread is free meanwhile. Reports the peak memory the load added, against the
+// size of the file.
+void BM_LoadInBackground(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    {
+        AppStore store(optionsFor(dir));
+        store.setData(document());
+        store.saveNow();
+        waitIdle(store);
+    }
+    AppStore::Options options = optionsFor(dir);
+    options.loadInBackground = true;
+    const double fileKb = QFileInfo(options.locations.localDataFile()).size() / 1024.0;
+    double worstPeak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const long before = statusKb("VmRSS");
+        state.ResumeTiming();
+        auto store = std::make_unique<AppStore>(options);
+        while (store->isLoading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QThread::usleep(100);
+        }
+        state.PauseTiming();
+        worstPeak = std::max(worstPeak, (statusKb("VmHWM") - before) / fileKb);
+        benchmark::DoNotOptimize(store->data().transactions.size());
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_x_file"] = worstPeak;
+}
+BENCHMARK(BM_LoadInBackground)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SaveMergingAChangedFile(benchmark::State& state)
 {

@@ -93,9 +93,7 @@ void AppStore::setData(AppData data)
     if (!mayChange())
         return;
     // A list still shared with the one held is the same list: only the others changed.
-    DocumentChange change = DocumentChange::between(m_data, data);
-    if (!m_data.transactions.isSharedWith(data.transactions))
-        change.merge(DocumentChange::of(DocumentChange::Transactions));
+    DocumentChange change = DocumentChange::of(DocumentChange::differingParts(m_data, data));
     if (change.isEmpty())
         change = DocumentChange::of(DocumentChange::Settings); // still announced and saved
     m_data = std::move(data);

@@ -37,9 +37,11 @@ DocumentChange DocumentChange::transactions(QSet<QUuid> added, QSet<QUuid> remov
     return change;
 }
 
-DocumentChange DocumentChange::between(const AppData& before, const AppData& after)
+DocumentChange::Parts DocumentChange::differingParts(const AppData& before, const AppData& after)
 {
     Parts parts;
+    if (!before.transactions.isSharedWith(after.transactions))
+        parts |= Transactions;
     const auto differ = [](const auto& a, const auto& b) { return !a.isSharedWith(b) && a != b; };
     if (differ(before.budgets, after.budgets))
         parts |= Budgets;
@@ -65,7 +67,12 @@ DocumentChange DocumentChange::between(const AppData& before, const AppData& aft
         parts |= FxRates;
     if (!(before.settings == after.settings))
         parts |= Settings;
-    DocumentChange change = of(parts);
+    return parts;
+}
+
+DocumentChange DocumentChange::between(const AppData& before, const AppData& after)
+{
+    DocumentChange change = of(differingParts(before, after) & ~Parts(Transactions));
     if (before.transactions.isSharedWith(after.transactions))
         return change;
 

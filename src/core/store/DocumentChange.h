@@ -59,6 +59,9 @@ public:
     // What turns `before` into `after`, worked out by comparing them (for documents from elsewhere,
     // such as a merge with the file on disk). Exact when the transaction ids are unique.
     static DocumentChange between(const AppData& before, const AppData& after);
+    // The parts whose values differ; a list still shared between the two is the same list, and
+    // transactions not shared count as differing without being compared.
+    static Parts differingParts(const AppData& before, const AppData& after);
 
     // An id in any of the three sets: the transaction (or its absence) must be looked at again.
     bool mentions(const QUuid& id) const;

@@ -13,7 +13,8 @@ class MainWindow;
 class TrayQuickAdd;
 
 // The application object: owns the one store (created before any window), the main window and
-// the tray item, and runs the start-up steps in order.
+// the tray item, and runs the start-up steps in order: the window is shown while the store reads
+// the document on its worker thread; the lock, onboarding and daily checks follow once it is in.
 class ShellApp : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     TrayQuickAdd* tray() const { return m_tray.get(); }
 
 private:
+    void onDocumentLoaded();
     void createLock();
     bool isLocked() const;
     void showOnboardingIfNeeded();

@@ -368,3 +368,40 @@ TEST_F(ChangeSets, ABackgroundLoadRefusesChangesUntilTheDocumentIsIn)
     loading.add(makeTx(QStringLiteral("Now"), kNoon));
     EXPECT_EQ(loading.data().transactions.size(), 2);
 }
+
+TEST(DocumentChangeMerge, ExactDescriptionsStayExactOnlyWhileEveryPartIsExact)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const DocumentChange added = DocumentChange::transactions({a}, {}, {});
+    const DocumentChange changed = DocumentChange::transactions({}, {}, {b});
+    const DocumentChange settings = DocumentChange::of(DocumentChange::Settings);
+    const DocumentChange anyTx = DocumentChange::of(DocumentChange::Transactions);
+    struct Case
+    {
+        const char* name;
+        DocumentChange first;
+        DocumentChange later;
+        bool exact;
+        qsizetype named;
+        DocumentChange::Parts parts;
+    };
+    const QList<Case> cases = {
+        {"exact then exact", added, changed, true, 2, DocumentChange::Transactions},
+        {"exact then any", added, anyTx, false, 0, DocumentChange::Transactions},
+        {"any then exact", anyTx, added, false, 0, DocumentChange::Transactions},
+        {"settings then exact", settings, added, true, 1, DocumentChange::Settings | DocumentChange::Transactions},
+        {"exact then settings", added, settings, true, 1, DocumentChange::Settings | DocumentChange::Transactions},
+        {"nothing then exact", DocumentChange(), changed, true, 1, DocumentChange::Transactions},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentChange merged = c.first;
+        merged.merge(c.later);
+        EXPECT_EQ(merged.transactionsExact(), c.exact);
+        EXPECT_EQ(merged.addedTransactions().size() + merged.changedTransactions().size(), c.named);
+        EXPECT_EQ(merged.parts(), c.parts);
+    }
+    EXPECT_TRUE(DocumentChange::everything().isEverything());
+    EXPECT_FALSE(settings.transactionsExact());
+}
