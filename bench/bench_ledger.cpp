@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace kv;
 
 namespace {
@@ -35,7 +37,12 @@ struct Fixture
         o.singleInstance = false;
         o.saveDelayMs = 3600000;
         store = std::make_unique<AppStore>(o);
-        store->setData(bench::makeDocument(100000));
+        // Newest first, as the application keeps the list (the first change of a list read in
+        // another order sorts it once).
+        AppData doc = bench::makeDocument(100000);
+        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
+                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+        store->setData(std::move(doc));
     }
 };
 

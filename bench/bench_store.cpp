@@ -74,15 +74,20 @@ void BM_EditAfterSave(benchmark::State& state)
     AppStore store(optionsFor(dir));
     store.setData(document());
     int i = 0;
+    int shared = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         store.saveNow();
         waitIdle(store);
-        state.ResumeTiming();
+        // A list still shared with the save queue is what makes the edit copy all of it.
+        shared += store.data().transactions.isDetached() ? 0 : 1;
+        QElapsedTimer t;
+        t.start();
         store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
+    state.counters["shared_before_edit"] = shared;
 }
-BENCHMARK(BM_EditAfterSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EditAfterSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SaveUntilOnDisk(benchmark::State& state)
 {
