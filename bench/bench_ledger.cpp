@@ -1,19 +1,24 @@
 // The Transactions page at 100k transactions: opening the section, a filter change, one typed
-// search letter, a change of the document and painting a scrolled list.
+// search letter, a change of the document and painting a scrolled list; then each kind of change
+// with the page on screen, measured until the page has caught up (its layout and paint included).
 #include "DocumentGenerator.h"
 
 #include "store/AppStore.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/TransactionEditor.h"
 #include "transactions/TransactionsView.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace kv;
 
@@ -32,7 +37,12 @@ struct Fixture
         o.singleInstance = false;
         o.saveDelayMs = 3600000;
         store = std::make_unique<AppStore>(o);
-        store->setData(bench::makeDocument(100000));
+        // Newest first, as the application keeps the list (the first change of a list read in
+        // another order sorts it once).
+        AppData doc = bench::makeDocument(100000);
+        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
+                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+        store->setData(std::move(doc));
     }
 };
 
@@ -122,6 +132,80 @@ void BM_PaintScrolledList(benchmark::State& state)
     }
 }
 
+// The page on screen, settled; `change` runs once per iteration and the events it leaves (the
+// list's delayed layout, the repaint) are processed inside the measured time.
+template <typename Change>
+void onScreenChange(benchmark::State& state, Change change)
+{
+    AppStore& store = *fixture().store;
+    TransactionsView view(store);
+    view.resize(780, 590);
+    view.show();
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        change(view, store, ++i, state);
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_AddOne(benchmark::State& state)
+{
+    onScreenChange(state, [](TransactionsView&, AppStore& store, int i, benchmark::State&) {
+        Transaction tx = store.data().transactions.at(20);
+        tx.id = QUuid::createUuid();
+        tx.date = QDateTime::currentDateTimeUtc().addSecs(i);
+        store.add(tx);
+    });
+}
+
+void BM_DeleteOne(benchmark::State& state)
+{
+    onScreenChange(state, [](TransactionsView& view, AppStore& store, int, benchmark::State&) {
+        view.deleteRow(store.data().transactions.at(500));
+    });
+}
+
+void BM_UndoDelete(benchmark::State& state)
+{
+    onScreenChange(state, [](TransactionsView& view, AppStore& store, int, benchmark::State& s) {
+        s.PauseTiming();
+        view.deleteRow(store.data().transactions.at(700));
+        QCoreApplication::processEvents();
+        s.ResumeTiming();
+        store.undoDelete();
+    });
+}
+
+void BM_Recategorize100Selected(benchmark::State& state)
+{
+    onScreenChange(state, [](TransactionsView& view, AppStore& store, int i, benchmark::State& s) {
+        s.PauseTiming();
+        QSet<QUuid> ids;
+        for (int k = 0; k < 100; ++k)
+            ids.insert(store.data().transactions.at(37 * k + 11).id);
+        view.setSelection(ids);
+        QCoreApplication::processEvents();
+        s.ResumeTiming();
+        view.recategorizeSelection(i % 2 ? QStringLiteral("Dining") : QStringLiteral("Groceries"));
+    });
+}
+
+void BM_EditThroughEditor(benchmark::State& state)
+{
+    onScreenChange(state, [](TransactionsView& view, AppStore& store, int i, benchmark::State& s) {
+        s.PauseTiming();
+        TransactionEditor* editor = view.openEditor(store.data().transactions.at(300), false);
+        editor->setNote(QStringLiteral("edited %1").arg(i));
+        QCoreApplication::processEvents();
+        s.ResumeTiming();
+        editor->saveButton()->click();
+        s.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s.ResumeTiming();
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenSection)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -131,6 +215,11 @@ BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DocumentChangeWithoutPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LedgerModelRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaintScrolledList)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AddOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DeleteOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UndoDelete)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Recategorize100Selected)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EditThroughEditor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {

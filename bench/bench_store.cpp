@@ -1,5 +1,6 @@
 // Store figures at 100k transactions: GUI-thread time per save, time until a save is on disk,
-// load at start, and a save that has to merge a file another program changed.
+// load at start (in the constructor, and on the worker thread as the application does, with the
+// peak memory it takes), and a save that has to merge a file another program changed.
 #include "DocumentGenerator.h"
 
 #include "model/DataFile.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -19,6 +21,8 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+#include <fstream>
+#include <string>
 
 using namespace kv;
 
@@ -76,15 +80,20 @@ void BM_EditAfterSave(benchmark::State& state)
     AppStore store(optionsFor(dir));
     store.setData(document());
     int i = 0;
+    int shared = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         store.saveNow();
         waitIdle(store);
-        state.ResumeTiming();
+        // A list still shared with the save queue is what makes the edit copy all of it.
+        shared += store.data().transactions.isDetached() ? 0 : 1;
+        QElapsedTimer t;
+        t.start();
         store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
+    state.counters["shared_before_edit"] = shared;
 }
-BENCHMARK(BM_EditAfterSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EditAfterSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SaveUntilOnDisk(benchmark::State& state)
 {
@@ -121,6 +130,54 @@ void BM_LoadAtStart(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadAtStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+long statusKb(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(name) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// From creating the store to the document being in (start-up steps included), as the application
+// loads: the GUI thread is free meanwhile. Reports the peak memory the load added, against the
+// size of the file.
+void BM_LoadInBackground(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    {
+        AppStore store(optionsFor(dir));
+        store.setData(document());
+        store.saveNow();
+        waitIdle(store);
+    }
+    AppStore::Options options = optionsFor(dir);
+    options.loadInBackground = true;
+    const double fileKb = QFileInfo(options.locations.localDataFile()).size() / 1024.0;
+    double worstPeak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const long before = statusKb("VmRSS");
+        state.ResumeTiming();
+        auto store = std::make_unique<AppStore>(options);
+        while (store->isLoading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QThread::usleep(100);
+        }
+        state.PauseTiming();
+        worstPeak = std::max(worstPeak, (statusKb("VmHWM") - before) / fileKb);
+        benchmark::DoNotOptimize(store->data().transactions.size());
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_x_file"] = worstPeak;
+}
+BENCHMARK(BM_LoadInBackground)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SaveMergingAChangedFile(benchmark::State& state)
 {

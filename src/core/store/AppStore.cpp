@@ -22,6 +22,13 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+// What a save job hands back: its outcome and, after a merge, what the merge changed.
+struct SavedState
+{
+    SaveOutcome outcome;
+    DocumentChange change;
+};
+
 } // namespace
 
 QString keptAsideMessage(const QString& keptAside, const QStringList& faults)
@@ -59,10 +66,13 @@ AppStore::AppStore(Options options, QObject* parent)
     connect(&m_saveTimer, &QTimer::timeout, this, &AppStore::saveNow);
 
     useGroupedMoneyLocale();
+    if (m_options.loadInBackground) {
+        startLoading();
+        return;
+    }
+    ChangeBatch batch(*this);
     loadAtStart();
-    ensureBaseRate();
-    processRecurring();
-    maybeGenerateMonthlyReport();
+    runStartupSteps();
 }
 
 AppStore::~AppStore()
@@ -80,22 +90,70 @@ bool AppStore::ownsInstance() const
 
 void AppStore::setData(AppData data)
 {
+    if (!mayChange())
+        return;
+    // A list still shared with the one held is the same list: only the others changed.
+    DocumentChange change = DocumentChange::of(DocumentChange::differingParts(m_data, data));
+    if (change.isEmpty())
+        change = DocumentChange::of(DocumentChange::Settings); // still announced and saved
     m_data = std::move(data);
-    changed();
+    changed(change);
 }
 
 void AppStore::edit(const std::function<void(AppData&)>& change)
 {
+    if (!mayChange())
+        return;
     change(m_data);
     changed();
 }
 
-void AppStore::changed()
+void AppStore::edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change)
+{
+    if (!mayChange())
+        return;
+    change(m_data);
+    changed(DocumentChange::of(parts));
+}
+
+bool AppStore::mayChange() const
+{
+    if (m_loading)
+        qWarning("The document is still loading; the change was refused.");
+    return !m_loading;
+}
+
+void AppStore::changed(const DocumentChange& change)
 {
     ++m_revision;
+    if (change.touches(DocumentChange::Transactions) && !change.transactionsExact())
+        m_txInOrder.reset();
+    m_pending.merge(change);
+    if (m_batchDepth == 0)
+        announce(true);
+}
+
+void AppStore::announce(bool scheduleSave)
+{
+    if (m_announcedRevision == m_revision)
+        return;
+    DocumentChange change = std::move(m_pending);
+    m_pending = DocumentChange();
+    if (change.isEmpty())
+        change = DocumentChange::of(DocumentChange::Settings);
+    change.setRevisions(m_announcedRevision, m_revision);
+    m_announcedRevision = m_revision;
+    m_lastChange = change;
+    emit documentChanged(change);
     emit dataChanged();
-    if (ownsInstance())
+    if (scheduleSave && ownsInstance())
         m_saveTimer.start();
+}
+
+AppData AppStore::unshared(AppData doc)
+{
+    doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
+    return doc;
 }
 
 // ---------------------------------------------------------------- folders
@@ -127,15 +185,53 @@ QString AppStore::dataFilePath() const
 void AppStore::loadAtStart()
 {
     const QString path = dataFilePath();
-    const LoadOutcome outcome = m_file->load(path, Clock::now());
-    applyLoaded(outcome, path);
+    LoadOutcome outcome = m_file->load(path, Clock::now());
+    if (outcome.data)
+        outcome.data = unshared(std::move(*outcome.data));
+    applyLoaded(std::move(outcome), path);
 }
 
-void AppStore::applyLoaded(const LoadOutcome& outcome, const QString& path)
+void AppStore::startLoading()
+{
+    m_loading = true;
+    const QString path = dataFilePath();
+    const QDateTime now = Clock::now();
+    std::shared_ptr<DocumentFile> file = m_file;
+    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
+    QtConcurrent::run(m_pool.get(), [file, path, now] {
+        auto outcome = std::make_shared<LoadOutcome>(file->load(path, now));
+        if (outcome->data)
+            outcome->data = unshared(std::move(*outcome->data));
+        return outcome;
+    }).then(this, [this, path](const std::shared_ptr<LoadOutcome>& outcome) {
+        finishLoading(std::move(*outcome), path);
+    });
+}
+
+void AppStore::finishLoading(LoadOutcome outcome, const QString& path)
+{
+    m_loading = false;
+    {
+        ChangeBatch batch(*this);
+        applyLoaded(std::move(outcome), path);
+        runStartupSteps();
+    }
+    emit loadingFinished();
+}
+
+void AppStore::runStartupSteps()
+{
+    ensureBaseRate();
+    processRecurring();
+    maybeGenerateMonthlyReport();
+}
+
+void AppStore::applyLoaded(LoadOutcome outcome, const QString& path)
 {
     SecretMap fromFile;
     if (outcome.data) {
-        m_data = *outcome.data;
+        m_data = std::move(*outcome.data);
+        m_txInOrder.reset();
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
         changed();
@@ -172,7 +268,7 @@ void AppStore::loadSecrets()
     m_persistedSecrets = stored.value();
     if (!stored.value().isEmpty()) {
         applySecrets(m_data.settings, stored.value());
-        changed();
+        changed(DocumentChange::of(DocumentChange::Settings));
     }
 }
 
@@ -191,7 +287,7 @@ void AppStore::migrateSecrets(const SecretMap& found)
     }
     if (any) {
         persistChangedSecrets();
-        changed();
+        changed(DocumentChange::of(DocumentChange::Settings));
     }
 }
 
@@ -234,8 +330,8 @@ void AppStore::enqueue(std::function<void()> job)
 void AppStore::saveNow()
 {
     m_saveTimer.stop();
-    if (!ownsInstance())
-        return; // a second instance never writes the folder another one owns
+    if (!ownsInstance() || m_loading)
+        return; // a second instance never writes the folder another one owns; nothing is in yet
     if (m_syncBusy) {
         m_saveAfterSync = true;
         return;
@@ -257,12 +353,26 @@ void AppStore::saveNow()
 
     const quint64 generation = m_locationGeneration;
     std::shared_ptr<DocumentFile> file = m_file;
-    QtConcurrent::run(m_pool.get(), [file, request = std::move(request)] {
-        return file->save(request);
-    }).then(this, [this, generation](const SaveOutcome& outcome) { applySaveOutcome(outcome, generation); });
+    auto held = std::make_shared<SaveRequest>(std::move(request));
+    QtConcurrent::run(m_pool.get(), [file, held] {
+        // The document file keeps what it wrote as the base of later merges: a copy of its own,
+        // taken here, so the GUI thread's next edit finds its list unshared and copies nothing.
+        SaveRequest request = std::move(*held);
+        held->snapshot = AppData();
+        request.snapshot = unshared(std::move(request.snapshot));
+        auto saved = std::make_shared<SavedState>();
+        saved->outcome = file->save(request);
+        if (saved->outcome.merged) {
+            saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
+            saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
+        }
+        return saved;
+    }).then(this, [this, generation](const std::shared_ptr<SavedState>& saved) {
+        applySaveOutcome(std::move(saved->outcome), saved->change, generation);
+    });
 }
 
-void AppStore::applySaveOutcome(const SaveOutcome& outcome, quint64 generation)
+void AppStore::applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation)
 {
     --m_savesInFlight;
     if (outcome.error) {
@@ -278,12 +388,15 @@ void AppStore::applySaveOutcome(const SaveOutcome& outcome, quint64 generation)
         setLastError(keptAsideMessage(outcome.keptAside, outcome.keptAsideFaults));
     if (outcome.merged && generation == m_locationGeneration && outcome.revision == m_revision) {
         // Show what is on disk now: both sides' changes. It is already written, so no new save.
-        AppData merged = *outcome.merged;
+        AppData merged = std::move(*outcome.merged);
         applySecrets(merged.settings, secretsOf(m_data.settings));
         m_data = std::move(merged);
         ++m_revision;
+        m_txInOrder.reset();
         m_requestedRevision = m_revision;
-        emit dataChanged();
+        m_pending.merge(mergedChange.isEmpty() ? DocumentChange::of(DocumentChange::Settings) : mergedChange);
+        if (m_batchDepth == 0)
+            announce(false);
         std::shared_ptr<DocumentFile> file = m_file;
         const quint64 job = outcome.job;
         enqueue([file, job] { file->absorbed(job); });

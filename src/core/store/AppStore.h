@@ -11,6 +11,7 @@
 #include "finance/WalletSummary.h"
 #include "model/AppData.h"
 #include "model/Catalogues.h"
+#include "store/DocumentChange.h"
 #include "store/FileOps.h"
 #include "store/SecretStore.h"
 #include "store/StoreLocations.h"
@@ -50,8 +51,9 @@ struct TxDrilldown
 };
 
 // The single owner of the user's document while the application runs. Lives on the GUI thread.
-// Every change goes through setData()/edit(), which emit dataChanged() and re-arm the debounced
-// save; saves serialise a snapshot and write it on a worker thread, and their results come back here.
+// Every change goes through setData()/edit() or one of the operations below, which announce it with
+// documentChanged() (what changed) and dataChanged(), and re-arm the debounced save; saves serialise
+// a snapshot and write it on a worker thread, and their results come back here.
 class AppStore : public QObject
 {
     Q_OBJECT
@@ -86,6 +88,10 @@ public:
         // An outside service that stops answering ends the request (and its busy flag) after this
         // long without a byte, as a default HTTP session does.
         int networkTimeoutMs = 60000;
+        // Read and decode the data file on the worker thread: the constructor returns at once with
+        // the empty document, refuses changes until the document is in, and announces it with
+        // loadingFinished(). Off: the constructor loads before it returns.
+        bool loadInBackground = false;
     };
 
     AppStore(QObject* parent = nullptr);
@@ -94,9 +100,18 @@ public:
 
     // ---- the document
     const AppData& data() const { return m_data; }
+    // Lists that are the same shared list before and after count as unchanged; any other list of
+    // transactions counts as wholly changed.
     void setData(AppData data);
+    // Announces that anything may have changed.
     void edit(const std::function<void(AppData&)>& change);
+    // For a change that touches only `parts`: announced as a change of those parts.
+    void edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change);
     quint64 revision() const { return m_revision; }
+    // The change announced last (revisions included).
+    const DocumentChange& lastChange() const { return m_lastChange; }
+    // True from a background load's start until its document is in; changes are refused meanwhile.
+    bool isLoading() const { return m_loading; }
 
     // ---- persistence
     void saveNow();
@@ -133,6 +148,8 @@ public:
     void deleteWithUndo(const QSet<QUuid>& ids);
     void undoDelete();
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);
+    // Appends `transactions` and restores the newest-first order, as one change (imports).
+    void addTransactions(const QList<Transaction>& transactions);
 
     // ---- currencies and money text
     double rate(const QString& code) const;
@@ -276,7 +293,11 @@ public:
     QNetworkAccessManager* network();
 
 signals:
+    // Emitted for every change of the document, right before dataChanged(), with what it touched.
+    void documentChanged(const kv::DocumentChange& change);
     void dataChanged();
+    // A background load ended (read or not); the document and its start-up steps are in.
+    void loadingFinished();
     void lastErrorChanged();
     void txDrilldownChanged();
     void syncStatusChanged();
@@ -295,21 +316,58 @@ signals:
     void syncOperationFinished();
 
 private:
-    void changed();
+    // Several writes announced as one change: the outermost batch announces when it ends.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(AppStore& store)
+            : m_store(store)
+        {
+            ++m_store.m_batchDepth;
+        }
+        ~ChangeBatch()
+        {
+            if (--m_store.m_batchDepth == 0)
+                m_store.announce(true);
+        }
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        AppStore& m_store;
+    };
+
+    void changed(const DocumentChange& change = DocumentChange::everything());
+    void announce(bool scheduleSave);
+    // False (and nothing may change) while a background load runs.
+    bool mayChange() const;
     void loadAtStart();
+    void startLoading();
+    void finishLoading(LoadOutcome outcome, const QString& path);
+    void runStartupSteps();
     void loadSecrets();
     void persistChangedSecrets();
     // Keys in memory that the secret store has not taken (it refused them).
     SecretMap unsecuredSecrets() const;
     void migrateSecrets(const SecretMap& found);
-    void applyLoaded(const LoadOutcome& outcome, const QString& path);
-    void applySaveOutcome(const SaveOutcome& outcome, quint64 locationGeneration);
+    void applyLoaded(LoadOutcome outcome, const QString& path);
+    void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 locationGeneration);
     void enqueue(std::function<void()> job);
     void setSyncBusy(bool value);
     void finishSyncOperation();
     void doReload();
     void adoptDocument(AppData doc, const QString& path, const fileops::FileStamp& stamp);
+    // `doc` with a transaction list of its own, copied on the calling (worker) thread. A list the
+    // save queue keeps as its merge base must not be the one the GUI thread edits next, or that
+    // edit copies all of it.
+    static AppData unshared(AppData doc);
     void sortTx();
+    // Whether the transactions are known to be newest first (worked out once per unknown state).
+    bool transactionsInOrder();
+    // Adds `batch` where sortTx() would put it, and announces it.
+    void insertInOrder(QList<Transaction> batch);
+    // Removes the transactions with these ids; the removed ones go to `removedOut` in list order.
+    void removeTransactions(const QSet<QUuid>& ids, QList<Transaction>* removedOut);
     std::optional<QString> logoFilename(const LogoTarget& target) const;
     void storeFilename(const LogoTarget& target, const std::optional<QString>& name);
     QString ensuredAttachmentsDir() const;
@@ -327,6 +385,12 @@ private:
     QTimer m_saveTimer;
 
     AppData m_data;
+    DocumentChange m_pending; // written but not yet announced (inside a batch)
+    DocumentChange m_lastChange;
+    int m_batchDepth = 0;
+    bool m_loading = false;
+    std::optional<bool> m_txInOrder; // none: not known for the list as it is
+    quint64 m_announcedRevision = 0;
     quint64 m_revision = 0;
     quint64 m_requestedRevision = 0;  // revision of the newest snapshot handed to a save
     quint64 m_locationGeneration = 0; // bumped when the data file changes location or is reread

@@ -29,6 +29,7 @@ void AppStore::autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* co
     AIService::categorizeBatch(rows, expenseCategories(), m_data.settings.defaultModel, aiKeys(), this,
                                [this, caller, done](Result<QHash<QUuid, QString>> result) {
                                    int count = 0;
+                                   QSet<QUuid> touched;
                                    if (!result) {
                                        setLastError(result.error().description());
                                    } else {
@@ -40,10 +41,11 @@ void AppStore::autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* co
                                            if (it == chosen.constEnd() || m_data.transactions.at(i).category == *it)
                                                continue;
                                            m_data.transactions[i].category = *it;
+                                           touched.insert(m_data.transactions.at(i).id);
                                            ++count;
                                        }
                                        if (count > 0)
-                                           changed();
+                                           changed(DocumentChange::transactions({}, {}, std::move(touched)));
                                    }
                                    setCategorizingBusy(false);
                                    if (caller && done)
@@ -98,7 +100,7 @@ void AppStore::maybeGenerateMonthlyReport()
     if (m_data.transactions.isEmpty())
         return; // not recorded: a later start this month tries again
     // Recorded before the model is asked: one attempt per month, whatever its outcome.
-    edit([&](AppData& d) { d.settings.lastAutoReportMonth = month; });
+    edit(DocumentChange::Settings, [&](AppData& d) { d.settings.lastAutoReportMonth = month; });
 
     const QString label = QLocale().toString(now.date().addMonths(-1), QStringLiteral("MMMM yyyy"));
     const QString prompt = QStringLiteral("Write my automatic monthly financial report for ") + label +
@@ -117,7 +119,7 @@ void AppStore::maybeGenerateMonthlyReport()
                                report.created = Clock::now();
                                report.title = label + QStringLiteral(" Report (auto)");
                                report.body = result.value();
-                               edit([&](AppData& d) { d.reports.append(report); });
+                               edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
                            });
 }
 

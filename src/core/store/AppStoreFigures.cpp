@@ -21,8 +21,8 @@ QStringList AppStore::incomeCategories() const
 
 void AppStore::addSubcategory(const QString& name, const QString& category)
 {
-    if (CategoryLogic::addSubcategory(m_data, name, category))
-        changed();
+    if (mayChange() && CategoryLogic::addSubcategory(m_data, name, category))
+        changed(DocumentChange::of(DocumentChange::Settings));
 }
 
 std::optional<RuleMatch> AppStore::applyRules(const QString& payee, const QString& note) const
@@ -37,9 +37,11 @@ bool AppStore::applyRulesToTransaction(Transaction& tx) const
 
 int AppStore::applyRulesToAll()
 {
+    if (!mayChange())
+        return 0;
     const int changedCount = CategoryLogic::applyRulesToAll(m_data);
     if (changedCount > 0)
-        changed();
+        changed(DocumentChange::of(DocumentChange::Transactions));
     return changedCount;
 }
 
@@ -47,16 +49,48 @@ int AppStore::applyRulesToAll()
 
 void AppStore::applyRoundUp(const Transaction& tx)
 {
-    if (RecurringPosting::applyRoundUp(m_data, tx))
-        changed();
+    if (mayChange() && RecurringPosting::applyRoundUp(m_data, tx))
+        changed(DocumentChange::of(DocumentChange::Goals));
 }
 
 int AppStore::processRecurring()
 {
+    if (!mayChange())
+        return 0;
+    // The postings are appended and the list sorted stably: in a list that was in order every
+    // stored transaction keeps its place relative to the others, so walking the ids as they were
+    // beside the list as it is finds the new ones.
+    QList<QUuid> before;
+    const bool trackable = transactionsInOrder();
+    if (trackable) {
+        before.reserve(m_data.transactions.size());
+        for (const Transaction& tx : std::as_const(m_data.transactions))
+            before.append(tx.id);
+    }
     // A run that only moves next dates on (their postings were already there) is a change too.
     const RecurringRun run = RecurringPosting::processRecurring(m_data, Clock::now());
-    if (run.changed)
-        changed();
+    if (!run.changed)
+        return run.posted;
+    if (run.posted == 0) {
+        changed(DocumentChange::of(DocumentChange::Recurring));
+        return 0;
+    }
+    DocumentChange change = DocumentChange::of(DocumentChange::Recurring);
+    if (trackable) {
+        QSet<QUuid> added;
+        qsizetype i = 0;
+        for (const Transaction& tx : std::as_const(m_data.transactions)) {
+            if (i < before.size() && before.at(i) == tx.id)
+                ++i;
+            else
+                added.insert(tx.id);
+        }
+        change.merge(DocumentChange::transactions(std::move(added), {}, {}));
+    } else {
+        change.merge(DocumentChange::of(DocumentChange::Transactions));
+    }
+    changed(change);
+    m_txInOrder = true;
     return run.posted;
 }
 

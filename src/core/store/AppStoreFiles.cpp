@@ -219,7 +219,7 @@ std::optional<QString> AppStore::logoFilename(const LogoTarget& target) const
 void AppStore::storeFilename(const LogoTarget& target, const std::optional<QString>& name)
 {
     const QString key = logoKey(target);
-    edit([&](AppData& d) {
+    edit(DocumentChange::Settings, [&](AppData& d) {
         auto& table = target.isMerchant() ? d.settings.merchantLogos : d.settings.accountLogos;
         if (name)
             table.insert(key, *name);

@@ -14,83 +14,189 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace kv {
 
 // ---------------------------------------------------------------- transactions
 
+namespace {
+
+bool newerFirst(const Transaction& a, const Transaction& b)
+{
+    return a.date > b.date;
+}
+
+qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id)
+{
+    const auto it =
+        std::find_if(transactions.cbegin(), transactions.cend(), [&](const Transaction& t) { return t.id == id; });
+    return it == transactions.cend() ? -1 : it - transactions.cbegin();
+}
+
+} // namespace
+
 void AppStore::sortTx()
 {
-    std::stable_sort(m_data.transactions.begin(), m_data.transactions.end(),
-                     [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+    std::stable_sort(m_data.transactions.begin(), m_data.transactions.end(), newerFirst);
+    m_txInOrder = true;
+}
+
+bool AppStore::transactionsInOrder()
+{
+    if (!m_txInOrder) {
+        const QList<Transaction>& txs = m_data.transactions;
+        m_txInOrder = std::is_sorted(txs.cbegin(), txs.cend(), newerFirst);
+    }
+    return *m_txInOrder;
+}
+
+void AppStore::insertInOrder(QList<Transaction> batch)
+{
+    QSet<QUuid> ids;
+    ids.reserve(batch.size());
+    for (const Transaction& tx : std::as_const(batch))
+        ids.insert(tx.id);
+    if (!transactionsInOrder()) {
+        // A list read in another order is sorted whole once; its rows all move.
+        m_data.transactions.append(std::move(batch));
+        sortTx();
+        changed(DocumentChange::of(DocumentChange::Transactions));
+        m_txInOrder = true;
+        return;
+    }
+    // The result of appending and sorting stably: each new one after every stored one of the same
+    // instant, and after the new ones before it in the batch.
+    std::stable_sort(batch.begin(), batch.end(), newerFirst);
+    QList<Transaction>& txs = m_data.transactions;
+    if (batch.size() == 1) {
+        const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
+        txs.insert(at - txs.cbegin(), std::move(batch.first()));
+    } else if (!batch.isEmpty()) {
+        QList<Transaction> merged;
+        merged.reserve(txs.size() + batch.size());
+        std::merge(std::make_move_iterator(txs.begin()), std::make_move_iterator(txs.end()),
+                   std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
+                   std::back_inserter(merged), newerFirst);
+        txs = std::move(merged);
+    }
+    changed(DocumentChange::transactions(std::move(ids), {}, {}));
 }
 
 void AppStore::add(const Transaction& tx)
 {
-    edit([&](AppData& d) { d.transactions.append(tx); });
-    sortTx();
-    changed();
+    if (!mayChange())
+        return;
+    ChangeBatch batch(*this);
+    insertInOrder({tx});
     applyRoundUp(tx);
+}
+
+void AppStore::addTransactions(const QList<Transaction>& transactions)
+{
+    if (!mayChange())
+        return;
+    insertInOrder(transactions);
 }
 
 void AppStore::update(const Transaction& tx)
 {
-    const auto it = std::find_if(m_data.transactions.cbegin(), m_data.transactions.cend(),
-                                 [&](const Transaction& t) { return t.id == tx.id; });
-    if (it == m_data.transactions.cend())
+    const qsizetype index = indexOf(m_data.transactions, tx.id);
+    if (index < 0 || !mayChange())
         return;
-    const qsizetype index = it - m_data.transactions.cbegin();
-    edit([&](AppData& d) {
-        d.transactions[index] = tx;
-        std::stable_sort(d.transactions.begin(), d.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
-    });
+    if (!transactionsInOrder()) {
+        m_data.transactions[index] = tx;
+        sortTx();
+        changed(DocumentChange::of(DocumentChange::Transactions));
+        m_txInOrder = true;
+        return;
+    }
+    QList<Transaction>& txs = m_data.transactions;
+    const bool stays = (index == 0 || !(txs.at(index - 1).date < tx.date)) &&
+                       (index == txs.size() - 1 || !(tx.date < txs.at(index + 1).date));
+    if (stays) {
+        txs[index] = tx;
+    } else {
+        // Where a stable sort puts it: among the others of its instant, by its old position.
+        txs.removeAt(index);
+        const auto lo =
+            std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return t.date > tx.date; });
+        const auto hi = std::partition_point(lo, txs.cend(), [&](const Transaction& t) { return !(t.date < tx.date); });
+        const qsizetype at = std::clamp(index, qsizetype(lo - txs.cbegin()), qsizetype(hi - txs.cbegin()));
+        txs.insert(at, tx);
+    }
+    changed(DocumentChange::transactions({}, {}, {tx.id}));
+}
+
+void AppStore::removeTransactions(const QSet<QUuid>& ids, QList<Transaction>* removedOut)
+{
+    QSet<QUuid> removed;
+    if (!ids.isEmpty()) {
+        QList<Transaction>& txs = m_data.transactions;
+        const auto first =
+            std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return ids.contains(t.id); });
+        if (first != txs.cend()) {
+            qsizetype write = first - txs.cbegin();
+            for (qsizetype read = write; read < txs.size(); ++read) {
+                if (ids.contains(txs.at(read).id)) {
+                    removed.insert(txs.at(read).id);
+                    if (removedOut)
+                        removedOut->append(std::move(txs[read]));
+                    continue;
+                }
+                if (read != write)
+                    txs[write] = std::move(txs[read]);
+                ++write;
+            }
+            txs.resize(write);
+        }
+    }
+    // Announced also when nothing matched: a save is scheduled all the same.
+    changed(DocumentChange::transactions({}, std::move(removed), {}));
 }
 
 void AppStore::deleteTransactions(const QSet<QUuid>& ids)
 {
-    edit([&](AppData& d) {
-        if (!ids.isEmpty())
-            d.transactions.removeIf([&](const Transaction& t) { return ids.contains(t.id); });
-    });
+    if (!mayChange())
+        return;
+    removeTransactions(ids, nullptr);
 }
 
 void AppStore::deleteWithUndo(const QSet<QUuid>& ids)
 {
+    if (!mayChange())
+        return;
     m_lastDeleted.clear();
-    for (const Transaction& t : std::as_const(m_data.transactions)) {
-        if (ids.contains(t.id))
-            m_lastDeleted.append(t);
-    }
-    deleteTransactions(ids);
+    removeTransactions(ids, &m_lastDeleted);
     const qsizetype n = m_lastDeleted.size();
     setUndoBanner(QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
 }
 
 void AppStore::undoDelete()
 {
-    if (m_lastDeleted.isEmpty())
+    if (m_lastDeleted.isEmpty() || !mayChange())
         return;
-    edit([&](AppData& d) {
-        d.transactions.append(m_lastDeleted);
-        std::stable_sort(d.transactions.begin(), d.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
-    });
-    m_lastDeleted.clear();
+    insertInOrder(std::exchange(m_lastDeleted, {}));
     setUndoBanner(std::nullopt);
 }
 
 void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 {
-    edit([&](AppData& d) {
-        for (qsizetype i = 0; i < d.transactions.size(); ++i) {
-            if (!ids.contains(d.transactions.at(i).id))
+    if (!mayChange())
+        return;
+    QSet<QUuid> touched;
+    if (!ids.isEmpty()) {
+        for (qsizetype i = 0; i < m_data.transactions.size(); ++i) {
+            if (!ids.contains(m_data.transactions.at(i).id))
                 continue;
-            Transaction& t = d.transactions[i];
+            Transaction& t = m_data.transactions[i];
             t.category = category;
             t.subcategory.clear();
+            touched.insert(t.id);
         }
-    });
+    }
+    changed(DocumentChange::transactions({}, {}, std::move(touched)));
 }
 
 // ---------------------------------------------------------------- currencies and money text
@@ -102,7 +208,7 @@ double AppStore::rate(const QString& code) const
 
 void AppStore::ensureBaseRate()
 {
-    edit([](AppData& d) { d.fxRates.insert(d.settings.baseCurrency, 1.0); });
+    edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(d.settings.baseCurrency, 1.0); });
 }
 
 QString AppStore::format(double value, const QString& symbol)
@@ -165,7 +271,7 @@ void AppStore::fetchFXRates()
                 continue;
             fetched.insert(c.code, 1.0 / quote);
         }
-        edit([&](AppData& d) {
+        edit(DocumentChange::FxRates, [&](AppData& d) {
             for (auto it = d.fxRates.cbegin(); it != d.fxRates.cend(); ++it) {
                 if (!fetched.contains(it.key()))
                     fetched.insert(it.key(), it.value());
@@ -221,7 +327,7 @@ void AppStore::ensureUsableModel()
         for (const AIModel& model : AIModel::all()) {
             if (model.provider == provider) {
                 const QString id = model.id;
-                edit([&](AppData& d) { d.settings.defaultModel = id; });
+                edit(DocumentChange::Settings, [&](AppData& d) { d.settings.defaultModel = id; });
                 return;
             }
         }

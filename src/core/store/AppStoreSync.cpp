@@ -40,13 +40,15 @@ void AppStore::adoptDocument(AppData doc, const QString& path, const fileops::Fi
 {
     ++m_locationGeneration;
     std::shared_ptr<DocumentFile> file = m_file;
-    enqueue([file, path, doc, stamp] { file->adopt(path, doc, stamp); });
+    // The file's merge base gets a list of its own, so the next edit here copies nothing.
+    enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
 
     // The keys live outside the file: keep the ones in memory, and take over any the file still holds.
     const SecretMap inMemory = secretsOf(m_data.settings);
     SecretMap found = secretsOf(doc.settings);
     applySecrets(doc.settings, inMemory);
     m_data = std::move(doc);
+    m_txInOrder.reset();
     for (auto it = found.begin(); it != found.end();) {
         if (it.value().isEmpty() || !inMemory.value(it.key()).isEmpty())
             it = found.erase(it);
@@ -59,6 +61,10 @@ void AppStore::adoptDocument(AppData doc, const QString& path, const fileops::Fi
 
 void AppStore::setSyncFolder(const QString& folder)
 {
+    if (!mayChange()) {
+        emit syncOperationFinished();
+        return;
+    }
     const QFileInfo info(folder);
     if (!info.isDir()) {
         setLastError(kSetPrefix + QStringLiteral("The folder “%1” does not exist.").arg(folder));
@@ -98,7 +104,7 @@ void AppStore::setSyncFolder(const QString& folder)
     std::shared_ptr<DocumentFile> file = m_file;
     const AppData snapshot = m_data;
     QtConcurrent::run(m_pool.get(), [file, target, snapshot]() -> std::optional<Error> {
-        const Status written = file->writeFresh(target, snapshot);
+        const Status written = file->writeFresh(target, unshared(snapshot));
         if (!written)
             return written.error();
         return std::nullopt;
@@ -117,6 +123,10 @@ void AppStore::setSyncFolder(const QString& folder)
 
 void AppStore::reloadFromDisk()
 {
+    if (!mayChange()) {
+        emit syncOperationFinished();
+        return;
+    }
     if (hasUnsavedChanges() || m_saveTimer.isActive() || isSaving()) {
         // Write pending edits first (merged with the disk version), then read the result.
         if (hasUnsavedChanges() || m_saveTimer.isActive())
@@ -147,7 +157,7 @@ void AppStore::doReload()
 
 void AppStore::disconnectSyncFolder()
 {
-    if (!syncDirectory()) {
+    if (!syncDirectory() || !mayChange()) {
         emit syncOperationFinished();
         return;
     }

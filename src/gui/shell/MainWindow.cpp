@@ -14,6 +14,7 @@
 #include <QGraphicsBlurEffect>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -46,6 +47,19 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     split->addWidget(m_sidebar);
     m_detail->setObjectName(QStringLiteral("detail"));
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    auto* busy = new QProgressBar(m_detail);
+    busy->setObjectName(QStringLiteral("loadingIndicator"));
+    busy->setAccessibleName(QStringLiteral("Loading"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(6);
+    busy->hide();
+    m_busy = busy;
+    m_detailLayout->addWidget(m_busy);
+    m_busyTimer = new QTimer(this);
+    m_busyTimer->setSingleShot(true);
+    m_busyTimer->setInterval(kBusyDelayMs);
+    connect(m_busyTimer, &QTimer::timeout, this, [this] { m_busy->setVisible(m_loading); });
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -199,11 +213,37 @@ void MainWindow::openQuickAdd()
     dialog->show();
 }
 
+void MainWindow::setLoading(bool loading)
+{
+    m_loading = loading;
+    if (loading) {
+        m_busyTimer->start();
+    } else {
+        m_busyTimer->stop();
+        m_busy->hide();
+    }
+    applyEnabled();
+}
+
+QWidget* MainWindow::busyIndicator() const
+{
+    return m_busy;
+}
+
+void MainWindow::applyEnabled()
+{
+    const bool usable = !m_contentLocked && !m_loading;
+    centralWidget()->setEnabled(usable);
+    m_searchAction->setEnabled(usable);
+    if (m_quickAddAction)
+        m_quickAddAction->setEnabled(!m_loading); // while locked the quick add itself refuses
+}
+
 void MainWindow::setContentLocked(bool locked)
 {
     QWidget* content = centralWidget();
-    content->setEnabled(!locked);
-    m_searchAction->setEnabled(!locked);
+    m_contentLocked = locked;
+    applyEnabled();
     if (locked) {
         auto* blur = new QGraphicsBlurEffect(content);
         blur->setBlurRadius(18);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QTimer;
 class QVBoxLayout;
 
 namespace kv {
@@ -58,6 +59,13 @@ public:
     // Locked: the content ignores input and is blurred (radius 18) under the lock screen.
     void setContentLocked(bool locked);
 
+    // While the document loads the content ignores input; a busy indicator shows only when the
+    // load takes longer than kBusyDelayMs, so a quick one does not flash it.
+    static constexpr int kBusyDelayMs = 100;
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    QWidget* busyIndicator() const;
+
 public slots:
     void openSearch();
     void openQuickAdd();
@@ -70,6 +78,7 @@ private:
     void rebuildPage();
     void onDrilldownChanged();
     void onLastErrorChanged();
+    void applyEnabled();
 
     AppStore& m_store;
     Options m_options;
@@ -82,6 +91,10 @@ private:
     int m_pagesBuilt = 0;
     std::optional<TxDrilldown> m_lastDrilldown;
     bool m_alertShowing = false;
+    bool m_contentLocked = false;
+    bool m_loading = false;
+    QTimer* m_busyTimer = nullptr;
+    QWidget* m_busy = nullptr;
     QAction* m_searchAction = nullptr;
     QAction* m_quickAddAction = nullptr;
     QPointer<GlobalSearchView> m_search;

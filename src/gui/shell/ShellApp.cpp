@@ -26,10 +26,12 @@ namespace kv {
 namespace {
 
 // Provider keys and tokens live in the system keyring, or in secrets.json where none answers.
+// The document is read on the store's worker thread while the window is built and shown.
 AppStore::Options storeOptions()
 {
     AppStore::Options options;
     options.secrets = KeyringWithFallbackSecretStore::forDataDirectory(options.locations.dataDirectory);
+    options.loadInBackground = true;
     return options;
 }
 
@@ -73,13 +75,30 @@ bool ShellApp::start()
     options.quickAddInMenu = !trayAvailable;
     options.lockedCheck = [this] { return isLocked(); };
     m_window = std::make_unique<MainWindow>(*m_store, options);
+    StartupReport::attach(m_window.get(), m_sinceLaunch);
+    if (const std::optional<Section> section = StartupReport::sectionToShow())
+        m_window->select(*section);
+    // The window comes first; what needs the document follows when it is in.
+    if (m_store->isLoading()) {
+        m_window->setLoading(true);
+        connect(m_store.get(), &AppStore::loadingFinished, this, &ShellApp::onDocumentLoaded, Qt::SingleShotConnection);
+        m_window->show();
+    } else {
+        m_window->show();
+        onDocumentLoaded();
+    }
+    return true;
+}
+
+void ShellApp::onDocumentLoaded()
+{
+    // Lock first: the content it covers holds the user's data from now on.
+    m_window->setLoading(false);
     createLock();
     showOnboardingIfNeeded();
-    StartupReport::attach(m_window.get(), m_sinceLaunch);
-    m_window->show();
-    // Once the window is on screen.
+    StartupReport::documentShown(m_window.get(), m_sinceLaunch);
+    // Once the window is on screen with the document.
     QTimer::singleShot(0, this, &ShellApp::runLaunchChecks);
-    return true;
 }
 
 void ShellApp::showRefusal()
@@ -111,8 +130,8 @@ void ShellApp::createLock()
 
 bool ShellApp::isLocked() const
 {
-    // Fails closed: before the lock exists nothing may pass.
-    return !m_lock || m_lock->locked();
+    // Fails closed: before the lock exists (the document still loading) nothing may pass.
+    return !m_lock || m_lock->locked() || m_store->isLoading();
 }
 
 void ShellApp::showOnboardingIfNeeded()

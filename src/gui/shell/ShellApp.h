@@ -13,7 +13,8 @@ class MainWindow;
 class TrayQuickAdd;
 
 // The application object: owns the one store (created before any window), the main window and
-// the tray item, and runs the start-up steps in order.
+// the tray item, and runs the start-up steps in order: the window is shown while the store reads
+// the document on its worker thread; the lock, onboarding and daily checks follow once it is in.
 class ShellApp : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
 
 private:
     void showRefusal();
+    void onDocumentLoaded();
     void createLock();
     bool isLocked() const;
     void showOnboardingIfNeeded();

@@ -25,51 +25,6 @@ bool searchMatches(const Transaction& tx, const QString& needle)
     return std::any_of(tx.tags.cbegin(), tx.tags.cend(), [&](const QString& tag) { return containsText(tag, needle); });
 }
 
-// Instants as milliseconds, so a long list compares numbers rather than date-times.
-struct PreparedFilter
-{
-    const LedgerFilter& filter;
-    bool anyCategory;
-    bool anyType;
-    bool anyTag;
-    std::optional<TxType> type; // unset with anyType false: no stored type matches
-    std::optional<qint64> startMs;
-    std::optional<qint64> endMs;
-
-    explicit PreparedFilter(const LedgerFilter& f)
-        : filter(f)
-        , anyCategory(f.category == allText())
-        , anyType(f.type == allText())
-        , anyTag(f.tag == allText())
-        , type(txTypeFromString(f.type))
-    {
-        if (f.start)
-            startMs = f.start->toMSecsSinceEpoch();
-        if (f.end)
-            endMs = f.end->toMSecsSinceEpoch();
-    }
-
-    bool passes(const Transaction& tx) const
-    {
-        if (!anyCategory && tx.category != filter.category)
-            return false;
-        if (!anyType && (!type || tx.type != *type))
-            return false;
-        if (filter.account && tx.accountID != filter.account)
-            return false;
-        if (!anyTag && !tx.tags.contains(filter.tag))
-            return false;
-        if (startMs || endMs) {
-            const qint64 ms = tx.date.toMSecsSinceEpoch();
-            if (startMs && ms < *startMs)
-                return false;
-            if (endMs && ms >= *endMs)
-                return false;
-        }
-        return filter.search.isEmpty() || searchMatches(tx, filter.search);
-    }
-};
-
 QStringList sortedWithAll(QSet<QString> names)
 {
     QStringList list(names.cbegin(), names.cend());
@@ -81,14 +36,48 @@ QStringList sortedWithAll(QSet<QString> names)
 
 } // namespace
 
+// Instants as milliseconds, so a long list compares numbers rather than date-times.
+FilterCheck::FilterCheck(const LedgerFilter& filter)
+    : m_filter(filter)
+    , m_anyCategory(filter.category == allText())
+    , m_anyType(filter.type == allText())
+    , m_anyTag(filter.tag == allText())
+    , m_type(txTypeFromString(filter.type))
+{
+    if (filter.start)
+        m_startMs = filter.start->toMSecsSinceEpoch();
+    if (filter.end)
+        m_endMs = filter.end->toMSecsSinceEpoch();
+}
+
+bool FilterCheck::passes(const Transaction& tx) const
+{
+    if (!m_anyCategory && tx.category != m_filter.category)
+        return false;
+    if (!m_anyType && (!m_type || tx.type != *m_type))
+        return false;
+    if (m_filter.account && tx.accountID != m_filter.account)
+        return false;
+    if (!m_anyTag && !tx.tags.contains(m_filter.tag))
+        return false;
+    if (m_startMs || m_endMs) {
+        const qint64 ms = tx.date.toMSecsSinceEpoch();
+        if (m_startMs && ms < *m_startMs)
+            return false;
+        if (m_endMs && ms >= *m_endMs)
+            return false;
+    }
+    return m_filter.search.isEmpty() || searchMatches(tx, m_filter.search);
+}
+
 bool passes(const Transaction& tx, const LedgerFilter& filter)
 {
-    return PreparedFilter(filter).passes(tx);
+    return FilterCheck(filter).passes(tx);
 }
 
 QList<qsizetype> filterIndices(const QList<Transaction>& transactions, const LedgerFilter& filter)
 {
-    const PreparedFilter prepared(filter);
+    const FilterCheck prepared(filter);
     QList<qsizetype> out;
     out.reserve(transactions.size());
     for (qsizetype i = 0; i < transactions.size(); ++i) {

@@ -39,6 +39,23 @@ inline QString allText()
 // The filter tests in their fixed order; the search is used as typed (not trimmed).
 bool passes(const Transaction& tx, const LedgerFilter& filter);
 
+// The same tests with the filter's values prepared once, for testing many transactions.
+class FilterCheck
+{
+public:
+    explicit FilterCheck(const LedgerFilter& filter);
+    bool passes(const Transaction& tx) const;
+
+private:
+    LedgerFilter m_filter;
+    bool m_anyCategory;
+    bool m_anyType;
+    bool m_anyTag;
+    std::optional<TxType> m_type; // unset with m_anyType false: no stored type matches
+    std::optional<qint64> m_startMs;
+    std::optional<qint64> m_endMs;
+};
+
 // Positions in `transactions` of those that pass, in stored order.
 QList<qsizetype> filterIndices(const QList<Transaction>& transactions, const LedgerFilter& filter);
 

@@ -5,42 +5,82 @@
 #include "store/AppStore.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <numeric>
 
 namespace kv {
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
-constexpr qint64 kJulianDayOfEpoch = 2440588;
-// Offsets from UTC only change at instants that fall on a half hour of UTC (daylight-saving rules
-// of every zone with a non-whole-hour offset included), so one lookup per half hour is exact.
-constexpr qint64 kOffsetBucketMs = 1800000;
+// Above this many separate runs of inserted or removed rows, one layout change is cheaper for
+// the view than announcing each run.
+constexpr int kMaxRuns = 24;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-class LocalDayFinder
+// Rates looked up once per currency code; most neighbours share the previous one's.
+class NetRates
 {
 public:
-    qint64 julianDay(const QDateTime& instant)
+    explicit NetRates(const AppData& data)
+        : m_data(data)
     {
-        const qint64 ms = instant.toMSecsSinceEpoch();
-        const qint64 bucket = floorDiv(ms, kOffsetBucketMs);
-        auto it = m_offsets.constFind(bucket);
-        if (it == m_offsets.constEnd()) {
-            const int offset = QDateTime::fromMSecsSinceEpoch(bucket * kOffsetBucketMs).offsetFromUtc();
-            it = m_offsets.insert(bucket, offset);
+    }
+
+    double netOf(const Transaction& tx)
+    {
+        if (tx.type == TxType::Transfer)
+            return 0.0;
+        if (!m_haveLast || tx.currency != m_lastCode) {
+            auto it = m_rates.constFind(tx.currency);
+            if (it == m_rates.constEnd())
+                it = m_rates.insert(tx.currency, money::rate(m_data, tx.currency));
+            m_lastCode = tx.currency;
+            m_lastRate = *it;
+            m_haveLast = true;
         }
-        return floorDiv(ms + qint64(*it) * 1000, kMsPerDay) + kJulianDayOfEpoch;
+        return tx.type == TxType::Expense ? -tx.amount * m_lastRate : tx.amount * m_lastRate;
     }
 
 private:
-    QHash<qint64, int> m_offsets;
+    const AppData& m_data;
+    QHash<QString, double> m_rates;
+    QString m_lastCode;
+    double m_lastRate = 1;
+    bool m_haveLast = false;
+};
+
+// The ids a change names, with a small bit set in front: most transactions are not named, and
+// the bits say so without a lookup in the set.
+class Named
+{
+public:
+    explicit Named(const DocumentChange& change)
+    {
+        for (const QSet<QUuid>* set :
+             {&change.addedTransactions(), &change.removedTransactions(), &change.changedTransactions()}) {
+            for (const QUuid& id : *set) {
+                m_ids.insert(id);
+                const size_t bit = bitOf(id);
+                m_bits[bit / 64] |= quint64(1) << (bit % 64);
+            }
+        }
+    }
+
+    bool contains(const QUuid& id) const
+    {
+        if (m_ids.isEmpty())
+            return false;
+        const size_t bit = bitOf(id);
+        if (!(m_bits[bit / 64] & (quint64(1) << (bit % 64))))
+            return false;
+        return m_ids.contains(id);
+    }
+
+private:
+    static size_t bitOf(const QUuid& id) { return qHash(id) & 1023; }
+
+    std::array<quint64, 16> m_bits{};
+    QSet<QUuid> m_ids;
 };
 
 } // namespace
@@ -49,8 +89,8 @@ LedgerModel::LedgerModel(AppStore& store, QObject* parent)
     : QAbstractListModel(parent)
     , m_store(store)
 {
-    refreshDays();
-    rebuildRows();
+    connect(&m_store, &AppStore::documentChanged, this, &LedgerModel::onDocumentChanged);
+    rebuildAll();
 }
 
 void LedgerModel::setFilter(const LedgerFilter& filter)
@@ -58,83 +98,364 @@ void LedgerModel::setFilter(const LedgerFilter& filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    rebuildRows();
+    // A filter set from another slot of the same change can run before the change reaches the
+    // model: the rows must describe this list, never index past an older one.
+    if (m_revision != m_store.revision() || m_info.size() != m_store.data().transactions.size()) {
+        rebuildAll();
+        return;
+    }
+    beginResetModel();
+    const QList<Transaction>& txs = m_store.data().transactions;
+    const ledger::FilterCheck check(m_filter);
+    for (qsizetype i = 0; i < txs.size(); ++i)
+        m_info[i].passes = check.passes(txs.at(i));
+    install(layOut(m_order, m_info));
+    endResetModel();
+    emit rebuilt();
 }
 
 void LedgerModel::refresh()
 {
-    refreshDays();
-    rebuildRows();
+    if (m_revision != m_store.revision() || m_info.size() != m_store.data().transactions.size())
+        rebuildAll();
 }
 
-void LedgerModel::refreshDays()
+void LedgerModel::onDocumentChanged(const DocumentChange& change)
 {
-    const QList<Transaction>& txs = m_store.data().transactions;
-    LocalDayFinder finder;
-    m_daysRevision = m_store.revision();
-    m_dayOfTx.resize(txs.size());
-    for (qsizetype i = 0; i < txs.size(); ++i)
-        m_dayOfTx[i] = finder.julianDay(txs.at(i).date);
+    if (change.fromRevision() != m_revision) {
+        rebuildAll();
+        return;
+    }
+    if (change.touches(DocumentChange::Transactions)) {
+        if (!change.transactionsExact() || !applyExact(change)) {
+            rebuildAll();
+            return;
+        }
+    }
+    // Rates and the base currency give every row its net.
+    if (change.touches(DocumentChange::FxRates | DocumentChange::Settings))
+        applyNets();
+    m_revision = m_store.revision();
+    emit rebuilt();
 }
 
-void LedgerModel::rebuildRows()
+namespace {
+
+LedgerModel::DayGroup newGroup(qint64 day, int firstRow)
+{
+    LedgerModel::DayGroup group;
+    group.day = QDate::fromJulianDay(day);
+    group.firstRow = firstRow;
+    return group;
+}
+
+} // namespace
+
+void LedgerModel::rebuildAll()
 {
     beginResetModel();
     const AppData& data = m_store.data();
-    // A filter set from another slot of the same change can run before refresh(): the days must
-    // describe this list, never index past an older one.
-    if (m_daysRevision != m_store.revision() || m_dayOfTx.size() != data.transactions.size())
-        refreshDays();
-    m_filtered = ledger::filterIndices(data.transactions, m_filter);
-
-    // Newest day first; a stable sort keeps the stored order inside a day.
-    QList<qsizetype> ordered = m_filtered;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [this](qsizetype a, qsizetype b) { return m_dayOfTx.at(a) > m_dayOfTx.at(b); });
-
-    // Rates looked up once per currency code; most neighbours share the previous one's.
-    QHash<QString, double> rates;
-    QString lastCode;
-    double lastRate = 1;
-    bool haveLast = false;
-    auto netOf = [&](const Transaction& tx) {
-        if (tx.type == TxType::Transfer)
-            return 0.0;
-        if (!haveLast || tx.currency != lastCode) {
-            auto it = rates.constFind(tx.currency);
-            if (it == rates.constEnd())
-                it = rates.insert(tx.currency, money::rate(data, tx.currency));
-            lastCode = tx.currency;
-            lastRate = *it;
-            haveLast = true;
-        }
-        return tx.type == TxType::Expense ? -tx.amount * lastRate : tx.amount * lastRate;
-    };
-
-    m_groups.clear();
-    m_rows.clear();
-    m_rows.reserve(ordered.size() + 64);
-    m_net = 0;
-    qint64 currentDay = std::numeric_limits<qint64>::min();
-    for (qsizetype index : ordered) {
-        const qint64 day = m_dayOfTx.at(index);
-        if (m_groups.isEmpty() || day != currentDay) {
-            currentDay = day;
-            DayGroup group;
-            group.day = QDate::fromJulianDay(day);
-            group.firstRow = int(m_rows.size());
-            m_groups.append(group);
-            m_rows.append(Row{int(m_groups.size() - 1), -1});
-        }
-        const double net = netOf(data.transactions.at(index));
-        DayGroup& group = m_groups.last();
-        group.count += 1;
-        group.net += net;
-        m_net += net;
-        m_rows.append(Row{int(m_groups.size() - 1), index});
+    const QList<Transaction>& txs = data.transactions;
+    NetRates rates(data);
+    const ledger::FilterCheck check(m_filter);
+    m_days.trim(txs.size());
+    m_info.resize(txs.size());
+    for (qsizetype i = 0; i < txs.size(); ++i) {
+        const Transaction& tx = txs.at(i);
+        m_info[i] = TxInfo{tx.id, m_days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
     }
+    orderByDay();
+    install(layOut(m_order, m_info));
+    m_revision = m_store.revision();
     endResetModel();
     emit rebuilt();
+}
+
+void LedgerModel::orderByDay()
+{
+    const qsizetype n = m_info.size();
+    m_order.resize(n);
+    if (n == 0)
+        return;
+    qint64 lo = std::numeric_limits<qint64>::max();
+    qint64 hi = std::numeric_limits<qint64>::min();
+    for (const TxInfo& t : std::as_const(m_info)) {
+        lo = std::min(lo, t.day);
+        hi = std::max(hi, t.day);
+    }
+    if (hi - lo > 4 * n + 4096) {
+        // Days spread over ages: a plain stable sort.
+        std::iota(m_order.begin(), m_order.end(), qsizetype(0));
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [this](qsizetype a, qsizetype b) { return m_info.at(a).day > m_info.at(b).day; });
+        return;
+    }
+    // Counting sort, newest day first; positions go in rising, so a day keeps the stored order.
+    QList<qsizetype> start(hi - lo + 2, 0);
+    for (const TxInfo& t : std::as_const(m_info))
+        ++start[hi - t.day + 1];
+    for (qsizetype b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    for (qsizetype i = 0; i < n; ++i)
+        m_order[start[hi - m_info.at(i).day]++] = i;
+}
+
+LedgerModel::Layout LedgerModel::layOut(const QList<qsizetype>& order, const QList<TxInfo>& info) const
+{
+    Layout out;
+    out.rows.reserve(order.size() + 64);
+    qint64 current = 0;
+    for (qsizetype index : order) {
+        const TxInfo& t = info.at(index);
+        if (!t.passes)
+            continue;
+        if (out.groups.isEmpty() || t.day != current) {
+            current = t.day;
+            out.groups.append(newGroup(t.day, int(out.rows.size())));
+            out.rows.append(Row{int(out.groups.size() - 1), -1});
+        }
+        DayGroup& group = out.groups.last();
+        group.count += 1;
+        group.net += t.net;
+        out.net += t.net;
+        out.count += 1;
+        out.rows.append(Row{int(out.groups.size() - 1), index});
+    }
+    return out;
+}
+
+void LedgerModel::install(Layout layout)
+{
+    m_rows = std::move(layout.rows);
+    m_groups = std::move(layout.groups);
+    m_net = layout.net;
+    m_filteredCount = layout.count;
+}
+
+void LedgerModel::applyNets()
+{
+    const QList<Transaction>& txs = m_store.data().transactions;
+    if (m_info.size() != txs.size())
+        return rebuildAll();
+    NetRates rates(m_store.data());
+    for (qsizetype i = 0; i < txs.size(); ++i)
+        m_info[i].net = rates.netOf(txs.at(i));
+    install(layOut(m_order, m_info));
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
+bool LedgerModel::applyExact(const DocumentChange& change)
+{
+    const AppData& data = m_store.data();
+    const QList<Transaction>& txs = data.transactions;
+    const qsizetype oldN = m_info.size();
+    const qsizetype newN = txs.size();
+    const Named named(change);
+    NetRates rates(data);
+    const ledger::FilterCheck check(m_filter);
+    auto infoOf = [&](const Transaction& tx) {
+        return TxInfo{tx.id, m_days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
+    };
+
+    // Transactions the change does not name kept their order: walking both lists side by side
+    // pairs them, and everything between is a named one leaving or arriving.
+    QList<qsizetype> oldToNew(oldN, -1);
+    QList<TxInfo> info(newN);
+    QList<bool> stable(newN, false);  // paired and on the same day: keeps its place in the order
+    QList<bool> keptTx(newN, false);  // a row before and after, in the same place among the kept
+    QList<bool> touched(newN, false); // named by the change: its row shows something new
+    QList<qsizetype> moved;           // positions that take a new place in the order
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < oldN || j < newN) {
+        if (i < oldN && j < newN && m_info.at(i).id == txs.at(j).id) {
+            const TxInfo& was = m_info.at(i);
+            oldToNew[i] = j;
+            if (named.contains(was.id)) {
+                info[j] = infoOf(txs.at(j));
+                touched[j] = true;
+            } else {
+                info[j] = was;
+            }
+            if (info.at(j).day == was.day) {
+                stable[j] = true;
+                keptTx[j] = was.passes && info.at(j).passes;
+            } else {
+                moved.append(j);
+            }
+            ++i;
+            ++j;
+        } else if (j < newN && named.contains(txs.at(j).id)) {
+            info[j] = infoOf(txs.at(j));
+            touched[j] = true;
+            moved.append(j);
+            ++j;
+        } else if (i < oldN && named.contains(m_info.at(i).id)) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+
+    // The new order: the stable ones in their old order, the moved ones merged in by day.
+    const auto before = [&](qsizetype a, qsizetype b) {
+        return info.at(a).day != info.at(b).day ? info.at(a).day > info.at(b).day : a < b;
+    };
+    std::sort(moved.begin(), moved.end(), before);
+    QList<qsizetype> order;
+    order.reserve(newN);
+    qsizetype m = 0;
+    for (qsizetype was : std::as_const(m_order)) {
+        const qsizetype now = oldToNew.at(was);
+        if (now < 0 || !stable.at(now))
+            continue;
+        while (m < moved.size() && before(moved.at(m), now))
+            order.append(moved.at(m++));
+        order.append(now);
+    }
+    while (m < moved.size())
+        order.append(moved.at(m++));
+    if (order.size() != newN)
+        return false;
+
+    Layout next = layOut(order, info);
+    if (!moveTo(std::move(next), oldToNew, keptTx, touched))
+        return false;
+    m_info = std::move(info);
+    m_order = std::move(order);
+    return true;
+}
+
+bool LedgerModel::moveTo(Layout next, const QList<qsizetype>& oldToNew, const QList<bool>& keptTx,
+                         const QList<bool>& touched)
+{
+    // Day headers stay where their day has rows before and after; both lists run newest first.
+    QList<int> pairedGroup(next.groups.size(), -1); // new group -> old group of the same day
+    QList<bool> oldGroupKept(m_groups.size(), false);
+    for (qsizetype a = 0, b = 0; a < m_groups.size() && b < next.groups.size();) {
+        if (m_groups.at(a).day == next.groups.at(b).day) {
+            pairedGroup[b] = int(a);
+            oldGroupKept[a] = true;
+            ++a;
+            ++b;
+        } else if (m_groups.at(a).day > next.groups.at(b).day) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+    const auto keptOld = [&](const Row& row) {
+        if (row.tx < 0)
+            return oldGroupKept.value(row.group, false);
+        const qsizetype now = oldToNew.value(row.tx, -1);
+        return now >= 0 && keptTx.at(now);
+    };
+    const auto keptNew = [&](const Row& row) {
+        return row.tx < 0 ? pairedGroup.at(row.group) >= 0 : keptTx.at(row.tx);
+    };
+
+    // The kept rows must be the same rows in the same order on both sides.
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype newCount = next.rows.size();
+    QList<int> oldToNewRow(oldCount, -1);
+    int runs = 0;
+    {
+        qsizetype a = 0;
+        qsizetype b = 0;
+        bool inRun = false;
+        while (a < oldCount || b < newCount) {
+            if (a < oldCount && !keptOld(m_rows.at(a))) {
+                runs += inRun ? 0 : 1;
+                inRun = true;
+                ++a;
+            } else if (b < newCount && !keptNew(next.rows.at(b))) {
+                runs += inRun ? 0 : 1;
+                inRun = true;
+                ++b;
+            } else if (a < oldCount && b < newCount) {
+                const Row& was = m_rows.at(a);
+                const Row& now = next.rows.at(b);
+                const bool same = was.tx < 0 ? now.tx < 0 && pairedGroup.at(now.group) == was.group
+                                             : now.tx >= 0 && oldToNew.at(was.tx) == now.tx;
+                if (!same)
+                    return false;
+                oldToNewRow[a] = int(b);
+                inRun = false;
+                ++a;
+                ++b;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    emit aboutToUpdate();
+    const QList<DayGroup> oldGroups = m_groups;
+    if (runs <= kMaxRuns) {
+        // Rows inserted below point at the new groups; kept rows get theirs as the walk passes.
+        m_groups = next.groups;
+        qsizetype a = 0;
+        qsizetype b = 0;
+        int pos = 0;
+        while (a < oldCount || b < newCount) {
+            if (a < oldCount && oldToNewRow.at(a) < 0) {
+                qsizetype end = a;
+                while (end < oldCount && oldToNewRow.at(end) < 0)
+                    ++end;
+                const int n = int(end - a);
+                beginRemoveRows({}, pos, pos + n - 1);
+                m_rows.remove(pos, n);
+                endRemoveRows();
+                a = end;
+            } else if (b < newCount && !keptNew(next.rows.at(b))) {
+                qsizetype end = b;
+                while (end < newCount && !keptNew(next.rows.at(end)))
+                    ++end;
+                const int n = int(end - b);
+                beginInsertRows({}, pos, pos + n - 1);
+                m_rows.insert(pos, n, Row{});
+                std::copy(next.rows.cbegin() + b, next.rows.cbegin() + end, m_rows.begin() + pos);
+                endInsertRows();
+                pos += n;
+                b = end;
+            } else {
+                m_rows[pos] = next.rows.at(b);
+                ++a;
+                ++b;
+                ++pos;
+            }
+        }
+        install(std::move(next));
+    } else {
+        emit layoutAboutToBeChanged();
+        const QModelIndexList from = persistentIndexList();
+        install(std::move(next));
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& index : from) {
+            const int row = oldToNewRow.value(index.row(), -1);
+            to.append(row < 0 ? QModelIndex() : this->index(row));
+        }
+        changePersistentIndexList(from, to);
+        emit layoutChanged();
+    }
+
+    // What changed in place: named transactions and the headers above days whose figures moved.
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Row& r = m_rows.at(row);
+        bool changed = false;
+        if (r.tx >= 0) {
+            changed = touched.at(r.tx) && keptTx.at(r.tx);
+        } else if (const int was = pairedGroup.at(r.group); was >= 0) {
+            const DayGroup& before = oldGroups.at(was);
+            const DayGroup& now = m_groups.at(r.group);
+            changed = before.net != now.net || before.count != now.count;
+        }
+        if (changed)
+            emit dataChanged(index(row), index(row));
+    }
+    return true;
 }
 
 int LedgerModel::rowCount(const QModelIndex& parent) const
@@ -151,7 +472,7 @@ const Transaction* LedgerModel::transactionAt(int row) const
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).tx < 0)
         return nullptr;
-    // Rows are rebuilt on every change of the document; the bound only guards a missed one.
+    // Rows follow every change of the document; the bound only guards a missed one.
     const QList<Transaction>& txs = m_store.data().transactions;
     const qsizetype index = m_rows.at(row).tx;
     return index < txs.size() ? &txs.at(index) : nullptr;
@@ -161,15 +482,15 @@ const LedgerModel::DayGroup* LedgerModel::groupAt(int row) const
 {
     if (row < 0 || row >= m_rows.size())
         return nullptr;
-    return &m_groups.at(m_rows.at(row).group);
+    const int group = m_rows.at(row).group;
+    return group >= 0 && group < m_groups.size() ? &m_groups.at(group) : nullptr;
 }
 
 int LedgerModel::rowOf(const QUuid& id) const
 {
-    const QList<Transaction>& txs = m_store.data().transactions;
     for (int row = 0; row < m_rows.size(); ++row) {
         const qsizetype tx = m_rows.at(row).tx;
-        if (tx >= 0 && tx < txs.size() && txs.at(tx).id == id)
+        if (tx >= 0 && tx < m_info.size() && m_info.at(tx).id == id)
             return row;
     }
     return -1;
@@ -178,11 +499,10 @@ int LedgerModel::rowOf(const QUuid& id) const
 QList<QUuid> LedgerModel::filteredIds() const
 {
     QList<QUuid> ids;
-    ids.reserve(m_filtered.size());
-    const QList<Transaction>& txs = m_store.data().transactions;
-    for (qsizetype index : m_filtered) {
-        if (index < txs.size())
-            ids.append(txs.at(index).id);
+    ids.reserve(m_filteredCount);
+    for (const TxInfo& t : m_info) {
+        if (t.passes)
+            ids.append(t.id);
     }
     return ids;
 }
@@ -192,7 +512,9 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const int row = index.row();
-    const DayGroup& group = m_groups.at(m_rows.at(row).group);
+    const DayGroup* group = groupAt(row);
+    if (!group)
+        return {};
     const Transaction* tx = transactionAt(row);
     switch (role) {
     case IsHeaderRole:
@@ -200,17 +522,17 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const
     case TransactionIdRole:
         return tx ? QVariant::fromValue(tx->id) : QVariant();
     case DayRole:
-        return group.day;
+        return group->day;
     case DayLabelRole:
-        return ledger::relativeDay(group.day, Clock::today());
+        return ledger::relativeDay(group->day, Clock::today());
     case DayNetRole:
-        return group.net;
+        return group->net;
     case DayNetTextRole:
-        return ledger::signedMoney(group.net, money::baseSymbol(m_store.data()));
+        return ledger::signedMoney(group->net, money::baseSymbol(m_store.data()));
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         if (!tx)
-            return ledger::relativeDay(group.day, Clock::today());
+            return ledger::relativeDay(group->day, Clock::today());
         return tx->payee.isEmpty() ? tx->category : tx->payee;
     default:
         return {};

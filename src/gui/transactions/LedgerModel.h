@@ -1,20 +1,22 @@
 #pragma once
 
+#include "transactions/LedgerDays.h"
 #include "transactions/LedgerLogic.h"
 
 #include <QAbstractListModel>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QUuid>
 
 namespace kv {
 
 class AppStore;
+class DocumentChange;
 
 // The ledger's rows: one header row per day (newest day first) followed by that day's filtered
-// transactions in stored order. Rows point into the store's transaction list, so the model is
-// rebuilt synchronously on every change of the document; filtering is one pass over the list.
+// transactions in stored order. Rows point into the store's transaction list. A change the store
+// describes exactly moves, inserts, removes and updates only the rows it touched; any other change
+// lays the rows out anew from what is remembered per transaction (its day above all).
 class LedgerModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -42,7 +44,7 @@ public:
 
     const LedgerFilter& filter() const { return m_filter; }
     void setFilter(const LedgerFilter& filter);
-    // Recomputes from the store; called on every change of the document.
+    // Catches up with the store when a change has not reached the model yet; otherwise nothing.
     void refresh();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -57,32 +59,60 @@ public:
     int rowOf(const QUuid& id) const;
 
     const QList<DayGroup>& groups() const { return m_groups; }
-    int filteredCount() const { return int(m_filtered.size()); }
+    int filteredCount() const { return m_filteredCount; }
     double filteredNet() const { return m_net; }
     QList<QUuid> filteredIds() const;
 
 signals:
-    // After a rebuild (filter or data), once the rows are in place.
+    // Before the rows change for a change of the document (rows may then be removed and inserted).
+    void aboutToUpdate();
+    // After the rows changed (filter or data), once they are in place.
     void rebuilt();
 
 private:
+    // What the model remembers of each stored transaction, index for index with the store's list.
+    struct TxInfo
+    {
+        QUuid id;
+        qint64 day = 0;
+        double net = 0;
+        bool passes = false;
+    };
     struct Row
     {
         int group = 0;
         qsizetype tx = -1; // -1 for the header
     };
+    struct Layout
+    {
+        QList<Row> rows;
+        QList<DayGroup> groups;
+        double net = 0;
+        int count = 0;
+    };
 
-    void rebuildRows();
-    void refreshDays();
+    void onDocumentChanged(const DocumentChange& change);
+    // Everything worked out again (days from the cache) and the model reset.
+    void rebuildAll();
+    // False when the change could not be followed; the caller then rebuilds.
+    bool applyExact(const DocumentChange& change);
+    void applyNets();
+    Layout layOut(const QList<qsizetype>& order, const QList<TxInfo>& info) const;
+    void orderByDay();
+    // Emits the row changes that turn the current rows into `next`; false when they do not match.
+    bool moveTo(Layout next, const QList<qsizetype>& oldToNew, const QList<bool>& keptTx, const QList<bool>& touched);
+    void install(Layout layout);
 
     AppStore& m_store;
     LedgerFilter m_filter;
-    QList<qint64> m_dayOfTx;    // local julian day of every stored transaction
-    quint64 m_daysRevision = 0; // the store's revision m_dayOfTx was worked out for
-    QList<qsizetype> m_filtered;
+    LedgerDays m_days;
+    quint64 m_revision = 0; // the store's revision the rows describe
+    QList<TxInfo> m_info;
+    QList<qsizetype> m_order; // every stored position, newest day first, stored order inside a day
     QList<DayGroup> m_groups;
     QList<Row> m_rows;
     double m_net = 0;
+    int m_filteredCount = 0;
 };
 
 } // namespace kv

@@ -135,6 +135,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TransactionsView::onViewSelectionChanged);
     connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoringSelection = true; });
+    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] { m_restoringSelection = true; });
     connect(m_model, &LedgerModel::rebuilt, this, [this] {
         restoreSelection();
         refreshSummary();

@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "TempStore.h"
 
 #include "shell/GlobalSearchView.h"
@@ -254,6 +255,8 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
         {
             ShellApp app{QElapsedTimer()};
+            // The store reads the (missing) file on its worker thread; changes wait for that.
+            ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
             app.store().edit([lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
             OnboardingView::setOnboarded(app.store(), true);
             ASSERT_TRUE(app.start());

@@ -1,0 +1,407 @@
+#include "StoreTestSupport.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QDateTime kNoon = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+
+class ChangeSets : public StoreFixture
+{
+protected:
+    void SetUp() override { open(60000); }
+
+    // A store over the fixture's folder whose announcements are recorded.
+    void open(int saveDelayMs)
+    {
+        store.reset(); // the folder's instance lock goes first
+        store = makeStore(saveDelayMs);
+        changes.clear();
+        dataChanges = 0;
+        QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
+                         [this](const DocumentChange& change) { changes.append(change); });
+        QObject::connect(store.get(), &AppStore::dataChanged, store.get(), [this] { ++dataChanges; });
+    }
+
+    // Three transactions, newest first, and the record of announcements cleared.
+    void seed()
+    {
+        for (int i = 0; i < 3; ++i)
+            store->add(makeTx(QStringLiteral("T%1").arg(i), kNoon.addDays(-i)));
+        changes.clear();
+        dataChanges = 0;
+    }
+    QUuid idAt(int i) const { return store->data().transactions.at(i).id; }
+
+    std::unique_ptr<AppStore> store;
+    QList<DocumentChange> changes;
+    int dataChanges = 0;
+};
+
+struct Expected
+{
+    DocumentChange::Parts parts;
+    bool exact;
+    qsizetype added;
+    qsizetype removed;
+    qsizetype changed;
+};
+
+} // namespace
+
+TEST_F(ChangeSets, EachOperationAnnouncesOnceWhatItTouched)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AppStore&, const QList<QUuid>&)> run;
+        Expected expected;
+    };
+    const DocumentChange::Parts tx = DocumentChange::Transactions;
+    const QList<Case> cases = {
+        {"add",
+         [](AppStore& s, const QList<QUuid>&) { s.add(makeTx(QStringLiteral("N"), kNoon)); },
+         {tx, true, 1, 0, 0}},
+        {"update",
+         [](AppStore& s, const QList<QUuid>&) {
+             Transaction t = s.data().transactions.at(1);
+             t.date = kNoon.addDays(9);
+             s.update(t);
+         },
+         {tx, true, 0, 0, 1}},
+        {"delete",
+         [](AppStore& s, const QList<QUuid>& ids) {
+             s.deleteTransactions({ids.at(0), ids.at(2)});
+         },
+         {tx, true, 0, 2, 0}},
+        {"delete nothing", [](AppStore& s, const QList<QUuid>&) { s.deleteTransactions({}); }, {tx, true, 0, 0, 0}},
+        {"undo",
+         [](AppStore& s, const QList<QUuid>& ids) {
+             s.deleteWithUndo({ids.at(1)});
+             s.undoDelete();
+         },
+         {tx, true, 1, 1, 0}},
+        {"recategorise",
+         [](AppStore& s, const QList<QUuid>& ids) { s.bulkRecategorize({ids.at(0)}, QStringLiteral("X")); },
+         {tx, true, 0, 0, 1}},
+        {"import",
+         [](AppStore& s, const QList<QUuid>&) {
+             s.addTransactions({makeTx(QStringLiteral("A"), kNoon), makeTx(QStringLiteral("B"), kNoon.addDays(-7))});
+         },
+         {tx, true, 2, 0, 0}},
+        {"base rate",
+         [](AppStore& s, const QList<QUuid>&) { s.ensureBaseRate(); },
+         {DocumentChange::FxRates, false, 0, 0, 0}},
+        {"scoped edit",
+         [](AppStore& s, const QList<QUuid>&) {
+             s.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
+         },
+         {DocumentChange::Settings, false, 0, 0, 0}},
+        {"generic edit",
+         [](AppStore& s, const QList<QUuid>&) { s.edit([](AppData&) {}); },
+         {DocumentChange::allParts(), false, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(60000);
+        seed();
+        const QList<QUuid> ids{idAt(0), idAt(1), idAt(2)};
+        const quint64 before = store->revision();
+        c.run(*store, ids);
+        ASSERT_FALSE(changes.isEmpty());
+        // Undo is two operations; every other case is one announcement.
+        EXPECT_EQ(changes.size(), std::string(c.name) == "undo" ? 2 : 1);
+        EXPECT_EQ(dataChanges, changes.size());
+        DocumentChange all = changes.first();
+        for (qsizetype i = 1; i < changes.size(); ++i)
+            all.merge(changes.at(i));
+        EXPECT_EQ(all.parts(), c.expected.parts);
+        EXPECT_EQ(all.transactionsExact(), c.expected.exact);
+        EXPECT_EQ(all.addedTransactions().size(), c.expected.added);
+        EXPECT_EQ(all.removedTransactions().size(), c.expected.removed);
+        EXPECT_EQ(all.changedTransactions().size(), c.expected.changed);
+        EXPECT_EQ(changes.first().fromRevision(), before);
+        EXPECT_EQ(changes.last().toRevision(), store->revision());
+        EXPECT_EQ(store->lastChange().toRevision(), store->revision());
+    }
+}
+
+TEST_F(ChangeSets, SetDataNamesOnlyTheListsThatAreNoLongerTheSame)
+{
+    seed();
+    AppData next = store->data();
+    next.holdings.append(Holding{});
+    store->setData(next);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).parts(), DocumentChange::Parts(DocumentChange::Holdings));
+
+    changes.clear();
+    AppData other = store->data();
+    other.transactions[0].note = QStringLiteral("changed elsewhere");
+    store->setData(other);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes.at(0).touches(DocumentChange::Transactions));
+    EXPECT_FALSE(changes.at(0).transactionsExact()) << "a list that is not the same one may have changed anyhow";
+}
+
+TEST_F(ChangeSets, AddWithRoundUpIsOneAnnouncementNamingTheGoal)
+{
+    SavingsGoal goal;
+    store->edit([&](AppData& d) {
+        d.goals = {goal};
+        d.settings.roundUpEnabled = true;
+        d.settings.roundUpGoalID = goal.id;
+    });
+    changes.clear();
+    dataChanges = 0;
+    store->add(makeTx(QStringLiteral("Coffee"), kNoon, 3.4));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(dataChanges, 1);
+    EXPECT_TRUE(changes.at(0).touches(DocumentChange::Goals));
+    EXPECT_TRUE(changes.at(0).transactionsExact());
+    EXPECT_GT(store->data().goals.at(0).saved, 0.5);
+}
+
+TEST_F(ChangeSets, RecurringPostingsAreNamedById)
+{
+    seed();
+    RecurringRule rule;
+    rule.name = QStringLiteral("Rent");
+    rule.amount = 900;
+    rule.nextDate = Clock::now().addDays(-40);
+    rule.frequency = RecurFrequency::Monthly;
+    store->edit(DocumentChange::Recurring, [&](AppData& d) { d.recurring = {rule}; });
+    changes.clear();
+    const qsizetype before = store->data().transactions.size();
+    const int posted = store->processRecurring();
+    ASSERT_GE(posted, 1);
+    ASSERT_EQ(changes.size(), 1);
+    const DocumentChange& change = changes.at(0);
+    EXPECT_TRUE(change.transactionsExact());
+    EXPECT_TRUE(change.touches(DocumentChange::Recurring));
+    EXPECT_EQ(change.addedTransactions().size(), posted);
+    EXPECT_EQ(store->data().transactions.size(), before + posted);
+    for (const Transaction& t : store->data().transactions)
+        EXPECT_EQ(change.addedTransactions().contains(t.id), t.payee == QStringLiteral("Rent"))
+            << t.payee.toStdString();
+}
+
+// The operations place transactions exactly where appending and a stable sort would, also among
+// equal instants and in a list that was read in another order.
+TEST_F(ChangeSets, OrderEqualsAppendAndStableSortForRandomOperations)
+{
+    QRandomGenerator rng(7);
+    QList<Transaction> reference;
+    const auto sortReference = [&] {
+        std::stable_sort(reference.begin(), reference.end(),
+                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+    };
+    // Few distinct instants, so equal dates are common; the start is deliberately out of order.
+    const auto anyDate = [&] { return kNoon.addSecs(3600 * qint64(rng.bounded(6))); };
+    QList<Transaction> start;
+    for (int i = 0; i < 12; ++i)
+        start.append(makeTx(QStringLiteral("S%1").arg(i), anyDate()));
+    store->edit([&](AppData& d) { d.transactions = start; });
+    reference = start;
+    QList<Transaction> lastDeleted;
+
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const QList<Transaction>& txs = store->data().transactions;
+        switch (rng.bounded(6)) {
+        case 0: {
+            const Transaction t = makeTx(QStringLiteral("A%1").arg(step), anyDate());
+            store->add(t);
+            reference.append(t);
+            sortReference();
+            break;
+        }
+        case 1: {
+            if (txs.isEmpty())
+                break;
+            Transaction t = txs.at(rng.bounded(int(txs.size())));
+            t.date = anyDate();
+            t.note = QString::number(step);
+            store->update(t);
+            for (Transaction& r : reference) {
+                if (r.id == t.id) {
+                    r = t;
+                    break;
+                }
+            }
+            sortReference();
+            break;
+        }
+        case 2: {
+            QSet<QUuid> ids;
+            for (int k = 0; k < 2 && !txs.isEmpty(); ++k)
+                ids.insert(txs.at(rng.bounded(int(txs.size()))).id);
+            store->deleteWithUndo(ids);
+            lastDeleted.clear();
+            for (const Transaction& r : std::as_const(reference)) {
+                if (ids.contains(r.id))
+                    lastDeleted.append(r);
+            }
+            reference.removeIf([&](const Transaction& r) { return ids.contains(r.id); });
+            break;
+        }
+        case 3:
+            store->undoDelete();
+            reference.append(lastDeleted);
+            if (!lastDeleted.isEmpty())
+                sortReference();
+            lastDeleted.clear();
+            break;
+        case 4: {
+            QList<Transaction> batch;
+            for (int k = 0; k < 3; ++k)
+                batch.append(makeTx(QStringLiteral("I%1-%2").arg(step).arg(k), anyDate()));
+            store->addTransactions(batch);
+            reference.append(batch);
+            sortReference();
+            break;
+        }
+        case 5:
+            if (!txs.isEmpty()) {
+                const QUuid id = txs.at(rng.bounded(int(txs.size()))).id;
+                store->bulkRecategorize({id}, QStringLiteral("C%1").arg(step));
+                for (Transaction& r : reference) {
+                    if (r.id == id) {
+                        r.category = QStringLiteral("C%1").arg(step);
+                        r.subcategory.clear();
+                    }
+                }
+            }
+            break;
+        }
+        ASSERT_EQ(store->data().transactions, reference);
+    }
+}
+
+TEST_F(ChangeSets, AMergeWithTheFileOnDiskNamesTheTransactionsItChanged)
+{
+    open(20);
+    seed();
+    ASSERT_TRUE(settle(*store));
+    // Another program changes one transaction and adds one.
+    AppData disk = decodeFile(localFile());
+    disk.transactions[1].note = QStringLiteral("from elsewhere");
+    const Transaction extra = makeTx(QStringLiteral("Elsewhere"), kNoon.addDays(-10));
+    disk.transactions.append(extra);
+    writeFile(localFile(), DataFile::encode(disk).value());
+
+    changes.clear();
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Here"); });
+    ASSERT_TRUE(settle(*store));
+    ASSERT_EQ(changes.size(), 2); // the edit, then the merged document
+    const DocumentChange& merged = changes.at(1);
+    EXPECT_TRUE(merged.transactionsExact());
+    EXPECT_EQ(merged.addedTransactions(), QSet<QUuid>{extra.id});
+    EXPECT_EQ(merged.changedTransactions(), QSet<QUuid>{disk.transactions.at(1).id});
+    EXPECT_TRUE(merged.removedTransactions().isEmpty());
+    EXPECT_EQ(store->data().settings.userName, QStringLiteral("Here"));
+}
+
+// After a save, a load or a merge, the list the GUI thread edits is its own: the save queue keeps
+// a copy of its own as its merge base, so the next edit does not copy the whole list.
+TEST_F(ChangeSets, TheDocumentsListIsNotSharedWithTheSaveQueueAfterASave)
+{
+    open(20);
+    seed();
+    ASSERT_TRUE(settle(*store));
+    EXPECT_TRUE(store->data().transactions.isDetached());
+
+    // Loaded at start.
+    open(20);
+    ASSERT_EQ(store->data().transactions.size(), 3);
+    EXPECT_TRUE(store->data().transactions.isDetached());
+
+    // Adopted from a merge.
+    AppData disk = decodeFile(localFile());
+    disk.transactions[0].note = QStringLiteral("other writer");
+    writeFile(localFile(), DataFile::encode(disk).value());
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Me"); });
+    ASSERT_TRUE(settle(*store));
+    ASSERT_EQ(store->data().transactions.at(0).note, QStringLiteral("other writer"));
+    EXPECT_TRUE(store->data().transactions.isDetached());
+
+    // Reread from disk.
+    store->reloadFromDisk();
+    ASSERT_TRUE(settle(*store));
+    EXPECT_TRUE(waitUntil([&] { return store->data().transactions.isDetached(); }));
+}
+
+TEST_F(ChangeSets, ABackgroundLoadRefusesChangesUntilTheDocumentIsIn)
+{
+    open(20);
+    store->add(makeTx(QStringLiteral("Kept"), kNoon));
+    ASSERT_TRUE(settle(*store));
+    store.reset();
+    const QByteArray onDisk = readFile(localFile());
+    AppStore::Options o = options(20);
+    o.loadInBackground = true;
+    AppStore loading(o);
+    int finished = 0;
+    QObject::connect(&loading, &AppStore::loadingFinished, &loading, [&] { ++finished; });
+    ASSERT_TRUE(loading.isLoading());
+    EXPECT_TRUE(loading.data().transactions.isEmpty());
+
+    loading.add(makeTx(QStringLiteral("Too early"), kNoon));
+    loading.edit([](AppData& d) { d.settings.userName = QStringLiteral("Too early"); });
+    loading.saveNow();
+    EXPECT_TRUE(loading.data().transactions.isEmpty());
+    EXPECT_FALSE(loading.hasUnsavedChanges());
+
+    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+    EXPECT_FALSE(loading.isLoading());
+    ASSERT_EQ(loading.data().transactions.size(), 1);
+    EXPECT_EQ(loading.data().transactions.at(0).payee, QStringLiteral("Kept"));
+    EXPECT_EQ(loading.data().settings.userName, QString());
+    EXPECT_EQ(loading.data().fxRates.value(QStringLiteral("USD")), 1.0) << "the start-up steps ran";
+    EXPECT_EQ(readFile(localFile()), onDisk) << "nothing was written while loading";
+
+    loading.add(makeTx(QStringLiteral("Now"), kNoon));
+    EXPECT_EQ(loading.data().transactions.size(), 2);
+}
+
+TEST(DocumentChangeMerge, ExactDescriptionsStayExactOnlyWhileEveryPartIsExact)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const DocumentChange added = DocumentChange::transactions({a}, {}, {});
+    const DocumentChange changed = DocumentChange::transactions({}, {}, {b});
+    const DocumentChange settings = DocumentChange::of(DocumentChange::Settings);
+    const DocumentChange anyTx = DocumentChange::of(DocumentChange::Transactions);
+    struct Case
+    {
+        const char* name;
+        DocumentChange first;
+        DocumentChange later;
+        bool exact;
+        qsizetype named;
+        DocumentChange::Parts parts;
+    };
+    const QList<Case> cases = {
+        {"exact then exact", added, changed, true, 2, DocumentChange::Transactions},
+        {"exact then any", added, anyTx, false, 0, DocumentChange::Transactions},
+        {"any then exact", anyTx, added, false, 0, DocumentChange::Transactions},
+        {"settings then exact", settings, added, true, 1, DocumentChange::Settings | DocumentChange::Transactions},
+        {"exact then settings", added, settings, true, 1, DocumentChange::Settings | DocumentChange::Transactions},
+        {"nothing then exact", DocumentChange(), changed, true, 1, DocumentChange::Transactions},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentChange merged = c.first;
+        merged.merge(c.later);
+        EXPECT_EQ(merged.transactionsExact(), c.exact);
+        EXPECT_EQ(merged.addedTransactions().size() + merged.changedTransactions().size(), c.named);
+        EXPECT_EQ(merged.parts(), c.parts);
+    }
+    EXPECT_TRUE(DocumentChange::everything().isEverything());
+    EXPECT_FALSE(settings.transactionsExact());
+}

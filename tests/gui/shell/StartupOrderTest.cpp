@@ -1,0 +1,132 @@
+#include "EventLoop.h"
+#include "TempStore.h"
+
+#include "model/DataFile.h"
+#include "shell/LockScreen.h"
+#include "shell/MainWindow.h"
+#include "shell/MenuBarQuickAdd.h"
+#include "shell/OnboardingView.h"
+#include "shell/Pages.h"
+#include "shell/ShellApp.h"
+#include "shell/TrayQuickAdd.h"
+#include "store/AppStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+// A home whose data file holds `doc`, for the whole application.
+class Home
+{
+public:
+    explicit Home(const AppData& doc)
+    {
+        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        const QString folder = m_dir.filePath(QStringLiteral("data/Kestrelvault"));
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/data.json"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(DataFile::encode(doc).value());
+    }
+    ~Home()
+    {
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+AppData documentWith(int transactions, bool lock)
+{
+    AppData doc;
+    for (int i = 0; i < transactions; ++i) {
+        Transaction t;
+        t.payee = QStringLiteral("P%1").arg(i);
+        t.amount = 5;
+        doc.transactions.append(t);
+    }
+    doc.settings.requireBiometricUnlock = lock;
+    return doc;
+}
+
+MenuBarQuickAdd* quickAddOf(ShellApp& app)
+{
+    if (app.tray())
+        return app.tray()->popup()->form();
+    if (!app.window()->quickAddAction())
+        return nullptr;
+    app.window()->openQuickAdd();
+    return app.window()->findChild<MenuBarQuickAdd*>();
+}
+
+} // namespace
+
+// The window is on screen while the document is still being read; nothing can change it until it
+// is in; then the lock (read from the document) and the rest of the start-up follow.
+TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
+{
+    for (const bool lockOn : {false, true}) {
+        SCOPED_TRACE(lockOn ? "lock on" : "lock off");
+        Home home(documentWith(3, lockOn));
+        {
+            ShellApp app{QElapsedTimer()};
+            ASSERT_TRUE(app.store().isLoading());
+            ASSERT_TRUE(app.start());
+            MainWindow* window = app.window();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->isLoading());
+            EXPECT_FALSE(window->centralWidget()->isEnabled());
+            EXPECT_FALSE(window->searchAction()->isEnabled());
+            EXPECT_EQ(window->findChild<LockScreen*>(), nullptr);
+
+            MenuBarQuickAdd* form = quickAddOf(app);
+            if (form) {
+                form->setAmount(12);
+                form->add();
+            }
+            app.store().add(Transaction{});
+            EXPECT_TRUE(app.store().data().transactions.isEmpty());
+
+            ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
+            EXPECT_EQ(app.store().data().transactions.size(), 3) << "only the file's transactions";
+            EXPECT_FALSE(window->isLoading());
+            EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
+            EXPECT_EQ(window->centralWidget()->isEnabled(), !lockOn);
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)
+{
+    PageRegistry::clearForTesting();
+    test::TempStore store;
+    MainWindow window(*store, MainWindow::Options{});
+    window.show();
+    window.setLoading(true);
+    EXPECT_FALSE(window.centralWidget()->isEnabled());
+    test::spin(MainWindow::kBusyDelayMs / 3);
+    EXPECT_FALSE(window.busyIndicator()->isVisible()) << "no flash for a quick load";
+    ASSERT_TRUE(test::waitUntil([&] { return window.busyIndicator()->isVisible(); }, 2000));
+    window.setLoading(false);
+    EXPECT_FALSE(window.busyIndicator()->isVisible());
+    EXPECT_TRUE(window.centralWidget()->isEnabled());
+
+    // A load over before the delay shows nothing at all.
+    window.setLoading(true);
+    window.setLoading(false);
+    test::spin(MainWindow::kBusyDelayMs * 2);
+    EXPECT_FALSE(window.busyIndicator()->isVisible());
+}
