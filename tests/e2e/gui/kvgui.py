@@ -280,6 +280,7 @@ class Session:
         self.apps.append(app)
         if wait_for_window:
             app.wait_for_window()
+            app.wait_until_loaded()
         return app
 
     def stop(self, failed=False):
@@ -493,6 +494,13 @@ class App(Tree):
         except E2EFailure as e:
             raise E2EFailure(f"{e}\nprogram output:\n{self.session.app_log()}") from None
         return self.root
+
+    def wait_until_loaded(self, timeout=DEFAULT_TIMEOUT):
+        """The window shows before the document is in, with its content disabled; a click then is
+        lost. Waits until the sidebar can be used."""
+        sidebar = self.find("list", "Sections", timeout=timeout)
+        self.wait_until(lambda: self.has_state(sidebar, "sensitive"), timeout, "the document to load")
+        return sidebar
 
     def find(self, role=None, name=None, within=None, timeout=DEFAULT_TIMEOUT, showing=True, description=None):
         """Waits for the first element that matches (see find_all) and returns it."""

@@ -43,7 +43,8 @@ def one_run(program, generated):
         app.find("label", "Dashboard", within=window, timeout=LONG)
         figures["launch → first page"] = time.monotonic() - started
 
-        sidebar = app.find("list", "Sections", timeout=LONG)
+        sidebar = app.wait_until_loaded(timeout=LONG)
+        figures["launch → document loaded"] = time.monotonic() - started
         item = app.find("list item", "Transactions", within=sidebar)
         def ledger_rows():
             for candidate in app.find_all("list", within=window, max_children=20):
