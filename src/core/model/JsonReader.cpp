@@ -1,10 +1,47 @@
 #include "model/JsonReader.h"
 #include "model/HexDigits.h"
+#include "model/KeySet.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace kv::detail {
+
+namespace {
+
+// Eight bytes at a time: a data file is mostly runs of indentation and plain text.
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighs = 0x8080808080808080ull;
+
+quint64 load8(const char* p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return qFromLittleEndian(v); // byte i of the input is byte i of the value
+}
+
+// High bit set in each byte that is zero. A borrow can also mark bytes above a real zero byte, so
+// only the lowest mark is exact; callers only ever use the lowest.
+quint64 zeroBytes(quint64 v)
+{
+    return (v - kOnes) & ~v & kHighs;
+}
+
+// The same for bytes below 0x20 (below 0x80 too: bytes with the high bit never mark).
+quint64 controlBytes(quint64 v)
+{
+    return (v - kOnes * 0x20) & ~v & kHighs;
+}
+
+int firstMarked(quint64 marks)
+{
+    return int(qCountTrailingZeroBits(marks) / 8);
+}
+
+} // namespace
 
 JsonReader::JsonReader(QByteArrayView bytes)
     : m_begin(bytes.data())
@@ -34,11 +71,27 @@ void JsonReader::fail(const char* reason)
     m_pos = m_end;
 }
 
+void JsonReader::skipSpaces()
+{
+    while (m_end - m_pos >= 8) {
+        const quint64 others = load8(m_pos) ^ (kOnes * ' ');
+        if (others != 0) {
+            m_pos += qCountTrailingZeroBits(others) / 8;
+            return;
+        }
+        m_pos += 8;
+    }
+    while (m_pos < m_end && *m_pos == ' ')
+        ++m_pos;
+}
+
 void JsonReader::skipWhitespace()
 {
     while (m_pos < m_end) {
         const char c = *m_pos;
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+        if (c == ' ')
+            skipSpaces();
+        else if (c == '\n' || c == '\r' || c == '\t')
             ++m_pos;
         else
             break;
@@ -256,33 +309,53 @@ bool JsonReader::scanString(std::string_view& out)
 {
     ++m_pos; // opening quote
     const char* start = m_pos;
-    bool ascii = true;
-    while (m_pos < m_end) {
-        const unsigned char c = static_cast<unsigned char>(*m_pos);
-        if (c == '"') {
-            if (!ascii && !validateUtf8(start, m_pos)) {
-                fail("invalid UTF-8 in a string");
-                return false;
+    quint64 high = 0; // the high bits of every byte passed
+    for (;;) {
+        while (m_end - m_pos >= 8) {
+            const quint64 v = load8(m_pos);
+            const quint64 marks = zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * '\\')) | controlBytes(v);
+            if (marks != 0) {
+                const int n = firstMarked(marks);
+                high |= v & ((quint64(1) << (8 * n)) - 1);
+                m_pos += n;
+                break;
             }
-            out = std::string_view(start, size_t(m_pos - start));
-            ++m_pos;
-            return true;
+            high |= v;
+            m_pos += 8;
         }
-        if (c == '\\')
+        if (m_pos >= m_end) {
+            fail("unterminated string");
+            return false;
+        }
+        const unsigned char c = static_cast<unsigned char>(*m_pos);
+        if (c == '"')
             break;
+        if (c == '\\')
+            return scanEscapedString(start, (high & kHighs) == 0, out);
         if (c < 0x20) {
             fail("control character in a string");
             return false;
         }
         if (c >= 0x80)
-            ascii = false;
+            high |= kHighs;
         ++m_pos;
     }
-    if (m_pos >= m_end) {
-        fail("unterminated string");
+    m_stringAscii = (high & kHighs) == 0;
+    if (!m_stringAscii && !validateUtf8(start, m_pos)) {
+        fail("invalid UTF-8 in a string");
         return false;
     }
+    m_stringEscaped = false;
+    out = std::string_view(start, size_t(m_pos - start));
+    ++m_pos;
+    return true;
+}
 
+// At the first backslash of the string that began at `start`.
+bool JsonReader::scanEscapedString(const char* start, bool ascii, std::string_view& out)
+{
+    m_stringEscaped = true;
+    m_stringAscii = false;
     // Slow path: escapes present. Copy the plain prefix, then decode the rest.
     if (!ascii && !validateUtf8(start, m_pos)) {
         fail("invalid UTF-8 in a string");
@@ -412,19 +485,12 @@ bool JsonReader::readString(QString& out)
     std::string_view bytes;
     if (!readStringBytes(bytes))
         return false;
-    if (bytes.empty()) {
+    if (bytes.empty())
         out = QString();
-        return true;
-    }
-    bool ascii = true;
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    out = ascii ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
-                : QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    else if (m_stringEscaped)
+        out = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    else
+        out = m_pool.text(bytes, m_stringAscii); // the bytes lie in the input, which outlives the pool
     return true;
 }
 
@@ -520,9 +586,13 @@ void JsonReader::skipValue()
     case Kind::Object: {
         if (!beginObject())
             return;
+        KeySet keys;
         std::string_view key;
-        while (nextKey(key))
+        while (nextKey(key)) {
+            if (!keys.insert(key))
+                noteRepeatedKey(key);
             skipValue();
+        }
         return;
     }
     case Kind::Array:
@@ -555,6 +625,21 @@ void JsonReader::skipValue()
         fail(m_pos >= m_end ? "unexpected end of data" : "unexpected character");
         return;
     }
+}
+
+void JsonReader::noteRepeatedKey(std::string_view key)
+{
+    // A few names are enough to report; a hostile file could repeat thousands of different keys.
+    constexpr size_t kKept = 16;
+    if (m_repeated.size() < kKept && std::find(m_repeated.cbegin(), m_repeated.cend(), key) == m_repeated.cend())
+        m_repeated.emplace_back(key);
+    m_anyRepeated = true;
+}
+
+std::vector<std::string> JsonReader::takeRepeatedKeys()
+{
+    m_anyRepeated = false;
+    return std::exchange(m_repeated, {});
 }
 
 bool JsonReader::atEnd()
