@@ -39,7 +39,7 @@ bool readStyledRecord(JsonReader& r, T& out)
     int expected = 0;
     KeySet others;
     std::string_view key;
-    while (r.nextKey(key)) {
+    while (r.nextKey(key, table.likely(expected))) {
         const int index = table.find(key, expected);
         if (index < 0) {
             if (!others.insert(key))

@@ -230,8 +230,10 @@ struct FieldTable
     int count = 0;
     quint32 nonOptional = 0;
 
-    // The index of `key`; the writer emits keys in table order, so the one after the last match is
-    // tried first.
+    // The key expected at `index`: the writer emits keys in table order.
+    std::string_view likely(int index) const { return index < count ? names[size_t(index)] : std::string_view(); }
+
+    // The index of `key`; the one after the last match is tried first.
     int find(std::string_view key, int expected) const
     {
         if (expected < count && names[size_t(expected)] == key)

@@ -1,6 +1,7 @@
 #include "model/JsonReader.h"
 #include "model/HexDigits.h"
 #include "model/KeySet.h"
+#include "model/SameBytes.h"
 
 #include <QtEndian>
 
@@ -71,31 +72,32 @@ void JsonReader::fail(const char* reason)
     m_pos = m_end;
 }
 
-void JsonReader::skipSpaces()
+// Locals rather than m_pos in the loops: a char read may alias any member, so the compiler would
+// reload and store m_pos at every byte.
+void JsonReader::skipWhitespaceRun()
 {
-    while (m_end - m_pos >= 8) {
-        const quint64 others = load8(m_pos) ^ (kOnes * ' ');
-        if (others != 0) {
-            m_pos += qCountTrailingZeroBits(others) / 8;
-            return;
-        }
-        m_pos += 8;
-    }
-    while (m_pos < m_end && *m_pos == ' ')
-        ++m_pos;
-}
-
-void JsonReader::skipWhitespace()
-{
-    while (m_pos < m_end) {
-        const char c = *m_pos;
-        if (c == ' ')
-            skipSpaces();
-        else if (c == '\n' || c == '\r' || c == '\t')
-            ++m_pos;
-        else
+    const char* p = m_pos;
+    const char* const end = m_end;
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ') {
+            ++p;
+            // Indentation: eight spaces at a time.
+            while (end - p >= 8) {
+                const quint64 others = load8(p) ^ (kOnes * ' ');
+                if (others != 0) {
+                    p += firstMarked(others);
+                    break;
+                }
+                p += 8;
+            }
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            ++p;
+        } else {
             break;
+        }
     }
+    m_pos = p;
 }
 
 JsonReader::Kind JsonReader::peek()
@@ -159,7 +161,7 @@ bool JsonReader::beginArray()
     return enter('[');
 }
 
-bool JsonReader::nextKey(std::string_view& key)
+bool JsonReader::nextKey(std::string_view& key, std::string_view likely)
 {
     if (m_failed)
         return false;
@@ -190,14 +192,24 @@ bool JsonReader::nextKey(std::string_view& key)
         fail("expected a key");
         return false;
     }
-    if (!scanString(key))
-        return false;
-    skipWhitespace();
-    if (m_pos >= m_end || *m_pos != ':') {
-        fail("expected ':'");
+    // The exact bytes of a plain ASCII name need no scanning and no checks.
+    const size_t n = likely.size();
+    if (n > 0 && size_t(m_end - m_pos) > n + 1 && m_pos[n + 1] == '"' && sameBytes(m_pos + 1, likely.data(), n)) {
+        key = likely;
+        m_pos += n + 2;
+    } else if (!scanString(key)) {
         return false;
     }
-    ++m_pos;
+    if (m_end - m_pos >= 3 && m_pos[0] == ' ' && m_pos[1] == ':' && m_pos[2] == ' ') {
+        m_pos += 3; // the writer's own layout
+    } else {
+        skipWhitespace();
+        if (m_pos >= m_end || *m_pos != ':') {
+            fail("expected ':'");
+            return false;
+        }
+        ++m_pos;
+    }
     skipWhitespace();
     if (m_pos >= m_end) {
         fail("unexpected end of data");
@@ -307,47 +319,53 @@ bool JsonReader::validateUtf8(const char* begin, const char* end)
 // At an opening quote: consumes the string and yields its UTF-8 bytes.
 bool JsonReader::scanString(std::string_view& out)
 {
-    ++m_pos; // opening quote
-    const char* start = m_pos;
-    quint64 high = 0; // the high bits of every byte passed
+    const char* const start = m_pos + 1; // after the opening quote
+    const char* const end = m_end;
+    const char* p = start;
+    bool ascii = true;
     for (;;) {
-        while (m_end - m_pos >= 8) {
-            const quint64 v = load8(m_pos);
+        while (end - p >= 8) {
+            const quint64 v = load8(p);
             const quint64 marks = zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * '\\')) | controlBytes(v);
             if (marks != 0) {
                 const int n = firstMarked(marks);
-                high |= v & ((quint64(1) << (8 * n)) - 1);
-                m_pos += n;
+                ascii = ascii && (v & kHighs & ((quint64(1) << (8 * n)) - 1)) == 0;
+                p += n;
                 break;
             }
-            high |= v;
-            m_pos += 8;
+            ascii = ascii && (v & kHighs) == 0;
+            p += 8;
         }
-        if (m_pos >= m_end) {
+        if (p >= end) {
+            m_pos = p;
             fail("unterminated string");
             return false;
         }
-        const unsigned char c = static_cast<unsigned char>(*m_pos);
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '"')
             break;
-        if (c == '\\')
-            return scanEscapedString(start, (high & kHighs) == 0, out);
+        if (c == '\\') {
+            m_pos = p;
+            return scanEscapedString(start, ascii, out);
+        }
         if (c < 0x20) {
+            m_pos = p;
             fail("control character in a string");
             return false;
         }
         if (c >= 0x80)
-            high |= kHighs;
-        ++m_pos;
+            ascii = false;
+        ++p;
     }
-    m_stringAscii = (high & kHighs) == 0;
-    if (!m_stringAscii && !validateUtf8(start, m_pos)) {
+    m_pos = p + 1; // after the closing quote
+    m_stringAscii = ascii;
+    if (!ascii && !validateUtf8(start, p)) {
+        m_pos = p;
         fail("invalid UTF-8 in a string");
         return false;
     }
     m_stringEscaped = false;
-    out = std::string_view(start, size_t(m_pos - start));
-    ++m_pos;
+    out = std::string_view(start, size_t(p - start));
     return true;
 }
 

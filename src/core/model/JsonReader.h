@@ -51,8 +51,10 @@ public:
 
     bool beginObject();
     // Reads the next key of the current object and its ':'; false at the closing '}' (consumed) or
-    // after a fault. The key bytes are valid UTF-8 and stay valid until the next read.
-    bool nextKey(std::string_view& key);
+    // after a fault. The key bytes are valid UTF-8 and stay valid until the next read. `likely`, a
+    // plain ASCII name without quotes or backslashes, is the key the caller expects next; when the
+    // input spells exactly that, it is taken without scanning.
+    bool nextKey(std::string_view& key, std::string_view likely = {});
 
     bool beginArray();
     // True when another element follows; false at the closing ']' (consumed) or after a fault.
@@ -81,8 +83,14 @@ public:
 
 private:
     void fail(const char* reason);
-    void skipWhitespace();
-    void skipSpaces();
+    // Most calls find no whitespace at all; only runs go out of line.
+    void skipWhitespace()
+    {
+        if (m_pos<m_end&& static_cast<unsigned char>(*m_pos)> ' ')
+            return;
+        skipWhitespaceRun();
+    }
+    void skipWhitespaceRun();
     bool scanString(std::string_view& out);
     bool scanEscapedString(const char* start, bool ascii, std::string_view& out);
     bool enter(char open);

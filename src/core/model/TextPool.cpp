@@ -1,5 +1,7 @@
 #include "model/TextPool.h"
 
+#include "model/SameBytes.h"
+
 #include <cstring>
 
 namespace kv::detail {
@@ -51,7 +53,7 @@ QString TextPool::text(std::string_view bytes, bool ascii)
             }
             return value;
         }
-        if (slot.hash == hash && slot.size == size && std::memcmp(slot.data, bytes.data(), size) == 0)
+        if (slot.hash == hash && slot.size == size && sameBytes(slot.data, bytes.data(), size))
             return slot.value;
     }
 }
