@@ -31,7 +31,7 @@ quint64 zeroBytes(quint64 v)
     return (v - kOnes) & ~v & kHighs;
 }
 
-// The same for bytes below 0x20 (below 0x80 too: bytes with the high bit never mark).
+// The same for bytes below 0x20; bytes from 0x80 up never mark.
 quint64 controlBytes(quint64 v)
 {
     return (v - kOnes * 0x20) & ~v & kHighs;
