@@ -29,6 +29,29 @@ void BM_Decode(benchmark::State& state)
     state.counters["fileMB"] = double(bytes.size()) / 1e6;
 }
 
+// The same document with one transaction in a hundred unreadable: each is left out on its own, which
+// must cost no more than reading it.
+void BM_DecodeDamaged(benchmark::State& state)
+{
+    QByteArray bytes = encodedDocument(int(state.range(0)));
+    const QByteArray key = "\"cleared\" : ";
+    int seen = 0;
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + 1)) {
+        if (seen++ % 100 != 0)
+            continue;
+        const qsizetype value = at + key.size();
+        bytes.replace(value, bytes.at(value) == 't' ? 4 : 5, "\"yes\""); // text where a flag belongs
+    }
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        auto doc = kv::DataFile::decode(bytes);
+        kept = doc.value().data.transactions.size();
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    state.counters["kept"] = double(kept);
+}
+
 void BM_Encode(benchmark::State& state)
 {
     const kv::AppData data = kv::bench::makeDocument(int(state.range(0)));
@@ -44,5 +67,6 @@ void BM_Encode(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Decode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDamaged)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

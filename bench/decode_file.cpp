@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Peak and current resident set size in kB, from /proc/self/status.
@@ -22,6 +24,15 @@ long statusField(const char* name)
             return std::stol(line.substr(prefix.size()));
     }
     return -1;
+}
+
+// Minor page faults so far: on some virtual machines each costs tens of microseconds, so a cold
+// decode's time is as much the kernel's as the decoder's.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void resetPeak()
@@ -46,17 +57,19 @@ int main(int argc, char** argv)
     const QByteArray bytes = file.readAll();
     resetPeak();
     const long before = statusField("VmRSS");
+    const long faultsBefore = pageFaults();
     QElapsedTimer timer;
     timer.start();
     auto doc = kv::DataFile::decode(bytes);
     const qint64 ms = timer.elapsed();
+    const long faults = pageFaults() - faultsBefore;
     const long peak = statusField("VmHWM");
     if (!doc) {
         std::fprintf(stderr, "%s\n", qPrintable(doc.error().message));
         return 1;
     }
-    std::printf("file %.1f MB, %lld transactions, decode %lld ms, peak extra %.1f MB (%.2fx file)\n",
+    std::printf("file %.1f MB, %lld transactions, decode %lld ms, peak extra %.1f MB (%.2fx file), %ld page faults\n",
                 bytes.size() / 1e6, qint64(doc.value().data.transactions.size()), ms, (peak - before) / 1e3,
-                (peak - before) * 1e3 / double(bytes.size()));
+                (peak - before) * 1e3 / double(bytes.size()), faults);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppData.h"
+#include "model/DecodeFaults.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 
@@ -9,7 +10,8 @@
 namespace kv::detail {
 
 // Record readers: consume one JSON value and return whether it read as the record, following the
-// record's decoding style. On false the value is still consumed (unless the reader failed).
+// record's decoding style. On false the value is still consumed (unless the reader failed). A key
+// written twice in a record keeps its first value and is noted in the reader.
 bool readRecord(JsonReader& r, Transaction& out);
 bool readRecord(JsonReader& r, Split& out);
 bool readRecord(JsonReader& r, Account& out);
@@ -25,9 +27,11 @@ bool readRecord(JsonReader& r, SavedReport& out);
 bool readRecord(JsonReader& r, Contact& out);
 bool readRecord(JsonReader& r, ChatMessage& out);
 // Lenient: unreadable settings take their defaults and are named in `faults` as "settings.<key>".
-bool readRecord(JsonReader& r, AppSettings& out, QStringList* faults = nullptr);
-// Lenient root document; false only when the value is not an object.
-bool readDocument(JsonReader& r, AppData& out, QStringList& faults);
+// Without `faults`, repeated keys are left noted in the reader.
+bool readRecord(JsonReader& r, AppSettings& out, DecodeFaults* faults = nullptr);
+// Lenient root document; false only when the value is not an object. Its lists decode element by
+// element: a record that cannot be read is left out and counted in `faults`.
+bool readDocument(JsonReader& r, AppData& out, DecodeFaults& faults);
 
 void writeRecord(JsonWriter& w, const Transaction& in);
 void writeRecord(JsonWriter& w, const Split& in);

@@ -39,3 +39,7 @@ size_t qHash(const Contact& contact, size_t seed = 0);
 size_t qHash(const ChatMessage& message, size_t seed = 0);
 
 } // namespace kv
+
+// Records hold only relocatable members, so their lists grow by realloc rather than record by record.
+Q_DECLARE_TYPEINFO(kv::Contact, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::ChatMessage, Q_RELOCATABLE_TYPE);

@@ -65,7 +65,6 @@ Result<DecodedDocument> DataFile::decode(QByteArrayView bytes)
     detail::readDocument(r, doc.data, doc.faults);
     if (!r.atEnd())
         return notJson(r.errorText());
-    doc.faults.removeDuplicates();
     return doc;
 }
 
@@ -145,6 +144,8 @@ Result<T> DataFile::decodeRecord(QByteArrayView json)
         return notJson(r.errorText());
     if (!ok)
         return Error{kDomain, RecordUnreadable, QStringLiteral("The record cannot be read.")};
+    if (r.hasRepeatedKeys())
+        return Error{kDomain, RecordUnreadable, QStringLiteral("The record holds a key more than once.")};
     return record;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppData.h"
+#include "model/DecodeFaults.h"
 #include "model/Result.h"
 
 #include <QByteArray>
@@ -10,14 +11,14 @@
 
 namespace kv {
 
-// A decoded data file. `faults` names every top-level key ("transactions", "fxRates", ...) and every
-// setting ("settings.baseCurrency", or "settings" when the whole value was unusable) whose present,
-// non-null value could not be read and so took its default. A missing or null key is not a fault.
-// A caller about to overwrite a file that decoded with faults must keep the original bytes first.
+// A decoded data file. `faults` lists every present, non-null value that could not be read and so
+// took its default, every list element left out because it could not be read, and every key written
+// twice in one object. A missing or null key is not a fault. A caller about to overwrite a file that
+// decoded with faults must keep the original bytes first.
 struct DecodedDocument
 {
     AppData data;
-    QStringList faults;
+    DecodeFaults faults;
 
     bool clean() const { return faults.isEmpty(); }
 };
@@ -31,7 +32,9 @@ public:
 
     // Fails only for bytes that are not JSON (including invalid UTF-8, lone surrogate escapes and
     // nesting deeper than kMaxDepth) or a root that is not an object. Every other fault is absorbed
-    // by the decoding rules and listed in `faults`.
+    // by the decoding rules and listed in `faults`: a value that cannot be read takes its default, a
+    // list element that cannot be read is left out (the rest of its list is kept), and a key written
+    // twice in one object keeps its first value.
     static Result<DecodedDocument> decode(QByteArrayView bytes);
     // Fails when a number is not finite or an instant cannot be written in the file's form.
     static Result<QByteArray> encode(const AppData& data);
@@ -49,7 +52,8 @@ public:
 
     // Single records, for the store's merge and for tests. A record's JSON text is the same object
     // the document holds in its list. Decoding follows the record's own style (defaults for missing
-    // keys where it has them); a record that cannot be read gives an error.
+    // keys where it has them); a record that cannot be read, or that holds a key twice, gives an
+    // error.
     static Result<QByteArray> encodeRecord(const Transaction& record);
     static Result<QByteArray> encodeRecord(const Budget& record);
     static Result<QByteArray> encodeRecord(const WishlistItem& record);

@@ -1,6 +1,4 @@
-#include "model/CodecInternal.h"
-#include "model/CodecSchema.h"
-#include "model/EnumStrings.h"
+#include "model/FieldRead.h"
 #include "model/HexDigits.h"
 
 #include <cstdint>
@@ -24,211 +22,8 @@ constexpr Style styleOf()
         return Style::Strict;
 }
 
-enum class Outcome
-{
-    Ok,
-    Null, // null for a non-optional field; the value is consumed
-    Bad,  // present but unreadable; the value is consumed
-};
-
-template <typename T>
-struct IsOptional : std::false_type
-{
-};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type
-{
-};
-
-// Each reader consumes exactly one value.
-Outcome readField(JsonReader& r, QString& out)
-{
-    if (r.readString(out))
-        return Outcome::Ok;
-    if (r.readNull())
-        return Outcome::Null;
-    r.skipValue();
-    return Outcome::Bad;
-}
-
-Outcome readField(JsonReader& r, double& out)
-{
-    bool consumed = false;
-    if (r.readNumber(out, consumed))
-        return Outcome::Ok;
-    if (consumed)
-        return Outcome::Bad;
-    if (r.readNull())
-        return Outcome::Null;
-    r.skipValue();
-    return Outcome::Bad;
-}
-
-Outcome readField(JsonReader& r, bool& out)
-{
-    if (r.readBool(out))
-        return Outcome::Ok;
-    if (r.readNull())
-        return Outcome::Null;
-    r.skipValue();
-    return Outcome::Bad;
-}
-
-Outcome readField(JsonReader& r, QUuid& out)
-{
-    std::string_view bytes;
-    if (r.readStringBytes(bytes)) {
-        const auto id = parseUuid(bytes);
-        if (!id)
-            return Outcome::Bad;
-        out = *id;
-        return Outcome::Ok;
-    }
-    if (r.readNull())
-        return Outcome::Null;
-    r.skipValue();
-    return Outcome::Bad;
-}
-
-Outcome readField(JsonReader& r, QDateTime& out)
-{
-    std::string_view bytes;
-    if (r.readStringBytes(bytes)) {
-        auto instant = parseInstant(bytes);
-        if (!instant)
-            return Outcome::Bad;
-        out = std::move(*instant);
-        return Outcome::Ok;
-    }
-    if (r.readNull())
-        return Outcome::Null;
-    r.skipValue();
-    return Outcome::Bad;
-}
-
-template <typename E>
-requires std::is_enum_v<E> Outcome readField(JsonReader& r, E& out)
-{
-    std::string_view bytes;
-    if (r.readStringBytes(bytes)) {
-        for (const auto& [value, text] : enumTable(E{}).entries) {
-            if (bytes == text) {
-                out = value;
-                return Outcome::Ok;
-            }
-        }
-        return Outcome::Bad;
-    }
-    if (r.readNull())
-        return Outcome::Null;
-    r.skipValue();
-    return Outcome::Bad;
-}
-
-template <typename T>
-Outcome readField(JsonReader& r, std::optional<T>& out)
-{
-    if (r.readNull()) {
-        out.reset();
-        return Outcome::Ok;
-    }
-    T value{};
-    const Outcome o = readField(r, value);
-    if (o == Outcome::Ok)
-        out = std::move(value);
-    return o;
-}
-
-// A list fails as a whole when one element fails; the rest of it is still read past.
-template <typename T, typename ReadOne>
-Outcome readList(JsonReader& r, QList<T>& out, ReadOne readOne)
-{
-    if (r.readNull())
-        return Outcome::Null;
-    if (!r.beginArray()) {
-        r.skipValue();
-        return Outcome::Bad;
-    }
-    out.clear();
-    bool ok = true;
-    while (r.nextElement()) {
-        if (!ok) {
-            r.skipValue();
-            continue;
-        }
-        T item;
-        if (readOne(r, item))
-            out.append(std::move(item));
-        else
-            ok = false;
-    }
-    if (!ok)
-        out.clear();
-    return ok && !r.failed() ? Outcome::Ok : Outcome::Bad;
-}
-
-Outcome readField(JsonReader& r, QList<QString>& out)
-{
-    return readList(r, out, [](JsonReader& reader, QString& s) {
-        if (reader.readString(s))
-            return true;
-        reader.skipValue();
-        return false;
-    });
-}
-
-template <typename T>
-requires requires(JsonReader& r, T& t)
-{
-    readRecord(r, t);
-}
-Outcome readField(JsonReader& r, QList<T>& out)
-{
-    return readList(r, out, [](JsonReader& reader, T& record) { return readRecord(reader, record); });
-}
-
-// A map fails as a whole when one value fails.
-template <typename V>
-Outcome readField(JsonReader& r, QMap<QString, V>& out)
-{
-    if (r.readNull())
-        return Outcome::Null;
-    if (!r.beginObject()) {
-        r.skipValue();
-        return Outcome::Bad;
-    }
-    out.clear();
-    bool ok = true;
-    std::string_view key;
-    while (r.nextKey(key)) {
-        if (!ok) {
-            r.skipValue();
-            continue;
-        }
-        QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
-        V value{};
-        if (readField(r, value) == Outcome::Ok)
-            out.insert(std::move(name), std::move(value));
-        else
-            ok = false;
-    }
-    return ok && !r.failed() ? Outcome::Ok : Outcome::Bad;
-}
-
-template <typename T>
-quint32 requiredMask()
-{
-    quint32 mask = 0;
-    int i = 0;
-    T probe{};
-    forEachField(probe, [&](std::string_view, auto& field) {
-        if (!IsOptional<std::remove_cvref_t<decltype(field)>>::value)
-            mask |= quint32(1) << i;
-        ++i;
-    });
-    return mask;
-}
-
+// Reads one record in its style. A key written twice keeps its first value and is reported to the
+// reader; the record itself still reads.
 template <typename T>
 bool readStyledRecord(JsonReader& r, T& out)
 {
@@ -237,43 +32,54 @@ bool readStyledRecord(JsonReader& r, T& out)
         return false;
     }
     constexpr Style style = styleOf<T>();
-    static const quint32 required = style == Style::Strict ? requiredMask<T>() : 0;
+    const FieldTable& table = fieldTable<T>();
     bool ok = true;
-    quint32 seen = 0;
+    quint32 present = 0; // keys met, readable or not
+    quint32 read = 0;    // fields that took a value from the file
+    int expected = 0;
+    KeySet others;
     std::string_view key;
-    while (r.nextKey(key)) {
+    while (r.nextKey(key, table.likely(expected))) {
+        const int index = table.find(key, expected);
+        if (index < 0) {
+            if (!others.insert(key))
+                r.noteRepeatedKey(key);
+            r.skipValue();
+            continue;
+        }
+        expected = index + 1;
+        const quint32 bit = quint32(1) << index;
+        if (present & bit) {
+            r.noteRepeatedKey(key);
+            r.skipValue();
+            continue;
+        }
+        present |= bit;
         if (!ok) {
             r.skipValue();
             continue;
         }
-        bool matched = false;
-        int index = 0;
-        forEachField(out, [&](std::string_view name, auto& field) {
-            if (!matched && name == key) {
-                matched = true;
-                switch (readField(r, field)) {
-                case Outcome::Ok:
-                    seen |= quint32(1) << index;
-                    break;
-                case Outcome::Null:
-                    if (style == Style::Strict)
-                        ok = false;
-                    break;
-                case Outcome::Bad:
+        visitField(out, index, [&](auto& field) {
+            switch (readField(r, field)) {
+            case Outcome::Ok:
+                read |= bit;
+                break;
+            case Outcome::Null:
+                if (style == Style::Strict)
                     ok = false;
-                    break;
-                }
+                break;
+            case Outcome::Bad:
+                ok = false;
+                break;
             }
-            ++index;
         });
-        if (!matched)
-            r.skipValue();
     }
-    if (r.failed())
+    if (r.failed() || !ok)
         return false;
-    if ((seen & required) != required)
+    if (style == Style::Strict && (read & table.nonOptional) != table.nonOptional)
         return false;
-    return ok;
+    takeDefaults(out, read);
+    return true;
 }
 
 int digitsValue(const char* p, int n)
@@ -298,33 +104,36 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
     return era * 146097 + qint64(doe) - 719468;
 }
 
+// Hex digit values by byte, -1 for any other byte.
+constexpr std::array<signed char, 256> kHexValues = [] {
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = static_cast<signed char>(hexDigitValue(char(c)));
+    return table;
+}();
+
 } // namespace
 
 std::optional<QUuid> parseUuid(std::string_view t)
 {
     if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-')
         return std::nullopt;
+    // Where each of the sixteen bytes starts in the text.
+    static constexpr int kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     uchar bytes[16];
-    int b = 0;
-    for (size_t i = 0; i < 36 && b < 16;) {
-        if (t[i] == '-') {
-            ++i;
-            continue;
-        }
-        const int hi = hexDigitValue(t[i]);
-        const int lo = hexDigitValue(t[i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        bytes[b++] = uchar(hi << 4 | lo);
-        i += 2;
+    int bad = 0;
+    for (int b = 0; b < 16; ++b) {
+        const int hi = kHexValues[static_cast<unsigned char>(t[size_t(kAt[b])])];
+        const int lo = kHexValues[static_cast<unsigned char>(t[size_t(kAt[b] + 1)])];
+        bad |= hi | lo; // negative when either is not a digit
+        bytes[b] = uchar(unsigned(hi) << 4 | unsigned(lo));
     }
-    if (b != 16)
+    if (bad < 0)
         return std::nullopt;
     return QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
                  ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9], bytes[10],
                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
 }
-
 std::optional<QDateTime> parseInstant(std::string_view t)
 {
     // yyyy-MM-ddTHH:mm:ss then [.fraction] then Z or +HH:MM / -HH:MM
@@ -381,7 +190,6 @@ std::optional<QDateTime> parseInstant(std::string_view t)
                         second - offsetSeconds;
     return QDateTime::fromMSecsSinceEpoch(secs * 1000 + millis, Qt::UTC);
 }
-
 bool readRecord(JsonReader& r, Transaction& out)
 {
     return readStyledRecord(r, out);
@@ -437,68 +245,6 @@ bool readRecord(JsonReader& r, Contact& out)
 bool readRecord(JsonReader& r, ChatMessage& out)
 {
     return readStyledRecord(r, out);
-}
-
-namespace {
-
-// Lenient: each key decodes on its own; a null or unreadable value leaves the field at its default.
-template <typename T>
-bool readLenient(JsonReader& r, T& out, QStringList* faults, const QString& prefix)
-{
-    if (!r.beginObject()) {
-        r.skipValue();
-        return false;
-    }
-    static const T defaults{};
-    std::string_view key;
-    while (r.nextKey(key)) {
-        bool matched = false;
-        forEachField(out, [&](std::string_view name, auto& field) {
-            if (matched || name != key)
-                return;
-            matched = true;
-            using F = std::remove_cvref_t<decltype(field)>;
-            F value{};
-            Outcome o;
-            if constexpr (std::is_same_v<F, AppSettings>) {
-                // A settings value that is not an object, or null, gives the default settings.
-                if (r.readNull())
-                    o = Outcome::Null;
-                else
-                    o = readRecord(r, value, faults) ? Outcome::Ok : Outcome::Bad;
-            } else {
-                o = readField(r, value);
-            }
-            // Null and unreadable both give the default (the last occurrence of a repeated key wins).
-            if (o == Outcome::Ok) {
-                field = std::move(value);
-            } else {
-                forEachField(defaults, [&](std::string_view defaultName, const auto& def) {
-                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(def)>, F>) {
-                        if (defaultName == name)
-                            field = def;
-                    }
-                });
-            }
-            if (o == Outcome::Bad && faults)
-                faults->append(prefix + QString::fromLatin1(name.data(), qsizetype(name.size())));
-        });
-        if (!matched)
-            r.skipValue();
-    }
-    return !r.failed();
-}
-
-} // namespace
-
-bool readRecord(JsonReader& r, AppSettings& out, QStringList* faults)
-{
-    return readLenient(r, out, faults, QStringLiteral("settings."));
-}
-
-bool readDocument(JsonReader& r, AppData& out, QStringList& faults)
-{
-    return readLenient(r, out, &faults, QString());
 }
 
 } // namespace kv::detail

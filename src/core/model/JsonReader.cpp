@@ -1,10 +1,48 @@
 #include "model/JsonReader.h"
 #include "model/HexDigits.h"
+#include "model/KeySet.h"
+#include "model/SameBytes.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace kv::detail {
+
+namespace {
+
+// Eight bytes at a time: a data file is mostly runs of indentation and plain text.
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighs = 0x8080808080808080ull;
+
+quint64 load8(const char* p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return qFromLittleEndian(v); // byte i of the input is byte i of the value
+}
+
+// High bit set in each byte that is zero. A borrow can also mark bytes above a real zero byte, so
+// only the lowest mark is exact; callers only ever use the lowest.
+quint64 zeroBytes(quint64 v)
+{
+    return (v - kOnes) & ~v & kHighs;
+}
+
+// The same for bytes below 0x20; bytes from 0x80 up never mark.
+quint64 controlBytes(quint64 v)
+{
+    return (v - kOnes * 0x20) & ~v & kHighs;
+}
+
+int firstMarked(quint64 marks)
+{
+    return int(qCountTrailingZeroBits(marks) / 8);
+}
+
+} // namespace
 
 JsonReader::JsonReader(QByteArrayView bytes)
     : m_begin(bytes.data())
@@ -34,15 +72,32 @@ void JsonReader::fail(const char* reason)
     m_pos = m_end;
 }
 
-void JsonReader::skipWhitespace()
+// Locals rather than m_pos in the loops: a char read may alias any member, so the compiler would
+// reload and store m_pos at every byte.
+void JsonReader::skipWhitespaceRun()
 {
-    while (m_pos < m_end) {
-        const char c = *m_pos;
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
-            ++m_pos;
-        else
+    const char* p = m_pos;
+    const char* const end = m_end;
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ') {
+            ++p;
+            // Indentation: eight spaces at a time.
+            while (end - p >= 8) {
+                const quint64 others = load8(p) ^ (kOnes * ' ');
+                if (others != 0) {
+                    p += firstMarked(others);
+                    break;
+                }
+                p += 8;
+            }
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            ++p;
+        } else {
             break;
+        }
     }
+    m_pos = p;
 }
 
 JsonReader::Kind JsonReader::peek()
@@ -106,7 +161,7 @@ bool JsonReader::beginArray()
     return enter('[');
 }
 
-bool JsonReader::nextKey(std::string_view& key)
+bool JsonReader::nextKey(std::string_view& key, std::string_view likely)
 {
     if (m_failed)
         return false;
@@ -137,14 +192,24 @@ bool JsonReader::nextKey(std::string_view& key)
         fail("expected a key");
         return false;
     }
-    if (!scanString(key))
-        return false;
-    skipWhitespace();
-    if (m_pos >= m_end || *m_pos != ':') {
-        fail("expected ':'");
+    // The exact bytes of a plain ASCII name need no scanning and no checks.
+    const size_t n = likely.size();
+    if (n > 0 && size_t(m_end - m_pos) > n + 1 && m_pos[n + 1] == '"' && sameBytes(m_pos + 1, likely.data(), n)) {
+        key = likely;
+        m_pos += n + 2;
+    } else if (!scanString(key)) {
         return false;
     }
-    ++m_pos;
+    if (m_end - m_pos >= 3 && m_pos[0] == ' ' && m_pos[1] == ':' && m_pos[2] == ' ') {
+        m_pos += 3; // the writer's own layout
+    } else {
+        skipWhitespace();
+        if (m_pos >= m_end || *m_pos != ':') {
+            fail("expected ':'");
+            return false;
+        }
+        ++m_pos;
+    }
     skipWhitespace();
     if (m_pos >= m_end) {
         fail("unexpected end of data");
@@ -254,35 +319,61 @@ bool JsonReader::validateUtf8(const char* begin, const char* end)
 // At an opening quote: consumes the string and yields its UTF-8 bytes.
 bool JsonReader::scanString(std::string_view& out)
 {
-    ++m_pos; // opening quote
-    const char* start = m_pos;
+    const char* const start = m_pos + 1; // after the opening quote
+    const char* const end = m_end;
+    const char* p = start;
     bool ascii = true;
-    while (m_pos < m_end) {
-        const unsigned char c = static_cast<unsigned char>(*m_pos);
-        if (c == '"') {
-            if (!ascii && !validateUtf8(start, m_pos)) {
-                fail("invalid UTF-8 in a string");
-                return false;
+    for (;;) {
+        while (end - p >= 8) {
+            const quint64 v = load8(p);
+            const quint64 marks = zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * '\\')) | controlBytes(v);
+            if (marks != 0) {
+                const int n = firstMarked(marks);
+                ascii = ascii && (v & kHighs & ((quint64(1) << (8 * n)) - 1)) == 0;
+                p += n;
+                break;
             }
-            out = std::string_view(start, size_t(m_pos - start));
-            ++m_pos;
-            return true;
+            ascii = ascii && (v & kHighs) == 0;
+            p += 8;
         }
-        if (c == '\\')
+        if (p >= end) {
+            m_pos = p;
+            fail("unterminated string");
+            return false;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"')
             break;
+        if (c == '\\') {
+            m_pos = p;
+            return scanEscapedString(start, ascii, out);
+        }
         if (c < 0x20) {
+            m_pos = p;
             fail("control character in a string");
             return false;
         }
         if (c >= 0x80)
             ascii = false;
-        ++m_pos;
+        ++p;
     }
-    if (m_pos >= m_end) {
-        fail("unterminated string");
+    m_pos = p + 1; // after the closing quote
+    m_stringAscii = ascii;
+    if (!ascii && !validateUtf8(start, p)) {
+        m_pos = p;
+        fail("invalid UTF-8 in a string");
         return false;
     }
+    m_stringEscaped = false;
+    out = std::string_view(start, size_t(p - start));
+    return true;
+}
 
+// At the first backslash of the string that began at `start`.
+bool JsonReader::scanEscapedString(const char* start, bool ascii, std::string_view& out)
+{
+    m_stringEscaped = true;
+    m_stringAscii = false;
     // Slow path: escapes present. Copy the plain prefix, then decode the rest.
     if (!ascii && !validateUtf8(start, m_pos)) {
         fail("invalid UTF-8 in a string");
@@ -412,19 +503,12 @@ bool JsonReader::readString(QString& out)
     std::string_view bytes;
     if (!readStringBytes(bytes))
         return false;
-    if (bytes.empty()) {
+    if (bytes.empty())
         out = QString();
-        return true;
-    }
-    bool ascii = true;
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    out = ascii ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
-                : QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    else if (m_stringEscaped)
+        out = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    else
+        out = m_pool.text(bytes, m_stringAscii); // the bytes lie in the input, which outlives the pool
     return true;
 }
 
@@ -520,9 +604,13 @@ void JsonReader::skipValue()
     case Kind::Object: {
         if (!beginObject())
             return;
+        KeySet keys;
         std::string_view key;
-        while (nextKey(key))
+        while (nextKey(key)) {
+            if (!keys.insert(key))
+                noteRepeatedKey(key);
             skipValue();
+        }
         return;
     }
     case Kind::Array:
@@ -555,6 +643,21 @@ void JsonReader::skipValue()
         fail(m_pos >= m_end ? "unexpected end of data" : "unexpected character");
         return;
     }
+}
+
+void JsonReader::noteRepeatedKey(std::string_view key)
+{
+    // A few names are enough to report; a hostile file could repeat thousands of different keys.
+    constexpr size_t kKept = 16;
+    if (m_repeated.size() < kKept && std::find(m_repeated.cbegin(), m_repeated.cend(), key) == m_repeated.cend())
+        m_repeated.emplace_back(key);
+    m_anyRepeated = true;
+}
+
+std::vector<std::string> JsonReader::takeRepeatedKeys()
+{
+    m_anyRepeated = false;
+    return std::exchange(m_repeated, {});
 }
 
 bool JsonReader::atEnd()

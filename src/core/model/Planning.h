@@ -118,3 +118,9 @@ size_t qHash(const WishlistItem& item, size_t seed = 0);
 size_t qHash(const SavingsGoal& goal, size_t seed = 0);
 
 } // namespace kv
+
+// Records hold only relocatable members, so their lists grow by realloc rather than record by record.
+Q_DECLARE_TYPEINFO(kv::Budget, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::RecurringRule, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::WishlistItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::SavingsGoal, Q_RELOCATABLE_TYPE);

@@ -36,3 +36,7 @@ size_t qHash(const CategoryRule& rule, size_t seed = 0);
 size_t qHash(const SavedReport& report, size_t seed = 0);
 
 } // namespace kv
+
+// Records hold only relocatable members, so their lists grow by realloc rather than record by record.
+Q_DECLARE_TYPEINFO(kv::CategoryRule, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::SavedReport, Q_RELOCATABLE_TYPE);

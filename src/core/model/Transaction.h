@@ -39,6 +39,12 @@ struct Split
     bool operator==(const Split&) const = default;
 };
 
+} // namespace kv
+
+Q_DECLARE_TYPEINFO(kv::Split, Q_RELOCATABLE_TYPE);
+
+namespace kv {
+
 // One money movement. `amount` is the magnitude; `type` gives the direction.
 struct Transaction
 {
@@ -67,3 +73,6 @@ size_t qHash(const Split& split, size_t seed = 0);
 size_t qHash(const Transaction& tx, size_t seed = 0);
 
 } // namespace kv
+
+// Records hold only relocatable members, so their lists grow by realloc rather than record by record.
+Q_DECLARE_TYPEINFO(kv::Transaction, Q_RELOCATABLE_TYPE);

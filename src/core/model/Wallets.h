@@ -75,6 +75,13 @@ struct DebtPayment
     bool operator==(const DebtPayment&) const = default;
 };
 
+} // namespace kv
+
+Q_DECLARE_TYPEINFO(kv::Account, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::DebtPayment, Q_RELOCATABLE_TYPE);
+
+namespace kv {
+
 // Money the user owes or is owed, with the payments made so far.
 struct Debt
 {
@@ -146,3 +153,7 @@ size_t qHash(const Debt& debt, size_t seed = 0);
 size_t qHash(const Holding& holding, size_t seed = 0);
 
 } // namespace kv
+
+// Records hold only relocatable members, so their lists grow by realloc rather than record by record.
+Q_DECLARE_TYPEINFO(kv::Debt, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kv::Holding, Q_RELOCATABLE_TYPE);

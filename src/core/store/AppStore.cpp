@@ -31,14 +31,6 @@ struct SavedState
 
 } // namespace
 
-QString keptAsideMessage(const QString& keptAside, const QStringList& faults)
-{
-    QString text = QStringLiteral("The data file could not be read completely");
-    if (!faults.isEmpty())
-        text += QStringLiteral(" (%1)").arg(faults.join(QStringLiteral(", ")));
-    return text + QStringLiteral("; its previous contents were kept as %1.").arg(fileName(keptAside));
-}
-
 AppStore::AppStore(QObject* parent)
     : AppStore(Options(), parent)
 {

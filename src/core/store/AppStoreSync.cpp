@@ -20,8 +20,7 @@ QString unreadableReason(const ReadDocument& doc)
         return QStringLiteral("The data file does not exist.");
     if (doc.error)
         return doc.error->description();
-    return QStringLiteral("The data file could not be read completely (%1).")
-        .arg(doc.faults.join(QStringLiteral(", ")));
+    return QStringLiteral("The data file could not be read completely: %1.").arg(doc.faults.describe());
 }
 
 } // namespace

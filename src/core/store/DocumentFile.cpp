@@ -3,6 +3,7 @@
 #include "model/DataFile.h"
 #include "store/DailyBackups.h"
 #include "store/DataFileLock.h"
+#include "store/DamagedMerge.h"
 #include "store/DocumentMerge.h"
 
 #include <QFile>
@@ -51,6 +52,18 @@ SecretMap nonEmptySecrets(const AppSettings& settings)
 
 } // namespace
 
+QString keptAsideMessage(const QString& keptAside, const DecodeFaults& faults)
+{
+    QString text;
+    if (faults.isEmpty())
+        text = QStringLiteral("The data file could not be read");
+    else if (faults.faults().first().kind == DecodeFaults::Kind::NotDecoded)
+        text = faults.describe();
+    else
+        text = QStringLiteral("The data file could not be read completely: ") + faults.describe();
+    return text + QStringLiteral(". Its previous contents were kept as %1.").arg(QFileInfo(keptAside).fileName());
+}
+
 Result<QString> DocumentFile::keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now)
 {
     const QString stem =
@@ -93,9 +106,10 @@ LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
         m_stamp = st;
         return out;
     }
-    if (!decoded)
+    if (!decoded) {
         out.error = decoded.error();
-    else {
+        out.faults = DecodeFaults::notDecoded(decoded.error().description());
+    } else {
         out.faults = decoded.value().faults;
         out.data = decoded.value().data;
     }
@@ -255,7 +269,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
         }
         auto decoded = DataFile::decode(diskBytes.value());
         if (!decoded || !decoded.value().clean()) {
-            // Never read as deletions: its bytes are kept and the application's version is written.
+            // Kept before anything replaces them; what the disk version lacks is not read as deletions.
             auto kept = keepAside(file, diskBytes.value(), request.now);
             if (!kept) {
                 out.error = fileError(QStringLiteral("The data file on disk could not be read, and a copy of it "
@@ -264,12 +278,16 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
                 return out;
             }
             out.keptAside = kept.value();
-            out.keptAsideFaults = decoded ? decoded.value().faults : QStringList{decoded.error().description()};
-        } else {
+            out.keptAsideFaults =
+                decoded ? decoded.value().faults : DecodeFaults::notDecoded(decoded.error().description());
+        }
+        if (decoded) {
             AppData theirs = std::move(decoded.value().data);
             out.foundSecrets = nonEmptySecrets(theirs.settings);
             blankSecrets(theirs.settings);
             const AppData base = samePath && m_base ? *m_base : AppData();
+            if (!decoded.value().clean())
+                theirs = withBaseForUnread(std::move(theirs), base, decoded.value().faults);
             auto merged = mergeDocuments(base, mine, theirs);
             if (!merged) {
                 out.error = merged.error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppData.h"
+#include "model/DecodeFaults.h"
 #include "model/Result.h"
 #include "store/FileOps.h"
 #include "store/SecretStore.h"
@@ -16,8 +17,9 @@
 
 namespace kv {
 
-// The lastError line after a faulty data file's bytes were kept aside.
-QString keptAsideMessage(const QString& keptAside, const QStringList& faults);
+// The lastError line after a faulty data file's bytes were kept aside: what could not be read, and
+// where the original is.
+QString keptAsideMessage(const QString& keptAside, const DecodeFaults& faults);
 
 // What the store hands to a save: a snapshot and where it goes.
 struct SaveRequest
@@ -48,7 +50,7 @@ struct SaveOutcome
     SecretMap foundSecrets;
     // data.json.unreadable-… made before overwriting a file that did not decode cleanly.
     QString keptAside;
-    QStringList keptAsideFaults;
+    DecodeFaults keptAsideFaults;
     bool scrubbed = false; // .bak and the daily copies were rewritten without keys
 };
 
@@ -60,7 +62,7 @@ struct ReadDocument
     QByteArray bytes;
     std::optional<Error> error; // unreadable, or not JSON / not an object
     std::optional<AppData> data;
-    QStringList faults;
+    DecodeFaults faults;
 
     bool clean() const { return data && faults.isEmpty(); }
     static ReadDocument read(const QString& path);
@@ -71,7 +73,7 @@ struct LoadOutcome
     bool exists = false;
     std::optional<Error> error;  // the file exists but could not be read or decoded
     std::optional<AppData> data; // secrets as found in the file
-    QStringList faults;
+    DecodeFaults faults;         // also set when the file did not decode at all
     QString keptAside;
     std::optional<Error> keepAsideError;
 };

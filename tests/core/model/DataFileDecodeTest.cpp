@@ -33,7 +33,7 @@ TEST_P(DecodeDocument, ReadsWithItsDefaults)
     ScopedClock clock(utc(2025, 6, 1, 12));
     const DocCase& c = GetParam();
     const DecodedDocument doc = decodeOk(c.json);
-    EXPECT_EQ(doc.faults, c.faults);
+    EXPECT_EQ(doc.faults.places(), c.faults);
     if (c.check)
         c.check(doc.data);
 }
@@ -54,11 +54,13 @@ const DocCase kDocCases[] = {
          EXPECT_TRUE(d.transactions.isEmpty());
          EXPECT_EQ(d.settings, kDefaults);
      }},
-    {"OneBadTransactionEmptiesOnlyTransactions",
+    {"OneBadTransactionCostsOnlyItself",
      R"({"transactions":[{"payee":"a","type":"Expense"},{"payee":"b","type":"expense"},{"payee":"c"}],
          "budgets":[{"category":"Dining"}],"settings":{"userName":"Kofi"}})",
      {"transactions"}, [](const AppData& d) {
-         EXPECT_TRUE(d.transactions.isEmpty());
+         ASSERT_EQ(d.transactions.size(), 2);
+         EXPECT_EQ(d.transactions[0].payee, "a");
+         EXPECT_EQ(d.transactions[1].payee, "c");
          ASSERT_EQ(d.budgets.size(), 1);
          EXPECT_EQ(d.budgets[0].category, "Dining");
          EXPECT_EQ(d.settings.userName, "Kofi");
@@ -98,8 +100,8 @@ const DocCase kDocCases[] = {
          "reports":[7],"holdings":"none","transactions":[{"id":""}],"settings":{"notificationsEnabled":"yes"}})",
      {"budgets", "wishlist", "recurring", "goals", "contacts", "accounts", "debts", "rules", "reports", "holdings",
       "transactions", "settings.notificationsEnabled"}, nullptr},
-    {"RepeatedKeyLastWins", R"({"settings":{"userName":"A","userName":"B"}})", {}, [](const AppData& d) {
-         EXPECT_EQ(d.settings.userName, "B");
+    {"RepeatedKeyIsAFaultAndTheFirstWins", R"({"settings":{"userName":"A","userName":"B"}})", {"settings"}, [](const AppData& d) {
+         EXPECT_EQ(d.settings.userName, "A");
      }},
 };
 // clang-format on
@@ -132,7 +134,8 @@ TEST_P(DecodeTransaction, FollowsTheDefaultsStyle)
     const DecodedDocument doc = decodeOk(tx(c.fields));
     if (!c.readable) {
         EXPECT_TRUE(doc.data.transactions.isEmpty());
-        EXPECT_EQ(doc.faults, QStringList{"transactions"});
+        EXPECT_EQ(doc.faults.places(), QStringList{"transactions"});
+        EXPECT_EQ(doc.faults.recordsLeftOut("transactions"), 1);
         return;
     }
     ASSERT_EQ(doc.data.transactions.size(), 1);
@@ -203,8 +206,10 @@ INSTANTIATE_TEST_SUITE_P(DataFile, DecodeTransaction, testing::ValuesIn(kTxCases
 TEST(DataFileDecode, TransactionElementThatIsNotAnObject)
 {
     const DecodedDocument doc = decodeOk(wrap("transactions", R"([{"payee":"a"}, "b"])"));
-    EXPECT_TRUE(doc.data.transactions.isEmpty());
-    EXPECT_EQ(doc.faults, QStringList{"transactions"});
+    ASSERT_EQ(doc.data.transactions.size(), 1);
+    EXPECT_EQ(doc.data.transactions[0].payee, "a");
+    EXPECT_EQ(doc.faults.places(), QStringList{"transactions"});
+    EXPECT_EQ(doc.faults.recordsLeftOut("transactions"), 1);
 }
 
 struct ListCase
@@ -228,7 +233,7 @@ TEST_P(DecodeRecordStyles, AcceptOrRejectTheList)
 {
     const ListCase& c = GetParam();
     const DecodedDocument doc = decodeOk(wrap(c.key, c.list));
-    EXPECT_EQ(doc.faults.isEmpty(), c.readable) << doc.faults.join(',').toStdString();
+    EXPECT_EQ(doc.faults.isEmpty(), c.readable) << doc.faults.places().join(',').toStdString();
 }
 
 #define ID "\"id\":\"0E8F7D6C-5B4A-4321-8FED-CBA987654321\""

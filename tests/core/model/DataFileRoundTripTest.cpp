@@ -17,7 +17,7 @@ TEST(DataFileRoundTrip, EveryFixtureSavesIdenticallyTwice)
         const DecodedDocument first = decodeOk(readFixture(name));
         const QByteArray save1 = encodeOk(first.data);
         const DecodedDocument second = decodeOk(save1);
-        EXPECT_TRUE(second.faults.isEmpty()) << second.faults.join(',').toStdString();
+        EXPECT_TRUE(second.faults.isEmpty()) << second.faults.places().join(',').toStdString();
         const QByteArray save2 = encodeOk(second.data);
         EXPECT_EQ(save1, save2);
     }
@@ -55,7 +55,7 @@ TEST(DataFileRoundTrip, FileAsQuorbMcpWritesIt)
 TEST(DataFileRoundTrip, HandEditedFileKeepsWhatItCan)
 {
     const DecodedDocument doc = decodeOk(readFixture("hand-edited.json"));
-    EXPECT_TRUE(doc.faults.isEmpty()) << doc.faults.join(',').toStdString();
+    EXPECT_TRUE(doc.faults.isEmpty()) << doc.faults.places().join(',').toStdString();
     const AppData& d = doc.data;
     ASSERT_EQ(d.transactions.size(), 2);
     EXPECT_EQ(d.transactions[0].payee, QString::fromUtf8("Caf\u00e9 \"Noir\" / Bar\ttab"));
@@ -73,8 +73,11 @@ TEST(DataFileRoundTrip, HandEditedFileKeepsWhatItCan)
 TEST(DataFileRoundTrip, FaultyFileReportsEachFallBack)
 {
     const DecodedDocument doc = decodeOk(readFixture("faulty-lists.json"));
-    EXPECT_EQ(doc.faults,
+    EXPECT_EQ(doc.faults.places(),
               (QStringList{"transactions", "recurring", "fxRates", "settings.baseCurrency", "settings.subcategories"}));
+    ASSERT_EQ(doc.data.transactions.size(), 2);
+    EXPECT_EQ(doc.data.transactions[1].payee, "Good too");
+    EXPECT_TRUE(doc.data.recurring.isEmpty());
     EXPECT_EQ(doc.data.budgets.size(), 1);
     EXPECT_EQ(doc.data.settings.userName, "Kofi");
     EXPECT_EQ(doc.data.settings.roundUpTo, 5);

@@ -283,11 +283,14 @@ TEST_F(Persistence, FaultySettingKeepsTheRestAndTheOriginalBytes)
     writeFile(localFile(), bytes);
     auto store = makeStore();
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ann"));
-    ASSERT_TRUE(store->lastError().has_value());
-    EXPECT_TRUE(store->lastError()->contains(QStringLiteral("settings.baseCurrency")));
     const QStringList kept = QDir(dataDir()).entryList({QStringLiteral("data.json.unreadable-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFile(dataDir() + QStringLiteral("/") + kept.first()), bytes);
+    ASSERT_TRUE(store->lastError().has_value());
+    EXPECT_EQ(*store->lastError(), QStringLiteral("The data file could not be read completely: the setting "
+                                                  "“baseCurrency” could not be read and is back to its default. "
+                                                  "Its previous contents were kept as ") +
+                                       kept.first() + QStringLiteral("."));
 }
 
 TEST_F(Persistence, TheBackupsFolderExistsWheneverItIsAskedFor)

@@ -1,0 +1,146 @@
+// The Lenient readers: the document root and its settings. Each key decodes on its own, so one bad
+// value costs that key (or, in a list of records, that record) and never the rest of the file.
+#include "model/DecodeFaults.h"
+#include "model/FieldRead.h"
+
+namespace kv::detail {
+namespace {
+
+QString nameOf(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
+
+// Repeated keys found inside the value just read belong to `place`.
+void attributeRepeats(JsonReader& r, DecodeFaults* faults, const QString& place)
+{
+    if (!r.hasRepeatedKeys() || !faults)
+        return;
+    for (const std::string& key : r.takeRepeatedKeys())
+        faults->addRepeatedKey(place, nameOf(key));
+}
+
+// A list of the document decodes element by element: an element that cannot be read is left out and
+// counted, every other one is kept.
+template <typename T, typename ReadOne>
+Outcome readEach(JsonReader& r, QList<T>& out, const QString& place, DecodeFaults* faults, ReadOne readOne)
+{
+    if (r.readNull())
+        return Outcome::Null;
+    if (!r.beginArray()) {
+        r.skipValue();
+        return Outcome::Bad;
+    }
+    out.clear();
+    int leftOut = 0;
+    while (r.nextElement()) {
+        T& item = out.emplaceBack(prototype<T>());
+        if (!readOne(r, item)) {
+            out.removeLast();
+            ++leftOut;
+        }
+        attributeRepeats(r, faults, place); // counted per record
+    }
+    if (faults)
+        faults->addRecordsLeftOut(place, leftOut);
+    return r.failed() ? Outcome::Bad : Outcome::Ok;
+}
+
+Outcome readLenientField(JsonReader& r, QList<QString>& out, const QString& place, DecodeFaults* faults)
+{
+    return readEach(r, out, place, faults, readText);
+}
+
+template <typename T>
+requires requires(JsonReader& r, T& t)
+{
+    readRecord(r, t);
+}
+Outcome readLenientField(JsonReader& r, QList<T>& out, const QString& place, DecodeFaults* faults)
+{
+    return readEach(r, out, place, faults, [](JsonReader& reader, T& record) { return readRecord(reader, record); });
+}
+
+Outcome readLenientField(JsonReader& r, AppSettings& out, const QString&, DecodeFaults* faults)
+{
+    // A settings value that is not an object, or null, gives the default settings.
+    if (r.readNull())
+        return Outcome::Null;
+    return readRecord(r, out, faults) ? Outcome::Ok : Outcome::Bad;
+}
+
+template <typename F>
+Outcome readLenientField(JsonReader& r, F& out, const QString&, DecodeFaults*)
+{
+    F value{};
+    const Outcome o = readField(r, value);
+    if (o == Outcome::Ok)
+        out = std::move(value);
+    return o;
+}
+
+// Each key decodes on its own; a null or unreadable value leaves the field at its default. A key
+// written twice keeps its first value. `prefix` names the object's keys in the faults ("settings.").
+template <typename T>
+bool readLenient(JsonReader& r, T& out, DecodeFaults* faults, const QString& prefix)
+{
+    if (!r.beginObject()) {
+        r.skipValue();
+        return false;
+    }
+    static const T defaults{};
+    const FieldTable& table = fieldTable<T>();
+    // Where repeated keys of this object itself are reported: the root, or the settings.
+    const QString here = prefix.isEmpty() ? QString() : prefix.chopped(1);
+    quint32 present = 0;
+    int expected = 0;
+    KeySet others;
+    std::string_view key;
+    while (r.nextKey(key)) {
+        const int index = table.find(key, expected);
+        const bool repeated = index < 0 ? !others.insert(key) : (present & (quint32(1) << index)) != 0;
+        if (index < 0 || repeated) {
+            const QString name = nameOf(key);
+            if (repeated && faults)
+                faults->addRepeatedKey(here, name);
+            else if (repeated)
+                r.noteRepeatedKey(key);
+            r.skipValue();
+            attributeRepeats(r, faults, here.isEmpty() ? name : here);
+            continue;
+        }
+        expected = index + 1;
+        present |= quint32(1) << index;
+        const std::string_view fieldName = table.names[size_t(index)];
+        const QString place = prefix + QLatin1String(fieldName.data(), qsizetype(fieldName.size()));
+        visitField(out, index, [&](auto& field) {
+            const Outcome o = readLenientField(r, field, place, faults);
+            if (o != Outcome::Ok) {
+                visitField(defaults, index, [&](const auto& def) {
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(def)>,
+                                                 std::remove_cvref_t<decltype(field)>>)
+                        field = def;
+                });
+            }
+            if (o == Outcome::Bad && faults)
+                faults->addUnreadable(place);
+        });
+        // Repeats inside a record were counted per record; what is left lies in other values.
+        attributeRepeats(r, faults, here.isEmpty() ? place : here);
+    }
+    return !r.failed();
+}
+
+} // namespace
+
+bool readRecord(JsonReader& r, AppSettings& out, DecodeFaults* faults)
+{
+    return readLenient(r, out, faults, QStringLiteral("settings."));
+}
+
+bool readDocument(JsonReader& r, AppData& out, DecodeFaults& faults)
+{
+    return readLenient(r, out, &faults, QString());
+}
+
+} // namespace kv::detail

@@ -1,0 +1,78 @@
+#include "model/TextPool.h"
+
+#include "model/SameBytes.h"
+
+#include <cstring>
+
+namespace kv::detail {
+namespace {
+
+QString convert(std::string_view bytes, bool ascii)
+{
+    if (bytes.empty())
+        return QString();
+    return ascii ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
+                 : QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// FNV-1a; the texts are short, so a simple byte loop is enough.
+quint32 hashOf(std::string_view bytes)
+{
+    quint32 h = 2166136261u;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+} // namespace
+
+TextPool::TextPool() = default;
+TextPool::~TextPool() = default;
+
+QString TextPool::text(std::string_view bytes, bool ascii)
+{
+    if (bytes.empty() || bytes.size() > kMaxLength)
+        return convert(bytes, ascii);
+    if (m_entries >= m_capacity / 2 && m_capacity < kMaxSlots)
+        grow();
+    const quint32 hash = hashOf(bytes);
+    const auto size = quint32(bytes.size());
+    const quint32 mask = m_capacity - 1;
+    for (quint32 i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (!slot.data) {
+            QString value = convert(bytes, ascii);
+            if (m_entries < m_capacity / 2) {
+                slot.data = bytes.data();
+                slot.size = size;
+                slot.hash = hash;
+                slot.value = value;
+                ++m_entries;
+            }
+            return value;
+        }
+        if (slot.hash == hash && slot.size == size && sameBytes(slot.data, bytes.data(), size))
+            return slot.value;
+    }
+}
+
+void TextPool::grow()
+{
+    const quint32 capacity = m_capacity ? m_capacity * 2 : kFirstSlots;
+    auto table = std::make_unique<Slot[]>(capacity);
+    for (quint32 i = 0; i < m_capacity; ++i) {
+        Slot& old = m_slots[i];
+        if (!old.data)
+            continue;
+        quint32 j = old.hash & (capacity - 1);
+        while (table[j].data)
+            j = (j + 1) & (capacity - 1);
+        table[j] = std::move(old);
+    }
+    m_slots = std::move(table);
+    m_capacity = capacity;
+}
+
+} // namespace kv::detail
