@@ -6,6 +6,7 @@
 #include "store/AppStore.h"
 #include "transactions/BulkBar.h"
 #include "transactions/LedgerImportExport.h"
+#include "transactions/LedgerListView.h"
 #include "transactions/LedgerModel.h"
 #include "widgets/FilePanels.h"
 #include "widgets/Icons.h"
@@ -51,6 +52,8 @@ void TransactionsView::buildAICategorizeButton()
     m_aiCategorize = new QPushButton(this);
     m_aiCategorize->setObjectName(QStringLiteral("aiCategorizeButton"));
     m_aiCategorize->setToolTip(aiCategorizeHelp());
+    // Named also while its label gives way to the progress indicator.
+    m_aiCategorize->setAccessibleName(QStringLiteral("AI Categorize"));
     m_aiCategorize->setMinimumWidth(60);
     auto* inside = new QHBoxLayout(m_aiCategorize);
     inside->setContentsMargins(10, 4, 10, 4);
@@ -59,6 +62,7 @@ void TransactionsView::buildAICategorizeButton()
     m_aiBusy->setRange(0, 0);
     m_aiBusy->setTextVisible(false);
     m_aiBusy->setMaximumHeight(8);
+    m_aiBusy->setAccessibleName(QStringLiteral("Categorizing"));
     m_aiBusy->hide();
     inside->addWidget(m_aiBusy);
     connect(m_aiCategorize, &QPushButton::clicked, this, &TransactionsView::aiCategorize);
@@ -116,6 +120,7 @@ void TransactionsView::deleteRow(const Transaction& tx)
 
 void TransactionsView::recategorizeSelection(const QString& category)
 {
+    pruneSelection();
     if (category.isEmpty() || m_selection.isEmpty())
         return;
     m_store.bulkRecategorize(m_selection, category);
@@ -123,6 +128,11 @@ void TransactionsView::recategorizeSelection(const QString& category)
 
 void TransactionsView::deleteSelection()
 {
+    // Deleting nothing must not replace the banner of the last real delete, whose Undo would
+    // then restore nothing.
+    pruneSelection();
+    if (m_selection.isEmpty())
+        return;
     // No confirmation: the undo banner offers the way back.
     const QSet<QUuid> ids = m_selection;
     setSelection({});

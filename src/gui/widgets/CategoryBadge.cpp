@@ -1,6 +1,7 @@
 #include "widgets/CategoryBadge.h"
 
 #include "model/Catalogues.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
@@ -15,12 +16,15 @@ CategoryBadge::CategoryBadge(const QString& category, int size, QWidget* parent)
 {
     setFixedSize(size, size);
     setToolTip(category);
+    a11y::setRole(this, QAccessible::Graphic);
+    setAccessibleName(category);
 }
 
 void CategoryBadge::setCategory(const QString& category)
 {
     m_category = category;
     setToolTip(category);
+    setAccessibleName(category);
     update();
 }
 

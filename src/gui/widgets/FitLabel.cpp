@@ -1,5 +1,7 @@
 #include "widgets/FitLabel.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,6 +12,9 @@ FitLabel::FitLabel(const QString& text, QWidget* parent)
     , m_text(text)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Painted text: a screen reader reads it whole, also when the line is drawn elided.
+    a11y::setRole(this, QAccessible::StaticText);
+    setAccessibleName(text);
 }
 
 void FitLabel::setText(const QString& text)
@@ -17,6 +22,7 @@ void FitLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -40,6 +40,7 @@ ImagePickerRow::ImagePickerRow(AppStore& store, const QString& label, const QStr
     m_remove->setIcon(icons::tinted(QStringLiteral("trash"), Theme::negative()));
     m_remove->setAutoRaise(true);
     m_remove->setToolTip(QStringLiteral("Remove"));
+    m_remove->setAccessibleName(QStringLiteral("Remove image"));
     row->addWidget(m_add);
     row->addWidget(m_preview);
     row->addWidget(m_change);

@@ -1,5 +1,6 @@
 #include "widgets/Pill.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Theme.h"
 
 #include <QFontMetrics>
@@ -14,11 +15,14 @@ Pill::Pill(const QString& text, const QColor& tint, QWidget* parent)
 {
     setFont(Theme::font(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    a11y::setRole(this, QAccessible::StaticText);
+    setAccessibleName(text);
 }
 
 void Pill::setText(const QString& text)
 {
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

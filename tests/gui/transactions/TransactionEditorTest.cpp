@@ -124,8 +124,7 @@ TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
     editor.findChild<QPushButton*>(QStringLiteral("typeIncome"))->click();
     EXPECT_EQ(editor.transaction().type, TxType::Income);
     EXPECT_EQ(editor.transaction().category, QStringLiteral("Salary"));
-    EXPECT_EQ(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->lineEdit()->placeholderText(),
-              QStringLiteral("Payer / From"));
+    EXPECT_EQ(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->label(), QStringLiteral("Payer / From"));
 
     Transaction gift = fresh();
     gift.category = QStringLiteral("Gifts");
