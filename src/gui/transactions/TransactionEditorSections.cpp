@@ -141,6 +141,7 @@ QWidget* TransactionEditor::buildPeopleSection()
     column->addWidget(m_companionChipRow);
     m_companionField = new ContactField(m_store, QStringLiteral("Add a person (e.g. Tevanne)"), QString(), box);
     m_companionField->setObjectName(QStringLiteral("companionField"));
+    m_companionField->lineEdit()->installEventFilter(this);
     connect(m_companionField, &ContactField::textChanged, this, [this] { refreshButtons(); });
     column->addWidget(m_companionField);
     auto* row = new QHBoxLayout;
