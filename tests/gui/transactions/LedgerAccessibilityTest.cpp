@@ -9,7 +9,6 @@
 #include "shell/GlobalSearchView.h"
 #include "shell/MainWindow.h"
 #include "shell/Pages.h"
-#include "transactions/LedgerFilterBar.h"
 #include "transactions/LedgerModel.h"
 #include "transactions/QuickAddSheet.h"
 #include "transactions/TransactionEditor.h"
@@ -102,7 +101,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
         EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
 
         // A search that shows the field's clear button.
-        view->filterBar()->searchField()->setText(QStringLiteral("Blue"));
+        view->findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->setText(QStringLiteral("Blue"));
         QCoreApplication::processEvents();
         EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
     }
