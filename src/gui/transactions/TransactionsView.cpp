@@ -6,6 +6,8 @@
 #include "transactions/LedgerFilterBar.h"
 #include "transactions/LedgerListView.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/LedgerSelection.h"
+#include "transactions/PeriodChip.h"
 #include "transactions/QuickAddSheet.h"
 #include "transactions/TransactionEditor.h"
 #include "transactions/TransactionRow.h"
@@ -16,7 +18,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,11 +39,11 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildTitleRow());
 
     m_filterBar = new LedgerFilterBar(store, this);
     connect(m_filterBar, &LedgerFilterBar::edited, this, &TransactionsView::onFilterWidgetChanged);
     connect(m_filterBar, &LedgerFilterBar::periodCleared, this, &TransactionsView::clearPeriod);
+    column->addWidget(buildTitleRow());
     column->addWidget(m_filterBar);
 
     auto* divider = new QFrame(this);
@@ -81,14 +82,9 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsView::showRowMenu);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
-    connect(m_list, &LedgerListView::selectionReplaced, this, &TransactionsView::dropHiddenSelection);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TransactionsView::onViewSelectionChanged);
-    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoringSelection = true; });
-    connect(m_model, &LedgerModel::rebuilt, this, [this] {
-        restoreSelection();
-        refreshSummary();
-    });
+    m_selection = new LedgerSelection(store, m_model, m_list, this);
+    connect(m_selection, &LedgerSelection::changed, this, &TransactionsView::selectionCountChanged);
+    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsView::refreshSummary);
     connect(&m_store, &AppStore::dataChanged, this, &TransactionsView::refreshFromStore);
     connect(&m_store, &AppStore::txDrilldownChanged, this, &TransactionsView::applyDrilldown);
     connect(&m_store, &AppStore::categorizingBusyChanged, this, &TransactionsView::refreshActions);
@@ -124,6 +120,10 @@ QWidget* TransactionsView::buildTitleRow()
     title->setTextFormat(Qt::PlainText);
     title->setFont(Theme::font(Theme::TextStyle::Title));
     layout->addWidget(title);
+    // Beside the title the drill-down's period chip has room at any window width; in the filter
+    // bar it would leave the pickers too little at the narrowest.
+    layout->addSpacing(4);
+    layout->addWidget(m_filterBar->periodChip(), 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(buildImportExportButton());
     buildAICategorizeButton();
@@ -182,12 +182,14 @@ void TransactionsView::clearPeriod()
     setFilter(f);
 }
 
+const QSet<QUuid>& TransactionsView::selection() const
+{
+    return m_selection->ids();
+}
+
 void TransactionsView::setSelection(const QSet<QUuid>& ids)
 {
-    m_selection = ids;
-    pruneSelection();
-    restoreSelection();
-    selectionCountChanged();
+    m_selection->set(ids);
 }
 
 void TransactionsView::applyDrilldown()
@@ -286,9 +288,8 @@ void TransactionsView::refreshFromStore()
     refreshActions();
     // Deleted transactions leave the selection before the rows are rebuilt, so no count, bar or
     // bulk action ever refers to them.
-    pruneSelection();
+    m_selection->prune();
     m_model->refresh();
-    selectionCountChanged();
 }
 
 void TransactionsView::refreshActions()
@@ -315,66 +316,6 @@ void TransactionsView::refreshSummary()
     const bool empty = m_model->filteredCount() == 0;
     m_empty->setText(data.transactions.isEmpty() ? emptyLedgerText() : noMatchText());
     m_stack->setCurrentIndex(empty ? 0 : 1);
-}
-
-void TransactionsView::pruneSelection()
-{
-    if (m_selection.isEmpty())
-        return;
-    QSet<QUuid> existing;
-    existing.reserve(m_selection.size());
-    for (const Transaction& tx : m_store.data().transactions) {
-        if (m_selection.contains(tx.id))
-            existing.insert(tx.id);
-    }
-    m_selection = std::move(existing);
-}
-
-void TransactionsView::dropHiddenSelection()
-{
-    // A plain gesture is about to make the shown selection the whole one: what the filters hide
-    // goes, what is shown stays until the view applies the gesture.
-    QSet<QUuid> shown;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            shown.insert(tx->id);
-    }
-    if (shown.size() == m_selection.size())
-        return;
-    m_selection = std::move(shown);
-    selectionCountChanged();
-}
-
-void TransactionsView::restoreSelection()
-{
-    m_restoringSelection = true;
-    QItemSelection shown;
-    if (!m_selection.isEmpty()) {
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            const Transaction* tx = m_model->transactionAt(row);
-            if (tx && m_selection.contains(tx->id)) {
-                const QModelIndex index = m_model->index(row);
-                shown.select(index, index);
-            }
-        }
-    }
-    m_list->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
-    m_restoringSelection = false;
-}
-
-void TransactionsView::onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    if (m_restoringSelection)
-        return;
-    for (const QModelIndex& index : deselected.indexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            m_selection.remove(tx->id);
-    }
-    for (const QModelIndex& index : selected.indexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            m_selection.insert(tx->id);
-    }
-    selectionCountChanged();
 }
 
 } // namespace kv

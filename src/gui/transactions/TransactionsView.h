@@ -18,7 +18,6 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
-class QItemSelection;
 
 namespace kv {
 
@@ -28,6 +27,7 @@ class EmptyHint;
 class LedgerFilterBar;
 class LedgerListView;
 class LedgerModel;
+class LedgerSelection;
 class QuickAddSheet;
 class SpeechService;
 class TransactionRowDelegate;
@@ -54,7 +54,7 @@ public:
     // Ids of the selected rows. Hidden rows stay selected when a filter changes and through Ctrl and
     // Shift gestures; a plain click replaces the whole selection. Ids of transactions that no
     // longer exist leave it with every change of the document.
-    const QSet<QUuid>& selection() const { return m_selection; }
+    const QSet<QUuid>& selection() const;
     void setSelection(const QSet<QUuid>& ids);
 
     // Copies a drill-down request from the store into the filters and consumes it.
@@ -118,10 +118,6 @@ private:
     void refreshSummary();
     void refreshActions();
     void onFilterWidgetChanged();
-    void pruneSelection();
-    void dropHiddenSelection();
-    void restoreSelection();
-    void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void editRow(int row);
     QWidget* buildImportExportButton();
     void buildAICategorizeButton();
@@ -133,8 +129,7 @@ private:
     SpeechService* m_speech;
     LedgerModel* m_model;
     TransactionRowDelegate* m_delegate;
-    QSet<QUuid> m_selection;
-    bool m_restoringSelection = false;
+    LedgerSelection* m_selection = nullptr;
 
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;

@@ -8,6 +8,7 @@
 #include "transactions/LedgerImportExport.h"
 #include "transactions/LedgerListView.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/LedgerSelection.h"
 #include "widgets/FilePanels.h"
 #include "widgets/Icons.h"
 
@@ -120,21 +121,21 @@ void TransactionsView::deleteRow(const Transaction& tx)
 
 void TransactionsView::recategorizeSelection(const QString& category)
 {
-    pruneSelection();
-    if (category.isEmpty() || m_selection.isEmpty())
+    m_selection->prune();
+    if (category.isEmpty() || m_selection->isEmpty())
         return;
-    m_store.bulkRecategorize(m_selection, category);
+    m_store.bulkRecategorize(m_selection->ids(), category);
 }
 
 void TransactionsView::deleteSelection()
 {
     // Deleting nothing must not replace the banner of the last real delete, whose Undo would
     // then restore nothing.
-    pruneSelection();
-    if (m_selection.isEmpty())
+    m_selection->prune();
+    if (m_selection->isEmpty())
         return;
     // No confirmation: the undo banner offers the way back.
-    const QSet<QUuid> ids = m_selection;
+    const QSet<QUuid> ids = m_selection->ids();
     setSelection({});
     m_store.deleteWithUndo(ids);
 }
@@ -146,7 +147,7 @@ void TransactionsView::clearSelection()
 
 void TransactionsView::selectionCountChanged()
 {
-    m_bulkBar->setSelectedCount(int(m_selection.size()));
+    m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
 }
 
 // ---------------------------------------------------------------- files
@@ -208,7 +209,7 @@ void TransactionsView::aiCategorize()
     if (m_store.categorizingBusy() || !m_store.anyAIKey())
         return;
     const std::optional<QSet<QUuid>> ids =
-        m_selection.isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection);
+        m_selection->isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection->ids());
     // A page closed before the answer drops the report; the store still applies the categories.
     m_store.autoCategorize(ids, this, [this](int count) { setImportSummary(ledgerio::categorizedText(count)); });
 }
