@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -23,6 +25,26 @@ void selectData(QComboBox* box, const QVariant& value)
 {
     box->setCurrentIndex(box->findData(value));
 }
+
+// A picker that a narrow window squeezes below its longest entry shows its entry elided, never cut
+// through a letter.
+class FilterPicker : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 } // namespace
 
@@ -65,11 +87,11 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
             emit edited();
     });
 
+    // The page places the chip; the bar shows and names it with the filter.
     m_chip = new PeriodChip(this);
     m_chip->setObjectName(QStringLiteral("periodChip"));
     m_chip->hide();
     connect(m_chip, &PeriodChip::clicked, this, &LedgerFilterBar::periodCleared);
-    row->addWidget(m_chip);
 
     row->addStretch(1);
     m_net = new QLabel(this);
@@ -83,7 +105,7 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
 
 QComboBox* LedgerFilterBar::makePicker(const QString& name, const QString& title, int maxWidth)
 {
-    auto* box = new QComboBox(this);
+    auto* box = new FilterPicker(this);
     box->setObjectName(name);
     box->setToolTip(title);
     box->setAccessibleName(title);
@@ -171,10 +193,10 @@ void LedgerFilterBar::setNet(double net)
     pal.setColor(QPalette::WindowText, net >= 0 ? Theme::positive() : Theme::negative());
     m_net->setPalette(pal);
     // The room only grows: a shorter total leaves the controls where they are. It starts wide
-    // enough for totals up to six digits.
+    // enough for totals of five digits.
     const QFontMetrics metrics(m_net->font());
     const int typical = metrics.horizontalAdvance(QStringLiteral("Net: ") +
-                                                  money::format(-999999.99, money::baseSymbol(m_store.data())));
+                                                  money::format(-99999.99, money::baseSymbol(m_store.data())));
     m_net->setMinimumWidth(std::max({m_net->minimumWidth(), typical, metrics.horizontalAdvance(m_net->text())}));
 }
 

@@ -13,11 +13,11 @@ namespace kv {
 class AppStore;
 class PeriodChip;
 
-// The ledger's filter bar: search, the category, wallet, tag and type pickers, the period chip and
-// the net of what is listed. It shows a filter and reports the user's edits; the page owns the
-// filter. Nothing in it changes width when a value is picked, so no control moves under the
-// pointer: each picker is as wide as its longest entry (within its maximum) and the net keeps the
-// widest room it has needed.
+// The ledger's filter bar: search, the category, wallet, tag and type pickers, and the net of what
+// is listed; it also drives the period chip, which the page places. It shows a filter and reports
+// the user's edits; the page owns the filter. Nothing in it changes width when a value is picked, so no control moves
+// under the pointer: each picker is as wide as its longest entry (within its maximum) and the net keeps the widest room
+// it has needed.
 class LedgerFilterBar : public QWidget
 {
     Q_OBJECT
@@ -35,6 +35,7 @@ public:
 
     QString netText() const;
     QLineEdit* searchField() const { return m_search; }
+    PeriodChip* periodChip() const { return m_chip; }
 
 signals:
     // The user changed the search or a picker.

@@ -58,6 +58,8 @@ void UndoBanner::refresh()
 {
     const std::optional<QString> text = m_store.undoBanner();
     m_text->setText(text.value_or(QString()));
+    // Elided beside the bulk bar in a narrow window; the whole text on hover and for the reader.
+    m_text->setToolTip(text.value_or(QString()));
     setAccessibleName(text.value_or(QString()));
     setVisible(text.has_value());
 }
