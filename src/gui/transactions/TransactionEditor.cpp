@@ -167,13 +167,11 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     // The logo sits beside the field, below the field's label, whatever the suggestions add below.
     auto* logoColumn = new QVBoxLayout;
     logoColumn->setContentsMargins(0, 0, 0, 0);
-    const int labelHeight = m_payee->findChild<QLabel*>(QStringLiteral("contactFieldLabel"))->sizeHint().height();
     const int fieldHeight = m_payee->lineEdit()->sizeHint().height();
-    logoColumn->addSpacing(
-        qMax(0, labelHeight + m_payee->layout()->spacing() - (m_logoButton->height() - fieldHeight) / 2));
+    logoColumn->addSpacing(qMax(0, m_payee->fieldTop() - (m_logoButton->height() - fieldHeight) / 2));
     logoColumn->addWidget(m_logoButton);
-    logoColumn->addStretch(1);
     payeeLayout->addLayout(logoColumn);
+    payeeLayout->setAlignment(logoColumn, Qt::AlignTop);
     m_payee->setObjectName(QStringLiteral("payeeField"));
     payeeLayout->addWidget(m_payee, 1);
     connect(m_payee, &ContactField::textChanged, this, [this](const QString& text) {

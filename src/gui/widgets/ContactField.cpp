@@ -96,6 +96,8 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
     , m_list(new SuggestionBox(this))
     , m_listLayout(new QVBoxLayout(m_list))
 {
+    // As tall as label, field and suggestions; never stretched apart by a roomy form.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -135,6 +137,11 @@ void ContactField::setLabel(const QString& label)
     m_label->setText(label);
     m_label->setVisible(!label.isEmpty());
     m_edit->setAccessibleName(label);
+}
+
+int ContactField::fieldTop() const
+{
+    return m_label->isHidden() ? 0 : m_label->sizeHint().height() + layout()->spacing();
 }
 
 QString ContactField::text() const

@@ -30,6 +30,9 @@ public:
     QString label() const;
     // An empty label shows none.
     void setLabel(const QString& label);
+    // How far below the widget's top the text field starts (under the label), for lining up
+    // controls placed beside it.
+    int fieldTop() const;
 
     // The state of the suggestion list, for the rules and for tests.
     bool showSuggestions() const { return m_showSuggestions; }
