@@ -1,5 +1,6 @@
 #include "widgets/SegmentedControl.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,9 @@ Segment::Segment(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
 {
     setCheckable(true);
+    // Exclusive among its siblings: a click never unchecks the chosen one, and a screen reader
+    // announces the segments as a set of radio buttons.
+    setAutoExclusive(true);
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -97,6 +101,7 @@ void Segment::paintEvent(QPaintEvent*)
 SegmentedControl::SegmentedControl(const QString& name, const QStringList& labels, QWidget* parent)
     : QWidget(parent)
 {
+    a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(name);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +130,13 @@ Segment* SegmentedControl::segment(int index) const
 void SegmentedControl::setCurrentIndex(int index)
 {
     m_current = index >= 0 && index < m_segments.size() ? index : -1;
+    // An exclusive button refuses to be unchecked; choosing none needs the exclusivity lifted.
+    for (Segment* segment : std::as_const(m_segments))
+        segment->setAutoExclusive(false);
     for (int i = 0; i < m_segments.size(); ++i)
         m_segments.at(i)->setChecked(i == m_current);
+    for (Segment* segment : std::as_const(m_segments))
+        segment->setAutoExclusive(true);
 }
 
 } // namespace kv

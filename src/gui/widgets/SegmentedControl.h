@@ -7,8 +7,8 @@ class QButtonGroup;
 
 namespace kv {
 
-// One segment: a checkable button whose checked look is the theme's accent with white text, so the
-// chosen segment reads as chosen, never as disabled.
+// One segment: an exclusive checkable button whose checked look is the theme's accent with white
+// text, so the chosen segment reads as chosen, never as disabled.
 class Segment : public QPushButton
 {
     Q_OBJECT

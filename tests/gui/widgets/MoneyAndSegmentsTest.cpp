@@ -5,6 +5,7 @@
 #include "widgets/SegmentedControl.h"
 #include "widgets/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -147,4 +148,18 @@ TEST(SegmentedControl, TheChosenSegmentIsFilledWithTheAccentAndNoneWhenNothingIs
     EXPECT_FALSE(near(fillOf(control.segment(0)), Theme::brand()));
     EXPECT_FALSE(near(fillOf(control.segment(1)), Theme::brand()));
     EXPECT_FALSE(control.segment(0)->isChecked() || control.segment(1)->isChecked());
+}
+
+TEST(SegmentedControl, ScreenReadersHearAChoiceOfRadioButtons)
+{
+    SegmentedControl control(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")});
+    control.show();
+    control.setCurrentIndex(1);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&control);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Type"));
+    for (int i = 0; i < control.count(); ++i) {
+        QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(control.segment(i));
+        EXPECT_EQ(segment->role(), QAccessible::RadioButton);
+        EXPECT_EQ(segment->state().checked, i == 1);
+    }
 }
