@@ -35,6 +35,7 @@ ImagePickerRow::ImagePickerRow(AppStore& store, const QString& label, const QStr
 
     m_add->setObjectName(QStringLiteral("addImage"));
     m_preview->setObjectName(QStringLiteral("imagePreview"));
+    m_preview->setAccessibleName(label);
     m_change->setObjectName(QStringLiteral("changeImage"));
     m_remove->setObjectName(QStringLiteral("removeImage"));
     m_remove->setIcon(icons::tinted(QStringLiteral("trash"), Theme::negative()));
