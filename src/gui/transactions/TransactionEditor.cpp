@@ -192,6 +192,7 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     m_currency = new CurrencyPicker(QString(), m_tx.currency, amountRow);
     m_currency->setObjectName(QStringLiteral("currencyField"));
     m_currency->comboBox()->setAccessibleName(QStringLiteral("Currency"));
+    m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
     amountLayout->addWidget(m_currency);
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (!m_refreshing)
