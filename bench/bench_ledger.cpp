@@ -100,6 +100,23 @@ void BM_DocumentChange(benchmark::State& state)
     }
 }
 
+// A change while rows are selected: the page drops ids of transactions that are gone.
+void BM_DocumentChangeWithSelection(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    TransactionsView view(store);
+    view.resize(780, 590);
+    QSet<QUuid> ids;
+    for (int i = 0; i < 50; ++i)
+        ids.insert(store.data().transactions.at(i * 997).id);
+    view.setSelection(ids);
+    for (auto _ : state) {
+        Transaction tx = store.data().transactions.at(10);
+        tx.note = tx.note == QStringLiteral("x") ? QStringLiteral("y") : QStringLiteral("x");
+        store.update(tx);
+    }
+}
+
 // The store's own share of a change, for comparison with BM_DocumentChange.
 void BM_DocumentChangeWithoutPage(benchmark::State& state)
 {
@@ -212,6 +229,7 @@ BENCHMARK(BM_OpenSection)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilterByType)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TypeSearchLetter)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DocumentChangeWithSelection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DocumentChangeWithoutPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LedgerModelRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaintScrolledList)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -1,6 +1,7 @@
 #include "shell/GlobalSearchView.h"
 
 #include "store/AppStore.h"
+#include "widgets/Accessibility.h"
 #include "widgets/EmptyHint.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
@@ -115,6 +116,11 @@ QVariant SearchHitModel::data(const QModelIndex& index, int role) const
         return hit.title;
     case Qt::ToolTipRole:
         return hit.subtitle.isEmpty() ? hit.title : hit.title + QLatin1Char('\n') + hit.subtitle;
+    case Qt::AccessibleTextRole:
+        // Everything the row paints, in the order it paints it.
+        return hit.subtitle.isEmpty()
+                   ? hit.kind + QStringLiteral(", ") + hit.title
+                   : hit.kind + QStringLiteral(", ") + hit.title + QStringLiteral(", ") + hit.subtitle;
     case KindRole:
         return hit.kind;
     case SubtitleRole:
@@ -163,6 +169,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     m_query->setObjectName(QStringLiteral("searchField"));
     m_query->setAccessibleName(QStringLiteral("Search"));
     m_query->setPlaceholderText(QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));
+    m_query->setAccessibleName(QStringLiteral("Search everything"));
     m_query->setFrame(false);
     m_query->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     bar->addWidget(m_query, 1);
@@ -177,6 +184,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     column->addWidget(divider);
 
     m_list->setObjectName(QStringLiteral("searchHits"));
+    a11y::exposeRows(m_list, QStringLiteral("Results"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new HitDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);

@@ -64,6 +64,7 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     m_password->setObjectName(QStringLiteral("lockPassword"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setAccessibleName(m_password->placeholderText());
     m_password->setFixedWidth(240);
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_password, 0, Qt::AlignHCenter);

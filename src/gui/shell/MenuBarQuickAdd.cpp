@@ -7,17 +7,18 @@
 #include "model/Clock.h"
 #include "store/AppStore.h"
 #include "widgets/Icons.h"
+#include "widgets/MoneyField.h"
+#include "widgets/SegmentedControl.h"
 #include "widgets/Theme.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,8 +29,9 @@ namespace kv {
 MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_typeGroup(new QButtonGroup(this))
-    , m_amount(new QDoubleSpinBox(this))
+    , m_typeControl(
+          new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, this))
+    , m_amount(new MoneyField(this))
     , m_payee(new QLineEdit(this))
     , m_categoryPicker(new QComboBox(this))
     , m_addedNote(new QWidget(this))
@@ -48,34 +50,14 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     title->setFont(Theme::font(Theme::TextStyle::Headline));
     column->addWidget(title);
 
-    // Segmented control: two exclusive buttons side by side.
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    const std::pair<TxType, QString> kinds[] = {{TxType::Expense, QStringLiteral("Expense")},
-                                                {TxType::Income, QStringLiteral("Income")}};
-    for (const auto& [kind, text] : kinds) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(kind == TxType::Expense ? QStringLiteral("expenseSegment")
-                                                      : QStringLiteral("incomeSegment"));
-        button->setCheckable(true);
-        button->setAutoDefault(false);
-        button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: white; border: 1px solid %1;"
-                                             " border-radius: 4px; padding: 3px; }")
-                                  .arg(Theme::brand().name()));
-        m_typeGroup->addButton(button, static_cast<int>(kind));
-        segments->addWidget(button);
-    }
-    m_typeGroup->setExclusive(true);
-    m_typeGroup->button(static_cast<int>(TxType::Expense))->setChecked(true);
-    column->addLayout(segments);
+    m_typeControl->setObjectName(QStringLiteral("typeControl"));
+    m_typeControl->segment(0)->setObjectName(QStringLiteral("expenseSegment"));
+    m_typeControl->segment(1)->setObjectName(QStringLiteral("incomeSegment"));
+    m_typeControl->setCurrentIndex(0);
+    column->addWidget(m_typeControl);
 
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAccessibleName(QStringLiteral("Amount"));
-    m_amount->setPrefix(QString());
-    m_amount->setDecimals(2);
-    m_amount->setRange(0.0, 1e12);
-    m_amount->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_amount->setLocale(QLocale());
     m_amount->setToolTip(QStringLiteral("Amount"));
     auto* amountRow = new QHBoxLayout;
     auto* amountLabel = new QLabel(QStringLiteral("Amount"), this);
@@ -86,6 +68,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
 
     m_payee->setObjectName(QStringLiteral("payeeField"));
     m_payee->setPlaceholderText(QStringLiteral("Merchant"));
+    m_payee->setAccessibleName(m_payee->placeholderText());
     column->addWidget(m_payee);
 
     auto* categoryRow = new QHBoxLayout;
@@ -135,7 +118,9 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     m_netWorth->setPalette(pal);
     column->addWidget(m_netWorth);
 
-    connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) { setType(static_cast<TxType>(id)); });
+    connect(m_typeControl, &SegmentedControl::activated, this,
+            [this](int index) { setType(index == 0 ? TxType::Expense : TxType::Income); });
+
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, &MenuBarQuickAdd::updateAddEnabled);
     connect(m_categoryPicker, &QComboBox::activated, this,
             [this](int index) { m_category = m_categoryPicker->itemText(index); });
@@ -182,12 +167,12 @@ void MenuBarQuickAdd::setType(TxType type)
 {
     if (type == TxType::Transfer)
         return;
-    if (auto* button = m_typeGroup->button(static_cast<int>(type)))
-        button->setChecked(true);
+    m_typeControl->setCurrentIndex(type == TxType::Expense ? 0 : 1);
     if (type == m_type)
         return;
     m_type = type;
     m_payee->setPlaceholderText(type == TxType::Expense ? QStringLiteral("Merchant") : QStringLiteral("Payer"));
+    m_payee->setAccessibleName(m_payee->placeholderText());
     resetCategoryToDefault();
 }
 
@@ -287,6 +272,9 @@ void MenuBarQuickAdd::showEvent(QShowEvent* event)
     if (m_storeTextsStale)
         refreshStoreTexts();
     resetCategoryToDefault();
+    // The form opens ready for the amount, its shown value selected so typing replaces it.
+    if (!event->spontaneous())
+        m_amount->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kv

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "model/Transaction.h"
+#include "widgets/MoneyField.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class QButtonGroup;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +15,7 @@ class QPushButton;
 namespace kv {
 
 class AppStore;
+class SegmentedControl;
 
 // The small form of the tray popup: an expense or income in the base currency, category rules
 // applied, then added to the store. Shows the net worth underneath.
@@ -47,7 +47,7 @@ public:
     QPushButton* addButton() const { return m_add; }
     QComboBox* categoryPicker() const { return m_categoryPicker; }
     QLineEdit* payeeField() const { return m_payee; }
-    QDoubleSpinBox* amountField() const { return m_amount; }
+    MoneyField* amountField() const { return m_amount; }
     QString netWorthText() const;
 
     // The category lists' first entry, or "Other" when the list is empty.
@@ -74,8 +74,8 @@ private:
     Scheduler m_scheduler;
     std::function<bool()> m_locked;
 
-    QButtonGroup* m_typeGroup;
-    QDoubleSpinBox* m_amount;
+    SegmentedControl* m_typeControl;
+    MoneyField* m_amount;
     QLineEdit* m_payee;
     QComboBox* m_categoryPicker;
     QWidget* m_addedNote;

@@ -1,5 +1,7 @@
 #include "shell/OnboardingMark.h"
 
+#include "widgets/Accessibility.h"
+
 #include "widgets/Theme.h"
 
 #include <QLinearGradient>
@@ -54,6 +56,8 @@ QuorbMark::QuorbMark(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    a11y::setRole(this, QAccessible::Graphic);
+    setAccessibleName(QStringLiteral("Quorb"));
 }
 
 QPainterPath QuorbMark::peaksPath(qreal s)

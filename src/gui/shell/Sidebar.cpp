@@ -1,5 +1,6 @@
 #include "shell/Sidebar.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
@@ -27,7 +28,7 @@ Sidebar::Sidebar(QWidget* parent)
     : QListWidget(parent)
 {
     setObjectName(QStringLiteral("sidebar"));
-    setAccessibleName(QStringLiteral("Sections"));
+    a11y::exposeRows(this, QStringLiteral("Sections"));
     setMinimumWidth(190);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);
@@ -45,6 +46,9 @@ Sidebar::Sidebar(QWidget* parent)
         header->setFlags(Qt::NoItemFlags);
         header->setFont(headerFont);
         header->setForeground(Theme::secondaryLabel());
+        // A screen reader announces a group's title as a heading and the blank gap as a separator,
+        // never as a choice.
+        header->setData(a11y::RowRole, int(group.header.isEmpty() ? QAccessible::Separator : QAccessible::Heading));
         if (group.header.isEmpty())
             header->setSizeHint(QSize(10, 8));
         for (Section section : group.sections) {

@@ -4,9 +4,9 @@
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
+#include "widgets/MoneyField.h"
 #include <QApplication>
 #include <QCursor>
-#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>

@@ -3,6 +3,8 @@
 #include "finance/Money.h"
 #include "model/Clock.h"
 #include "store/AppStore.h"
+#include "transactions/TransactionRow.h"
+#include "widgets/Accessibility.h"
 
 #include <algorithm>
 #include <array>
@@ -529,8 +531,11 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const
         return group->net;
     case DayNetTextRole:
         return ledger::signedMoney(group->net, money::baseSymbol(m_store.data()));
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+    case Qt::AccessibleDescriptionRole:
+    case a11y::RowRole:
+        return ledgerRowAccessibleData(m_store, tx, group->day, group->net, role);
+    case Qt::DisplayRole:
         if (!tx)
             return ledger::relativeDay(group->day, Clock::today());
         return tx->payee.isEmpty() ? tx->category : tx->payee;

@@ -106,6 +106,7 @@ QuickAddSheet::QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent)
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("quickAddText"));
     m_text->setPlaceholderText(placeholder());
+    m_text->setAccessibleName(QStringLiteral("Describe the transaction"));
     m_text->installEventFilter(this);
     connect(m_text, &QLineEdit::textChanged, this, &QuickAddSheet::refresh);
     inputRow->addWidget(m_text, 1);
@@ -135,6 +136,7 @@ QuickAddSheet::QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent)
     m_progress->setRange(0, 0); // indeterminate
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(48, 6);
+    m_progress->setAccessibleName(QStringLiteral("Reading the sentence"));
     buttons->addWidget(m_progress);
     m_parse = new QPushButton(QStringLiteral("Parse with AI"), this);
     m_parse->setObjectName(QStringLiteral("quickAddParse"));

@@ -12,12 +12,12 @@
 #include "widgets/ImagePickerRow.h"
 #include "widgets/LogoAssignSheet.h"
 #include "widgets/MerchantLogo.h"
+#include "widgets/MoneyField.h"
+#include "widgets/SegmentedControl.h"
 #include "widgets/Theme.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,25 +134,14 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
 
     // Type: two segments only; a transfer shows neither selected until one is picked.
-    auto* typeRow = new QWidget(body);
-    auto* typeLayout = new QHBoxLayout(typeRow);
-    typeLayout->setContentsMargins(0, 0, 0, 0);
-    typeLayout->setSpacing(0);
-    m_typeGroup = new QButtonGroup(this);
-    m_typeGroup->setExclusive(false);
-    m_expenseButton = new QPushButton(QStringLiteral("Expense"), typeRow);
-    m_expenseButton->setObjectName(QStringLiteral("typeExpense"));
-    m_incomeButton = new QPushButton(QStringLiteral("Income"), typeRow);
-    m_incomeButton->setObjectName(QStringLiteral("typeIncome"));
-    for (QPushButton* b : {m_expenseButton, m_incomeButton}) {
-        b->setCheckable(true);
-        b->setAutoDefault(false);
-        typeLayout->addWidget(b, 1);
-        m_typeGroup->addButton(b);
-    }
-    connect(m_expenseButton, &QPushButton::clicked, this, [this] { setType(TxType::Expense); });
-    connect(m_incomeButton, &QPushButton::clicked, this, [this] { setType(TxType::Income); });
-    m_form->addRow(QStringLiteral("Type"), typeRow);
+    m_typeControl =
+        new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, body);
+    m_typeControl->setObjectName(QStringLiteral("typeControl"));
+    m_typeControl->segment(0)->setObjectName(QStringLiteral("typeExpense"));
+    m_typeControl->segment(1)->setObjectName(QStringLiteral("typeIncome"));
+    connect(m_typeControl, &SegmentedControl::activated, this,
+            [this](int index) { setType(index == 0 ? TxType::Expense : TxType::Income); });
+    m_form->addRow(QStringLiteral("Type"), m_typeControl);
 
     auto* payeeRow = new QWidget(body);
     auto* payeeLayout = new QHBoxLayout(payeeRow);
@@ -164,6 +153,7 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     m_logoButton->setAutoRaise(true);
     m_logoButton->setFixedSize(32, 32);
     m_logoButton->setToolTip(QStringLiteral("Assign a logo to this merchant"));
+    m_logoButton->setAccessibleName(m_logoButton->toolTip());
     auto* logoLayout = new QHBoxLayout(m_logoButton);
     logoLayout->setContentsMargins(2, 2, 2, 2);
     m_logo =
@@ -173,8 +163,15 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     logoLayout->addWidget(m_logo);
     connect(m_logoButton, &QToolButton::clicked, this, &TransactionEditor::openLogoSheet);
     connect(&m_store, &AppStore::dataChanged, m_logoButton, [this] { m_logo->update(); });
-    payeeLayout->addWidget(m_logoButton, 0, Qt::AlignTop);
-    m_payee = new ContactField(m_store, QString(), m_tx.payee, payeeRow);
+    m_payee = new ContactField(m_store, QStringLiteral("Merchant / Where"), m_tx.payee, payeeRow);
+    // The logo sits beside the field, below the field's label, whatever the suggestions add below.
+    auto* logoColumn = new QVBoxLayout;
+    logoColumn->setContentsMargins(0, 0, 0, 0);
+    const int fieldHeight = m_payee->lineEdit()->sizeHint().height();
+    logoColumn->addSpacing(qMax(0, m_payee->fieldTop() - (m_logoButton->height() - fieldHeight) / 2));
+    logoColumn->addWidget(m_logoButton);
+    payeeLayout->addLayout(logoColumn);
+    payeeLayout->setAlignment(logoColumn, Qt::AlignTop);
     m_payee->setObjectName(QStringLiteral("payeeField"));
     payeeLayout->addWidget(m_payee, 1);
     connect(m_payee, &ContactField::textChanged, this, [this](const QString& text) {
@@ -186,18 +183,16 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     auto* amountRow = new QWidget(body);
     auto* amountLayout = new QHBoxLayout(amountRow);
     amountLayout->setContentsMargins(0, 0, 0, 0);
-    m_amount = new QDoubleSpinBox(amountRow);
+    m_amount = new MoneyField(amountRow);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAccessibleName(QStringLiteral("Amount"));
-    m_amount->setDecimals(2);
-    m_amount->setRange(0, kMaxAmount);
-    m_amount->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_amount->setGroupSeparatorShown(true);
     m_amount->setValue(m_tx.amount);
     amountLayout->addWidget(m_amount, 1);
+    // As wide as its longest entry, so no currency name is cut.
     m_currency = new CurrencyPicker(QString(), m_tx.currency, amountRow);
     m_currency->setObjectName(QStringLiteral("currencyField"));
-    m_currency->setFixedWidth(130);
+    m_currency->comboBox()->setAccessibleName(QStringLiteral("Currency"));
+    m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
     amountLayout->addWidget(m_currency);
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (!m_refreshing)
@@ -464,11 +459,17 @@ LogoAssignSheet* TransactionEditor::openLogoSheet()
 
 bool TransactionEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    // Return in the tag field adds the tag; it must not reach the dialog's default button.
-    if (watched == m_tagField && event->type() == QEvent::KeyPress) {
+    // Return in the tag or the person field adds what was typed there; it must not reach the
+    // dialog's default button, which would save and close with the typed text dropped.
+    const bool tagField = watched == m_tagField;
+    const bool personField = watched == m_companionField->lineEdit();
+    if ((tagField || personField) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            addTag();
+            if (tagField)
+                addTag();
+            else
+                addCompanion();
             return true;
         }
     }
@@ -481,13 +482,10 @@ void TransactionEditor::refresh()
         return;
     m_refreshing = true;
     const bool expense = m_tx.type == TxType::Expense;
-    m_expenseButton->setChecked(expense);
-    m_incomeButton->setChecked(m_tx.type == TxType::Income);
+    m_typeControl->setCurrentIndex(expense ? 0 : (m_tx.type == TxType::Income ? 1 : -1));
 
     m_payee->setText(m_tx.payee);
-    const QString payeeLabel = expense ? QStringLiteral("Merchant / Where") : QStringLiteral("Payer / From");
-    m_payee->lineEdit()->setPlaceholderText(payeeLabel);
-    m_payee->lineEdit()->setAccessibleName(payeeLabel);
+    m_payee->setLabel(expense ? QStringLiteral("Merchant / Where") : QStringLiteral("Payer / From"));
     if (m_logo->emojiText() != logoEmoji(m_tx)) {
         // The fallback is fixed at construction; a new category or type gets a new logo.
         auto* logo = new MerchantLogo(m_store, LogoTarget::merchant(m_tx.payee), logoEmoji(m_tx), std::nullopt, 28,

@@ -5,10 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -27,6 +25,8 @@ class CurrencyPicker;
 class ImagePickerRow;
 class LogoAssignSheet;
 class MerchantLogo;
+class MoneyField;
+class SegmentedControl;
 
 // The form in which one transaction is entered or changed. It works on its own copy and writes to
 // the store only on Save (one add or one update); Cancel, Escape or closing drop the copy. A person
@@ -118,13 +118,11 @@ private:
     QStringList m_shownTags;
 
     QFormLayout* m_form = nullptr;
-    QButtonGroup* m_typeGroup = nullptr;
-    QPushButton* m_expenseButton = nullptr;
-    QPushButton* m_incomeButton = nullptr;
+    SegmentedControl* m_typeControl = nullptr;
     QToolButton* m_logoButton = nullptr;
     MerchantLogo* m_logo = nullptr;
     ContactField* m_payee = nullptr;
-    QDoubleSpinBox* m_amount = nullptr;
+    MoneyField* m_amount = nullptr;
     CurrencyPicker* m_currency = nullptr;
     QLabel* m_baseCaption = nullptr;
     QComboBox* m_wallet = nullptr;

@@ -7,10 +7,10 @@
 #include "transactions/LedgerLogic.h"
 #include "widgets/ContactField.h"
 #include "widgets/Icons.h"
+#include "widgets/MoneyField.h"
 #include "widgets/Theme.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +57,7 @@ public:
         remove->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), Theme::secondaryLabel()));
         remove->setIconSize(QSize(10, 10));
         remove->setToolTip(QStringLiteral("Remove"));
+        remove->setAccessibleName(QStringLiteral("Remove ") + text);
         row->addWidget(remove);
     }
 
@@ -140,6 +141,7 @@ QWidget* TransactionEditor::buildPeopleSection()
     column->addWidget(m_companionChipRow);
     m_companionField = new ContactField(m_store, QStringLiteral("Add a person (e.g. Tevanne)"), QString(), box);
     m_companionField->setObjectName(QStringLiteral("companionField"));
+    m_companionField->lineEdit()->installEventFilter(this);
     connect(m_companionField, &ContactField::textChanged, this, [this] { refreshButtons(); });
     column->addWidget(m_companionField);
     auto* row = new QHBoxLayout;
@@ -243,14 +245,11 @@ void TransactionEditor::refreshSplitRows()
             connect(category, &QComboBox::activated, this,
                     [this, category, id](int index) { setSplitCategory(id, category->itemData(index).toString()); });
             layout->addWidget(category, 1);
-            auto* amount = new QDoubleSpinBox(row);
+            auto* amount = new MoneyField(row);
             amount->setObjectName(QStringLiteral("splitAmount"));
             amount->setAccessibleName(QStringLiteral("Amount"));
-            amount->setDecimals(2);
-            amount->setRange(0, kMaxAmount);
-            amount->setButtonSymbols(QAbstractSpinBox::NoButtons);
             amount->setFixedWidth(90);
-            connect(amount, &QDoubleSpinBox::valueChanged, this, [this, id](double v) {
+            connect(amount, &MoneyField::valueChanged, this, [this, id](double v) {
                 if (!m_refreshing)
                     setSplitAmount(id, v);
             });
@@ -260,6 +259,7 @@ void TransactionEditor::refreshSplitRows()
             remove->setAutoRaise(true);
             remove->setIcon(icons::icon(QStringLiteral("minus.circle")));
             remove->setToolTip(QStringLiteral("Remove"));
+            remove->setAccessibleName(QStringLiteral("Remove split"));
             connect(remove, &QToolButton::clicked, this, [this, id] { removeSplit(id); });
             layout->addWidget(remove);
             m_splitRows->addWidget(row);
@@ -271,7 +271,7 @@ void TransactionEditor::refreshSplitRows()
         const Split& split = m_tx.splits.at(i);
         auto* category = row->findChild<QComboBox*>(QStringLiteral("splitCategory"));
         category->setCurrentIndex(category->findData(split.category));
-        auto* amount = row->findChild<QDoubleSpinBox*>(QStringLiteral("splitAmount"));
+        auto* amount = row->findChild<MoneyField*>(QStringLiteral("splitAmount"));
         if (amount->value() != split.amount)
             amount->setValue(split.amount);
     }

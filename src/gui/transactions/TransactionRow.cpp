@@ -2,8 +2,11 @@
 
 #include "finance/Money.h"
 #include "model/Catalogues.h"
+#include "model/Clock.h"
 #include "store/AppStore.h"
+#include "transactions/LedgerLogic.h"
 #include "transactions/LedgerModel.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
@@ -93,6 +96,60 @@ TransactionRowContent TransactionRowContent::make(const AppStore& store, const T
                           money::format(tx.amount * money::rate(data, tx.currency), money::baseSymbol(data));
     }
     return c;
+}
+
+QString TransactionRowContent::accessibleText(const QString& day) const
+{
+    QStringList parts;
+    if (!transferText.isEmpty()) {
+        parts << headline << transferText;
+    } else {
+        if (!payeeText.isEmpty())
+            parts << payeeText;
+        // The headline shows a subcategory in place of its category; the reader names both.
+        parts << (headline == category ? category : headline + QStringLiteral(" (") + category + QLatin1Char(')'));
+    }
+    parts << amountText;
+    if (!walletText.isEmpty())
+        parts << walletText.mid(2); // without the leading "· "
+    parts << day;
+    if (pendingDot)
+        parts << TransactionRowDelegate::pendingTooltip();
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TransactionRowContent::accessibleDescription() const
+{
+    QStringList parts;
+    if (showsSplitMark)
+        parts << QStringLiteral("Split across categories");
+    if (showsAttachmentMark)
+        parts << QStringLiteral("Receipt attached");
+    if (!tagChips.isEmpty())
+        parts << QStringLiteral("Tags ") + tagChips.join(QLatin1Char(' '));
+    if (!companionsText.isEmpty())
+        parts << QStringLiteral("With ") + companionsText;
+    if (!foreignCode.isEmpty())
+        parts << foreignCode + QLatin1Char(' ') + convertedText;
+    return parts.join(QStringLiteral(", "));
+}
+
+QVariant ledgerRowAccessibleData(const AppStore& store, const Transaction* tx, const QDate& day, double dayNet,
+                                 int role)
+{
+    const QString dayLabel = ledger::relativeDay(day, Clock::today());
+    switch (role) {
+    case Qt::AccessibleTextRole:
+        if (tx)
+            return TransactionRowContent::make(store, *tx).accessibleText(dayLabel);
+        return dayLabel + QStringLiteral(", net ") + ledger::signedMoney(dayNet, money::baseSymbol(store.data()));
+    case Qt::AccessibleDescriptionRole:
+        return tx ? QVariant(TransactionRowContent::make(store, *tx).accessibleDescription()) : QVariant();
+    case a11y::RowRole:
+        return tx ? QVariant() : QVariant(int(QAccessible::Heading));
+    default:
+        return {};
+    }
 }
 
 TransactionRowDelegate::TransactionRowDelegate(AppStore& store, QObject* parent)

@@ -46,7 +46,19 @@ struct TransactionRowContent
 
     static TransactionRowContent make(const AppStore& store, const Transaction& tx);
     static QString headlineOf(const Transaction& tx);
+
+    // What a screen reader reads for the row, from the same content the delegate paints: who,
+    // category, signed amount, wallet, `day` and the pending state; then, as the description,
+    // the row's marks, tags, people and base-currency equivalent.
+    QString accessibleText(const QString& day) const;
+    QString accessibleDescription() const;
 };
+
+// What a screen reader is given for a ledger row under `role` (accessible text and description,
+// and the row's accessible role): a transaction when `tx` is set, else the header of `day` with
+// its net. Other roles give no value.
+QVariant ledgerRowAccessibleData(const AppStore& store, const Transaction* tx, const QDate& day, double dayNet,
+                                 int role);
 
 // Paints the ledger's rows: day headers and transaction rows, at one fixed height so the list can
 // lay out any number of rows without measuring them.

@@ -1,10 +1,12 @@
 #include "transactions/TransactionsView.h"
 
-#include "finance/Money.h"
 #include "speech/SpeechService.h"
 #include "store/AppStore.h"
 #include "transactions/BulkBar.h"
+#include "transactions/LedgerFilterBar.h"
+#include "transactions/LedgerListView.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/LedgerSelection.h"
 #include "transactions/PeriodChip.h"
 #include "transactions/QuickAddSheet.h"
 #include "transactions/TransactionEditor.h"
@@ -14,40 +16,15 @@
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kv {
-
-namespace {
-
-QComboBox* makePicker(const QString& name, const QString& title, int maxWidth, QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setToolTip(title);
-    box->setAccessibleName(title);
-    box->setMaximumWidth(maxWidth);
-    box->setMinimumContentsLength(4);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return box;
-}
-
-void selectData(QComboBox* box, const QVariant& value)
-{
-    box->setCurrentIndex(box->findData(value));
-}
-
-} // namespace
 
 TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     : QWidget(parent)
@@ -63,38 +40,11 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The page's title with its actions, where the window's toolbar would carry them.
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(16, 12, 12, 0);
-    titleRow->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Transactions"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(Theme::font(Theme::TextStyle::Title));
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
-    titleRow->addWidget(buildImportExportButton());
-    buildAICategorizeButton();
-    titleRow->addWidget(m_aiCategorize);
-    m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), this);
-    m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
-    m_quickAdd->setToolTip(quickAddHelp());
-    connect(m_quickAdd, &QPushButton::clicked, this, [this] { openQuickAdd(); });
-    titleRow->addWidget(m_quickAdd);
-    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add"), this);
-    m_add->setObjectName(QStringLiteral("addTransactionButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { openNewTransaction(); });
-    titleRow->addWidget(m_add);
-    column->addLayout(titleRow);
-
-    column->addWidget(buildFilterBar());
-    m_undoBanner = new UndoBanner(store, this);
-    column->addWidget(m_undoBanner);
-    m_bulkBar = new BulkBar(store, this);
-    column->addWidget(m_bulkBar);
-    connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsView::recategorizeSelection);
-    connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsView::deleteSelection);
-    connect(m_bulkBar, &BulkBar::clearRequested, this, &TransactionsView::clearSelection);
+    m_filterBar = new LedgerFilterBar(store, this);
+    connect(m_filterBar, &LedgerFilterBar::edited, this, &TransactionsView::onFilterWidgetChanged);
+    connect(m_filterBar, &LedgerFilterBar::periodCleared, this, &TransactionsView::clearPeriod);
+    column->addWidget(buildTitleRow());
+    column->addWidget(m_filterBar);
 
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
@@ -102,6 +52,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
     column->addWidget(divider);
+    column->addWidget(buildActionStrip());
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("ledgerStack"));
@@ -114,8 +65,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     emptyColumn->addStretch(1);
     m_stack->addWidget(emptyPage);
 
-    m_list = new QListView(m_stack);
-    m_list->setObjectName(QStringLiteral("ledgerList"));
+    m_list = new LedgerListView(m_stack);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true); // one row height: no measuring of rows
@@ -132,20 +82,14 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsView::showRowMenu);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TransactionsView::onViewSelectionChanged);
-    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoringSelection = true; });
-    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] { m_restoringSelection = true; });
-    connect(m_model, &LedgerModel::rebuilt, this, [this] {
-        restoreSelection();
-        refreshSummary();
-    });
+    m_selection = new LedgerSelection(store, m_model, m_list, this);
+    connect(m_selection, &LedgerSelection::changed, this, &TransactionsView::selectionCountChanged);
+    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsView::refreshSummary);
     connect(&m_store, &AppStore::dataChanged, this, &TransactionsView::refreshFromStore);
     connect(&m_store, &AppStore::txDrilldownChanged, this, &TransactionsView::applyDrilldown);
     connect(&m_store, &AppStore::categorizingBusyChanged, this, &TransactionsView::refreshActions);
 
-    refreshPickers();
-    syncFilterWidgets();
+    m_filterBar->refreshPickers(filter());
     refreshSummary();
     refreshActions();
     applyDrilldown();
@@ -163,50 +107,58 @@ QString TransactionsView::noMatchText()
     return QStringLiteral("No transactions match the current filters.");
 }
 
-QWidget* TransactionsView::buildFilterBar()
+QWidget* TransactionsView::buildTitleRow()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ledgerFilterBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    // The page's title with its actions, where the window's toolbar would carry them.
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("ledgerTitleRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 12, 12, 0);
+    layout->setSpacing(8);
+    auto* title = new QLabel(QStringLiteral("Transactions"), row);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Theme::font(Theme::TextStyle::Title));
+    layout->addWidget(title);
+    // Beside the title the drill-down's period chip has room at any window width; in the filter
+    // bar it would leave the pickers too little at the narrowest.
+    layout->addSpacing(4);
+    layout->addWidget(m_filterBar->periodChip(), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(buildImportExportButton());
+    buildAICategorizeButton();
+    layout->addWidget(m_aiCategorize);
+    m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), row);
+    m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
+    m_quickAdd->setToolTip(quickAddHelp());
+    connect(m_quickAdd, &QPushButton::clicked, this, [this] { openQuickAdd(); });
+    layout->addWidget(m_quickAdd);
+    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add"), row);
+    m_add->setObjectName(QStringLiteral("addTransactionButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { openNewTransaction(); });
+    layout->addWidget(m_add);
+    return row;
+}
 
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("ledgerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search payee, note, category, tag\u2026"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMaximumWidth(240);
-    m_search->setMinimumWidth(150);
-    row->addWidget(m_search, 2);
-
-    m_category = makePicker(QStringLiteral("categoryFilter"), QStringLiteral("Category"), 160, bar);
-    m_wallet = makePicker(QStringLiteral("walletFilter"), QStringLiteral("Wallet"), 150, bar);
-    m_tag = makePicker(QStringLiteral("tagFilter"), QStringLiteral("Tag"), 130, bar);
-    m_type = makePicker(QStringLiteral("typeFilter"), QStringLiteral("Type"), 110, bar);
-    for (const QString& type :
-         {ledger::allText(), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")})
-        m_type->addItem(type, type);
-    for (QComboBox* box : {m_category, m_wallet, m_tag, m_type}) {
-        row->addWidget(box, 1);
-        connect(box, &QComboBox::currentIndexChanged, this, &TransactionsView::onFilterWidgetChanged);
-    }
-    connect(m_search, &QLineEdit::textChanged, this, &TransactionsView::onFilterWidgetChanged);
-
-    m_chip = new PeriodChip(bar);
-    m_chip->setObjectName(QStringLiteral("periodChip"));
-    m_chip->hide();
-    connect(m_chip, &PeriodChip::clicked, this, &TransactionsView::clearPeriod);
-    row->addWidget(m_chip);
-
-    // Extra room goes to the controls up to their widths first, then here.
-    row->addStretch(0);
-    m_net = new QLabel(bar);
-    m_net->setObjectName(QStringLiteral("netLabel"));
-    m_net->setTextFormat(Qt::PlainText);
-    m_net->setFont(Theme::font(14, QFont::DemiBold));
-    m_net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_net);
-    return bar;
+QWidget* TransactionsView::buildActionStrip()
+{
+    // The bulk bar and the undo banner share one band whose room is always kept, so neither
+    // pushes the list under the pointer when it comes or goes. Side by side when both show, the
+    // banner at the trailing end, where its buttons stay whether or not the bulk bar is there.
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("ledgerActionStrip"));
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bulkBar = new BulkBar(m_store, strip);
+    layout->addWidget(m_bulkBar, 1);
+    m_undoBanner = new UndoBanner(m_store, strip);
+    layout->addWidget(m_undoBanner);
+    connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsView::recategorizeSelection);
+    connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsView::deleteSelection);
+    connect(m_bulkBar, &BulkBar::clearRequested, this, &TransactionsView::clearSelection);
+    strip->setFixedHeight(qMax(m_undoBanner->sizeHint().height(), m_bulkBar->sizeHint().height()));
+    return strip;
 }
 
 const LedgerFilter& TransactionsView::filter() const
@@ -217,7 +169,7 @@ const LedgerFilter& TransactionsView::filter() const
 void TransactionsView::setFilter(const LedgerFilter& filter)
 {
     m_model->setFilter(filter);
-    syncFilterWidgets();
+    m_filterBar->showFilter(filter);
     refreshSummary();
 }
 
@@ -230,11 +182,14 @@ void TransactionsView::clearPeriod()
     setFilter(f);
 }
 
+const QSet<QUuid>& TransactionsView::selection() const
+{
+    return m_selection->ids();
+}
+
 void TransactionsView::setSelection(const QSet<QUuid>& ids)
 {
-    m_selection = ids;
-    restoreSelection();
-    selectionCountChanged();
+    m_selection->set(ids);
 }
 
 void TransactionsView::applyDrilldown()
@@ -302,9 +257,14 @@ void TransactionsView::editRow(int row)
         openEditor(*tx, false);
 }
 
+QListView* TransactionsView::listView() const
+{
+    return m_list;
+}
+
 QString TransactionsView::netText() const
 {
-    return m_net->text();
+    return m_filterBar->netText();
 }
 
 bool TransactionsView::netIsPositive() const
@@ -314,7 +274,7 @@ bool TransactionsView::netIsPositive() const
 
 bool TransactionsView::showsEmptyState() const
 {
-    return m_stack->currentIndex() == 0;
+    return m_stack->currentWidget() != m_list;
 }
 
 QString TransactionsView::emptyText() const
@@ -324,8 +284,11 @@ QString TransactionsView::emptyText() const
 
 void TransactionsView::refreshFromStore()
 {
-    refreshPickers();
+    m_filterBar->refreshPickers(filter());
     refreshActions();
+    // Deleted transactions leave the selection before the rows are rebuilt, so no count, bar or
+    // bulk action ever refers to them.
+    m_selection->prune();
     m_model->refresh();
 }
 
@@ -337,115 +300,22 @@ void TransactionsView::refreshActions()
     // While busy the label gives way to a small progress indicator.
     m_aiCategorize->setText(busy ? QString() : QStringLiteral("AI Categorize"));
     m_aiCategorize->setIcon(busy ? QIcon() : icons::icon(QStringLiteral("wand.and.stars")));
+    m_aiCategorize->setAccessibleDescription(busy ? QStringLiteral("Categorizing\u2026") : QString());
     m_aiBusy->setVisible(busy);
-}
-
-void TransactionsView::refreshPickers()
-{
-    const AppData& data = m_store.data();
-    m_syncingWidgets = true;
-
-    m_category->clear();
-    for (const QString& name : ledger::allCategories(data))
-        m_category->addItem(name, name);
-
-    const QList<Account> wallets = m_store.activeAccounts();
-    m_wallet->clear();
-    m_wallet->addItem(QStringLiteral("All wallets"), QString());
-    for (const Account& account : wallets)
-        m_wallet->addItem(account.name, account.id.toString());
-    m_wallet->setVisible(!wallets.isEmpty());
-
-    const QStringList tags = ledger::allTags(data);
-    m_tag->clear();
-    for (const QString& tag : tags)
-        m_tag->addItem(tag == ledger::allText() ? QStringLiteral("All tags") : QStringLiteral("#") + tag, tag);
-    m_tag->setVisible(tags.size() >= 2);
-
-    m_syncingWidgets = false;
-    syncFilterWidgets();
-}
-
-void TransactionsView::syncFilterWidgets()
-{
-    const LedgerFilter& f = filter();
-    m_syncingWidgets = true;
-    if (m_search->text() != f.search)
-        m_search->setText(f.search);
-    selectData(m_category, f.category);
-    selectData(m_wallet, f.account ? f.account->toString() : QString());
-    selectData(m_tag, f.tag);
-    selectData(m_type, f.type);
-    m_chip->setVisible(f.periodLabel.has_value());
-    if (f.periodLabel)
-        m_chip->setLabel(*f.periodLabel);
-    m_syncingWidgets = false;
 }
 
 void TransactionsView::onFilterWidgetChanged()
 {
-    if (m_syncingWidgets)
-        return;
-    LedgerFilter f = filter();
-    f.search = m_search->text();
-    // A picker showing no entry (its value vanished from the list) keeps the filter it had.
-    if (m_category->currentIndex() >= 0)
-        f.category = m_category->currentData().toString();
-    if (m_wallet->currentIndex() >= 0) {
-        const QString id = m_wallet->currentData().toString();
-        f.account = id.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(id));
-    }
-    if (m_tag->currentIndex() >= 0)
-        f.tag = m_tag->currentData().toString();
-    if (m_type->currentIndex() >= 0)
-        f.type = m_type->currentData().toString();
-    m_model->setFilter(f);
+    m_model->setFilter(m_filterBar->editedFilter(filter()));
 }
 
 void TransactionsView::refreshSummary()
 {
     const AppData& data = m_store.data();
-    const double net = m_model->filteredNet();
-    m_net->setText(QStringLiteral("Net: ") + money::format(net, money::baseSymbol(data)));
-    QPalette pal = m_net->palette();
-    pal.setColor(QPalette::WindowText, net >= 0 ? Theme::positive() : Theme::negative());
-    m_net->setPalette(pal);
-
+    m_filterBar->setNet(m_model->filteredNet());
     const bool empty = m_model->filteredCount() == 0;
     m_empty->setText(data.transactions.isEmpty() ? emptyLedgerText() : noMatchText());
     m_stack->setCurrentIndex(empty ? 0 : 1);
-}
-
-void TransactionsView::restoreSelection()
-{
-    m_restoringSelection = true;
-    QItemSelection shown;
-    if (!m_selection.isEmpty()) {
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            const Transaction* tx = m_model->transactionAt(row);
-            if (tx && m_selection.contains(tx->id)) {
-                const QModelIndex index = m_model->index(row);
-                shown.select(index, index);
-            }
-        }
-    }
-    m_list->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
-    m_restoringSelection = false;
-}
-
-void TransactionsView::onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    if (m_restoringSelection)
-        return;
-    for (const QModelIndex& index : deselected.indexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            m_selection.remove(tx->id);
-    }
-    for (const QModelIndex& index : selected.indexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            m_selection.insert(tx->id);
-    }
-    selectionCountChanged();
 }
 
 } // namespace kv

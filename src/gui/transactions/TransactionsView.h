@@ -11,9 +11,6 @@
 
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QListView;
 class QMenu;
 class QMessageBox;
@@ -21,15 +18,16 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
-class QItemSelection;
 
 namespace kv {
 
 class AppStore;
 class BulkBar;
 class EmptyHint;
+class LedgerFilterBar;
+class LedgerListView;
 class LedgerModel;
-class PeriodChip;
+class LedgerSelection;
 class QuickAddSheet;
 class SpeechService;
 class TransactionRowDelegate;
@@ -53,8 +51,10 @@ public:
     void setFilter(const LedgerFilter& filter);
     void clearPeriod();
 
-    // Ids of the selected rows; hidden rows stay selected when a filter changes.
-    const QSet<QUuid>& selection() const { return m_selection; }
+    // Ids of the selected rows. Hidden rows stay selected when a filter changes and through Ctrl and
+    // Shift gestures; a plain click replaces the whole selection. Ids of transactions that no
+    // longer exist leave it with every change of the document.
+    const QSet<QUuid>& selection() const;
     void setSelection(const QSet<QUuid>& ids);
 
     // Copies a drill-down request from the store into the filters and consumes it.
@@ -104,22 +104,20 @@ public:
     QPushButton* aiCategorizeButton() const { return m_aiCategorize; }
 
     LedgerModel* model() const { return m_model; }
-    QListView* listView() const { return m_list; }
+    QListView* listView() const;
+    LedgerFilterBar* filterBar() const { return m_filterBar; }
     QString netText() const;
     bool netIsPositive() const;
     bool showsEmptyState() const;
     QString emptyText() const;
 
 private:
-    QWidget* buildFilterBar();
+    QWidget* buildTitleRow();
+    QWidget* buildActionStrip();
     void refreshFromStore();
-    void refreshPickers();
     void refreshSummary();
     void refreshActions();
-    void syncFilterWidgets();
     void onFilterWidgetChanged();
-    void restoreSelection();
-    void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void editRow(int row);
     QWidget* buildImportExportButton();
     void buildAICategorizeButton();
@@ -131,17 +129,9 @@ private:
     SpeechService* m_speech;
     LedgerModel* m_model;
     TransactionRowDelegate* m_delegate;
-    QSet<QUuid> m_selection;
-    bool m_syncingWidgets = false;
-    bool m_restoringSelection = false;
+    LedgerSelection* m_selection = nullptr;
 
-    QLineEdit* m_search = nullptr;
-    QComboBox* m_category = nullptr;
-    QComboBox* m_wallet = nullptr;
-    QComboBox* m_tag = nullptr;
-    QComboBox* m_type = nullptr;
-    PeriodChip* m_chip = nullptr;
-    QLabel* m_net = nullptr;
+    LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
     QToolButton* m_importExport = nullptr;
@@ -153,7 +143,7 @@ private:
     QPointer<QMessageBox> m_importAlert;
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
-    QListView* m_list = nullptr;
+    LedgerListView* m_list = nullptr;
     QPointer<TransactionEditor> m_editor;
     QPointer<QuickAddSheet> m_quickAddSheet;
 };

@@ -6,7 +6,9 @@
 #include "store/AppStore.h"
 #include "transactions/BulkBar.h"
 #include "transactions/LedgerImportExport.h"
+#include "transactions/LedgerListView.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/LedgerSelection.h"
 #include "widgets/FilePanels.h"
 #include "widgets/Icons.h"
 
@@ -51,6 +53,8 @@ void TransactionsView::buildAICategorizeButton()
     m_aiCategorize = new QPushButton(this);
     m_aiCategorize->setObjectName(QStringLiteral("aiCategorizeButton"));
     m_aiCategorize->setToolTip(aiCategorizeHelp());
+    // Named also while its label gives way to the progress indicator.
+    m_aiCategorize->setAccessibleName(QStringLiteral("AI Categorize"));
     m_aiCategorize->setMinimumWidth(60);
     auto* inside = new QHBoxLayout(m_aiCategorize);
     inside->setContentsMargins(10, 4, 10, 4);
@@ -59,6 +63,7 @@ void TransactionsView::buildAICategorizeButton()
     m_aiBusy->setRange(0, 0);
     m_aiBusy->setTextVisible(false);
     m_aiBusy->setMaximumHeight(8);
+    m_aiBusy->setAccessibleName(QStringLiteral("Categorizing"));
     m_aiBusy->hide();
     inside->addWidget(m_aiBusy);
     connect(m_aiCategorize, &QPushButton::clicked, this, &TransactionsView::aiCategorize);
@@ -116,15 +121,21 @@ void TransactionsView::deleteRow(const Transaction& tx)
 
 void TransactionsView::recategorizeSelection(const QString& category)
 {
-    if (category.isEmpty() || m_selection.isEmpty())
+    m_selection->prune();
+    if (category.isEmpty() || m_selection->isEmpty())
         return;
-    m_store.bulkRecategorize(m_selection, category);
+    m_store.bulkRecategorize(m_selection->ids(), category);
 }
 
 void TransactionsView::deleteSelection()
 {
+    // Deleting nothing must not replace the banner of the last real delete, whose Undo would
+    // then restore nothing.
+    m_selection->prune();
+    if (m_selection->isEmpty())
+        return;
     // No confirmation: the undo banner offers the way back.
-    const QSet<QUuid> ids = m_selection;
+    const QSet<QUuid> ids = m_selection->ids();
     setSelection({});
     m_store.deleteWithUndo(ids);
 }
@@ -136,7 +147,7 @@ void TransactionsView::clearSelection()
 
 void TransactionsView::selectionCountChanged()
 {
-    m_bulkBar->setSelectedCount(int(m_selection.size()));
+    m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
 }
 
 // ---------------------------------------------------------------- files
@@ -198,7 +209,7 @@ void TransactionsView::aiCategorize()
     if (m_store.categorizingBusy() || !m_store.anyAIKey())
         return;
     const std::optional<QSet<QUuid>> ids =
-        m_selection.isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection);
+        m_selection->isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection->ids());
     // A page closed before the answer drops the report; the store still applies the categories.
     m_store.autoCategorize(ids, this, [this](int count) { setImportSummary(ledgerio::categorizedText(count)); });
 }

@@ -1,6 +1,7 @@
 #include "transactions/UndoBanner.h"
 
 #include "store/AppStore.h"
+#include "widgets/FitLabel.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
@@ -26,11 +27,11 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setPixmap(icons::pixmap(QStringLiteral("trash"), 14, Theme::label()));
     row->addWidget(icon);
-    m_text = new QLabel(this);
+    // Elided rather than pushing its buttons away when the bulk bar shares the band.
+    m_text = new FitLabel(QString(), this);
     m_text->setObjectName(QStringLiteral("undoBannerText"));
-    m_text->setTextFormat(Qt::PlainText);
-    row->addWidget(m_text);
-    row->addStretch(1);
+    m_text->setMinimumScale(1.0);
+    row->addWidget(m_text, 1);
     m_undo = new QPushButton(QStringLiteral("Undo"), this);
     m_undo->setObjectName(QStringLiteral("undoBannerUndo"));
     row->addWidget(m_undo);
@@ -57,6 +58,9 @@ void UndoBanner::refresh()
 {
     const std::optional<QString> text = m_store.undoBanner();
     m_text->setText(text.value_or(QString()));
+    // Elided beside the bulk bar in a narrow window; the whole text on hover and for the reader.
+    m_text->setToolTip(text.value_or(QString()));
+    setAccessibleName(text.value_or(QString()));
     setVisible(text.has_value());
 }
 

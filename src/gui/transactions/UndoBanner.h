@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace kv {
 
 class AppStore;
+class FitLabel;
 
 // The bar that shows the store's undo text with "Undo" and a close button. It shows whatever the
 // store holds, also texts set by other screens, and hides itself while there is none.
@@ -24,7 +24,7 @@ private:
     void refresh();
 
     AppStore& m_store;
-    QLabel* m_text;
+    FitLabel* m_text;
     QPushButton* m_undo;
     QPushButton* m_close;
 };

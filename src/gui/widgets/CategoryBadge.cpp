@@ -1,6 +1,7 @@
 #include "widgets/CategoryBadge.h"
 
 #include "model/Catalogues.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
 
@@ -15,6 +16,7 @@ CategoryBadge::CategoryBadge(const QString& category, int size, QWidget* parent)
 {
     setFixedSize(size, size);
     setToolTip(category);
+    a11y::setRole(this, QAccessible::Graphic);
     setAccessibleName(category);
 }
 

@@ -60,6 +60,7 @@ public:
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("contactSymbol"));
         icon->setProperty("symbol", symbol);
+        icon->setAccessibleName(google ? QStringLiteral("Google contact") : QStringLiteral("Contact"));
         icon->setPixmap(icons::pixmap(symbol, 16, Theme::secondaryLabel(), devicePixelRatioF()));
         row->addWidget(icon);
         auto* name = new QLabel(contact.name, this);
@@ -74,6 +75,9 @@ public:
         }
         for (auto* child : findChildren<QLabel*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The row's texts are labels inside a button without text of its own.
+        setAccessibleName(contact.name);
+        setAccessibleDescription(contact.email);
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -94,17 +98,24 @@ protected:
 ContactField::ContactField(AppStore& store, const QString& label, const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_label(new QLabel(this))
     , m_edit(new QLineEdit(this))
     , m_list(new SuggestionBox(this))
     , m_listLayout(new QVBoxLayout(m_list))
 {
+    // As tall as label, field and suggestions; never stretched apart by a roomy form.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::spacing(Theme::Spacing::XXS));
 
+    m_label->setObjectName(QStringLiteral("contactFieldLabel"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setBuddy(m_edit);
+    column->addWidget(m_label);
+    setLabel(label);
+
     m_edit->setObjectName(QStringLiteral("contactField"));
-    m_edit->setPlaceholderText(label);
-    m_edit->setAccessibleName(label);
     m_edit->setText(text);
     m_edit->installEventFilter(this);
     column->addWidget(m_edit);
@@ -121,6 +132,23 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
         emit textChanged(value);
     });
     connect(&m_store, &AppStore::dataChanged, this, &ContactField::rebuildList);
+}
+
+QString ContactField::label() const
+{
+    return m_label->text();
+}
+
+void ContactField::setLabel(const QString& label)
+{
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+    m_edit->setAccessibleName(label);
+}
+
+int ContactField::fieldTop() const
+{
+    return m_label->isHidden() ? 0 : m_label->sizeHint().height() + layout()->spacing();
 }
 
 QString ContactField::text() const

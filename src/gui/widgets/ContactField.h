@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -11,9 +12,9 @@ namespace kv {
 
 class AppStore;
 
-// A name field that offers up to six matching contacts while it has the keyboard focus. The list
-// sits below the field in the layout (it pushes what follows down). Choosing a contact copies its
-// name only.
+// A name field under its label that offers up to six matching contacts while it has the keyboard
+// focus. The label is a real one, so it stays when text is typed. The list sits below the field
+// in the layout (it pushes what follows down). Choosing a contact copies its name only.
 class ContactField : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,12 @@ public:
     QString text() const;
     void setText(const QString& text);
     QLineEdit* lineEdit() const { return m_edit; }
+    QString label() const;
+    // An empty label shows none.
+    void setLabel(const QString& label);
+    // How far below the widget's top the text field starts (under the label), for lining up
+    // controls placed beside it.
+    int fieldTop() const;
 
     // The state of the suggestion list, for the rules and for tests.
     bool showSuggestions() const { return m_showSuggestions; }
@@ -46,6 +53,7 @@ private:
     void rebuildList();
 
     AppStore& m_store;
+    QLabel* m_label;
     QLineEdit* m_edit;
     QWidget* m_list;
     QVBoxLayout* m_listLayout;

@@ -27,6 +27,9 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
     m_combo->setAccessibleName(label);
     for (const CurrencyInfo& info : Currencies::all())
         m_combo->addItem(rowText(info.code), info.code);
+    // Wide enough for its longest entry: a cut name reads as another currency.
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_combo->setMinimumWidth(m_combo->sizeHint().width());
     row->addWidget(m_combo);
     setCode(code);
 

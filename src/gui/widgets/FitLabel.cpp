@@ -1,5 +1,7 @@
 #include "widgets/FitLabel.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,7 +12,8 @@ FitLabel::FitLabel(const QString& text, QWidget* parent)
     , m_text(text)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // The text is painted, so it is also the widget's name for screen readers.
+    // Painted text: a screen reader reads it whole, also when the line is drawn elided.
+    a11y::setRole(this, QAccessible::StaticText);
     setAccessibleName(text);
 }
 

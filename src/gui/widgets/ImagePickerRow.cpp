@@ -35,12 +35,13 @@ ImagePickerRow::ImagePickerRow(AppStore& store, const QString& label, const QStr
 
     m_add->setObjectName(QStringLiteral("addImage"));
     m_preview->setObjectName(QStringLiteral("imagePreview"));
+    m_preview->setAccessibleName(label);
     m_change->setObjectName(QStringLiteral("changeImage"));
     m_remove->setObjectName(QStringLiteral("removeImage"));
     m_remove->setIcon(icons::tinted(QStringLiteral("trash"), Theme::negative()));
     m_remove->setAutoRaise(true);
     m_remove->setToolTip(QStringLiteral("Remove"));
-    m_remove->setAccessibleName(m_remove->toolTip());
+    m_remove->setAccessibleName(QStringLiteral("Remove image"));
     row->addWidget(m_add);
     row->addWidget(m_preview);
     row->addWidget(m_change);

@@ -1,6 +1,7 @@
 #include "widgets/MerchantLogo.h"
 
 #include "store/AppStore.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
@@ -31,6 +32,8 @@ MerchantLogo::MerchantLogo(AppStore& store, const LogoTarget& target, const std:
     , m_size(size)
 {
     setFixedSize(size, size);
+    a11y::setRole(this, QAccessible::Graphic);
+    nameAfterTarget();
     // A logo set elsewhere (settings, logo sheet) shows at once.
     connect(&store, &AppStore::dataChanged, this, qOverload<>(&QWidget::update));
 }
@@ -38,7 +41,19 @@ MerchantLogo::MerchantLogo(AppStore& store, const LogoTarget& target, const std:
 void MerchantLogo::setTarget(const LogoTarget& target)
 {
     m_target = target;
+    nameAfterTarget();
     update();
+}
+
+void MerchantLogo::nameAfterTarget()
+{
+    // A screen reader names the picture after whose logo it is.
+    if (m_target.isMerchant()) {
+        setAccessibleName(m_target.merchantName().trimmed());
+    } else {
+        const auto account = m_store.account(m_target.accountId());
+        setAccessibleName(account ? account->name : QString());
+    }
 }
 
 MerchantLogo::Shows MerchantLogo::shows() const

@@ -38,6 +38,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void nameAfterTarget();
+
     AppStore& m_store;
     LogoTarget m_target;
     std::optional<QString> m_fallbackEmoji;

@@ -74,6 +74,7 @@ void MicButton::refresh()
     m_recording = readRecording(m_speech);
     if (m_recording) {
         setToolTip(QStringLiteral("Stop dictation"));
+        setAccessibleName(toolTip());
         setIcon(icons::tinted(symbol(), Theme::negative()));
         if (m_pulse->state() != QAbstractAnimation::Running)
             m_pulse->start();
@@ -81,6 +82,7 @@ void MicButton::refresh()
         m_pulse->stop();
         m_pulseStep = -1;
         setToolTip(QStringLiteral("Dictate with your voice"));
+        setAccessibleName(toolTip());
         setIcon(icons::tinted(symbol(), Theme::secondaryLabel()));
     }
     // The button shows a symbol only; its help text is also its name.

@@ -1,5 +1,6 @@
 #include "widgets/Pill.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Theme.h"
 
 #include <QFontMetrics>
@@ -15,6 +16,7 @@ Pill::Pill(const QString& text, const QColor& tint, QWidget* parent)
     setFont(Theme::font(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The text is painted, so it is also the widget's name for screen readers.
+    a11y::setRole(this, QAccessible::StaticText);
     setAccessibleName(text);
 }
 

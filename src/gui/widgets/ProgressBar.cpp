@@ -1,5 +1,6 @@
 #include "widgets/ProgressBar.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Theme.h"
 
 #include <QPainter>
@@ -26,6 +27,9 @@ ProgressBar::ProgressBar(double fraction, const QColor& color, int height, QWidg
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Read as a progress bar with its value; the caller names what it measures.
+    a11y::setRole(this, QAccessible::ProgressBar);
+    a11y::setValue(this, clampedFraction(fraction) * 100);
     m_animation->setDuration(500);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -37,6 +41,7 @@ ProgressBar::ProgressBar(double fraction, const QColor& color, int height, QWidg
 void ProgressBar::setFraction(double fraction)
 {
     m_fraction = fraction;
+    a11y::setValue(this, clampedFraction(fraction) * 100);
     m_animation->stop();
     m_animation->setStartValue(m_drawn);
     m_animation->setEndValue(clampedFraction(fraction));
@@ -61,7 +66,8 @@ void ProgressBar::paintEvent(QPaintEvent*)
     const qreal fillWidth = width() * clampedFraction(m_drawn);
     if (fillWidth <= 0)
         return;
-    QLinearGradient gradient(track.topLeft(), track.topRight());
+    // The gradient runs over the fill, so a short bar still ends in its full colour.
+    QLinearGradient gradient(QPointF(0, 0), QPointF(fillWidth, 0));
     gradient.setColorAt(0, Theme::withAlpha(m_color, 0.85));
     gradient.setColorAt(1, m_color);
     p.setBrush(gradient);

@@ -1,10 +1,12 @@
 #include "widgets/Ring.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -24,6 +26,9 @@ Ring::Ring(double progress, const QColor& color, qreal lineWidth, QWidget* paren
     , m_lineWidth(lineWidth)
     , m_animation(new QVariantAnimation(this))
 {
+    // Read as a progress bar with its value; the caller names what it measures.
+    a11y::setRole(this, QAccessible::ProgressBar);
+    a11y::setValue(this, spokenPercent(progress));
     m_animation->setDuration(600);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -35,10 +40,17 @@ Ring::Ring(double progress, const QColor& color, qreal lineWidth, QWidget* paren
 void Ring::setProgress(double progress)
 {
     m_progress = progress;
+    a11y::setValue(this, spokenPercent(progress));
     m_animation->stop();
     m_animation->setStartValue(m_drawn);
     m_animation->setEndValue(shownProgress(progress));
     m_animation->start();
+}
+
+double Ring::spokenPercent(double progress)
+{
+    // The value drawn, without the dot an empty ring keeps for its round cap.
+    return std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0) * 100;
 }
 
 void Ring::paintEvent(QPaintEvent*)

@@ -18,6 +18,8 @@ public:
 
     // At most 1, at least 0.001 (so an empty ring still shows the round cap); NaN shows 0.001.
     static double shownProgress(double progress);
+    // What a screen reader reads: the progress in percent, 0 to 100.
+    static double spokenPercent(double progress);
 
     double progress() const { return m_progress; }
     void setProgress(double progress);

@@ -1,5 +1,6 @@
 #include "widgets/StatTile.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/FitLabel.h"
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
@@ -59,6 +60,8 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
 {
     setObjectName(QStringLiteral("statTile"));
     setAttribute(Qt::WA_Hover);
+    a11y::setRole(this, QAccessible::Grouping);
+    setAccessibleName(title);
     // The panel itself, not the widget with its shadow room, is at least this high.
     setMinimumHeight(kTileMinHeight + kShadowRoom.top() + kShadowRoom.bottom());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -122,6 +125,18 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
 void StatTile::setValue(const QString& value)
 {
     m_value->setText(value);
+    refreshAccessibleDescription();
+}
+
+void StatTile::refreshAccessibleDescription()
+{
+    // The tile read in one go; the change's sign, told on screen by arrow and colour, in words.
+    QStringList parts{m_value->text()};
+    if (!m_subtitleText.isEmpty())
+        parts << m_subtitleText;
+    if (!m_badge->isHidden())
+        parts << m_badgeIcon->accessibleName() + QLatin1Char(' ') + m_badgeText->text();
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
 QString StatTile::value() const
@@ -134,19 +149,25 @@ void StatTile::setSubtitle(const std::optional<QString>& subtitle)
     // Without a subtitle the line keeps a transparent space so every tile has the same height.
     m_subtitle->setText(subtitle ? *subtitle : QStringLiteral(" "));
     Theme::setTextColor(m_subtitle, subtitle ? Theme::tertiaryLabel() : QColor(Qt::transparent));
+    m_subtitleText = subtitle.value_or(QString());
+    refreshAccessibleDescription();
 }
 
 void StatTile::setDelta(std::optional<double> delta)
 {
     const auto badge = delta ? badgeFor(*delta) : std::nullopt;
     m_badge->setVisible(badge.has_value());
-    if (!badge)
+    if (!badge) {
+        refreshAccessibleDescription();
         return;
+    }
     const QColor color = badge->positive ? Theme::positive() : Theme::negative();
     m_badgeIcon->setPixmap(icons::pixmap(badge->symbol, 10, color, devicePixelRatioF()));
     m_badgeIcon->setProperty("symbol", badge->symbol);
     m_badgeText->setText(badge->text);
+    m_badgeIcon->setAccessibleName(badge->positive ? QStringLiteral("Up") : QStringLiteral("Down"));
     Theme::setTextColor(m_badgeText, color);
+    refreshAccessibleDescription();
 }
 
 void StatTile::setHover(bool hover)

@@ -51,6 +51,7 @@ protected:
 
 private:
     void setHover(bool hover);
+    void refreshAccessibleDescription();
 
     QColor m_tint;
     QLabel* m_icon;
@@ -60,6 +61,7 @@ private:
     QLabel* m_badgeText;
     FitLabel* m_value;
     QLabel* m_subtitle;
+    QString m_subtitleText;
     bool m_hover = false;
     qreal m_hoverProgress = 0;
     QVariantAnimation* m_hoverAnimation;

@@ -1,6 +1,7 @@
 #include "widgets/StoredImage.h"
 
 #include "store/AppStore.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Icons.h"
 #include "widgets/Painting.h"
 #include "widgets/Theme.h"
@@ -35,6 +36,8 @@ StoredImage::StoredImage(AppStore& store, const QString& filename, int size, qre
         setFixedSize(size, size);
     else
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A picture; whoever shows it names it (the row's label, say).
+    a11y::setRole(this, QAccessible::Graphic);
 }
 
 void StoredImage::setFilename(const QString& filename)

@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "AccessibleTree.h"
 #include "TempStore.h"
 
 #include "shell/GlobalSearchView.h"
@@ -282,4 +283,17 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
     }
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(LockScreenTest, EveryControlOfTheLockScreenHasAName)
+{
+    Lock lock = Lock::make(true);
+    window->show();
+    QPointer<LockScreen> screen = LockScreen::attach(*window, *lock.manager);
+    ASSERT_TRUE(screen);
+    lock.manager->authenticate(QStringLiteral("typed"));
+    lock.answer(failure(QStringLiteral("The password is incorrect.")));
+    QApplication::processEvents();
+    EXPECT_GT(test::countControls(screen), 1);
+    EXPECT_EQ(test::unnamedControls(screen).join(QStringLiteral("; ")).toStdString(), "");
 }

@@ -4,7 +4,10 @@
 #include "shell/GlobalSearchView.h"
 #include "shell/MainWindow.h"
 #include "shell/Pages.h"
+#include "transactions/LedgerFilterBar.h"
 #include "transactions/LedgerModel.h"
+#include "transactions/QuickAddSheet.h"
+#include "transactions/TransactionEditor.h"
 #include "transactions/TransactionsPage.h"
 #include "transactions/TransactionsView.h"
 
@@ -42,20 +45,16 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
     PageRegistry::clearForTesting();
 }
 
-// Writes pictures of the page and the editor for a person to look at; runs only when
-// KV_LEDGER_SCREENSHOT_DIR names a folder.
-TEST(LedgerScreenshotTest, PageAndEditorAt1000x640)
+namespace {
+
+// A month of varied transactions: wallets, tags, people, foreign money, a transfer, splits.
+void seedForPictures(AppStore& store)
 {
-    const QString dir = qEnvironmentVariable("KV_LEDGER_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set KV_LEDGER_SCREENSHOT_DIR to write the pictures";
-    ScopedClock clock(utc(2026, 3, 5, 15));
-    test::TempStore store;
     Account checking;
     checking.name = QStringLiteral("Checking");
     Account savings;
     savings.name = QStringLiteral("Savings");
-    store->edit([&](AppData& d) {
+    store.edit([&](AppData& d) {
         d.accounts = {checking, savings};
         d.fxRates.insert(QStringLiteral("EUR"), 1.1);
         const QStringList payees = {QStringLiteral("Fresh Market"), QStringLiteral("Blue Bottle Coffee"),
@@ -75,9 +74,8 @@ TEST(LedgerScreenshotTest, PageAndEditorAt1000x640)
             }
             if (i % 3 == 0)
                 t.accountID = checking.id;
-            if (i % 7 == 2) {
+            if (i % 7 == 2)
                 t.currency = QStringLiteral("EUR");
-            }
             t.cleared = i % 2 == 0;
             if (i == 6) {
                 t.type = TxType::Transfer;
@@ -86,32 +84,87 @@ TEST(LedgerScreenshotTest, PageAndEditorAt1000x640)
             }
             d.transactions.append(t);
         }
+        Contact mara;
+        mara.name = QStringLiteral("Mara");
+        d.contacts = {mara};
     });
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Writes pictures of the page, the editor and both quick adds at the two window sizes for a person
+// to look at; runs only when KV_LEDGER_SCREENSHOT_DIR names a folder.
+TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
+{
+    const QString dir = qEnvironmentVariable("KV_LEDGER_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set KV_LEDGER_SCREENSHOT_DIR to write the pictures";
+    ScopedClock clock(utc(2026, 3, 5, 15));
+    test::TempStore store;
+    seedForPictures(*store);
     PageRegistry::clearForTesting();
     registerTransactionsPage();
-    MainWindow window(*store, MainWindow::Options{});
-    window.select(Section::Transactions);
-    window.resize(1000, 640);
-    window.show();
-    QCoreApplication::processEvents();
-    auto* view = qobject_cast<TransactionsView*>(window.currentPage());
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QStringLiteral("ledger-page.png"))));
+    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
+        const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+        auto save = [&](QWidget* widget, const QString& name) {
+            settle();
+            EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
+        };
+        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        window.select(Section::Transactions);
+        window.resize(size);
+        window.show();
+        auto* view = qobject_cast<TransactionsView*>(window.currentPage());
+        ASSERT_NE(view, nullptr);
+        save(&window, QStringLiteral("ledger"));
 
-    // The crowded bar: wallet and tag pickers and a period chip.
-    store->setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0),
-                                      QStringLiteral("March 2026")});
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QStringLiteral("ledger-page-period.png"))));
+        // The crowded bar: wallet and tag pickers and a period chip; rows selected and a banner.
+        store->setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0),
+                                          QStringLiteral("March 2026")});
+        view->setSelection({store->data().transactions.at(0).id, store->data().transactions.at(2).id});
+        store->setUndoBanner(QStringLiteral("Deleted 1 transaction"));
+        save(&window, QStringLiteral("ledger-selected"));
+        view->clearSelection();
+        store->setUndoBanner(std::nullopt);
+        view->clearPeriod();
 
-    TransactionEditor* editor = view->openEditor(store->data().transactions.at(1), false);
-    editor->setUseSplits(true);
-    editor->addSplit();
-    editor->addSplit();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(editor->grab().save(QDir(dir).filePath(QStringLiteral("ledger-editor.png"))));
-    editor->reject();
+        // A search that matches nothing.
+        view->filterBar()->searchField()->setText(QStringLiteral("zzz"));
+        save(&window, QStringLiteral("ledger-nomatch"));
+        view->filterBar()->searchField()->clear();
+
+        TransactionEditor* editor = view->openEditor(store->data().transactions.at(1), false);
+        save(editor, QStringLiteral("editor"));
+        editor->setUseSplits(true);
+        editor->addSplit();
+        editor->addSplit();
+        save(editor, QStringLiteral("editor-splits"));
+        editor->reject();
+        settle();
+
+        TransactionEditor* fresh = view->openNewTransaction();
+        save(fresh, QStringLiteral("editor-new"));
+        fresh->reject();
+        settle();
+
+        QuickAddSheet* sheet = view->openQuickAdd();
+        save(sheet, QStringLiteral("ai-quick-add"));
+        sheet->reject();
+        settle();
+
+        window.openQuickAdd();
+        settle();
+        QWidget* quick = window.findChild<QWidget*>(QStringLiteral("quickAddWindow"));
+        ASSERT_NE(quick, nullptr);
+        save(quick, QStringLiteral("quick-add"));
+        quick->close();
+        settle();
+    }
     PageRegistry::clearForTesting();
 }

@@ -124,8 +124,7 @@ TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
     editor.findChild<QPushButton*>(QStringLiteral("typeIncome"))->click();
     EXPECT_EQ(editor.transaction().type, TxType::Income);
     EXPECT_EQ(editor.transaction().category, QStringLiteral("Salary"));
-    EXPECT_EQ(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->lineEdit()->placeholderText(),
-              QStringLiteral("Payer / From"));
+    EXPECT_EQ(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->label(), QStringLiteral("Payer / From"));
 
     Transaction gift = fresh();
     gift.category = QStringLiteral("Gifts");
@@ -434,14 +433,16 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
 }
 
-TEST_F(TransactionEditorTest, ReturnInThePersonFieldAddsNoPerson)
+TEST_F(TransactionEditorTest, ReturnInThePersonFieldAddsThePersonAsTheButtonDoes)
 {
     TransactionEditor editor(*store, fresh(), true);
     auto* field = editor.findChild<ContactField*>(QStringLiteral("companionField"));
     ASSERT_NE(field, nullptr);
     test::typeInto(field->lineEdit(), QStringLiteral("Mara"));
     test::pressReturn(field->lineEdit());
-    EXPECT_TRUE(editor.transaction().companions.isEmpty());
-    EXPECT_TRUE(store->data().contacts.isEmpty());
-    EXPECT_TRUE(store->data().transactions.isEmpty()); // amount 0: nothing to save either
+    EXPECT_EQ(editor.transaction().companions, QStringList{QStringLiteral("Mara")});
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_EQ(store->data().contacts.size(), 1);
+    EXPECT_EQ(store->data().contacts.at(0).name, QStringLiteral("Mara"));
+    EXPECT_TRUE(store->data().transactions.isEmpty()); // the form itself is not saved
 }

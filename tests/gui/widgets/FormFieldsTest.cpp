@@ -308,3 +308,28 @@ TEST(MicButton, TogglesDictationAndFollowsTheRecordingFlag)
 }
 
 #include "FormFieldsTest.moc"
+
+TEST(ContactField, ItsLabelIsARealLabelThatStaysWhileTextIsTyped)
+{
+    ContactHarness h({contact(QStringLiteral("Ama Mensah"))});
+    auto visibleLabel = [&] {
+        for (QLabel* label : h.field->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == QStringLiteral("Merchant") &&
+                label->buddy() == h.field->lineEdit())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(visibleLabel());
+    h.focusField();
+    for (const QChar c : QStringLiteral("Ama")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(h.field->lineEdit(), &key);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(h.field->text(), QStringLiteral("Ama"));
+    EXPECT_TRUE(visibleLabel());
+    // A screen reader reads the label as the field's name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(h.field->lineEdit())->text(QAccessible::Name),
+              QStringLiteral("Merchant"));
+}

@@ -103,7 +103,7 @@ TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
     // The trash button shows a symbol only; its name is what it does.
     QAccessibleInterface* trashFace = QAccessible::queryAccessibleInterface(trash);
     ASSERT_NE(trashFace, nullptr);
-    EXPECT_EQ(trashFace->text(QAccessible::Name), QStringLiteral("Remove"));
+    EXPECT_EQ(trashFace->text(QAccessible::Name), QStringLiteral("Remove image"));
 
     trash->click();
     EXPECT_TRUE(row.filename().isEmpty());

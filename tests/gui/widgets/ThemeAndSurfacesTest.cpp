@@ -10,6 +10,7 @@
 #include "widgets/Theme.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,26 @@ TEST(ProgressAndRing, ClampAsDrawn)
     bar.setFraction(1.7);
     EXPECT_DOUBLE_EQ(bar.targetFillWidth(), 300.0);
     EXPECT_EQ(bar.height(), 8);
+}
+
+TEST(ProgressAndRing, TheFillsGradientRunsOverTheFillAndEndsInTheFullColour)
+{
+    // Alpha of the bar as drawn on nothing, at x along its middle line.
+    auto alphaAt = [](ProgressBar& bar, int x) {
+        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(x, bar.height() / 2).alphaF();
+    };
+    for (const double fraction : {0.25, 0.5, 1.0}) {
+        SCOPED_TRACE(fraction);
+        ProgressBar bar(fraction, Theme::brand(), 20);
+        bar.resize(400, 20);
+        const int fill = int(bar.targetFillWidth());
+        // Clear of the round caps: the start is light, the end is the colour itself.
+        EXPECT_NEAR(alphaAt(bar, 12), 0.86, 0.03);
+        EXPECT_GE(alphaAt(bar, fill - 12), 0.97);
+    }
 }
 
 TEST(Surfaces, CardShowsHeaderOnlyWithTitle)

@@ -1,0 +1,45 @@
+#include "transactions/LedgerListView.h"
+
+#include "widgets/Accessibility.h"
+
+#include <QMouseEvent>
+
+namespace kv {
+namespace {
+
+bool isRightButtonEvent(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton;
+    case QEvent::MouseMove:
+        return static_cast<const QMouseEvent*>(event)->buttons() & Qt::RightButton;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+LedgerListView::LedgerListView(QWidget* parent)
+    : QListView(parent)
+{
+    setObjectName(QStringLiteral("ledgerList"));
+    a11y::exposeRows(this, QStringLiteral("Transactions"));
+}
+
+QItemSelectionModel::SelectionFlags LedgerListView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const
+{
+    if (event && isRightButtonEvent(event))
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    // Programmatic changes (no event) restore a selection; only a gesture replaces it.
+    if (event && command.testFlag(QItemSelectionModel::Clear))
+        emit const_cast<LedgerListView*>(this)->selectionReplaced();
+    return command;
+}
+
+} // namespace kv

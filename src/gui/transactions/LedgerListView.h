@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QListView>
+
+namespace kv {
+
+// The ledger's list. A plain click or plain arrow key replaces the whole selection, also the rows
+// a filter hides, and announces it first through selectionReplaced(); Ctrl and Shift gestures
+// extend it and leave hidden rows selected. A right-click never changes the selection: the row
+// menu acts on the clicked row only.
+class LedgerListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit LedgerListView(QWidget* parent = nullptr);
+
+signals:
+    // A user gesture is about to make the shown selection the whole selection.
+    void selectionReplaced();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+};
+
+} // namespace kv

@@ -1,0 +1,98 @@
+#include "transactions/LedgerSelection.h"
+
+#include "store/AppStore.h"
+#include "transactions/LedgerListView.h"
+#include "transactions/LedgerModel.h"
+
+#include <QItemSelectionModel>
+
+namespace kv {
+
+LedgerSelection::LedgerSelection(AppStore& store, LedgerModel* model, LedgerListView* list, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_model(model)
+    , m_list(list)
+{
+    connect(m_list, &LedgerListView::selectionReplaced, this, &LedgerSelection::dropHidden);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LedgerSelection::onListChanged);
+    // A rebuild of the rows clears the list's selection; the ids stay and are shown again.
+    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
+    // Rows removed and inserted for a change of the document are not the user's gesture.
+    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] { m_restoring = true; });
+    connect(m_model, &LedgerModel::rebuilt, this, &LedgerSelection::showInList);
+}
+
+void LedgerSelection::set(const QSet<QUuid>& ids)
+{
+    m_ids = ids;
+    prune();
+    showInList();
+    emit changed();
+}
+
+void LedgerSelection::prune()
+{
+    if (m_ids.isEmpty())
+        return;
+    // One pass over the document, and only while something is selected.
+    QSet<QUuid> existing;
+    existing.reserve(m_ids.size());
+    for (const Transaction& tx : m_store.data().transactions) {
+        if (m_ids.contains(tx.id))
+            existing.insert(tx.id);
+    }
+    if (existing.size() == m_ids.size())
+        return;
+    m_ids = std::move(existing);
+    emit changed();
+}
+
+void LedgerSelection::dropHidden()
+{
+    // The gesture is about to make the shown selection the whole one: what the filters hide goes,
+    // what is shown stays until the list applies the gesture.
+    QSet<QUuid> shown;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes()) {
+        if (const Transaction* tx = m_model->transactionAt(index.row()))
+            shown.insert(tx->id);
+    }
+    if (shown.size() == m_ids.size())
+        return;
+    m_ids = std::move(shown);
+    emit changed();
+}
+
+void LedgerSelection::showInList()
+{
+    m_restoring = true;
+    QItemSelection shown;
+    if (!m_ids.isEmpty()) {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const Transaction* tx = m_model->transactionAt(row);
+            if (tx && m_ids.contains(tx->id)) {
+                const QModelIndex index = m_model->index(row);
+                shown.select(index, index);
+            }
+        }
+    }
+    m_list->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
+    m_restoring = false;
+}
+
+void LedgerSelection::onListChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (m_restoring)
+        return;
+    for (const QModelIndex& index : deselected.indexes()) {
+        if (const Transaction* tx = m_model->transactionAt(index.row()))
+            m_ids.remove(tx->id);
+    }
+    for (const QModelIndex& index : selected.indexes()) {
+        if (const Transaction* tx = m_model->transactionAt(index.row()))
+            m_ids.insert(tx->id);
+    }
+    emit changed();
+}
+
+} // namespace kv

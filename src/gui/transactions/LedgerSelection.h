@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+class QItemSelection;
+
+namespace kv {
+
+class AppStore;
+class LedgerListView;
+class LedgerModel;
+
+// The ledger's selection by transaction id, kept across rebuilds of the rows. Rows a filter hides
+// stay selected through filter changes and Ctrl or Shift gestures; a plain gesture on the list
+// makes what it selects the whole selection. Ids of transactions that no longer exist leave it
+// whenever the page prunes it, which it does on every change of the document.
+class LedgerSelection : public QObject
+{
+    Q_OBJECT
+
+public:
+    LedgerSelection(AppStore& store, LedgerModel* model, LedgerListView* list, QObject* parent = nullptr);
+
+    const QSet<QUuid>& ids() const { return m_ids; }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    // Selects exactly these (those that exist) and shows them in the list.
+    void set(const QSet<QUuid>& ids);
+    // Drops ids of transactions that are gone.
+    void prune();
+
+signals:
+    void changed();
+
+private:
+    void dropHidden();
+    void showInList();
+    void onListChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    AppStore& m_store;
+    LedgerModel* m_model;
+    LedgerListView* m_list;
+    QSet<QUuid> m_ids;
+    bool m_restoring = false;
+};
+
+} // namespace kv

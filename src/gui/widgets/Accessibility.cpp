@@ -1,0 +1,308 @@
+#include "widgets/Accessibility.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace kv::a11y {
+namespace {
+
+constexpr char kRowsProperty[] = "kvAccessibleRows";
+constexpr char kRoleProperty[] = "kvAccessibleRole";
+constexpr char kValueProperty[] = "kvAccessibleValue";
+
+// A painted widget: the role its caller gave it, its accessible name and description, and for a
+// progress bar the value in percent.
+class PaintedWidget : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    PaintedWidget(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && role() == QAccessible::ProgressBar)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value && role() == QAccessible::ProgressBar)
+            return QString::number(qRound(currentValue().toDouble())) + QLatin1Char('%');
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant currentValue() const override { return widget()->property(kValueProperty).toDouble(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+};
+
+// One row of an exposed list. Rows have no QObject of their own; the list keeps them registered
+// and replaces a row's interface once the model moved another row into its place.
+class RowItem : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    RowItem(QAbstractItemView* view, const QModelIndex& index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
+
+    QAbstractItemView* view() const { return m_view; }
+    const QPersistentModelIndex& index() const { return m_index; }
+
+    bool isValid() const override { return m_view && m_index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (!isValid())
+            return {};
+        switch (type) {
+        case QAccessible::Name: {
+            const QString text = m_index.data(Qt::AccessibleTextRole).toString();
+            return text.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : text;
+        }
+        case QAccessible::Description:
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Help:
+            return m_index.data(Qt::ToolTipRole).toString();
+        default:
+            return {};
+        }
+    }
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = isValid() ? m_index.data(RowRole) : QVariant();
+        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::ListItem;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect shown = m_view->visualRect(m_index);
+        return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        if (!m_view->isVisible() || !m_view->visualRect(m_index).intersects(m_view->viewport()->rect()))
+            state.invisible = true;
+        const Qt::ItemFlags flags = m_index.flags();
+        if (!(flags & Qt::ItemIsEnabled))
+            state.disabled = true;
+        const bool selectable =
+            (flags & Qt::ItemIsSelectable) && m_view->selectionMode() != QAbstractItemView::NoSelection;
+        if (selectable) {
+            state.selectable = true;
+            state.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        if (isActionable()) {
+            state.focusable = true;
+            state.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
+        }
+        if (m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index))
+            state.selected = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!isActionable())
+            return {};
+        QStringList names{pressAction()};
+        if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
+            names.append(showMenuAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!isActionable())
+            return;
+        m_view->scrollTo(m_index);
+        const QPoint local = m_view->visualRect(m_index).center();
+        const QPoint global = m_view->viewport()->mapToGlobal(local);
+        QWidget* target = m_view->viewport();
+        if (name == pressAction()) {
+            QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &release);
+        } else if (name == showMenuAction()) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, local, global);
+            QCoreApplication::sendEvent(target, &menu);
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    // Headings and spacers only structure the list; items act when pressed.
+    bool isActionable() const
+    {
+        return isValid() && role() == QAccessible::ListItem && (m_index.flags() & Qt::ItemIsEnabled);
+    }
+
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+class RowList : public QAccessibleWidget
+{
+public:
+    explicit RowList(QAbstractItemView* view)
+        : QAccessibleWidget(view, QAccessible::List)
+    {
+    }
+
+    ~RowList() override
+    {
+        for (QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    int childCount() const override
+    {
+        const QAbstractItemModel* model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+
+    QAccessibleInterface* child(int row) const override
+    {
+        const QAbstractItemModel* model = view()->model();
+        if (!model || row < 0 || row >= childCount())
+            return nullptr;
+        const QModelIndex index = model->index(row, 0, view()->rootIndex());
+        if (const auto it = m_rows.constFind(row); it != m_rows.constEnd()) {
+            auto* known = static_cast<RowItem*>(QAccessible::accessibleInterface(*it));
+            if (known && known->index() == index)
+                return known;
+            QAccessible::deleteAccessibleInterface(*it);
+        }
+        auto* item = new RowItem(view(), index);
+        m_rows.insert(row, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = dynamic_cast<const RowItem*>(child);
+        return row && row->view() == view() && row->isValid() ? row->index().row() : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(local);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiSelectable = view()->selectionMode() == QAbstractItemView::MultiSelection;
+        state.extSelectable = view()->selectionMode() == QAbstractItemView::ExtendedSelection;
+        return state;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(kRowsProperty).toBool()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+            return new RowList(view);
+    }
+    const QVariant role = widget->property(kRoleProperty);
+    if (role.isValid())
+        return new PaintedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+    return nullptr;
+}
+
+} // namespace
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void exposeRows(QAbstractItemView* view, const QString& name)
+{
+    install();
+    view->setProperty(kRowsProperty, true);
+    view->setAccessibleName(name);
+}
+
+void setRole(QWidget* widget, QAccessible::Role role)
+{
+    install();
+    widget->setProperty(kRoleProperty, static_cast<int>(role));
+}
+
+void setValue(QWidget* widget, double percent)
+{
+    const QVariant before = widget->property(kValueProperty);
+    widget->setProperty(kValueProperty, percent);
+    if (QAccessible::isActive() && before.toDouble() != percent) {
+        QAccessibleValueChangeEvent event(widget, percent);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace kv::a11y

@@ -1,0 +1,142 @@
+#include "widgets/SegmentedControl.h"
+
+#include "widgets/Accessibility.h"
+#include "widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+namespace kv {
+namespace {
+
+constexpr qreal kRadius = 6;
+constexpr int kPadX = 12;
+constexpr int kPadY = 5;
+
+QPainterPath segmentPath(const QRectF& box, Segment::Place place)
+{
+    const bool roundLeft = place == Segment::Place::Only || place == Segment::Place::First;
+    const bool roundRight = place == Segment::Place::Only || place == Segment::Place::Last;
+    QPainterPath path;
+    const qreal l = roundLeft ? kRadius : 0;
+    const qreal r = roundRight ? kRadius : 0;
+    path.moveTo(box.left() + l, box.top());
+    path.lineTo(box.right() - r, box.top());
+    if (r > 0)
+        path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(box.right(), box.bottom() - r);
+    if (r > 0)
+        path.arcTo(QRectF(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    path.lineTo(box.left() + l, box.bottom());
+    if (l > 0)
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * l, 2 * l, 2 * l), 270, -90);
+    path.lineTo(box.left(), box.top() + l);
+    if (l > 0)
+        path.arcTo(QRectF(box.left(), box.top(), 2 * l, 2 * l), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+Segment::Segment(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+    setCheckable(true);
+    // Exclusive among its siblings: a click never unchecks the chosen one, and a screen reader
+    // announces the segments as a set of radio buttons.
+    setAutoExclusive(true);
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Segment::setPlace(Place place)
+{
+    m_place = place;
+    update();
+}
+
+QSize Segment::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+}
+
+void Segment::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath path = segmentPath(box, m_place);
+    const bool enabled = isEnabled();
+    QColor fill;
+    QColor ink;
+    if (isChecked()) {
+        fill = enabled ? Theme::brand() : Theme::withAlpha(Theme::brand(), 0.45);
+        ink = Qt::white;
+    } else {
+        fill = Theme::controlBackground();
+        if (isDown())
+            fill = Theme::label(0.12);
+        else if (underMouse() && enabled)
+            fill = Theme::label(0.06);
+        ink = enabled ? Theme::label() : Theme::tertiaryLabel();
+    }
+    p.fillPath(path, fill);
+    p.setPen(QPen(isChecked() ? fill : Theme::label(0.18), 1));
+    p.drawPath(path);
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2));
+        p.drawPath(segmentPath(box.adjusted(1, 1, -1, -1), m_place));
+    }
+    p.setPen(ink);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+SegmentedControl::SegmentedControl(const QString& name, const QStringList& labels, QWidget* parent)
+    : QWidget(parent)
+{
+    a11y::setRole(this, QAccessible::Grouping);
+    setAccessibleName(name);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* segment = new Segment(labels.at(i), this);
+        if (labels.size() == 1)
+            segment->setPlace(Segment::Place::Only);
+        else
+            segment->setPlace(i == 0 ? Segment::Place::First
+                                     : (i == labels.size() - 1 ? Segment::Place::Last : Segment::Place::Middle));
+        row->addWidget(segment, 1);
+        m_segments.append(segment);
+        connect(segment, &QPushButton::clicked, this, [this, i] {
+            setCurrentIndex(i);
+            emit activated(i);
+        });
+    }
+}
+
+Segment* SegmentedControl::segment(int index) const
+{
+    return index >= 0 && index < m_segments.size() ? m_segments.at(index) : nullptr;
+}
+
+void SegmentedControl::setCurrentIndex(int index)
+{
+    m_current = index >= 0 && index < m_segments.size() ? index : -1;
+    // An exclusive button refuses to be unchecked; choosing none needs the exclusivity lifted.
+    for (Segment* segment : std::as_const(m_segments))
+        segment->setAutoExclusive(false);
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setChecked(i == m_current);
+    for (Segment* segment : std::as_const(m_segments))
+        segment->setAutoExclusive(true);
+}
+
+} // namespace kv

@@ -1,0 +1,266 @@
+// What a screen reader reaches on the ledger: every control has a name, every row says what it
+// paints, and day headers are headings that cannot be selected.
+#include "AccessibleTree.h"
+#include "EventLoop.h"
+#include "FakeSpeech.h"
+#include "TestStore.h"
+
+#include "model/Clock.h"
+#include "shell/GlobalSearchView.h"
+#include "shell/MainWindow.h"
+#include "shell/Pages.h"
+#include "transactions/LedgerModel.h"
+#include "transactions/QuickAddSheet.h"
+#include "transactions/TransactionEditor.h"
+#include "transactions/TransactionsPage.h"
+#include "transactions/TransactionsView.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QListView>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::tx;
+using kv::test::utc;
+
+namespace {
+
+const QString kMinus(QChar(0x2212));
+
+class LedgerAccessibilityTest : public ::testing::Test
+{
+protected:
+    // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+    Account checking;
+    Account savings;
+
+    void SetUp() override
+    {
+        checking.name = QStringLiteral("Checking");
+        savings.name = QStringLiteral("Savings");
+    }
+
+    // A ledger with everything the page can show: wallets, tags, people, foreign money, splits.
+    void seedCrowded()
+    {
+        store->edit([&](AppData& d) {
+            d.accounts = {checking, savings};
+            d.fxRates.insert(QStringLiteral("EUR"), 1.1);
+            Transaction coffee =
+                tx(QStringLiteral("Blue Bottle"), 6.5, TxType::Expense, utc(2026, 3, 5, 9), QStringLiteral("Dining"));
+            coffee.subcategory = QStringLiteral("Coffee");
+            coffee.accountID = checking.id;
+            coffee.tags = {QStringLiteral("work"), QStringLiteral("q1")};
+            coffee.companions = {QStringLiteral("Mara")};
+            Transaction pay =
+                tx(QStringLiteral("Acme"), 900, TxType::Income, utc(2026, 3, 4), QStringLiteral("Salary"));
+            pay.cleared = true;
+            Transaction move = tx(QString(), 50, TxType::Transfer, utc(2026, 3, 2));
+            move.accountID = checking.id;
+            move.transferAccountID = savings.id;
+            Transaction trip =
+                tx(QStringLiteral("Hotel"), 100, TxType::Expense, utc(2025, 12, 30), QStringLiteral("Travel"));
+            trip.currency = QStringLiteral("EUR");
+            trip.splits = {Split{QUuid::createUuid(), QStringLiteral("Travel"), {}, 100}};
+            d.transactions = {coffee, pay, move, trip};
+        });
+    }
+
+    static QAccessibleInterface* listInterface(TransactionsView& view)
+    {
+        return QAccessible::queryAccessibleInterface(view.listView());
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
+{
+    seedCrowded();
+    PageRegistry::clearForTesting();
+    registerTransactionsPage();
+    {
+        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        window.resize(1000, 640);
+        window.show();
+        window.select(Section::Transactions);
+        auto* view = qobject_cast<TransactionsView*>(window.currentPage());
+        ASSERT_NE(view, nullptr);
+        // Everything the page can show at once: a period chip, a selection with its bar, a banner.
+        store->setTxDrilldown(TxDrilldown{QStringLiteral("All"), utc(2025, 1, 1, 0, 0), utc(2027, 1, 1, 0, 0),
+                                          QStringLiteral("Two years")});
+        view->setSelection({store->data().transactions.at(0).id});
+        store->setUndoBanner(QStringLiteral("Deleted 1 transaction"));
+        QCoreApplication::processEvents();
+
+        EXPECT_GT(test::countControls(&window), 20);
+        EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
+
+        // A search that shows the field's clear button.
+        view->findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->setText(QStringLiteral("Blue"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
+    }
+    PageRegistry::clearForTesting();
+}
+
+TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
+{
+    seedCrowded();
+    store->edit([](AppData& d) {
+        Contact c;
+        c.name = QStringLiteral("Mara");
+        c.email = QStringLiteral("mara@example.com");
+        d.contacts = {c};
+    });
+    TransactionsView view(*store);
+    view.resize(1000, 600);
+    view.show();
+
+    Transaction withAll = store->data().transactions.at(0);
+    TransactionEditor* editor = view.openEditor(withAll, false);
+    editor->setUseSplits(true);
+    editor->addSplit();
+    editor->setCompanionInput(QStringLiteral("Ma")); // suggestions show only with the focus
+    editor->findChild<QLineEdit*>(QStringLiteral("contactField"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_GT(test::countControls(editor), 15);
+    EXPECT_EQ(test::unnamedControls(editor).join(QStringLiteral("; ")).toStdString(), "");
+    editor->reject();
+
+    test::FakeSpeech speech;
+    QuickAddSheet sheet(*store, &speech);
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(test::countControls(&sheet), 3);
+    EXPECT_EQ(test::unnamedControls(&sheet).join(QStringLiteral("; ")).toStdString(), "");
+
+    GlobalSearchView search(*store);
+    search.show();
+    search.queryField()->setText(QStringLiteral("Blue"));
+    QCoreApplication::processEvents();
+    ASSERT_GT(search.hitModel()->rowCount(), 0);
+    EXPECT_EQ(test::unnamedControls(&search).join(QStringLiteral("; ")).toStdString(), "");
+    QAccessibleInterface* hits = QAccessible::queryAccessibleInterface(search.hitList());
+    ASSERT_NE(hits, nullptr);
+    ASSERT_GT(hits->childCount(), 0);
+    const QString hit = hits->child(0)->text(QAccessible::Name);
+    EXPECT_TRUE(hit.startsWith(QStringLiteral("Transaction, Blue Bottle"))) << hit.toStdString();
+    EXPECT_TRUE(hit.contains(QStringLiteral("2026-03-05"))) << hit.toStdString();
+}
+
+TEST_F(LedgerAccessibilityTest, RowsSayWhatTheyPaint)
+{
+    seedCrowded();
+    TransactionsView view(*store);
+    view.resize(1000, 600);
+    view.show();
+    QCoreApplication::processEvents();
+
+    struct Case
+    {
+        QString id;
+        QStringList says;
+        QStringList neverSays;
+        QStringList described;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Blue Bottle"),
+         {QStringLiteral("Blue Bottle"), QStringLiteral("Coffee (Dining)"), kMinus + QStringLiteral("$6.50"),
+          QStringLiteral("Checking"), QStringLiteral("Today"), QStringLiteral("Pending")},
+         {},
+         {QStringLiteral("#work"), QStringLiteral("#q1"), QStringLiteral("With Mara")}},
+        {QStringLiteral("Acme"),
+         {QStringLiteral("Acme"), QStringLiteral("Salary"), QStringLiteral("+$900.00"), QStringLiteral("Yesterday")},
+         {QStringLiteral("Pending")},
+         {}},
+        {QStringLiteral("Transfer"),
+         {QStringLiteral("Transfer"), QStringLiteral("Checking \u2192 Savings"), QStringLiteral("$50.00"),
+          QStringLiteral("Monday, Mar 2"), QStringLiteral("Pending")},
+         {kMinus, QStringLiteral("+")},
+         {}},
+        {QStringLiteral("Hotel"),
+         {QStringLiteral("Hotel"), QStringLiteral("Travel"), kMinus + QStringLiteral("\u20AC100.00"),
+          QStringLiteral("Tue, Dec 30, 2025"), QStringLiteral("Pending")},
+         {},
+         {QStringLiteral("Split across categories"), QStringLiteral("EUR \u2248 $110.00")}},
+    };
+
+    QAccessibleInterface* list = listInterface(view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Transactions"));
+    ASSERT_EQ(list->childCount(), view.model()->rowCount());
+    for (const Case& c : cases) {
+        QAccessibleInterface* found = nullptr;
+        int at = -1;
+        for (int i = 0; i < list->childCount() && !found; ++i) {
+            QAccessibleInterface* row = list->child(i);
+            if (row->role() == QAccessible::ListItem && row->text(QAccessible::Name).startsWith(c.id)) {
+                found = row;
+                at = i;
+            }
+        }
+        ASSERT_NE(found, nullptr) << c.id.toStdString();
+        EXPECT_EQ(list->indexOfChild(found), at);
+        const QString name = found->text(QAccessible::Name);
+        for (const QString& part : c.says)
+            EXPECT_TRUE(name.contains(part)) << name.toStdString() << " lacks " << part.toStdString();
+        for (const QString& part : c.neverSays)
+            EXPECT_FALSE(name.contains(part)) << name.toStdString() << " has " << part.toStdString();
+        const QString description = found->text(QAccessible::Description);
+        for (const QString& part : c.described)
+            EXPECT_TRUE(description.contains(part)) << description.toStdString() << " lacks " << part.toStdString();
+        EXPECT_TRUE(found->state().selectable);
+    }
+}
+
+TEST_F(LedgerAccessibilityTest, DayHeadersAreHeadingsWithTheirDayAndNetAndCannotBeSelected)
+{
+    seedCrowded();
+    TransactionsView view(*store);
+    view.resize(1000, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    QAccessibleInterface* list = listInterface(view);
+    ASSERT_NE(list, nullptr);
+
+    QStringList headings;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        const bool header = view.model()->isHeader(i);
+        EXPECT_EQ(row->role() == QAccessible::Heading, header) << i;
+        if (!header)
+            continue;
+        headings.append(row->text(QAccessible::Name));
+        EXPECT_FALSE(row->state().selectable) << i;
+        EXPECT_TRUE(row->actionInterface() == nullptr || row->actionInterface()->actionNames().isEmpty()) << i;
+    }
+    EXPECT_EQ(headings,
+              (QStringList{QStringLiteral("Today, net ") + kMinus + QStringLiteral("$6.50"),
+                           QStringLiteral("Yesterday, net +$900.00"), QStringLiteral("Monday, Mar 2, net +$0.00"),
+                           QStringLiteral("Tue, Dec 30, 2025, net ") + kMinus + QStringLiteral("$110.00")}));
+}
+
+TEST_F(LedgerAccessibilityTest, PressingARowThroughTheReaderSelectsItAsAClickDoes)
+{
+    seedCrowded();
+    TransactionsView view(*store);
+    view.resize(1000, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    QAccessibleInterface* list = listInterface(view);
+    ASSERT_NE(list, nullptr);
+    const int row = view.model()->rowOf(store->data().transactions.at(1).id);
+    QAccessibleInterface* item = list->child(row);
+    ASSERT_NE(item->actionInterface(), nullptr);
+    EXPECT_EQ(item->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(view.selection(), QSet<QUuid>{store->data().transactions.at(1).id});
+    EXPECT_TRUE(list->child(row)->state().selected);
+}

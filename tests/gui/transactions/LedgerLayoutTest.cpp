@@ -1,0 +1,175 @@
+// Nothing on the ledger moves under the pointer: not the list when the bulk bar or the undo banner
+// comes or goes, not the filter pickers when a value is picked. And an empty result says so.
+#include "TestStore.h"
+
+#include "model/Clock.h"
+#include "transactions/BulkBar.h"
+#include "transactions/LedgerModel.h"
+#include "transactions/TransactionsView.h"
+#include "widgets/EmptyHint.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::tx;
+using kv::test::utc;
+
+namespace {
+
+class LedgerLayoutTest : public ::testing::Test
+{
+protected:
+    // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+
+    // Nets of very different widths under different filters, wallets and tags for every picker.
+    void seed()
+    {
+        Account checking;
+        checking.name = QStringLiteral("Everyday Checking Account");
+        Account cash;
+        cash.name = QStringLiteral("Cash");
+        store->edit([&](AppData& d) {
+            d.accounts = {checking, cash};
+            Transaction salary =
+                tx(QStringLiteral("Employer"), 123456.78, TxType::Income, utc(2026, 3, 4), QStringLiteral("Salary"));
+            salary.accountID = checking.id;
+            salary.tags = {QStringLiteral("reimbursable-from-the-company")};
+            Transaction coffee =
+                tx(QStringLiteral("Cafe"), 4.5, TxType::Expense, utc(2026, 3, 5, 9), QStringLiteral("Dining"));
+            coffee.accountID = cash.id;
+            coffee.tags = {QStringLiteral("q1")};
+            d.transactions = {coffee, salary, tx(QStringLiteral("Market"), 9876.5, TxType::Expense, utc(2026, 3, 3))};
+        });
+    }
+
+    static QRect placeIn(QWidget* widget, QWidget* page)
+    {
+        return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerLayoutTest, TheListStaysPutWhenTheBulkBarOrTheBannerComesAndGoes)
+{
+    seed();
+    TransactionsView view(*store);
+    view.resize(800, 600);
+    view.show();
+    settle();
+    QListView* list = view.listView();
+    const QRect before = placeIn(list, &view);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const QList<Step> steps = {
+        {"rows selected", [&] { view.setSelection({store->data().transactions.at(0).id}); }},
+        {"banner beside the bulk bar", [&] { store->setUndoBanner(QStringLiteral("Deleted 1 transaction")); }},
+        {"selection cleared, banner alone", [&] { view.clearSelection(); }},
+        {"banner closed", [&] { store->setUndoBanner(std::nullopt); }},
+        {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        settle();
+        EXPECT_EQ(placeIn(list, &view), before) << step.what;
+    }
+    EXPECT_TRUE(view.bulkBar()->isVisible());
+}
+
+TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
+{
+    seed();
+    for (const int width : {790, 1230}) {
+        SCOPED_TRACE(width);
+        TransactionsView view(*store);
+        view.resize(width, 600);
+        view.show();
+        settle();
+        const QList<QWidget*> controls = {
+            view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch")),
+            view.findChild<QComboBox*>(QStringLiteral("categoryFilter")),
+            view.findChild<QComboBox*>(QStringLiteral("walletFilter")),
+            view.findChild<QComboBox*>(QStringLiteral("tagFilter")),
+            view.findChild<QComboBox*>(QStringLiteral("typeFilter")),
+        };
+        for (QWidget* control : controls)
+            ASSERT_TRUE(control && control->isVisible());
+        auto places = [&] {
+            QList<QRect> out;
+            for (QWidget* control : controls)
+                out.append(placeIn(control, &view));
+            return out;
+        };
+        const QList<QRect> before = places();
+        QSet<QString> nets{view.netText()};
+
+        for (int c = 1; c < controls.size(); ++c) {
+            auto* box = static_cast<QComboBox*>(controls.at(c));
+            for (int i = box->count() - 1; i >= 0; --i) {
+                box->setCurrentIndex(i);
+                settle();
+                EXPECT_EQ(places(), before) << box->objectName().toStdString() << " " << box->itemText(i).toStdString();
+                nets.insert(view.netText());
+            }
+        }
+        // The walk went through totals of very different widths.
+        EXPECT_GE(nets.size(), 3);
+    }
+}
+
+TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
+{
+    seed();
+    TransactionsView view(*store);
+    view.resize(800, 600);
+    view.show();
+    settle();
+    QLineEdit* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
+    search->setFocus();
+    for (const QChar c : QStringLiteral("zzq")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(search, &key);
+        settle();
+    }
+    ASSERT_EQ(view.model()->filteredCount(), 0);
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_FALSE(view.listView()->isVisible());
+    auto* hint = view.findChild<EmptyHint*>(QStringLiteral("ledgerEmpty"));
+    ASSERT_NE(hint, nullptr);
+    auto* text = hint->findChild<QLabel*>(QStringLiteral("emptyHintText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), TransactionsView::noMatchText());
+    // On screen, inside the page, tall enough for its line.
+    const QRect shown = placeIn(text, &view);
+    EXPECT_TRUE(view.rect().contains(shown)) << shown.y() << " " << shown.height();
+    EXPECT_GE(shown.height(), text->fontMetrics().height());
+
+    // Back to matching rows, and once more to none.
+    search->clear();
+    settle();
+    EXPECT_TRUE(view.listView()->isVisible());
+    search->setText(QStringLiteral("nothing like this"));
+    settle();
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), TransactionsView::noMatchText());
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAccessible>
+#include <QMetaObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace kv::test {
+
+// Roles a user operates; each needs a name a screen reader can say.
+inline bool isInteractiveRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::List:
+    case QAccessible::ListItem:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::Slider:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+    case QAccessible::Link:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Calls `visit` for every interface under `root` (itself included) that is not invisible, depth
+// first; a hidden widget hides its whole subtree, as it does from a screen reader.
+inline void walkAccessible(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit,
+                           int depth = 0)
+{
+    if (!root || !root->isValid() || depth > 64 || root->state().invisible)
+        return;
+    visit(root);
+    const int count = root->childCount();
+    for (int i = 0; i < count; ++i)
+        walkAccessible(root->child(i), visit, depth + 1);
+}
+
+inline QString describe(QAccessibleInterface* iface)
+{
+    QString what = QString::number(int(iface->role()), 16);
+    if (QObject* object = iface->object()) {
+        what += QLatin1Char(' ') + QString::fromLatin1(object->metaObject()->className());
+        if (!object->objectName().isEmpty())
+            what += QLatin1Char('#') + object->objectName();
+    }
+    const QString description = iface->text(QAccessible::Description);
+    if (!description.isEmpty())
+        what += QStringLiteral(" (") + description + QLatin1Char(')');
+    return what;
+}
+
+// Every shown interactive control under `widget` whose accessible name is empty.
+inline QStringList unnamedControls(QWidget* widget)
+{
+    QStringList found;
+    walkAccessible(QAccessible::queryAccessibleInterface(widget), [&](QAccessibleInterface* iface) {
+        if (isInteractiveRole(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty())
+            found.append(describe(iface));
+    });
+    return found;
+}
+
+// Every shown interactive control under `widget`, for checks that the walk saw something.
+inline int countControls(QWidget* widget)
+{
+    int count = 0;
+    walkAccessible(QAccessible::queryAccessibleInterface(widget), [&](QAccessibleInterface* iface) {
+        if (isInteractiveRole(iface->role()))
+            ++count;
+    });
+    return count;
+}
+
+} // namespace kv::test
