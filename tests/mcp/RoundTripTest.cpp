@@ -72,7 +72,7 @@ protected:
         if (!document.ok()) {
             return {};
         }
-        EXPECT_TRUE(document.value().clean()) << document.value().faults.join(u',').toStdString();
+        EXPECT_TRUE(document.value().clean()) << document.value().faults.describe().toStdString();
         return document.value().data;
     }
 

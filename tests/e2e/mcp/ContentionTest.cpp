@@ -181,7 +181,7 @@ TEST(McpContention, WritersAndTheApplicationSavingAtOnceLoseNothing)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }());
     ASSERT_TRUE(decoded.ok());
-    EXPECT_TRUE(decoded.value().clean()) << decoded.value().faults.join(u',').toStdString();
+    EXPECT_TRUE(decoded.value().clean()) << decoded.value().faults.describe().toStdString();
     QHash<QString, int> payees;
     for (const kv::Transaction& tx : decoded.value().data.transactions) {
         ++payees[tx.payee];
