@@ -167,7 +167,6 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
         icons::pixmap(QStringLiteral("magnifyingglass"), 16, Theme::secondaryLabel(), devicePixelRatioF()));
     bar->addWidget(glass);
     m_query->setObjectName(QStringLiteral("searchField"));
-    m_query->setAccessibleName(QStringLiteral("Search"));
     m_query->setPlaceholderText(QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));
     m_query->setAccessibleName(QStringLiteral("Search everything"));
     m_query->setFrame(false);

@@ -75,9 +75,6 @@ public:
         }
         for (auto* child : findChildren<QLabel*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The row's texts are labels inside a button without text of its own.
-        setAccessibleName(contact.name);
-        setAccessibleDescription(contact.email);
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }

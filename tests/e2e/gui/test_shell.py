@@ -46,7 +46,7 @@ def test_ctrl_f_and_a_hit_open_its_section(session):
         app.focus()
         app.key("ctrl+f")
         sheet = app.find("dialog", "Search")
-        field = app.find("text", "Search", within=sheet)
+        field = app.find("text", "Search everything", within=sheet)
         app.find("label", "Type at least 2 characters to search across everything.", within=sheet)
         app.set_text(field, query)
         row = app.find("list item", hit, within=sheet)
