@@ -37,17 +37,17 @@ const Noun* nounOf(const QString& place)
     return nullptr;
 }
 
+QString quoted(const QString& text)
+{
+    return QStringLiteral("“%1”").arg(text);
+}
+
 QString counted(int count, const QString& place)
 {
     if (const Noun* noun = nounOf(place))
         return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? noun->one : noun->many);
     return QString::number(count) + (count == 1 ? QStringLiteral(" entry of ") : QStringLiteral(" entries of ")) +
-           QStringLiteral("“%1”").arg(place);
-}
-
-QString quoted(const QString& text)
-{
-    return QStringLiteral("“%1”").arg(text);
+           quoted(place);
 }
 
 // The value at `place` as a phrase: "the exchange rates", "the setting “baseCurrency”".
@@ -80,7 +80,8 @@ QString sentence(const DecodeFaults::Fault& f)
         const QString head =
             f.key.isEmpty() ? QStringLiteral("other keys appear more than once")
                             : QStringLiteral("the key ") + quoted(f.key) + QStringLiteral(" appears more than once");
-        const QString tail = QStringLiteral(" (the first one was read)");
+        const QString tail = f.key.isEmpty() ? QStringLiteral(" (the first of each was read)")
+                                             : QStringLiteral(" (the first one was read)");
         if (f.place.isEmpty())
             return head + tail;
         if (nounOf(f.place) && !f.place.startsWith(QLatin1String("settings.")))

@@ -2,6 +2,7 @@
 // value costs that key (or, in a list of records, that record) and never the rest of the file.
 #include "model/DecodeFaults.h"
 #include "model/FieldRead.h"
+#include "model/LargeLists.h"
 
 namespace kv::detail {
 namespace {
@@ -34,6 +35,8 @@ Outcome readEach(JsonReader& r, QList<T>& out, const QString& place, DecodeFault
     out.clear();
     int leftOut = 0;
     while (r.nextElement()) {
+        if (out.size() == LargeList::kFrom)
+            LargeList::reserve(out, r.remainingBytes());
         T& item = out.emplaceBack(prototype<T>());
         if (!readOne(r, item)) {
             out.removeLast();

@@ -102,7 +102,7 @@ requires std::is_enum_v<E> Outcome readField(JsonReader& r, E& out)
     std::string_view bytes;
     if (r.readStringBytes(bytes)) {
         for (const auto& [value, text] : enumTable(E{}).entries) {
-            if (bytes == text) {
+            if (!bytes.empty() && bytes.front() == text[0] && bytes == text) {
                 out = value;
                 return Outcome::Ok;
             }
@@ -236,7 +236,8 @@ struct FieldTable
     // The index of `key`; the one after the last match is tried first.
     int find(std::string_view key, int expected) const
     {
-        if (expected < count && names[size_t(expected)] == key)
+        // JsonReader::nextKey hands back the expected name itself when the input spells it.
+        if (expected < count && (key.data() == names[size_t(expected)].data() || names[size_t(expected)] == key))
             return expected;
         for (int i = 0; i < count; ++i) {
             if (names[size_t(i)] == key)

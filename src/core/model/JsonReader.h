@@ -44,6 +44,8 @@ public:
     explicit JsonReader(QByteArrayView bytes);
 
     bool failed() const { return m_failed; }
+    // Bytes not yet read.
+    qsizetype remainingBytes() const { return m_end - m_pos; }
     QString errorText() const;
 
     // Kind of the next value, without consuming it (Invalid after a fault or at the end).

@@ -15,15 +15,27 @@ QString convert(std::string_view bytes, bool ascii)
                  : QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-// FNV-1a; the texts are short, so a simple byte loop is enough.
+// Eight bytes per step, mixed by multiplication; the texts are at most kMaxLength bytes. Only the
+// table's spread depends on it, never a result.
 quint32 hashOf(std::string_view bytes)
 {
-    quint32 h = 2166136261u;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
+    constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
+    quint64 h = bytes.size() * kMix;
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * kMix;
+        h ^= h >> 29;
     }
-    return h;
+    if (n > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, p, n);
+        h = (h ^ word) * kMix;
+        h ^= h >> 29;
+    }
+    return quint32(h ^ (h >> 32));
 }
 
 } // namespace

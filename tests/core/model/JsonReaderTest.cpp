@@ -43,8 +43,9 @@ TEST(JsonReader, EverySpecialByteAtEveryOffsetOfAString)
                 const auto expected = control ? std::nullopt : oracle(json);
                 const auto result = DataFile::decode(json);
                 ASSERT_EQ(result.ok(), expected.has_value());
-                if (expected)
+                if (expected) {
                     EXPECT_EQ(result.value().data.settings.userName, *expected);
+                }
             }
         }
     }
