@@ -7,4 +7,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KV_BUILD_DIR:-$here/build}"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+
+# Every parser of outside input is fuzzed briefly from its seed corpus (scripts/fuzz.sh); the
+# fuzz build is a clang build of its own, so it runs even when a suite above failed.
+"$here/scripts/fuzz.sh" || status=1
+exit "$status"

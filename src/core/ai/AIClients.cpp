@@ -3,6 +3,7 @@
 
 #include "ai/AIHttp.h"
 #include "ai/AIText.h"
+#include "ai/ProviderReplies.h"
 #include "model/Catalogues.h"
 
 #include <QJsonArray>
@@ -33,39 +34,6 @@ Error httpFailure(const aihttp::Response& response, const QString& apiKey)
     return AIError::http(response.status, aitext::redact(message, apiKey));
 }
 
-std::optional<QJsonObject> parseObject(const QByteArray& bytes)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-// The payload of a server-sent "data: " line, when it is a JSON object.
-std::optional<QJsonObject> dataLineObject(const QByteArray& line)
-{
-    static const QByteArray prefix("data: ");
-    if (!line.startsWith(prefix))
-        return std::nullopt;
-    const QByteArray rest = line.mid(prefix.size());
-    if (rest == "[DONE]")
-        return std::nullopt;
-    return parseObject(rest);
-}
-
-bool isListOfObjects(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue& item : array) {
-        if (!item.isObject())
-            return false;
-    }
-    return true;
-}
-
 QJsonObject textPart(const QString& text)
 {
     return QJsonObject{{QStringLiteral("text"), text}};
@@ -81,7 +49,7 @@ void runStream(const aihttp::Request& request, const QString& apiKey, QObject* c
     auto reply = std::make_shared<QString>();
     QPointer<QObject> guard(context);
     auto onLine = [reply, guard, readDeltas = std::move(readDeltas), onDelta](const QByteArray& line) {
-        const std::optional<QJsonObject> event = dataLineObject(line);
+        const std::optional<QJsonObject> event = aireply::streamEvent(line);
         if (!event)
             return;
         for (const QString& delta : readDeltas(*event)) {
@@ -186,22 +154,8 @@ void AIService::stream(const QList<ChatMessage>& messages, const QString& system
                            {QStringLiteral("stream"), true},
                            {QStringLiteral("system"), system},
                            {QStringLiteral("messages"), wireMessages}};
-    auto readDeltas = [](const QJsonObject& event) -> QStringList {
-        const QJsonValue eventType = event.value(QLatin1String("type"));
-        if (!eventType.isString() || eventType.toString() != QLatin1String("content_block_delta"))
-            return {};
-        const QJsonValue delta = event.value(QLatin1String("delta"));
-        if (!delta.isObject())
-            return {};
-        const QJsonObject d = delta.toObject();
-        const QJsonValue type = d.value(QLatin1String("type"));
-        const QJsonValue text = d.value(QLatin1String("text"));
-        if (!type.isString() || type.toString() != QLatin1String("text_delta") || !text.isString())
-            return {};
-        return {text.toString()};
-    };
-    runStream(anthropicRequest(body, apiKey, kStreamTimeout), apiKey, context, readDeltas, std::move(onDelta),
-              std::move(done));
+    runStream(anthropicRequest(body, apiKey, kStreamTimeout), apiKey, context, aireply::anthropicDeltas,
+              std::move(onDelta), std::move(done));
 }
 
 void AIService::complete(const QString& prompt, const QString& system, const QString& model, const QString& apiKey,
@@ -221,20 +175,8 @@ void AIService::complete(const QString& prompt, const QString& system, const QSt
                                  {QStringLiteral("schema"), *jsonSchema}};
         body.insert(QStringLiteral("output_config"), QJsonObject{{QStringLiteral("format"), format}});
     }
-    auto read = [](const QByteArray& bytes) -> Result<QString> {
-        const std::optional<QJsonObject> top = parseObject(bytes);
-        if (!top || !isListOfObjects(top->value(QLatin1String("content"))))
-            return AIError::malformed();
-        for (const QJsonValue& block : top->value(QLatin1String("content")).toArray()) {
-            const QJsonObject b = block.toObject();
-            const QJsonValue type = b.value(QLatin1String("type"));
-            const QJsonValue text = b.value(QLatin1String("text"));
-            if (type.isString() && type.toString() == QLatin1String("text") && text.isString())
-                return text.toString();
-        }
-        return AIError::malformed();
-    };
-    runOneShot(anthropicRequest(body, apiKey, kOneShotTimeout), apiKey, context, read, std::move(done));
+    runOneShot(anthropicRequest(body, apiKey, kOneShotTimeout), apiKey, context, aireply::anthropicText,
+               std::move(done));
 }
 
 // --- OpenAI -----------------------------------------------------------------------------------
@@ -256,19 +198,7 @@ void AIService::streamOpenAI(const QList<ChatMessage>& messages, const QString& 
                            {QStringLiteral("stream"), true},
                            {QStringLiteral("max_tokens"), maxTokens},
                            {QStringLiteral("messages"), wireMessages}};
-    auto readDeltas = [](const QJsonObject& event) -> QStringList {
-        const QJsonValue choices = event.value(QLatin1String("choices"));
-        if (!isListOfObjects(choices) || choices.toArray().isEmpty())
-            return {};
-        const QJsonValue delta = choices.toArray().first().toObject().value(QLatin1String("delta"));
-        if (!delta.isObject())
-            return {};
-        const QJsonValue content = delta.toObject().value(QLatin1String("content"));
-        if (!content.isString())
-            return {};
-        return {content.toString()};
-    };
-    runStream(openAIRequest(body, apiKey, kStreamTimeout), apiKey, context, readDeltas, std::move(onDelta),
+    runStream(openAIRequest(body, apiKey, kStreamTimeout), apiKey, context, aireply::openAIDeltas, std::move(onDelta),
               std::move(done));
 }
 
@@ -285,22 +215,7 @@ void AIService::completeOpenAIJSON(const QString& prompt, const QString& system,
          QJsonArray{
              QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), system}},
              QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), prompt}}}}};
-    auto read = [](const QByteArray& bytes) -> Result<QString> {
-        const std::optional<QJsonObject> top = parseObject(bytes);
-        if (!top)
-            return AIError::malformed();
-        const QJsonValue choices = top->value(QLatin1String("choices"));
-        if (!isListOfObjects(choices) || choices.toArray().isEmpty())
-            return AIError::malformed();
-        const QJsonValue message = choices.toArray().first().toObject().value(QLatin1String("message"));
-        if (!message.isObject())
-            return AIError::malformed();
-        const QJsonValue content = message.toObject().value(QLatin1String("content"));
-        if (!content.isString())
-            return AIError::malformed();
-        return extractJSON(content.toString());
-    };
-    runOneShot(openAIRequest(body, apiKey, kOneShotTimeout), apiKey, context, read, std::move(done));
+    runOneShot(openAIRequest(body, apiKey, kOneShotTimeout), apiKey, context, aireply::openAIJSON, std::move(done));
 }
 
 // --- Gemini -----------------------------------------------------------------------------------
@@ -319,27 +234,9 @@ void AIService::streamGemini(const QList<ChatMessage>& messages, const QString& 
     }
     const QJsonObject body{{QStringLiteral("system_instruction"), geminiSystem(system)},
                            {QStringLiteral("contents"), contents}};
-    auto readDeltas = [](const QJsonObject& event) -> QStringList {
-        const QJsonValue candidates = event.value(QLatin1String("candidates"));
-        if (!isListOfObjects(candidates) || candidates.toArray().isEmpty())
-            return {};
-        const QJsonValue content = candidates.toArray().first().toObject().value(QLatin1String("content"));
-        if (!content.isObject())
-            return {};
-        const QJsonValue parts = content.toObject().value(QLatin1String("parts"));
-        if (!isListOfObjects(parts))
-            return {};
-        QStringList deltas;
-        for (const QJsonValue& part : parts.toArray()) {
-            const QJsonValue text = part.toObject().value(QLatin1String("text"));
-            if (text.isString())
-                deltas.append(text.toString());
-        }
-        return deltas;
-    };
     runStream(geminiRequest(model, QStringLiteral("streamGenerateContent"), QStringLiteral("alt=sse"), body, apiKey,
                             kStreamTimeout),
-              apiKey, context, readDeltas, std::move(onDelta), std::move(done));
+              apiKey, context, aireply::geminiDeltas, std::move(onDelta), std::move(done));
 }
 
 void AIService::completeGeminiJSON(const QString& prompt, const QString& system, const QString& model,
@@ -354,29 +251,8 @@ void AIService::completeGeminiJSON(const QString& prompt, const QString& system,
         {QStringLiteral("generationConfig"),
          QJsonObject{{QStringLiteral("responseMimeType"), QStringLiteral("application/json")},
                      {QStringLiteral("maxOutputTokens"), maxTokens}}}};
-    auto read = [](const QByteArray& bytes) -> Result<QString> {
-        const std::optional<QJsonObject> top = parseObject(bytes);
-        if (!top)
-            return AIError::malformed();
-        const QJsonValue candidates = top->value(QLatin1String("candidates"));
-        if (!isListOfObjects(candidates) || candidates.toArray().isEmpty())
-            return AIError::malformed();
-        const QJsonValue content = candidates.toArray().first().toObject().value(QLatin1String("content"));
-        if (!content.isObject())
-            return AIError::malformed();
-        const QJsonValue parts = content.toObject().value(QLatin1String("parts"));
-        if (!isListOfObjects(parts))
-            return AIError::malformed();
-        QString joined;
-        for (const QJsonValue& part : parts.toArray()) {
-            const QJsonValue text = part.toObject().value(QLatin1String("text"));
-            if (text.isString())
-                joined += text.toString();
-        }
-        return extractJSON(joined);
-    };
     runOneShot(geminiRequest(model, QStringLiteral("generateContent"), QString(), body, apiKey, kOneShotTimeout),
-               apiKey, context, read, std::move(done));
+               apiKey, context, aireply::geminiJSON, std::move(done));
 }
 
 // --- By model ---------------------------------------------------------------------------------

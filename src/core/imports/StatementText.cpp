@@ -102,13 +102,20 @@ std::optional<QString> textFromPDF(const QString& path)
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked())
         return std::nullopt;
-    QString text;
+    QStringList pageTexts;
     const int pages = document->numPages();
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
-            continue;
-        QString pageText = page->text(QRectF());
+        if (page)
+            pageTexts.append(page->text(QRectF()));
+    }
+    return joinPageTexts(pageTexts);
+}
+
+QString joinPageTexts(const QStringList& pageTexts)
+{
+    QString text;
+    for (QString pageText : pageTexts) {
         // The library ends a page's last line itself; each page gets exactly one line end here.
         while (pageText.endsWith(u'\n') || pageText.endsWith(u'\r'))
             pageText.chop(1);
@@ -126,7 +133,11 @@ std::optional<QString> textFromEML(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    return textFromEMLData(file.readAll());
+}
+
+QString textFromEMLData(const QByteArray& bytes)
+{
     const QString raw = decodeUtf8(bytes).value_or(QString::fromLatin1(bytes));
     const QString decoded = CSV::decodeQuotedPrintable(raw);
     if (!decoded.contains(u'<'))

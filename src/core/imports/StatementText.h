@@ -33,9 +33,16 @@ FileText readFile(const QString& path);
 // text; none when the document cannot be opened (missing, corrupt or password-protected).
 std::optional<QString> textFromPDF(const QString& path);
 
+// The document text from its pages' texts as the PDF library returns them: each page that has
+// some text loses its own trailing line ends and gets exactly one; a page without text adds
+// nothing.
+QString joinPageTexts(const QStringList& pageTexts);
+
 // Readable text of an e-mail file: UTF-8, else Latin-1; quoted-printable decoded over the whole
 // file; when the result holds a "<" it is read as HTML. None when the file cannot be read.
 std::optional<QString> textFromEML(const QString& path);
+// The same for the bytes of an e-mail file already read.
+QString textFromEMLData(const QByteArray& bytes);
 
 // Plain text of an HTML document. Written by hand so nothing is ever fetched: no images, styles,
 // frames or links are loaded. Scripts, styles and comments are dropped, block elements end

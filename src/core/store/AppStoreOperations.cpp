@@ -3,9 +3,8 @@
 #include "finance/Money.h"
 #include "model/Catalogues.h"
 #include "store/NetworkText.h"
+#include "store/RateReplies.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -242,35 +241,12 @@ void AppStore::fetchFXRates()
             setLastError(QStringLiteral("Rate fetch failed: ") + network::describeError(reply->error()));
             return;
         }
-        QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            setLastError(QStringLiteral("Rate fetch failed: The data could not be read because it is not in the "
-                                        "correct format (") +
-                         parseError.errorString() + QStringLiteral(")."));
+        const Result<QMap<QString, double>> read = rates::readExchangeRates(reply->readAll(), base);
+        if (!read.ok()) {
+            setLastError(read.error().message);
             return;
         }
-        const QJsonValue rates = doc.object().value(QLatin1String("rates"));
-        if (!doc.isObject() || !rates.isObject()) {
-            setLastError(QStringLiteral("Could not parse exchange rates."));
-            return;
-        }
-        const QJsonObject quotes = rates.toObject();
-        QMap<QString, double> fetched;
-        for (const CurrencyInfo& c : Currencies::all()) {
-            if (c.code == base) {
-                fetched.insert(c.code, 1.0);
-                continue;
-            }
-            const QJsonValue q = quotes.value(c.code);
-            if (!q.isDouble())
-                continue;
-            const double quote = q.toDouble();
-            // Only finite, positive quotes whose inverse is finite enter the table.
-            if (!std::isfinite(quote) || quote <= 0 || !std::isfinite(1.0 / quote))
-                continue;
-            fetched.insert(c.code, 1.0 / quote);
-        }
+        QMap<QString, double> fetched = read.value();
         edit(DocumentChange::FxRates, [&](AppData& d) {
             for (auto it = d.fxRates.cbegin(); it != d.fxRates.cend(); ++it) {
                 if (!fetched.contains(it.key()))

@@ -2,9 +2,8 @@
 #include "store/AppStore.h"
 
 #include "store/NetworkText.h"
+#include "store/RateReplies.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -83,22 +82,18 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
             setLastError(QStringLiteral("Price fetch failed: HTTP %1").arg(status));
             return end();
         }
-        QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            setLastError(QStringLiteral("Price fetch failed: The data couldn't be read because it isn't in the "
-                                        "correct format (") +
-                         parseError.errorString() + QStringLiteral(")."));
+        const Result<QHash<QString, double>> prices = rates::readCoinPrices(reply->readAll(), vs);
+        if (!prices.ok()) {
+            setLastError(prices.error().message);
             return end();
         }
-        const QJsonObject prices = doc.object(); // not an object: empty
 
         const double baseRate = rate(base);
         bool any = false;
         AppData next = m_data;
         for (const Asked& a : asked) {
-            const QJsonValue quote = prices.value(a.coin).toObject().value(vs);
-            if (!quote.isDouble() || !std::isfinite(quote.toDouble()))
+            const auto quote = prices.value().constFind(a.coin);
+            if (quote == prices.value().constEnd())
                 continue;
             // Found again by id: a holding deleted meanwhile, or no longer the coin that was asked
             // for, is left alone.
@@ -106,7 +101,7 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
                                    [&](const Holding& h) { return h.id == a.id; });
             if (it == next.holdings.end() || it->kind != HoldingKind::Crypto || it->symbol.toLower() != a.coin)
                 continue;
-            it->currentPrice = quote.toDouble();
+            it->currentPrice = quote.value();
             if (it->currency != base) {
                 // The cost basis follows the price into the base currency, so invested and gain
                 // still compare like with like. Without a usable rate it is left as it was.

@@ -46,6 +46,23 @@ TEST_F(StatementFiles, PdfPagesEachEndWithALineFeed)
     EXPECT_FALSE(read.error.has_value());
 }
 
+TEST(StatementText, PageTextsJoinWithOneLineEndEach)
+{
+    struct
+    {
+        QStringList pages;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{"", "\n", "\r\n"}, ""},
+        {{"one\n\n", "two"}, "one\ntwo\n"},
+        {{"a\r", "", "b\r\n\nc\n"}, "a\nb\r\n\nc\n"},
+        {{"\nleading kept"}, "\nleading kept\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(st::joinPageTexts(c.pages), QString::fromUtf8(c.text)) << c.pages.join("|").toStdString();
+}
+
 TEST_F(StatementFiles, PdfWithoutTextOrUnreadable)
 {
     EXPECT_EQ(st::textFromPDF(kFixtures + "image-only.pdf"), QString());
@@ -91,6 +108,9 @@ TEST_F(StatementFiles, EmailPlainTextAndFallbacks)
     // The HTML reader yields nothing: the decoded text is used.
     const QByteArray onlyTags = "<a@b.example>";
     EXPECT_EQ(st::textFromEML(file("tags.eml", onlyTags)), "<a@b.example>");
+
+    // The bytes read the same as the file.
+    EXPECT_EQ(st::textFromEMLData(latin1), st::textFromEML(file("latin-again.eml", latin1)));
 
     // Unreadable or blank: the e-mail message.
     EXPECT_FALSE(st::textFromEML(m_dir.filePath("absent.eml")).has_value());

@@ -1,0 +1,84 @@
+#pragma once
+
+// One QuorbMCP dispatcher for the transport targets, over a copy of the test suites' data file in a
+// private folder. Write tools are enabled: the copy is put back before every input that may write,
+// so each input starts from the same document.
+
+#include "FuzzSupport.h"
+
+#include "McpServer.h"
+#include "McpTools.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace kv::fuzz {
+
+class McpHarness
+{
+public:
+    McpHarness()
+        : m_folder(scratchFolder() + QStringLiteral("/kv-fuzz-mcp-XXXXXX"))
+    {
+        if (!m_folder.isValid())
+            fail("no temporary folder for the data file", __FILE__, __LINE__);
+        // The shared lock file lives in the local data folder; keep it in the private folder too.
+        qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
+        QFile fixture(QStringLiteral(KV_FUZZ_MCP_DATA));
+        if (!fixture.open(QIODevice::ReadOnly))
+            fail("cannot read " KV_FUZZ_MCP_DATA, __FILE__, __LINE__);
+        m_original = fixture.readAll();
+        m_path = m_folder.filePath(QStringLiteral("data.json"));
+        restore();
+
+        mcp::ToolLimits limits;
+        limits.lockTimeout = std::chrono::milliseconds(2000);
+        const mcp::TimeContext time =
+            mcp::TimeContext::fixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+        const QString path = m_path;
+        m_tools = std::make_unique<mcp::McpTools>([path] { return path; }, time, limits);
+        m_server = std::make_unique<mcp::McpServer>(*m_tools, /*readOnly=*/false);
+    }
+
+    mcp::McpServer& server() { return *m_server; }
+
+    // Puts the original document back when the coming input may have changed it.
+    void prepare(const QByteArray& input)
+    {
+        if (m_dirty)
+            restore();
+        m_dirty = input.contains("add_");
+    }
+
+private:
+    // Every write tool syncs the file to disk; in memory that costs next to nothing.
+    static QString scratchFolder()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    }
+
+    void restore()
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_original) != m_original.size())
+            fail("cannot write the data file copy", __FILE__, __LINE__);
+        m_dirty = false;
+    }
+
+    QTemporaryDir m_folder;
+    QByteArray m_original;
+    QString m_path;
+    bool m_dirty = false;
+    std::unique_ptr<mcp::McpTools> m_tools;
+    std::unique_ptr<mcp::McpServer> m_server;
+};
+
+} // namespace kv::fuzz

@@ -1,0 +1,32 @@
+// A bank's or spreadsheet's CSV export (also a shared Google Sheet fetched as CSV): rows, the
+// header's columns, amounts and dates into transactions.
+#include "FuzzSupport.h"
+
+#include "imports/Csv.h"
+#include "imports/CsvTransactions.h"
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A zone whose clocks jumped at midnight: dates without a time are local midnights.
+    kv::fuzz::setUp("America/Sao_Paulo");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const kv::CSV::Rows rows = kv::CSV::parse(kv::fuzz::text(data, size));
+    for (const QStringList& row : rows)
+        KV_FUZZ_CHECK(!row.isEmpty());
+    const QList<kv::Transaction> imported = kv::CSV::importTransactions(rows);
+    KV_FUZZ_CHECK(imported.size() < qMax<qsizetype>(rows.size(), 1));
+    for (const kv::Transaction& tx : imported) {
+        KV_FUZZ_CHECK(std::isfinite(tx.amount) && tx.amount > 0);
+        KV_FUZZ_CHECK(tx.date.isValid());
+        KV_FUZZ_CHECK(!tx.payee.isEmpty() && !tx.category.isEmpty());
+    }
+    // What the import made can be exported.
+    (void)kv::CSV::exportTransactions(imported);
+    return 0;
+}

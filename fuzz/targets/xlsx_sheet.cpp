@@ -1,0 +1,35 @@
+// xl/worksheets/sheet1.xml of a workbook, fed straight to its parser with a small shared-string
+// table, so cell references, types and shared-string indexes are reached without a zip around them.
+#include "FuzzSupport.h"
+
+#include "imports/Xlsx.h"
+#include "imports/XlsxParsers.h"
+
+namespace {
+
+// Smaller than the application's limit so one input stays quick; the parser's logic is the same.
+constexpr qint64 kMaxCells = 1'000'000;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kv::fuzz::setUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const QStringList shared{QStringLiteral("Date"), QStringLiteral("Payee"), QStringLiteral("Amount"),
+                                    QStringLiteral("Coffee shop")};
+    bool tooLarge = false;
+    const QList<QStringList> rows = kv::SheetParser::parse(kv::fuzz::bytes(data, size), shared, kMaxCells, &tooLarge);
+    if (tooLarge) {
+        KV_FUZZ_CHECK(rows.isEmpty());
+        return 0;
+    }
+    KV_FUZZ_CHECK(rows.size() * (rows.isEmpty() ? 0 : rows.first().size()) <= kMaxCells);
+    for (const QStringList& row : rows)
+        KV_FUZZ_CHECK(row.size() == rows.first().size() && row.size() <= kv::XLSX::kMaxColumns);
+    return 0;
+}

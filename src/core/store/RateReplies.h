@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/Result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+// Readers of the exchange-rate and crypto-price replies, apart from the network so they can be
+// checked (and fuzzed) on bytes alone.
+namespace kv::rates {
+
+inline const QString errorDomain = QStringLiteral("Rates");
+
+// The exchange-rate service's reply for `base`: the value of one unit of each catalogue currency
+// in the base currency (the inverse of its quote), for every quote that is a finite positive
+// number with a finite inverse; the base itself is always 1. The error's message is the text to
+// show: bytes that are not JSON, or no "rates" object.
+Result<QMap<QString, double>> readExchangeRates(const QByteArray& body, const QString& base);
+
+// CoinGecko's simple-price reply: coin id -> its finite price in `vs` (the lower-case currency
+// code asked for). A reply that is JSON but not an object has no prices; bytes that are not JSON
+// give the error whose message is the text to show.
+Result<QHash<QString, double>> readCoinPrices(const QByteArray& body, const QString& vs);
+
+} // namespace kv::rates
