@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "BenchStore.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,12 +33,7 @@ struct Fixture
 
     Fixture()
     {
-        AppStore::Options o;
-        o.locations.dataDirectory = dir.filePath(QStringLiteral("data"));
-        o.locations.userDefaultsFile = dir.filePath(QStringLiteral("d.conf"));
-        o.singleInstance = false;
-        o.saveDelayMs = 3600000;
-        store = std::make_unique<AppStore>(o);
+        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
         // Newest first, as the application keeps the list (the first change of a list read in
         // another order sorts it once).
         AppData doc = bench::makeDocument(100000);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "BenchStore.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace kv;
@@ -21,12 +23,7 @@ struct Fixture
 
     Fixture()
     {
-        AppStore::Options o;
-        o.locations.dataDirectory = dir.filePath(QStringLiteral("data"));
-        o.locations.userDefaultsFile = dir.filePath(QStringLiteral("d.conf"));
-        o.singleInstance = false;
-        o.saveDelayMs = 3600000;
-        store = std::make_unique<AppStore>(o);
+        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
         store->setData(bench::makeDocument(100000));
     }
 };
