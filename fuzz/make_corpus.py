@@ -66,8 +66,8 @@ statement = fixtures / "imports" / "libreoffice-statement.xlsx"
 handmade = fixtures / "imports" / "handmade.xlsx"
 small = io.BytesIO()
 with zipfile.ZipFile(small, "w", zipfile.ZIP_STORED) as archive:
-    archive.writestr("xl/sharedStrings.xml", '<sst><si><t>Date</t></si><si><r><t>Pay</t></r><r><t>ee</t></r></si></sst>')
-    archive.writestr("xl/worksheets/sheet1.xml",
+    archive.writestr(zipfile.ZipInfo("xl/sharedStrings.xml", (2024, 1, 1, 0, 0, 0)), '<sst><si><t>Date</t></si><si><r><t>Pay</t></r><r><t>ee</t></r></si></sst>')
+    archive.writestr(zipfile.ZipInfo("xl/worksheets/sheet1.xml", (2024, 1, 1, 0, 0, 0)),
                      '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
                      '</row><row r="2"><c r="A2"><v>45292</v></c><c r="C2" t="inlineStr"><is><t>x</t></is></c>'
                      '</row></sheetData></worksheet>')
@@ -211,6 +211,9 @@ seeds("mcp_http", {f"request-{i:02d}.http": http(compact(r)) for i, r in enumera
     "no-token.http": b"POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}",
     "incomplete.http": b"POST / HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"id\"",
 })
+seeds("mcp_datafile", {"finance.json": (fixtures / "mcp" / "finance.json").read_bytes(),
+                       "mcp-written.json": (fixtures / "model" / "mcp-written.json").read_bytes(),
+                       "hand-edited.json": (fixtures / "model" / "hand-edited.json").read_bytes()})
 seeds("mcp_stdio", {"session.jsonl": "\n".join(compact(r) for r in requests) + "\n",
                     "crlf-and-junk.jsonl": '{"jsonrpc":"2.0","id":1,"method":"ping"}\r\nnot json\n\n[1,2]\n'
                                            '{"id":2,"method":"tools/call","params":{"name":"list_goals"}}',

@@ -48,6 +48,14 @@ public:
     }
 
     mcp::McpServer& server() { return *m_server; }
+    const mcp::McpTools& tools() const { return *m_tools; }
+
+    // Replaces the data file with these bytes.
+    void setDocument(const QByteArray& bytes)
+    {
+        write(bytes);
+        m_dirty = true;
+    }
 
     // Puts the original document back when the coming input may have changed it.
     void prepare(const QByteArray& input)
@@ -67,10 +75,15 @@ private:
 
     void restore()
     {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_original) != m_original.size())
-            fail("cannot write the data file copy", __FILE__, __LINE__);
+        write(m_original);
         m_dirty = false;
+    }
+
+    void write(const QByteArray& bytes)
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            fail("cannot write the data file copy", __FILE__, __LINE__);
     }
 
     QTemporaryDir m_folder;
