@@ -8,6 +8,7 @@
 
 #include "McpServer.h"
 #include "McpTools.h"
+#include "model/DataFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,6 +38,10 @@ public:
         m_original = fixture.readAll();
         m_path = m_folder.filePath(QStringLiteral("data.json"));
         restore();
+        const auto baseline = DataFile::decode(m_original);
+        if (!baseline.ok())
+            fail("the application cannot read " KV_FUZZ_MCP_DATA, __FILE__, __LINE__);
+        m_baselineFaults = baseline.value().faults;
 
         mcp::ToolLimits limits;
         limits.lockTimeout = std::chrono::milliseconds(2000);
@@ -49,6 +54,21 @@ public:
 
     mcp::McpServer& server() { return *m_server; }
     const mcp::McpTools& tools() const { return *m_tools; }
+
+    // What QuorbMCP wrote during this input reads back in the application without a new fault:
+    // neither program may write a value the other cannot read.
+    void checkWritten() const
+    {
+        if (!m_dirty)
+            return;
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            fail("the data file is gone", __FILE__, __LINE__);
+        const auto decoded = DataFile::decode(file.readAll());
+        KV_FUZZ_CHECK(decoded.ok());
+        for (const QString& fault : decoded.value().faults)
+            KV_FUZZ_CHECK(m_baselineFaults.contains(fault));
+    }
 
     // Replaces the data file with these bytes.
     void setDocument(const QByteArray& bytes)
@@ -88,6 +108,7 @@ private:
 
     QTemporaryDir m_folder;
     QByteArray m_original;
+    QStringList m_baselineFaults;
     QString m_path;
     bool m_dirty = false;
     std::unique_ptr<mcp::McpTools> m_tools;

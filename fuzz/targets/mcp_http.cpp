@@ -18,7 +18,7 @@ bool isResponse(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kv::fuzz::setUp();
+    kv::fuzz::setUp("Asia/Tokyo");
     harness = new kv::fuzz::McpHarness();
     return 0;
 }
@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         harness->prepare(request);
         const std::optional<QJsonObject> reply = harness->server().handle(decision.message);
         KV_FUZZ_CHECK(isResponse(kv::mcp::replyResponse(reply)));
+        harness->checkWritten();
         break;
     }
     }

@@ -21,7 +21,7 @@ constexpr qsizetype kMaxLine = 512;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kv::fuzz::setUp();
+    kv::fuzz::setUp("Asia/Tokyo");
     harness = new kv::fuzz::McpHarness();
     devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (devNull < 0)
@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::lseek(in, 0, SEEK_SET);
     harness->prepare(input);
     kv::mcp::runStdio(harness->server(), in, devNull, kMaxLine);
+    harness->checkWritten();
     ::close(in);
     return 0;
 }
