@@ -193,8 +193,10 @@ requests = [
     {"jsonrpc": "2.0", "id": 8, "method": "tools/call", "params": {"name": "add_transaction", "arguments": {
         "amount": 12.5, "payee": "Cafe", "category": "Food", "type": "Expense", "currency": "EUR",
         "date": "2024-06-14", "note": "n", "account": "Checking"}}},
+    {"jsonrpc": "2.0", "id": 10, "method": "tools/call", "params": {"name": "add_transaction", "arguments": {
+        "amount": 3, "type": "Income", "date": "2024-06-14T10:00:00+02:00"}}},
     {"jsonrpc": "2.0", "id": 9, "method": "tools/call",
-     "params": {"name": "add_to_goal", "arguments": {"goal": "Trip", "amount": 5}}},
+     "params": {"name": "add_to_goal", "arguments": {"goal": "Emergency Fund", "amount": 5}}},
     {"jsonrpc": "2.0", "id": None, "method": "ping"},
     {"jsonrpc": "2.0", "id": "x", "method": "nope"},
 ]

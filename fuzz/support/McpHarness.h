@@ -45,8 +45,10 @@ public:
 
         mcp::ToolLimits limits;
         limits.lockTimeout = std::chrono::milliseconds(2000);
-        const mcp::TimeContext time =
-            mcp::TimeContext::fixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+        // The process's zone, as the program uses it (the targets pick one ahead of UTC); only "now"
+        // is pinned.
+        const mcp::TimeContext time = mcp::TimeContext::fixed(
+            QDateTime(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc()), QTimeZone::systemTimeZone());
         const QString path = m_path;
         m_tools = std::make_unique<mcp::McpTools>([path] { return path; }, time, limits);
         m_server = std::make_unique<mcp::McpServer>(*m_tools, /*readOnly=*/false);

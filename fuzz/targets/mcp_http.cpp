@@ -18,6 +18,7 @@ bool isResponse(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Ahead of UTC: a local day early in year 1 begins in year 0 in UTC.
     kv::fuzz::setUp("Asia/Tokyo");
     harness = new kv::fuzz::McpHarness();
     return 0;

@@ -21,6 +21,7 @@ constexpr qsizetype kMaxLine = 512;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Ahead of UTC: a local day early in year 1 begins in year 0 in UTC.
     kv::fuzz::setUp("Asia/Tokyo");
     harness = new kv::fuzz::McpHarness();
     devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
