@@ -1,7 +1,7 @@
 #pragma once
 
-// Whatever a parser hands to the document must be writable to the data file again: one value it
-// cannot write makes every later save of the whole document fail.
+// Whatever a parser hands to the document must be writable to the data file and read back: one value
+// it cannot write makes every later save of the whole document fail.
 
 #include "FuzzSupport.h"
 
@@ -11,7 +11,8 @@ namespace kv::fuzz {
 
 inline bool storable(const Transaction& tx)
 {
-    return DataFile::encodeRecord(tx).ok();
+    const auto written = DataFile::encodeRecord(tx);
+    return written.ok() && DataFile::decodeRecord<Transaction>(written.value()).ok();
 }
 
 inline bool storable(const QDateTime& instant)
