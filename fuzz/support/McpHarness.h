@@ -1,8 +1,8 @@
 #pragma once
 
-// One QuorbMCP dispatcher for the transport targets, over a copy of the test suites' data file in a
-// private folder. Write tools are enabled: the copy is put back before every input that may write,
-// so each input starts from the same document.
+// One QuorbMCP dispatcher for the transport targets, over a copy of a data file the application reads
+// cleanly, in a private folder. Write tools are enabled: the copy is put back after every input that
+// changed it, so each input starts from the same document.
 
 #include "FuzzSupport.h"
 
@@ -59,14 +59,16 @@ public:
 
     // What QuorbMCP wrote during this input reads back in the application without a new fault:
     // neither program may write a value the other cannot read.
-    void checkWritten() const
+    void checkWritten()
     {
-        if (!m_dirty)
-            return;
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly))
             fail("the data file is gone", __FILE__, __LINE__);
-        const auto decoded = DataFile::decode(file.readAll());
+        const QByteArray bytes = file.readAll();
+        m_changed = bytes != m_original;
+        if (!m_changed)
+            return;
+        const auto decoded = DataFile::decode(bytes);
         KV_FUZZ_CHECK(decoded.ok());
         for (const QString& fault : decoded.value().faults)
             KV_FUZZ_CHECK(m_baselineFaults.contains(fault));
@@ -76,15 +78,14 @@ public:
     void setDocument(const QByteArray& bytes)
     {
         write(bytes);
-        m_dirty = true;
+        m_changed = true;
     }
 
-    // Puts the original document back when the coming input may have changed it.
-    void prepare(const QByteArray& input)
+    // Puts the original document back when the last input changed it.
+    void prepare()
     {
-        if (m_dirty)
+        if (m_changed)
             restore();
-        m_dirty = input.contains("add_");
     }
 
 private:
@@ -98,7 +99,7 @@ private:
     void restore()
     {
         write(m_original);
-        m_dirty = false;
+        m_changed = false;
     }
 
     void write(const QByteArray& bytes)
@@ -112,7 +113,7 @@ private:
     QByteArray m_original;
     QStringList m_baselineFaults;
     QString m_path;
-    bool m_dirty = false;
+    bool m_changed = false;
     std::unique_ptr<mcp::McpTools> m_tools;
     std::unique_ptr<mcp::McpServer> m_server;
 };

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(isResponse(decision.response));
         break;
     case kv::mcp::HttpDecision::Kind::Dispatch: {
-        harness->prepare(request);
+        harness->prepare();
         const std::optional<QJsonObject> reply = harness->server().handle(decision.message);
         KV_FUZZ_CHECK(isResponse(kv::mcp::replyResponse(reply)));
         harness->checkWritten();

@@ -32,14 +32,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray input = kv::fuzz::bytes(data, size);
     const int in = ::memfd_create("mcp-stdin", MFD_CLOEXEC);
     if (in < 0)
         kv::fuzz::fail("memfd_create failed", __FILE__, __LINE__);
     if (size > 0 && ::write(in, data, size) != ssize_t(size))
         kv::fuzz::fail("cannot write the input", __FILE__, __LINE__);
     ::lseek(in, 0, SEEK_SET);
-    harness->prepare(input);
+    harness->prepare();
     kv::mcp::runStdio(harness->server(), in, devNull, kMaxLine);
     harness->checkWritten();
     ::close(in);
