@@ -59,7 +59,9 @@ seeds("csv_import", {
 seeds("csv_date", {f"date-{i:02d}": text for i, text in enumerate([
     "2024-03-05", "03/05/2024", "13/04/2024", "3/5/2024", "2024/12/31", "31.12.2024", "Mar 5, 2024", "5 Mar 2024",
     "03-05-2024", "2024-03-05T10:20:30", "45292", "45292.5", "25000.5", "79999", "2024-02-30", "2019-11-03",
-    "1e999", "0x1p15", "-1.5E-2", "0012", ".5", "1,0"])})
+    "1e999", "0x1p15", "-1.5E-2", "0012", ".5", "1,0",
+    # found by fuzzing: a negative year, a date the data file cannot hold
+    "03/5/-0244"])})
 
 # --- XLSX --------------------------------------------------------------------------------------
 statement = fixtures / "imports" / "libreoffice-statement.xlsx"
@@ -191,8 +193,10 @@ requests = [
     {"jsonrpc": "2.0", "id": 8, "method": "tools/call", "params": {"name": "add_transaction", "arguments": {
         "amount": 12.5, "payee": "Cafe", "category": "Food", "type": "Expense", "currency": "EUR",
         "date": "2024-06-14", "note": "n", "account": "Checking"}}},
+    {"jsonrpc": "2.0", "id": 10, "method": "tools/call", "params": {"name": "add_transaction", "arguments": {
+        "amount": 3, "type": "Income", "date": "2024-06-14T10:00:00+02:00"}}},
     {"jsonrpc": "2.0", "id": 9, "method": "tools/call",
-     "params": {"name": "add_to_goal", "arguments": {"goal": "Trip", "amount": 5}}},
+     "params": {"name": "add_to_goal", "arguments": {"goal": "Emergency Fund", "amount": 5}}},
     {"jsonrpc": "2.0", "id": None, "method": "ping"},
     {"jsonrpc": "2.0", "id": "x", "method": "nope"},
 ]

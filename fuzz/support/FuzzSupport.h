@@ -32,12 +32,13 @@ inline QString text(const std::uint8_t* data, std::size_t size)
     std::abort();
 }
 
-// The zone and locale of the test suites, fixed in the process itself so a saved input replays
-// the same way when the target is run by hand. Qt's own warnings about malformed input are
-// expected by the thousand and would drown the fuzzer's output.
+// The zone and locale, fixed in the process itself so a saved input replays the same way when the
+// target is run by hand; KV_FUZZ_TZ runs a target in another zone. Qt's own warnings about
+// malformed input are expected by the thousand and would drown the fuzzer's output.
 inline void setUp(const char* zone = "UTC")
 {
-    qputenv("TZ", zone);
+    const QByteArray chosen = qgetenv("KV_FUZZ_TZ");
+    qputenv("TZ", chosen.isEmpty() ? QByteArray(zone) : chosen);
     ::tzset();
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("LANG", "C.UTF-8");

@@ -1,13 +1,14 @@
 #pragma once
 
-// One QuorbMCP dispatcher for the transport targets, over a copy of the test suites' data file in a
-// private folder. Write tools are enabled: the copy is put back before every input that may write,
-// so each input starts from the same document.
+// One QuorbMCP dispatcher for the transport targets, over a copy of a data file the application reads
+// cleanly, in a private folder. Write tools are enabled: the copy is put back after every input that
+// changed it, so each input starts from the same document.
 
 #include "FuzzSupport.h"
 
 #include "McpServer.h"
 #include "McpTools.h"
+#include "model/DataFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,11 +38,17 @@ public:
         m_original = fixture.readAll();
         m_path = m_folder.filePath(QStringLiteral("data.json"));
         restore();
+        const auto baseline = DataFile::decode(m_original);
+        if (!baseline.ok())
+            fail("the application cannot read " KV_FUZZ_MCP_DATA, __FILE__, __LINE__);
+        m_baselineFaults = baseline.value().faults;
 
         mcp::ToolLimits limits;
         limits.lockTimeout = std::chrono::milliseconds(2000);
-        const mcp::TimeContext time =
-            mcp::TimeContext::fixed(QDateTime(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+        // The process's zone, as the program uses it (the targets pick one ahead of UTC); only "now"
+        // is pinned.
+        const mcp::TimeContext time = mcp::TimeContext::fixed(
+            QDateTime(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc()), QTimeZone::systemTimeZone());
         const QString path = m_path;
         m_tools = std::make_unique<mcp::McpTools>([path] { return path; }, time, limits);
         m_server = std::make_unique<mcp::McpServer>(*m_tools, /*readOnly=*/false);
@@ -50,19 +57,35 @@ public:
     mcp::McpServer& server() { return *m_server; }
     const mcp::McpTools& tools() const { return *m_tools; }
 
+    // What QuorbMCP wrote during this input reads back in the application without a new fault:
+    // neither program may write a value the other cannot read.
+    void checkWritten()
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            fail("the data file is gone", __FILE__, __LINE__);
+        const QByteArray bytes = file.readAll();
+        m_changed = bytes != m_original;
+        if (!m_changed)
+            return;
+        const auto decoded = DataFile::decode(bytes);
+        KV_FUZZ_CHECK(decoded.ok());
+        for (const QString& fault : decoded.value().faults)
+            KV_FUZZ_CHECK(m_baselineFaults.contains(fault));
+    }
+
     // Replaces the data file with these bytes.
     void setDocument(const QByteArray& bytes)
     {
         write(bytes);
-        m_dirty = true;
+        m_changed = true;
     }
 
-    // Puts the original document back when the coming input may have changed it.
-    void prepare(const QByteArray& input)
+    // Puts the original document back when the last input changed it.
+    void prepare()
     {
-        if (m_dirty)
+        if (m_changed)
             restore();
-        m_dirty = input.contains("add_");
     }
 
 private:
@@ -76,7 +99,7 @@ private:
     void restore()
     {
         write(m_original);
-        m_dirty = false;
+        m_changed = false;
     }
 
     void write(const QByteArray& bytes)
@@ -88,8 +111,9 @@ private:
 
     QTemporaryDir m_folder;
     QByteArray m_original;
+    QStringList m_baselineFaults;
     QString m_path;
-    bool m_dirty = false;
+    bool m_changed = false;
     std::unique_ptr<mcp::McpTools> m_tools;
     std::unique_ptr<mcp::McpServer> m_server;
 };

@@ -1,6 +1,7 @@
 // The body of a one-shot answer from each provider, and the receipt reader's answer, as the network
 // delivers it.
 #include "FuzzSupport.h"
+#include "Storable.h"
 
 #include "ai/AIHttp.h"
 #include "ai/AIService.h"
@@ -11,7 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kv::fuzz::setUp();
+    kv::fuzz::setUp("America/Sao_Paulo");
     return 0;
 }
 
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto receipt = kv::aitasks::readReceiptResponse(body);
     if (receipt.ok()) {
         KV_FUZZ_CHECK(std::isfinite(receipt.value().amount));
-        KV_FUZZ_CHECK(!receipt.value().date || receipt.value().date->isValid());
+        // The editor takes the receipt's day as the transaction's date.
+        KV_FUZZ_CHECK(!receipt.value().date || kv::fuzz::storable(*receipt.value().date));
     }
     // A failed status's body: the service's message or the text itself.
     (void)kv::AIService::extractErrorMessage(kv::aihttp::decodeUtf8OrEmpty(body));

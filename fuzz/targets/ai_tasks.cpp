@@ -1,6 +1,7 @@
 // The JSON a model returns for each task: quick add, statement rows, sheet understanding and
 // categorisation. Every amount that reaches a transaction or budget must be finite and positive.
 #include "FuzzSupport.h"
+#include "Storable.h"
 
 #include "ai/AITasks.h"
 
@@ -12,6 +13,7 @@ void checkTransaction(const kv::Transaction& tx)
 {
     KV_FUZZ_CHECK(std::isfinite(tx.amount) && tx.amount > 0);
     KV_FUZZ_CHECK(tx.date.isValid());
+    KV_FUZZ_CHECK(kv::fuzz::storable(tx));
     KV_FUZZ_CHECK(!tx.currency.isEmpty());
 }
 
@@ -19,7 +21,8 @@ void checkTransaction(const kv::Transaction& tx)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kv::fuzz::setUp();
+    // Ahead of UTC: the reply's days are local midnights, the first of year 1 lies in year 0 in UTC.
+    kv::fuzz::setUp("Asia/Tokyo");
     return 0;
 }
 
@@ -37,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto sheet = kv::aitasks::readSheet(reply, base); sheet.ok()) {
         for (const kv::Transaction& tx : sheet.value().transactions)
             checkTransaction(tx);
-        for (const kv::Budget& budget : sheet.value().budgets)
+        for (const kv::Budget& budget : sheet.value().budgets) {
             KV_FUZZ_CHECK(std::isfinite(budget.monthlyLimit) && budget.monthlyLimit > 0);
+            KV_FUZZ_CHECK(kv::DataFile::encodeRecord(budget).ok());
+        }
     }
     static const QStringList categories{QStringLiteral("Food"), QStringLiteral("Transport"), QStringLiteral("Other")};
     if (const auto assigned = kv::aitasks::readAssignments(reply, categories); assigned.ok()) {

@@ -1,6 +1,7 @@
 // A bank's or spreadsheet's CSV export (also a shared Google Sheet fetched as CSV): rows, the
 // header's columns, amounts and dates into transactions.
 #include "FuzzSupport.h"
+#include "Storable.h"
 
 #include "imports/Csv.h"
 #include "imports/CsvTransactions.h"
@@ -9,7 +10,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A zone whose clocks jumped at midnight: dates without a time are local midnights.
+    // Behind UTC, with clocks that jumped at midnight: dates without a time are local midnights, and
+    // a late local time in the last year is already the next year in UTC.
     kv::fuzz::setUp("America/Sao_Paulo");
     return 0;
 }
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const kv::Transaction& tx : imported) {
         KV_FUZZ_CHECK(std::isfinite(tx.amount) && tx.amount > 0);
         KV_FUZZ_CHECK(tx.date.isValid());
+        KV_FUZZ_CHECK(kv::fuzz::storable(tx));
         KV_FUZZ_CHECK(!tx.payee.isEmpty() && !tx.category.isEmpty());
     }
     // What the import made can be exported.

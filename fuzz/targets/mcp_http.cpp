@@ -18,7 +18,8 @@ bool isResponse(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kv::fuzz::setUp();
+    // Ahead of UTC: a local day early in year 1 begins in year 0 in UTC.
+    kv::fuzz::setUp("Asia/Tokyo");
     harness = new kv::fuzz::McpHarness();
     return 0;
 }
@@ -38,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(isResponse(decision.response));
         break;
     case kv::mcp::HttpDecision::Kind::Dispatch: {
-        harness->prepare(request);
+        harness->prepare();
         const std::optional<QJsonObject> reply = harness->server().handle(decision.message);
         KV_FUZZ_CHECK(isResponse(kv::mcp::replyResponse(reply)));
+        harness->checkWritten();
         break;
     }
     }

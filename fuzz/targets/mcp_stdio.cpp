@@ -21,7 +21,8 @@ constexpr qsizetype kMaxLine = 512;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kv::fuzz::setUp();
+    // Ahead of UTC: a local day early in year 1 begins in year 0 in UTC.
+    kv::fuzz::setUp("Asia/Tokyo");
     harness = new kv::fuzz::McpHarness();
     devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (devNull < 0)
@@ -31,15 +32,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray input = kv::fuzz::bytes(data, size);
     const int in = ::memfd_create("mcp-stdin", MFD_CLOEXEC);
     if (in < 0)
         kv::fuzz::fail("memfd_create failed", __FILE__, __LINE__);
     if (size > 0 && ::write(in, data, size) != ssize_t(size))
         kv::fuzz::fail("cannot write the input", __FILE__, __LINE__);
     ::lseek(in, 0, SEEK_SET);
-    harness->prepare(input);
+    harness->prepare();
     kv::mcp::runStdio(harness->server(), in, devNull, kMaxLine);
+    harness->checkWritten();
     ::close(in);
     return 0;
 }

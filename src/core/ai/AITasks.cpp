@@ -76,17 +76,19 @@ std::optional<double> positiveAmount(const QJsonObject& object, const char* key)
     return amount;
 }
 
-// The reply's day: yyyy-MM-dd first, then the lenient reader when allowed.
+// The reply's day: yyyy-MM-dd first, then the lenient reader when allowed. A day the data file
+// cannot hold is none, so the caller's default applies.
 std::optional<QDateTime> replyDate(const QJsonObject& object, bool lenient)
 {
     const QJsonValue value = object.value(QLatin1String("date"));
     if (!value.isString())
         return std::nullopt;
-    if (auto day = dates::fromYMD(value.toString()))
-        return day;
-    if (lenient)
-        return CSV::parseDate(value.toString());
-    return std::nullopt;
+    std::optional<QDateTime> day = dates::fromYMD(value.toString());
+    if (!day && lenient)
+        day = CSV::parseDate(value.toString());
+    if (day && !CSV::isStorableInstant(*day))
+        return std::nullopt;
+    return day;
 }
 
 TxType replyType(const QJsonObject& object)

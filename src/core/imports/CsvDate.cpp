@@ -70,7 +70,17 @@ std::optional<double> parseDecimal(const QString& text)
     return value;
 }
 
-std::optional<QDateTime> parseDate(const QString& text)
+bool isStorableInstant(const QDateTime& instant)
+{
+    if (!instant.isValid())
+        return false;
+    const int year = instant.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
+namespace {
+
+std::optional<QDateTime> readDate(const QString& text)
 {
     if (auto ymd = dates::fromYMD(text))
         return ymd;
@@ -99,6 +109,18 @@ std::optional<QDateTime> parseDate(const QString& text)
     if (!day)
         return std::nullopt;
     return day->addMSecs(fractionMs);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDate(const QString& text)
+{
+    // The patterns' "yyyy" also reads negative years, and a local day at either end of the range
+    // can fall outside it in UTC.
+    std::optional<QDateTime> date = readDate(text);
+    if (date && !isStorableInstant(*date))
+        return std::nullopt;
+    return date;
 }
 
 } // namespace kv::CSV

@@ -1,4 +1,5 @@
 #include "AITestSupport.h"
+#include "ScopedZone.h"
 
 #include "ai/AITasks.h"
 #include "model/Clock.h"
@@ -153,6 +154,30 @@ TEST_F(QuickAddTest, ReplyMapping)
         EXPECT_EQ(result.value().date, c.date) << c.name;
         EXPECT_EQ(result.value().currency, "EUR") << c.name;
     }
+}
+
+// A day the data file cannot hold (years 1 to 9999 in UTC) would make every later save fail; the
+// entry is dated now instead, as for a date the reply does not give.
+TEST_F(QuickAddTest, DaysTheDataFileCannotHoldBecomeNow)
+{
+    ScopedZone tokyo("Asia/Tokyo"); // the first of year 1 begins in year 0 in UTC
+    const auto quick = aitasks::readQuickAdd(R"({"amount":5,"date":"0001-01-01"})", "EUR");
+    ASSERT_TRUE(quick.ok());
+    EXPECT_EQ(quick.value().date, kNow);
+
+    const auto statement =
+        aitasks::readStatement(R"({"transactions":[{"amount":5,"date":"0001-01-01"},{"amount":6,"date":"03/5/-0244"},)"
+                               R"({"amount":7,"date":"0001-01-02"}]})",
+                               "EUR");
+    ASSERT_TRUE(statement.ok());
+    ASSERT_EQ(statement.value().transactions.size(), 3);
+    EXPECT_EQ(statement.value().transactions[0].date, kNow);
+    EXPECT_EQ(statement.value().transactions[1].date, kNow);
+    EXPECT_EQ(statement.value().transactions[2].date.toUTC().date(), QDate(1, 1, 1));
+
+    const auto receipt = aitasks::readReceiptResponse(anthropicText(R"({"amount":1,"date":"0001-01-01"})"));
+    ASSERT_TRUE(receipt.ok());
+    EXPECT_FALSE(receipt.value().date);
 }
 
 TEST_F(QuickAddTest, UnusableAmountsFail)

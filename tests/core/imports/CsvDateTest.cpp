@@ -1,6 +1,7 @@
 #include "imports/CsvDate.h"
 
 #include "Printers.h"
+#include "ScopedZone.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,39 @@ TEST(ParseDate, SerialDayKeepsItsCalendarDayInAZoneWithClockChanges)
     EXPECT_EQ(summerOffset, 7200); // the zone really applied
     EXPECT_EQ(summerUtc, QDateTime(QDate(2024, 6, 30), QTime(22, 0), Qt::UTC));
     EXPECT_EQ(winterUtc, QDateTime(QDate(2024, 1, 1), QTime(17, 0), Qt::UTC));
+}
+
+// The data file holds instants of the years 1 to 9999 (UTC). A date outside them could not be
+// saved, and one such transaction would make every later save of the document fail, so it is no
+// date. The zones put a local day just past either edge.
+TEST(ParseDate, OnlyDatesTheDataFileCanHold)
+{
+    struct
+    {
+        const char* zone;
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"UTC", "03/5/-0244", false}, // a negative year, found by fuzzing
+        {"UTC", "31.12.-0001", false},
+        {"UTC", "0001-01-01", true},
+        {"Asia/Tokyo", "0001-01-01", false}, // local midnight is still year 0 in UTC
+        {"Asia/Tokyo", "01/01/0001", false},
+        {"Asia/Tokyo", "0001-01-02", true},
+        {"America/Sao_Paulo", "9999-12-31", true},
+        {"America/Sao_Paulo", "9999-12-31T23:00:00", false}, // already year 10000 in UTC
+        {"America/Sao_Paulo", "9999-12-31T20:59:59", true},
+    };
+    for (const auto& c : cases) {
+        kv::test::ScopedZone zone(c.zone);
+        const auto got = parseDate(QString::fromLatin1(c.text));
+        EXPECT_EQ(got.has_value(), c.read)
+            << c.zone << " " << c.text << " -> " << (got ? got->toString(Qt::ISODate).toStdString() : "none");
+        if (got) {
+            const int year = got->toUTC().date().year();
+            EXPECT_TRUE(year >= 1 && year <= 9999) << c.zone << " " << c.text;
+        }
+    }
 }
 
 TEST(ParseDate, DecimalSyntax)
