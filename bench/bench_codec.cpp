@@ -1,7 +1,7 @@
 // Data-file codec throughput at 10k and 100k transactions.
 #include "DocumentGenerator.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <benchmark/benchmark.h>
 

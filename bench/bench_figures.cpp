@@ -1,13 +1,13 @@
 // Every figure a screen draws, on generated documents of 10k and 100k transactions.
 #include "DocumentGenerator.h"
 
-#include "finance/Anomalies.h"
-#include "finance/Balances.h"
-#include "finance/BudgetFigures.h"
-#include "finance/PeriodFigures.h"
-#include "finance/Search.h"
-#include "finance/Snapshot.h"
-#include "finance/WalletSummary.h"
+#include "core/finance/Anomalies.h"
+#include "core/finance/Balances.h"
+#include "core/finance/BudgetFigures.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/finance/Search.h"
+#include "core/finance/Snapshot.h"
+#include "core/finance/WalletSummary.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Figures for the spreadsheet and statement paths at ledger scale (100k rows).
-#include "imports/Csv.h"
-#include "imports/CsvTransactions.h"
-#include "imports/Xlsx.h"
-#include "imports/XlsxExport.h"
+#include "core/imports/Csv.h"
+#include "core/imports/CsvTransactions.h"
+#include "core/imports/Xlsx.h"
+#include "core/imports/XlsxExport.h"
 
 #include "DocumentGenerator.h"
 

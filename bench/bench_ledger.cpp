@@ -3,10 +3,10 @@
 // with the page on screen, measured until the page has caught up (its layout and paint included).
 #include "DocumentGenerator.h"
 
-#include "store/AppStore.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/TransactionEditor.h"
-#include "transactions/TransactionsView.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionsView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // paint) and its redraw after one change of the document.
 #include "DocumentGenerator.h"
 
-#include "store/AppStore.h"
-#include "widgets/LogoAssignSheet.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/LogoAssignSheet.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,15 +3,15 @@
 // peak memory it takes), and a save that has to merge a file another program changed.
 #include "DocumentGenerator.h"
 
-#include "model/DataFile.h"
-#include "store/AppStore.h"
-#include "store/FileOps.h"
+#include "core/model/DataFile.h"
+#include "core/store/AppStore.h"
+#include "core/store/FileOps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -19,10 +19,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kv;
 

@@ -1,6 +1,6 @@
 // Decodes a data file once and reports time and the peak memory the decoding added on top of the
 // file's own bytes: kv_decode_file <path>
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

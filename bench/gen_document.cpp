@@ -1,7 +1,7 @@
 // Writes a generated data file for other programs' benchmarks: kv_gen_document <transactions> <path>
 #include "DocumentGenerator.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
 #include <QTemporaryDir>
 

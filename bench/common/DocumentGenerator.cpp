@@ -1,6 +1,6 @@
 #include "DocumentGenerator.h"
 
-#include "model/Catalogues.h"
+#include "core/model/Catalogues.h"
 
 #include <QRandomGenerator>
 

@@ -8,7 +8,7 @@
 
 #include "McpServer.h"
 #include "McpTools.h"
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 namespace kv::fuzz {
 

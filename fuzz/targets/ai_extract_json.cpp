@@ -2,7 +2,7 @@
 // Google Sheets link.
 #include "FuzzSupport.h"
 
-#include "ai/AIService.h"
+#include "core/ai/AIService.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

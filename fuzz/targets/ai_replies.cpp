@@ -3,10 +3,10 @@
 #include "FuzzSupport.h"
 #include "Storable.h"
 
-#include "ai/AIHttp.h"
-#include "ai/AIService.h"
-#include "ai/AITasks.h"
-#include "ai/ProviderReplies.h"
+#include "core/ai/AIHttp.h"
+#include "core/ai/AIService.h"
+#include "core/ai/AITasks.h"
+#include "core/ai/ProviderReplies.h"
 
 #include <cmath>
 

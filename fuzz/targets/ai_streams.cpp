@@ -2,8 +2,8 @@
 // lines, and the deltas of the three formats (Anthropic events, OpenAI chunks, Gemini candidates).
 #include "FuzzSupport.h"
 
-#include "ai/LineReader.h"
-#include "ai/ProviderReplies.h"
+#include "core/ai/LineReader.h"
+#include "core/ai/ProviderReplies.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "Storable.h"
 
-#include "ai/AITasks.h"
+#include "core/ai/AITasks.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 #include "Storable.h"
 
-#include "imports/CsvDate.h"
+#include "core/imports/CsvDate.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "FuzzSupport.h"
 #include "Storable.h"
 
-#include "imports/Csv.h"
-#include "imports/CsvTransactions.h"
+#include "core/imports/Csv.h"
+#include "core/imports/CsvTransactions.h"
 
 #include <cmath>
 

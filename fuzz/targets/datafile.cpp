@@ -1,7 +1,7 @@
 // The data file as it lies on disk: whatever the user, a sync service or another version left there.
 #include "FuzzSupport.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

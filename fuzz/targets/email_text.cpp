@@ -1,7 +1,7 @@
 // A saved e-mail (.eml) with a statement: charset guess, quoted-printable, then HTML to text.
 #include "FuzzSupport.h"
 
-#include "imports/StatementText.h"
+#include "core/imports/StatementText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,8 +1,8 @@
 // The HTML part of an e-mail turned into text by hand: tags, attributes, comments, entities.
 #include "FuzzSupport.h"
 
-#include "imports/Csv.h"
-#include "imports/StatementText.h"
+#include "core/imports/Csv.h"
+#include "core/imports/StatementText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

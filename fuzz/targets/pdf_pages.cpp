@@ -2,7 +2,7 @@
 // the statement text. The library itself is not ours to fuzz.
 #include "FuzzSupport.h"
 
-#include "imports/StatementText.h"
+#include "core/imports/StatementText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -2,7 +2,7 @@
 // document is a finite number, every rate positive.
 #include "FuzzSupport.h"
 
-#include "store/RateReplies.h"
+#include "core/store/RateReplies.h"
 
 #include <cmath>
 

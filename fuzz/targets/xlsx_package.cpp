@@ -2,7 +2,7 @@
 // limits the application uses.
 #include "FuzzSupport.h"
 
-#include "imports/Xlsx.h"
+#include "core/imports/Xlsx.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

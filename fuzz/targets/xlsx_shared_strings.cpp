@@ -1,7 +1,7 @@
 // xl/sharedStrings.xml of a workbook, fed straight to its parser.
 #include "FuzzSupport.h"
 
-#include "imports/XlsxParsers.h"
+#include "core/imports/XlsxParsers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -2,8 +2,8 @@
 // table, so cell references, types and shared-string indexes are reached without a zip around them.
 #include "FuzzSupport.h"
 
-#include "imports/Xlsx.h"
-#include "imports/XlsxParsers.h"
+#include "core/imports/Xlsx.h"
+#include "core/imports/XlsxParsers.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "shell/ShellApp.h"
-#include "transactions/TransactionsPage.h"
+#include "gui/shell/ShellApp.h"
+#include "gui/transactions/TransactionsPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

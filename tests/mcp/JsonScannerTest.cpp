@@ -2,7 +2,7 @@
 #include "DataFile.h"
 #include "McpTestSupport.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // single fault, with every value as sent. What QuorbMCP refuses leaves the file byte for byte.
 #include "McpTestSupport.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QTimeZone>
 

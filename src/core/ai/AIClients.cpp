@@ -1,10 +1,10 @@
 // The three provider clients and the plain-text request by model.
-#include "ai/AIService.h"
+#include "core/ai/AIService.h"
 
-#include "ai/AIHttp.h"
-#include "ai/AIText.h"
-#include "ai/ProviderReplies.h"
-#include "model/Catalogues.h"
+#include "core/ai/AIHttp.h"
+#include "core/ai/AIText.h"
+#include "core/ai/ProviderReplies.h"
+#include "core/model/Catalogues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "AIHttp.h"
 
-#include "ai/AIError.h"
+#include "core/ai/AIError.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -9,7 +9,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include "ai/LineReader.h"
+#include "core/ai/LineReader.h"
 
 namespace kv::aihttp {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ai/AIError.h"
-#include "model/Contacts.h"
-#include "model/Planning.h"
-#include "model/Result.h"
-#include "model/Transaction.h"
+#include "core/ai/AIError.h"
+#include "core/model/Contacts.h"
+#include "core/model/Planning.h"
+#include "core/model/Result.h"
+#include "core/model/Transaction.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // The AI tasks: receipts, categorisation, quick add, statements and spreadsheets.
-#include "ai/AIService.h"
+#include "core/ai/AIService.h"
 
-#include "ai/AIHttp.h"
-#include "ai/AITasks.h"
-#include "ai/AIText.h"
+#include "core/ai/AIHttp.h"
+#include "core/ai/AITasks.h"
+#include "core/ai/AIText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

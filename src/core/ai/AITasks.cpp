@@ -1,10 +1,10 @@
-#include "ai/AITasks.h"
-#include "model/TextTrim.h"
+#include "core/ai/AITasks.h"
+#include "core/model/TextTrim.h"
 
-#include "imports/CsvDate.h"
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "model/DateHelpers.h"
+#include "core/imports/CsvDate.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "core/model/DateHelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

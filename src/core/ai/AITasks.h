@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/AIService.h"
+#include "core/ai/AIService.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "AIText.h"
 
-#include "ai/AIService.h"
-#include "model/Clock.h"
+#include "core/ai/AIService.h"
+#include "core/model/Clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

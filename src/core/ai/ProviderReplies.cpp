@@ -1,7 +1,7 @@
-#include "ai/ProviderReplies.h"
+#include "core/ai/ProviderReplies.h"
 
-#include "ai/AIError.h"
-#include "ai/AIService.h"
+#include "core/ai/AIError.h"
+#include "core/ai/AIService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

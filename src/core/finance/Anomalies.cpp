@@ -1,11 +1,11 @@
-#include "finance/Anomalies.h"
+#include "core/finance/Anomalies.h"
 
-#include "finance/BudgetFigures.h"
-#include "finance/FinanceDetail.h"
-#include "finance/Money.h"
-#include "finance/PeriodFigures.h"
-#include "model/Catalogues.h"
-#include "model/DateHelpers.h"
+#include "core/finance/BudgetFigures.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/Money.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/model/Catalogues.h"
+#include "core/model/DateHelpers.h"
 
 #include <QLocale>
 #include <QRegularExpression>

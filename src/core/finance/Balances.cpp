@@ -1,6 +1,6 @@
-#include "finance/Balances.h"
+#include "core/finance/Balances.h"
 
-#include "finance/FinanceDetail.h"
+#include "core/finance/FinanceDetail.h"
 
 #include <QVarLengthArray>
 

@@ -1,8 +1,8 @@
-#include "finance/BudgetFigures.h"
+#include "core/finance/BudgetFigures.h"
 
-#include "finance/Balances.h"
-#include "finance/FinanceDetail.h"
-#include "finance/PeriodFigures.h"
+#include "core/finance/Balances.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/PeriodFigures.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/Clock.h"
+#include "core/model/AppData.h"
+#include "core/model/Clock.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "finance/CategoryLogic.h"
-#include "model/TextTrim.h"
+#include "core/finance/CategoryLogic.h"
+#include "core/model/TextTrim.h"
 
-#include "finance/FinanceDetail.h"
-#include "model/Catalogues.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/model/Catalogues.h"
 
 #include <QSet>
 

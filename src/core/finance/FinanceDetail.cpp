@@ -1,6 +1,6 @@
-#include "finance/FinanceDetail.h"
+#include "core/finance/FinanceDetail.h"
 
-#include "model/DateHelpers.h"
+#include "core/model/DateHelpers.h"
 
 namespace kv::finance_detail {
 

@@ -2,8 +2,8 @@
 
 // Building blocks shared by the figure classes; not part of the store's interface.
 
-#include "model/AppData.h"
-#include "model/TextTrim.h"
+#include "core/model/AppData.h"
+#include "core/model/TextTrim.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "finance/Money.h"
+#include "core/finance/Money.h"
 
-#include "model/Catalogues.h"
+#include "core/model/Catalogues.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "finance/PeriodFigures.h"
+#include "core/finance/PeriodFigures.h"
 
-#include "finance/FinanceDetail.h"
-#include "model/DateHelpers.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/model/DateHelpers.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "finance/RecurringPosting.h"
+#include "core/finance/RecurringPosting.h"
 
-#include "finance/FinanceDetail.h"
-#include "finance/Money.h"
-#include "finance/PeriodFigures.h"
-#include "model/DateHelpers.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/Money.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/model/DateHelpers.h"
 
 #include <QHash>
 

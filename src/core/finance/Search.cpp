@@ -1,10 +1,10 @@
-#include "finance/Search.h"
-#include "model/TextTrim.h"
+#include "core/finance/Search.h"
+#include "core/model/TextTrim.h"
 
-#include "finance/FinanceDetail.h"
-#include "finance/Money.h"
-#include "model/Catalogues.h"
-#include "model/DateHelpers.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/Money.h"
+#include "core/model/Catalogues.h"
+#include "core/model/DateHelpers.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

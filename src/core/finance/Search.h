@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/Section.h"
+#include "core/model/AppData.h"
+#include "core/model/Section.h"
 
 #include <QList>
 #include <QString>

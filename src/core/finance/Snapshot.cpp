@@ -1,11 +1,11 @@
-#include "finance/Snapshot.h"
+#include "core/finance/Snapshot.h"
 
-#include "finance/Balances.h"
-#include "finance/BudgetFigures.h"
-#include "finance/FinanceDetail.h"
-#include "finance/Money.h"
-#include "finance/PeriodFigures.h"
-#include "model/DateHelpers.h"
+#include "core/finance/Balances.h"
+#include "core/finance/BudgetFigures.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/Money.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/model/DateHelpers.h"
 
 #include <QLocale>
 

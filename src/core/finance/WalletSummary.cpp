@@ -1,7 +1,7 @@
-#include "finance/WalletSummary.h"
+#include "core/finance/WalletSummary.h"
 
-#include "finance/Balances.h"
-#include "finance/FinanceDetail.h"
+#include "core/finance/Balances.h"
+#include "core/finance/FinanceDetail.h"
 
 #include <QHash>
 

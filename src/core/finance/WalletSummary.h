@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppData.h"
+#include "core/model/AppData.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "imports/Csv.h"
-#include "model/HexDigits.h"
-#include "model/TextTrim.h"
+#include "core/imports/Csv.h"
+#include "core/model/HexDigits.h"
+#include "core/model/TextTrim.h"
 
 #include <QByteArray>
 

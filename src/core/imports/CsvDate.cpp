@@ -1,6 +1,6 @@
-#include "imports/CsvDate.h"
+#include "core/imports/CsvDate.h"
 
-#include "model/DateHelpers.h"
+#include "core/model/DateHelpers.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
-#include "imports/CsvTransactions.h"
-#include "model/TextTrim.h"
+#include "core/imports/CsvTransactions.h"
+#include "core/model/TextTrim.h"
 
-#include "imports/CsvDate.h"
-#include "model/Clock.h"
+#include "core/imports/CsvDate.h"
+#include "core/model/Clock.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imports/Csv.h"
-#include "model/Transaction.h"
+#include "core/imports/Csv.h"
+#include "core/model/Transaction.h"
 
 #include <QDateTime>
 #include <QMap>

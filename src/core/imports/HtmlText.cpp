@@ -1,4 +1,4 @@
-#include "imports/StatementText.h"
+#include "core/imports/StatementText.h"
 
 #include <QHash>
 

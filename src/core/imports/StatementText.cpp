@@ -1,7 +1,7 @@
-#include "imports/StatementText.h"
+#include "core/imports/StatementText.h"
 
-#include "imports/Csv.h"
-#include "imports/Xlsx.h"
+#include "core/imports/Csv.h"
+#include "core/imports/Xlsx.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "imports/XlsxExport.h"
+#include "core/imports/XlsxExport.h"
 
-#include "imports/CsvTransactions.h"
+#include "core/imports/CsvTransactions.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imports/Xlsx.h"
-#include "model/AppData.h"
+#include "core/imports/Xlsx.h"
+#include "core/model/AppData.h"
 
 namespace kv::XLSX {
 

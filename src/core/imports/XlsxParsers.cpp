@@ -1,6 +1,6 @@
-#include "imports/XlsxParsers.h"
+#include "core/imports/XlsxParsers.h"
 
-#include "imports/Xlsx.h"
+#include "core/imports/Xlsx.h"
 
 #include <QXmlStreamReader>
 

@@ -1,6 +1,6 @@
-#include "imports/Xlsx.h"
-#include "imports/XlsxParsers.h"
-#include "imports/ZipReader.h"
+#include "core/imports/Xlsx.h"
+#include "core/imports/XlsxParsers.h"
+#include "core/imports/ZipReader.h"
 
 namespace kv::XLSX {
 namespace {

@@ -1,4 +1,4 @@
-#include "imports/Xlsx.h"
+#include "core/imports/Xlsx.h"
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "imports/ZipReader.h"
+#include "core/imports/ZipReader.h"
 
 #include <QFile>
 

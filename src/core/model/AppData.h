@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/Contacts.h"
-#include "model/Planning.h"
-#include "model/Rules.h"
-#include "model/Transaction.h"
-#include "model/Wallets.h"
+#include "core/model/Contacts.h"
+#include "core/model/Planning.h"
+#include "core/model/Rules.h"
+#include "core/model/Transaction.h"
+#include "core/model/Wallets.h"
 
 #include <QDateTime>
 #include <QList>

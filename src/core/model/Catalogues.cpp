@@ -1,6 +1,6 @@
-#include "model/Catalogues.h"
+#include "core/model/Catalogues.h"
 
-#include "model/EnumStrings.h"
+#include "core/model/EnumStrings.h"
 
 #include <QHashFunctions>
 

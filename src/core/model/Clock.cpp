@@ -1,4 +1,4 @@
-#include "model/Clock.h"
+#include "core/model/Clock.h"
 
 namespace kv {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/DecodeFaults.h"
-#include "model/JsonReader.h"
-#include "model/JsonWriter.h"
+#include "core/model/AppData.h"
+#include "core/model/DecodeFaults.h"
+#include "core/model/JsonReader.h"
+#include "core/model/JsonWriter.h"
 
 #include <QStringList>
 

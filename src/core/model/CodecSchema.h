@@ -3,7 +3,7 @@
 // The field lists of every record of the data file, in sorted key order. One list drives both the
 // writer (which must emit keys sorted) and the reader (which looks keys up by name).
 
-#include "model/AppData.h"
+#include "core/model/AppData.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "model/Contacts.h"
+#include "core/model/Contacts.h"
 
 #include <QHashFunctions>
 

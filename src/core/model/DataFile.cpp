@@ -1,6 +1,6 @@
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
-#include "model/CodecInternal.h"
+#include "core/model/CodecInternal.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/DecodeFaults.h"
-#include "model/Result.h"
+#include "core/model/AppData.h"
+#include "core/model/DecodeFaults.h"
+#include "core/model/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,5 +1,5 @@
-#include "model/FieldRead.h"
-#include "model/HexDigits.h"
+#include "core/model/FieldRead.h"
+#include "core/model/HexDigits.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "model/CodecInternal.h"
-#include "model/CodecSchema.h"
-#include "model/EnumStrings.h"
+#include "core/model/CodecInternal.h"
+#include "core/model/CodecSchema.h"
+#include "core/model/EnumStrings.h"
 
 #include <algorithm>
 #include <vector>

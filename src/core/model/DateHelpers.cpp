@@ -1,4 +1,4 @@
-#include "model/DateHelpers.h"
+#include "core/model/DateHelpers.h"
 
 namespace kv::dates {
 namespace {

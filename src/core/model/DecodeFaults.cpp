@@ -1,4 +1,4 @@
-#include "model/DecodeFaults.h"
+#include "core/model/DecodeFaults.h"
 
 namespace kv {
 namespace {

@@ -1,8 +1,8 @@
 // The Lenient readers: the document root and its settings. Each key decodes on its own, so one bad
 // value costs that key (or, in a list of records, that record) and never the rest of the file.
-#include "model/DecodeFaults.h"
-#include "model/FieldRead.h"
-#include "model/LargeLists.h"
+#include "core/model/DecodeFaults.h"
+#include "core/model/FieldRead.h"
+#include "core/model/LargeLists.h"
 
 namespace kv::detail {
 namespace {

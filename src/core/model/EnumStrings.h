@@ -2,11 +2,11 @@
 
 // Stored strings of every enumeration of the data file and the catalogues.
 
-#include "model/Catalogues.h"
-#include "model/EnumTable.h"
-#include "model/Planning.h"
-#include "model/Transaction.h"
-#include "model/Wallets.h"
+#include "core/model/Catalogues.h"
+#include "core/model/EnumTable.h"
+#include "core/model/Planning.h"
+#include "core/model/Transaction.h"
+#include "core/model/Wallets.h"
 
 namespace kv::detail {
 

@@ -3,10 +3,10 @@
 // Reading the fields of the data file's records: one reader per value form, and the per-record key
 // tables the record readers look keys up in. Private to the codec.
 
-#include "model/CodecInternal.h"
-#include "model/CodecSchema.h"
-#include "model/EnumStrings.h"
-#include "model/KeySet.h"
+#include "core/model/CodecInternal.h"
+#include "core/model/CodecSchema.h"
+#include "core/model/EnumStrings.h"
+#include "core/model/KeySet.h"
 
 #include <array>
 #include <optional>

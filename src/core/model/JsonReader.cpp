@@ -1,7 +1,7 @@
-#include "model/JsonReader.h"
-#include "model/HexDigits.h"
-#include "model/KeySet.h"
-#include "model/SameBytes.h"
+#include "core/model/JsonReader.h"
+#include "core/model/HexDigits.h"
+#include "core/model/KeySet.h"
+#include "core/model/SameBytes.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TextPool.h"
+#include "core/model/TextPool.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

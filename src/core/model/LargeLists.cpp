@@ -1,4 +1,4 @@
-#include "model/LargeLists.h"
+#include "core/model/LargeLists.h"
 
 #include <cstdint>
 

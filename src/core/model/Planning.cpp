@@ -1,8 +1,8 @@
-#include "model/Planning.h"
+#include "core/model/Planning.h"
 
-#include "model/DateHelpers.h"
-#include "model/EnumStrings.h"
-#include "model/HashHelpers.h"
+#include "core/model/DateHelpers.h"
+#include "core/model/EnumStrings.h"
+#include "core/model/HashHelpers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Clock.h"
-#include "model/Transaction.h"
+#include "core/model/Clock.h"
+#include "core/model/Transaction.h"
 
 #include <QDateTime>
 #include <QHashFunctions>

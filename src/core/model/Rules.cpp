@@ -1,4 +1,4 @@
-#include "model/Rules.h"
+#include "core/model/Rules.h"
 
 #include <QHashFunctions>
 

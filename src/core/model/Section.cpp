@@ -1,4 +1,4 @@
-#include "model/Section.h"
+#include "core/model/Section.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "model/TextPool.h"
+#include "core/model/TextPool.h"
 
-#include "model/SameBytes.h"
+#include "core/model/SameBytes.h"
 
 #include <cstring>
 

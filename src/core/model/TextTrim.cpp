@@ -1,4 +1,4 @@
-#include "model/TextTrim.h"
+#include "core/model/TextTrim.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
-#include "model/Transaction.h"
+#include "core/model/Transaction.h"
 
-#include "model/EnumStrings.h"
-#include "model/HashHelpers.h"
+#include "core/model/EnumStrings.h"
+#include "core/model/HashHelpers.h"
 
 namespace kv {
 QString toString(TxType type)

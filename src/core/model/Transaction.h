@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Clock.h"
+#include "core/model/Clock.h"
 
 #include <QDateTime>
 #include <QHashFunctions>

@@ -1,7 +1,7 @@
-#include "model/Wallets.h"
+#include "core/model/Wallets.h"
 
-#include "model/EnumStrings.h"
-#include "model/HashHelpers.h"
+#include "core/model/EnumStrings.h"
+#include "core/model/HashHelpers.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Clock.h"
-#include "model/Planning.h"
+#include "core/model/Clock.h"
+#include "core/model/Planning.h"
 
 #include <QDateTime>
 #include <QHashFunctions>

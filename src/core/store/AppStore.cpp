@@ -1,10 +1,10 @@
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
-#include "model/Clock.h"
-#include "store/DocumentFile.h"
-#include "store/FileOps.h"
-#include "store/InstanceLock.h"
-#include "store/QuitWatcher.h"
+#include "core/model/Clock.h"
+#include "core/store/DocumentFile.h"
+#include "core/store/FileOps.h"
+#include "core/store/InstanceLock.h"
+#include "core/store/QuitWatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Store operations that ask an AI model: batch categorisation, short descriptions and the
 // automatic monthly report.
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
-#include "model/Clock.h"
+#include "core/model/Clock.h"
 
 #include <QLocale>
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 // The store's figures and record logic: thin members over the pure functions of the finance layer,
 // so screens ask the store and the numbers are computed in one place.
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
-#include "finance/Snapshot.h"
-#include "model/Clock.h"
+#include "core/finance/Snapshot.h"
+#include "core/model/Clock.h"
 
 namespace kv {
 

@@ -1,11 +1,11 @@
 // Files that belong to records (attachments, pictures) and the logos of merchants and wallets. They
 // live in the local data folder, never in the sync folder; the document holds bare file names only.
-#include "model/TextTrim.h"
-#include "store/AppStore.h"
+#include "core/model/TextTrim.h"
+#include "core/store/AppStore.h"
 
-#include "store/FileOps.h"
-#include "store/NetworkText.h"
-#include "store/StoreText.h"
+#include "core/store/FileOps.h"
+#include "core/store/NetworkText.h"
+#include "core/store/StoreText.h"
 
 #include <QCryptographicHash>
 #include <QDir>

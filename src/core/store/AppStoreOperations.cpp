@@ -1,9 +1,9 @@
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
-#include "finance/Money.h"
-#include "model/Catalogues.h"
-#include "store/NetworkText.h"
-#include "store/RateReplies.h"
+#include "core/finance/Money.h"
+#include "core/model/Catalogues.h"
+#include "core/store/NetworkText.h"
+#include "core/store/RateReplies.h"
 
 #include <QLocale>
 #include <QNetworkAccessManager>

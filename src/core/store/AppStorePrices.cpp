@@ -1,8 +1,8 @@
 // Live prices of crypto holdings from the CoinGecko simple-price API, in the base currency.
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
-#include "store/NetworkText.h"
-#include "store/RateReplies.h"
+#include "core/store/NetworkText.h"
+#include "core/store/RateReplies.h"
 
 #include <QMetaObject>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
 
-#include "store/DocumentFile.h"
-#include "store/FileOps.h"
+#include "core/store/DocumentFile.h"
+#include "core/store/FileOps.h"
 
 #include <QDir>
 #include <QFileInfo>

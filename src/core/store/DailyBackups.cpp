@@ -1,8 +1,8 @@
-#include "store/DailyBackups.h"
+#include "core/store/DailyBackups.h"
 
-#include "model/DataFile.h"
-#include "store/FileOps.h"
-#include "store/SecretStore.h"
+#include "core/model/DataFile.h"
+#include "core/store/FileOps.h"
+#include "core/store/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

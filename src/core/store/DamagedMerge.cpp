@@ -1,6 +1,6 @@
-#include "store/DamagedMerge.h"
+#include "core/store/DamagedMerge.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/DecodeFaults.h"
+#include "core/model/AppData.h"
+#include "core/model/DecodeFaults.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "store/DataFileLock.h"
+#include "core/store/DataFileLock.h"
 
 #include <QDeadlineTimer>
 #include <QLockFile>

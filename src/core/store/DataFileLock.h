@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Result.h"
+#include "core/model/Result.h"
 
 #include <QString>
 

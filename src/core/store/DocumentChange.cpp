@@ -1,6 +1,6 @@
-#include "store/DocumentChange.h"
+#include "core/store/DocumentChange.h"
 
-#include "model/AppData.h"
+#include "core/model/AppData.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "store/DocumentFile.h"
+#include "core/store/DocumentFile.h"
 
-#include "model/DataFile.h"
-#include "store/DailyBackups.h"
-#include "store/DataFileLock.h"
-#include "store/DamagedMerge.h"
-#include "store/DocumentMerge.h"
+#include "core/model/DataFile.h"
+#include "core/store/DailyBackups.h"
+#include "core/store/DamagedMerge.h"
+#include "core/store/DataFileLock.h"
+#include "core/store/DocumentMerge.h"
 
 #include <QFile>
 #include <QFileInfo>

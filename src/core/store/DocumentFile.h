@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/DecodeFaults.h"
-#include "model/Result.h"
-#include "store/FileOps.h"
-#include "store/SecretStore.h"
-#include "store/TemporarySweep.h"
+#include "core/model/AppData.h"
+#include "core/model/DecodeFaults.h"
+#include "core/model/Result.h"
+#include "core/store/FileOps.h"
+#include "core/store/SecretStore.h"
+#include "core/store/TemporarySweep.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "store/DocumentMerge.h"
+#include "core/store/DocumentMerge.h"
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QHash>
 #include <QJsonObject>

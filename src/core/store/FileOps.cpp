@@ -1,4 +1,4 @@
-#include "store/FileOps.h"
+#include "core/store/FileOps.h"
 
 #include <QDir>
 #include <QFile>

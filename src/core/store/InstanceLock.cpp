@@ -1,6 +1,6 @@
-#include "store/InstanceLock.h"
+#include "core/store/InstanceLock.h"
 
-#include "store/FileOps.h"
+#include "core/store/FileOps.h"
 
 #include <QDir>
 #include <QFile>

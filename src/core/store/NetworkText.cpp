@@ -1,4 +1,4 @@
-#include "store/NetworkText.h"
+#include "core/store/NetworkText.h"
 
 namespace kv::network {
 

@@ -1,4 +1,4 @@
-#include "store/QuitWatcher.h"
+#include "core/store/QuitWatcher.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
-#include "store/RateReplies.h"
+#include "core/store/RateReplies.h"
 
-#include "model/Catalogues.h"
+#include "core/model/Catalogues.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "store/SecretStore.h"
+#include "core/store/SecretStore.h"
 
-#include "store/FileOps.h"
+#include "core/store/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>

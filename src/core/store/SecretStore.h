@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/AppData.h"
-#include "model/Result.h"
+#include "core/model/AppData.h"
+#include "core/model/Result.h"
 
 #include <QMap>
 #include <QString>

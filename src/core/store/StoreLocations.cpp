@@ -1,4 +1,4 @@
-#include "store/StoreLocations.h"
+#include "core/store/StoreLocations.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "store/StoreText.h"
+#include "core/store/StoreText.h"
 
 namespace kv::storetext {
 

@@ -1,6 +1,6 @@
-#include "store/TemporarySweep.h"
+#include "core/store/TemporarySweep.h"
 
-#include "store/FileOps.h"
+#include "core/store/FileOps.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "shell/AlertPresenter.h"
+#include "gui/shell/AlertPresenter.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
-#include "shell/GlobalSearchView.h"
+#include "gui/shell/GlobalSearchView.h"
 
-#include "store/AppStore.h"
-#include "widgets/Accessibility.h"
-#include "widgets/EmptyHint.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

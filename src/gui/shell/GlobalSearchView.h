@@ -1,7 +1,7 @@
 #pragma once
 
-#include "finance/Search.h"
-#include "model/Section.h"
+#include "core/finance/Search.h"
+#include "core/model/Section.h"
 
 #include <QAbstractListModel>
 #include <QDialog>

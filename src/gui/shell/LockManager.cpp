@@ -1,4 +1,4 @@
-#include "shell/LockManager.h"
+#include "gui/shell/LockManager.h"
 
 namespace kv {
 

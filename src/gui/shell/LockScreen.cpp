@@ -1,10 +1,10 @@
-#include "shell/LockScreen.h"
+#include "gui/shell/LockScreen.h"
 
-#include "shell/GlobalSearchView.h"
-#include "shell/LockManager.h"
-#include "shell/MainWindow.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/LockManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QEvent>
 #include <QLabel>

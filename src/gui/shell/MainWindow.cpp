@@ -1,12 +1,12 @@
-#include "shell/MainWindow.h"
+#include "gui/shell/MainWindow.h"
 
-#include "shell/AlertPresenter.h"
-#include "shell/GlobalSearchView.h"
-#include "shell/MenuBarQuickAdd.h"
-#include "shell/Pages.h"
-#include "shell/Sidebar.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/shell/AlertPresenter.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/Pages.h"
+#include "gui/shell/Sidebar.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/Section.h"
-#include "shell/GlobalSearchView.h"
-#include "store/AppStore.h"
+#include "core/model/Section.h"
+#include "core/store/AppStore.h"
+#include "gui/shell/GlobalSearchView.h"
 
 #include <QMainWindow>
 #include <QPointer>

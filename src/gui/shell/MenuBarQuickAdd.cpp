@@ -1,15 +1,15 @@
-#include "shell/MenuBarQuickAdd.h"
+#include "gui/shell/MenuBarQuickAdd.h"
 
-#include "finance/Balances.h"
-#include "finance/CategoryLogic.h"
-#include "finance/Money.h"
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "store/AppStore.h"
-#include "widgets/Icons.h"
-#include "widgets/MoneyField.h"
-#include "widgets/SegmentedControl.h"
-#include "widgets/Theme.h"
+#include "core/finance/Balances.h"
+#include "core/finance/CategoryLogic.h"
+#include "core/finance/Money.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/Theme.h"
 
 #include <QComboBox>
 #include <QFrame>

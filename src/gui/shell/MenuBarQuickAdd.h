@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Transaction.h"
-#include "widgets/MoneyField.h"
+#include "core/model/Transaction.h"
+#include "gui/widgets/MoneyField.h"
 
 #include <QWidget>
 

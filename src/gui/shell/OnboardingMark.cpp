@@ -1,8 +1,8 @@
-#include "shell/OnboardingMark.h"
+#include "gui/shell/OnboardingMark.h"
 
-#include "widgets/Accessibility.h"
+#include "gui/widgets/Accessibility.h"
 
-#include "widgets/Theme.h"
+#include "gui/widgets/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

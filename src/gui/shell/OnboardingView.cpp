@@ -1,12 +1,12 @@
-#include "shell/OnboardingView.h"
-#include "model/TextTrim.h"
+#include "gui/shell/OnboardingView.h"
+#include "core/model/TextTrim.h"
 
-#include "shell/OnboardingMark.h"
-#include "store/AppStore.h"
-#include "store/StoreText.h"
-#include "widgets/CurrencyPicker.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "core/store/AppStore.h"
+#include "core/store/StoreText.h"
+#include "gui/shell/OnboardingMark.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QChildEvent>
 #include <QComboBox>

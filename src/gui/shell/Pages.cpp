@@ -1,6 +1,6 @@
-#include "shell/Pages.h"
+#include "gui/shell/Pages.h"
 
-#include "widgets/Theme.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHash>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "shell/Sidebar.h"
+#include "gui/shell/Sidebar.h"
 
-#include "widgets/Accessibility.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 namespace kv {
 namespace {

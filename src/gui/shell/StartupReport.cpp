@@ -1,4 +1,4 @@
-#include "shell/StartupReport.h"
+#include "gui/shell/StartupReport.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Section.h"
+#include "core/model/Section.h"
 
 #include <QElapsedTimer>
 

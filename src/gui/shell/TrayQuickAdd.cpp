@@ -1,10 +1,10 @@
-#include "shell/TrayQuickAdd.h"
+#include "gui/shell/TrayQuickAdd.h"
 
-#include "shell/MenuBarQuickAdd.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
-#include "widgets/MoneyField.h"
+#include "gui/widgets/MoneyField.h"
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "transactions/BulkBar.h"
+#include "gui/transactions/BulkBar.h"
 
-#include "store/AppStore.h"
-#include "widgets/Theme.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

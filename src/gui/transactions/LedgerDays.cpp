@@ -1,4 +1,4 @@
-#include "transactions/LedgerDays.h"
+#include "gui/transactions/LedgerDays.h"
 
 #include <ctime>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "transactions/LedgerFilterBar.h"
+#include "gui/transactions/LedgerFilterBar.h"
 
-#include "finance/Money.h"
-#include "store/AppStore.h"
-#include "transactions/PeriodChip.h"
-#include "widgets/Theme.h"
+#include "core/finance/Money.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/PeriodChip.h"
+#include "gui/widgets/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transactions/LedgerLogic.h"
+#include "gui/transactions/LedgerLogic.h"
 
 #include <QWidget>
 

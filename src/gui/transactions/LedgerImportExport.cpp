@@ -1,11 +1,11 @@
-#include "transactions/LedgerImportExport.h"
+#include "gui/transactions/LedgerImportExport.h"
 
-#include "imports/Csv.h"
-#include "imports/CsvTransactions.h"
-#include "imports/Xlsx.h"
-#include "imports/XlsxExport.h"
-#include "store/AppStore.h"
-#include "store/FileOps.h"
+#include "core/imports/Csv.h"
+#include "core/imports/CsvTransactions.h"
+#include "core/imports/Xlsx.h"
+#include "core/imports/XlsxExport.h"
+#include "core/store/AppStore.h"
+#include "core/store/FileOps.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Result.h"
-#include "model/Transaction.h"
+#include "core/model/Result.h"
+#include "core/model/Transaction.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "transactions/LedgerListView.h"
+#include "gui/transactions/LedgerListView.h"
 
-#include "widgets/Accessibility.h"
+#include "gui/widgets/Accessibility.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
-#include "transactions/LedgerLogic.h"
-#include "model/TextTrim.h"
+#include "gui/transactions/LedgerLogic.h"
+#include "core/model/TextTrim.h"
 
-#include "finance/CategoryLogic.h"
-#include "finance/Money.h"
+#include "core/finance/CategoryLogic.h"
+#include "core/finance/Money.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
-#include "transactions/LedgerModel.h"
+#include "gui/transactions/LedgerModel.h"
 
-#include "finance/Money.h"
-#include "model/Clock.h"
-#include "store/AppStore.h"
-#include "transactions/TransactionRow.h"
-#include "widgets/Accessibility.h"
+#include "core/finance/Money.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/TransactionRow.h"
+#include "gui/widgets/Accessibility.h"
 
 #include <algorithm>
 #include <array>

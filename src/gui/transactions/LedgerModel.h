@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transactions/LedgerDays.h"
-#include "transactions/LedgerLogic.h"
+#include "gui/transactions/LedgerDays.h"
+#include "gui/transactions/LedgerLogic.h"
 
 #include <QAbstractListModel>
 #include <QDate>

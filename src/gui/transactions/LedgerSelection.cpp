@@ -1,8 +1,8 @@
-#include "transactions/LedgerSelection.h"
+#include "gui/transactions/LedgerSelection.h"
 
-#include "store/AppStore.h"
-#include "transactions/LedgerListView.h"
-#include "transactions/LedgerModel.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/LedgerListView.h"
+#include "gui/transactions/LedgerModel.h"
 
 #include <QItemSelectionModel>
 

@@ -1,7 +1,7 @@
-#include "transactions/PeriodChip.h"
+#include "gui/transactions/PeriodChip.h"
 
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 

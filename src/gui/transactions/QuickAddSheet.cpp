@@ -1,12 +1,12 @@
-#include "transactions/QuickAddSheet.h"
-#include "model/TextTrim.h"
+#include "gui/transactions/QuickAddSheet.h"
+#include "core/model/TextTrim.h"
 
-#include "ai/AIService.h"
-#include "model/Catalogues.h"
-#include "store/AppStore.h"
-#include "widgets/Icons.h"
-#include "widgets/MicButton.h"
-#include "widgets/Theme.h"
+#include "core/ai/AIService.h"
+#include "core/model/Catalogues.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/MicButton.h"
+#include "gui/widgets/Theme.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

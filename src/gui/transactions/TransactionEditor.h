@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Transaction.h"
+#include "core/model/Transaction.h"
 
 #include <QDialog>
 #include <QStringList>

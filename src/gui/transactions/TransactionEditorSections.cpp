@@ -1,14 +1,14 @@
 // The splits, people and tags sections of the transaction editor.
-#include "model/TextTrim.h"
-#include "transactions/TransactionEditor.h"
+#include "core/model/TextTrim.h"
+#include "gui/transactions/TransactionEditor.h"
 
-#include "model/Catalogues.h"
-#include "store/AppStore.h"
-#include "transactions/LedgerLogic.h"
-#include "widgets/ContactField.h"
-#include "widgets/Icons.h"
-#include "widgets/MoneyField.h"
-#include "widgets/Theme.h"
+#include "core/model/Catalogues.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/LedgerLogic.h"
+#include "gui/widgets/ContactField.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/Theme.h"
 
 #include <QComboBox>
 #include <QGroupBox>

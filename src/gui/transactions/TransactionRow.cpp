@@ -1,16 +1,16 @@
-#include "transactions/TransactionRow.h"
+#include "gui/transactions/TransactionRow.h"
 
-#include "finance/Money.h"
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "store/AppStore.h"
-#include "transactions/LedgerLogic.h"
-#include "transactions/LedgerModel.h"
-#include "widgets/Accessibility.h"
-#include "widgets/Icons.h"
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
-#include "widgets/Thumbnails.h"
+#include "core/finance/Money.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
+#include "gui/widgets/Thumbnails.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

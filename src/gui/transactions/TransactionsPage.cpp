@@ -1,7 +1,7 @@
-#include "transactions/TransactionsPage.h"
+#include "gui/transactions/TransactionsPage.h"
 
-#include "shell/Pages.h"
-#include "transactions/TransactionsView.h"
+#include "gui/shell/Pages.h"
+#include "gui/transactions/TransactionsView.h"
 
 namespace kv {
 

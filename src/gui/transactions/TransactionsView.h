@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/Transaction.h"
-#include "transactions/LedgerLogic.h"
-#include "transactions/TransactionEditor.h"
+#include "core/model/Transaction.h"
+#include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/TransactionEditor.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,16 +1,16 @@
 // The ledger's actions: row menu, bulk bar, Import / Export menu, AI categorisation and the
 // "Import complete" alert.
-#include "transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsView.h"
 
-#include "model/Clock.h"
-#include "store/AppStore.h"
-#include "transactions/BulkBar.h"
-#include "transactions/LedgerImportExport.h"
-#include "transactions/LedgerListView.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/LedgerSelection.h"
-#include "widgets/FilePanels.h"
-#include "widgets/Icons.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerImportExport.h"
+#include "gui/transactions/LedgerListView.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/LedgerSelection.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Icons.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

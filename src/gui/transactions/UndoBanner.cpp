@@ -1,9 +1,9 @@
-#include "transactions/UndoBanner.h"
+#include "gui/transactions/UndoBanner.h"
 
-#include "store/AppStore.h"
-#include "widgets/FitLabel.h"
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/FitLabel.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "widgets/AISetupHint.h"
+#include "gui/widgets/AISetupHint.h"
 
-#include "widgets/Icons.h"
-#include "widgets/Links.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Links.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

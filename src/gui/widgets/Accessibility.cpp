@@ -1,4 +1,4 @@
-#include "widgets/Accessibility.h"
+#include "gui/widgets/Accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

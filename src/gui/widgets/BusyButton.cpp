@@ -1,6 +1,6 @@
-#include "widgets/BusyButton.h"
+#include "gui/widgets/BusyButton.h"
 
-#include "widgets/BusyIndicator.h"
+#include "gui/widgets/BusyIndicator.h"
 
 #include <QHBoxLayout>
 

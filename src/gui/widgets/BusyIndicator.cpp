@@ -1,6 +1,6 @@
-#include "widgets/BusyIndicator.h"
+#include "gui/widgets/BusyIndicator.h"
 
-#include "widgets/Theme.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 #include <QTimer>

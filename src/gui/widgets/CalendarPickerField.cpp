@@ -1,10 +1,10 @@
-#include "widgets/CalendarPickerField.h"
-#include "widgets/FormRow.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/FormRow.h"
 
-#include "model/Clock.h"
-#include "widgets/Icons.h"
-#include "widgets/ReturnRouter.h"
-#include "widgets/Theme.h"
+#include "core/model/Clock.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/ReturnRouter.h"
+#include "gui/widgets/Theme.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

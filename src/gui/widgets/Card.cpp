@@ -1,7 +1,7 @@
-#include "widgets/Card.h"
+#include "gui/widgets/Card.h"
 
-#include "widgets/SectionHeader.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/SectionHeader.h"
+#include "gui/widgets/Theme.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Surface.h"
+#include "gui/widgets/Surface.h"
 
 #include <optional>
 

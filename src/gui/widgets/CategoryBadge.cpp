@@ -1,9 +1,9 @@
-#include "widgets/CategoryBadge.h"
+#include "gui/widgets/CategoryBadge.h"
 
-#include "model/Catalogues.h"
-#include "widgets/Accessibility.h"
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
+#include "core/model/Catalogues.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "widgets/Chip.h"
+#include "gui/widgets/Chip.h"
 
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "widgets/ContactField.h"
+#include "gui/widgets/ContactField.h"
 
-#include "finance/Search.h"
-#include "store/AppStore.h"
-#include "widgets/Divider.h"
-#include "widgets/Icons.h"
-#include "widgets/Labels.h"
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
+#include "core/finance/Search.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

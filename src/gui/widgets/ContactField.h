@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Contacts.h"
+#include "core/model/Contacts.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "widgets/CurrencyPicker.h"
-#include "widgets/FormRow.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/FormRow.h"
 
-#include "model/Catalogues.h"
+#include "core/model/Catalogues.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "widgets/Divider.h"
+#include "gui/widgets/Divider.h"
 
-#include "widgets/Theme.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 

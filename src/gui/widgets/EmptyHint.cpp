@@ -1,7 +1,7 @@
-#include "widgets/EmptyHint.h"
+#include "gui/widgets/EmptyHint.h"
 
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "widgets/ErrorLine.h"
+#include "gui/widgets/ErrorLine.h"
 
-#include "widgets/Theme.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 

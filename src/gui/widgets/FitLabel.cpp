@@ -1,6 +1,6 @@
-#include "widgets/FitLabel.h"
+#include "gui/widgets/FitLabel.h"
 
-#include "widgets/Accessibility.h"
+#include "gui/widgets/Accessibility.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

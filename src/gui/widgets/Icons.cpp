@@ -1,4 +1,4 @@
-#include "widgets/Icons.h"
+#include "gui/widgets/Icons.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "widgets/ImagePickerRow.h"
-#include "widgets/FormRow.h"
+#include "gui/widgets/ImagePickerRow.h"
+#include "gui/widgets/FormRow.h"
 
-#include "store/AppStore.h"
-#include "widgets/FilePanels.h"
-#include "widgets/Icons.h"
-#include "widgets/StoredImage.h"
-#include "widgets/Theme.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/StoredImage.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

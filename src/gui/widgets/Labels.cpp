@@ -1,4 +1,4 @@
-#include "widgets/Labels.h"
+#include "gui/widgets/Labels.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Theme.h"
+#include "gui/widgets/Theme.h"
 
 #include <QString>
 

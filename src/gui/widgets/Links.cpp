@@ -1,4 +1,4 @@
-#include "widgets/Links.h"
+#include "gui/widgets/Links.h"
 
 #include <QDesktopServices>
 

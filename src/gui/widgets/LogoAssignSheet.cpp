@@ -1,13 +1,13 @@
-#include "widgets/LogoAssignSheet.h"
+#include "gui/widgets/LogoAssignSheet.h"
 
-#include "store/AppStore.h"
-#include "widgets/BusyButton.h"
-#include "widgets/BusyIndicator.h"
-#include "widgets/FilePanels.h"
-#include "widgets/Labels.h"
-#include "widgets/MerchantLogo.h"
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Catalogues.h"
-#include "widgets/SheetDialog.h"
+#include "core/model/Catalogues.h"
+#include "gui/widgets/SheetDialog.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,11 +1,11 @@
-#include "widgets/MerchantLogo.h"
+#include "gui/widgets/MerchantLogo.h"
 
-#include "store/AppStore.h"
-#include "widgets/Accessibility.h"
-#include "widgets/Icons.h"
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
-#include "widgets/Thumbnails.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
+#include "gui/widgets/Thumbnails.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Catalogues.h"
+#include "core/model/Catalogues.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "widgets/MicButton.h"
+#include "gui/widgets/MicButton.h"
 
-#include "widgets/Icons.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
 
 #include <QMetaProperty>
 #include <QVariantAnimation>

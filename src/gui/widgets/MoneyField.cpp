@@ -1,4 +1,4 @@
-#include "widgets/MoneyField.h"
+#include "gui/widgets/MoneyField.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "widgets/PageHeader.h"
+#include "gui/widgets/PageHeader.h"
 
-#include "widgets/Labels.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/Painting.h"
+#include "gui/widgets/Painting.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "widgets/Pill.h"
+#include "gui/widgets/Pill.h"
 
-#include "widgets/Accessibility.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

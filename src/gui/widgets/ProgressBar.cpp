@@ -1,7 +1,7 @@
-#include "widgets/ProgressBar.h"
+#include "gui/widgets/ProgressBar.h"
 
-#include "widgets/Accessibility.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

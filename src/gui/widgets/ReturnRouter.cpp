@@ -1,4 +1,4 @@
-#include "widgets/ReturnRouter.h"
+#include "gui/widgets/ReturnRouter.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

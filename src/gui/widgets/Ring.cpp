@@ -1,7 +1,7 @@
-#include "widgets/Ring.h"
+#include "gui/widgets/Ring.h"
 
-#include "widgets/Accessibility.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

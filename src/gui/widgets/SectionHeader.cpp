@@ -1,6 +1,6 @@
-#include "widgets/SectionHeader.h"
+#include "gui/widgets/SectionHeader.h"
 
-#include "widgets/Labels.h"
+#include "gui/widgets/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "widgets/SegmentedControl.h"
+#include "gui/widgets/SegmentedControl.h"
 
-#include "widgets/Accessibility.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "widgets/SheetDialog.h"
+#include "gui/widgets/SheetDialog.h"
 
-#include "widgets/BusyIndicator.h"
-#include "widgets/ErrorLine.h"
-#include "widgets/Icons.h"
-#include "widgets/Labels.h"
-#include "widgets/ReturnRouter.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/ReturnRouter.h"
+#include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "widgets/StatTile.h"
+#include "gui/widgets/StatTile.h"
 
-#include "widgets/Accessibility.h"
-#include "widgets/FitLabel.h"
-#include "widgets/Icons.h"
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/FitLabel.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "widgets/Surface.h"
+#include "gui/widgets/Surface.h"
 
-#include "widgets/Painting.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "widgets/Thumbnails.h"
+#include "gui/widgets/Thumbnails.h"
 
 #include <QCache>
 #include <QDateTime>

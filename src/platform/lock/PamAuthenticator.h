@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lock/Authenticator.h"
+#include "platform/lock/Authenticator.h"
 
 #include <QByteArray>
 #include <QString>

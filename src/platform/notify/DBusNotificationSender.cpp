@@ -1,4 +1,4 @@
-#include "notify/DBusNotificationSender.h"
+#include "platform/notify/DBusNotificationSender.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>

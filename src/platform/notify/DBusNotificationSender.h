@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/NotificationSender.h"
+#include "platform/notify/NotificationSender.h"
 
 #include <QDBusConnection>
 #include <QObject>

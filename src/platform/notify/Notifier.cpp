@@ -1,11 +1,11 @@
-#include "notify/Notifier.h"
+#include "platform/notify/Notifier.h"
 
-#include "finance/Anomalies.h"
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "model/DateHelpers.h"
-#include "notify/DBusNotificationSender.h"
-#include "store/AppStore.h"
+#include "core/finance/Anomalies.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "core/model/DateHelpers.h"
+#include "core/store/AppStore.h"
+#include "platform/notify/DBusNotificationSender.h"
 
 #include <QSettings>
 #include <QUuid>

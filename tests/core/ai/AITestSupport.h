@@ -2,7 +2,7 @@
 
 #include "FakeHttpServer.h"
 
-#include "ai/AIService.h"
+#include "core/ai/AIService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

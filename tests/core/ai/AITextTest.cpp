@@ -1,8 +1,8 @@
-#include "ai/AIText.h"
-#include "ai/AIError.h"
-#include "ai/AIMode.h"
-#include "ai/AIService.h"
-#include "ai/LineReader.h"
+#include "core/ai/AIText.h"
+#include "core/ai/AIError.h"
+#include "core/ai/AIMode.h"
+#include "core/ai/AIService.h"
+#include "core/ai/LineReader.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

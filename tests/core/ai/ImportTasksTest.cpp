@@ -1,7 +1,7 @@
 #include "AITestSupport.h"
 
-#include "ai/AITasks.h"
-#include "model/Clock.h"
+#include "core/ai/AITasks.h"
+#include "core/model/Clock.h"
 
 #include <QJsonArray>
 

@@ -1,5 +1,5 @@
-#include "ai/ProviderReplies.h"
-#include "ai/AIError.h"
+#include "core/ai/ProviderReplies.h"
+#include "core/ai/AIError.h"
 
 #include <QJsonDocument>
 

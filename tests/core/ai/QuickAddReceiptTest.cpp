@@ -1,8 +1,8 @@
 #include "AITestSupport.h"
 #include "ScopedZone.h"
 
-#include "ai/AITasks.h"
-#include "model/Clock.h"
+#include "core/ai/AITasks.h"
+#include "core/model/Clock.h"
 
 #include <QJsonArray>
 

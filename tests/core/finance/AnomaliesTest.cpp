@@ -1,7 +1,7 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/Anomalies.h"
-#include "model/Catalogues.h"
+#include "core/finance/Anomalies.h"
+#include "core/model/Catalogues.h"
 
 #include <gtest/gtest.h>
 

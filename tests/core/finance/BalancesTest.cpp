@@ -1,6 +1,6 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/Balances.h"
+#include "core/finance/Balances.h"
 
 #include <gtest/gtest.h>
 

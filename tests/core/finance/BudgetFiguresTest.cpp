@@ -1,6 +1,6 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/BudgetFigures.h"
+#include "core/finance/BudgetFigures.h"
 
 #include <gtest/gtest.h>
 

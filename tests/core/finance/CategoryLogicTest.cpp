@@ -1,7 +1,7 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/CategoryLogic.h"
-#include "model/Catalogues.h"
+#include "core/finance/CategoryLogic.h"
+#include "core/model/Catalogues.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // way on random documents and demand identical results.
 #include "FinanceTestUtil.h"
 
-#include "finance/Balances.h"
-#include "finance/BudgetFigures.h"
-#include "finance/PeriodFigures.h"
-#include "finance/Search.h"
+#include "core/finance/Balances.h"
+#include "core/finance/BudgetFigures.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/finance/Search.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/Money.h"
+#include "core/finance/Money.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/PeriodFigures.h"
+#include "core/finance/PeriodFigures.h"
 
 #include <gtest/gtest.h>
 

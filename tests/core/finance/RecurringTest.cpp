@@ -1,7 +1,7 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/RecurringPosting.h"
-#include "model/DateHelpers.h"
+#include "core/finance/RecurringPosting.h"
+#include "core/model/DateHelpers.h"
 
 #include <gtest/gtest.h>
 

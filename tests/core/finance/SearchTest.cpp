@@ -1,7 +1,7 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/FinanceDetail.h"
-#include "finance/Search.h"
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/Search.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/Snapshot.h"
+#include "core/finance/Snapshot.h"
 
 #include <QFile>
 

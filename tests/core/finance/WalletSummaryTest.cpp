@@ -1,6 +1,6 @@
 #include "FinanceTestUtil.h"
 
-#include "finance/WalletSummary.h"
+#include "core/finance/WalletSummary.h"
 
 #include <gtest/gtest.h>
 

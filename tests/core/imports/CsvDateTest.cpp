@@ -1,4 +1,4 @@
-#include "imports/CsvDate.h"
+#include "core/imports/CsvDate.h"
 
 #include "Printers.h"
 #include "ScopedZone.h"

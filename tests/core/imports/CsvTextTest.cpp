@@ -1,4 +1,4 @@
-#include "imports/Csv.h"
+#include "core/imports/Csv.h"
 
 #include "Printers.h"
 

@@ -1,6 +1,6 @@
-#include "imports/CsvTransactions.h"
+#include "core/imports/CsvTransactions.h"
 
-#include "model/Clock.h"
+#include "core/model/Clock.h"
 
 #include "Printers.h"
 

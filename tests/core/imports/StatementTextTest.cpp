@@ -1,5 +1,5 @@
-#include "imports/StatementText.h"
-#include "imports/Xlsx.h"
+#include "core/imports/StatementText.h"
+#include "core/imports/Xlsx.h"
 
 #include "Printers.h"
 

@@ -1,5 +1,5 @@
-#include "imports/XlsxExport.h"
-#include "imports/ZipReader.h"
+#include "core/imports/XlsxExport.h"
+#include "core/imports/ZipReader.h"
 
 #include "Printers.h"
 

@@ -1,5 +1,5 @@
-#include "imports/Xlsx.h"
-#include "imports/XlsxParsers.h"
+#include "core/imports/Xlsx.h"
+#include "core/imports/XlsxParsers.h"
 
 #include "Printers.h"
 

@@ -1,5 +1,5 @@
-#include "imports/Xlsx.h"
-#include "imports/ZipReader.h"
+#include "core/imports/Xlsx.h"
+#include "core/imports/ZipReader.h"
 
 #include "Printers.h"
 

@@ -1,7 +1,7 @@
 #include "ModelTestUtil.h"
 
-#include "model/Catalogues.h"
-#include "model/DateHelpers.h"
+#include "core/model/Catalogues.h"
+#include "core/model/DateHelpers.h"
 
 #include <QSet>
 

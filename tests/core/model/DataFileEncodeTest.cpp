@@ -1,7 +1,7 @@
 #include "ModelTestUtil.h"
 
-#include "model/CodecSchema.h"
-#include "model/JsonReader.h"
+#include "core/model/CodecSchema.h"
+#include "core/model/JsonReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

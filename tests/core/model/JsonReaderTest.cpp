@@ -2,8 +2,8 @@
 // byte-by-byte reading gives, wherever the interesting byte falls.
 #include "ModelTestUtil.h"
 
-#include "model/JsonReader.h"
-#include "model/TextPool.h"
+#include "core/model/JsonReader.h"
+#include "core/model/TextPool.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DataFile.h"
+#include "core/model/DataFile.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "model/Section.h"
+#include "core/model/Section.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@ using namespace kv;
 
 TEST(Section, TitlesInSidebarOrderAndRoundTrip)
 {
-    const QStringList expected{"Dashboard", "Transactions", "Calendar", "Accounts", "Investments",
-                               "Budgets",   "Recurring",    "Debts",    "Reports",  "Wishlist",
+    const QStringList expected{"Dashboard", "Transactions", "Calendar",     "Accounts", "Investments",
+                               "Budgets",   "Recurring",    "Debts",        "Reports",  "Wishlist",
                                "Goals",     "Contacts",     "AI Assistant", "Settings"};
     ASSERT_EQ(sections::all().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {

@@ -4,7 +4,7 @@
 
 #include "FakeHttpServer.h"
 
-#include "model/Clock.h"
+#include "core/model/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

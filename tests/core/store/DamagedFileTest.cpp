@@ -2,8 +2,8 @@
 // beside the file before anything overwrites it, and says what could not be read.
 #include "StoreTestSupport.h"
 
-#include "model/Clock.h"
-#include "store/DocumentFile.h"
+#include "core/model/Clock.h"
+#include "core/store/DocumentFile.h"
 
 #include <QLockFile>
 

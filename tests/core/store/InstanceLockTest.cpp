@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "store/InstanceLock.h"
+#include "core/store/InstanceLock.h"
 
 #include <QLockFile>
 

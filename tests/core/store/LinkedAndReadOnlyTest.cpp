@@ -1,7 +1,7 @@
 #include "StoreTestSupport.h"
 
-#include "model/Clock.h"
-#include "store/DailyBackups.h"
+#include "core/model/Clock.h"
+#include "core/store/DailyBackups.h"
 
 #include <QFileInfo>
 

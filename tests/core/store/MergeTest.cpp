@@ -1,11 +1,11 @@
 #include "StoreTestSupport.h"
 
-#include "store/DocumentMerge.h"
+#include "core/store/DocumentMerge.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFileInfo>
 #include <QLockFile>
 
 using namespace kv;

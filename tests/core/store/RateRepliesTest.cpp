@@ -1,4 +1,4 @@
-#include "store/RateReplies.h"
+#include "core/store/RateReplies.h"
 
 #include <gtest/gtest.h>
 

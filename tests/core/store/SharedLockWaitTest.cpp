@@ -1,7 +1,7 @@
 #include "StoreTestSupport.h"
 
-#include "store/DataFileLock.h"
-#include "store/DocumentFile.h"
+#include "core/store/DataFileLock.h"
+#include "core/store/DocumentFile.h"
 
 #include <QLockFile>
 #include <QRandomGenerator>

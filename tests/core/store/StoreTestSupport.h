@@ -1,9 +1,9 @@
 #pragma once
 
 #include "EventLoop.h"
-#include "model/DataFile.h"
-#include "store/AppStore.h"
-#include "store/FileOps.h"
+#include "core/model/DataFile.h"
+#include "core/store/AppStore.h"
+#include "core/store/FileOps.h"
 
 #include <QCoreApplication>
 #include <QDir>

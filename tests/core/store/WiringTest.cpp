@@ -2,12 +2,12 @@
 // start-up posting, the round-up inside add(), and that figures read through the store match.
 #include "StoreTestSupport.h"
 
-#include "finance/Balances.h"
-#include "finance/Money.h"
-#include "finance/PeriodFigures.h"
-#include "finance/Search.h"
-#include "finance/Snapshot.h"
-#include "model/Clock.h"
+#include "core/finance/Balances.h"
+#include "core/finance/Money.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/finance/Search.h"
+#include "core/finance/Snapshot.h"
+#include "core/model/Clock.h"
 
 #include <QLocale>
 #include <QTimeZone>

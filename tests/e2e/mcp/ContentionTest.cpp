@@ -7,8 +7,8 @@
 //   KV_CONTENTION_TRANSACTIONS (500 in the file at the start; 5000 make it about 2.5 MB).
 #include "EventLoop.h"
 
-#include "model/DataFile.h"
-#include "store/AppStore.h"
+#include "core/model/DataFile.h"
+#include "core/store/AppStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

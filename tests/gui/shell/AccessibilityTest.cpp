@@ -4,12 +4,12 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
-#include "model/Clock.h"
-#include "shell/GlobalSearchView.h"
-#include "shell/MainWindow.h"
-#include "shell/MenuBarQuickAdd.h"
-#include "shell/OnboardingView.h"
-#include "shell/Sidebar.h"
+#include "core/model/Clock.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/shell/Sidebar.h"
 
 #include <QAccessible>
 #include <QAction>

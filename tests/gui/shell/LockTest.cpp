@@ -1,16 +1,16 @@
-#include "EventLoop.h"
 #include "AccessibleTree.h"
+#include "EventLoop.h"
 #include "TempStore.h"
 
-#include "shell/GlobalSearchView.h"
-#include "shell/LockManager.h"
-#include "shell/LockScreen.h"
-#include "shell/MainWindow.h"
-#include "shell/MenuBarQuickAdd.h"
-#include "shell/OnboardingView.h"
-#include "shell/ShellApp.h"
-#include "shell/TrayQuickAdd.h"
-#include "store/AppStore.h"
+#include "core/store/AppStore.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/LockManager.h"
+#include "gui/shell/LockScreen.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/shell/ShellApp.h"
+#include "gui/shell/TrayQuickAdd.h"
 
 #include <QApplication>
 #include <QKeyEvent>

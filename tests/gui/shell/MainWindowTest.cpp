@@ -1,10 +1,10 @@
 #include "TempStore.h"
 
-#include "shell/AlertPresenter.h"
-#include "shell/GlobalSearchView.h"
-#include "shell/MainWindow.h"
-#include "shell/Pages.h"
-#include "shell/Sidebar.h"
+#include "gui/shell/AlertPresenter.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Pages.h"
+#include "gui/shell/Sidebar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "FakeHttpServer.h"
 #include "TempStore.h"
 
-#include "shell/OnboardingMark.h"
-#include "shell/OnboardingView.h"
-#include "store/AppStore.h"
-#include "widgets/CurrencyPicker.h"
+#include "core/store/AppStore.h"
+#include "gui/shell/OnboardingMark.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/widgets/CurrencyPicker.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "TempStore.h"
 
-#include "finance/Money.h"
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "shell/GlobalSearchView.h"
-#include "shell/MenuBarQuickAdd.h"
-#include "shell/TrayQuickAdd.h"
+#include "core/finance/Money.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/TrayQuickAdd.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
-#include "model/DataFile.h"
-#include "shell/LockScreen.h"
-#include "shell/MainWindow.h"
-#include "shell/MenuBarQuickAdd.h"
-#include "shell/OnboardingView.h"
-#include "shell/Pages.h"
-#include "shell/ShellApp.h"
-#include "shell/TrayQuickAdd.h"
-#include "store/AppStore.h"
+#include "core/model/DataFile.h"
+#include "core/store/AppStore.h"
+#include "gui/shell/LockScreen.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/shell/Pages.h"
+#include "gui/shell/ShellApp.h"
+#include "gui/shell/TrayQuickAdd.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "shell/ShellApp.h"
-#include "store/InstanceLock.h"
+#include "core/store/InstanceLock.h"
+#include "gui/shell/ShellApp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 #include "EventLoop.h"
 #include "TestStore.h"
 
-#include "model/Clock.h"
-#include "transactions/TransactionEditor.h"
-#include "widgets/ContactField.h"
-#include "widgets/CurrencyPicker.h"
-#include "widgets/Theme.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/widgets/ContactField.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/Theme.h"
 
 #include <QApplication>
 #include <QComboBox>

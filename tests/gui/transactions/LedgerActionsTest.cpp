@@ -3,16 +3,16 @@
 #include "FakeHttpServer.h"
 #include "TestStore.h"
 
-#include "imports/Xlsx.h"
-#include "model/Clock.h"
-#include "store/FileOps.h"
-#include "transactions/BulkBar.h"
-#include "transactions/LedgerImportExport.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/TransactionEditor.h"
-#include "transactions/TransactionsView.h"
-#include "transactions/UndoBanner.h"
-#include "widgets/FilePanels.h"
+#include "core/imports/Xlsx.h"
+#include "core/model/Clock.h"
+#include "core/store/FileOps.h"
+#include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerImportExport.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/FilePanels.h"
 
 #include <QAction>
 #include <QComboBox>

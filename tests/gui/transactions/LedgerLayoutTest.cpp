@@ -2,11 +2,11 @@
 // comes or goes, not the filter pickers when a value is picked. And an empty result says so.
 #include "TestStore.h"
 
-#include "model/Clock.h"
-#include "transactions/BulkBar.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/TransactionsView.h"
-#include "widgets/EmptyHint.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/TransactionsView.h"
+#include "gui/widgets/EmptyHint.h"
 
 #include <QComboBox>
 #include <QLabel>

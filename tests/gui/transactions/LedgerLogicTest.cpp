@@ -1,6 +1,6 @@
 #include "TestStore.h"
 
-#include "transactions/LedgerLogic.h"
+#include "gui/transactions/LedgerLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestStore.h"
 
-#include "transactions/LedgerDays.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/TransactionsView.h"
+#include "gui/transactions/LedgerDays.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/TransactionsView.h"
 
 #include <QItemSelectionModel>
 #include <QListView>

@@ -2,11 +2,11 @@
 // transactions that are gone.
 #include "TestStore.h"
 
-#include "model/Clock.h"
-#include "transactions/BulkBar.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/TransactionsView.h"
-#include "transactions/UndoBanner.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/UndoBanner.h"
 
 #include <QAction>
 #include <QLineEdit>

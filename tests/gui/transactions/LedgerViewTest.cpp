@@ -1,10 +1,10 @@
 #include "TestStore.h"
 
-#include "model/Clock.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/PeriodChip.h"
-#include "transactions/TransactionsView.h"
-#include "widgets/Theme.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/PeriodChip.h"
+#include "gui/transactions/TransactionsView.h"
+#include "gui/widgets/Theme.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

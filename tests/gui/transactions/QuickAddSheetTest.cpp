@@ -5,12 +5,12 @@
 #include "FakeSpeech.h"
 #include "TestStore.h"
 
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "speech/SpeechService.h"
-#include "transactions/QuickAddSheet.h"
-#include "transactions/TransactionsView.h"
-#include "widgets/MicButton.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/QuickAddSheet.h"
+#include "gui/transactions/TransactionsView.h"
+#include "gui/widgets/MicButton.h"
+#include "platform/speech/SpeechService.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>

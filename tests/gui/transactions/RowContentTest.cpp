@@ -1,9 +1,9 @@
 #include "TestStore.h"
 
-#include "widgets/Icons.h"
+#include "gui/widgets/Icons.h"
 
-#include "transactions/LedgerModel.h"
-#include "transactions/TransactionRow.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/TransactionRow.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,15 +1,15 @@
 #include "TestStore.h"
 
-#include "model/Clock.h"
-#include "shell/GlobalSearchView.h"
-#include "shell/MainWindow.h"
-#include "shell/Pages.h"
-#include "transactions/LedgerFilterBar.h"
-#include "transactions/LedgerModel.h"
-#include "transactions/QuickAddSheet.h"
-#include "transactions/TransactionEditor.h"
-#include "transactions/TransactionsPage.h"
-#include "transactions/TransactionsView.h"
+#include "core/model/Clock.h"
+#include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Pages.h"
+#include "gui/transactions/LedgerFilterBar.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/QuickAddSheet.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionsPage.h"
+#include "gui/transactions/TransactionsView.h"
 
 #include <QDir>
 #include <QProcessEnvironment>

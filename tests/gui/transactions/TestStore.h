@@ -2,7 +2,7 @@
 
 #include "TempStore.h"
 
-#include "model/Transaction.h"
+#include "core/model/Transaction.h"
 
 #include <QTimeZone>
 

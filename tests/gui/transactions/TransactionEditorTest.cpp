@@ -1,11 +1,11 @@
 #include "TestStore.h"
 
-#include "model/Catalogues.h"
-#include "model/Clock.h"
-#include "transactions/TransactionEditor.h"
-#include "widgets/ContactField.h"
-#include "widgets/LogoAssignSheet.h"
-#include "widgets/MerchantLogo.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/widgets/ContactField.h"
+#include "gui/widgets/LogoAssignSheet.h"
+#include "gui/widgets/MerchantLogo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "widgets/FilePanels.h"
+#include "gui/widgets/FilePanels.h"
 
 #include <QDir>
 #include <QFile>

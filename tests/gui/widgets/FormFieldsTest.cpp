@@ -1,10 +1,10 @@
 #include "TempStore.h"
 
-#include "model/Clock.h"
-#include "widgets/CalendarPickerField.h"
-#include "widgets/ContactField.h"
-#include "widgets/CurrencyPicker.h"
-#include "widgets/MicButton.h"
+#include "core/model/Clock.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ContactField.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/MicButton.h"
 
 #include <QAccessible>
 #include <QApplication>

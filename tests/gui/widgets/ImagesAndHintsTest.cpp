@@ -1,13 +1,13 @@
 #include "TempStore.h"
 
-#include "widgets/AISetupHint.h"
-#include "widgets/EmptyHint.h"
-#include "widgets/FilePanels.h"
-#include "widgets/ImagePickerRow.h"
-#include "widgets/Links.h"
-#include "widgets/MerchantLogo.h"
-#include "widgets/StoredImage.h"
-#include "widgets/Thumbnails.h"
+#include "gui/widgets/AISetupHint.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/ImagePickerRow.h"
+#include "gui/widgets/Links.h"
+#include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/StoredImage.h"
+#include "gui/widgets/Thumbnails.h"
 
 #include <QAccessible>
 #include <QDateTime>

@@ -2,15 +2,15 @@
 // open-once and Return routing outside a dialog.
 #include "EventLoop.h"
 
-#include "widgets/BusyButton.h"
-#include "widgets/BusyIndicator.h"
-#include "widgets/Chip.h"
-#include "widgets/Divider.h"
-#include "widgets/Labels.h"
-#include "widgets/OpenOnce.h"
-#include "widgets/PageHeader.h"
-#include "widgets/ReturnRouter.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/Chip.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/OpenOnce.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/ReturnRouter.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "FakeHttpServer.h"
 
-#include "store/AppStore.h"
-#include "widgets/FilePanels.h"
-#include "widgets/LogoAssignSheet.h"
-#include "widgets/MerchantLogo.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/LogoAssignSheet.h"
+#include "gui/widgets/MerchantLogo.h"
 
 #include <QAccessible>
 #include <QApplication>

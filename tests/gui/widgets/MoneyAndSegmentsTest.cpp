@@ -1,9 +1,9 @@
 // The shared money field and segmented control.
 #include "EventLoop.h"
 
-#include "widgets/MoneyField.h"
-#include "widgets/SegmentedControl.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,14 +1,14 @@
 // Custom-painted widgets tell a screen reader what they paint.
 #include "TempStore.h"
 
-#include "widgets/CategoryBadge.h"
-#include "widgets/FitLabel.h"
-#include "widgets/MerchantLogo.h"
-#include "widgets/Pill.h"
-#include "widgets/ProgressBar.h"
-#include "widgets/Ring.h"
-#include "widgets/StatTile.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/CategoryBadge.h"
+#include "gui/widgets/FitLabel.h"
+#include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/Pill.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/Ring.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

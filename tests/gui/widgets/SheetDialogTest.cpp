@@ -1,8 +1,8 @@
 // The sheet frame: where Return and Escape go, the busy state and the inline error line.
-#include "widgets/SheetDialog.h"
-#include "widgets/BusyIndicator.h"
-#include "widgets/ErrorLine.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/SheetDialog.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

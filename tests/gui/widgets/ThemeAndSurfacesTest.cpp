@@ -1,13 +1,13 @@
-#include "widgets/Card.h"
-#include "widgets/CategoryBadge.h"
-#include "widgets/FitLabel.h"
-#include "widgets/Icons.h"
-#include "widgets/Pill.h"
-#include "widgets/ProgressBar.h"
-#include "widgets/Ring.h"
-#include "widgets/SectionHeader.h"
-#include "widgets/StatTile.h"
-#include "widgets/Theme.h"
+#include "gui/widgets/Card.h"
+#include "gui/widgets/CategoryBadge.h"
+#include "gui/widgets/FitLabel.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Pill.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/Ring.h"
+#include "gui/widgets/SectionHeader.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QImage>

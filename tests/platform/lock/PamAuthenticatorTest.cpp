@@ -1,4 +1,4 @@
-#include "lock/PamAuthenticator.h"
+#include "platform/lock/PamAuthenticator.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

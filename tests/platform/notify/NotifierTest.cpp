@@ -1,7 +1,7 @@
-#include "notify/Notifier.h"
+#include "platform/notify/Notifier.h"
 
-#include "model/Clock.h"
-#include "store/AppStore.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
 
 #include <QLocale>
 #include <QSettings>

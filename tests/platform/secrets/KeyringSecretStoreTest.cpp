@@ -1,4 +1,4 @@
-#include "secrets/KeyringSecretStore.h"
+#include "platform/secrets/KeyringSecretStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

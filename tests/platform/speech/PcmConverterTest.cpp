@@ -1,6 +1,6 @@
-#include "speech/PcmConverter.h"
+#include "platform/speech/PcmConverter.h"
 #include "SpeechTestSupport.h"
-#include "speech/SpeechModel.h"
+#include "platform/speech/SpeechModel.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "speech/SpeechService.h"
+#include "platform/speech/SpeechService.h"
 #include "SpeechTestSupport.h"
-#include "speech/MicrophoneFeed.h"
-#include "speech/Recogniser.h"
+#include "platform/speech/MicrophoneFeed.h"
+#include "platform/speech/Recogniser.h"
 
 #include <QTemporaryDir>
 

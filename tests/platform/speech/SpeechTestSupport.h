@@ -1,7 +1,7 @@
 #pragma once
 
-#include "speech/AudioFeed.h"
-#include "speech/PcmFeed.h"
+#include "platform/speech/AudioFeed.h"
+#include "platform/speech/PcmFeed.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
