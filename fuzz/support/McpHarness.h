@@ -41,7 +41,7 @@ public:
         const auto baseline = DataFile::decode(m_original);
         if (!baseline.ok())
             fail("the application cannot read " KV_FUZZ_MCP_DATA, __FILE__, __LINE__);
-        m_baselineFaults = baseline.value().faults;
+        m_baselineFaults = baseline.value().faults.faults();
 
         mcp::ToolLimits limits;
         limits.lockTimeout = std::chrono::milliseconds(2000);
@@ -70,7 +70,7 @@ public:
             return;
         const auto decoded = DataFile::decode(bytes);
         KV_FUZZ_CHECK(decoded.ok());
-        for (const QString& fault : decoded.value().faults)
+        for (const DecodeFaults::Fault& fault : decoded.value().faults.faults())
             KV_FUZZ_CHECK(m_baselineFaults.contains(fault));
     }
 
@@ -111,7 +111,7 @@ private:
 
     QTemporaryDir m_folder;
     QByteArray m_original;
-    QStringList m_baselineFaults;
+    QList<DecodeFaults::Fault> m_baselineFaults;
     QString m_path;
     bool m_changed = false;
     std::unique_ptr<mcp::McpTools> m_tools;
