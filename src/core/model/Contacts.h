@@ -5,7 +5,9 @@
 
 namespace kv {
 
-// `source` is "manual", "google" or "mac" as written by this application; other text is kept as read.
+// `source` is "manual" (typed by the user), "google" (imported from a Google account) or "mac" (read
+// from a contacts file: the stored word keeps data files readable by every version); other text is
+// kept as read.
 struct Contact
 {
     QUuid id = QUuid::createUuid();
