@@ -217,8 +217,9 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
     for (const Transaction& t : store->data().transactions) {
         const bool chosen = t.id == list[1].id || t.id == list[2].id;
         EXPECT_EQ(t.category, chosen ? QStringLiteral("Transport") : QStringLiteral("Dining")) << t.payee.toStdString();
-        if (chosen)
+        if (chosen) {
             EXPECT_TRUE(t.subcategory.isEmpty());
+        }
     }
     EXPECT_EQ(view.selection().size(), 2);
 
