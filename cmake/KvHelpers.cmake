@@ -44,3 +44,22 @@ function(kv_add_test_folder area name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${KV_ENV}")
 endfunction()
+
+# Code that moc generates is not ours to fix: its compilation unit of each target keeps warnings
+# as warnings under KV_WERROR. Walks every target below `dir`.
+function(kv_relax_generated_code dir)
+    get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS _targets)
+        get_target_property(_automoc ${t} AUTOMOC)
+        get_target_property(_type ${t} TYPE)
+        if(_automoc AND NOT _type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(_bin ${t} BINARY_DIR)
+            set_source_files_properties("${_bin}/${t}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${t}
+                PROPERTIES COMPILE_OPTIONS "-Wno-error")
+        endif()
+    endforeach()
+    get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(d IN LISTS _subdirs)
+        kv_relax_generated_code("${d}")
+    endforeach()
+endfunction()

@@ -10,6 +10,9 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 
+# clang-tidy over the C++ files this change touches (scripts/tidy.sh says which).
+"$here/scripts/tidy.sh" "$build" || status=1
+
 # Every parser of outside input is fuzzed briefly from its seed corpus (scripts/fuzz.sh); the
 # fuzz build is a clang build of its own, so it runs even when a suite above failed.
 "$here/scripts/fuzz.sh" || status=1

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ai/AIError.h"
-#include "core/model/Contacts.h"
+#include "core/model/ChatMessage.h"
 #include "core/model/Planning.h"
 #include "core/model/Result.h"
 #include "core/model/Transaction.h"

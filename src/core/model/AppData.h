@@ -3,6 +3,7 @@
 #include "core/model/Contacts.h"
 #include "core/model/Planning.h"
 #include "core/model/Rules.h"
+#include "core/model/SavedReport.h"
 #include "core/model/Transaction.h"
 #include "core/model/Wallets.h"
 

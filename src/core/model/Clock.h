@@ -24,7 +24,10 @@ private:
 class ScopedClock
 {
 public:
-    explicit ScopedClock(const QDateTime& fixed) { Clock::setSourceForTesting([fixed] { return fixed; }); }
+    explicit ScopedClock(const QDateTime& fixed)
+    {
+        Clock::setSourceForTesting([fixed] { return fixed; });
+    }
     ~ScopedClock() { Clock::setSourceForTesting({}); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/model/ChatMessage.h"
 #include "core/model/DecodeFaults.h"
 #include "core/model/JsonReader.h"
 #include "core/model/JsonWriter.h"

@@ -4,6 +4,7 @@
 // writer (which must emit keys sorted) and the reader (which looks keys up by name).
 
 #include "core/model/AppData.h"
+#include "core/model/ChatMessage.h"
 
 #include <QStringList>
 

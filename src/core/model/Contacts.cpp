@@ -9,9 +9,4 @@ size_t qHash(const Contact& c, size_t seed)
     return qHashMulti(seed, c.id, c.name, c.email, c.phone, c.source, c.googleResourceName);
 }
 
-size_t qHash(const ChatMessage& m, size_t seed)
-{
-    return qHashMulti(seed, m.id, m.role, m.text);
-}
-
 } // namespace kv

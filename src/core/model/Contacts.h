@@ -5,7 +5,9 @@
 
 namespace kv {
 
-// `source` is "manual", "google" or "mac" as written by this application; other text is kept as read.
+// `source` is "manual" (typed by the user), "google" (imported from a Google account) or "mac" (read
+// from a contacts file: the stored word keeps data files readable by every version); other text is
+// kept as read.
 struct Contact
 {
     QUuid id = QUuid::createUuid();
@@ -18,28 +20,9 @@ struct Contact
     bool operator==(const Contact&) const = default;
 };
 
-// One message of an AI conversation; never stored in the data file. `role` is "user" or "assistant".
-struct ChatMessage
-{
-    QUuid id = QUuid::createUuid();
-    QString role;
-    QString text;
-
-    ChatMessage() = default;
-    ChatMessage(QString role, QString text)
-        : role(std::move(role))
-        , text(std::move(text))
-    {
-    }
-
-    bool operator==(const ChatMessage&) const = default;
-};
-
 size_t qHash(const Contact& contact, size_t seed = 0);
-size_t qHash(const ChatMessage& message, size_t seed = 0);
 
 } // namespace kv
 
 // Records hold only relocatable members, so their lists grow by realloc rather than record by record.
 Q_DECLARE_TYPEINFO(kv::Contact, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(kv::ChatMessage, Q_RELOCATABLE_TYPE);

@@ -9,9 +9,4 @@ size_t qHash(const CategoryRule& r, size_t seed)
     return qHashMulti(seed, r.id, r.contains, r.field, r.category, r.subcategory, r.enabled);
 }
 
-size_t qHash(const SavedReport& r, size_t seed)
-{
-    return qHashMulti(seed, r.id, r.created, r.title, r.body);
-}
-
 } // namespace kv

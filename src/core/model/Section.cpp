@@ -25,7 +25,7 @@ constexpr std::array<SectionInfo, 14> kSections{{
     {Section::Wishlist, "Wishlist", "sparkles"},
     {Section::Goals, "Goals", "target"},
     {Section::Contacts, "Contacts", "person.2"},
-    {Section::Ai, "AI Assistant", "brain"},
+    {Section::Assistant, "AI Assistant", "brain"},
     {Section::Settings, "Settings", "gearshape"},
 }};
 

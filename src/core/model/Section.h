@@ -22,7 +22,7 @@ enum class Section
     Wishlist,
     Goals,
     Contacts,
-    Ai,
+    Assistant,
     Settings,
 };
 

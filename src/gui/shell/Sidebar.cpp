@@ -18,7 +18,7 @@ const QList<SidebarGroup>& Sidebar::groups()
          {Section::Dashboard, Section::Transactions, Section::Calendar, Section::Accounts, Section::Investments,
           Section::Budgets, Section::Recurring}},
         {QStringLiteral("Plans"), {Section::Debts, Section::Reports, Section::Wishlist, Section::Goals}},
-        {QStringLiteral("People & AI"), {Section::Contacts, Section::Ai}},
+        {QStringLiteral("People & AI"), {Section::Contacts, Section::Assistant}},
         {QString(), {Section::Settings}},
     };
     return list;

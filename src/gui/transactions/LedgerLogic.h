@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -67,13 +66,6 @@ double netValue(const AppData& data, const Transaction& tx);
 QStringList allCategories(const AppData& data);
 // "All", then every stored tag without exact duplicates, in plain order.
 QStringList allTags(const AppData& data);
-
-// "Today", "Yesterday", else the weekday form of the day (long in the current year, short with the
-// year otherwise), in `locale`.
-QString relativeDay(const QDate& day, const QDate& today, const QLocale& locale = QLocale());
-
-// "+" for zero or more, the minus sign U+2212 below zero, then the money text of the absolute value.
-QString signedMoney(double value, const QString& symbol);
 
 // A typed tag: trimmed, every inner space turned into "-"; letter case and tabs stay.
 QString normaliseTag(const QString& text);

@@ -1,5 +1,6 @@
 #include "gui/transactions/LedgerModel.h"
 
+#include "core/finance/LedgerText.h"
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/transactions/LedgerDays.h"
+#include "core/finance/LedgerDays.h"
 #include "gui/transactions/LedgerLogic.h"
 
 #include <QAbstractListModel>

@@ -1,5 +1,6 @@
 #include "gui/transactions/TransactionRow.h"
 
+#include "core/finance/LedgerText.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"

@@ -4,8 +4,8 @@
 
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerImportExport.h"
 #include "gui/transactions/BulkBar.h"
-#include "gui/transactions/LedgerImportExport.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"

@@ -1,6 +1,7 @@
 #include "ModelTestUtil.h"
 
 #include "core/model/AppData.h"
+#include "core/model/ChatMessage.h"
 #include "core/model/Clock.h"
 
 #include <QSet>

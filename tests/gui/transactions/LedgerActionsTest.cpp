@@ -7,7 +7,6 @@
 #include "core/model/Clock.h"
 #include "core/store/FileOps.h"
 #include "gui/transactions/BulkBar.h"
-#include "gui/transactions/LedgerImportExport.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsView.h"
@@ -218,8 +217,9 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
     for (const Transaction& t : store->data().transactions) {
         const bool chosen = t.id == list[1].id || t.id == list[2].id;
         EXPECT_EQ(t.category, chosen ? QStringLiteral("Transport") : QStringLiteral("Dining")) << t.payee.toStdString();
-        if (chosen)
+        if (chosen) {
             EXPECT_TRUE(t.subcategory.isEmpty());
+        }
     }
     EXPECT_EQ(view.selection().size(), 2);
 
@@ -360,31 +360,6 @@ TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
                                                     "duplicate. 1 auto-categorized by rules."));
     EXPECT_EQ(store->data().transactions.size(), 3);
     dismissAlert(view);
-}
-
-TEST_F(LedgerActionsTest, SummaryClausesFollowTheCounts)
-{
-    struct Case
-    {
-        ledgerio::IngestOutcome outcome;
-        bool aiKey;
-        QString text;
-    };
-    const QList<Case> cases = {
-        {{1, 0, 0}, false, QStringLiteral("Imported 1 transactions from a.csv.")},
-        {{0, 2, 3},
-         false,
-         QStringLiteral("Imported 0 transactions from a.csv. Skipped 2 likely duplicates. 3 "
-                        "auto-categorized by rules.")},
-        {{5, 1, 0},
-         true,
-         QStringLiteral("Imported 5 transactions from a.csv. Skipped 1 likely duplicate. Use "
-                        "\u201CAI Categorize\u201D to label the rest.")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ledgerio::summary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
-    EXPECT_EQ(ledgerio::categorizedText(1), QStringLiteral("AI categorized 1 transaction."));
-    EXPECT_EQ(ledgerio::categorizedText(0), QStringLiteral("AI categorized 0 transactions."));
 }
 
 TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)

@@ -1,6 +1,5 @@
 #include "TestStore.h"
 
-#include "gui/transactions/LedgerDays.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsView.h"
 
@@ -130,24 +129,6 @@ protected:
 };
 
 } // namespace
-
-TEST(LedgerDaysTest, LocalDaysAgreeWithQtAcrossZoneChanges)
-{
-    for (const char* zone : {"Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC"}) {
-        SCOPED_TRACE(zone);
-        ZoneScope scope(zone);
-        LedgerDays days;
-        // Every quarter hour across both of this year's changes of daylight-saving time.
-        for (const QDateTime& around : {utc(2026, 3, 28, 0), utc(2026, 10, 24, 0), utc(2026, 4, 4, 0)}) {
-            for (int q = 0; q < 4 * 72; ++q) {
-                const QDateTime at = around.addSecs(q * 900);
-                ASSERT_EQ(days.dayOf(QUuid::createUuid(), at.toMSecsSinceEpoch()),
-                          at.toLocalTime().date().toJulianDay())
-                    << at.toString(Qt::ISODate).toStdString();
-            }
-        }
-    }
-}
 
 // Random changes through the store's operations, under a zone with daylight-saving time and with
 // filters active: after each one the model's rows equal the rows worked out from scratch, and the

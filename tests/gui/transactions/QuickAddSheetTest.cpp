@@ -177,8 +177,9 @@ TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence
 
     // Every control a user can reach carries a name.
     for (QWidget* w : sheet.findChildren<QWidget*>()) {
-        if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(&sheet) && w->parentWidget() == &sheet)
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(&sheet) && w->parentWidget() == &sheet) {
             EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className();
+        }
     }
 }
 

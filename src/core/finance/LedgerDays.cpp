@@ -1,4 +1,4 @@
-#include "gui/transactions/LedgerDays.h"
+#include "core/finance/LedgerDays.h"
 
 #include <ctime>
 #include <limits>

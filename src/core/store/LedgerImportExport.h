@@ -11,7 +11,8 @@ namespace kv {
 
 class AppStore;
 
-// The ledger's file exports and imports, apart from the panels that choose the files.
+// The ledger's file exports and the import pipeline (read, categorise by the rules, drop likely
+// duplicates, add), apart from the panels that choose the files; the imports screen uses them too.
 namespace ledgerio {
 
 // "transactions-yyyy-MM-dd.csv" and "Quorb-yyyy-MM-dd.xlsx" for the given day.

@@ -1,0 +1,86 @@
+#include "StoreTestSupport.h"
+
+#include "core/store/LedgerImportExport.h"
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QDateTime kNoon = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+
+Transaction imported(const QString& payee, const QDateTime& date, double amount, TxType type = TxType::Expense)
+{
+    Transaction t = makeTx(payee, date, amount);
+    t.type = type;
+    t.currency = QStringLiteral("JPY"); // what a file may say; the ledger keeps the base currency
+    return t;
+}
+
+class LedgerImport : public StoreFixture
+{
+};
+
+} // namespace
+
+// Rules label expenses only, likely duplicates of stored transactions are dropped (identical rows of
+// one file are kept), every row takes the base currency, and the ledger stays newest first.
+TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
+{
+    auto store = makeStore(5000);
+    store->edit([](AppData& d) {
+        d.settings.baseCurrency = QStringLiteral("EUR");
+        CategoryRule rule;
+        rule.contains = QStringLiteral("market");
+        rule.category = QStringLiteral("Groceries");
+        rule.subcategory = QStringLiteral("Produce");
+        d.rules = {rule};
+    });
+    Transaction stored = makeTx(QStringLiteral("Rent"), kNoon, 900);
+    stored.currency = QStringLiteral("EUR");
+    store->add(stored);
+
+    const QList<Transaction> incoming = {
+        imported(QStringLiteral("Rent"), kNoon.addSecs(3600), 900),                     // same day, amount, type
+        imported(QStringLiteral("Market hall"), kNoon.addDays(-2), 30),                 // rule
+        imported(QStringLiteral("Market hall"), kNoon.addDays(-2), 30),                 // same row again in the file
+        imported(QStringLiteral("Market refund"), kNoon.addDays(1), 5, TxType::Income), // rule, but income
+    };
+    const ledgerio::IngestOutcome outcome = ledgerio::ingest(*store, incoming);
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_EQ(outcome.ruleHits, 2);
+
+    QStringList rows;
+    for (const Transaction& t : store->data().transactions) {
+        rows << QStringLiteral("%1 %2/%3 %4").arg(t.payee, t.category, t.subcategory, t.currency);
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Market refund Other/ EUR"), QStringLiteral("Rent Other/ EUR"),
+                                 QStringLiteral("Market hall Groceries/Produce EUR"),
+                                 QStringLiteral("Market hall Groceries/Produce EUR")}));
+}
+
+TEST(LedgerImport, SummaryClausesFollowTheCounts)
+{
+    struct Case
+    {
+        ledgerio::IngestOutcome outcome;
+        bool aiKey;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {{1, 0, 0}, false, QStringLiteral("Imported 1 transactions from a.csv.")},
+        {{0, 2, 3},
+         false,
+         QStringLiteral("Imported 0 transactions from a.csv. Skipped 2 likely duplicates. 3 "
+                        "auto-categorized by rules.")},
+        {{5, 1, 0},
+         true,
+         QStringLiteral("Imported 5 transactions from a.csv. Skipped 1 likely duplicate. Use "
+                        "\u201CAI Categorize\u201D to label the rest.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ledgerio::summary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
+    EXPECT_EQ(ledgerio::categorizedText(1), QStringLiteral("AI categorized 1 transaction."));
+    EXPECT_EQ(ledgerio::categorizedText(0), QStringLiteral("AI categorized 0 transactions."));
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The layering check on small trees: each rule is broken once and must be reported, and the
+includes the layers allow must pass."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_layers  # noqa: E402
+
+FILES = [
+    "src/core/model/AppData.h",
+    "src/core/imports/CSV.h",
+    "src/core/finance/Balances.h",
+    "src/platform/lock/Lock.h",
+    "src/gui/widgets/Theme.h",
+    "src/gui/shell/Pages.h",
+    "src/gui/transactions/LedgerModel.h",
+    "src/gui/dashboard/DashboardPage.h",
+    "src/mcp/McpServer.h",
+    "src/mcp/Money.h",
+    "src/app/main.cpp",
+]
+
+CORE_CMAKE = "foreach(sub model imports ai finance contacts speech store)\n    add_subdirectory(${sub})\nendforeach()\n"
+
+# (including file, include line, words the report must contain; None: allowed)
+CASES = [
+    ("src/core/finance/Balances.cpp", '#include "core/model/AppData.h"', None),
+    ("src/core/finance/Balances.cpp", '#include "Balances.h"', None),
+    ("src/core/finance/Balances.cpp", "#include <QString>", None),
+    ("src/core/finance/Balances.cpp", "#include <QImage>", None),
+    ("src/core/finance/Balances.cpp", "#include <QWidget>", "widget header"),
+    ("src/core/finance/Balances.cpp", "#include <QtWidgets/QLabel>", "widget header"),
+    ("src/core/finance/Balances.cpp", "#include <QtCharts>", "widget header"),
+    ("src/core/finance/Balances.cpp", '#include "gui/widgets/Theme.h"', "includes gui/"),
+    ("src/core/finance/Balances.cpp", '#include "platform/lock/Lock.h"', "includes platform/"),
+    ("src/core/model/AppData.cpp", '#include "core/finance/Balances.h"', "adds after it"),
+    ("src/core/imports/CSV.cpp", '#include "../finance/Balances.h"', "adds after it"),
+    ("src/core/newthing/X.cpp", '#include "core/model/AppData.h"', "not in the build order"),
+    ("src/platform/lock/Lock.cpp", '#include "core/model/AppData.h"', None),
+    ("src/platform/lock/Lock.cpp", '#include "gui/widgets/Theme.h"', "platform library includes gui/"),
+    ("src/gui/widgets/Chip.cpp", '#include "gui/widgets/Theme.h"', None),
+    ("src/gui/widgets/Chip.cpp", '#include "gui/shell/Pages.h"', "gui/widgets includes gui/shell"),
+    ("src/gui/widgets/Chip.cpp", '#include "gui/transactions/LedgerModel.h"', "gui/widgets includes gui/transactions"),
+    ("src/gui/shell/Sidebar.cpp", '#include "gui/widgets/Theme.h"', None),
+    ("src/gui/shell/Sidebar.cpp", '#include "gui/dashboard/DashboardPage.h"', "gui/shell includes the page folder"),
+    ("src/gui/transactions/Page.cpp", '#include "gui/shell/Pages.h"', None),
+    ("src/gui/transactions/Page.cpp", '#include "platform/lock/Lock.h"', None),
+    ("src/gui/dashboard/Page.cpp", '#include "gui/transactions/LedgerModel.h"', "page folder gui/dashboard includes the page folder gui/transactions"),
+    ("src/gui/dashboard/Page.cpp", '#include "../transactions/LedgerModel.h"', "page folder gui/dashboard includes"),
+    ("src/gui/transactions/Page.cpp", '#include "gui/transactions/Missing.h"', "no such file"),
+    ("src/mcp/Tools.cpp", '#include "Money.h"', None),
+    ("src/mcp/Tools.cpp", '#include "core/model/AppData.h"', "QuorbMCP includes application code"),
+    ("src/mcp/Tools.cpp", '#include "../core/model/AppData.h"', "QuorbMCP includes application code"),
+    ("src/gui/transactions/Page.cpp", '#include "Page.moc"', None),
+    ("src/app/main.cpp", '#include "gui/transactions/LedgerModel.h"', None),
+]
+
+
+class LayeringCheck(unittest.TestCase):
+    def tree(self, including, line):
+        root = tempfile.mkdtemp(prefix="kv-layers-")
+        self.addCleanup(lambda: shutil.rmtree(root))
+        for rel in FILES + [including]:
+            os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "a", encoding="utf-8"):
+                pass
+        with open(os.path.join(root, "src/core/CMakeLists.txt"), "w", encoding="utf-8") as f:
+            f.write(CORE_CMAKE)
+        with open(os.path.join(root, including), "w", encoding="utf-8") as f:
+            f.write("#pragma once\n\n" + line + "\n")
+        return root
+
+    def test_cases(self):
+        for including, line, expected in CASES:
+            with self.subTest(file=including, include=line):
+                problems = check_layers.check(self.tree(including, line))
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(expected, problems[0])
+                    line = ":" if "build order" in expected else ":3:"
+                    self.assertTrue(problems[0].startswith(including + line), problems[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
