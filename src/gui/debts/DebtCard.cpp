@@ -302,7 +302,8 @@ void DebtCard::paintEvent(QPaintEvent*)
     }
     const QFontMetrics amount(amountFont());
     const QString remaining = remainingText();
-    const int amountWidth = qMin(amount.horizontalAdvance(remaining), qMax(0, dueLeft - g.amount.left()));
+    // A little slack: the advance is rounded, and a figure cut by a pixel would be elided.
+    const int amountWidth = qMin(amount.horizontalAdvance(remaining) + 4, qMax(0, dueLeft - g.amount.left()));
     p.setFont(amountFont());
     p.setPen(Theme::label());
     p.drawText(QRect(g.amount.left(), g.amount.top(), amountWidth, g.amount.height()), Qt::AlignLeft | Qt::AlignVCenter,

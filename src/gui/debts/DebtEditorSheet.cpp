@@ -124,6 +124,7 @@ DebtEditorSheet::DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget
     auto* planLayout = new QHBoxLayout(m_planRow);
     planLayout->setContentsMargins(0, 0, 0, 0);
     QLabel* amountLabel = fieldLabel(QStringLiteral("Amount per installment"), nullptr, m_planRow);
+    amountLabel->setWordWrap(false);
     planLayout->addWidget(amountLabel);
     m_installment = new MoneyField(m_planRow);
     m_installment->setObjectName(QStringLiteral("installmentAmount"));
