@@ -54,6 +54,33 @@ QMargins room()
     return paint::shadowMargins(kShadowBlur, kShadowOffset);
 }
 
+// Line heights of the card's type, measured once: a column of hundreds of cards asks for heights
+// over and over while it lays out.
+struct Metrics
+{
+    int title;
+    int caption;
+    int caption2;
+    int amount;
+};
+
+const Metrics& metrics()
+{
+    static const Metrics m{QFontMetrics(titleFont(false)).height(), QFontMetrics(captionFont()).height(),
+                           QFontMetrics(caption2Font()).height(), QFontMetrics(amountFont()).height()};
+    return m;
+}
+
+// The menu symbol, drawn once per look rather than once per card.
+QIcon menuIcon(bool settled)
+{
+    static const QIcon open =
+        icons::tinted(QStringLiteral("ellipsis.circle"), Theme::withAlpha(Theme::secondaryLabel(), 1.0));
+    static const QIcon dimmed = icons::tinted(QStringLiteral("ellipsis.circle"),
+                                              Theme::withAlpha(Theme::secondaryLabel(), DebtCard::kSettledOpacity));
+    return settled ? dimmed : open;
+}
+
 // A capsule label: the text in `tint` on the tint at 15 %.
 QSize capsuleSize(const QString& text)
 {
@@ -95,6 +122,8 @@ DebtCard::DebtCard(QWidget* parent)
     m_record->setObjectName(QStringLiteral("recordPayment"));
     m_record->setAutoDefault(false);
     m_record->setFont(captionFont());
+    static const QSize recordSize = m_record->sizeHint();
+    m_recordSize = recordSize;
     connect(m_record, &QPushButton::clicked, this, &DebtCard::payRequested);
 }
 
@@ -113,6 +142,7 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     if (m_settleAction)
         m_settleAction->setText(debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
     refreshAccessibleText();
+    m_heightWidth = -1;
     updateGeometry();
     placeButtons();
     update();
@@ -184,21 +214,19 @@ DebtCard::Geometry DebtCard::geometryFor(int width) const
     const int left = shadow.left() + kPadding;
     int y = shadow.top() + kPadding;
 
-    const QFontMetrics title(titleFont(false));
-    const QFontMetrics caption(captionFont());
-    const QFontMetrics caption2(caption2Font());
-    const int headerHeight = qMax(title.height() + 1 + caption.height(), kMenuWidth);
+    const Metrics& m = metrics();
+    const int headerHeight = qMax(m.title + 1 + m.caption, kMenuWidth);
     g.header = QRect(left, y, inner, headerHeight);
     y += headerHeight + kRowGap;
 
-    const int amountHeight = qMax(QFontMetrics(amountFont()).height(), caption.height());
+    const int amountHeight = qMax(m.amount, m.caption);
     g.amount = QRect(left, y, inner, amountHeight);
     y += amountHeight + kRowGap;
 
     g.progress = QRect(left, y, inner, kBarHeight);
     y += kBarHeight + kRowGap;
 
-    const int footerHeight = qMax(caption2.height(), m_debt.settled ? 0 : m_record->sizeHint().height());
+    const int footerHeight = qMax(m.caption2, m_debt.settled ? 0 : m_recordSize.height());
     g.footer = QRect(left, y, inner, footerHeight);
     y += footerHeight;
 
@@ -215,7 +243,11 @@ DebtCard::Geometry DebtCard::geometryFor(int width) const
 
 int DebtCard::heightForWidth(int width) const
 {
-    return geometryFor(width).height;
+    if (width != m_heightWidth) {
+        m_heightWidth = width;
+        m_height = geometryFor(width).height;
+    }
+    return m_height;
 }
 
 QSize DebtCard::sizeHint() const
@@ -238,7 +270,7 @@ void DebtCard::placeButtons()
 {
     const Geometry g = geometryFor(width());
     m_menuButton->move(g.header.right() + 1 - kMenuWidth, g.header.center().y() - kMenuWidth / 2);
-    const QSize record = m_record->sizeHint();
+    const QSize record = m_recordSize;
     m_record->setGeometry(g.footer.right() + 1 - record.width(), g.footer.center().y() - record.height() / 2,
                           record.width(), record.height());
 }

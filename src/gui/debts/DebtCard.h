@@ -84,6 +84,10 @@ private:
     QPushButton* m_record;
     QMenu* m_menu = nullptr;
     QAction* m_settleAction = nullptr;
+    QSize m_recordSize;
+    // heightForWidth's last answer, until the debt changes.
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
 };
 
 } // namespace kv
