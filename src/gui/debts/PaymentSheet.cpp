@@ -36,9 +36,8 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
 
 } // namespace
 
-QString PaymentSheet::walletEntryText(const AppStore& store, const Account& account)
+QString PaymentSheet::walletEntryText(const Account& account, double balance)
 {
-    const double balance = Balances::balance(store.data(), account, Balances::distantFuture());
     return account.name + QStringLiteral(" \u00B7 ") + money::format(balance, Currencies::symbol(account.currency));
 }
 
@@ -102,8 +101,14 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
         m_pickerLabel =
             fieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet, m_walletSection);
         m_wallet->addItem(QStringLiteral("Select wallet\u2026"));
-        for (const Account& a : wallets) {
-            m_wallet->addItem(walletEntryText(store, a));
+        // Every wallet's balance as of the far future, from one pass over the ledger.
+        const QList<double> balances = Balances::currentBalances(store.data());
+        const QList<Account>& stored = store.data().accounts;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const Account& a = stored.at(i);
+            if (a.archived)
+                continue;
+            m_wallet->addItem(walletEntryText(a, balances.value(i)));
             m_walletIds.append(a.id);
         }
         m_wallet->setCurrentIndex(1);

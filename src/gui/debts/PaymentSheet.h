@@ -30,8 +30,8 @@ class PaymentSheet : public SheetDialog
 public:
     PaymentSheet(AppStore& store, Debt debt, QWidget* parent = nullptr);
 
-    // The wallet entry's text: name, " · ", its current balance in its own currency.
-    static QString walletEntryText(const AppStore& store, const Account& account);
+    // The wallet entry's text: name, " · ", its balance (in its own currency).
+    static QString walletEntryText(const Account& account, double balance);
 
     double amount() const { return m_amount; }
     std::optional<QUuid> accountID() const { return m_accountID; }
