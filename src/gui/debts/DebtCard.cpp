@@ -1,0 +1,395 @@
+#include "gui/debts/DebtCard.h"
+
+#include "core/finance/DebtFigures.h"
+#include "core/model/DateHelpers.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace kv {
+
+namespace {
+
+constexpr int kPadding = 16;
+constexpr int kRowGap = 8;
+constexpr int kMenuWidth = 28;
+constexpr int kBarHeight = 7;
+constexpr qreal kRadius = 18;
+constexpr qreal kShadowBlur = 7;
+const QPointF kShadowOffset{0, 3};
+const QString kSettledText = QStringLiteral("Settled");
+const QString kPlanPill = QStringLiteral("Hire purchase");
+
+QFont titleFont(bool settled)
+{
+    QFont f = Theme::font(Theme::TextStyle::Headline);
+    f.setStrikeOut(settled);
+    return f;
+}
+
+QFont amountFont()
+{
+    return Theme::font(20, QFont::Bold);
+}
+
+QFont captionFont()
+{
+    return Theme::font(Theme::TextStyle::Caption);
+}
+
+QFont caption2Font()
+{
+    return Theme::font(Theme::TextStyle::Caption2);
+}
+
+QMargins room()
+{
+    return paint::shadowMargins(kShadowBlur, kShadowOffset);
+}
+
+// Line heights of the card's type, measured once: a column of hundreds of cards asks for heights
+// over and over while it lays out.
+struct Metrics
+{
+    int title;
+    int caption;
+    int caption2;
+    int amount;
+};
+
+const Metrics& metrics()
+{
+    static const Metrics m{QFontMetrics(titleFont(false)).height(), QFontMetrics(captionFont()).height(),
+                           QFontMetrics(caption2Font()).height(), QFontMetrics(amountFont()).height()};
+    return m;
+}
+
+// The menu symbol, drawn once per look rather than once per card.
+QIcon menuIcon(bool settled)
+{
+    static const QIcon open =
+        icons::tinted(QStringLiteral("ellipsis.circle"), Theme::withAlpha(Theme::secondaryLabel(), 1.0));
+    static const QIcon dimmed = icons::tinted(QStringLiteral("ellipsis.circle"),
+                                              Theme::withAlpha(Theme::secondaryLabel(), DebtCard::kSettledOpacity));
+    return settled ? dimmed : open;
+}
+
+// A capsule label: the text in `tint` on the tint at 15 %.
+QSize capsuleSize(const QString& text)
+{
+    const QFontMetrics fm(captionFont());
+    return QSize(fm.horizontalAdvance(text) + 16, fm.height() + 6);
+}
+
+void drawCapsule(QPainter& p, const QRect& box, const QString& text, const QColor& tint)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(tint, 0.15));
+    p.drawRoundedRect(QRectF(box), box.height() / 2.0, box.height() / 2.0);
+    p.setPen(tint);
+    p.setFont(captionFont());
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+DebtCard::DebtCard(QWidget* parent)
+    : QWidget(parent)
+    , m_menuButton(new QToolButton(this))
+    , m_record(new QPushButton(QStringLiteral("Record payment"), this))
+{
+    setObjectName(QStringLiteral("debtCard"));
+    a11y::setRole(this, QAccessible::Grouping);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_menuButton->setObjectName(QStringLiteral("debtActions"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setToolTip(QStringLiteral("Actions"));
+    m_menuButton->setAccessibleName(QStringLiteral("Actions"));
+    m_menuButton->setFixedSize(kMenuWidth, kMenuWidth);
+    m_menuButton->setIconSize(QSize(18, 18));
+    connect(m_menuButton, &QToolButton::clicked, this, &DebtCard::showMenu);
+
+    m_record->setObjectName(QStringLiteral("recordPayment"));
+    m_record->setAutoDefault(false);
+    m_record->setFont(captionFont());
+    static const QSize recordSize = m_record->sizeHint();
+    m_recordSize = recordSize;
+    connect(m_record, &QPushButton::clicked, this, &DebtCard::payRequested);
+}
+
+void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
+{
+    const bool overdue = debts::isOverdue(debt, now);
+    if (debt == m_debt && overdue == m_overdue && !m_plan.isEmpty())
+        return;
+    m_debt = debt;
+    m_overdue = overdue;
+    m_plan = debts::planLine(debt);
+    m_record->setVisible(!debt.settled);
+    // A child is not dimmed by the card's painter: the menu symbol takes the card's opacity itself.
+    m_menuButton->setIcon(
+        icons::tinted(QStringLiteral("ellipsis.circle"), Theme::withAlpha(Theme::secondaryLabel(), paintOpacity())));
+    if (m_settleAction)
+        m_settleAction->setText(debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
+    refreshAccessibleText();
+    m_heightWidth = -1;
+    updateGeometry();
+    placeButtons();
+    update();
+}
+
+QString DebtCard::titleText() const
+{
+    return debts::displayTitle(m_debt);
+}
+
+QString DebtCard::remainingText() const
+{
+    return debts::money(m_debt, m_debt.remaining());
+}
+
+QString DebtCard::principalText() const
+{
+    return QStringLiteral("of ") + debts::money(m_debt, m_debt.principal);
+}
+
+QString DebtCard::dueText() const
+{
+    if (!m_debt.dueDate)
+        return {};
+    return CalendarPickerField::formatDate(dates::localDate(*m_debt.dueDate));
+}
+
+qreal DebtCard::paintOpacity() const
+{
+    return m_debt.settled ? kSettledOpacity : 1.0;
+}
+
+QMenu* DebtCard::menu()
+{
+    if (m_menu)
+        return m_menu;
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("debtMenu"));
+    connect(m_menu->addAction(QStringLiteral("Add payment")), &QAction::triggered, this, &DebtCard::payRequested);
+    connect(m_menu->addAction(QStringLiteral("Payment history\u2026")), &QAction::triggered, this,
+            &DebtCard::historyRequested);
+    connect(m_menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &DebtCard::editRequested);
+    m_settleAction =
+        m_menu->addAction(m_debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
+    connect(m_settleAction, &QAction::triggered, this, &DebtCard::settleRequested);
+    m_menu->addSeparator();
+    connect(m_menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &DebtCard::deleteRequested);
+    return m_menu;
+}
+
+void DebtCard::showMenu()
+{
+    menu()->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+}
+
+int DebtCard::noteHeight(int width) const
+{
+    if (m_debt.interestNote.isEmpty())
+        return 0;
+    const QFontMetrics fm(caption2Font());
+    return fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, m_debt.interestNote).height();
+}
+
+DebtCard::Geometry DebtCard::geometryFor(int width) const
+{
+    Geometry g;
+    const QMargins shadow = room();
+    const int inner = qMax(1, width - shadow.left() - shadow.right() - 2 * kPadding);
+    const int left = shadow.left() + kPadding;
+    int y = shadow.top() + kPadding;
+
+    const Metrics& m = metrics();
+    const int headerHeight = qMax(m.title + 1 + m.caption, kMenuWidth);
+    g.header = QRect(left, y, inner, headerHeight);
+    y += headerHeight + kRowGap;
+
+    const int amountHeight = qMax(m.amount, m.caption);
+    g.amount = QRect(left, y, inner, amountHeight);
+    y += amountHeight + kRowGap;
+
+    g.progress = QRect(left, y, inner, kBarHeight);
+    y += kBarHeight + kRowGap;
+
+    const int footerHeight = qMax(m.caption2, m_debt.settled ? 0 : m_recordSize.height());
+    g.footer = QRect(left, y, inner, footerHeight);
+    y += footerHeight;
+
+    if (const int note = noteHeight(inner); note > 0) {
+        y += kRowGap;
+        g.note = QRect(left, y, inner, note);
+        y += note;
+    }
+    y += kPadding;
+    g.panel = QRect(shadow.left(), shadow.top(), width - shadow.left() - shadow.right(), y - shadow.top());
+    g.height = y + shadow.bottom();
+    return g;
+}
+
+int DebtCard::heightForWidth(int width) const
+{
+    if (width != m_heightWidth) {
+        m_heightWidth = width;
+        m_height = geometryFor(width).height;
+    }
+    return m_height;
+}
+
+QSize DebtCard::sizeHint() const
+{
+    return QSize(360, heightForWidth(360));
+}
+
+QSize DebtCard::minimumSizeHint() const
+{
+    return QSize(240, heightForWidth(240));
+}
+
+void DebtCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void DebtCard::placeButtons()
+{
+    const Geometry g = geometryFor(width());
+    m_menuButton->move(g.header.right() + 1 - kMenuWidth, g.header.center().y() - kMenuWidth / 2);
+    const QSize record = m_recordSize;
+    m_record->setGeometry(g.footer.right() + 1 - record.width(), g.footer.center().y() - record.height() / 2,
+                          record.width(), record.height());
+}
+
+void DebtCard::paintEvent(QPaintEvent*)
+{
+    const Geometry g = geometryFor(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(paintOpacity());
+
+    paint::PanelStyle style;
+    style.radius = kRadius;
+    style.fill = Theme::controlBackground();
+    style.stroke = Theme::label(0.06);
+    style.shadowBlur = kShadowBlur;
+    style.shadowOffset = kShadowOffset;
+    style.shadowOpacity = 0.05;
+    paint::panel(p, QRectF(g.panel), style);
+
+    // Header: the capsules sit left of the menu button, right to left.
+    int right = g.header.right() + 1 - kMenuWidth;
+    auto placeCapsule = [&](const QString& text) {
+        const QSize size = capsuleSize(text);
+        right -= kRowGap + size.width();
+        return QRect(QPoint(right, g.header.center().y() - size.height() / 2), size);
+    };
+    if (m_debt.isInstallment)
+        drawCapsule(p, placeCapsule(kPlanPill), kPlanPill, Theme::indigo());
+    if (m_debt.settled)
+        drawCapsule(p, placeCapsule(kSettledText), kSettledText, Theme::green());
+
+    const QFontMetrics title(titleFont(m_debt.settled));
+    const QFontMetrics caption(captionFont());
+    const int textWidth = qMax(0, right - kRowGap - g.header.left());
+    const int linesTop = g.header.center().y() - (title.height() + 1 + caption.height()) / 2;
+    p.setFont(titleFont(m_debt.settled));
+    p.setPen(Theme::label());
+    p.drawText(QRect(g.header.left(), linesTop, textWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               title.elidedText(titleText(), Qt::ElideRight, textWidth));
+    p.setFont(captionFont());
+    p.setPen(Theme::secondaryLabel());
+    p.drawText(QRect(g.header.left(), linesTop + title.height() + 1, textWidth, caption.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, caption.elidedText(m_debt.counterparty, Qt::ElideRight, textWidth));
+
+    // Amount row: remaining and principal on the left, the due date on the right.
+    int dueLeft = g.amount.right() + 1;
+    if (m_debt.dueDate) {
+        const QString due = dueText();
+        const int iconSize = caption.height();
+        const int dueWidth = iconSize + 4 + caption.horizontalAdvance(due);
+        dueLeft -= dueWidth;
+        const QColor color = m_overdue ? Theme::negative() : Theme::secondaryLabel();
+        const QRect iconBox(dueLeft, g.amount.center().y() - iconSize / 2, iconSize, iconSize);
+        p.drawPixmap(iconBox, icons::pixmap(QStringLiteral("calendar"), iconSize, color, devicePixelRatioF()));
+        p.setPen(color);
+        p.setFont(captionFont());
+        p.drawText(QRect(iconBox.right() + 5, g.amount.top(), dueWidth - iconSize - 4, g.amount.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, due);
+        dueLeft -= kRowGap;
+    }
+    const QFontMetrics amount(amountFont());
+    const QString remaining = remainingText();
+    // A little slack: the advance is rounded, and a figure cut by a pixel would be elided.
+    const int amountWidth = qMin(amount.horizontalAdvance(remaining) + 4, qMax(0, dueLeft - g.amount.left()));
+    p.setFont(amountFont());
+    p.setPen(Theme::label());
+    p.drawText(QRect(g.amount.left(), g.amount.top(), amountWidth, g.amount.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               amount.elidedText(remaining, Qt::ElideRight, amountWidth));
+    const int ofLeft = g.amount.left() + amountWidth + 6;
+    const int ofWidth = qMax(0, dueLeft - ofLeft);
+    p.setFont(captionFont());
+    p.setPen(Theme::secondaryLabel());
+    p.drawText(QRect(ofLeft, g.amount.top(), ofWidth, g.amount.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               caption.elidedText(principalText(), Qt::ElideRight, ofWidth));
+
+    // Progress: a track and a fill in the direction's colour.
+    const QColor tint = m_debt.kind == DebtKind::OwedToMe ? Theme::positive() : Theme::negative();
+    const qreal r = kBarHeight / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::label(0.08));
+    p.drawRoundedRect(QRectF(g.progress), r, r);
+    const double fraction = std::isnan(m_debt.progress()) ? 1.0 : qBound(0.0, m_debt.progress(), 1.0);
+    const qreal fill = g.progress.width() * fraction;
+    if (fill > 0) {
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(g.progress.left(), g.progress.top(), fill, kBarHeight), qMin(r, fill / 2), r);
+    }
+
+    // Footer: the plan or progress line, left of "Record payment".
+    const QFontMetrics caption2(caption2Font());
+    const int planWidth = qMax(0, g.footer.width() - (m_debt.settled ? 0 : m_record->width() + kRowGap));
+    p.setFont(caption2Font());
+    p.setPen(Theme::secondaryLabel());
+    p.drawText(QRect(g.footer.left(), g.footer.top(), planWidth, g.footer.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               caption2.elidedText(m_plan, Qt::ElideRight, planWidth));
+
+    if (!g.note.isEmpty()) {
+        p.setPen(Theme::tertiaryLabel());
+        p.drawText(g.note, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_debt.interestNote);
+    }
+}
+
+void DebtCard::refreshAccessibleText()
+{
+    setAccessibleName(titleText());
+    QStringList parts;
+    parts << m_debt.counterparty;
+    if (m_debt.settled)
+        parts << kSettledText;
+    if (m_debt.isInstallment)
+        parts << kPlanPill;
+    parts << remainingText() + QLatin1Char(' ') + principalText();
+    if (m_debt.dueDate)
+        parts << (m_overdue ? QStringLiteral("Overdue, due ") : QStringLiteral("Due ")) + dueText();
+    parts << m_plan;
+    if (!m_debt.interestNote.isEmpty())
+        parts << m_debt.interestNote;
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
+}
+
+} // namespace kv

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/model/AppData.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace kv {
+
+// One debt on the debts screen: who and what, the remaining amount of the principal, the due date
+// (red when overdue), progress, the plan or progress line and the interest note, with an actions
+// menu and "Record payment". The card changes nothing: it reports the user's choice through its
+// signals. Everything but its two buttons is painted, so a screen of hundreds of debts stays
+// light; its texts reach a screen reader through the card's name and description.
+class DebtCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How a settled card is dimmed (the whole card, shadow included).
+    static constexpr qreal kSettledOpacity = 0.65;
+
+    explicit DebtCard(QWidget* parent = nullptr);
+
+    // Redraws for `debt` as of `now` (the overdue test); does nothing when both are what it shows.
+    void setDebt(const Debt& debt, const QDateTime& now);
+    const Debt& debt() const { return m_debt; }
+
+    // What the card shows, for tests and the screen reader.
+    QString titleText() const;
+    QString remainingText() const;
+    QString principalText() const; // "of $1,000.00"
+    QString dueText() const;       // empty without a due date
+    bool isOverdue() const { return m_overdue; }
+    QString planText() const { return m_plan; }
+    qreal paintOpacity() const;
+
+    QToolButton* menuButton() const { return m_menuButton; }
+    QPushButton* recordButton() const { return m_record; }
+    // The actions menu, built on first use.
+    QMenu* menu();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void payRequested();
+    void historyRequested();
+    void editRequested();
+    void settleRequested();
+    void deleteRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Geometry
+    {
+        QRect panel;
+        QRect header;
+        QRect amount;
+        QRect progress;
+        QRect footer;
+        QRect note;
+        int height = 0;
+    };
+    Geometry geometryFor(int width) const;
+    int noteHeight(int width) const;
+    void placeButtons();
+    void refreshAccessibleText();
+    void showMenu();
+
+    Debt m_debt;
+    QString m_plan;
+    bool m_overdue = false;
+    QToolButton* m_menuButton;
+    QPushButton* m_record;
+    QMenu* m_menu = nullptr;
+    QAction* m_settleAction = nullptr;
+    QSize m_recordSize;
+    // heightForWidth's last answer, until the debt changes.
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/widgets/SheetDialog.h"
+
+#include <QDateTime>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace kv {
+
+class AppStore;
+class CalendarPickerField;
+class ContactField;
+class CurrencyPicker;
+class MoneyField;
+class SegmentedControl;
+
+// Adds a debt or edits one: direction, title, counterparty, principal and currency, an optional
+// due date, an interest note and an optional hire-purchase plan with the count of payments that
+// clear the principal. Works on a copy; "Add"/"Save" writes it once (an edit replaces the first
+// stored debt with its id, and nothing when that debt is gone).
+class DebtEditorSheet : public SheetDialog
+{
+    Q_OBJECT
+
+public:
+    DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget* parent = nullptr);
+
+    const Debt& workingCopy() const { return m_debt; }
+    bool hasDue() const { return m_hasDue; }
+    QDateTime proposedDue() const { return m_due; }
+    // The hire-purchase caption as shown; empty while hidden.
+    QString planCaptionText() const;
+    QString counterpartyLabel() const;
+
+    SegmentedControl* typeControl() const { return m_type; }
+    QLineEdit* titleField() const { return m_title; }
+    ContactField* counterpartyField() const { return m_counterparty; }
+    MoneyField* principalField() const { return m_principal; }
+    CurrencyPicker* currencyPicker() const { return m_currency; }
+    QCheckBox* dueToggle() const { return m_dueToggle; }
+    CalendarPickerField* dueField() const { return m_dueField; }
+    QLineEdit* noteField() const { return m_note; }
+    QCheckBox* planToggle() const { return m_planToggle; }
+    MoneyField* installmentField() const { return m_installment; }
+    QComboBox* frequencyPicker() const { return m_frequency; }
+
+public slots:
+    void save();
+
+private:
+    void refresh();
+
+    AppStore& m_store;
+    Debt m_debt;
+    bool m_isNew;
+    bool m_hasDue = false;
+    QDateTime m_due;
+    SegmentedControl* m_type;
+    QLineEdit* m_title;
+    ContactField* m_counterparty;
+    MoneyField* m_principal;
+    CurrencyPicker* m_currency;
+    QCheckBox* m_dueToggle;
+    CalendarPickerField* m_dueField;
+    QLineEdit* m_note;
+    QCheckBox* m_planToggle;
+    QWidget* m_planRow;
+    MoneyField* m_installment;
+    QComboBox* m_frequency;
+    QLabel* m_caption;
+};
+
+} // namespace kv

@@ -1,0 +1,177 @@
+#include "gui/debts/DebtsView.h"
+
+#include "core/finance/DebtEdits.h"
+#include "core/finance/DebtFigures.h"
+#include "core/finance/Money.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "gui/debts/DebtColumn.h"
+#include "gui/debts/DebtEditorSheet.h"
+#include "gui/debts/DebtPaymentsSheet.h"
+#include "gui/debts/PaymentSheet.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kv {
+
+QString DebtsView::emptyText()
+{
+    return QStringLiteral("No debts tracked.\nAdd a car loan or money you borrowed under \"I Owe\", and money you've "
+                          "lent under \"Owed To Me\".");
+}
+
+DebtsView::DebtsView(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("debtsView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new PageHeader(QStringLiteral("Debts & Credit"), this);
+    header->setContentsMargins(20, 16, 20, 0);
+    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add Debt"), header);
+    m_add->setObjectName(QStringLiteral("addDebt"));
+    m_add->setAutoDefault(false);
+    header->addActionWidget(m_add);
+    layout->addWidget(header);
+
+    auto* totals = m_totals = new QHBoxLayout;
+    totals->setContentsMargins(20, 20, 20, 12);
+    totals->setSpacing(12);
+    const QString zero = money::format(0, money::baseSymbol(store.data()));
+    m_iOwe = new StatCard(QStringLiteral("I owe"), zero, QStringLiteral("arrow.up.circle"), Theme::negative(),
+                          QStringLiteral("loans & borrowing"), this);
+    m_iOwe->setObjectName(QStringLiteral("iOweTotal"));
+    m_owedToMe = new StatCard(QStringLiteral("Owed to me"), zero, QStringLiteral("arrow.down.circle"), Theme::green(),
+                              QStringLiteral("money I lent"), this);
+    m_owedToMe->setObjectName(QStringLiteral("owedToMeTotal"));
+    m_net = new StatCard(QStringLiteral("Net position"), zero, QStringLiteral("scalemass"), Theme::green(),
+                         std::nullopt, this);
+    m_net->setObjectName(QStringLiteral("netPosition"));
+    for (StatCard* card : {m_iOwe, m_owedToMe, m_net})
+        totals->addWidget(card, 1, Qt::AlignVCenter);
+    layout->addLayout(totals);
+
+    m_empty = new EmptyHint(emptyText(), this);
+    m_empty->setObjectName(QStringLiteral("debtsEmpty"));
+    layout->addWidget(m_empty, 1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("debtColumns"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_scroll);
+    auto* columns = new QHBoxLayout(content);
+    columns->setContentsMargins(20, 20, 20, 20);
+    columns->setSpacing(16);
+    m_iOweColumn = new DebtColumn(QStringLiteral("I Owe"), QStringLiteral("Nothing owed."), content);
+    m_iOweColumn->setObjectName(QStringLiteral("iOweColumn"));
+    m_owedToMeColumn = new DebtColumn(QStringLiteral("Owed To Me"), QStringLiteral("No one owes you."), content);
+    m_owedToMeColumn->setObjectName(QStringLiteral("owedToMeColumn"));
+    columns->addWidget(m_iOweColumn, 1, Qt::AlignTop);
+    columns->addWidget(m_owedToMeColumn, 1, Qt::AlignTop);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
+
+    connectColumn(m_iOweColumn);
+    connectColumn(m_owedToMeColumn);
+    connect(m_add, &QPushButton::clicked, this, &DebtsView::openAdd);
+    connect(&store, &AppStore::documentChanged, this, &DebtsView::onDocumentChanged);
+    refresh();
+}
+
+DebtsView::~DebtsView() = default;
+
+void DebtsView::connectColumn(DebtColumn* column)
+{
+    connect(column, &DebtColumn::payRequested, this, &DebtsView::openPayment);
+    connect(column, &DebtColumn::historyRequested, this, &DebtsView::openHistory);
+    connect(column, &DebtColumn::editRequested, this, &DebtsView::openEditor);
+    connect(column, &DebtColumn::settleRequested, this, &DebtsView::toggleSettled);
+    connect(column, &DebtColumn::deleteRequested, this, &DebtsView::deleteDebt);
+}
+
+void DebtsView::onDocumentChanged(const DocumentChange& change)
+{
+    // Transactions and wallets play no part in what this page shows.
+    if (change.touches(DocumentChange::Debts | DocumentChange::FxRates | DocumentChange::Settings))
+        refresh();
+}
+
+void DebtsView::refresh()
+{
+    const AppData& data = m_store.data();
+    const QString symbol = money::baseSymbol(data);
+    const debts::Totals totals = debts::totals(data);
+    m_iOwe->setValue(money::format(totals.iOwe, symbol));
+    m_owedToMe->setValue(money::format(totals.owedToMe, symbol));
+    m_net->setValue(money::format(totals.net, symbol));
+    const bool positive = totals.net >= 0;
+    if (positive != m_netPositive) {
+        m_netPositive = positive;
+        // A tile takes its tint when built: a tile of the other colour takes its place.
+        auto* net = new StatCard(QStringLiteral("Net position"), m_net->value(), QStringLiteral("scalemass"),
+                                 positive ? Theme::green() : Theme::negative(), std::nullopt, this);
+        net->setObjectName(QStringLiteral("netPosition"));
+        delete m_totals->replaceWidget(m_net, net);
+        delete m_net;
+        m_net = net;
+    }
+
+    const bool none = data.debts.isEmpty();
+    m_empty->setVisible(none);
+    m_scroll->setVisible(!none);
+    const debts::Columns columns = debts::columns(data);
+    const QDateTime now = Clock::now();
+    m_iOweColumn->setDebts(data, columns.iOwe, now);
+    m_owedToMeColumn->setDebts(data, columns.owedToMe, now);
+}
+
+DebtEditorSheet* DebtsView::openAdd()
+{
+    return m_editor.show([&] { return new DebtEditorSheet(m_store, debts::newDebt(m_store.data()), true, this); });
+}
+
+DebtEditorSheet* DebtsView::openEditor(const Debt& debt)
+{
+    return m_editor.show([&] { return new DebtEditorSheet(m_store, debt, false, this); });
+}
+
+PaymentSheet* DebtsView::openPayment(const Debt& debt)
+{
+    return m_payment.show([&] { return new PaymentSheet(m_store, debt, this); });
+}
+
+DebtPaymentsSheet* DebtsView::openHistory(const Debt& debt)
+{
+    return m_history.show([&] { return new DebtPaymentsSheet(m_store, debt.id, this); });
+}
+
+void DebtsView::toggleSettled(const Debt& debt)
+{
+    if (debts::indexOf(m_store.data(), debt.id) < 0)
+        return;
+    const QUuid id = debt.id;
+    m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::toggleSettled(d, id); });
+}
+
+void DebtsView::deleteDebt(const Debt& debt)
+{
+    if (debts::indexOf(m_store.data(), debt.id) < 0)
+        return;
+    const QUuid id = debt.id;
+    m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::remove(d, id); });
+}
+
+} // namespace kv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/widgets/SheetDialog.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace kv {
+
+class AppStore;
+class CalendarPickerField;
+class MoneyField;
+
+// Records one payment on a debt: appends it to the stored debt, settles the debt once no more than
+// a cent remains and, unless turned off, adds the matching income or expense to the ledger through
+// the store (tagged "debt"). A debt deleted while the sheet was open gets nothing, and neither
+// does the ledger.
+class PaymentSheet : public SheetDialog
+{
+    Q_OBJECT
+
+public:
+    PaymentSheet(AppStore& store, Debt debt, QWidget* parent = nullptr);
+
+    // The wallet entry's text: name, " · ", its balance (in its own currency).
+    static QString walletEntryText(const Account& account, double balance);
+
+    double amount() const { return m_amount; }
+    std::optional<QUuid> accountID() const { return m_accountID; }
+    bool recordsTransaction() const { return m_recordAsTransaction; }
+
+    QLabel* remainingValue() const { return m_remaining; }
+    MoneyField* amountField() const { return m_amountField; }
+    CalendarPickerField* dateField() const { return m_dateField; }
+    QLineEdit* noteField() const { return m_note; }
+    QWidget* walletSection() const { return m_walletSection; }
+    QCheckBox* transactionToggle() const { return m_toggle; }
+    QComboBox* walletPicker() const { return m_wallet; }
+    QLabel* walletFooter() const { return m_footer; }
+
+public slots:
+    void record();
+
+private:
+    void refresh();
+
+    AppStore& m_store;
+    Debt m_debt;
+    double m_amount = 0;
+    QDateTime m_date;
+    std::optional<QUuid> m_accountID;
+    bool m_recordAsTransaction = true;
+    QList<QUuid> m_walletIds; // index for index with the picker's entries after "Select wallet…"
+    QLabel* m_remaining;
+    MoneyField* m_amountField;
+    CalendarPickerField* m_dateField;
+    QLineEdit* m_note;
+    QWidget* m_walletSection = nullptr;
+    QCheckBox* m_toggle = nullptr;
+    QLabel* m_pickerLabel = nullptr;
+    QComboBox* m_wallet = nullptr;
+    QLabel* m_footer = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,168 @@
+#include "AccessibleTree.h"
+#include "DebtsTestUtil.h"
+
+#include "core/model/Clock.h"
+#include "gui/debts/DebtCard.h"
+#include "gui/debts/DebtColumn.h"
+#include "gui/debts/DebtsPage.h"
+#include "gui/debts/DebtsView.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Pages.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/StatTile.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using test::debt;
+using test::utc;
+
+namespace {
+
+QStringList titles(DebtColumn* column)
+{
+    QStringList out;
+    for (DebtCard* card : column->cards())
+        out << card->titleText();
+    return out;
+}
+
+QAction* menuAction(DebtCard* card, const QString& text)
+{
+    for (QAction* a : card->menu()->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class DebtsPageTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 6, 10, 15)};
+    test::TempStore store;
+};
+
+TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
+{
+    DebtsView view(*store);
+    EXPECT_FALSE(view.emptyHint()->isHidden());
+    EXPECT_TRUE(view.columnsArea()->isHidden());
+    EXPECT_EQ(view.emptyHint()->text(),
+              QStringLiteral("No debts tracked.\nAdd a car loan or money you borrowed under \"I Owe\", and money "
+                             "you've lent under \"Owed To Me\"."));
+    for (StatCard* card : {view.iOweCard(), view.owedToMeCard(), view.netCard()})
+        EXPECT_EQ(card->value(), QStringLiteral("$0.00"));
+    EXPECT_TRUE(view.netIsPositive());
+}
+
+TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
+{
+    store->edit([](AppData& d) {
+        d.debts = {debt("A", DebtKind::IOwe, 100, {}, true), debt("B", DebtKind::IOwe, 100, {30}),
+                   debt("C", DebtKind::OwedToMe, 40), debt("D", DebtKind::IOwe, 50)};
+    });
+    DebtsView view(*store);
+    EXPECT_TRUE(view.emptyHint()->isHidden());
+    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"B", "D", "A"}));
+    EXPECT_EQ(titles(view.owedToMeColumn()), QStringList({"C"}));
+    EXPECT_EQ(view.iOweColumn()->countText(), QStringLiteral("3"));
+    EXPECT_EQ(view.iOweCard()->value(), QStringLiteral("$120.00"));
+    EXPECT_EQ(view.owedToMeCard()->value(), QStringLiteral("$40.00"));
+    EXPECT_EQ(view.netCard()->value(), QStringLiteral("-$80.00"));
+    EXPECT_FALSE(view.netIsPositive());
+
+    // Settling from the card's menu moves the card to the bottom and out of the totals.
+    DebtCard* b = view.iOweColumn()->cards().at(0);
+    ASSERT_NE(menuAction(b, QStringLiteral("Mark settled")), nullptr);
+    menuAction(b, QStringLiteral("Mark settled"))->trigger();
+    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"D", "A", "B"}));
+    EXPECT_EQ(view.iOweCard()->value(), QStringLiteral("$50.00"));
+    EXPECT_TRUE(store->data().debts.at(1).settled);
+
+    // Delete removes the card and its share at once; equal totals give a green zero.
+    DebtCard* d = view.iOweColumn()->cards().at(0);
+    menuAction(d, QStringLiteral("Delete"))->trigger();
+    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"A", "B"}));
+    EXPECT_EQ(store->data().debts.size(), 3);
+    store->edit([](AppData& data) { data.debts[2].principal = 0; });
+    EXPECT_EQ(view.netCard()->value(), QStringLiteral("$0.00"));
+    EXPECT_TRUE(view.netIsPositive());
+}
+
+TEST_F(DebtsPageTest, OneDirectionOnlyShowsTheOtherColumnsEmptyTextWithoutACount)
+{
+    store->edit([](AppData& d) { d.debts = {debt("Lent", DebtKind::OwedToMe, 10)}; });
+    DebtsView view(*store);
+    EXPECT_TRUE(view.iOweColumn()->showsEmptyText());
+    EXPECT_EQ(view.iOweColumn()->countText(), QString());
+    EXPECT_FALSE(view.owedToMeColumn()->showsEmptyText());
+    EXPECT_EQ(view.owedToMeColumn()->countText(), QStringLiteral("1"));
+
+    store->edit([](AppData& d) { d.debts[0].kind = DebtKind::IOwe; });
+    EXPECT_TRUE(view.owedToMeColumn()->showsEmptyText());
+    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"Lent"}));
+}
+
+TEST_F(DebtsPageTest, ActionsOnADebtDeletedMeanwhileWriteNothing)
+{
+    store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
+    DebtsView view(*store);
+    const Debt gone = debt("Gone", DebtKind::IOwe, 10);
+    const quint64 revision = store->revision();
+    view.toggleSettled(gone);
+    view.deleteDebt(gone);
+    EXPECT_EQ(store->revision(), revision);
+}
+
+TEST_F(DebtsPageTest, ATransactionChangeDoesNotRedrawTheCards)
+{
+    store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
+    DebtsView view(*store);
+    DebtCard* card = view.iOweColumn()->cards().at(0);
+    Transaction t;
+    t.amount = 5;
+    store->add(t);
+    EXPECT_EQ(view.iOweColumn()->cards().at(0), card);
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].title = QStringLiteral("Renamed"); });
+    EXPECT_EQ(view.iOweColumn()->cards().at(0), card) << "cards are refilled, not rebuilt";
+    EXPECT_EQ(card->titleText(), QStringLiteral("Renamed"));
+}
+
+TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
+{
+    store->edit([](AppData& d) {
+        Debt plan = debt("Car", DebtKind::IOwe, 1000, {100});
+        plan.isInstallment = true;
+        plan.installmentAmount = 100;
+        plan.dueDate = utc(2026, 1, 1);
+        d.debts = {plan, debt("Lent", DebtKind::OwedToMe, 20, {}, true)};
+    });
+    PageRegistry::clearForTesting();
+    registerDebtsPage();
+    {
+        MainWindow window(*store, MainWindow::Options{});
+        window.select(Section::Debts);
+        auto* view = qobject_cast<DebtsView*>(window.currentPage());
+        ASSERT_NE(view, nullptr);
+        window.show();
+        test::settle();
+        EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
+        for (QWidget* sheet :
+             std::initializer_list<QWidget*>{view->openAdd(), view->openPayment(store->data().debts.at(0)),
+                                             view->openHistory(store->data().debts.at(0))}) {
+            test::settle();
+            EXPECT_EQ(test::unnamedControls(sheet).join(QStringLiteral("; ")).toStdString(), "")
+                << sheet->objectName().toStdString();
+            sheet->close();
+        }
+    }
+    PageRegistry::clearForTesting();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TempStore.h"
+
+#include "core/model/AppData.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
+
+namespace kv::test {
+
+inline QDateTime utc(int y, int m, int d, int h = 12, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
+}
+
+inline DebtPayment payment(double amount, const QDateTime& date = utc(2026, 3, 1), const QString& note = {})
+{
+    DebtPayment p;
+    p.amount = amount;
+    p.date = date;
+    p.note = note;
+    return p;
+}
+
+inline Debt debt(const QString& title, DebtKind kind, double principal, const QList<double>& payments = {},
+                 bool settled = false)
+{
+    Debt d;
+    d.title = title;
+    d.counterparty = QStringLiteral("Bank");
+    d.kind = kind;
+    d.principal = principal;
+    d.currency = QStringLiteral("USD");
+    d.settled = settled;
+    for (double amount : payments)
+        d.payments.append(payment(amount));
+    return d;
+}
+
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace kv::test
