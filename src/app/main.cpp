@@ -1,4 +1,5 @@
 #include "gui/shell/ShellApp.h"
+#include "gui/planning/PlanningPages.h"
 #include "gui/transactions/TransactionsPage.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     // Screens of the later folders register their page factories here (kv::PageRegistry) before
     // the window is built; a section without one shows its title.
     kv::registerTransactionsPage();
+    kv::registerPlanningPages();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

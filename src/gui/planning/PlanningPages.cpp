@@ -1,0 +1,17 @@
+#include "gui/planning/PlanningPages.h"
+
+#include "gui/planning/budgets/BudgetsPage.h"
+#include "gui/planning/recurring/RecurringPage.h"
+#include "gui/shell/Pages.h"
+
+namespace kv {
+
+void registerPlanningPages()
+{
+    PageRegistry::registerPage(Section::Budgets,
+                               [](AppStore& store, QWidget* parent) { return new BudgetsPage(store, parent); });
+    PageRegistry::registerPage(Section::Recurring,
+                               [](AppStore& store, QWidget* parent) { return new RecurringPage(store, parent); });
+}
+
+} // namespace kv
