@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -28,8 +29,19 @@ PlanningEditor::PlanningEditor(const QString& heading, bool isNew, const QSize& 
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
     m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    bodyLayout()->addLayout(m_form);
-    bodyLayout()->addStretch(1);
+    // The form scrolls inside the sheet's fixed size when it grows (a long description, a larger font).
+    auto* scroll = new QScrollArea(body());
+    scroll->setObjectName(QStringLiteral("editorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget(scroll);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addLayout(m_form);
+    holderLayout->addStretch(1);
+    scroll->setWidget(holder);
+    bodyLayout()->addWidget(scroll, 1);
     connect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(primaryButton(), &QPushButton::clicked, this, [this] {
         if (!isPrimaryEnabled())

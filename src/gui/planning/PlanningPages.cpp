@@ -1,6 +1,7 @@
 #include "gui/planning/PlanningPages.h"
 
 #include "gui/planning/budgets/BudgetsPage.h"
+#include "gui/planning/goals/GoalsPage.h"
 #include "gui/planning/recurring/RecurringPage.h"
 #include "gui/shell/Pages.h"
 
@@ -12,6 +13,8 @@ void registerPlanningPages()
                                [](AppStore& store, QWidget* parent) { return new BudgetsPage(store, parent); });
     PageRegistry::registerPage(Section::Recurring,
                                [](AppStore& store, QWidget* parent) { return new RecurringPage(store, parent); });
+    PageRegistry::registerPage(Section::Goals,
+                               [](AppStore& store, QWidget* parent) { return new GoalsPage(store, parent); });
 }
 
 } // namespace kv
