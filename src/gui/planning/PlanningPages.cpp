@@ -3,6 +3,7 @@
 #include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/planning/goals/GoalsPage.h"
 #include "gui/planning/recurring/RecurringPage.h"
+#include "gui/planning/wishlist/WishlistPage.h"
 #include "gui/shell/Pages.h"
 
 namespace kv {
@@ -15,6 +16,8 @@ void registerPlanningPages()
                                [](AppStore& store, QWidget* parent) { return new RecurringPage(store, parent); });
     PageRegistry::registerPage(Section::Goals,
                                [](AppStore& store, QWidget* parent) { return new GoalsPage(store, parent); });
+    PageRegistry::registerPage(Section::Wishlist,
+                               [](AppStore& store, QWidget* parent) { return new WishlistPage(store, parent); });
 }
 
 } // namespace kv
