@@ -44,12 +44,12 @@ BudgetRow::BudgetRow(QWidget* parent)
     : PlanningRow(parent)
     , m_badge(new CategoryBadge(QString(), 30, this))
     , m_name(Labels::body(QString(), this))
-    , m_rollover(symbolLabel(QStringLiteral("arrow.uturn.forward"), Theme::secondaryLabel(), 11,
+    , m_rollover(symbolLabel(QStringLiteral("arrow.clockwise"), Theme::secondaryLabel(), 11,
                              QStringLiteral("Rolls over unspent money"), this))
     , m_note(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
     , m_bar(new ProgressBar(0, Theme::positive(), 7, this))
     , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
-    , m_warning(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), Theme::negative(), 12,
+    , m_warning(symbolLabel(QStringLiteral("exclamationmark.triangle"), Theme::negative(), 12,
                             QStringLiteral("Limit reached"), this))
     , m_caption(Labels::caption(QString(), this))
 {

@@ -48,10 +48,10 @@ RecurringSummaryCard::RecurringSummaryCard(QWidget* parent)
     addStat(stats, QStringLiteral("Bills / yr"), QStringLiteral("statBillsYear"));
     column->addLayout(stats);
     m_next->setObjectName(QStringLiteral("nextDue"));
-    m_nextRow = symbolLine(QStringLiteral("calendar.badge.clock"), m_next, this);
+    m_nextRow = symbolLine(QStringLiteral("clock"), m_next, this);
     column->addWidget(m_nextRow);
     m_insight->setObjectName(QStringLiteral("insight"));
-    m_insightRow = symbolLine(QStringLiteral("lightbulb"), m_insight, this);
+    m_insightRow = symbolLine(QStringLiteral("info.circle"), m_insight, this);
     column->addWidget(m_insightRow);
 }
 

@@ -70,8 +70,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->addWidget(m_image, 0, 0);
     auto* expand = new QLabel(m_band);
-    expand->setPixmap(
-        icons::pixmap(QStringLiteral("arrow.up.left.and.arrow.down.right"), 12, Theme::label(), devicePixelRatioF()));
+    expand->setPixmap(icons::pixmap(QStringLiteral("arrow.up.right"), 12, Theme::label(), devicePixelRatioF()));
     expand->setContentsMargins(5, 5, 5, 5);
     bandLayout->addWidget(expand, 0, 0, Qt::AlignTop | Qt::AlignRight);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);

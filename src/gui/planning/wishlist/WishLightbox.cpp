@@ -83,7 +83,7 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     }
 
     if (const std::optional<QUrl> link = openableLink(item.url)) {
-        m_openLink = new QPushButton(icons::icon(QStringLiteral("safari")), QStringLiteral("Open link"), this);
+        m_openLink = new QPushButton(icons::icon(QStringLiteral("globe")), QStringLiteral("Open link"), this);
         m_openLink->setObjectName(QStringLiteral("openLinkButton"));
         m_openLink->setAutoDefault(false);
         connect(m_openLink, &QPushButton::clicked, this, [url = *link] { links::open(url); });

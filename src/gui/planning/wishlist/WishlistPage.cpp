@@ -145,7 +145,8 @@ bool WishlistPage::redraw()
 void WishlistPage::resizeEvent(QResizeEvent* event)
 {
     PlanningPage::resizeEvent(event);
-    const int width = scrollArea()->viewport()->width() - 32;
+    // The page's width less its margins, the scroll bar and the grid's own padding.
+    const int width = event->size().width() - 2 * 24 - 16 - 32;
     rows()->setColumns(std::max(1, (width + kGap) / (kMinCardWidth + kGap)));
 }
 
