@@ -1,4 +1,5 @@
 #include "gui/debts/DebtsPage.h"
+#include "gui/planning/PlanningPages.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     // the window is built; a section without one shows its title.
     kv::registerTransactionsPage();
     kv::registerDebtsPage();
+    kv::registerPlanningPages();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

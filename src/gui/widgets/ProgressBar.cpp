@@ -48,6 +48,14 @@ void ProgressBar::setFraction(double fraction)
     m_animation->start();
 }
 
+void ProgressBar::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 qreal ProgressBar::targetFillWidth() const
 {
     return width() * clampedFraction(m_fraction);

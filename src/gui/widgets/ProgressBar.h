@@ -20,6 +20,8 @@ public:
     static double clampedFraction(double fraction);
 
     double fraction() const { return m_fraction; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
     void setFraction(double fraction);
     // Width of the fill once any animation has finished.
     qreal targetFillWidth() const;

@@ -31,7 +31,8 @@ def test_sidebar_lists_the_fourteen_sections(session):
     app.click(app.find("list item", "Goals", within=sidebar))
     app.wait_until(lambda: app.has_state(app.find("list item", "Goals", within=sidebar), "selected"),
                    what="Goals to be selected")
-    app.find("label", "Goals", within=app.find("frame", "Quorb"))
+    # The page's own title: "Savings Goals" once the goals page is in, "Goals" on a placeholder.
+    app.find("label", re.compile(r"\bGoals$"), within=app.find("frame", "Quorb"))
     app.stop()
 
 

@@ -1,0 +1,76 @@
+#include "gui/planning/PlanningPage.h"
+
+#include "core/store/AppStore.h"
+#include "gui/planning/PlanningRow.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/Theme.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+PlanningPage::PlanningPage(AppStore& store, const QString& title, const QString& emptyText, DocumentChange::Parts parts,
+                           QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_header(new PageHeader(title, this))
+    , m_stack(new QStackedWidget(this))
+    , m_empty(new EmptyHint(emptyText, m_stack))
+    , m_scroll(new QScrollArea(m_stack))
+    , m_rows(new RowColumn)
+    , m_parts(parts)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Theme::margins(Theme::Spacing::L));
+    column->setSpacing(Theme::spacing(Theme::Spacing::M));
+    column->addWidget(m_header);
+    column->addWidget(m_stack, 1);
+
+    m_empty->setObjectName(QStringLiteral("emptyHint"));
+    m_stack->addWidget(m_empty);
+    m_scroll->setObjectName(QStringLiteral("planningScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(m_rows);
+    holderLayout->addStretch(1);
+    m_scroll->setWidget(holder);
+    m_stack->addWidget(m_scroll);
+
+    connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(m_parts))
+            refresh();
+    });
+}
+
+bool PlanningPage::showsEmptyHint() const
+{
+    return m_stack->currentWidget() == m_empty;
+}
+
+void PlanningPage::refresh()
+{
+    const bool any = redraw();
+    m_stack->setCurrentWidget(any ? static_cast<QWidget*>(m_scroll) : m_empty);
+}
+
+QPushButton* PlanningPage::addAction(const QString& symbol, const QString& text, const QString& objectName,
+                                     const QString& help)
+{
+    auto* button = new QPushButton(icons::icon(symbol), text, m_header);
+    button->setObjectName(objectName);
+    if (!help.isEmpty())
+        button->setToolTip(help);
+    m_header->addActionWidget(button);
+    return button;
+}
+
+} // namespace kv

@@ -1,0 +1,95 @@
+#include "gui/planning/budgets/BudgetsPage.h"
+
+#include "core/finance/Money.h"
+#include "core/finance/PlanningFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/planning/budgets/BudgetEditorSheet.h"
+#include "gui/planning/budgets/BudgetRow.h"
+
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+BudgetsPage::Opener& importOpener()
+{
+    static BudgetsPage::Opener opener;
+    return opener;
+}
+
+} // namespace
+
+BudgetsPage::BudgetsPage(AppStore& store, QWidget* parent)
+    : PlanningPage(store, QStringLiteral("Budgets"), emptyText(),
+                   DocumentChange::Budgets | DocumentChange::Transactions | DocumentChange::FxRates |
+                       DocumentChange::Settings,
+                   parent)
+{
+    setObjectName(QStringLiteral("budgetsPage"));
+    m_import =
+        addAction(QStringLiteral("wand.and.stars"), QStringLiteral("AI Import"), QStringLiteral("aiImportButton"),
+                  QStringLiteral("Upload a spreadsheet or paste a Google Sheet link and let AI build budgets"));
+    m_add = addAction(QStringLiteral("plus"), QStringLiteral("Add Budget"), QStringLiteral("addBudgetButton"));
+    connect(m_import, &QPushButton::clicked, this, [this] {
+        if (importOpener())
+            importOpener()(m_store, this);
+    });
+    connect(m_add, &QPushButton::clicked, this, &BudgetsPage::openNew);
+    refresh();
+}
+
+QString BudgetsPage::emptyText()
+{
+    return QStringLiteral("No budgets yet.\nSet a monthly limit per category \u2014 whole-category or by subcategory "
+                          "\u2014 and track how you're doing. You can also import a spreadsheet with AI.");
+}
+
+void BudgetsPage::setImportAssistantOpener(Opener opener)
+{
+    importOpener() = std::move(opener);
+}
+
+BudgetRow* BudgetsPage::row(int index) const
+{
+    return static_cast<BudgetRow*>(rows()->rowAt(index));
+}
+
+void BudgetsPage::openNew()
+{
+    m_editor.show([this] { return new BudgetEditorSheet(m_store, BudgetEditorSheet::newBudget(), true, this); });
+}
+
+void BudgetsPage::openEdit(const QUuid& id)
+{
+    for (const Budget& b : m_store.data().budgets) {
+        if (b.id == id) {
+            m_editor.show([&] { return new BudgetEditorSheet(m_store, b, false, this); });
+            return;
+        }
+    }
+}
+
+bool BudgetsPage::redraw()
+{
+    const QList<planning::BudgetLine> lines = planning::budgetLines(m_store.data());
+    const QString symbol = money::baseSymbol(m_store.data());
+    m_ids.clear();
+    for (const auto& line : lines)
+        m_ids.append(line.budget.id);
+    rows()->arrange(
+        m_ids,
+        [this](int index) {
+            auto* row = new BudgetRow;
+            const QUuid id = m_ids.at(index);
+            connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
+            connect(row, &PlanningRow::deleteRequested, this, [this, id] {
+                m_store.edit(DocumentChange::Budgets, [&](AppData& data) { planning::removeRecord(data.budgets, id); });
+            });
+            return row;
+        },
+        [&](QWidget* row, int index) { static_cast<BudgetRow*>(row)->setLine(lines.at(index), symbol); });
+    return !lines.isEmpty();
+}
+
+} // namespace kv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gui/planning/PlanningPage.h"
+#include "gui/planning/budgets/BudgetEditorSheet.h"
+#include "gui/widgets/OpenOnce.h"
+
+#include <functional>
+
+namespace kv {
+
+class BudgetRow;
+
+// The Budgets page: one row per budget in the order of this month's usage, with what is left or
+// over against the effective limit; "AI Import" and "Add Budget" in the title row.
+class BudgetsPage : public PlanningPage
+{
+    Q_OBJECT
+
+public:
+    explicit BudgetsPage(AppStore& store, QWidget* parent = nullptr);
+
+    static QString emptyText();
+    // The spreadsheet import assistant lives in another section's folder; the application hands
+    // its opener in here. Without one "AI Import" opens nothing.
+    using Opener = std::function<void(AppStore& store, QWidget* parent)>;
+    static void setImportAssistantOpener(Opener opener);
+
+    BudgetRow* row(int index) const;
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* importButton() const { return m_import; }
+    BudgetEditorSheet* openEditor() const { return m_editor.current(); }
+
+    void openNew();
+    void openEdit(const QUuid& id);
+
+protected:
+    bool redraw() override;
+
+private:
+    QPushButton* m_import;
+    QPushButton* m_add;
+    OpenOnce<BudgetEditorSheet> m_editor;
+    QList<QUuid> m_ids;
+};
+
+} // namespace kv

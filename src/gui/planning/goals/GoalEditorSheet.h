@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/planning/PlanningEditor.h"
+
+class QCheckBox;
+
+namespace kv {
+
+class CalendarPickerField;
+class CurrencyPicker;
+
+// Adds a savings goal or changes one: name, target in the goal's currency, saved so far, an
+// optional target date with the recurring flag and the monthly suggestion, and the description.
+// "Add"/"Save" stays off while the name is empty or the target is 0 or less.
+class GoalEditorSheet : public PlanningEditor
+{
+    Q_OBJECT
+
+public:
+    GoalEditorSheet(AppStore& store, SavingsGoal goal, bool isNew, QWidget* parent = nullptr);
+
+    // What "Add Goal" starts from: "Emergency Fund" in USD, nothing saved, no date.
+    static SavingsGoal newGoal();
+
+    const SavingsGoal& goal() const { return m_goal; }
+    bool hasTarget() const { return m_hasTarget; }
+    QDateTime targetDate() const { return m_targetDate; }
+    QLineEdit* nameField() const { return m_name; }
+    MoneyField* targetField() const { return m_target; }
+    MoneyField* savedField() const { return m_saved; }
+    CurrencyPicker* currencyPicker() const { return m_currency; }
+    QCheckBox* targetToggle() const { return m_targetToggle; }
+    CalendarPickerField* reachByField() const { return m_reachBy; }
+    QCheckBox* recurringToggle() const { return m_recurring; }
+    QLabel* suggestionLabel() const { return m_suggestion; }
+    DescriptionSection* description() const { return m_description; }
+
+    void setReachBy(const QDateTime& date);
+
+protected:
+    void confirm() override;
+
+private:
+    void refresh();
+
+    AppStore& m_store;
+    SavingsGoal m_goal;
+    bool m_hasTarget = false;
+    QDateTime m_targetDate;
+    QLineEdit* m_name;
+    MoneyField* m_target;
+    CurrencyPicker* m_currency;
+    MoneyField* m_saved;
+    QCheckBox* m_targetToggle;
+    CalendarPickerField* m_reachBy;
+    QCheckBox* m_recurring;
+    QWidget* m_suggestionRow;
+    QLabel* m_suggestion;
+    DescriptionSection* m_description;
+};
+
+} // namespace kv

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/planning/PlanningRow.h"
+
+#include <optional>
+
+class QLabel;
+
+namespace kv {
+
+class Pill;
+class ProgressBar;
+class Ring;
+
+// One savings goal: ring, name (with the recurring mark), saved / target in the goal's own
+// currency, the bar, "by <date>" with the status pill, and the description.
+class GoalRow : public PlanningRow
+{
+    Q_OBJECT
+
+public:
+    explicit GoalRow(QWidget* parent = nullptr);
+
+    void setGoal(const SavingsGoal& goal);
+
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* amountsLabel() const { return m_amounts; }
+    QLabel* dateLabel() const { return m_date; }
+    QLabel* descriptionLabel() const { return m_desc; }
+    // The status pill's text, or none while no pill shows.
+    std::optional<QString> pillText() const;
+    Pill* pill() const { return m_pill; }
+    bool showsRecurringMark() const;
+
+private:
+    Ring* m_ring;
+    QLabel* m_name;
+    QLabel* m_recurring;
+    QLabel* m_amounts;
+    ProgressBar* m_bar;
+    QWidget* m_dateLine;
+    QLabel* m_date;
+    Pill* m_pill;
+    QLabel* m_desc;
+    std::optional<SavingsGoal> m_goal;
+};
+
+} // namespace kv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "gui/planning/PlanningPage.h"
+#include "gui/planning/goals/GoalEditorSheet.h"
+#include "gui/widgets/OpenOnce.h"
+
+namespace kv {
+
+class GoalRow;
+
+// The Savings Goals page: one row per goal in stored order; "Add Goal" in the title row.
+class GoalsPage : public PlanningPage
+{
+    Q_OBJECT
+
+public:
+    explicit GoalsPage(AppStore& store, QWidget* parent = nullptr);
+
+    static QString emptyText();
+
+    GoalRow* row(int index) const;
+    QPushButton* addButton() const { return m_add; }
+    GoalEditorSheet* openEditor() const { return m_editor.current(); }
+
+    void openNew();
+    void openEdit(const QUuid& id);
+
+protected:
+    bool redraw() override;
+
+private:
+    QPushButton* m_add;
+    OpenOnce<GoalEditorSheet> m_editor;
+    QList<QUuid> m_ids;
+};
+
+} // namespace kv

@@ -1,0 +1,122 @@
+#include "gui/planning/recurring/RecurringEditorSheet.h"
+
+#include "core/finance/PlanningFigures.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace kv {
+
+RecurringEditorSheet::RecurringEditorSheet(AppStore& store, RecurringRule rule, bool isNew, QWidget* parent)
+    : PlanningEditor(isNew ? QStringLiteral("Add Recurring") : QStringLiteral("Edit Recurring"), isNew, QSize(420, 460),
+                     parent)
+    , m_store(store)
+    , m_rule(std::move(rule))
+{
+    setObjectName(QStringLiteral("recurringEditor"));
+    m_name = addTextRow(QStringLiteral("Name"), m_rule.name, QStringLiteral("nameField"));
+
+    QStringList types;
+    for (TxType t : allTxTypes())
+        types << toString(t);
+    m_type = new SegmentedControl(QStringLiteral("Type"), types, body());
+    m_type->setObjectName(QStringLiteral("typeControl"));
+    m_type->setCurrentIndex(int(allTxTypes().indexOf(m_rule.type)));
+    form()->addRow(QStringLiteral("Type"), m_type);
+
+    m_amount = addMoneyRow(QStringLiteral("Amount"), m_rule.amount, QStringLiteral("amountField"));
+
+    m_category = new QComboBox(body());
+    m_category->setObjectName(QStringLiteral("categoryPicker"));
+    m_category->setAccessibleDescription(QStringLiteral("Category"));
+    form()->addRow(QStringLiteral("Category"), m_category);
+
+    m_frequency = new QComboBox(body());
+    m_frequency->setObjectName(QStringLiteral("frequencyPicker"));
+    m_frequency->setAccessibleDescription(QStringLiteral("Frequency"));
+    for (RecurFrequency f : allRecurFrequencies())
+        m_frequency->addItem(toString(f), int(f));
+    m_frequency->setCurrentIndex(m_frequency->findData(int(m_rule.frequency)));
+    form()->addRow(QStringLiteral("Frequency"), m_frequency);
+
+    m_next = new CalendarPickerField(QStringLiteral("Next occurrence"), m_rule.nextDate, body());
+    m_next->setObjectName(QStringLiteral("nextField"));
+    form()->addRow(m_next);
+
+    fillCategories();
+
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_rule.name = text;
+        refresh();
+    });
+    connect(m_type, &SegmentedControl::activated, this,
+            [this](int index) { setType(allTxTypes().value(index, TxType::Expense)); });
+    connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        m_rule.amount = value;
+        refresh();
+    });
+    connect(m_category, &QComboBox::activated, this,
+            [this](int index) { m_rule.category = m_category->itemData(index).toString(); });
+    connect(m_frequency, &QComboBox::activated, this, [this](int index) {
+        m_rule.frequency = static_cast<RecurFrequency>(m_frequency->itemData(index).toInt());
+    });
+    connect(m_next, &CalendarPickerField::dateChanged, this, [this](const QDateTime& date) { m_rule.nextDate = date; });
+    refresh();
+}
+
+RecurringRule RecurringEditorSheet::newRule()
+{
+    RecurringRule r;
+    r.id = QUuid::createUuid();
+    r.name.clear();
+    r.amount = 0;
+    r.type = TxType::Expense;
+    r.category = QStringLiteral("Bills");
+    r.frequency = RecurFrequency::Monthly;
+    r.nextDate = Clock::now();
+    r.enabled = true;
+    return r;
+}
+
+void RecurringEditorSheet::setType(TxType type)
+{
+    if (type == m_rule.type)
+        return;
+    m_rule.type = type;
+    m_type->setCurrentIndex(int(allTxTypes().indexOf(type)));
+    m_rule.category = planning::categoryForType(m_store.data(), type, m_rule.category);
+    fillCategories();
+}
+
+void RecurringEditorSheet::fillCategories()
+{
+    m_category->clear();
+    for (const QString& name : planning::categoriesForType(m_store.data(), m_rule.type))
+        m_category->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+    // A category outside the list (hidden since) matches no entry and is kept as it is.
+    m_category->setCurrentIndex(m_category->findData(m_rule.category));
+}
+
+void RecurringEditorSheet::refresh()
+{
+    setPrimaryEnabled(!m_rule.name.isEmpty() && m_rule.amount > 0);
+}
+
+void RecurringEditorSheet::confirm()
+{
+    const RecurringRule rule = m_rule;
+    const bool isNew = this->isNew();
+    if (!isNew && std::none_of(m_store.data().recurring.cbegin(), m_store.data().recurring.cend(),
+                               [&](const RecurringRule& r) { return r.id == rule.id; }))
+        return;
+    m_store.edit(DocumentChange::Recurring, [&](AppData& data) { planning::storeRecord(data.recurring, rule, isNew); });
+}
+
+} // namespace kv

@@ -1,0 +1,109 @@
+#include "gui/planning/recurring/RecurringPage.h"
+
+#include "core/finance/Money.h"
+#include "core/finance/PlanningFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/planning/recurring/RecurringEditorSheet.h"
+#include "gui/planning/recurring/RecurringRow.h"
+#include "gui/planning/recurring/RecurringSummaryCard.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kv {
+
+RecurringPage::RecurringPage(AppStore& store, QWidget* parent)
+    : PlanningPage(store, QStringLiteral("Recurring"), emptyText(),
+                   DocumentChange::Recurring | DocumentChange::Transactions | DocumentChange::FxRates |
+                       DocumentChange::Settings | DocumentChange::Rules,
+                   parent)
+    , m_summary(new RecurringSummaryCard)
+{
+    setObjectName(QStringLiteral("recurringPage"));
+    m_postDue = addAction(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Post Due Now"),
+                          QStringLiteral("postDueButton"), QStringLiteral("Post any recurring items that are due"));
+    m_add = addAction(QStringLiteral("plus"), QStringLiteral("Add"), QStringLiteral("addRecurringButton"));
+    // The summary leads the list, above the rows, and scrolls with them.
+    auto* holder = scrollArea()->widget();
+    static_cast<QVBoxLayout*>(holder->layout())->insertWidget(0, m_summary);
+    connect(m_postDue, &QPushButton::clicked, this, [this] { m_store.processRecurring(); });
+    connect(m_add, &QPushButton::clicked, this, &RecurringPage::openNew);
+    refresh();
+}
+
+QString RecurringPage::emptyText()
+{
+    return QStringLiteral("No recurring items.\nAdd rent, salary, subscriptions\u2026 and they'll be posted "
+                          "automatically when due.");
+}
+
+RecurringRow* RecurringPage::row(int index) const
+{
+    return static_cast<RecurringRow*>(rows()->rowAt(index));
+}
+
+void RecurringPage::openNew()
+{
+    m_editor.show([this] { return new RecurringEditorSheet(m_store, RecurringEditorSheet::newRule(), true, this); });
+}
+
+void RecurringPage::openEdit(const QUuid& id)
+{
+    for (const RecurringRule& r : m_store.data().recurring) {
+        if (r.id == id) {
+            m_editor.show([&] { return new RecurringEditorSheet(m_store, r, false, this); });
+            return;
+        }
+    }
+}
+
+void RecurringPage::setEnabled(const QUuid& id, bool enabled)
+{
+    const auto& list = m_store.data().recurring;
+    if (std::none_of(list.cbegin(), list.cend(), [&](const RecurringRule& r) { return r.id == id; })) {
+        refresh(); // the switch goes back to what is stored
+        return;
+    }
+    m_store.edit(DocumentChange::Recurring, [&](AppData& data) {
+        for (RecurringRule& r : data.recurring) {
+            if (r.id == id) {
+                r.enabled = enabled;
+                break;
+            }
+        }
+    });
+}
+
+bool RecurringPage::redraw()
+{
+    const AppData& data = m_store.data();
+    const RecurringSummary summary = RecurringPosting::recurringSummary(data);
+    const QString symbol = money::baseSymbol(data);
+    m_summary->setSummary(summary, symbol);
+    m_ids.clear();
+    for (const RecurringRule& r : data.recurring)
+        m_ids.append(r.id);
+    rows()->arrange(
+        m_ids,
+        [this](int index) {
+            auto* row = new RecurringRow;
+            const QUuid id = m_ids.at(index);
+            connect(row, &RecurringRow::enabledToggled, this, [this, id](bool on) { setEnabled(id, on); });
+            connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
+            connect(row, &PlanningRow::deleteRequested, this, [this, id] {
+                m_store.edit(DocumentChange::Recurring, [&](AppData& d) { planning::removeRecord(d.recurring, id); });
+            });
+            return row;
+        },
+        [&](QWidget* row, int index) {
+            const RecurringRule& r = data.recurring.at(index);
+            static_cast<RecurringRow*>(row)->setContent({r, planning::recurringDetailLine(r),
+                                                         planning::recurringAmountText(r, symbol),
+                                                         planning::recurringShare(data, r, summary)});
+        });
+    m_summary->setVisible(!data.recurring.isEmpty());
+    return !data.recurring.isEmpty();
+}
+
+} // namespace kv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gui/planning/PlanningPage.h"
+#include "gui/planning/recurring/RecurringEditorSheet.h"
+#include "gui/widgets/OpenOnce.h"
+
+namespace kv {
+
+class RecurringRow;
+class RecurringSummaryCard;
+
+// The Recurring page: the summary card, then one row per item in stored order with its switch,
+// figures and share; "Post Due Now" and "Add" in the title row.
+class RecurringPage : public PlanningPage
+{
+    Q_OBJECT
+
+public:
+    explicit RecurringPage(AppStore& store, QWidget* parent = nullptr);
+
+    static QString emptyText();
+
+    RecurringSummaryCard* summaryCard() const { return m_summary; }
+    RecurringRow* row(int index) const;
+    QPushButton* postDueButton() const { return m_postDue; }
+    QPushButton* addButton() const { return m_add; }
+    RecurringEditorSheet* openEditor() const { return m_editor.current(); }
+
+    void openNew();
+    void openEdit(const QUuid& id);
+
+protected:
+    bool redraw() override;
+
+private:
+    void setEnabled(const QUuid& id, bool enabled);
+
+    QPushButton* m_postDue;
+    QPushButton* m_add;
+    RecurringSummaryCard* m_summary;
+    OpenOnce<RecurringEditorSheet> m_editor;
+    QList<QUuid> m_ids;
+};
+
+} // namespace kv

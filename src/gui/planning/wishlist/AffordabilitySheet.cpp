@@ -1,0 +1,48 @@
+#include "gui/planning/wishlist/AffordabilitySheet.h"
+
+#include "gui/planning/wishlist/InlineMarkdown.h"
+#include "gui/widgets/Links.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kv {
+
+AffordabilitySheet::AffordabilitySheet(const QString& title, const QString& answer, QWidget* parent)
+    : SheetDialog(title, QStringLiteral("Done"), parent)
+    , m_answer(answer)
+    , m_label(new QLabel)
+{
+    setObjectName(QStringLiteral("affordabilitySheet"));
+    setFixedSize(520, 420);
+    setHeadingSymbol(QStringLiteral("sparkles"));
+    setHeadingAlignment(Qt::AlignLeft);
+    cancelButton()->hide();
+    primaryButton()->setObjectName(QStringLiteral("doneButton"));
+
+    // Rich text made only by the inline renderer, which escapes everything it does not itself add.
+    m_label->setObjectName(QStringLiteral("affordabilityAnswer"));
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setText(markdown::inlineToHtml(answer));
+    m_label->setAccessibleName(answer);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                     Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_label->setOpenExternalLinks(false);
+    connect(m_label, &QLabel::linkActivated, this, [](const QString& link) { links::open(QUrl(link)); });
+
+    auto* scroll = new QScrollArea(body());
+    scroll->setObjectName(QStringLiteral("affordabilityScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_label);
+    bodyLayout()->addWidget(scroll, 1);
+    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace kv

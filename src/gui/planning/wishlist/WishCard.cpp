@@ -1,0 +1,219 @@
+#include "gui/planning/wishlist/WishCard.h"
+
+#include "core/finance/PlanningFigures.h"
+#include "core/finance/WishFigures.h"
+#include "core/model/DateHelpers.h"
+#include "gui/planning/wishlist/WishLightbox.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/StoredImage.h"
+#include "gui/widgets/Theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+void capLines(QLabel* label, int lines)
+{
+    label->setWordWrap(true);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+}
+
+} // namespace
+
+WishCard::WishCard(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_band(new QWidget(this))
+    , m_image(new StoredImage(store, QString(), 0, 10, m_band))
+    , m_title(Labels::heading(QString(), this))
+    , m_menu(new QToolButton(this))
+    , m_price(Labels::body(QString(), this))
+    , m_bar(new ProgressBar(0, Theme::violet(), 7, this))
+    , m_saved(Labels::caption(QString(), this))
+    , m_date(Labels::caption(QString(), this))
+    , m_addField(new QLineEdit(this))
+    , m_add(new QPushButton(QStringLiteral("Add"), this))
+    , m_afford(new BusyButton(icons::icon(QStringLiteral("sparkles")), QStringLiteral("Afford?"), this))
+    , m_desc(Labels::caption(QString(), this))
+    , m_note(Labels::caption(QString(), this))
+{
+    setObjectName(QStringLiteral("wishCard"));
+    setMinimumWidth(280);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    m_band->setObjectName(QStringLiteral("imageBand"));
+    m_band->setFixedHeight(120);
+    m_band->setCursor(Qt::PointingHandCursor);
+    m_band->setToolTip(QStringLiteral("Tap to enlarge"));
+    m_band->setAccessibleName(QStringLiteral("Tap to enlarge"));
+    m_band->installEventFilter(this);
+    auto* bandLayout = new QGridLayout(m_band);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->addWidget(m_image, 0, 0);
+    auto* expand = new QLabel(m_band);
+    expand->setPixmap(icons::pixmap(QStringLiteral("arrow.up.right"), 12, Theme::label(), devicePixelRatioF()));
+    expand->setContentsMargins(5, 5, 5, 5);
+    bandLayout->addWidget(expand, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    expand->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(m_band);
+
+    auto* titleRow = new QHBoxLayout;
+    m_title->setObjectName(QStringLiteral("wishTitle"));
+    titleRow->addWidget(m_title, 1);
+    m_menu->setObjectName(QStringLiteral("wishMenu"));
+    m_menu->setIcon(icons::icon(QStringLiteral("ellipsis.circle")));
+    m_menu->setAutoRaise(true);
+    m_menu->setFixedWidth(24);
+    m_menu->setToolTip(QStringLiteral("More"));
+    m_menu->setAccessibleName(QStringLiteral("More"));
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_menu);
+    menu->setObjectName(QStringLiteral("wishActions"));
+    connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &WishCard::editRequested);
+    connect(menu->addAction(QStringLiteral("Ask AI: can I afford it?")), &QAction::triggered, this,
+            &WishCard::affordRequested);
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &WishCard::deleteRequested);
+    m_menu->setMenu(menu);
+    titleRow->addWidget(m_menu);
+    column->addLayout(titleRow);
+
+    m_price->setObjectName(QStringLiteral("wishPrice"));
+    m_price->setFont(Theme::font(20, QFont::Bold));
+    column->addWidget(m_price);
+    m_bar->setObjectName(QStringLiteral("wishBar"));
+    column->addWidget(m_bar);
+
+    auto* savedRow = new QHBoxLayout;
+    m_saved->setObjectName(QStringLiteral("wishSaved"));
+    m_date->setObjectName(QStringLiteral("wishDate"));
+    savedRow->addWidget(m_saved);
+    savedRow->addStretch(1);
+    savedRow->addWidget(m_date);
+    column->addLayout(savedRow);
+
+    auto* addRow = new QHBoxLayout;
+    addRow->setSpacing(6);
+    m_addField->setObjectName(QStringLiteral("addSavingsField"));
+    m_addField->setPlaceholderText(QStringLiteral("Add savings"));
+    m_addField->setAccessibleName(QStringLiteral("Add savings"));
+    m_addField->setFixedWidth(110);
+    addRow->addWidget(m_addField);
+    m_add->setObjectName(QStringLiteral("addSavingsButton"));
+    m_add->setAccessibleDescription(QStringLiteral("Add savings"));
+    addRow->addWidget(m_add);
+    addRow->addStretch(1);
+    m_afford->setObjectName(QStringLiteral("affordButton"));
+    m_afford->setToolTip(QStringLiteral("Ask AI whether this fits your budget"));
+    m_afford->setFont(Theme::font(Theme::TextStyle::Caption));
+    addRow->addWidget(m_afford);
+    column->addLayout(addRow);
+
+    m_desc->setObjectName(QStringLiteral("wishDescription"));
+    QFont italic = m_desc->font();
+    italic.setItalic(true);
+    m_desc->setFont(italic);
+    capLines(m_desc, 3);
+    column->addWidget(m_desc);
+    m_note->setObjectName(QStringLiteral("wishNote"));
+    capLines(m_note, 2);
+    column->addWidget(m_note);
+    column->addStretch(1);
+
+    connect(m_add, &QPushButton::clicked, this, &WishCard::addSavings);
+    connect(m_afford, &QPushButton::clicked, this, &WishCard::affordRequested);
+}
+
+void WishCard::setItem(const WishlistItem& item)
+{
+    if (m_drawn && item == m_item)
+        return;
+    m_drawn = true;
+    m_item = item;
+    m_band->setVisible(!item.image.isEmpty());
+    m_image->setFilename(item.image);
+    m_title->setText(wishes::title(item));
+    const QString price = wishes::money(item, item.price);
+    m_price->setText(price);
+    m_bar->setFraction(wishes::fraction(item));
+    m_bar->setAccessibleName(item.name);
+    a11y::setValue(m_bar, std::clamp(wishes::fraction(item), 0.0, 1.0) * 100);
+    m_saved->setText(wishes::savedLine(item));
+    m_date->setVisible(item.targetDate.has_value());
+    if (item.targetDate)
+        m_date->setText(QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*item.targetDate)));
+    m_desc->setText(item.desc);
+    m_desc->setVisible(!item.desc.isEmpty());
+    m_note->setText(item.note);
+    m_note->setVisible(!item.note.isEmpty());
+    m_addField->setAccessibleDescription(item.name);
+    setAccessibleName(wishes::title(item));
+    setAccessibleDescription(price + QStringLiteral(", ") + m_saved->text());
+}
+
+void WishCard::setChecking(bool checking)
+{
+    m_afford->setBusy(checking);
+}
+
+void WishCard::addSavings()
+{
+    const std::optional<double> amount = wishes::savingsAmount(m_addField->text());
+    if (!amount)
+        return;
+    m_addField->clear();
+    emit savingsAdded(*amount);
+}
+
+void WishCard::openLightbox()
+{
+    auto* box = new WishLightbox(m_store, m_item, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<WishCard> self(this);
+    connect(box, &WishLightbox::editRequested, this, [this, box] {
+        box->close();
+        emit editRequested();
+    });
+    box->open();
+}
+
+bool WishCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_band && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openLightbox();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WishCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.5));
+    p.drawPath(paint::roundedRect(QRectF(rect()), 12));
+}
+
+} // namespace kv

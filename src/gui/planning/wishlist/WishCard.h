@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/model/AppData.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kv {
+
+class AppStore;
+class BusyButton;
+class ProgressBar;
+class StoredImage;
+
+// One wish of the wishlist grid: image band (opens the lightbox), title with its menu, price, bar,
+// saved line and date, the add-savings field with "Add" and "Afford?", description and note. It
+// changes nothing itself: every change goes to the page through its signals. The page keeps each
+// card by the wish's id, so the half-typed amount stays with its wish.
+class WishCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WishCard(AppStore& store, QWidget* parent = nullptr);
+
+    void setItem(const WishlistItem& item);
+    const WishlistItem& item() const { return m_item; }
+    void setChecking(bool checking);
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* priceLabel() const { return m_price; }
+    QLabel* savedLabel() const { return m_saved; }
+    QLabel* dateLabel() const { return m_date; }
+    QLineEdit* addField() const { return m_addField; }
+    QPushButton* addButton() const { return m_add; }
+    BusyButton* affordButton() const { return m_afford; }
+    QToolButton* menuButton() const { return m_menu; }
+    QWidget* imageBand() const { return m_band; }
+    ProgressBar* bar() const { return m_bar; }
+
+    // Runs the "Add" button: a finite amount above 0 is handed on and the field cleared.
+    void addSavings();
+    void openLightbox();
+
+signals:
+    void editRequested();
+    void deleteRequested();
+    void affordRequested();
+    void savingsAdded(double amount);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppStore& m_store;
+    WishlistItem m_item;
+    bool m_drawn = false;
+    QWidget* m_band;
+    StoredImage* m_image;
+    QLabel* m_title;
+    QToolButton* m_menu;
+    QLabel* m_price;
+    ProgressBar* m_bar;
+    QLabel* m_saved;
+    QLabel* m_date;
+    QLineEdit* m_addField;
+    QPushButton* m_add;
+    BusyButton* m_afford;
+    QLabel* m_desc;
+    QLabel* m_note;
+};
+
+} // namespace kv

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/planning/PlanningEditor.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace kv {
+
+class BusyButton;
+class CalendarPickerField;
+class CurrencyPicker;
+class ImagePickerRow;
+
+// Adds a wish or changes one: name, price in the wish's currency (with the base-currency caption),
+// saved so far, an image from a file or a web address, priority, target date, link, note and the
+// description. "Add"/"Save" stays off while the name is empty or the price is 0 or less.
+class WishEditorSheet : public PlanningEditor
+{
+    Q_OBJECT
+
+public:
+    WishEditorSheet(AppStore& store, WishlistItem item, bool isNew, QWidget* parent = nullptr);
+
+    // What "Add Wish" starts from: a Medium wish in USD with nothing filled in.
+    static WishlistItem newWish();
+
+    const WishlistItem& item() const { return m_item; }
+    bool hasTarget() const { return m_hasTarget; }
+    QDateTime targetDate() const { return m_targetDate; }
+    QLineEdit* nameField() const { return m_name; }
+    MoneyField* priceField() const { return m_price; }
+    MoneyField* savedField() const { return m_saved; }
+    CurrencyPicker* currencyPicker() const { return m_currency; }
+    QLabel* conversionLabel() const { return m_conversion; }
+    ImagePickerRow* imageRow() const { return m_imageRow; }
+    QLineEdit* imageURLField() const { return m_imageURL; }
+    BusyButton* fetchButton() const { return m_fetch; }
+    QComboBox* priorityPicker() const { return m_priority; }
+    QCheckBox* targetToggle() const { return m_targetToggle; }
+    CalendarPickerField* buyByField() const { return m_buyBy; }
+    QLineEdit* linkField() const { return m_link; }
+    QLineEdit* noteField() const { return m_note; }
+    DescriptionSection* description() const { return m_description; }
+
+    void fetchImage();
+
+protected:
+    void confirm() override;
+
+private:
+    void buildImageSection();
+    void refresh();
+
+    AppStore& m_store;
+    WishlistItem m_item;
+    bool m_hasTarget = false;
+    QDateTime m_targetDate;
+    QLineEdit* m_name;
+    MoneyField* m_price;
+    CurrencyPicker* m_currency;
+    QLabel* m_conversion;
+    MoneyField* m_saved;
+    ImagePickerRow* m_imageRow = nullptr;
+    QLineEdit* m_imageURL = nullptr;
+    BusyButton* m_fetch = nullptr;
+    QComboBox* m_priority;
+    QCheckBox* m_targetToggle;
+    CalendarPickerField* m_buyBy;
+    QLineEdit* m_link;
+    QLineEdit* m_note;
+    DescriptionSection* m_description;
+};
+
+} // namespace kv

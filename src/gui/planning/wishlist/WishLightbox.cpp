@@ -1,0 +1,111 @@
+#include "gui/planning/wishlist/WishLightbox.h"
+
+#include "core/finance/PlanningFigures.h"
+#include "core/finance/WishFigures.h"
+#include "core/model/DateHelpers.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Links.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/StoredImage.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kv {
+
+WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* parent)
+    : SheetDialog(wishes::title(item), QStringLiteral("Done"), parent)
+{
+    setObjectName(QStringLiteral("wishLightbox"));
+    setFixedWidth(460);
+    setHeadingAlignment(Qt::AlignLeft);
+    headingLabel()->setWordWrap(true);
+    cancelButton()->hide();
+    primaryButton()->setObjectName(QStringLiteral("doneButton"));
+    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    auto* close = new QToolButton(body());
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), Theme::secondaryLabel()));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    closeRow->addWidget(close);
+    bodyLayout()->addLayout(closeRow);
+
+    // The picture, or the placeholder that says there is none.
+    auto* picture = new StoredImage(store, item.image, 0, 14, body());
+    picture->setObjectName(QStringLiteral("lightboxImage"));
+    picture->setFixedHeight(item.image.isEmpty() ? 200 : 360);
+    picture->setAccessibleName(item.image.isEmpty() ? QStringLiteral("No picture") : item.name);
+    bodyLayout()->addWidget(picture);
+
+    auto* priceRow = new QHBoxLayout;
+    QLabel* price = Labels::body(wishes::money(item, item.price), body());
+    price->setObjectName(QStringLiteral("lightboxPrice"));
+    price->setFont(Theme::font(24, QFont::Bold));
+    priceRow->addWidget(price);
+    priceRow->addStretch(1);
+    if (item.targetDate) {
+        QLabel* date = Labels::secondary(planning::abbreviatedDate(dates::localDate(*item.targetDate)),
+                                         Theme::TextStyle::Callout, body());
+        date->setObjectName(QStringLiteral("lightboxDate"));
+        priceRow->addWidget(date);
+    }
+    bodyLayout()->addLayout(priceRow);
+    auto* bar = new ProgressBar(wishes::fraction(item), Theme::violet(), 8, body());
+    bar->setAccessibleName(item.name);
+    bodyLayout()->addWidget(bar);
+    QLabel* saved = Labels::secondary(wishes::savedLine(item), Theme::TextStyle::Callout, body());
+    saved->setObjectName(QStringLiteral("lightboxSaved"));
+    bodyLayout()->addWidget(saved);
+    if (!item.desc.isEmpty()) {
+        QLabel* desc = Labels::secondary(item.desc, Theme::TextStyle::Callout, body());
+        QFont italic = desc->font();
+        italic.setItalic(true);
+        desc->setFont(italic);
+        desc->setWordWrap(true);
+        bodyLayout()->addWidget(desc);
+    }
+    if (!item.note.isEmpty()) {
+        QLabel* note = Labels::secondary(item.note, Theme::TextStyle::Callout, body());
+        note->setWordWrap(true);
+        bodyLayout()->addWidget(note);
+    }
+
+    if (const std::optional<QUrl> link = openableLink(item.url)) {
+        m_openLink = new QPushButton(icons::icon(QStringLiteral("globe")), QStringLiteral("Open link"), this);
+        m_openLink->setObjectName(QStringLiteral("openLinkButton"));
+        m_openLink->setAutoDefault(false);
+        connect(m_openLink, &QPushButton::clicked, this, [url = *link] { links::open(url); });
+        addFooterWidget(m_openLink, FooterSide::Leading);
+    }
+    m_edit = new QPushButton(QStringLiteral("Edit"), this);
+    m_edit->setObjectName(QStringLiteral("editButton"));
+    m_edit->setAutoDefault(false);
+    connect(m_edit, &QPushButton::clicked, this, &WishLightbox::editRequested);
+    addFooterWidget(m_edit, FooterSide::Trailing);
+}
+
+std::optional<QUrl> WishLightbox::openableLink(const QString& url)
+{
+    if (url.isEmpty())
+        return std::nullopt;
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return parsed;
+}
+
+} // namespace kv

@@ -1,0 +1,236 @@
+// The Budgets page and its editor against a store in a temporary folder.
+#include "PlanningTestUtil.h"
+
+#include "core/store/AppStore.h"
+#include "gui/planning/PlanningRow.h"
+#include "gui/planning/budgets/BudgetEditorSheet.h"
+#include "gui/planning/budgets/BudgetRow.h"
+#include "gui/planning/budgets/BudgetsPage.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/Theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+Budget budget(const QString& category, double limit, bool rollover = false)
+{
+    Budget b;
+    b.category = category;
+    b.monthlyLimit = limit;
+    b.rollover = rollover;
+    return b;
+}
+
+class BudgetsPageTest : public ::testing::Test
+{
+protected:
+    test::TempStore store;
+    ScopedClock clock{test::at(2026, 6, 15)};
+
+    void setBudgets(QList<Budget> budgets, QList<Transaction> txs = {})
+    {
+        store->edit([&](AppData& d) {
+            d.budgets = budgets;
+            d.transactions = txs;
+        });
+    }
+
+    QStringList shownNames(const BudgetsPage& page)
+    {
+        QStringList out;
+        for (int i = 0; i < page.rows()->count(); ++i)
+            out << page.row(i)->nameLabel()->text();
+        return out;
+    }
+};
+
+TEST_F(BudgetsPageTest, EmptyHintUntilTheFirstBudgetAndAfterTheLastIsDeleted)
+{
+    BudgetsPage page(*store);
+    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_EQ(page.emptyHint()->text(), BudgetsPage::emptyText());
+    EXPECT_TRUE(page.addButton()->isEnabled());
+    EXPECT_TRUE(page.importButton()->isEnabled());
+
+    setBudgets({budget("Groceries", 100)});
+    EXPECT_FALSE(page.showsEmptyHint());
+    emit page.row(0)->deleteRequested();
+    EXPECT_TRUE(store->data().budgets.isEmpty());
+    EXPECT_TRUE(page.showsEmptyHint());
+}
+
+TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
+{
+    const QDateTime now = test::at(2026, 6, 15);
+    Budget sub = budget("Shopping", 50);
+    sub.subcategory = "Books";
+    setBudgets({budget("Rent", 1000), budget("Dining", 100), budget("Fuel", 100, true), budget("Zero", 0), sub},
+               {test::spend(600, now, "Rent"), test::spend(120, now, "Dining"), test::spend(150, now, "Fuel")});
+    BudgetsPage page(*store);
+    // Dining and Fuel both use 1.2 and 1.5 of their plain limit; Rent 0.6; the rest 0.
+    EXPECT_EQ(shownNames(page), (QStringList{"Fuel", "Dining", "Rent", "Zero", "Books"}));
+
+    struct Expect
+    {
+        QString caption;
+        bool red;
+        bool warning;
+    };
+    const Expect expected[] = {
+        {"$550.00 left this month", false, false}, // Fuel rolls over six unspent months of 100
+        {"$20.00 over budget", true, true},        {"$400.00 left this month", false, false},
+        {"$0.00 left this month", false, false},   {"$50.00 left this month", false, false},
+    };
+    for (int i = 0; i < 5; ++i) {
+        BudgetRow* row = page.row(i);
+        EXPECT_EQ(row->captionLabel()->text(), expected[i].caption) << i;
+        const QColor colour = row->captionLabel()->palette().color(QPalette::WindowText);
+        EXPECT_EQ(colour == Theme::negative(), expected[i].red) << i;
+        EXPECT_EQ(row->showsWarning(), expected[i].warning) << i;
+    }
+    EXPECT_EQ(page.row(0)->amountsLabel()->text(), "$150.00 / $700.00");
+    EXPECT_TRUE(page.row(0)->showsRolloverMark());
+    EXPECT_EQ(page.row(1)->bar()->color(), Theme::negative());
+    EXPECT_EQ(page.row(2)->bar()->color(), Theme::positive());
+}
+
+TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)
+{
+    setBudgets({budget("A", 100), budget("B", 100)});
+    BudgetsPage page(*store);
+    QWidget* first = page.rows()->rowAt(0);
+    store->edit([](AppData& d) { d.budgets[1].monthlyLimit = 50; });
+    EXPECT_EQ(page.rows()->rowAt(0), first);
+    EXPECT_EQ(page.row(1)->captionLabel()->text(), "$50.00 left this month");
+}
+
+TEST_F(BudgetsPageTest, DoubleClickOpensTheEditorForThatBudget)
+{
+    setBudgets({budget("A", 100), budget("B", 70)});
+    BudgetsPage page(*store);
+    emit page.row(1)->editRequested();
+    ASSERT_NE(page.openEditor(), nullptr);
+    EXPECT_EQ(page.openEditor()->heading(), "Edit Budget");
+    EXPECT_EQ(page.openEditor()->primaryButton()->text(), "Save");
+    EXPECT_EQ(page.openEditor()->budget().monthlyLimit, 70);
+    page.openEditor()->reject();
+}
+
+TEST_F(BudgetsPageTest, NewBudgetDefaultsAndTheConfirmRule)
+{
+    BudgetsPage page(*store);
+    page.addButton()->click();
+    BudgetEditorSheet* editor = page.openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->heading(), "Add Budget");
+    EXPECT_EQ(editor->primaryButton()->text(), "Add");
+    EXPECT_EQ(editor->size(), QSize(420, 360));
+    const Budget& b = editor->budget();
+    EXPECT_EQ(b.category, "Other");
+    EXPECT_EQ(b.subcategory, "");
+    EXPECT_EQ(b.monthlyLimit, 0);
+    EXPECT_FALSE(b.rollover);
+    EXPECT_FALSE(editor->primaryButton()->isEnabled());
+
+    // Return with the limit at 0 writes nothing.
+    test::press(editor->limitField(), Qt::Key_Return);
+    EXPECT_TRUE(store->data().budgets.isEmpty());
+
+    editor->limitField()->setValue(0.01);
+    EXPECT_TRUE(editor->primaryButton()->isEnabled());
+    editor->rolloverToggle()->setChecked(true);
+    editor->primaryButton()->click();
+    ASSERT_EQ(store->data().budgets.size(), 1);
+    EXPECT_EQ(store->data().budgets[0].monthlyLimit, 0.01);
+    EXPECT_TRUE(store->data().budgets[0].rollover);
+    EXPECT_EQ(store->data().budgets[0].category, "Other");
+}
+
+TEST_F(BudgetsPageTest, NumberFieldRefusesNonFiniteText)
+{
+    BudgetEditorSheet editor(*store, BudgetEditorSheet::newBudget(), true);
+    for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
+        test::typeText(editor.limitField(), text);
+        EXPECT_TRUE(std::isfinite(editor.budget().monthlyLimit)) << text.toStdString();
+        EXPECT_TRUE(std::isfinite(editor.limitField()->value())) << text.toStdString();
+    }
+    test::typeText(editor.limitField(), "12.5");
+    EXPECT_EQ(editor.budget().monthlyLimit, 12.5);
+}
+
+TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
+{
+    setBudgets({budget("A", 10), budget("B", 20), budget("C", 30)});
+    const QList<Budget> before = store->data().budgets;
+    {
+        BudgetEditorSheet editor(*store, before[1], false);
+        editor.limitField()->setValue(99);
+        editor.reject();
+        EXPECT_EQ(store->data().budgets, before);
+    }
+    {
+        BudgetEditorSheet editor(*store, before[1], false);
+        editor.limitField()->setValue(99);
+        editor.primaryButton()->click();
+        ASSERT_EQ(store->data().budgets.size(), 3);
+        EXPECT_EQ(store->data().budgets[1].id, before[1].id);
+        EXPECT_EQ(store->data().budgets[1].monthlyLimit, 99);
+    }
+    {
+        BudgetEditorSheet editor(*store, before[0], false);
+        editor.limitField()->setValue(5);
+        store->edit([&](AppData& d) { d.budgets.removeFirst(); });
+        const QList<Budget> now = store->data().budgets;
+        editor.primaryButton()->click();
+        EXPECT_EQ(store->data().budgets, now);
+        EXPECT_FALSE(editor.isVisible());
+    }
+}
+
+TEST_F(BudgetsPageTest, SubcategoryRowFollowsTheCategory)
+{
+    store->edit([](AppData& d) {
+        d.settings.subcategories["Groceries"] = {"Organic", "Snacks"};
+        d.settings.subcategories["Dining"] = {"Snacks", "Coffee"};
+        d.settings.subcategories["Transport"] = {};
+    });
+    Budget b = budget("Groceries", 10);
+    b.subcategory = "Snacks";
+    BudgetEditorSheet editor(*store, b, false);
+    QComboBox* sub = editor.subcategoryPicker();
+    EXPECT_TRUE(editor.form()->isRowVisible(sub));
+    EXPECT_EQ(sub->itemText(0), "Whole category");
+    EXPECT_EQ(sub->currentText(), "Snacks");
+
+    auto choose = [&](const QString& category) {
+        const int index = editor.categoryPicker()->findData(category);
+        ASSERT_GE(index, 0) << category.toStdString();
+        editor.categoryPicker()->setCurrentIndex(index);
+        emit editor.categoryPicker()->activated(index);
+    };
+    choose("Dining");
+    EXPECT_EQ(editor.budget().subcategory, "Snacks"); // the same name under the new category stays
+    choose("Groceries");
+    sub->setCurrentIndex(1);
+    emit sub->activated(1);
+    EXPECT_EQ(editor.budget().subcategory, "Organic");
+    choose("Dining");
+    EXPECT_EQ(editor.budget().subcategory, "");
+    EXPECT_EQ(sub->currentText(), "Whole category");
+    choose("Transport");
+    EXPECT_FALSE(editor.form()->isRowVisible(sub));
+    EXPECT_EQ(editor.categoryPicker()->currentText(), "\U0001F697 Transport");
+}
+
+} // namespace

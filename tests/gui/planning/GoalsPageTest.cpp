@@ -1,0 +1,221 @@
+// The Savings Goals page and its editor against a store in a temporary folder.
+#include "PlanningTestUtil.h"
+
+#include "core/model/DateHelpers.h"
+#include "core/store/AppStore.h"
+#include "gui/planning/PlanningRow.h"
+#include "gui/planning/goals/GoalEditorSheet.h"
+#include "gui/planning/goals/GoalRow.h"
+#include "gui/planning/goals/GoalsPage.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/Pill.h"
+#include "gui/widgets/Theme.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+SavingsGoal goal(const QString& name, double target, double saved, std::optional<QDateTime> date = {},
+                 const QString& currency = "USD")
+{
+    SavingsGoal g;
+    g.name = name;
+    g.target = target;
+    g.saved = saved;
+    g.targetDate = date;
+    g.currency = currency;
+    return g;
+}
+
+class GoalsPageTest : public ::testing::Test
+{
+protected:
+    test::TempStore store;
+    ScopedClock clock{test::at(2026, 3, 10, 9)};
+
+    void setGoals(QList<SavingsGoal> goals)
+    {
+        store->edit([&](AppData& d) { d.goals = goals; });
+    }
+};
+
+TEST_F(GoalsPageTest, RowsInStoredOrderWithPillsInTheGoalsCurrency)
+{
+    SavingsGoal described = goal("Trip", 1200, 300, test::at(2026, 6, 20), "EUR");
+    described.desc = "Lisbon in June";
+    described.recurring = true;
+    setGoals({goal("House", 1000, 1500, test::at(2025, 1, 1)), goal("Car", 1000, 100, test::at(2026, 3, 1)), described,
+              goal("Rainy day", 1000, 1500), goal("Zero", 0, 0, test::at(2026, 8, 1))});
+    GoalsPage page(*store);
+    struct Expect
+    {
+        QString name;
+        QString amounts;
+        std::optional<QString> pill;
+        QColor tint;
+    };
+    const Expect expected[] = {
+        {"House", "$1,500.00 / $1,000.00", "Reached", Theme::positive()},
+        {"Car", "$100.00 / $1,000.00", "Overdue", Theme::negative()},
+        {"Trip", "\u20AC300.00 / \u20AC1,200.00", "\u20AC225.00/mo", Theme::indigo()},
+        {"Rainy day", "$1,500.00 / $1,000.00", std::nullopt, {}},
+        {"Zero", "$0.00 / $0.00", "$0.00/mo", Theme::indigo()},
+    };
+    for (int i = 0; i < 5; ++i) {
+        GoalRow* row = page.row(i);
+        EXPECT_EQ(row->nameLabel()->text(), expected[i].name);
+        EXPECT_EQ(row->amountsLabel()->text(), expected[i].amounts) << i;
+        EXPECT_EQ(row->pillText(), expected[i].pill) << i;
+        if (expected[i].pill)
+            EXPECT_EQ(row->pill()->tint(), expected[i].tint) << i;
+    }
+    EXPECT_EQ(page.row(2)->dateLabel()->text(), "by Jun 20, 2026");
+    EXPECT_EQ(page.row(2)->descriptionLabel()->text(), "Lisbon in June");
+    EXPECT_TRUE(page.row(2)->showsRecurringMark());
+    EXPECT_FALSE(page.row(3)->dateLabel()->isVisibleTo(page.row(3)));
+    EXPECT_TRUE(page.row(3)->descriptionLabel()->isHidden());
+}
+
+TEST_F(GoalsPageTest, DeleteIsImmediateAndLeavesTheRoundUpSetting)
+{
+    setGoals({goal("Only", 100, 0)});
+    const QUuid id = store->data().goals[0].id;
+    store->edit([&](AppData& d) { d.settings.roundUpGoalID = id; });
+    GoalsPage page(*store);
+    emit page.row(0)->deleteRequested();
+    EXPECT_TRUE(store->data().goals.isEmpty());
+    EXPECT_EQ(store->data().settings.roundUpGoalID, id);
+    EXPECT_TRUE(page.showsEmptyHint());
+}
+
+TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)
+{
+    store->edit([](AppData& d) { d.settings.baseCurrency = "EUR"; });
+    GoalsPage page(*store);
+    page.addButton()->click();
+    GoalEditorSheet* editor = page.openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->heading(), "Add Goal");
+    EXPECT_EQ(editor->primaryButton()->text(), "Add");
+    EXPECT_EQ(editor->size(), QSize(420, 520));
+    EXPECT_EQ(editor->goal().name, "Emergency Fund");
+    EXPECT_EQ(editor->goal().currency, "USD"); // not the base currency
+    EXPECT_FALSE(editor->hasTarget());
+    EXPECT_EQ(editor->targetDate(), dates::addMonths(test::at(2026, 3, 10, 9), 6));
+    EXPECT_FALSE(editor->primaryButton()->isEnabled());
+    EXPECT_FALSE(editor->form()->isRowVisible(editor->reachByField()));
+    EXPECT_FALSE(editor->form()->isRowVisible(editor->recurringToggle()));
+
+    editor->targetField()->setValue(1200);
+    EXPECT_TRUE(editor->primaryButton()->isEnabled());
+    editor->nameField()->setText("");
+    EXPECT_FALSE(editor->primaryButton()->isEnabled());
+    editor->nameField()->setText("Trip");
+
+    editor->savedField()->setValue(200);
+    editor->targetToggle()->setChecked(true);
+    editor->setReachBy(test::at(2027, 1, 10, 0));
+    EXPECT_EQ(editor->suggestionLabel()->text(), "Save $100.00/mo for 10 months to hit this.");
+    editor->setReachBy(test::at(2027, 1, 15, 0));
+    EXPECT_EQ(editor->suggestionLabel()->text(), "Save $90.91/mo for 11 months to hit this.");
+    editor->setReachBy(test::at(2026, 3, 10, 0));
+    EXPECT_FALSE(editor->form()->isRowVisible(editor->suggestionLabel()->parentWidget()));
+
+    // Turning the date off drops the date and the recurring flag on confirm.
+    editor->setReachBy(test::at(2026, 9, 1));
+    editor->recurringToggle()->setChecked(true);
+    editor->targetToggle()->setChecked(false);
+    editor->primaryButton()->click();
+    ASSERT_EQ(store->data().goals.size(), 1);
+    const SavingsGoal& stored = store->data().goals[0];
+    EXPECT_EQ(stored.name, "Trip");
+    EXPECT_EQ(stored.target, 1200);
+    EXPECT_EQ(stored.saved, 200);
+    EXPECT_FALSE(stored.targetDate.has_value());
+    EXPECT_FALSE(stored.recurring);
+}
+
+TEST_F(GoalsPageTest, EditingShowsTheStoredDateAndSaveKeepsThePlace)
+{
+    SavingsGoal dated = goal("Trip", 1000, 0, test::at(2026, 12, 1));
+    dated.recurring = true;
+    setGoals({goal("A", 1, 0), dated, goal("C", 1, 0)});
+    GoalsPage page(*store);
+    emit page.row(1)->editRequested();
+    GoalEditorSheet* editor = page.openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->heading(), "Edit Goal");
+    EXPECT_TRUE(editor->hasTarget());
+    EXPECT_EQ(editor->targetDate(), test::at(2026, 12, 1));
+    EXPECT_TRUE(editor->recurringToggle()->isChecked());
+    editor->savedField()->setValue(400);
+    editor->primaryButton()->click();
+    EXPECT_EQ(store->data().goals[1].saved, 400);
+    EXPECT_EQ(store->data().goals[1].targetDate, test::at(2026, 12, 1));
+    EXPECT_TRUE(store->data().goals[1].recurring);
+    EXPECT_EQ(store->data().goals.size(), 3);
+}
+
+TEST_F(GoalsPageTest, CancelAndAGoneGoalWriteNothingAndEmptyCurrencyTakesTheBase)
+{
+    store->edit([](AppData& d) { d.settings.baseCurrency = "GBP"; });
+    SavingsGoal g = goal("A", 10, 0);
+    g.currency.clear();
+    setGoals({g});
+    const QList<SavingsGoal> before = store->data().goals;
+    {
+        GoalEditorSheet editor(*store, before[0], false);
+        EXPECT_EQ(editor.goal().currency, "GBP");
+        editor.nameField()->setText("Changed");
+        editor.reject();
+        EXPECT_EQ(store->data().goals, before);
+    }
+    {
+        GoalEditorSheet editor(*store, before[0], false);
+        editor.nameField()->setText("Changed");
+        setGoals({});
+        editor.primaryButton()->click();
+        EXPECT_TRUE(store->data().goals.isEmpty());
+    }
+}
+
+TEST_F(GoalsPageTest, DescriptionButtonNeedsAKeyAndAName)
+{
+    GoalEditorSheet editor(*store, GoalEditorSheet::newGoal(), true);
+    editor.show();
+    EXPECT_FALSE(editor.description()->generateButton()->isEnabled());
+    EXPECT_TRUE(editor.description()->keyHint()->isVisible());
+    store->edit([](AppData& d) { d.settings.apiKey = "sk-test"; });
+    EXPECT_TRUE(editor.description()->generateButton()->isEnabled());
+    EXPECT_FALSE(editor.description()->keyHint()->isVisible());
+    editor.nameField()->setText("");
+    EXPECT_FALSE(editor.description()->generateButton()->isEnabled());
+    editor.nameField()->setText(" ");
+    EXPECT_TRUE(editor.description()->generateButton()->isEnabled());
+}
+
+TEST_F(GoalsPageTest, AmountFieldsRefuseNonFiniteText)
+{
+    GoalEditorSheet editor(*store, GoalEditorSheet::newGoal(), true);
+    for (MoneyField* field : {editor.targetField(), editor.savedField()}) {
+        for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
+            test::typeText(field, text);
+            EXPECT_TRUE(std::isfinite(editor.goal().target));
+            EXPECT_TRUE(std::isfinite(editor.goal().saved));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The Recurring page and its editor against a store in a temporary folder.
+#include "PlanningTestUtil.h"
+
+#include "core/store/AppStore.h"
+#include "gui/planning/PlanningRow.h"
+#include "gui/planning/recurring/RecurringEditorSheet.h"
+#include "gui/planning/recurring/RecurringPage.h"
+#include "gui/planning/recurring/RecurringRow.h"
+#include "gui/planning/recurring/RecurringSummaryCard.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/Theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+RecurringRule item(const QString& name, double amount, TxType type, bool enabled = true,
+                   const QDateTime& next = test::at(2026, 7, 1))
+{
+    RecurringRule r;
+    r.name = name;
+    r.amount = amount;
+    r.type = type;
+    r.enabled = enabled;
+    r.category = type == TxType::Income ? "Salary" : "Bills";
+    r.frequency = RecurFrequency::Monthly;
+    r.nextDate = next;
+    return r;
+}
+
+class RecurringPageTest : public ::testing::Test
+{
+protected:
+    test::TempStore store;
+    ScopedClock clock{test::at(2026, 6, 15)};
+
+    void setItems(QList<RecurringRule> items)
+    {
+        store->edit([&](AppData& d) { d.recurring = items; });
+    }
+};
+
+TEST_F(RecurringPageTest, EmptyPageKeepsItsActions)
+{
+    RecurringPage page(*store);
+    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(page.postDueButton()->isEnabled());
+    EXPECT_TRUE(page.addButton()->isEnabled());
+    const auto before = store->revision();
+    page.postDueButton()->click();
+    EXPECT_EQ(store->revision(), before);
+}
+
+TEST_F(RecurringPageTest, SummarySharesAndSigns)
+{
+    setItems({item("Salary", 3000, TxType::Income), item("Rent", 1200, TxType::Expense),
+              item("Phone", 39.9, TxType::Expense), item("Savings", 500, TxType::Transfer),
+              item("Old gym", 60, TxType::Expense, false)});
+    RecurringPage page(*store);
+    RecurringSummaryCard* card = page.summaryCard();
+    EXPECT_EQ(card->value("Items")->text(), "4");
+    EXPECT_EQ(card->value("Bills / mo")->text(), "$1,239.90");
+    EXPECT_EQ(card->value("Income / mo")->text(), "$3,000.00");
+    EXPECT_EQ(card->value("Net / mo")->text(), "$1,760.10");
+    EXPECT_EQ(card->value("Bills / yr")->text(), "$14,878.80");
+    EXPECT_EQ(card->value("Net / mo")->palette().color(QPalette::WindowText), Theme::green());
+    EXPECT_EQ(card->nextLabel()->text(), "Next: Salary on Jul 1, 2026");
+    EXPECT_FALSE(card->insightLabel()->text().isEmpty());
+
+    struct Row
+    {
+        QString amount;
+        QString share;
+        bool dimmed;
+    };
+    const Row rows[] = {
+        {"+$3,000.00", "100% of income", false}, {"\u2212$1,200.00", "96% of bills", false},
+        {"\u2212$39.90", "3% of bills", false},  {"+$500.00", "40% of bills", false},
+        {"\u2212$60.00", "4% of bills", true},
+    };
+    for (int i = 0; i < 5; ++i) {
+        RecurringRow* row = page.row(i);
+        EXPECT_EQ(row->amountLabel()->text(), rows[i].amount) << i;
+        EXPECT_EQ(row->shareLabel()->text(), rows[i].share) << i;
+        EXPECT_EQ(row->isDimmed(), rows[i].dimmed) << i;
+    }
+    EXPECT_EQ(page.row(0)->amountLabel()->palette().color(QPalette::WindowText), Theme::positive());
+    EXPECT_EQ(page.row(1)->detailLabel()->text(), "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
+}
+
+TEST_F(RecurringPageTest, NegativeNetIsRedAndNoIncomeMeansNoIncomeShare)
+{
+    setItems({item("Rent", 1200, TxType::Expense), item("Side", 100, TxType::Income, false)});
+    RecurringPage page(*store);
+    EXPECT_EQ(page.summaryCard()->value("Net / mo")->text(), "-$1,200.00");
+    EXPECT_EQ(page.summaryCard()->value("Net / mo")->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_TRUE(page.row(1)->shareLabel()->isHidden());
+}
+
+TEST_F(RecurringPageTest, SwitchTurnsAnItemOffAndTheFiguresFollow)
+{
+    setItems({item("Rent", 1200, TxType::Expense), item("Gym", 50, TxType::Expense)});
+    RecurringPage page(*store);
+    page.row(0)->enabledSwitch()->click();
+    EXPECT_FALSE(store->data().recurring[0].enabled);
+    EXPECT_TRUE(page.row(0)->isDimmed());
+    EXPECT_EQ(page.summaryCard()->value("Items")->text(), "1");
+    EXPECT_EQ(page.summaryCard()->value("Bills / mo")->text(), "$50.00");
+    EXPECT_EQ(page.summaryCard()->nextLabel()->text(), "Next: Gym on Jul 1, 2026");
+}
+
+TEST_F(RecurringPageTest, PostDueNowPostsEveryMissedPeriodOfEnabledItems)
+{
+    setItems({item("Rent", 1000, TxType::Expense, true, test::at(2026, 4, 1)),
+              item("Off", 10, TxType::Expense, false, test::at(2026, 4, 1))});
+    RecurringPage page(*store);
+    page.postDueButton()->click();
+    const AppData& d = store->data();
+    ASSERT_EQ(d.transactions.size(), 3); // April, May, June
+    for (const Transaction& t : d.transactions) {
+        EXPECT_EQ(t.payee, "Rent");
+        EXPECT_EQ(t.note, "Recurring (Monthly)");
+    }
+    EXPECT_EQ(d.recurring[0].nextDate, test::at(2026, 7, 1));
+    EXPECT_EQ(d.recurring[1].nextDate, test::at(2026, 4, 1));
+    EXPECT_EQ(page.row(0)->detailLabel()->text(), "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
+}
+
+TEST_F(RecurringPageTest, NewItemDefaultsAndTheConfirmRule)
+{
+    RecurringPage page(*store);
+    page.addButton()->click();
+    RecurringEditorSheet* editor = page.openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->heading(), "Add Recurring");
+    EXPECT_EQ(editor->primaryButton()->text(), "Add");
+    EXPECT_EQ(editor->size(), QSize(420, 460));
+    const RecurringRule& r = editor->rule();
+    EXPECT_EQ(r.name, "");
+    EXPECT_EQ(r.amount, 0);
+    EXPECT_EQ(r.type, TxType::Expense);
+    EXPECT_EQ(r.category, "Bills");
+    EXPECT_EQ(r.frequency, RecurFrequency::Monthly);
+    EXPECT_EQ(r.nextDate, test::at(2026, 6, 15));
+    EXPECT_TRUE(r.enabled);
+
+    const struct
+    {
+        QString name;
+        double amount;
+        bool enabled;
+    } cases[] = {{"", 10, false}, {"Rent", 0, false}, {" ", 0.01, true}, {"Rent", 5, true}};
+    for (const auto& c : cases) {
+        editor->nameField()->setText(c.name);
+        editor->amountField()->setValue(c.amount);
+        EXPECT_EQ(editor->primaryButton()->isEnabled(), c.enabled) << c.name.toStdString() << c.amount;
+    }
+    editor->nameField()->setText(" Rent ");
+    editor->primaryButton()->click();
+    ASSERT_EQ(store->data().recurring.size(), 1);
+    EXPECT_EQ(store->data().recurring[0].name, " Rent "); // stored as typed
+    EXPECT_EQ(page.row(0)->nameLabel()->text(), " Rent ");
+}
+
+TEST_F(RecurringPageTest, TypeChangePicksTheCategoryOfTheNewList)
+{
+    RecurringEditorSheet editor(*store, RecurringEditorSheet::newRule(), true);
+    const QStringList income = store->incomeCategories();
+    const QStringList expense = store->expenseCategories();
+    editor.setType(TxType::Income);
+    EXPECT_EQ(editor.rule().category, income.first());
+    editor.categoryPicker()->setCurrentIndex(1);
+    emit editor.categoryPicker()->activated(1);
+    editor.setType(TxType::Transfer);
+    EXPECT_EQ(editor.rule().category, income.at(1));
+    editor.setType(TxType::Expense);
+    EXPECT_EQ(editor.rule().category, expense.first());
+    EXPECT_EQ(editor.typeControl()->currentIndex(), 0);
+}
+
+TEST_F(RecurringPageTest, SaveReplacesInPlaceCancelAndAGoneItemWriteNothing)
+{
+    setItems({item("A", 1, TxType::Expense), item("B", 2, TxType::Expense)});
+    const QList<RecurringRule> before = store->data().recurring;
+    {
+        RecurringEditorSheet editor(*store, before[1], false);
+        EXPECT_EQ(editor.heading(), "Edit Recurring");
+        editor.nameField()->setText("Changed");
+        test::press(editor.nameField(), Qt::Key_Escape);
+        EXPECT_EQ(store->data().recurring, before);
+    }
+    {
+        RecurringEditorSheet editor(*store, before[1], false);
+        editor.nameField()->setText("Changed");
+        editor.primaryButton()->click();
+        EXPECT_EQ(store->data().recurring[1].name, "Changed");
+        EXPECT_EQ(store->data().recurring[0], before[0]);
+    }
+    {
+        RecurringEditorSheet editor(*store, before[0], false);
+        editor.nameField()->setText("Gone");
+        setItems({});
+        editor.primaryButton()->click();
+        EXPECT_TRUE(store->data().recurring.isEmpty());
+    }
+}
+
+TEST_F(RecurringPageTest, AmountFieldRefusesNonFiniteText)
+{
+    RecurringEditorSheet editor(*store, RecurringEditorSheet::newRule(), true);
+    for (const QString& text : {QStringLiteral("inf"), QStringLiteral("-nan"), QStringLiteral("1e400")}) {
+        test::typeText(editor.amountField(), text);
+        EXPECT_TRUE(std::isfinite(editor.rule().amount)) << text.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The Wishlist page, its cards, the affordability check and the wish editor.
+#include "EventLoop.h"
+#include "FakeHttpServer.h"
+#include "PlanningTestUtil.h"
+
+#include "core/finance/Snapshot.h"
+#include "core/finance/WishFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/planning/PlanningRow.h"
+#include "gui/planning/wishlist/AffordabilitySheet.h"
+#include "gui/planning/wishlist/InlineMarkdown.h"
+#include "gui/planning/wishlist/WishCard.h"
+#include "gui/planning/wishlist/WishEditorSheet.h"
+#include "gui/planning/wishlist/WishLightbox.h"
+#include "gui/planning/wishlist/WishlistPage.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/MoneyField.h"
+
+#include "gui/widgets/CalendarPickerField.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+WishlistItem wish(const QString& name, double price, double saved, WishPriority priority = WishPriority::Medium)
+{
+    WishlistItem w;
+    w.name = name;
+    w.price = price;
+    w.saved = saved;
+    w.priority = priority;
+    return w;
+}
+
+class WishlistPageTest : public ::testing::Test
+{
+protected:
+    test::TempStore store;
+    ScopedClock clock{test::at(2026, 3, 10, 9)};
+
+    void setWishes(QList<WishlistItem> items)
+    {
+        store->edit([&](AppData& d) { d.wishlist = items; });
+    }
+
+    QStringList shownTitles(const WishlistPage& page)
+    {
+        QStringList out;
+        for (int i = 0; i < page.rows()->count(); ++i)
+            out << page.card(i)->item().name;
+        return out;
+    }
+};
+
+TEST_F(WishlistPageTest, CardsByPriorityStableAndTheStoredOrderKept)
+{
+    setWishes({wish("h1", 1, 0, WishPriority::High), wish("l", 1, 0, WishPriority::Low), wish("m", 1, 0),
+               wish("h2", 1, 0, WishPriority::High), wish("d", 1, 0, WishPriority::Dream)});
+    WishlistPage page(*store);
+    EXPECT_EQ(shownTitles(page), (QStringList{"d", "h1", "h2", "m", "l"}));
+    EXPECT_EQ(store->data().wishlist[0].name, "h1");
+    EXPECT_EQ(page.card(0)->titleLabel()->text(), "\U0001F48E d");
+}
+
+TEST_F(WishlistPageTest, EmptyHintKeepsAddWish)
+{
+    WishlistPage page(*store);
+    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(page.addButton()->isEnabled());
+}
+
+TEST_F(WishlistPageTest, CardFiguresAndPercentTruncation)
+{
+    WishlistItem dated = wish("Bike", 3, 1);
+    dated.targetDate = test::at(2027, 6, 13);
+    setWishes({dated, wish("Over", 100, 150), wish("Neg", 100, -10), wish("Free", 0, 50)});
+    WishlistPage page(*store);
+    EXPECT_EQ(page.card(0)->savedLabel()->text(), "$1.00 saved \u00B7 33%");
+    EXPECT_EQ(page.card(0)->dateLabel()->text(), "by Jun 13, 2027");
+    EXPECT_EQ(page.card(1)->savedLabel()->text(), "$150.00 saved \u00B7 100%");
+    EXPECT_EQ(page.card(2)->savedLabel()->text(), "-$10.00 saved \u00B7 -10%");
+    EXPECT_EQ(page.card(3)->savedLabel()->text(), "$50.00 saved \u00B7 0%");
+    EXPECT_TRUE(page.card(1)->dateLabel()->isHidden());
+    EXPECT_TRUE(page.card(1)->imageBand()->isHidden());
+}
+
+TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
+{
+    setWishes({wish("A", 100, 0), wish("B", 100, 0)});
+    WishlistPage page(*store);
+    WishCard* b = page.cardFor(store->data().wishlist[1].id);
+    b->addField()->setText("12.");
+    // Another wish changes priority and moves ahead; B's card and its text stay.
+    store->edit([](AppData& d) { d.wishlist[0].priority = WishPriority::Low; });
+    EXPECT_EQ(page.card(0), b);
+    EXPECT_EQ(b->addField()->text(), "12.");
+}
+
+TEST_F(WishlistPageTest, AddSavingsTakesOnlyAFinitePositiveNumber)
+{
+    setWishes({wish("A", 100, 10)});
+    WishlistPage page(*store);
+    WishCard* card = page.card(0);
+    for (const QString& text : {QStringLiteral("12,50"), QStringLiteral(" 5"), QStringLiteral("5 "),
+                                QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("abc"), QString(),
+                                QStringLiteral("inf"), QStringLiteral("1e999"), QStringLiteral("nan")}) {
+        card->addField()->setText(text);
+        card->addButton()->click();
+        EXPECT_EQ(store->data().wishlist[0].saved, 10) << text.toStdString();
+        EXPECT_EQ(card->addField()->text(), text);
+    }
+    card->addField()->setText("12.5");
+    test::press(card->addField(), Qt::Key_Return); // Return does not add
+    EXPECT_EQ(store->data().wishlist[0].saved, 10);
+    card->addButton()->click();
+    EXPECT_EQ(store->data().wishlist[0].saved, 22.5);
+    EXPECT_EQ(card->addField()->text(), "");
+    EXPECT_EQ(page.card(0)->savedLabel()->text(), "$22.50 saved \u00B7 22%");
+}
+
+TEST_F(WishlistPageTest, SavingsForAGoneWishAndDeleteChangeOnlyWhatIsThere)
+{
+    setWishes({wish("A", 100, 10), wish("B", 5, 0)});
+    WishlistPage page(*store);
+    const QUuid gone = QUuid::createUuid();
+    const auto revision = store->revision();
+    page.addSavings(gone, 5);
+    EXPECT_EQ(store->revision(), revision);
+    emit page.card(0)->deleteRequested();
+    ASSERT_EQ(store->data().wishlist.size(), 1);
+    EXPECT_EQ(store->data().wishlist[0].name, "B");
+}
+
+TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
+{
+    setWishes({wish("Laptop", 1299, 200)});
+    WishlistPage page(*store);
+    page.card(0)->affordButton()->click();
+    EXPECT_EQ(page.checking(), store->data().wishlist[0].id);
+    EXPECT_EQ(page.affordabilityTitle(), "Can I afford Laptop?");
+    EXPECT_TRUE(page.card(0)->affordButton()->isBusy());
+    ASSERT_TRUE(test::waitUntil([&] { return page.openAnswer() != nullptr; }));
+    EXPECT_EQ(page.openAnswer()->answer(),
+              "\u26A0\uFE0F No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI "
+              "providers, or pick a model you have a key for.");
+    EXPECT_EQ(page.openAnswer()->heading(), "Can I afford Laptop?");
+    EXPECT_FALSE(page.checking().has_value());
+    EXPECT_FALSE(page.card(0)->affordButton()->isBusy());
+}
+
+TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrimmed)
+{
+    test::FakeHttpServer server;
+    qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+    server.reply(200, R"({"content":[{"type":"text","text":"  **Yes**, easily.\n"}]})");
+    store->edit([](AppData& d) {
+        d.settings.apiKey = "sk-ant";
+        d.settings.defaultModel = "not-in-the-catalogue";
+    });
+    WishlistItem w = wish("Laptop", 1299, 200);
+    w.targetDate = test::at(2026, 12, 24);
+    setWishes({w});
+    WishlistPage page(*store);
+    const QString snapshot = Snapshot::financialContext(store->data());
+    page.card(0)->affordButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page.openAnswer() != nullptr; }));
+    qunsetenv("QUORB_URL_ANTHROPIC");
+    const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
+    EXPECT_EQ(body.value("max_tokens").toInt(), 1000);
+    EXPECT_EQ(body.value("model").toString(), "not-in-the-catalogue");
+    EXPECT_EQ(body.value("system").toString(), wishes::affordabilitySystem());
+    const QString prompt = body.value("messages").toArray().at(0).toObject().value("content").toString();
+    EXPECT_EQ(prompt, wishes::affordabilityPrompt(w, snapshot));
+    EXPECT_TRUE(prompt.startsWith("The user wants to buy \"Laptop\" priced at 1299.0 (saved so far: 200.0). "
+                                  "Target date: 2026-12-24.\nBased on"));
+    EXPECT_EQ(page.openAnswer()->answer(), "  **Yes**, easily.\n");
+    EXPECT_TRUE(page.openAnswer()->answerLabel()->text().contains("<b>Yes</b>"));
+}
+
+TEST_F(WishlistPageTest, AnAnswerForAGonePageIsDropped)
+{
+    setWishes({wish("Laptop", 1299, 200)});
+    auto* page = new WishlistPage(*store);
+    page->card(0)->affordButton()->click();
+    delete page;
+    test::spin(100); // the no-key answer would arrive now; nothing may crash
+}
+
+TEST_F(WishlistPageTest, InlineMarkdownEscapesEverythingItDoesNotAdd)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"**bold** and *it* and _it_", "<b>bold</b> and <i>it</i> and <i>it</i>"},
+        {"`a*b*` <script>", "<code>a*b*</code> &lt;script&gt;"},
+        {"[site](https://example.com/a?b=1&c=2)", "<a href=\"https://example.com/a?b=1&amp;c=2\">site</a>"},
+        {"[bad](javascript:alert(1))", "bad)"},
+        {"line\nnext", "line<br>next"},
+        {"<img src=x>", "&lt;img src=x&gt;"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(markdown::inlineToHtml(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST_F(WishlistPageTest, LightboxOffersOnlyWebLinks)
+{
+    EXPECT_TRUE(WishLightbox::openableLink("https://shop.example/item").has_value());
+    EXPECT_TRUE(WishLightbox::openableLink("http://shop.example").has_value());
+    for (const char* url :
+         {"", "shop.example/item", "file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "https://"})
+        EXPECT_FALSE(WishLightbox::openableLink(url).has_value()) << url;
+    WishlistItem w = wish("Lamp", 20, 5);
+    w.url = "ftp://x.example/file";
+    WishLightbox box(*store, w);
+    EXPECT_EQ(box.openLinkButton(), nullptr);
+}
+
+TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)
+{
+    store->edit([](AppData& d) {
+        d.settings.baseCurrency = "EUR";
+        d.fxRates["USD"] = 0.5;
+    });
+    WishlistPage page(*store);
+    page.addButton()->click();
+    WishEditorSheet* editor = page.openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->heading(), "Add Wish");
+    EXPECT_EQ(editor->primaryButton()->text(), "Add");
+    EXPECT_EQ(editor->size(), QSize(440, 640));
+    EXPECT_EQ(editor->item().currency, "USD");
+    EXPECT_EQ(editor->item().priority, WishPriority::Medium);
+    EXPECT_EQ(editor->priorityPicker()->currentText(), "\u2B50\uFE0F Medium");
+    EXPECT_FALSE(editor->hasTarget());
+    EXPECT_FALSE(editor->primaryButton()->isEnabled());
+    EXPECT_EQ(editor->conversionLabel()->text(), "\u2248 \u20AC0.00 in EUR");
+    EXPECT_FALSE(editor->fetchButton()->isEnabled());
+    editor->imageURLField()->setText(" \t ");
+    EXPECT_FALSE(editor->fetchButton()->isEnabled());
+    editor->imageURLField()->setText(" https://x.example/a.jpg ");
+    EXPECT_TRUE(editor->fetchButton()->isEnabled());
+
+    editor->nameField()->setText(" ");
+    editor->priceField()->setValue(0.01);
+    EXPECT_TRUE(editor->primaryButton()->isEnabled());
+    editor->priceField()->setValue(80);
+    EXPECT_EQ(editor->conversionLabel()->text(), "\u2248 \u20AC40.00 in EUR");
+    editor->nameField()->setText("Headphones");
+    editor->targetToggle()->setChecked(true);
+    EXPECT_TRUE(editor->form()->isRowVisible(editor->buyByField()));
+    editor->primaryButton()->click();
+    ASSERT_EQ(store->data().wishlist.size(), 1);
+    const WishlistItem& stored = store->data().wishlist[0];
+    EXPECT_EQ(stored.name, "Headphones");
+    EXPECT_EQ(stored.price, 80);
+    ASSERT_TRUE(stored.targetDate.has_value());
+}
+
+TEST_F(WishlistPageTest, EditingKeepsThePlaceTurnsTheDateOffAndAGoneWishWritesNothing)
+{
+    WishlistItem dated = wish("B", 10, 0);
+    dated.targetDate = test::at(2026, 12, 1);
+    dated.currency.clear();
+    setWishes({wish("A", 1, 0), dated});
+    const QList<WishlistItem> before = store->data().wishlist;
+    {
+        WishEditorSheet editor(*store, before[1], false);
+        EXPECT_EQ(editor.heading(), "Edit Wish");
+        EXPECT_EQ(editor.item().currency, "USD"); // empty currency takes the base
+        EXPECT_TRUE(editor.hasTarget());
+        EXPECT_EQ(editor.targetDate(), test::at(2026, 12, 1));
+        editor.targetToggle()->setChecked(false);
+        editor.noteField()->setText("n");
+        test::press(editor.noteField(), Qt::Key_Escape);
+        EXPECT_EQ(store->data().wishlist, before);
+    }
+    {
+        WishEditorSheet editor(*store, before[1], false);
+        editor.targetToggle()->setChecked(false);
+        editor.primaryButton()->click();
+        EXPECT_EQ(store->data().wishlist[1].id, before[1].id);
+        EXPECT_FALSE(store->data().wishlist[1].targetDate.has_value());
+    }
+    {
+        WishEditorSheet editor(*store, before[0], false);
+        editor.nameField()->setText("Gone");
+        setWishes({});
+        editor.primaryButton()->click();
+        EXPECT_TRUE(store->data().wishlist.isEmpty());
+    }
+}
+
+TEST_F(WishlistPageTest, EditorNumberFieldsRefuseNonFiniteText)
+{
+    WishEditorSheet editor(*store, WishEditorSheet::newWish(), true);
+    for (MoneyField* field : {editor.priceField(), editor.savedField()}) {
+        for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
+            test::typeText(field, text);
+            EXPECT_TRUE(std::isfinite(editor.item().price));
+            EXPECT_TRUE(std::isfinite(editor.item().saved));
+        }
+    }
+}
+
+} // namespace
