@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <zip.h>
 
 namespace kv {
@@ -74,8 +76,15 @@ ZipReader::Entry ZipReader::read(const char* name)
     if (!file)
         return entry;
     QByteArray data;
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
-        data.reserve(qsizetype(st.size));
+    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && st.size > 0) {
+        // The declared size is the writer's word: reserve no more than the stored bytes can inflate
+        // to, so a few hundred bytes that claim 128 MB cost nothing up front.
+        constexpr zip_uint64_t kMaxInflateRatio = 1032; // deflate's ceiling
+        const zip_uint64_t plausible = st.comp_size > (zip_uint64_t(1) << 40) / kMaxInflateRatio
+                                           ? st.size
+                                           : std::min<zip_uint64_t>(st.size, st.comp_size * kMaxInflateRatio + 1024);
+        data.reserve(qsizetype(plausible));
+    }
     char chunk[64 * 1024];
     bool ok = true;
     for (;;) {

@@ -1,5 +1,6 @@
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxParsers.h"
+#include "core/imports/ZipReader.h"
 
 #include "Printers.h"
 
@@ -220,3 +221,44 @@ TEST(ReadFirstSheet, ZipBombFailsFast)
 }
 
 } // namespace
+
+namespace {
+
+// Rewrites the uncompressed size that the local header and the central directory declare for
+// every entry, as a crafted package does.
+QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+{
+    const auto put = [&zip](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+        put(at + 22, size);
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        put(at + 24, size);
+    return zip;
+}
+
+} // namespace
+
+TEST(ZipReader, ADeclaredSizeReservesNoMoreThanTheBytesCanInflateTo)
+{
+    // A few hundred bytes that claim 128 MB once made the reader set aside 128 MB before inflating.
+    const auto zip =
+        kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>")}});
+    ASSERT_TRUE(zip.ok());
+    const QByteArray crafted = withDeclaredSize(zip.value(), 128u * 1024 * 1024);
+    ASSERT_LT(crafted.size(), 4096);
+
+    kv::ZipReader reader(256LL * 1024 * 1024, 384LL * 1024 * 1024);
+    ASSERT_TRUE(reader.openData(crafted));
+    const kv::ZipReader::Entry entry = reader.read("xl/worksheets/sheet1.xml");
+    if (entry.status == kv::ZipReader::Status::Ok) {
+        EXPECT_LT(entry.data.capacity(), 1024 * 1024);
+    }
+    // Whatever libzip makes of the lie, the workbook read ends cleanly.
+    const auto rows = kv::XLSX::readFirstSheetFromData(crafted);
+    if (!rows.ok()) {
+        EXPECT_EQ(rows.error().domain, "XLSX");
+    }
+}
