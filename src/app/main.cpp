@@ -1,5 +1,7 @@
+#include "gui/investments/InvestmentsPage.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/wallets/WalletsPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     // Screens of the later folders register their page factories here (kv::PageRegistry) before
     // the window is built; a section without one shows its title.
     kv::registerTransactionsPage();
+    kv::registerWalletsPage();
+    kv::registerInvestmentsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())
