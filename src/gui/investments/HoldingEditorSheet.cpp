@@ -80,20 +80,31 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     auto* priceRow = new QWidget(body());
     auto* priceLayout = new QHBoxLayout(priceRow);
     priceLayout->setContentsMargins(0, 0, 0, 0);
+    // The row spans the form, so the price and the picker beside it both have room.
+    auto* priceCaption = new QLabel(QStringLiteral("Price per unit"), priceRow);
+    priceCaption->setTextFormat(Qt::PlainText);
+    priceCaption->setBuddy(m_price);
+    priceLayout->addWidget(priceCaption);
+    priceLayout->addStretch(1);
     m_price->setObjectName(QStringLiteral("holdingPriceField"));
     m_price->setAccessibleName(QStringLiteral("Price per unit"));
     m_price->setSigned(true);
     m_price->setValue(holding.currentPrice);
-    priceLayout->addWidget(m_price, 1);
+    priceLayout->addWidget(m_price);
     m_currency->setObjectName(QStringLiteral("holdingCurrencyField"));
     m_currency->comboBox()->setAccessibleName(QStringLiteral("Currency"));
     m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
     m_currency->comboBox()->setToolTip(QStringLiteral("Currency"));
+    // 120 wide: the code and symbol show, the name is cut (the list shows it whole).
     m_currency->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_currency->comboBox()->setMinimumContentsLength(6);
     m_currency->comboBox()->setMinimumWidth(0);
+    m_currency->comboBox()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_currency->layout()))
+        row->setStretchFactor(m_currency->comboBox(), 100);
     m_currency->setFixedWidth(kCurrencyWidth);
     priceLayout->addWidget(m_currency);
-    m_form->addRow(QStringLiteral("Price per unit"), priceRow);
+    m_form->addRow(priceRow);
 
     m_cost->setObjectName(QStringLiteral("holdingCostField"));
     m_cost->setAccessibleName(QStringLiteral("Total invested (cost basis)"));

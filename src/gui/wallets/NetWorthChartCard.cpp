@@ -42,6 +42,7 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
     m_chart->setBackgroundVisible(false);
     m_chart->setMargins(QMargins(0, 0, 0, 0));
     m_chart->setBackgroundRoundness(0);
+    m_chart->setPlotAreaBackgroundVisible(false);
 
     m_area = new QAreaSeries(m_upper, m_lower);
     QLinearGradient fill(QPointF(0, 0), QPointF(0, 1));
@@ -73,8 +74,7 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFixedHeight(kChartHeight);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QString());
-    m_view->setBackgroundBrush(Qt::NoBrush);
+    m_view->setBackgroundBrush(Theme::controlBackground());
     m_view->setAccessibleName(QStringLiteral("Net worth (6 months)"));
     addContent(m_view);
 }
