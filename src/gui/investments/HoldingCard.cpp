@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -99,6 +100,15 @@ void HoldingCard::mouseDoubleClickEvent(QMouseEvent* event)
 {
     BandedSurface::mouseDoubleClickEvent(event);
     emit editRequested(m_holding);
+}
+
+void HoldingCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit editRequested(m_holding);
+        return;
+    }
+    BandedSurface::keyPressEvent(event);
 }
 
 void HoldingCard::contextMenuEvent(QContextMenuEvent* event)

@@ -10,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -145,6 +146,15 @@ void WalletCard::mouseDoubleClickEvent(QMouseEvent* event)
 {
     BandedSurface::mouseDoubleClickEvent(event);
     emit editRequested(m_account);
+}
+
+void WalletCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit editRequested(m_account);
+        return;
+    }
+    BandedSurface::keyPressEvent(event);
 }
 
 void WalletCard::contextMenuEvent(QContextMenuEvent* event)

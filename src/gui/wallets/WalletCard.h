@@ -44,6 +44,8 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Return or Enter on the focused card opens it, as a double click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void placeLogo();

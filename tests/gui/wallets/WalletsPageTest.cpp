@@ -5,6 +5,7 @@
 #include "gui/wallets/AccountSummaryCard.h"
 #include "gui/wallets/NetWorthChartCard.h"
 #include "gui/wallets/WalletCard.h"
+#include "gui/wallets/WalletEditorSheet.h"
 #include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/ProgressBar.h"
@@ -255,6 +256,15 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
     ASSERT_NE(page.openSheet(), nullptr);
     EXPECT_EQ(page.openSheet()->windowTitle(), QStringLiteral("Edit Wallet"));
     page.openSheet()->reject();
+    waitUntil([&] { return page.openSheet() == nullptr; });
+
+    // From the keyboard: Return on a focused card opens it too.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(euro, &enter);
+    auto* editor = qobject_cast<WalletEditorSheet*>(page.openSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->account(), f.euro);
+    editor->reject();
 
     EXPECT_FALSE(page.importButton()->isEnabled()); // no statement import plugged in
     EXPECT_EQ(page.importButton()->toolTip(),
