@@ -1,7 +1,9 @@
 #include "gui/debts/DebtsPage.h"
+#include "gui/investments/InvestmentsPage.h"
 #include "gui/planning/PlanningPages.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/wallets/WalletsPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
     kv::registerTransactionsPage();
     kv::registerDebtsPage();
     kv::registerPlanningPages();
+    kv::registerWalletsPage();
+    kv::registerInvestmentsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

@@ -17,6 +17,11 @@ MoneyField::MoneyField(QWidget* parent)
     setLocale(QLocale());
 }
 
+void MoneyField::setSigned(bool allowNegative)
+{
+    setMinimum(allowNegative ? -kMaximum : 0);
+}
+
 QValidator::State MoneyField::validate(QString& text, int& pos) const
 {
     // "inf" and "nan" read as numbers; an amount is digits and separators only.

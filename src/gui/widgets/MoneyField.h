@@ -4,8 +4,10 @@
 
 namespace kv {
 
-// The one field for an amount of money: two fraction digits in the user's locale, no step
-// buttons, never negative and never beyond a trillion, and nothing that is not a finite number.
+// The one field for an amount of money: two fraction digits in the user's locale, grouped, no step
+// buttons, never beyond a trillion either way, and nothing that is not a finite number ("inf",
+// "nan" and "1e400" are refused; text that does not read as a number leaves the value as it was).
+// Never negative unless the form asks for signed amounts (a balance owed, a loss).
 // The amount it shows is selected whenever it gains the focus, however it gains it, so typing
 // replaces the shown "0.00" instead of being inserted in front of it.
 class MoneyField : public QDoubleSpinBox
@@ -16,6 +18,10 @@ public:
     static constexpr double kMaximum = 1e12;
 
     explicit MoneyField(QWidget* parent = nullptr);
+
+    // Off by default.
+    void setSigned(bool allowNegative);
+    bool isSigned() const { return minimum() < 0; }
 
     QValidator::State validate(QString& text, int& pos) const override;
 

@@ -1,0 +1,129 @@
+#include "gui/investments/HoldingCard.h"
+
+#include "core/finance/HoldingFigures.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Theme.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kBandHeight = 52;
+constexpr int kValueSize = 22;
+constexpr int kArrowSize = 11;
+
+} // namespace
+
+HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
+    : BandedSurface(tintFor(holding.kind), kBandHeight, parent)
+    , m_icon(new QLabel(this))
+    , m_title(Labels::make(QString(), Theme::TextStyle::Headline, QColor(), this))
+    , m_unit(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
+    , m_value(Labels::make(QString(), Theme::TextStyle::Body, QColor(), this))
+    , m_arrow(new QLabel(this))
+    , m_gain(Labels::make(QString(), Theme::TextStyle::Caption, QColor(), this))
+{
+    setObjectName(QStringLiteral("holdingCard"));
+    setFocusPolicy(Qt::StrongFocus);
+    a11y::setRole(this, QAccessible::Grouping);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(Theme::spacing(Theme::Spacing::S));
+    m_icon->setObjectName(QStringLiteral("holdingIcon"));
+    header->addWidget(m_icon);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    m_title->setObjectName(QStringLiteral("holdingTitle"));
+    m_unit->setObjectName(QStringLiteral("holdingUnit"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_unit);
+    header->addLayout(titles, 1);
+    contentLayout()->addLayout(header);
+
+    m_value->setObjectName(QStringLiteral("holdingValue"));
+    m_value->setFont(Theme::font(kValueSize, QFont::Bold));
+    contentLayout()->addWidget(m_value);
+
+    auto* gainRow = new QHBoxLayout;
+    gainRow->setSpacing(4);
+    gainRow->addWidget(m_arrow);
+    m_gain->setObjectName(QStringLiteral("holdingGain"));
+    QFont gainFont = Theme::font(Theme::TextStyle::Caption);
+    gainFont.setWeight(QFont::DemiBold);
+    m_gain->setFont(gainFont);
+    gainRow->addWidget(m_gain);
+    gainRow->addStretch(1);
+    contentLayout()->addLayout(gainRow);
+    contentLayout()->addStretch(1);
+
+    setHolding(holding);
+}
+
+QColor HoldingCard::tintFor(HoldingKind kind)
+{
+    return kind == HoldingKind::Crypto ? Theme::warm() : Theme::violet();
+}
+
+void HoldingCard::setHolding(const Holding& holding)
+{
+    m_holding = holding;
+    const HoldingCardTexts t = HoldingFigures::card(holding);
+    setTint(tintFor(holding.kind));
+    m_symbol = t.kindSymbol;
+    const int iconSize = qRound(Theme::textSize(Theme::TextStyle::Title2));
+    m_icon->setPixmap(icons::pixmap(t.kindSymbol, iconSize, Theme::brand(), devicePixelRatioF()));
+    m_title->setText(t.title);
+    m_unit->setText(t.unitLine);
+    m_value->setText(t.value);
+    const QColor tone = t.gainUp ? Theme::positive() : Theme::negative();
+    m_arrow->setPixmap(icons::pixmap(t.gainUp ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
+                                     kArrowSize, tone, devicePixelRatioF()));
+    Theme::setTextColor(m_gain, tone);
+    m_gain->setText(t.gain);
+
+    // The arrow and the colour say gain or loss; a screen reader hears it in words.
+    setAccessibleName(t.title);
+    setAccessibleDescription(
+        QStringList{t.unitLine, t.value, (t.gainUp ? QStringLiteral("gain ") : QStringLiteral("loss ")) + t.gain}.join(
+            QStringLiteral(", ")));
+}
+
+void HoldingCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    BandedSurface::mouseDoubleClickEvent(event);
+    emit editRequested(m_holding);
+}
+
+void HoldingCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit editRequested(m_holding);
+        return;
+    }
+    BandedSurface::keyPressEvent(event);
+}
+
+void HoldingCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("holdingMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const Holding holding = m_holding;
+    QAction* edit = menu->addAction(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("holdingEditAction"));
+    connect(edit, &QAction::triggered, this, [this, holding] { emit editRequested(holding); });
+    QAction* remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("holdingDeleteAction"));
+    connect(remove, &QAction::triggered, this, [this, id = holding.id] { emit deleteRequested(id); });
+    menu->popup(event->globalPos());
+}
+
+} // namespace kv

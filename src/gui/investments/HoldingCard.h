@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/widgets/BandedSurface.h"
+
+class QLabel;
+
+namespace kv {
+
+// One holding in the investments grid: its kind's symbol, name (or symbol), quantity at the unit
+// price, the value and the gain against the cost basis with a whole percentage, all in the
+// holding's own currency. The page attaches the double click and the menu through its signals.
+class HoldingCard : public BandedSurface
+{
+    Q_OBJECT
+
+public:
+    explicit HoldingCard(const Holding& holding, QWidget* parent = nullptr);
+
+    static QColor tintFor(HoldingKind kind);
+
+    void setHolding(const Holding& holding);
+    const Holding& holding() const { return m_holding; }
+
+    // For tests.
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* unitLabel() const { return m_unit; }
+    QLabel* valueLabel() const { return m_value; }
+    QLabel* gainLabel() const { return m_gain; }
+    QString iconSymbol() const { return m_symbol; }
+
+signals:
+    void editRequested(const kv::Holding& holding);
+    void deleteRequested(const QUuid& id);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Return or Enter on the focused card opens it, as a double click does.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Holding m_holding;
+    QString m_symbol;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_unit;
+    QLabel* m_value;
+    QLabel* m_arrow;
+    QLabel* m_gain;
+};
+
+} // namespace kv

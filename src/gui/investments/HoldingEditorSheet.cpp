@@ -1,0 +1,171 @@
+#include "gui/investments/HoldingEditorSheet.h"
+
+#include "core/finance/HoldingFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/DecimalField.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+constexpr int kCurrencyWidth = 120;
+
+QString symbolTitle(HoldingKind kind)
+{
+    return kind == HoldingKind::Crypto ? QStringLiteral("CoinGecko id (e.g. bitcoin, ethereum)")
+                                       : QStringLiteral("Ticker (e.g. AAPL)");
+}
+
+} // namespace
+
+HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, bool isNew, QWidget* parent)
+    : SheetDialog(isNew ? QStringLiteral("Add Holding") : QStringLiteral("Edit Holding"),
+                  isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
+    , m_store(store)
+    , m_holding(holding)
+    , m_isNew(isNew)
+    , m_form(new QFormLayout)
+    , m_kind(new SegmentedControl(QStringLiteral("Type"),
+                                  {QStringLiteral("Stock"), QStringLiteral("Crypto"), QStringLiteral("Other")}, body()))
+    , m_name(new QLineEdit(body()))
+    , m_symbolLabel(new QLabel(body()))
+    , m_symbol(new QLineEdit(body()))
+    , m_quantity(new DecimalField(body()))
+    , m_price(new MoneyField(body()))
+    , m_currency(new CurrencyPicker(QString(), holding.currency, body()))
+    , m_cost(new MoneyField(body()))
+    , m_tip(Labels::caption(QStringLiteral("Tip: use the CoinGecko id (lowercase, e.g. \"bitcoin\") so live prices "
+                                           "update."),
+                            body()))
+{
+    setObjectName(QStringLiteral("holdingEditor"));
+    setFixedSize(kWidth, kHeight);
+    primaryButton()->setObjectName(QStringLiteral("holdingSave"));
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+
+    m_kind->setObjectName(QStringLiteral("holdingKindField"));
+    m_form->addRow(QStringLiteral("Type"), m_kind);
+
+    const QString namePrompt = QStringLiteral("Name (e.g. Apple, Bitcoin)");
+    m_name->setObjectName(QStringLiteral("holdingNameField"));
+    m_name->setPlaceholderText(namePrompt);
+    m_name->setAccessibleName(namePrompt);
+    m_name->setText(holding.name);
+    m_form->addRow(m_name);
+
+    m_symbolLabel->setTextFormat(Qt::PlainText);
+    m_symbolLabel->setBuddy(m_symbol);
+    m_symbol->setObjectName(QStringLiteral("holdingSymbolField"));
+    m_symbol->setText(holding.symbol);
+    m_form->addRow(m_symbolLabel, m_symbol);
+
+    m_quantity->setObjectName(QStringLiteral("holdingQuantityField"));
+    m_quantity->setAccessibleName(QStringLiteral("Quantity"));
+    m_quantity->setValue(holding.quantity);
+    m_form->addRow(QStringLiteral("Quantity"), m_quantity);
+
+    auto* priceRow = new QWidget(body());
+    auto* priceLayout = new QHBoxLayout(priceRow);
+    priceLayout->setContentsMargins(0, 0, 0, 0);
+    // The row spans the form, so the price and the picker beside it both have room.
+    auto* priceCaption = new QLabel(QStringLiteral("Price per unit"), priceRow);
+    priceCaption->setTextFormat(Qt::PlainText);
+    priceCaption->setBuddy(m_price);
+    priceLayout->addWidget(priceCaption);
+    priceLayout->addStretch(1);
+    m_price->setObjectName(QStringLiteral("holdingPriceField"));
+    m_price->setAccessibleName(QStringLiteral("Price per unit"));
+    m_price->setSigned(true);
+    m_price->setValue(holding.currentPrice);
+    priceLayout->addWidget(m_price);
+    m_currency->setObjectName(QStringLiteral("holdingCurrencyField"));
+    m_currency->comboBox()->setAccessibleName(QStringLiteral("Currency"));
+    m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
+    m_currency->comboBox()->setToolTip(QStringLiteral("Currency"));
+    // 120 wide: the code and symbol show, the name is cut (the list shows it whole).
+    m_currency->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_currency->comboBox()->setMinimumContentsLength(6);
+    m_currency->comboBox()->setMinimumWidth(0);
+    m_currency->comboBox()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_currency->layout()))
+        row->setStretchFactor(m_currency->comboBox(), 100);
+    m_currency->setFixedWidth(kCurrencyWidth);
+    priceLayout->addWidget(m_currency);
+    m_form->addRow(priceRow);
+
+    m_cost->setObjectName(QStringLiteral("holdingCostField"));
+    m_cost->setAccessibleName(QStringLiteral("Total invested (cost basis)"));
+    m_cost->setSigned(true);
+    m_cost->setValue(holding.costBasis);
+    m_form->addRow(QStringLiteral("Total invested (cost basis)"), m_cost);
+
+    m_tip->setObjectName(QStringLiteral("holdingCryptoTip"));
+    m_tip->setWordWrap(true);
+    m_form->addRow(m_tip);
+    bodyLayout()->addLayout(m_form);
+    bodyLayout()->addStretch(1);
+
+    connect(m_kind, &SegmentedControl::activated, this,
+            [this](int index) { setKind(allHoldingKinds().value(index, HoldingKind::Stock)); });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_holding.name = text;
+        refresh();
+    });
+    connect(m_symbol, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_holding.symbol = text;
+        refresh();
+    });
+    connect(m_quantity, &QDoubleSpinBox::valueChanged, this, [this](double v) { m_holding.quantity = v; });
+    connect(m_price, &QDoubleSpinBox::valueChanged, this, [this](double v) { m_holding.currentPrice = v; });
+    connect(m_cost, &QDoubleSpinBox::valueChanged, this, [this](double v) { m_holding.costBasis = v; });
+    connect(m_currency, &CurrencyPicker::codeChanged, this, [this](const QString& code) { m_holding.currency = code; });
+    connect(primaryButton(), &QPushButton::clicked, this, &HoldingEditorSheet::save);
+    setKind(holding.kind);
+}
+
+void HoldingEditorSheet::setKind(HoldingKind kind)
+{
+    // Only the symbol's title and the tip follow the kind; what was typed stays.
+    m_holding.kind = kind;
+    m_kind->setCurrentIndex(int(allHoldingKinds().indexOf(kind)));
+    m_symbolLabel->setText(symbolTitle(kind));
+    m_symbol->setAccessibleName(symbolTitle(kind));
+    m_symbol->setPlaceholderText(symbolTitle(kind));
+    m_form->setRowVisible(m_tip, kind == HoldingKind::Crypto);
+    refresh();
+}
+
+void HoldingEditorSheet::refresh()
+{
+    setPrimaryEnabled(HoldingFigures::canSave(m_holding));
+}
+
+void HoldingEditorSheet::save()
+{
+    if (!HoldingFigures::canSave(m_holding))
+        return;
+    const Holding edited = m_holding;
+    const auto& stored = m_store.data().holdings;
+    if (m_isNew) {
+        m_store.edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings.append(edited); });
+    } else if (std::any_of(stored.begin(), stored.end(), [&](const Holding& h) { return h.id == edited.id; })) {
+        // A holding deleted meanwhile stays deleted: nothing is written, and the sheet closes.
+        m_store.edit(DocumentChange::Holdings, [&](AppData& d) { HoldingRecords::replace(d.holdings, edited); });
+    }
+    accept();
+}
+
+} // namespace kv

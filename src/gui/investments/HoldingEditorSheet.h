@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/widgets/SheetDialog.h"
+
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+
+namespace kv {
+
+class AppStore;
+class CurrencyPicker;
+class DecimalField;
+class MoneyField;
+class SegmentedControl;
+
+// Adds a holding or changes a stored one. It edits a copy; "Add" appends it, "Save" replaces the
+// first stored holding with its id whole (nothing when it is gone), Cancel and Escape write
+// nothing. The primary action waits for a name or a symbol.
+class HoldingEditorSheet : public SheetDialog
+{
+    Q_OBJECT
+
+public:
+    HoldingEditorSheet(AppStore& store, const Holding& holding, bool isNew, QWidget* parent = nullptr);
+
+    static constexpr int kWidth = 440;
+    static constexpr int kHeight = 460;
+
+    const Holding& holding() const { return m_holding; }
+
+    // For tests.
+    SegmentedControl* kindField() const { return m_kind; }
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* symbolField() const { return m_symbol; }
+    QLabel* symbolLabel() const { return m_symbolLabel; }
+    DecimalField* quantityField() const { return m_quantity; }
+    MoneyField* priceField() const { return m_price; }
+    CurrencyPicker* currencyField() const { return m_currency; }
+    MoneyField* costField() const { return m_cost; }
+    QLabel* tipLabel() const { return m_tip; }
+
+private:
+    void setKind(HoldingKind kind);
+    void refresh();
+    void save();
+
+    AppStore& m_store;
+    Holding m_holding;
+    bool m_isNew;
+    QFormLayout* m_form;
+    SegmentedControl* m_kind;
+    QLineEdit* m_name;
+    QLabel* m_symbolLabel;
+    QLineEdit* m_symbol;
+    DecimalField* m_quantity;
+    MoneyField* m_price;
+    CurrencyPicker* m_currency;
+    MoneyField* m_cost;
+    QLabel* m_tip;
+};
+
+} // namespace kv

@@ -1,0 +1,208 @@
+#include "gui/investments/InvestmentsPage.h"
+
+#include "core/finance/Money.h"
+#include "core/store/AppStore.h"
+#include "gui/investments/HoldingCard.h"
+#include "gui/investments/HoldingEditorSheet.h"
+#include "gui/shell/Pages.h"
+#include "gui/widgets/AdaptiveGridLayout.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+constexpr int kPadding = 20;
+constexpr int kBlockSpacing = 18;
+constexpr int kTileSpacing = 12;
+constexpr int kMinimumCardWidth = 260;
+constexpr int kCardSpacing = 14;
+constexpr int kEmptyHeight = 180;
+
+} // namespace
+
+InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("investmentsPage"));
+    setWindowTitle(QStringLiteral("Investments"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("investmentsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("investmentsContent"));
+    auto* blocks = new QVBoxLayout(content);
+    blocks->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    blocks->setSpacing(kBlockSpacing);
+
+    m_totalsRow = new QHBoxLayout;
+    m_totalsRow->setSpacing(kTileSpacing);
+    // Theme::indigo stands for the platform's blue: colours come from the theme only.
+    m_value = new StatCard(QStringLiteral("Portfolio value"), QString(), QStringLiteral("chart.pie.fill"),
+                           Theme::indigo(), std::nullopt, content);
+    m_invested = new StatCard(QStringLiteral("Invested"), QString(), QStringLiteral("banknote"),
+                              Theme::secondaryLabel(), std::nullopt, content);
+    m_gain = new StatCard(QStringLiteral("Gain / loss"), QString(), QStringLiteral("arrow.up.right"), Theme::green(),
+                          std::nullopt, content);
+    m_value->setObjectName(QStringLiteral("portfolioValueTile"));
+    m_invested->setObjectName(QStringLiteral("investedTile"));
+    m_gain->setObjectName(QStringLiteral("gainTile"));
+    for (StatCard* tile : {m_value, m_invested, m_gain})
+        m_totalsRow->addWidget(tile, 1, Qt::AlignVCenter);
+    blocks->addLayout(m_totalsRow);
+
+    m_empty = new EmptyHint(QStringLiteral("No investments yet.\nAdd shares or crypto to track their value and feed it "
+                                           "into your net worth. Crypto prices update live; enter stock prices "
+                                           "manually."),
+                            content);
+    m_empty->setObjectName(QStringLiteral("investmentsEmpty"));
+    m_empty->setMinimumHeight(kEmptyHeight);
+    blocks->addWidget(m_empty);
+
+    m_gridHost = new QWidget(content);
+    m_gridHost->setObjectName(QStringLiteral("holdingsGrid"));
+    m_gridHost->setAccessibleName(QStringLiteral("Holdings"));
+    m_grid = new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost);
+    blocks->addWidget(m_gridHost);
+    blocks->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    connect(&store, &AppStore::documentChanged, this, &InvestmentsPage::onDocumentChanged);
+    connect(&store, &AppStore::pricesBusyChanged, this, &InvestmentsPage::refreshUpdateButton);
+    refresh();
+}
+
+QWidget* InvestmentsPage::buildHeader()
+{
+    auto* header = new PageHeader(QStringLiteral("Investments"), this);
+    m_update = new BusyButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Update prices"), header);
+    m_update->setObjectName(QStringLiteral("updatePricesButton"));
+    m_update->setToolTip(QStringLiteral("Fetch live crypto prices (CoinGecko)"));
+    m_update->setAutoDefault(false);
+    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add Holding"), header);
+    m_add->setObjectName(QStringLiteral("addHoldingButton"));
+    m_add->setAutoDefault(false);
+    header->addActionWidget(m_update);
+    header->addActionWidget(m_add);
+    connect(m_update, &QPushButton::clicked, this, &InvestmentsPage::updatePrices);
+    connect(m_add, &QPushButton::clicked, this, &InvestmentsPage::openAddHolding);
+    return header;
+}
+
+void InvestmentsPage::onDocumentChanged(const DocumentChange& change)
+{
+    // Transactions never reach these figures, so the ledger's changes cost nothing here.
+    if (change.touches(DocumentChange::Holdings | DocumentChange::FxRates | DocumentChange::Settings))
+        refresh();
+}
+
+void InvestmentsPage::refresh()
+{
+    ++m_refreshes;
+    const AppData& data = m_store.data();
+    m_totals = HoldingFigures::portfolio(data);
+    const QString symbol = money::baseSymbol(data);
+    m_value->setValue(money::format(m_totals.value, symbol));
+    m_invested->setValue(money::format(m_totals.invested, symbol));
+    refreshGainTile();
+    m_gain->setValue(money::format(m_totals.gain, symbol));
+    m_gain->setSubtitle(m_totals.percentText);
+
+    const QList<Holding>& holdings = data.holdings;
+    while (m_cards.size() > holdings.size())
+        delete m_cards.takeLast();
+    for (qsizetype i = 0; i < holdings.size(); ++i) {
+        if (i < m_cards.size()) {
+            m_cards.at(i)->setHolding(holdings.at(i));
+            continue;
+        }
+        auto* card = new HoldingCard(holdings.at(i), m_gridHost);
+        connect(card, &HoldingCard::editRequested, this, [this](const Holding& h) { openEditor(h); });
+        connect(card, &HoldingCard::deleteRequested, this, &InvestmentsPage::remove);
+        m_grid->addWidget(card);
+        m_cards.append(card);
+    }
+    m_empty->setVisible(holdings.isEmpty());
+    m_gridHost->setVisible(!holdings.isEmpty());
+    refreshUpdateButton();
+}
+
+void InvestmentsPage::refreshGainTile()
+{
+    const bool up = m_totals.gain >= 0;
+    if (up == m_gainUp)
+        return;
+    // A tile keeps the symbol and tint it was made with: a change of sign makes a new one.
+    auto* tile = new StatCard(QStringLiteral("Gain / loss"), QString(),
+                              up ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
+                              up ? Theme::green() : Theme::negative(), std::nullopt, m_gain->parentWidget());
+    tile->setObjectName(QStringLiteral("gainTile"));
+    m_totalsRow->replaceWidget(m_gain, tile);
+    delete m_gain;
+    m_gain = tile;
+    m_gainUp = up;
+}
+
+void InvestmentsPage::refreshUpdateButton()
+{
+    const bool busy = m_store.pricesBusy();
+    m_update->setBusy(busy);
+    m_update->setEnabled(!busy && HoldingFigures::hasCrypto(m_store.data()));
+}
+
+void InvestmentsPage::updatePrices()
+{
+    if (m_store.pricesBusy() || !HoldingFigures::hasCrypto(m_store.data()))
+        return;
+    // The store owns the request and its busy flag, and the update lands even when the page is gone
+    // meanwhile (the section changed); the page follows it through the store's signals.
+    m_store.refreshHoldingPrices();
+}
+
+HoldingEditorSheet* InvestmentsPage::openAddHolding()
+{
+    return qobject_cast<HoldingEditorSheet*>(m_sheet.show(
+        [&] { return new HoldingEditorSheet(m_store, HoldingFigures::newHolding(m_store.data()), true, this); }));
+}
+
+HoldingEditorSheet* InvestmentsPage::openEditor(const Holding& holding)
+{
+    return qobject_cast<HoldingEditorSheet*>(
+        m_sheet.show([&] { return new HoldingEditorSheet(m_store, holding, false, this); }));
+}
+
+void InvestmentsPage::remove(const QUuid& id)
+{
+    const auto& stored = m_store.data().holdings;
+    if (std::none_of(stored.begin(), stored.end(), [&](const Holding& h) { return h.id == id; }))
+        return;
+    m_store.edit(DocumentChange::Holdings, [&](AppData& d) { HoldingRecords::remove(d.holdings, id); });
+}
+
+void registerInvestmentsPage()
+{
+    PageRegistry::registerPage(Section::Investments,
+                               [](AppStore& store, QWidget* parent) { return new InvestmentsPage(store, parent); });
+}
+
+} // namespace kv

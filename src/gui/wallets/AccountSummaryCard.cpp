@@ -1,0 +1,166 @@
+#include "gui/wallets/AccountSummaryCard.h"
+
+#include "core/finance/WalletFigures.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kIconSize = 11;
+
+// A type chip: its text in the smallest caption on a capsule of the faintest fill.
+class TypeChip : public QLabel
+{
+public:
+    TypeChip(const QString& text, QWidget* parent)
+        : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("walletTypeChip"));
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setFont(Theme::font(Theme::TextStyle::Caption2));
+        setContentsMargins(6, 2, 6, 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::quaternaryFill());
+            p.drawPath(paint::roundedRect(QRectF(rect()), height() / 2.0));
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+void clear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+}
+
+} // namespace
+
+AccountSummaryCard::AccountSummaryCard(QWidget* parent)
+    : Card(QStringLiteral("Account summary"), std::nullopt, parent)
+    , m_items(new QHBoxLayout)
+    , m_chips(nullptr)
+    , m_chipRow(new QWidget(this))
+    , m_insightRow(new QWidget(this))
+    , m_insight(Labels::secondary(QString(), Theme::TextStyle::Caption, m_insightRow))
+{
+    setObjectName(QStringLiteral("accountSummaryCard"));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(6, 6, 6, 6);
+    body->setSpacing(8);
+    m_items->setSpacing(16);
+    body->addLayout(m_items);
+
+    m_chips = new QHBoxLayout(m_chipRow);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setSpacing(8);
+    body->addWidget(m_chipRow);
+
+    auto* insightLayout = new QHBoxLayout(m_insightRow);
+    insightLayout->setContentsMargins(0, 0, 0, 0);
+    insightLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
+    auto* bulb = new QLabel(m_insightRow);
+    bulb->setPixmap(icons::pixmap(QStringLiteral("lightbulb"), 12, Theme::secondaryLabel(), devicePixelRatioF()));
+    insightLayout->addWidget(bulb, 0, Qt::AlignTop);
+    m_insight->setObjectName(QStringLiteral("walletInsight"));
+    m_insight->setWordWrap(true);
+    insightLayout->addWidget(m_insight, 1);
+    body->addWidget(m_insightRow);
+    contentLayout()->addLayout(body);
+}
+
+void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString& baseSymbol)
+{
+    clear(m_items);
+    addItem(QStringLiteral("wallet.pass"), QStringLiteral("Wallets"), QString::number(summary.count));
+    if (summary.biggest)
+        addItem(QStringLiteral("trophy"), QStringLiteral("Biggest"), WalletFigures::biggestText(summary, baseSymbol));
+    if (summary.mostActive)
+        addItem(QStringLiteral("bolt"), QStringLiteral("Most active"), WalletFigures::mostActiveText(summary));
+    m_items->addStretch(1);
+
+    clear(m_chips);
+    for (qsizetype i = 0; i < summary.byType.size() && i < WalletFigures::kTypeChips; ++i)
+        m_chips->addWidget(new TypeChip(WalletFigures::typeChipText(summary.byType.at(i), baseSymbol), m_chipRow));
+    m_chips->addStretch(1);
+    m_chipRow->setVisible(!summary.byType.isEmpty());
+
+    m_insight->setText(summary.insight);
+    m_insightRow->setVisible(!summary.insight.isEmpty());
+}
+
+void AccountSummaryCard::addItem(const QString& icon, const QString& title, const QString& value)
+{
+    auto* item = new QWidget(this);
+    item->setObjectName(QStringLiteral("walletSummaryItem"));
+    auto* column = new QVBoxLayout(item);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(3);
+    auto* glyph = new QLabel(item);
+    glyph->setPixmap(icons::pixmap(icon, kIconSize, Theme::secondaryLabel(), devicePixelRatioF()));
+    head->addWidget(glyph);
+    auto* caption = Labels::secondary(title, Theme::TextStyle::Caption2, item);
+    caption->setObjectName(QStringLiteral("walletSummaryTitle"));
+    head->addWidget(caption);
+    head->addStretch(1);
+    column->addLayout(head);
+    auto* figure = Labels::make(value, Theme::TextStyle::Callout, QColor(), item);
+    figure->setObjectName(QStringLiteral("walletSummaryValue"));
+    QFont f = figure->font();
+    f.setWeight(QFont::Medium);
+    figure->setFont(f);
+    column->addWidget(figure);
+    m_items->addWidget(item);
+}
+
+QStringList AccountSummaryCard::itemTitles() const
+{
+    QStringList out;
+    for (const QLabel* l : findChildren<QLabel*>(QStringLiteral("walletSummaryTitle")))
+        out.append(l->text());
+    return out;
+}
+
+QStringList AccountSummaryCard::itemValues() const
+{
+    QStringList out;
+    for (const QLabel* l : findChildren<QLabel*>(QStringLiteral("walletSummaryValue")))
+        out.append(l->text());
+    return out;
+}
+
+QStringList AccountSummaryCard::chipTexts() const
+{
+    QStringList out;
+    for (const QLabel* l : m_chipRow->findChildren<QLabel*>(QStringLiteral("walletTypeChip")))
+        out.append(l->text());
+    return out;
+}
+
+QString AccountSummaryCard::insight() const
+{
+    return m_insightRow->isHidden() ? QString() : m_insight->text();
+}
+
+} // namespace kv

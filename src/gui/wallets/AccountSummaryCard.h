@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/finance/WalletSummary.h"
+#include "gui/widgets/Card.h"
+
+class QHBoxLayout;
+class QLabel;
+
+namespace kv {
+
+// The "Account summary" panel: how many wallets, the biggest and the most active one, the five
+// largest totals by wallet type and the insight line.
+class AccountSummaryCard : public Card
+{
+    Q_OBJECT
+
+public:
+    explicit AccountSummaryCard(QWidget* parent = nullptr);
+
+    void setSummary(const AccountSummary& summary, const QString& baseSymbol);
+
+    // For tests: the items' titles and values, the chips' texts, the insight.
+    QStringList itemTitles() const;
+    QStringList itemValues() const;
+    QStringList chipTexts() const;
+    QString insight() const;
+
+private:
+    void addItem(const QString& icon, const QString& title, const QString& value);
+
+    QHBoxLayout* m_items;
+    QHBoxLayout* m_chips;
+    QWidget* m_chipRow;
+    QWidget* m_insightRow;
+    QLabel* m_insight;
+};
+
+} // namespace kv

@@ -1,0 +1,175 @@
+#include "gui/wallets/WalletCard.h"
+
+#include "core/finance/WalletFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/Theme.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kBandHeight = 56;
+constexpr int kLogoSize = 34;
+constexpr int kBalanceSize = 24;
+constexpr int kBarHeight = 7;
+
+} // namespace
+
+WalletCard::WalletCard(AppStore& store, const Account& account, double balance, QWidget* parent)
+    : BandedSurface(accentColor(account.type), kBandHeight, parent)
+    , m_store(store)
+    , m_account(account)
+    , m_logoSlot(new QWidget(this))
+    , m_name(Labels::make(QString(), Theme::TextStyle::Headline, QColor(), this))
+    , m_type(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
+    , m_balance(new QLabel(this))
+    , m_base(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
+    , m_bar(new ProgressBar(0, Theme::warm(), kBarHeight, this))
+    , m_limit(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
+{
+    setObjectName(QStringLiteral("walletCard"));
+    setLiftsOnHover(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    a11y::setRole(this, QAccessible::Grouping);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(Theme::spacing(Theme::Spacing::S));
+    m_logoSlot->setFixedSize(kLogoSize, kLogoSize);
+    auto* slotLayout = new QVBoxLayout(m_logoSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(m_logoSlot);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    m_name->setObjectName(QStringLiteral("walletName"));
+    m_type->setObjectName(QStringLiteral("walletType"));
+    titles->addWidget(m_name);
+    titles->addWidget(m_type);
+    header->addLayout(titles, 1);
+    contentLayout()->addLayout(header);
+
+    m_balance->setObjectName(QStringLiteral("walletBalance"));
+    m_balance->setTextFormat(Qt::PlainText);
+    m_balance->setFont(Theme::font(kBalanceSize, QFont::Bold));
+    contentLayout()->addWidget(m_balance);
+
+    m_base->setObjectName(QStringLiteral("walletBaseValue"));
+    contentLayout()->addWidget(m_base);
+    m_bar->setObjectName(QStringLiteral("walletLimitBar"));
+    m_bar->setAccessibleName(QStringLiteral("Credit limit used"));
+    contentLayout()->addWidget(m_bar);
+    m_limit->setObjectName(QStringLiteral("walletLimit"));
+    contentLayout()->addWidget(m_limit);
+    contentLayout()->addStretch(1);
+
+    setAccount(account, balance);
+}
+
+QColor WalletCard::accentColor(AccountType type)
+{
+    switch (type) {
+    case AccountType::Checking:
+        return Theme::indigo();
+    case AccountType::Savings:
+        return Theme::brand();
+    case AccountType::CreditCard:
+        return Theme::pink();
+    case AccountType::Cash:
+        return Theme::positive();
+    case AccountType::MobileMoney:
+        return Theme::warm();
+    case AccountType::Investment:
+        return Theme::violet();
+    case AccountType::Loan:
+        return Theme::negative();
+    case AccountType::Other:
+        break;
+    }
+    return Theme::teal();
+}
+
+void WalletCard::setAccount(const Account& account, double balance)
+{
+    const bool newLogo = !m_logo || account.id != m_account.id || account.type != m_account.type;
+    m_account = account;
+    setTint(accentColor(account.type));
+    if (newLogo)
+        placeLogo();
+
+    const WalletCardTexts texts = WalletFigures::card(m_store.data(), account, balance);
+    m_name->setText(account.name);
+    m_type->setText(toString(account.type));
+    m_balance->setText(texts.balance);
+    Theme::setTextColor(m_balance, texts.balanceIsOwed ? Theme::negative() : Theme::label());
+    m_base->setVisible(texts.baseLine.has_value());
+    m_base->setText(texts.baseLine.value_or(QString()));
+    m_bar->setVisible(texts.usedFraction.has_value());
+    if (texts.usedFraction) {
+        m_bar->setFraction(*texts.usedFraction);
+        a11y::setValue(m_bar, ProgressBar::clampedFraction(*texts.usedFraction) * 100.0);
+    }
+    m_limit->setVisible(texts.limitLine.has_value());
+    m_limit->setText(texts.limitLine.value_or(QString()));
+
+    // What the card shows, for a screen reader; "owed" says what the red colour says.
+    QStringList said = {toString(account.type), texts.balance};
+    if (texts.balanceIsOwed)
+        said.append(QStringLiteral("owed"));
+    if (texts.baseLine)
+        said.append(*texts.baseLine);
+    if (texts.limitLine)
+        said.append(*texts.limitLine);
+    setAccessibleName(account.name);
+    setAccessibleDescription(said.join(QStringLiteral(", ")));
+}
+
+void WalletCard::placeLogo()
+{
+    delete m_logo;
+    m_logo = new MerchantLogo(m_store, LogoTarget::account(m_account.id), std::nullopt,
+                              WalletFigures::typeSymbol(m_account.type), kLogoSize, m_logoSlot);
+    m_logo->setObjectName(QStringLiteral("walletLogo"));
+    m_logoSlot->layout()->addWidget(m_logo);
+}
+
+void WalletCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    BandedSurface::mouseDoubleClickEvent(event);
+    emit editRequested(m_account);
+}
+
+void WalletCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit editRequested(m_account);
+        return;
+    }
+    BandedSurface::keyPressEvent(event);
+}
+
+void WalletCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("walletMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const Account account = m_account;
+    QAction* edit = menu->addAction(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("walletEditAction"));
+    connect(edit, &QAction::triggered, this, [this, account] { emit editRequested(account); });
+    QAction* archive = menu->addAction(QStringLiteral("Archive"));
+    archive->setObjectName(QStringLiteral("walletArchiveAction"));
+    connect(archive, &QAction::triggered, this, [this, id = account.id] { emit archiveRequested(id); });
+    menu->popup(event->globalPos());
+}
+
+} // namespace kv

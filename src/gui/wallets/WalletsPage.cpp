@@ -1,0 +1,242 @@
+#include "gui/wallets/WalletsPage.h"
+
+#include "core/finance/Money.h"
+#include "core/store/AppStore.h"
+#include "gui/shell/Pages.h"
+#include "gui/wallets/AccountSummaryCard.h"
+#include "gui/wallets/NetWorthChartCard.h"
+#include "gui/wallets/TransferSheet.h"
+#include "gui/wallets/WalletCard.h"
+#include "gui/wallets/WalletEditorSheet.h"
+#include "gui/widgets/AdaptiveGridLayout.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kPadding = 20;
+constexpr int kBlockSpacing = 18;
+constexpr int kTileSpacing = 12;
+constexpr int kMinimumCardWidth = 260;
+constexpr int kCardSpacing = 14;
+constexpr int kEmptyHeight = 200;
+
+WalletsPage::SheetOpener& statementImportOpener()
+{
+    static WalletsPage::SheetOpener opener;
+    return opener;
+}
+
+QPushButton* actionButton(const QString& symbol, const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(icons::icon(symbol), text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("walletsPage"));
+    setWindowTitle(QStringLiteral("Accounts"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("walletsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("walletsContent"));
+    auto* blocks = new QVBoxLayout(content);
+    blocks->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    blocks->setSpacing(kBlockSpacing);
+
+    m_totalsRow = new QHBoxLayout;
+    m_totalsRow->setSpacing(kTileSpacing);
+    m_netWorth = new StatCard(QStringLiteral("Net worth"), QString(), QStringLiteral("chart.line.uptrend.xyaxis"),
+                              Theme::green(), std::nullopt, content);
+    m_assets = new StatCard(QStringLiteral("Assets"), QString(), QStringLiteral("arrow.up.right"), Theme::green(),
+                            std::nullopt, content);
+    m_liabilities = new StatCard(QStringLiteral("Liabilities"), QString(), QStringLiteral("arrow.down.right"),
+                                 Theme::negative(), QStringLiteral("incl. debts you owe"), content);
+    m_netWorth->setObjectName(QStringLiteral("netWorthTile"));
+    m_assets->setObjectName(QStringLiteral("assetsTile"));
+    m_liabilities->setObjectName(QStringLiteral("liabilitiesTile"));
+    for (StatCard* tile : {m_netWorth, m_assets, m_liabilities})
+        m_totalsRow->addWidget(tile, 1, Qt::AlignVCenter);
+    blocks->addLayout(m_totalsRow);
+
+    m_summary = new AccountSummaryCard(content);
+    blocks->addWidget(m_summary);
+    m_chart = new NetWorthChartCard(content);
+    blocks->addWidget(m_chart);
+
+    m_empty = new EmptyHint(QStringLiteral("No wallets yet.\nAdd your bank accounts, credit cards, cash, mobile money, "
+                                           "and investments to see balances and net worth."),
+                            content);
+    m_empty->setObjectName(QStringLiteral("walletsEmpty"));
+    m_empty->setMinimumHeight(kEmptyHeight);
+    blocks->addWidget(m_empty);
+
+    m_gridHost = new QWidget(content);
+    m_gridHost->setObjectName(QStringLiteral("walletsGrid"));
+    m_gridHost->setAccessibleName(QStringLiteral("Wallets"));
+    m_grid = new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost);
+    blocks->addWidget(m_gridHost);
+    blocks->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    connect(&store, &AppStore::documentChanged, this, &WalletsPage::onDocumentChanged);
+    refresh();
+}
+
+QWidget* WalletsPage::buildHeader()
+{
+    auto* header = new PageHeader(QStringLiteral("Accounts"), this);
+    m_import = actionButton(QStringLiteral("building.columns"), QStringLiteral("Import statement"),
+                            QStringLiteral("importStatementButton"), header);
+    m_import->setToolTip(QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
+    m_import->setEnabled(static_cast<bool>(statementImportOpener()));
+    m_transfer = actionButton(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Transfer"),
+                              QStringLiteral("transferButton"), header);
+    m_add =
+        actionButton(QStringLiteral("plus"), QStringLiteral("Add Wallet"), QStringLiteral("addWalletButton"), header);
+    header->addActionWidget(m_import);
+    header->addActionWidget(m_transfer);
+    header->addActionWidget(m_add);
+    connect(m_import, &QPushButton::clicked, this, &WalletsPage::openStatementImport);
+    connect(m_transfer, &QPushButton::clicked, this, &WalletsPage::openTransfer);
+    connect(m_add, &QPushButton::clicked, this, &WalletsPage::openAddWallet);
+    return header;
+}
+
+void WalletsPage::setStatementImportOpener(SheetOpener opener)
+{
+    statementImportOpener() = std::move(opener);
+}
+
+void WalletsPage::onDocumentChanged(const DocumentChange& change)
+{
+    // Everything the totals, the summary, the chart or a card reads: logos live in the settings.
+    constexpr auto kRead = DocumentChange::Accounts | DocumentChange::Transactions | DocumentChange::FxRates |
+                           DocumentChange::Settings | DocumentChange::Holdings | DocumentChange::Debts;
+    if (change.touches(kRead))
+        refresh();
+}
+
+void WalletsPage::refresh()
+{
+    ++m_refreshes;
+    m_overview = WalletFigures::overview(m_store.data());
+    refreshTotals();
+    const QString symbol = money::baseSymbol(m_store.data());
+    m_summary->setVisible(m_overview.summary.has_value());
+    if (m_overview.summary)
+        m_summary->setSummary(*m_overview.summary, symbol);
+    m_chart->setVisible(m_overview.showsChart);
+    if (m_overview.showsChart)
+        m_chart->setHistory(m_overview.history, symbol);
+    refreshCards();
+    m_transfer->setEnabled(m_overview.active.size() >= 2);
+}
+
+void WalletsPage::refreshTotals()
+{
+    const QString symbol = money::baseSymbol(m_store.data());
+    const NetWorthFigures& t = m_overview.totals;
+    const bool up = t.netWorth >= 0;
+    if (up != m_netWorthUp) {
+        // A tile keeps the tint it was made with: a change of sign makes a new one.
+        auto* tile = new StatCard(QStringLiteral("Net worth"), QString(), QStringLiteral("chart.line.uptrend.xyaxis"),
+                                  up ? Theme::green() : Theme::negative(), std::nullopt, m_netWorth->parentWidget());
+        tile->setObjectName(QStringLiteral("netWorthTile"));
+        m_totalsRow->replaceWidget(m_netWorth, tile);
+        delete m_netWorth;
+        m_netWorth = tile;
+        m_netWorthUp = up;
+    }
+    m_netWorth->setValue(money::format(t.netWorth, symbol));
+    m_assets->setValue(money::format(t.totalAssets, symbol));
+    m_liabilities->setValue(money::format(t.totalLiabilities, symbol));
+}
+
+void WalletsPage::refreshCards()
+{
+    const QList<Account>& active = m_overview.active;
+    // Cards are kept and shown again with the wallet at their place; only the count changes them.
+    while (m_cards.size() > active.size())
+        delete m_cards.takeLast();
+    for (qsizetype i = 0; i < active.size(); ++i) {
+        if (i < m_cards.size()) {
+            m_cards.at(i)->setAccount(active.at(i), m_overview.activeBalances.at(i));
+            continue;
+        }
+        auto* card = new WalletCard(m_store, active.at(i), m_overview.activeBalances.at(i), m_gridHost);
+        connect(card, &WalletCard::editRequested, this, [this](const Account& a) { openEditor(a); });
+        connect(card, &WalletCard::archiveRequested, this, &WalletsPage::archive);
+        m_grid->addWidget(card);
+        m_cards.append(card);
+    }
+    m_empty->setVisible(active.isEmpty());
+    m_gridHost->setVisible(!active.isEmpty());
+}
+
+WalletEditorSheet* WalletsPage::openAddWallet()
+{
+    // The base currency as it is set at the moment the sheet opens.
+    return qobject_cast<WalletEditorSheet*>(m_sheet.show(
+        [&] { return new WalletEditorSheet(m_store, WalletFigures::newWallet(m_store.data()), true, this); }));
+}
+
+WalletEditorSheet* WalletsPage::openEditor(const Account& account)
+{
+    return qobject_cast<WalletEditorSheet*>(
+        m_sheet.show([&] { return new WalletEditorSheet(m_store, account, false, this); }));
+}
+
+TransferSheet* WalletsPage::openTransfer()
+{
+    return qobject_cast<TransferSheet*>(m_sheet.show([&] { return new TransferSheet(m_store, this); }));
+}
+
+QDialog* WalletsPage::openStatementImport()
+{
+    const SheetOpener& opener = statementImportOpener();
+    if (!opener)
+        return nullptr;
+    return m_sheet.show([&] { return opener(m_store, this); });
+}
+
+void WalletsPage::archive(const QUuid& id)
+{
+    const auto& stored = m_store.data().accounts;
+    if (std::none_of(stored.begin(), stored.end(), [&](const Account& a) { return a.id == id; }))
+        return;
+    m_store.edit(DocumentChange::Accounts, [&](AppData& d) { WalletRecords::archive(d.accounts, id); });
+}
+
+void registerWalletsPage()
+{
+    PageRegistry::registerPage(Section::Accounts,
+                               [](AppStore& store, QWidget* parent) { return new WalletsPage(store, parent); });
+}
+
+} // namespace kv

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/finance/WalletFigures.h"
+#include "gui/widgets/OpenOnce.h"
+
+#include <QDialog>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
+
+namespace kv {
+
+class AccountSummaryCard;
+class AdaptiveGridLayout;
+class AppStore;
+class DocumentChange;
+class EmptyHint;
+class NetWorthChartCard;
+class StatCard;
+class TransferSheet;
+class WalletCard;
+class WalletEditorSheet;
+
+// The Accounts section: net worth, assets and liabilities, the account summary, six months of net
+// worth and one card per active wallet. Its figures are worked out once per document change
+// (WalletFigures::overview) and handed to the cards, which update in place.
+class WalletsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WalletsPage(AppStore& store, QWidget* parent = nullptr);
+
+    // The statement import is its own screen; it plugs in here once it exists. Until then
+    // "Import statement" stays disabled.
+    using SheetOpener = std::function<QDialog*(AppStore& store, QWidget* parent)>;
+    static void setStatementImportOpener(SheetOpener opener);
+
+    WalletEditorSheet* openAddWallet();
+    WalletEditorSheet* openEditor(const Account& account);
+    TransferSheet* openTransfer();
+    QDialog* openStatementImport();
+    // Sets `archived` on the first stored wallet with this id; nothing when none has it.
+    void archive(const QUuid& id);
+
+    // For tests.
+    const WalletsOverview& overview() const { return m_overview; }
+    StatCard* netWorthTile() const { return m_netWorth; }
+    bool netWorthTileIsGreen() const { return m_netWorthUp; }
+    StatCard* assetsTile() const { return m_assets; }
+    StatCard* liabilitiesTile() const { return m_liabilities; }
+    AccountSummaryCard* summaryCard() const { return m_summary; }
+    NetWorthChartCard* chartCard() const { return m_chart; }
+    EmptyHint* emptyHint() const { return m_empty; }
+    const QList<WalletCard*>& cards() const { return m_cards; }
+    QPushButton* importButton() const { return m_import; }
+    QPushButton* transferButton() const { return m_transfer; }
+    QPushButton* addButton() const { return m_add; }
+    int refreshCount() const { return m_refreshes; }
+    QDialog* openSheet() const { return m_sheet.current(); }
+
+private:
+    QWidget* buildHeader();
+    void onDocumentChanged(const DocumentChange& change);
+    void refresh();
+    void refreshTotals();
+    void refreshCards();
+
+    AppStore& m_store;
+    WalletsOverview m_overview;
+    QHBoxLayout* m_totalsRow = nullptr;
+    StatCard* m_netWorth = nullptr;
+    bool m_netWorthUp = true;
+    StatCard* m_assets = nullptr;
+    StatCard* m_liabilities = nullptr;
+    AccountSummaryCard* m_summary = nullptr;
+    NetWorthChartCard* m_chart = nullptr;
+    EmptyHint* m_empty = nullptr;
+    QWidget* m_gridHost = nullptr;
+    AdaptiveGridLayout* m_grid = nullptr;
+    QList<WalletCard*> m_cards;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_transfer = nullptr;
+    QPushButton* m_add = nullptr;
+    OpenOnce<QDialog> m_sheet;
+    int m_refreshes = 0;
+};
+
+// Registers the Accounts page with the main window's page registry.
+void registerWalletsPage();
+
+} // namespace kv

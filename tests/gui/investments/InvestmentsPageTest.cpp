@@ -1,0 +1,278 @@
+// The investments screen, its cards and the holding editor.
+#include "InvestmentsFixture.h"
+
+#include "core/finance/HoldingFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/investments/HoldingCard.h"
+#include "gui/investments/HoldingEditorSheet.h"
+#include "gui/investments/InvestmentsPage.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/DecimalField.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+Holding holding(const QString& name, double quantity, double price, double cost, HoldingKind kind = HoldingKind::Stock,
+                const QString& currency = QStringLiteral("USD"))
+{
+    Holding h;
+    h.name = name;
+    h.symbol = name.toLower();
+    h.quantity = quantity;
+    h.currentPrice = price;
+    h.costBasis = cost;
+    h.kind = kind;
+    h.currency = currency;
+    return h;
+}
+
+} // namespace
+
+TEST(InvestmentsPage, NoHoldings)
+{
+    PinnedWorld world;
+    TempStore store;
+    InvestmentsPage page(*store);
+    EXPECT_EQ(page.valueTile()->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(page.investedTile()->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(page.gainTile()->value(), QStringLiteral("$0.00"));
+    EXPECT_TRUE(page.gainTileShowsGain());
+    EXPECT_FALSE(page.totals().percentText);
+    EXPECT_TRUE(page.emptyHint()->isVisibleTo(&page));
+    EXPECT_EQ(page.emptyHint()->text(),
+              QStringLiteral("No investments yet.\nAdd shares or crypto to track their value and feed it into your net "
+                             "worth. Crypto prices update live; enter stock prices manually."));
+    EXPECT_FALSE(page.updateButton()->isEnabled());
+}
+
+TEST(InvestmentsPage, TotalsGainTextsAndCards)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit([](AppData& d) {
+        d.fxRates[QStringLiteral("EUR")] = 2.0;
+        d.holdings = {holding(QStringLiteral("Apple"), 2, 150, 250),
+                      holding(QStringLiteral("Fund"), 10, 9.5, 100, HoldingKind::Other, QStringLiteral("EUR"))};
+    });
+    InvestmentsPage page(*store);
+    // 300 + 190 = 490 against 250 + 200 = 450: a gain of 40, 8.9 % cut to 8.
+    EXPECT_EQ(page.valueTile()->value(), QStringLiteral("$490.00"));
+    EXPECT_EQ(page.investedTile()->value(), QStringLiteral("$450.00"));
+    EXPECT_EQ(page.gainTile()->value(), QStringLiteral("$40.00"));
+    EXPECT_EQ(page.totals().percentText, QStringLiteral("+8%"));
+    EXPECT_TRUE(page.gainTileShowsGain());
+    EXPECT_FALSE(page.updateButton()->isEnabled()); // nothing crypto
+
+    ASSERT_EQ(page.cards().size(), 2);
+    HoldingCard* apple = page.cards().at(0);
+    EXPECT_EQ(apple->titleLabel()->text(), QStringLiteral("Apple"));
+    EXPECT_EQ(apple->unitLabel()->text(), QStringLiteral("2 @ $150.00"));
+    EXPECT_EQ(apple->valueLabel()->text(), QStringLiteral("$300.00"));
+    EXPECT_EQ(apple->gainLabel()->text(), QStringLiteral("$50.00 (+20%)"));
+    EXPECT_EQ(apple->gainLabel()->palette().color(QPalette::WindowText), Theme::positive());
+    EXPECT_EQ(apple->tint(), Theme::violet());
+    HoldingCard* fund = page.cards().at(1);
+    EXPECT_EQ(fund->valueLabel()->text(), QStringLiteral("\u20ac95.00")); // its own currency
+    EXPECT_EQ(fund->gainLabel()->text(), QStringLiteral("-\u20ac5.00 (-5%)"));
+    EXPECT_EQ(fund->gainLabel()->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(fund->accessibleDescription(), QStringLiteral("10 @ \u20ac9.50, \u20ac95.00, loss -\u20ac5.00 (-5%)"));
+
+    // A loss turns the tile red, and a small one truncates to 0%.
+    store->edit(DocumentChange::Holdings, [](AppData& d) {
+        d.fxRates.clear();
+        d.holdings = {holding(QStringLiteral("Coin"), 1, 99.6, 100, HoldingKind::Crypto)};
+    });
+    EXPECT_FALSE(page.gainTileShowsGain());
+    EXPECT_EQ(page.gainTile()->value(), QStringLiteral("-$0.40"));
+    EXPECT_EQ(page.totals().percentText, QStringLiteral("0%"));
+    ASSERT_EQ(page.cards().size(), 1);
+    EXPECT_EQ(page.cards().first()->tint(), Theme::warm());
+    EXPECT_EQ(page.cards().first()->iconSymbol(), QStringLiteral("bitcoinsign.circle"));
+    EXPECT_TRUE(page.updateButton()->isEnabled());
+}
+
+TEST(InvestmentsPage, UpdatePricesFollowsTheStoresBusyState)
+{
+    PinnedWorld world;
+    TempStore store;
+    Holding coin = holding(QStringLiteral("Coin"), 1, 1, 1, HoldingKind::Crypto);
+    coin.symbol.clear(); // still counts as crypto for the button
+    store->edit([&](AppData& d) { d.holdings = {coin}; });
+    InvestmentsPage page(*store);
+    EXPECT_TRUE(page.updateButton()->isEnabled());
+    store->setPricesBusy(true);
+    EXPECT_FALSE(page.updateButton()->isEnabled());
+    EXPECT_TRUE(page.updateButton()->isBusy());
+    EXPECT_EQ(page.updateButton()->accessibleName(), QStringLiteral("Update prices"));
+    store->setPricesBusy(false);
+    EXPECT_TRUE(page.updateButton()->isEnabled());
+    EXPECT_FALSE(page.updateButton()->isBusy());
+    EXPECT_EQ(page.updateButton()->toolTip(), QStringLiteral("Fetch live crypto prices (CoinGecko)"));
+}
+
+TEST(InvestmentsPage, DeleteRemovesEveryHoldingWithTheIdAndRedrawsOnlyForHoldings)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Holding a = holding(QStringLiteral("A"), 1, 10, 5);
+    const Holding b = holding(QStringLiteral("B"), 1, 20, 5);
+    store->edit([&](AppData& d) { d.holdings = {a, b, a}; });
+    InvestmentsPage page(*store);
+    const int before = page.refreshCount();
+    Transaction t;
+    store->add(t);
+    EXPECT_EQ(page.refreshCount(), before); // the ledger is not read here
+    page.remove(a.id);
+    EXPECT_EQ(page.refreshCount(), before + 1);
+    ASSERT_EQ(store->data().holdings.size(), 1);
+    EXPECT_EQ(store->data().holdings.first(), b);
+    EXPECT_EQ(page.cards().size(), 1);
+    EXPECT_EQ(page.valueTile()->value(), QStringLiteral("$20.00"));
+}
+
+TEST(HoldingEditor, EnableRuleAndSymbolTitle)
+{
+    PinnedWorld world;
+    TempStore store;
+    HoldingEditorSheet sheet(*store, HoldingFigures::newHolding(store->data()), true);
+    EXPECT_EQ(sheet.heading(), QStringLiteral("Add Holding"));
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Add"));
+    const QList<std::tuple<QString, QString, bool>> table = {
+        {"", "", false}, {"", "AAPL", true}, {"Apple", "", true}, {" ", "", true}, {"", " ", true}};
+    for (const auto& [name, symbol, enabled] : table) {
+        sheet.nameField()->setText(name);
+        sheet.symbolField()->setText(symbol);
+        EXPECT_EQ(sheet.primaryButton()->isEnabled(), enabled)
+            << '"' << name.toStdString() << "\" \"" << symbol.toStdString() << '"';
+    }
+
+    EXPECT_EQ(sheet.symbolLabel()->text(), QStringLiteral("Ticker (e.g. AAPL)"));
+    EXPECT_TRUE(sheet.tipLabel()->isHidden());
+    sheet.symbolField()->setText(QStringLiteral("bitcoin"));
+    sheet.kindField()->segment(1)->click();
+    EXPECT_EQ(sheet.holding().kind, HoldingKind::Crypto);
+    EXPECT_EQ(sheet.symbolLabel()->text(), QStringLiteral("CoinGecko id (e.g. bitcoin, ethereum)"));
+    EXPECT_FALSE(sheet.tipLabel()->isHidden());
+    EXPECT_EQ(sheet.tipLabel()->text(),
+              QStringLiteral("Tip: use the CoinGecko id (lowercase, e.g. \"bitcoin\") so live prices update."));
+    sheet.kindField()->segment(2)->click();
+    EXPECT_TRUE(sheet.tipLabel()->isHidden());
+    EXPECT_EQ(sheet.symbolField()->text(), QStringLiteral("bitcoin"));
+}
+
+TEST(HoldingEditor, AddAppendsAndSaveReplacesByIdOrDoesNothing)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Holding a = holding(QStringLiteral("A"), 1, 10, 5);
+    store->edit([&](AppData& d) { d.holdings = {a}; });
+    {
+        HoldingEditorSheet sheet(*store, HoldingFigures::newHolding(store->data()), true);
+        sheet.symbolField()->setText(QStringLiteral("eth"));
+        typeInto(sheet.quantityField(), QStringLiteral("0.5"));
+        typeInto(sheet.priceField(), QStringLiteral("2,000"));
+        typeInto(sheet.costField(), QStringLiteral("-1"));
+        sheet.primaryButton()->click();
+    }
+    ASSERT_EQ(store->data().holdings.size(), 2);
+    const Holding& added = store->data().holdings.at(1);
+    EXPECT_TRUE(added.name.isEmpty());
+    EXPECT_EQ(added.symbol, QStringLiteral("eth"));
+    EXPECT_EQ(added.quantity, 0.5);
+    EXPECT_EQ(added.currentPrice, 2000);
+    EXPECT_EQ(added.costBasis, -1);
+
+    // A price update while the editor is open is overwritten by the editor's copy on Save.
+    {
+        HoldingEditorSheet sheet(*store, a, false);
+        EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Save"));
+        store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings[0].currentPrice = 99; });
+        sheet.nameField()->setText(QStringLiteral("A2"));
+        sheet.primaryButton()->click();
+    }
+    EXPECT_EQ(store->data().holdings.at(0).name, QStringLiteral("A2"));
+    EXPECT_EQ(store->data().holdings.at(0).currentPrice, 10);
+
+    // Gone meanwhile: nothing is written and the sheet closes.
+    HoldingEditorSheet sheet(*store, store->data().holdings.at(0), false);
+    store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings.removeFirst(); });
+    const quint64 revision = store->revision();
+    sheet.primaryButton()->click();
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(HoldingEditor, CancelWritesNothingAndNumberFieldsRefuseNonFiniteText)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Holding a = holding(QStringLiteral("A"), 3, 10, 5);
+    store->edit([&](AppData& d) { d.holdings = {a}; });
+    const quint64 revision = store->revision();
+    HoldingEditorSheet sheet(*store, a, false);
+    struct Field
+    {
+        const char* what;
+        QAbstractSpinBox* field;
+        std::function<double()> value;
+        double before;
+    };
+    const QList<Field> fields = {
+        {"quantity", sheet.quantityField(), [&] { return sheet.holding().quantity; }, 3},
+        {"price", sheet.priceField(), [&] { return sheet.holding().currentPrice; }, 10},
+        {"cost basis", sheet.costField(), [&] { return sheet.holding().costBasis; }, 5},
+    };
+    for (const Field& f : fields) {
+        typeInto(f.field, QStringLiteral("nan"));
+        EXPECT_DOUBLE_EQ(f.value(), f.before) << f.what;
+        for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e400")}) {
+            typeInto(f.field, QStringLiteral("25"));
+            typeInto(f.field, text);
+            EXPECT_TRUE(std::isfinite(f.value())) << f.what << " <- " << text.toStdString();
+            EXPECT_EQ(f.value(), text == QStringLiteral("1e400") ? 1400 : 25) << f.what << " <- " << text.toStdString();
+        }
+    }
+    sheet.cancelButton()->click();
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_EQ(store->data().holdings.first(), a);
+}
+
+TEST(InvestmentsPage, DoubleClickAndEditOpenTheSameEditor)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit([](AppData& d) { d.holdings = {holding(QStringLiteral("A"), 1, 10, 5)}; });
+    InvestmentsPage page(*store);
+    page.show();
+    HoldingCard* card = page.cards().first();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &dbl);
+    auto* editor = qobject_cast<HoldingEditorSheet*>(page.openSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->holding(), store->data().holdings.first());
+    editor->reject();
+    waitUntil([&] { return page.openSheet() == nullptr; });
+    page.addButton()->click();
+    editor = qobject_cast<HoldingEditorSheet*>(page.openSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->heading(), QStringLiteral("Add Holding"));
+    editor->reject();
+}

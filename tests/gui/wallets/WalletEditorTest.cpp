@@ -1,0 +1,194 @@
+// The wallet editor: its save gate, the rows that follow the type, and what each button writes.
+#include "WalletsFixture.h"
+
+#include "core/finance/WalletFigures.h"
+#include "core/store/AppStore.h"
+#include "gui/wallets/WalletEditorSheet.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/MoneyField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+void chooseType(WalletEditorSheet& sheet, AccountType type)
+{
+    QComboBox* box = sheet.typeField();
+    const int index = box->findData(int(type));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+} // namespace
+
+TEST(WalletEditor, NameGateTrimsOnlySpacesAndTabsAndStoresTheNameAsTyped)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Account fresh = WalletFigures::newWallet(store->data());
+    WalletEditorSheet sheet(*store, fresh, true);
+    EXPECT_EQ(sheet.heading(), QStringLiteral("Add Wallet"));
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(sheet.archiveButton(), nullptr);
+
+    const QList<std::pair<QString, bool>> names = {{QString(), false},
+                                                   {QStringLiteral("   "), false},
+                                                   {QStringLiteral("\t \t"), false},
+                                                   {QStringLiteral("  Chase  "), true},
+                                                   {QStringLiteral("M"), true}};
+    for (const auto& [name, enabled] : names) {
+        sheet.nameField()->setText(name);
+        EXPECT_EQ(sheet.primaryButton()->isEnabled(), enabled) << '"' << name.toStdString() << '"';
+    }
+    sheet.nameField()->setText(QStringLiteral("  Chase  "));
+    sheet.primaryButton()->click();
+    ASSERT_EQ(store->data().accounts.size(), 1);
+    Account expected = fresh;
+    expected.name = QStringLiteral("  Chase  ");
+    EXPECT_EQ(store->data().accounts.first(), expected);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(WalletEditor, BalanceLabelAndCreditLimitRowFollowTheType)
+{
+    PinnedWorld world;
+    TempStore store;
+    WalletEditorSheet sheet(*store, WalletFigures::newWallet(store->data()), true);
+    struct Row
+    {
+        AccountType type;
+        QString balanceTitle;
+        bool limitRow;
+    };
+    const QList<Row> rows = {
+        {AccountType::Loan, QStringLiteral("Current balance owed"), false},
+        {AccountType::CreditCard, QStringLiteral("Current balance owed"), true},
+        {AccountType::Savings, QStringLiteral("Current / opening balance"), false},
+        {AccountType::MobileMoney, QStringLiteral("Current / opening balance"), false},
+    };
+    for (const Row& r : rows) {
+        chooseType(sheet, r.type);
+        EXPECT_EQ(sheet.balanceLabel()->text(), r.balanceTitle) << toString(r.type).toStdString();
+        EXPECT_EQ(sheet.balanceField()->accessibleName(), r.balanceTitle);
+        EXPECT_EQ(sheet.showsLimitRow(), r.limitRow) << toString(r.type).toStdString();
+        EXPECT_EQ(sheet.account().type, r.type);
+    }
+}
+
+TEST(WalletEditor, ALimitTypedForACardStaysWhenTheTypeChanges)
+{
+    PinnedWorld world;
+    TempStore store;
+    WalletEditorSheet sheet(*store, WalletFigures::newWallet(store->data()), true);
+    sheet.nameField()->setText(QStringLiteral("Card"));
+    chooseType(sheet, AccountType::CreditCard);
+    typeInto(sheet.limitField(), QStringLiteral("2500"));
+    typeInto(sheet.balanceField(), QStringLiteral("-300.5"));
+    chooseType(sheet, AccountType::Checking);
+    sheet.primaryButton()->click();
+    ASSERT_EQ(store->data().accounts.size(), 1);
+    EXPECT_EQ(store->data().accounts.first().creditLimit, 2500);
+    EXPECT_EQ(store->data().accounts.first().openingBalance, -300.5); // no change of sign
+    EXPECT_EQ(store->data().accounts.first().type, AccountType::Checking);
+}
+
+TEST(WalletEditor, SaveReplacesInPlaceAndArchiveDropsTheEdits)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
+    const Account b = wallet(QStringLiteral("B"), AccountType::Savings, 20, QStringLiteral("EUR"));
+    const Account c = wallet(QStringLiteral("C"), AccountType::Cash, 30);
+    store->edit([&](AppData& d) { d.accounts = {a, b, c}; });
+
+    {
+        WalletEditorSheet sheet(*store, b, false);
+        EXPECT_EQ(sheet.heading(), QStringLiteral("Edit Wallet"));
+        EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Save"));
+        ASSERT_NE(sheet.archiveButton(), nullptr);
+        EXPECT_EQ(sheet.currencyField()->code(), QStringLiteral("EUR"));
+        sheet.nameField()->setText(QStringLiteral("B2"));
+        sheet.noteField()->setText(QStringLiteral("<b>plain</b>"));
+        sheet.netWorthField()->setChecked(false);
+        sheet.primaryButton()->click();
+    }
+    ASSERT_EQ(store->data().accounts.size(), 3);
+    EXPECT_EQ(store->data().accounts.at(1).name, QStringLiteral("B2"));
+    EXPECT_EQ(store->data().accounts.at(1).note, QStringLiteral("<b>plain</b>"));
+    EXPECT_FALSE(store->data().accounts.at(1).includeInNetWorth);
+    EXPECT_EQ(store->data().accounts.at(2), c);
+
+    {
+        WalletEditorSheet sheet(*store, store->data().accounts.at(1), false);
+        sheet.nameField()->setText(QStringLiteral("typed but dropped"));
+        sheet.archiveButton()->click();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(store->data().accounts.at(1).archived);
+    EXPECT_EQ(store->data().accounts.at(1).name, QStringLiteral("B2"));
+}
+
+TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
+    store->edit([&](AppData& d) { d.accounts = {a}; });
+    for (const bool archive : {false, true}) {
+        WalletEditorSheet sheet(*store, a, false);
+        store->edit([](AppData& d) { d.accounts.clear(); });
+        const quint64 revision = store->revision();
+        (archive ? sheet.archiveButton() : sheet.primaryButton())->click();
+        EXPECT_EQ(store->revision(), revision);
+        EXPECT_TRUE(store->data().accounts.isEmpty());
+        EXPECT_EQ(sheet.result(), QDialog::Accepted); // the sheet closes all the same
+        store->edit([&](AppData& d) { d.accounts = {a}; });
+    }
+}
+
+TEST(WalletEditor, CancelAndEscapeWriteNothing)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
+    store->edit([&](AppData& d) { d.accounts = {a}; });
+    const quint64 revision = store->revision();
+    {
+        WalletEditorSheet sheet(*store, a, false);
+        sheet.nameField()->setText(QStringLiteral("changed"));
+        sheet.cancelButton()->click();
+    }
+    {
+        WalletEditorSheet sheet(*store, a, false);
+        sheet.show();
+        sheet.nameField()->setText(QStringLiteral("changed"));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(sheet.nameField(), &escape);
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_EQ(store->data().accounts.first(), a);
+}
+
+TEST(WalletEditor, LogoSheetTitleUsesTheNameAsTyped)
+{
+    PinnedWorld world;
+    TempStore store;
+    WalletEditorSheet sheet(*store, WalletFigures::newWallet(store->data()), true);
+    EXPECT_EQ(sheet.logoSheetTitle(), QStringLiteral("this account"));
+    sheet.nameField()->setText(QStringLiteral("  "));
+    EXPECT_EQ(sheet.logoSheetTitle(), QStringLiteral("  "));
+    sheet.nameField()->setText(QStringLiteral("MTN MoMo"));
+    SheetDialog* logo = sheet.openLogoSheet();
+    EXPECT_EQ(logo->heading(), QStringLiteral("Logo for MTN MoMo"));
+    logo->close();
+}

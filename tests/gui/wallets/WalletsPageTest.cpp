@@ -1,0 +1,272 @@
+// The wallets screen: totals, summary, chart, the card grid, archiving and what a change redraws.
+#include "WalletsFixture.h"
+
+#include "core/store/AppStore.h"
+#include "gui/wallets/AccountSummaryCard.h"
+#include "gui/wallets/NetWorthChartCard.h"
+#include "gui/wallets/WalletCard.h"
+#include "gui/wallets/WalletEditorSheet.h"
+#include "gui/wallets/WalletsPage.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QChartView>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+struct Fixture
+{
+    Account checking = wallet(QStringLiteral("Checking"), AccountType::Checking, 1000);
+    Account euro = wallet(QStringLiteral("Euro"), AccountType::Savings, 300, QStringLiteral("EUR"));
+    Account visa = wallet(QStringLiteral("Visa"), AccountType::CreditCard, 0);
+    Account loan = wallet(QStringLiteral("Car loan"), AccountType::Loan, 4000);
+
+    void seed(AppStore& store)
+    {
+        visa.creditLimit = 1000;
+        store.edit([&](AppData& d) {
+            d.fxRates[QStringLiteral("EUR")] = 2.0;
+            d.accounts = {checking, euro, visa, loan};
+            d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
+                              moved(TxType::Transfer, 100, checking, euro.id)};
+            d.transactions.append(moved(TxType::Expense, 5, checking));
+            d.transactions.last().accountID.reset(); // one not linked to a wallet
+            Holding h;
+            h.quantity = 2;
+            h.currentPrice = 150;
+            h.currency = QStringLiteral("EUR");
+            d.holdings = {h};
+            Debt owe;
+            owe.principal = 80;
+            owe.currency = QStringLiteral("USD");
+            d.debts = {owe};
+        });
+    }
+};
+
+WalletCard* cardNamed(WalletsPage& page, const QString& name)
+{
+    for (WalletCard* c : page.cards()) {
+        if (c->account().name == name)
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
+{
+    PinnedWorld world;
+    TempStore store;
+    Fixture f;
+    f.seed(*store);
+    WalletsPage page(*store);
+
+    // Checking 1400, Euro 350 EUR = 700, holdings 300 EUR = 600; the card owes 950, the loan 4000,
+    // and a debt of 80 is owed.
+    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("-$2,250.00"));
+    EXPECT_EQ(page.assetsTile()->value(), QStringLiteral("$2,700.00"));
+    EXPECT_EQ(page.liabilitiesTile()->value(), QStringLiteral("$5,030.00"));
+    EXPECT_FALSE(page.netWorthTileIsGreen());
+
+    ASSERT_TRUE(page.summaryCard()->isVisibleTo(&page));
+    EXPECT_EQ(page.summaryCard()->itemTitles(),
+              (QStringList{QStringLiteral("Wallets"), QStringLiteral("Biggest"), QStringLiteral("Most active")}));
+    EXPECT_EQ(page.summaryCard()->itemValues(),
+              (QStringList{QStringLiteral("4"), QStringLiteral("Checking \u00b7 $1,400.00"),
+                           QStringLiteral("Checking \u00b7 2 txns")}));
+    EXPECT_EQ(page.summaryCard()->chipTexts(),
+              (QStringList{QStringLiteral("Loan: $4,000.00"), QStringLiteral("Checking: $1,400.00"),
+                           QStringLiteral("Credit Card: -$950.00"), QStringLiteral("Savings: $700.00")}));
+    EXPECT_EQ(page.summaryCard()->insight(),
+              QStringLiteral("Most of your activity (2 transactions) runs through Checking. 1 transaction aren't "
+                             "linked to a wallet \u2014 assign them for accurate balances."));
+
+    ASSERT_TRUE(page.chartCard()->isVisibleTo(&page));
+    EXPECT_EQ(page.chartCard()->monthLabels(), (QStringList{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
+    EXPECT_TRUE(page.chartCard()->chartView()->accessibleDescription().startsWith(
+        QStringLiteral("Net worth by month: Oct -$2,400.00, Nov -$2,400.00")));
+
+    EXPECT_FALSE(page.emptyHint()->isVisibleTo(&page));
+    ASSERT_EQ(page.cards().size(), 4);
+    EXPECT_TRUE(page.transferButton()->isEnabled());
+}
+
+TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit([](AppData& d) {
+        Holding h;
+        h.quantity = 1;
+        h.currentPrice = 10;
+        d.holdings = {h};
+        Account gone = wallet(QStringLiteral("Gone"), AccountType::Checking, 500);
+        gone.archived = true;
+        d.accounts = {gone};
+    });
+    WalletsPage page(*store);
+    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("$10.00"));
+    EXPECT_TRUE(page.netWorthTileIsGreen());
+    EXPECT_TRUE(page.emptyHint()->isVisibleTo(&page));
+    EXPECT_EQ(page.emptyHint()->text(),
+              QStringLiteral("No wallets yet.\nAdd your bank accounts, credit cards, cash, mobile money, and "
+                             "investments to see balances and net worth."));
+    EXPECT_FALSE(page.summaryCard()->isVisibleTo(&page));
+    EXPECT_FALSE(page.chartCard()->isVisibleTo(&page));
+    EXPECT_TRUE(page.cards().isEmpty());
+    EXPECT_FALSE(page.transferButton()->isEnabled());
+}
+
+TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
+    WalletsPage page(*store);
+    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("$0.00"));
+    EXPECT_TRUE(page.netWorthTileIsGreen());
+    EXPECT_FALSE(page.transferButton()->isEnabled());
+    EXPECT_FALSE(page.chartCard()->isVisibleTo(&page)); // six zeros
+
+    store->edit([](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
+    EXPECT_TRUE(page.transferButton()->isEnabled());
+    EXPECT_FALSE(page.netWorthTileIsGreen());
+    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("-$1.00"));
+    EXPECT_TRUE(page.chartCard()->isVisibleTo(&page));
+}
+
+TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
+{
+    PinnedWorld world;
+    TempStore store;
+    Fixture f;
+    f.seed(*store);
+    WalletsPage page(*store);
+
+    WalletCard* visa = cardNamed(page, QStringLiteral("Visa"));
+    ASSERT_NE(visa, nullptr);
+    EXPECT_EQ(visa->balanceLabel()->text(), QStringLiteral("-$950.00"));
+    EXPECT_EQ(visa->balanceLabel()->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(visa->typeLabel()->text(), QStringLiteral("Credit Card"));
+    EXPECT_TRUE(visa->limitBar()->isVisibleTo(visa));
+    EXPECT_DOUBLE_EQ(visa->limitBar()->fraction(), 0.95);
+    EXPECT_EQ(visa->limitLabel()->text(), QStringLiteral("$950.00 of $1,000.00 limit"));
+    EXPECT_FALSE(visa->baseLabel()->isVisibleTo(visa));
+    EXPECT_EQ(visa->tint(), Theme::pink());
+
+    WalletCard* loan = cardNamed(page, QStringLiteral("Car loan"));
+    ASSERT_NE(loan, nullptr);
+    EXPECT_EQ(loan->balanceLabel()->text(), QStringLiteral("$4,000.00"));
+    EXPECT_EQ(loan->balanceLabel()->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_FALSE(loan->limitBar()->isVisibleTo(loan));
+    EXPECT_FALSE(loan->limitLabel()->isVisibleTo(loan));
+
+    WalletCard* euro = cardNamed(page, QStringLiteral("Euro"));
+    ASSERT_NE(euro, nullptr);
+    EXPECT_EQ(euro->balanceLabel()->text(), QStringLiteral("\u20ac350.00"));
+    EXPECT_TRUE(euro->baseLabel()->isVisibleTo(euro));
+    EXPECT_EQ(euro->baseLabel()->text(), QStringLiteral("\u2248 $700.00"));
+    EXPECT_EQ(euro->accessibleName(), QStringLiteral("Euro"));
+    EXPECT_EQ(euro->accessibleDescription(), QStringLiteral("Savings, \u20ac350.00, \u2248 $700.00"));
+    EXPECT_EQ(visa->accessibleDescription(), QStringLiteral("Credit Card, -$950.00, owed, $950.00 of $1,000.00 limit"));
+}
+
+TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
+{
+    PinnedWorld world;
+    TempStore store;
+    Fixture f;
+    f.seed(*store);
+    WalletsPage page(*store);
+    page.archive(f.euro.id);
+    ASSERT_EQ(page.cards().size(), 3);
+    EXPECT_EQ(cardNamed(page, QStringLiteral("Euro")), nullptr);
+    const Account& stored = store->data().accounts.at(1);
+    EXPECT_TRUE(stored.archived);
+    Account expected = f.euro;
+    expected.archived = true;
+    EXPECT_EQ(stored, expected); // nothing else changed
+    EXPECT_EQ(page.assetsTile()->value(), QStringLiteral("$2,000.00"));
+
+    // A wallet that is gone: nothing is written.
+    const quint64 revision = store->revision();
+    page.archive(QUuid::createUuid());
+    EXPECT_EQ(store->revision(), revision);
+}
+
+// Balances are computed once per document change, not per card; changes the screen does not read
+// cost it nothing.
+TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
+{
+    PinnedWorld world;
+    TempStore store;
+    Fixture f;
+    f.seed(*store);
+    WalletsPage page(*store);
+    const int before = page.refreshCount();
+    QList<WalletCard*> cards = page.cards();
+
+    store->add(moved(TxType::Expense, 50, f.checking));
+    EXPECT_EQ(page.refreshCount(), before + 1);
+    EXPECT_EQ(page.cards(), cards); // updated in place
+    EXPECT_EQ(cardNamed(page, QStringLiteral("Checking"))->balanceLabel()->text(), QStringLiteral("$1,350.00"));
+
+    store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets.append(Budget{}); });
+    store->edit(DocumentChange::Goals, [](AppData& d) { d.goals.append(SavingsGoal{}); });
+    EXPECT_EQ(page.refreshCount(), before + 1);
+}
+
+TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
+{
+    PinnedWorld world;
+    TempStore store;
+    Fixture f;
+    f.seed(*store);
+    WalletsPage page(*store);
+    page.show();
+
+    page.addButton()->click();
+    ASSERT_NE(page.openSheet(), nullptr);
+    EXPECT_EQ(page.openSheet()->objectName(), QStringLiteral("walletEditor"));
+    page.openSheet()->reject();
+    waitUntil([&] { return page.openSheet() == nullptr; });
+
+    page.transferButton()->click();
+    ASSERT_NE(page.openSheet(), nullptr);
+    EXPECT_EQ(page.openSheet()->objectName(), QStringLiteral("transferSheet"));
+    page.openSheet()->reject();
+    waitUntil([&] { return page.openSheet() == nullptr; });
+
+    WalletCard* euro = cardNamed(page, QStringLiteral("Euro"));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(20, 20), euro->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(euro, &dbl);
+    ASSERT_NE(page.openSheet(), nullptr);
+    EXPECT_EQ(page.openSheet()->windowTitle(), QStringLiteral("Edit Wallet"));
+    page.openSheet()->reject();
+    waitUntil([&] { return page.openSheet() == nullptr; });
+
+    // From the keyboard: Return on a focused card opens it too.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(euro, &enter);
+    auto* editor = qobject_cast<WalletEditorSheet*>(page.openSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->account(), f.euro);
+    editor->reject();
+
+    EXPECT_FALSE(page.importButton()->isEnabled()); // no statement import plugged in
+    EXPECT_EQ(page.importButton()->toolTip(),
+              QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
+}
