@@ -94,7 +94,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     addCentred(column, m_sentence);
 
     auto* linkRow = new QHBoxLayout;
-    linkRow->setSpacing(14);
+    linkRow->setSpacing(Theme::spacing(Theme::Spacing::M));
     linkRow->addStretch(1);
     for (const KeyLink& link : keyLinks()) {
         auto* label = new QLabel(this);
