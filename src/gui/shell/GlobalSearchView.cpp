@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
@@ -161,7 +162,8 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     column->setSpacing(0);
 
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 10, 12, 10);
+    bar->setContentsMargins(Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S),
+                            Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
     auto* glass = new QLabel(this);
     glass->setPixmap(
         icons::pixmap(QStringLiteral("magnifyingglass"), 16, Theme::secondaryLabel(), devicePixelRatioF()));
@@ -177,10 +179,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     bar->addWidget(m_close);
     column->addLayout(bar);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(new Divider(Qt::Horizontal, this));
 
     m_list->setObjectName(QStringLiteral("searchHits"));
     a11y::exposeRows(m_list, QStringLiteral("Results"));

@@ -3,7 +3,9 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LockManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
 #include <QEvent>
@@ -16,16 +18,10 @@
 namespace kv {
 namespace {
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* centred(QLabel* label)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
     return label;
 }
 
@@ -45,7 +41,7 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(18);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::L));
     layout->setAlignment(Qt::AlignCenter);
 
     auto* symbol = new QLabel(this);
@@ -53,11 +49,10 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     symbol->setPixmap(icons::pixmap(lockSymbol(), 54, Theme::brand(), devicePixelRatioF()));
     layout->addWidget(symbol);
 
-    QFont titleFont = Theme::font(Theme::TextStyle::Title2);
-    titleFont.setBold(true);
-    layout->addWidget(textLabel(QStringLiteral("Quorb is locked"), titleFont, Theme::label(), this));
-    layout->addWidget(textLabel(QStringLiteral("Authenticate with your password to continue."),
-                                Theme::font(Theme::TextStyle::Body), Theme::secondaryLabel(), this));
+    layout->addWidget(
+        centred(Labels::make(QStringLiteral("Quorb is locked"), Theme::TextStyle::Title2, Theme::label(), this)));
+    layout->addWidget(centred(Labels::secondary(QStringLiteral("Authenticate with your password to continue."),
+                                                Theme::TextStyle::Body, this)));
 
     // Linux has no system prompt to raise; the password is typed here and handed to the check.
     m_password = new QLineEdit(this);
@@ -76,8 +71,9 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     m_unlock->setFont(Theme::font(Theme::TextStyle::Headline));
     layout->addWidget(m_unlock, 0, Qt::AlignHCenter);
 
-    m_error = textLabel(QString(), Theme::font(Theme::TextStyle::Caption), Theme::negative(), this);
+    m_error = new ErrorLine(this);
     m_error->setObjectName(QStringLiteral("lockError"));
+    m_error->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_error);
 
     connect(m_password, &QLineEdit::returnPressed, this, &LockScreen::submit);
@@ -124,9 +120,7 @@ void LockScreen::submit()
 
 void LockScreen::showLastError()
 {
-    const bool has = m_lock && m_lock->lastError().has_value();
-    m_error->setText(has ? *m_lock->lastError() : QString());
-    m_error->setVisible(has);
+    m_error->setMessage(m_lock ? m_lock->lastError().value_or(QString()) : QString());
 }
 
 void LockScreen::onLockedChanged(bool locked)

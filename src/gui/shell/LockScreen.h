@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/ErrorLine.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -29,7 +31,7 @@ public:
 
     QLineEdit* passwordField() const { return m_password; }
     QPushButton* unlockButton() const { return m_unlock; }
-    QLabel* errorLabel() const { return m_error; }
+    ErrorLine* errorLabel() const { return m_error; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +46,7 @@ private:
     QPointer<LockManager> m_lock;
     QLineEdit* m_password;
     QPushButton* m_unlock;
-    QLabel* m_error;
+    ErrorLine* m_error;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
@@ -14,7 +15,6 @@
 #include <QGraphicsBlurEffect>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -47,19 +47,11 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     split->addWidget(m_sidebar);
     m_detail->setObjectName(QStringLiteral("detail"));
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
-    auto* busy = new QProgressBar(m_detail);
-    busy->setObjectName(QStringLiteral("loadingIndicator"));
-    busy->setAccessibleName(QStringLiteral("Loading"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumHeight(6);
-    busy->hide();
-    m_busy = busy;
-    m_detailLayout->addWidget(m_busy);
-    m_busyTimer = new QTimer(this);
-    m_busyTimer->setSingleShot(true);
-    m_busyTimer->setInterval(kBusyDelayMs);
-    connect(m_busyTimer, &QTimer::timeout, this, [this] { m_busy->setVisible(m_loading); });
+    m_busy = new BusyIndicator(m_detail);
+    m_busy->setObjectName(QStringLiteral("loadingIndicator"));
+    m_busy->setAccessibleName(QStringLiteral("Loading"));
+    m_busy->setShowDelay(kBusyDelayMs);
+    m_detailLayout->addWidget(m_busy, 0, Qt::AlignHCenter);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -173,55 +165,44 @@ void MainWindow::onLastErrorChanged()
 
 void MainWindow::openSearch()
 {
-    if (m_search) {
-        m_search->raise();
-        m_search->activateWindow();
-        return;
-    }
-    m_search = new GlobalSearchView(m_store, this);
-    m_search->setAttribute(Qt::WA_DeleteOnClose);
-    m_search->setWindowModality(Qt::WindowModal);
-    connect(m_search, &GlobalSearchView::goTo, this, [this](Section section) {
-        select(section);
-        if (m_search)
-            m_search->accept();
+    m_search.show([this] {
+        auto* search = new GlobalSearchView(m_store, this);
+        connect(search, &GlobalSearchView::goTo, this, [this](Section section) {
+            select(section);
+            if (GlobalSearchView* shown = m_search.current())
+                shown->accept();
+        });
+        search->queryField()->setFocus();
+        return search;
     });
-    m_search->open();
-    m_search->queryField()->setFocus();
 }
 
 void MainWindow::openQuickAdd()
 {
-    if (m_quickAddWindow) {
-        m_quickAddWindow->raise();
-        m_quickAddWindow->activateWindow();
-        return;
-    }
+    // A tool window beside the main one, not modal: it stays while the user works in the window.
+    m_quickAddWindow.show([this] { return buildQuickAddWindow(); });
+}
+
+QWidget* MainWindow::buildQuickAddWindow()
+{
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("quickAddWindow"));
     dialog->setWindowTitle(QStringLiteral("Quick Add"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFixedSize(280, 340);
     auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);
     auto* form = new MenuBarQuickAdd(m_store, dialog);
     if (m_options.lockedCheck)
         form->setLockedCheck(m_options.lockedCheck);
     layout->addWidget(form, 0, Qt::AlignHCenter | Qt::AlignTop);
     layout->addStretch(1);
-    m_quickAddWindow = dialog;
-    dialog->show();
+    return dialog;
 }
 
 void MainWindow::setLoading(bool loading)
 {
     m_loading = loading;
-    if (loading) {
-        m_busyTimer->start();
-    } else {
-        m_busyTimer->stop();
-        m_busy->hide();
-    }
+    m_busy->setRunning(loading);
     applyEnabled();
 }
 

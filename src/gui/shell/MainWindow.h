@@ -3,6 +3,7 @@
 #include "core/model/Section.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/GlobalSearchView.h"
+#include "gui/widgets/OpenOnce.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,12 +13,12 @@
 #include <optional>
 
 class QAction;
-class QTimer;
 class QVBoxLayout;
 
 namespace kv {
 
 class AlertPresenter;
+class BusyIndicator;
 class Sidebar;
 
 // The main window: the sidebar of sections, the chosen section's page (built anew on every
@@ -53,7 +54,7 @@ public:
     Sidebar* sidebar() const { return m_sidebar; }
     QAction* searchAction() const { return m_searchAction; }
     QAction* quickAddAction() const { return m_quickAddAction; }
-    GlobalSearchView* searchSheet() const { return m_search; }
+    GlobalSearchView* searchSheet() const { return m_search.current(); }
     bool isAlertShowing() const { return m_alertShowing; }
 
     // Locked: the content ignores input and is blurred (radius 18) under the lock screen.
@@ -75,6 +76,7 @@ signals:
 
 private:
     void buildMenus();
+    QWidget* buildQuickAddWindow();
     void rebuildPage();
     void onDrilldownChanged();
     void onLastErrorChanged();
@@ -93,12 +95,11 @@ private:
     bool m_alertShowing = false;
     bool m_contentLocked = false;
     bool m_loading = false;
-    QTimer* m_busyTimer = nullptr;
-    QWidget* m_busy = nullptr;
+    BusyIndicator* m_busy = nullptr;
     QAction* m_searchAction = nullptr;
     QAction* m_quickAddAction = nullptr;
-    QPointer<GlobalSearchView> m_search;
-    QPointer<QWidget> m_quickAddWindow;
+    OpenOnce<GlobalSearchView> m_search;
+    OpenOnce<QWidget> m_quickAddWindow;
 };
 
 } // namespace kv

@@ -6,18 +6,19 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/Divider.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,19 +37,17 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     , m_categoryPicker(new QComboBox(this))
     , m_addedNote(new QWidget(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
-    , m_netWorth(new QLabel(this))
+    , m_netWorth(Labels::caption(QString(), this))
 {
     setObjectName(QStringLiteral("quickAdd"));
     setFixedWidth(260);
     m_scheduler = [this](int ms, std::function<void()> action) { QTimer::singleShot(ms, this, std::move(action)); };
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(8);
+    column->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    column->setSpacing(Theme::spacing(Theme::Spacing::S));
 
-    auto* title = new QLabel(QStringLiteral("Quick Add"), this);
-    title->setFont(Theme::font(Theme::TextStyle::Headline));
-    column->addWidget(title);
+    column->addWidget(Labels::heading(QStringLiteral("Quick Add"), this));
 
     m_typeControl->setObjectName(QStringLiteral("typeControl"));
     m_typeControl->segment(0)->setObjectName(QStringLiteral("expenseSegment"));
@@ -60,7 +59,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     m_amount->setAccessibleName(QStringLiteral("Amount"));
     m_amount->setToolTip(QStringLiteral("Amount"));
     auto* amountRow = new QHBoxLayout;
-    auto* amountLabel = new QLabel(QStringLiteral("Amount"), this);
+    QLabel* amountLabel = Labels::body(QStringLiteral("Amount"), this);
     amountLabel->setBuddy(m_amount);
     amountRow->addWidget(amountLabel);
     amountRow->addWidget(m_amount, 1);
@@ -72,7 +71,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     column->addWidget(m_payee);
 
     auto* categoryRow = new QHBoxLayout;
-    auto* categoryLabel = new QLabel(QStringLiteral("Category"), this);
+    QLabel* categoryLabel = Labels::body(QStringLiteral("Category"), this);
     categoryLabel->setBuddy(m_categoryPicker);
     m_categoryPicker->setObjectName(QStringLiteral("categoryPicker"));
     categoryRow->addWidget(categoryLabel);
@@ -81,19 +80,14 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
 
     auto* actions = new QHBoxLayout;
     // "Added" with a filled tick, in green, while the note shows.
-    const QColor green(0x2e, 0xb8, 0x5c);
     m_addedNote->setObjectName(QStringLiteral("addedNote"));
     auto* noteRow = new QHBoxLayout(m_addedNote);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(4);
+    noteRow->setSpacing(Theme::spacing(Theme::Spacing::XS));
     auto* tick = new QLabel(m_addedNote);
-    tick->setPixmap(icons::pixmap(QStringLiteral("checkmark.circle.fill"), 12, green, devicePixelRatioF()));
-    auto* noteText = new QLabel(QStringLiteral("Added"), m_addedNote);
+    tick->setPixmap(icons::pixmap(QStringLiteral("checkmark.circle.fill"), 12, Theme::green(), devicePixelRatioF()));
+    QLabel* noteText = Labels::make(QStringLiteral("Added"), Theme::TextStyle::Caption, Theme::green(), m_addedNote);
     noteText->setObjectName(QStringLiteral("addedText"));
-    noteText->setFont(Theme::font(Theme::TextStyle::Caption));
-    QPalette notePalette = noteText->palette();
-    notePalette.setColor(QPalette::WindowText, green);
-    noteText->setPalette(notePalette);
     noteRow->addWidget(tick);
     noteRow->addWidget(noteText);
     m_addedNote->setVisible(false);
@@ -105,17 +99,9 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     actions->addWidget(m_add);
     column->addLayout(actions);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(new Divider(Qt::Horizontal, this));
 
     m_netWorth->setObjectName(QStringLiteral("netWorth"));
-    m_netWorth->setTextFormat(Qt::PlainText);
-    m_netWorth->setFont(Theme::font(Theme::TextStyle::Caption));
-    QPalette pal = m_netWorth->palette();
-    pal.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    m_netWorth->setPalette(pal);
     column->addWidget(m_netWorth);
 
     connect(m_typeControl, &SegmentedControl::activated, this,
@@ -126,15 +112,11 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
             [this](int index) { m_category = m_categoryPicker->itemText(index); });
     connect(m_add, &QPushButton::clicked, this, &MenuBarQuickAdd::add);
     // Return adds from any field of the form, like a default button in a dialog.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            m_amount->interpretText();
-            if (m_add->isEnabled())
-                add();
-        });
-    }
+    (new ReturnRouter(this))->setDefaultAction([this] {
+        m_amount->interpretText();
+        if (m_add->isEnabled())
+            add();
+    });
     connect(&m_store, &AppStore::dataChanged, this, &MenuBarQuickAdd::refreshStoreTexts);
 
     rebuildCategories();

@@ -4,8 +4,10 @@
 #include "core/store/AppStore.h"
 #include "core/store/StoreText.h"
 #include "gui/shell/OnboardingMark.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
 #include <QChildEvent>
@@ -31,30 +33,13 @@ namespace {
 
 constexpr int kCardWidth = 460;
 constexpr int kIconSize = 16;
+// The hero's room around the card, wider than any gap inside a page.
+constexpr int kOuterMargin = 40;
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* wrapped(QLabel* label)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
-QLabel* captionLabel(const QString& text, Theme::TextStyle style, QWidget* parent)
-{
-    auto* label = plainLabel(text, Theme::font(style), Theme::secondaryLabel(), parent);
     label->setWordWrap(true);
     return label;
-}
-
-QLabel* pageTitle(const QString& text, QWidget* parent)
-{
-    QFont font = Theme::font(Theme::TextStyle::Title2);
-    font.setWeight(QFont::Bold);
-    return plainLabel(text, font, Theme::label(), parent);
 }
 
 QString colorCss(const QColor& c)
@@ -67,13 +52,13 @@ QPushButton* largeButton(const QString& title, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: 600;"
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %4; font-weight: 600;"
                                          " font-size: 13px; border: none; border-radius: 6px;"
                                          " padding: 7px 16px; }"
                                          "QPushButton:hover { background-color: %2; }"
                                          "QPushButton:pressed { background-color: %3; }")
                               .arg(colorCss(Theme::brand()), colorCss(Theme::brand().lighter(108)),
-                                   colorCss(Theme::brand().darker(115))));
+                                   colorCss(Theme::brand().darker(115)), colorCss(Theme::onBrand())));
     return button;
 }
 
@@ -86,14 +71,14 @@ QVBoxLayout* pageLayout(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::M));
     return layout;
 }
 
 QVBoxLayout* fieldStack(QVBoxLayout* parent)
 {
     auto* stack = new QVBoxLayout;
-    stack->setSpacing(4);
+    stack->setSpacing(Theme::spacing(Theme::Spacing::XS));
     parent->addLayout(stack);
     return stack;
 }
@@ -107,7 +92,7 @@ public:
     {
         setFixedWidth(kCardWidth);
         auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor(0, 0, 0, 51));
+        shadow->setColor(Theme::shadow(0.2));
         shadow->setBlurRadius(20);
         shadow->setOffset(0, 10);
         setGraphicsEffect(shadow);
@@ -136,22 +121,21 @@ OnboardingView::OnboardingView(AppStore& store, QWidget* host, Options options)
     , m_store(store)
     , m_host(host)
     , m_options(options)
-    , m_spinner(new QTimer(this))
 {
     setObjectName(QStringLiteral("onboarding"));
     setAttribute(Qt::WA_StyledBackground, false);
     setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 40, 40, 40);
-    layout->setSpacing(24);
+    layout->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::XXL));
     layout->addStretch(1);
     layout->addWidget(buildHeader(), 0, Qt::AlignHCenter);
 
     auto* card = new OnboardingCard(this);
     m_pageLayout = new QVBoxLayout(card);
-    m_pageLayout->setContentsMargins(24, 24, 24, 24);
-    m_pageLayout->setSpacing(16);
+    m_pageLayout->setContentsMargins(Theme::margins(Theme::Spacing::XXL));
+    m_pageLayout->setSpacing(Theme::spacing(Theme::Spacing::L));
     m_pages[0] = welcomeStep();
     m_pages[1] = setupStep();
     m_pages[2] = aiStep();
@@ -168,11 +152,6 @@ OnboardingView::OnboardingView(AppStore& store, QWidget* host, Options options)
     layout->addLayout(cardRow);
     layout->addStretch(1);
 
-    m_spinner->setInterval(80);
-    connect(m_spinner, &QTimer::timeout, this, [this] {
-        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
-        updateFetchIcon();
-    });
     updateFetchIcon();
 
     if (host) {
@@ -216,18 +195,21 @@ QWidget* OnboardingView::buildHeader()
     auto* header = new QWidget(this);
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::M));
 
     auto* mark = new QuorbMark(header);
     mark->setFixedSize(96, 96);
     layout->addWidget(mark, 0, Qt::AlignHCenter);
 
-    auto* name = plainLabel(QStringLiteral("Quorb"), Theme::font(40, QFont::ExtraBold), Qt::white, header);
+    QLabel* name = Labels::make(QStringLiteral("Quorb"), Theme::TextStyle::LargeTitle, Theme::onBrand(), header);
+    // The product name is the hero's one display size, larger than the type scale's titles.
+    name->setFont(Theme::font(40, QFont::ExtraBold));
     name->setObjectName(QStringLiteral("onboardingProductName"));
     layout->addWidget(name, 0, Qt::AlignHCenter);
 
-    auto* tagline = plainLabel(QStringLiteral("Money, planned — for how you actually move it."), Theme::font(15),
-                               Theme::withAlpha(Qt::white, 0.9), header);
+    QLabel* tagline = Labels::make(QStringLiteral("Money, planned — for how you actually move it."),
+                                   Theme::TextStyle::Title2, Theme::withAlpha(Theme::onBrand(), 0.9), header);
+    tagline->setFont(Theme::font(15));
     tagline->setObjectName(QStringLiteral("onboardingTagline"));
     layout->addWidget(tagline, 0, Qt::AlignHCenter);
     return header;
@@ -238,7 +220,7 @@ QWidget* OnboardingView::featureRow(const QString& symbol, const QString& title,
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::M));
 
     auto* badge = new QLabel(row);
     badge->setFixedSize(30, 30);
@@ -250,12 +232,9 @@ QWidget* OnboardingView::featureRow(const QString& symbol, const QString& title,
     layout->addWidget(badge, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    QFont titleFont = Theme::font(Theme::TextStyle::Callout);
-    titleFont.setWeight(QFont::DemiBold);
-    texts->addWidget(plainLabel(title, titleFont, Theme::label(), row));
-    auto* body = captionLabel(text, Theme::TextStyle::Caption, row);
-    texts->addWidget(body);
+    texts->setSpacing(Theme::spacing(Theme::Spacing::XXS));
+    texts->addWidget(Labels::make(title, Theme::TextStyle::Headline, Theme::label(), row));
+    texts->addWidget(wrapped(Labels::caption(text, row)));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -265,7 +244,8 @@ QWidget* OnboardingView::welcomeStep()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("onboardingWelcome"));
     auto* layout = pageLayout(page);
-    layout->addWidget(pageTitle(QStringLiteral("Welcome ") + QString::fromUcs4(U"\U0001F44B"), page));
+    layout->addWidget(Labels::make(QStringLiteral("Welcome ") + QString::fromUcs4(U"\U0001F44B"),
+                                   Theme::TextStyle::Title2, Theme::label(), page));
     layout->addWidget(featureRow(QStringLiteral("wallet.pass"), QStringLiteral("Wallets & net worth"),
                                  QStringLiteral("Banks, cash, mobile money, credit, investments — in any currency."),
                                  page));
@@ -292,10 +272,11 @@ QWidget* OnboardingView::setupStep()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("onboardingBasics"));
     auto* layout = pageLayout(page);
-    layout->addWidget(pageTitle(QStringLiteral("The basics"), page));
+    layout->addWidget(Labels::make(QStringLiteral("The basics"), Theme::TextStyle::Title2, Theme::label(), page));
 
     auto* nameStack = fieldStack(layout);
-    auto* nameCaption = captionLabel(QStringLiteral("What should I call you?"), Theme::TextStyle::Callout, page);
+    auto* nameCaption =
+        wrapped(Labels::secondary(QStringLiteral("What should I call you?"), Theme::TextStyle::Callout, page));
     nameStack->addWidget(nameCaption);
     m_nameField = new QLineEdit(page);
     m_nameField->setObjectName(QStringLiteral("onboardingName"));
@@ -305,7 +286,7 @@ QWidget* OnboardingView::setupStep()
 
     auto* currencyStack = fieldStack(layout);
     const QString currencyCaption = QStringLiteral("Your home (base) currency");
-    currencyStack->addWidget(captionLabel(currencyCaption, Theme::TextStyle::Callout, page));
+    currencyStack->addWidget(wrapped(Labels::secondary(currencyCaption, Theme::TextStyle::Callout, page)));
     m_currencyPicker = new CurrencyPicker(QString(), m_currency, page);
     // The caption above names the picker; its own empty caption and spacer give way to the list.
     if (auto* row = qobject_cast<QBoxLayout*>(m_currencyPicker->layout())) {
@@ -319,12 +300,22 @@ QWidget* OnboardingView::setupStep()
     m_currencyPicker->comboBox()->setAccessibleName(currencyCaption);
     connect(m_currencyPicker, &CurrencyPicker::codeChanged, this, [this](const QString& code) { m_currency = code; });
     currencyStack->addWidget(m_currencyPicker);
-    currencyStack->addWidget(captionLabel(QStringLiteral("Everything converts to this for totals and net worth. You "
-                                                         "can still record transactions in other currencies."),
-                                          Theme::TextStyle::Caption2, page));
+    currencyStack->addWidget(
+        wrapped(Labels::secondary(QStringLiteral("Everything converts to this for totals and net worth. You "
+                                                 "can still record transactions in other currencies."),
+                                  Theme::TextStyle::Caption2, page)));
 
     m_fetchButton = plainButton(QStringLiteral("Fetch live exchange rates"), page);
     m_fetchButton->setObjectName(QStringLiteral("onboardingFetchRates"));
+    // While a fetch runs the busy indicator turns before the symbol, in room the icon leaves for
+    // it; the button stays usable.
+    auto* inside = new QHBoxLayout(m_fetchButton);
+    inside->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, 0, 0);
+    m_fetchBusy = new BusyIndicator(m_fetchButton);
+    m_fetchBusy->setObjectName(QStringLiteral("onboardingFetchBusy"));
+    m_fetchBusy->setAccessibleName(QStringLiteral("Fetching rates"));
+    inside->addWidget(m_fetchBusy, 0, Qt::AlignVCenter);
+    inside->addStretch(1);
     connect(m_fetchButton, &QPushButton::clicked, this, &OnboardingView::fetchRates);
     layout->addWidget(m_fetchButton, 0, Qt::AlignLeft);
 
@@ -345,11 +336,13 @@ QWidget* OnboardingView::aiStep()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("onboardingAI"));
     auto* layout = pageLayout(page);
-    layout->addWidget(pageTitle(QStringLiteral("Unlock AI (optional)"), page));
-    layout->addWidget(captionLabel(QStringLiteral("Add an Anthropic key to enable AI Quick Add, receipt scanning, "
-                                                  "coaching, forecasts, and import. You can also add OpenAI / "
-                                                  "Gemini keys later in Settings."),
-                                   Theme::TextStyle::Callout, page));
+    layout->addWidget(
+        Labels::make(QStringLiteral("Unlock AI (optional)"), Theme::TextStyle::Title2, Theme::label(), page));
+    layout->addWidget(
+        wrapped(Labels::secondary(QStringLiteral("Add an Anthropic key to enable AI Quick Add, receipt scanning, "
+                                                 "coaching, forecasts, and import. You can also add OpenAI / "
+                                                 "Gemini keys later in Settings."),
+                                  Theme::TextStyle::Callout, page)));
 
     m_keyField = new QLineEdit(page);
     m_keyField->setObjectName(QStringLiteral("onboardingApiKey"));
@@ -357,8 +350,9 @@ QWidget* OnboardingView::aiStep()
     m_keyField->setPlaceholderText(QStringLiteral("Anthropic API key (sk-ant-…)"));
     m_keyField->setAccessibleName(QStringLiteral("Anthropic API key"));
     layout->addWidget(m_keyField);
-    layout->addWidget(captionLabel(QStringLiteral("Get a key at console.anthropic.com. Keys stay on this computer."),
-                                   Theme::TextStyle::Caption2, page));
+    layout->addWidget(
+        wrapped(Labels::secondary(QStringLiteral("Get a key at console.anthropic.com. Keys stay on this computer."),
+                                  Theme::TextStyle::Caption2, page)));
 
     auto* actions = new QHBoxLayout;
     auto* back = plainButton(QStringLiteral("Back"), page);
@@ -475,10 +469,7 @@ void OnboardingView::setFetchingRates(bool fetching)
     if (m_fetchingRates == fetching)
         return;
     m_fetchingRates = fetching;
-    if (fetching)
-        m_spinner->start();
-    else
-        m_spinner->stop();
+    m_fetchBusy->setRunning(fetching);
     updateFetchIcon();
 }
 
@@ -493,18 +484,14 @@ void OnboardingView::updateFetchIcon()
         m_fetchButton->setIcon(QIcon(arrow));
         return;
     }
-    // A small spinning arc stands before the symbol while a fetch runs.
-    const QSize size(kIconSize * 2 + 4, kIconSize);
+    // The busy indicator stands in the blank room before the symbol.
+    const int room = BusyIndicator::kSide + Theme::spacing(Theme::Spacing::XS);
+    const QSize size(room + kIconSize, kIconSize);
     QPixmap both(size * dpr);
     both.setDevicePixelRatio(dpr);
     both.fill(Qt::transparent);
     QPainter painter(&both);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(Theme::secondaryLabel(), 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(QRectF(2, 2, kIconSize - 4, kIconSize - 4), -m_spinnerAngle * 16, 270 * 16);
-    painter.drawPixmap(QPointF(kIconSize + 4, 0), arrow);
+    painter.drawPixmap(QPointF(room, 0), arrow);
     painter.end();
     m_fetchButton->setIconSize(size);
     m_fetchButton->setIcon(QIcon(both));
@@ -579,9 +566,10 @@ void OnboardingView::paintEvent(QPaintEvent*)
     painter.fillRect(area, Theme::heroGradient(area));
     // A soft light from the top-right corner.
     QRadialGradient glow(area.topRight(), 600);
-    glow.setColorAt(0.0, QColor(255, 255, 255, 31));
-    glow.setColorAt(40.0 / 600.0, QColor(255, 255, 255, 31));
-    glow.setColorAt(1.0, QColor(255, 255, 255, 0));
+    const QColor light = Theme::withAlpha(Theme::onBrand(), 0.12);
+    glow.setColorAt(0.0, light);
+    glow.setColorAt(40.0 / 600.0, light);
+    glow.setColorAt(1.0, Theme::withAlpha(Theme::onBrand(), 0.0));
     painter.fillRect(area, glow);
 }
 

@@ -6,12 +6,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
+
 class QVBoxLayout;
 
 namespace kv {
 
 class AppStore;
+class BusyIndicator;
 class CurrencyPicker;
 
 // The first-launch flow: a layer over the whole window (above the content and the lock screen)
@@ -104,7 +105,6 @@ private:
     bool m_fetchingRates = false;
     bool m_loaded = false;
     bool m_finished = false;
-    int m_spinnerAngle = 0;
 
     QVBoxLayout* m_pageLayout = nullptr;
     QWidget* m_pages[3] = {nullptr, nullptr, nullptr};
@@ -112,7 +112,7 @@ private:
     CurrencyPicker* m_currencyPicker = nullptr;
     QLineEdit* m_keyField = nullptr;
     QPushButton* m_fetchButton = nullptr;
-    QTimer* m_spinner = nullptr;
+    BusyIndicator* m_fetchBusy = nullptr;
 };
 
 } // namespace kv

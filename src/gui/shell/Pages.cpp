@@ -1,9 +1,8 @@
 #include "gui/shell/Pages.h"
 
-#include "gui/widgets/Theme.h"
+#include "gui/widgets/PageHeader.h"
 
 #include <QHash>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -48,12 +47,8 @@ PlaceholderPage::PlaceholderPage(Section section, QWidget* parent)
 {
     setObjectName(QStringLiteral("placeholderPage"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    auto* title = new QLabel(sections::title(section), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(Theme::font(Theme::TextStyle::LargeTitle));
-    column->addWidget(title);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PageHeader(sections::title(section), this));
     column->addStretch(1);
 }
 

@@ -22,7 +22,7 @@ QuickAddPopup::QuickAddPopup(AppStore& store, QWidget* parent)
     setFrameShape(QFrame::StyledPanel);
     setFixedSize(280, 340);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 0, 10, 0);
+    column->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);
     column->addWidget(m_form, 0, Qt::AlignHCenter | Qt::AlignTop);
     column->addStretch(1);
 }

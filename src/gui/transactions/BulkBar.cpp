@@ -16,14 +16,12 @@ BulkBar::BulkBar(AppStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("bulkBar"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Theme::withAlpha(Theme::brand(), 0.1));
-    setPalette(pal);
+    Theme::setFillColor(this, Theme::withAlpha(Theme::brand(), 0.1));
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(10);
+    row->setContentsMargins(Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S),
+                            Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
+    row->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("bulkCount"));
     m_count->setTextFormat(Qt::PlainText);

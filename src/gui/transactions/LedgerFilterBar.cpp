@@ -2,7 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/store/AppStore.h"
-#include "gui/transactions/PeriodChip.h"
+#include "gui/widgets/Chip.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -55,8 +55,8 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("ledgerFilterBar"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    row->setSpacing(Theme::spacing(Theme::Spacing::M));
 
     m_search->setObjectName(QStringLiteral("ledgerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search payee, note, category, tag\u2026"));
@@ -88,10 +88,13 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     });
 
     // The page places the chip; the bar shows and names it with the filter.
-    m_chip = new PeriodChip(this);
+    // A click anywhere on it clears the period.
+    m_chip = new Chip(QString(), Theme::indigo(), QStringLiteral("calendar"), this);
     m_chip->setObjectName(QStringLiteral("periodChip"));
+    m_chip->setGlyphColor(Theme::indigo());
+    m_chip->setRemovesOnClick(true);
     m_chip->hide();
-    connect(m_chip, &PeriodChip::clicked, this, &LedgerFilterBar::periodCleared);
+    connect(m_chip, &Chip::removeRequested, this, &LedgerFilterBar::periodCleared);
 
     row->addStretch(1);
     m_net = new QLabel(this);
@@ -136,8 +139,10 @@ void LedgerFilterBar::showFilter(const LedgerFilter& f)
     selectData(m_tag, f.tag);
     selectData(m_type, f.type);
     m_chip->setVisible(f.periodLabel.has_value());
-    if (f.periodLabel)
-        m_chip->setLabel(*f.periodLabel);
+    if (f.periodLabel) {
+        m_chip->setText(*f.periodLabel);
+        m_chip->setRemoveName(QStringLiteral("Clear the ") + *f.periodLabel + QStringLiteral(" period filter"));
+    }
     m_syncing = false;
 }
 
@@ -189,9 +194,7 @@ void LedgerFilterBar::refreshPickers(const LedgerFilter& filter)
 void LedgerFilterBar::setNet(double net)
 {
     m_net->setText(QStringLiteral("Net: ") + money::format(net, money::baseSymbol(m_store.data())));
-    QPalette pal = m_net->palette();
-    pal.setColor(QPalette::WindowText, net >= 0 ? Theme::positive() : Theme::negative());
-    m_net->setPalette(pal);
+    Theme::setTextColor(m_net, net >= 0 ? Theme::positive() : Theme::negative());
     // The room only grows: a shorter total leaves the controls where they are. It starts wide
     // enough for totals of five digits.
     const QFontMetrics metrics(m_net->font());

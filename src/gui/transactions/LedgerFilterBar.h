@@ -11,7 +11,7 @@ class QLineEdit;
 namespace kv {
 
 class AppStore;
-class PeriodChip;
+class Chip;
 
 // The ledger's filter bar: search, the category, wallet, tag and type pickers, and the net of what
 // is listed; it also drives the period chip, which the page places. It shows a filter and reports
@@ -35,7 +35,7 @@ public:
 
     QString netText() const;
     QLineEdit* searchField() const { return m_search; }
-    PeriodChip* periodChip() const { return m_chip; }
+    Chip* periodChip() const { return m_chip; }
 
 signals:
     // The user changed the search or a picker.
@@ -52,7 +52,7 @@ private:
     QComboBox* m_wallet;
     QComboBox* m_tag;
     QComboBox* m_type;
-    PeriodChip* m_chip;
+    Chip* m_chip;
     QLabel* m_net;
     bool m_syncing = false;
 };

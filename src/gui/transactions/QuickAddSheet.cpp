@@ -2,48 +2,27 @@
 #include "core/model/TextTrim.h"
 
 #include "core/ai/AIService.h"
+#include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/MicButton.h"
 #include "gui/widgets/Theme.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kv {
 
 namespace {
-
-QLabel* plainLabel(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* redCaption(const QString& name, QWidget* parent)
-{
-    QLabel* label = plainLabel(name, parent);
-    label->setFont(Theme::font(Theme::TextStyle::Caption));
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(Qt::red));
-    label->setPalette(pal);
-    label->hide();
-    return label;
-}
 
 // Connects the notify signal of `property` on `source` to the slot `slotSignature` of `target`,
 // whatever the exact type of the source.
@@ -65,93 +44,60 @@ void followProperty(QObject* source, const char* property, QObject* target, cons
 } // namespace
 
 QuickAddSheet::QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent)
-    : QDialog(parent)
+    : SheetDialog(title(), QStringLiteral("Parse with AI"), parent)
     , m_store(store)
     , m_speech(speech)
 {
     setObjectName(QStringLiteral("quickAddSheet"));
-    setWindowTitle(title());
-    setModal(true);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
-    auto* symbol = new QLabel(this);
-    symbol->setObjectName(QStringLiteral("quickAddSymbol"));
-    symbol->setPixmap(icons::pixmap(QStringLiteral("sparkles"), 16, Theme::brand(), devicePixelRatioF()));
-    titleRow->addWidget(symbol);
-    QLabel* heading = plainLabel(QStringLiteral("quickAddTitle"), this);
-    heading->setText(title());
-    heading->setFont(Theme::font(Theme::TextStyle::Headline));
-    titleRow->addWidget(heading);
-    titleRow->addStretch(1);
-    column->addLayout(titleRow);
+    setHeadingSymbol(QStringLiteral("sparkles"));
+    setHeadingAlignment(Qt::AlignLeft);
+    headingLabel()->setObjectName(QStringLiteral("quickAddTitle"));
+    cancelButton()->setObjectName(QStringLiteral("quickAddCancel"));
+    errorLine()->setObjectName(QStringLiteral("quickAddError"));
+    busyIndicator()->setObjectName(QStringLiteral("quickAddProgress"));
+    busyIndicator()->setAccessibleName(QStringLiteral("Reading the sentence"));
 
     // Our own fixed text: Markdown only to set the three examples in italics.
-    auto* hint = new QLabel(this);
+    QLabel* hint = Labels::secondary(QString(), Theme::TextStyle::Callout, body());
     hint->setObjectName(QStringLiteral("quickAddHint"));
     hint->setTextFormat(Qt::MarkdownText);
     hint->setText(hintMarkdown());
     hint->setWordWrap(true);
-    hint->setFont(Theme::font(Theme::TextStyle::Callout));
-    QPalette hintPalette = hint->palette();
-    hintPalette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    hint->setPalette(hintPalette);
-    column->addWidget(hint);
+    bodyLayout()->addWidget(hint);
 
     auto* inputRow = new QHBoxLayout;
-    m_text = new QLineEdit(this);
+    m_text = new QLineEdit(body());
     m_text->setObjectName(QStringLiteral("quickAddText"));
     m_text->setPlaceholderText(placeholder());
     m_text->setAccessibleName(QStringLiteral("Describe the transaction"));
-    m_text->installEventFilter(this);
     connect(m_text, &QLineEdit::textChanged, this, &QuickAddSheet::refresh);
     inputRow->addWidget(m_text, 1);
-    m_mic = new MicButton(speech, this);
+    m_mic = new MicButton(speech, body());
     m_mic->setObjectName(QStringLiteral("quickAddMic"));
     inputRow->addWidget(m_mic);
-    column->addLayout(inputRow);
+    bodyLayout()->addLayout(inputRow);
 
-    m_speechError = redCaption(QStringLiteral("quickAddSpeechError"), this);
-    column->addWidget(m_speechError);
+    m_speechError = new ErrorLine(body());
+    m_speechError->setObjectName(QStringLiteral("quickAddSpeechError"));
+    bodyLayout()->addWidget(m_speechError);
 
     buildPreview();
-    column->addWidget(m_preview);
+    bodyLayout()->addWidget(m_preview);
 
-    m_errorLine = redCaption(QStringLiteral("quickAddError"), this);
-    column->addWidget(m_errorLine);
-
-    auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("quickAddCancel"));
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("quickAddProgress"));
-    m_progress->setRange(0, 0); // indeterminate
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(48, 6);
-    m_progress->setAccessibleName(QStringLiteral("Reading the sentence"));
-    buttons->addWidget(m_progress);
-    m_parse = new QPushButton(QStringLiteral("Parse with AI"), this);
+    m_parse = primaryButton();
     m_parse->setObjectName(QStringLiteral("quickAddParse"));
     connect(m_parse, &QPushButton::clicked, this, &QuickAddSheet::parse);
-    buttons->addWidget(m_parse);
     m_tryAgain = new QPushButton(QStringLiteral("Try Again"), this);
     m_tryAgain->setObjectName(QStringLiteral("quickAddTryAgain"));
-    m_tryAgain->setAutoDefault(false);
     connect(m_tryAgain, &QPushButton::clicked, this, &QuickAddSheet::tryAgain);
-    buttons->addWidget(m_tryAgain);
+    addFooterWidget(m_tryAgain);
     m_add = new QPushButton(QStringLiteral("Add Transaction"), this);
     m_add->setObjectName(QStringLiteral("quickAddAdd"));
     connect(m_add, &QPushButton::clicked, this, &QuickAddSheet::addParsed);
-    buttons->addWidget(m_add);
-    column->addLayout(buttons);
+    addFooterWidget(m_add);
+
+    // Return in the field parses (again), also while a preview is shown; it never adds the preview.
+    claimReturn(m_text, [this] { parse(); });
 
     // Only changes count: a transcript left over from an earlier dictation stays out of the field.
     followProperty(speech, "transcript", this, "onTranscriptChanged()");
@@ -185,19 +131,17 @@ void QuickAddSheet::buildPreview()
     m_preview = new QGroupBox(QStringLiteral("Looks right?"), this);
     m_preview->setObjectName(QStringLiteral("quickAddPreview"));
     auto* grid = new QGridLayout(m_preview);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setVerticalSpacing(6);
-    grid->setHorizontalSpacing(12);
+    grid->setContentsMargins(Theme::margins(Theme::Spacing::XS));
+    grid->setVerticalSpacing(Theme::spacing(Theme::Spacing::XS));
+    grid->setHorizontalSpacing(Theme::spacing(Theme::Spacing::M));
     grid->setColumnStretch(1, 1);
 
     int row = 0;
     auto addRow = [&](const QString& caption, const QString& name, QLabel** caption_out) {
-        QLabel* label = plainLabel(name + QStringLiteral("Caption"), m_preview);
-        label->setText(caption);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, Theme::secondaryLabel());
-        label->setPalette(pal);
-        QLabel* value = plainLabel(name, m_preview);
+        QLabel* label = Labels::secondary(caption, Theme::TextStyle::Body, m_preview);
+        label->setObjectName(name + QStringLiteral("Caption"));
+        QLabel* value = Labels::body(QString(), m_preview);
+        value->setObjectName(name);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -278,7 +222,7 @@ void QuickAddSheet::done(int result)
     // A reply that arrives after the sheet has closed has nowhere to go: its request goes with it.
     delete m_request.data();
     endDictation();
-    QDialog::done(result);
+    SheetDialog::done(result);
 }
 
 void QuickAddSheet::endDictation()
@@ -302,20 +246,17 @@ void QuickAddSheet::refresh()
 {
     const bool hasParsed = m_parsed.has_value();
     m_parse->setVisible(!hasParsed);
-    m_parse->setEnabled(!m_busy && !trimSpacesAndTabs(m_text->text()).isEmpty());
     m_tryAgain->setVisible(hasParsed);
     m_tryAgain->setEnabled(!m_busy);
     m_add->setVisible(hasParsed);
-    m_parse->setDefault(!hasParsed);
-    m_add->setDefault(hasParsed);
-    m_progress->setVisible(m_busy);
+    // Add stays usable during a re-parse: it adds the preview shown. So the busy state is the
+    // indicator's alone, not the sheet's, which would disable the primary.
+    setPrimaryButton(hasParsed ? m_add : m_parse);
+    setPrimaryEnabled(hasParsed || (!m_busy && !trimSpacesAndTabs(m_text->text()).isEmpty()));
+    busyIndicator()->setRunning(m_busy);
 
-    const QString speechError = m_speech ? m_speech->property("errorMessage").toString() : QString();
-    m_speechError->setText(speechError);
-    m_speechError->setVisible(!speechError.isEmpty());
-
-    m_errorLine->setText(m_error.value_or(QString()));
-    m_errorLine->setVisible(m_error.has_value());
+    m_speechError->setMessage(m_speech ? m_speech->property("errorMessage").toString() : QString());
+    setError(m_error.value_or(QString()));
 
     refreshPreview();
 
@@ -336,27 +277,13 @@ void QuickAddSheet::refreshPreview()
     const Transaction& tx = *m_parsed;
     const QString base = m_store.data().settings.baseCurrency;
     m_payee->setText(tx.payee);
-    m_amount->setText(AppStore::format(tx.amount, Currencies::symbol(base)));
+    m_amount->setText(money::format(tx.amount, Currencies::symbol(base)));
     m_category->setText(Categories::emoji(tx.category) + QLatin1Char(' ') + tx.category);
     m_type->setText(toString(tx.type));
     m_date->setText(tx.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));
     m_note->setText(tx.note);
     m_note->setVisible(!tx.note.isEmpty());
     m_noteCaption->setVisible(!tx.note.isEmpty());
-}
-
-bool QuickAddSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    // Return in the field parses (again), also while a preview is shown; it never reaches the
-    // default button, which then is "Add Transaction".
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            parse();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace kv

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/Transaction.h"
+#include "gui/widgets/SheetDialog.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -11,12 +11,12 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace kv {
 
 class AppStore;
+class ErrorLine;
 class MicButton;
 
 // One sentence in plain English, typed or dictated, becomes a transaction through the AI. The
@@ -26,7 +26,7 @@ class MicButton;
 // QObject with notifying `transcript`, `isRecording` and `errorMessage` properties and `start()` /
 // `stop()` slots. The sheet follows changes of its transcript and ends dictation before parsing
 // and on closing.
-class QuickAddSheet : public QDialog
+class QuickAddSheet : public SheetDialog
 {
     Q_OBJECT
 
@@ -57,7 +57,6 @@ private:
     void addParsed();
     void endDictation();
     void refreshPreview();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     // Reached through the speech object's notify signals, whatever its exact type.
@@ -75,7 +74,7 @@ private:
 
     QLineEdit* m_text = nullptr;
     MicButton* m_mic = nullptr;
-    QLabel* m_speechError = nullptr;
+    ErrorLine* m_speechError = nullptr;
     QGroupBox* m_preview = nullptr;
     QLabel* m_payee = nullptr;
     QLabel* m_amount = nullptr;
@@ -84,9 +83,6 @@ private:
     QLabel* m_date = nullptr;
     QLabel* m_noteCaption = nullptr;
     QLabel* m_note = nullptr;
-    QLabel* m_errorLine = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QProgressBar* m_progress = nullptr;
     QPushButton* m_parse = nullptr;
     QPushButton* m_tryAgain = nullptr;
     QPushButton* m_add = nullptr;

@@ -10,6 +10,7 @@
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/ImagePickerRow.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/MoneyField.h"
@@ -21,7 +22,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,76 +66,57 @@ Transaction TransactionEditor::newTransaction(const AppStore& store)
 }
 
 TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew, QWidget* parent)
-    : QDialog(parent)
+    : SheetDialog(isNew ? QStringLiteral("Add Transaction") : QStringLiteral("Edit Transaction"),
+                  isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
     , m_store(store)
     , m_tx(std::move(tx))
     , m_isNew(isNew)
 {
     setObjectName(QStringLiteral("transactionEditor"));
-    setWindowTitle(isNew ? QStringLiteral("Add Transaction") : QStringLiteral("Edit Transaction"));
-    setModal(true);
     setFixedSize(kWidth, kHeight);
+    headingLabel()->setObjectName(QStringLiteral("editorTitle"));
+    primaryButton()->setObjectName(QStringLiteral("saveButton"));
 
     // On appearing: an empty currency becomes the base currency; the split switch follows the parts.
     if (m_tx.currency.isEmpty())
         m_tx.currency = m_store.data().settings.baseCurrency;
     m_useSplits = !m_tx.splits.isEmpty();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // The form scrolls edge to edge; its own margins keep the fields off the window's sides.
+    bodyLayout()->setContentsMargins(0, 0, 0, 0);
+    bodyLayout()->addWidget(buildForm(), 1);
 
-    auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("editorTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(Theme::font(Theme::TextStyle::Headline));
-    title->setAlignment(Qt::AlignCenter);
-    title->setContentsMargins(12, 12, 12, 8);
-    column->addWidget(title);
-
-    buildForm(column);
-
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 10, 12, 12);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_cancel);
-    m_splitCaption = new QLabel(this);
+    m_splitCaption = Labels::caption(QString(), this);
     m_splitCaption->setObjectName(QStringLiteral("splitCaption"));
-    m_splitCaption->setTextFormat(Qt::PlainText);
-    m_splitCaption->setFont(Theme::font(Theme::TextStyle::Caption));
-    bar->addWidget(m_splitCaption);
-    bar->addStretch(1);
-    m_save = new QPushButton(isNew ? QStringLiteral("Add") : QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, &TransactionEditor::save);
-    bar->addWidget(m_save);
-    column->addLayout(bar);
+    addFooterWidget(m_splitCaption, FooterSide::Leading);
+    connect(primaryButton(), &QPushButton::clicked, this, &TransactionEditor::save);
+
+    // Return in the tag or the person field adds what was typed there; saving then would drop it.
+    claimReturn(m_tagField, [this] { addTag(); });
+    claimReturn(m_companionField->lineEdit(), [this] { addCompanion(); });
 
     refresh();
 }
 
 TransactionEditor::~TransactionEditor() = default;
 
-void TransactionEditor::buildForm(QVBoxLayout* column)
+QWidget* TransactionEditor::buildForm()
 {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(body());
     scroll->setObjectName(QStringLiteral("editorScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    m_form = new QFormLayout(body);
-    m_form->setContentsMargins(16, 4, 16, 8);
+    auto* form = new QWidget(scroll);
+    m_form = new QFormLayout(form);
+    m_form->setContentsMargins(Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::XS),
+                               Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::S));
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
 
     // Type: two segments only; a transfer shows neither selected until one is picked.
     m_typeControl =
-        new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, body);
+        new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, form);
     m_typeControl->setObjectName(QStringLiteral("typeControl"));
     m_typeControl->segment(0)->setObjectName(QStringLiteral("typeExpense"));
     m_typeControl->segment(1)->setObjectName(QStringLiteral("typeIncome"));
@@ -143,10 +124,10 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
             [this](int index) { setType(index == 0 ? TxType::Expense : TxType::Income); });
     m_form->addRow(QStringLiteral("Type"), m_typeControl);
 
-    auto* payeeRow = new QWidget(body);
+    auto* payeeRow = new QWidget(form);
     auto* payeeLayout = new QHBoxLayout(payeeRow);
     payeeLayout->setContentsMargins(0, 0, 0, 0);
-    payeeLayout->setSpacing(8);
+    payeeLayout->setSpacing(Theme::spacing(Theme::Spacing::S));
     // The logo is the button that opens the logo sheet for the merchant named by the payee.
     m_logoButton = new QToolButton(payeeRow);
     m_logoButton->setObjectName(QStringLiteral("logoButton"));
@@ -155,7 +136,7 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     m_logoButton->setToolTip(QStringLiteral("Assign a logo to this merchant"));
     m_logoButton->setAccessibleName(m_logoButton->toolTip());
     auto* logoLayout = new QHBoxLayout(m_logoButton);
-    logoLayout->setContentsMargins(2, 2, 2, 2);
+    logoLayout->setContentsMargins(Theme::margins(Theme::Spacing::XXS));
     m_logo =
         new MerchantLogo(m_store, LogoTarget::merchant(m_tx.payee), logoEmoji(m_tx), std::nullopt, 28, m_logoButton);
     m_logo->setObjectName(QStringLiteral("payeeLogo"));
@@ -180,7 +161,7 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     });
     m_form->addRow(payeeRow);
 
-    auto* amountRow = new QWidget(body);
+    auto* amountRow = new QWidget(form);
     auto* amountLayout = new QHBoxLayout(amountRow);
     amountLayout->setContentsMargins(0, 0, 0, 0);
     m_amount = new MoneyField(amountRow);
@@ -201,16 +182,11 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     connect(m_currency, &CurrencyPicker::codeChanged, this, &TransactionEditor::setCurrency);
     m_form->addRow(QStringLiteral("Amount"), amountRow);
 
-    m_baseCaption = new QLabel(body);
+    m_baseCaption = Labels::caption(QString(), form);
     m_baseCaption->setObjectName(QStringLiteral("baseCaption"));
-    m_baseCaption->setTextFormat(Qt::PlainText);
-    m_baseCaption->setFont(Theme::font(Theme::TextStyle::Caption));
-    QPalette captionPalette = m_baseCaption->palette();
-    captionPalette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    m_baseCaption->setPalette(captionPalette);
     m_form->addRow(m_baseCaption);
 
-    m_wallet = new QComboBox(body);
+    m_wallet = new QComboBox(form);
     m_wallet->setObjectName(QStringLiteral("walletPicker"));
     m_wallet->addItem(QStringLiteral("None"), QString());
     for (const Account& account : m_store.activeAccounts())
@@ -222,7 +198,7 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     m_form->addRow(QStringLiteral("Wallet"), m_wallet);
     m_form->setRowVisible(m_wallet, m_wallet->count() > 1);
 
-    m_splitToggle = new QCheckBox(QStringLiteral("Split across categories"), body);
+    m_splitToggle = new QCheckBox(QStringLiteral("Split across categories"), form);
     m_splitToggle->setObjectName(QStringLiteral("splitToggle"));
     connect(m_splitToggle, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_refreshing)
@@ -232,29 +208,29 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
 
     m_form->addRow(buildSplitSection());
 
-    m_category = new QComboBox(body);
+    m_category = new QComboBox(form);
     m_category->setObjectName(QStringLiteral("categoryPicker"));
     connect(m_category, &QComboBox::activated, this,
             [this](int index) { setCategory(m_category->itemData(index).toString()); });
     m_form->addRow(QStringLiteral("Category"), m_category);
-    m_subcategory = new QComboBox(body);
+    m_subcategory = new QComboBox(form);
     m_subcategory->setObjectName(QStringLiteral("subcategoryPicker"));
     connect(m_subcategory, &QComboBox::activated, this,
             [this](int index) { setSubcategory(m_subcategory->itemData(index).toString()); });
     m_form->addRow(QStringLiteral("Subcategory"), m_subcategory);
 
-    m_date = new CalendarPickerField(QStringLiteral("Date"), m_tx.date, body);
+    m_date = new CalendarPickerField(QStringLiteral("Date"), m_tx.date, form);
     m_date->setObjectName(QStringLiteral("dateField"));
     connect(m_date, &CalendarPickerField::dateChanged, this, [this](const QDateTime& d) { m_tx.date = d; });
     m_form->addRow(m_date);
 
-    m_note = new QLineEdit(m_tx.note, body);
+    m_note = new QLineEdit(m_tx.note, form);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setPlaceholderText(QStringLiteral("Note"));
     connect(m_note, &QLineEdit::textChanged, this, &TransactionEditor::setNote);
     m_form->addRow(QStringLiteral("Note"), m_note);
 
-    m_cleared = new QCheckBox(QStringLiteral("Cleared (reconciled)"), body);
+    m_cleared = new QCheckBox(QStringLiteral("Cleared (reconciled)"), form);
     m_cleared->setObjectName(QStringLiteral("clearedToggle"));
     m_cleared->setChecked(m_tx.cleared);
     connect(m_cleared, &QCheckBox::toggled, this, [this](bool on) { m_tx.cleared = on; });
@@ -263,13 +239,13 @@ void TransactionEditor::buildForm(QVBoxLayout* column)
     m_form->addRow(buildPeopleSection());
     m_form->addRow(buildTagSection());
 
-    m_photo = new ImagePickerRow(m_store, QStringLiteral("Photo"), m_tx.image, 56, body);
+    m_photo = new ImagePickerRow(m_store, QStringLiteral("Photo"), m_tx.image, 56, form);
     m_photo->setObjectName(QStringLiteral("photoRow"));
     connect(m_photo, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_tx.image = name; });
     m_form->addRow(m_photo);
 
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    scroll->setWidget(form);
+    return scroll;
 }
 
 double TransactionEditor::splitTotal() const
@@ -457,25 +433,6 @@ LogoAssignSheet* TransactionEditor::openLogoSheet()
     return sheet;
 }
 
-bool TransactionEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    // Return in the tag or the person field adds what was typed there; it must not reach the
-    // dialog's default button, which would save and close with the typed text dropped.
-    const bool tagField = watched == m_tagField;
-    const bool personField = watched == m_companionField->lineEdit();
-    if ((tagField || personField) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (tagField)
-                addTag();
-            else
-                addCompanion();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TransactionEditor::refresh()
 {
     if (m_refreshing)
@@ -544,12 +501,10 @@ void TransactionEditor::refreshCategoryPickers()
 
 void TransactionEditor::refreshButtons()
 {
-    m_save->setEnabled(canSave());
+    setPrimaryEnabled(canSave());
     m_splitCaption->setVisible(m_useSplits);
     m_splitCaption->setText(splitCaption());
-    QPalette pal = m_splitCaption->palette();
-    pal.setColor(QPalette::WindowText, splitCaptionIsWarning() ? QColor(Qt::red) : Theme::secondaryLabel());
-    m_splitCaption->setPalette(pal);
+    Theme::setTextColor(m_splitCaption, splitCaptionIsWarning() ? Theme::negative() : Theme::secondaryLabel());
     m_addPerson->setEnabled(!trimSpacesAndTabs(companionInput()).isEmpty());
     m_addTag->setEnabled(!trimSpacesAndTabs(newTag()).isEmpty());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/Transaction.h"
+#include "gui/widgets/SheetDialog.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QCheckBox;
@@ -31,7 +31,7 @@ class SegmentedControl;
 // The form in which one transaction is entered or changed. It works on its own copy and writes to
 // the store only on Save (one add or one update); Cancel, Escape or closing drop the copy. A person
 // typed for the first time becomes a contact at once, and the photo row copies its file at once.
-class TransactionEditor : public QDialog
+class TransactionEditor : public SheetDialog
 {
     Q_OBJECT
 
@@ -84,18 +84,14 @@ public:
     void addSplit();
     void removeSplit(const QUuid& id);
 
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* saveButton() const { return primaryButton(); }
 
 public slots:
     // Drops empty-switch splits, records an income's payer, adds or updates once, closes.
     void save();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void buildForm(QVBoxLayout* column);
+    QWidget* buildForm();
     QWidget* buildSplitSection();
     QWidget* buildPeopleSection();
     QWidget* buildTagSection();
@@ -144,8 +140,6 @@ private:
     QPushButton* m_addTag = nullptr;
     ImagePickerRow* m_photo = nullptr;
     QLabel* m_splitCaption = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_save = nullptr;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "gui/transactions/LedgerLogic.h"
+#include "gui/widgets/Chip.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MoneyField.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -29,56 +29,7 @@ namespace {
 
 constexpr double kMaxAmount = 1e12;
 
-// A name or tag in a tinted capsule with its own remove button.
-class Chip : public QWidget
-{
-public:
-    Chip(const QString& symbol, const QString& text, const QColor& tint, QWidget* parent)
-        : QWidget(parent)
-        , m_tint(tint)
-    {
-        setObjectName(QStringLiteral("chip"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 3, 8, 3);
-        row->setSpacing(3);
-        if (!symbol.isEmpty()) {
-            auto* icon = new QLabel(this);
-            icon->setPixmap(icons::pixmap(symbol, 10, Theme::secondaryLabel(), devicePixelRatioF()));
-            row->addWidget(icon);
-        }
-        auto* label = new QLabel(text, this);
-        label->setObjectName(QStringLiteral("chipText"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(Theme::font(Theme::TextStyle::Caption));
-        row->addWidget(label);
-        remove = new QToolButton(this);
-        remove->setObjectName(QStringLiteral("chipRemove"));
-        remove->setAutoRaise(true);
-        remove->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), Theme::secondaryLabel()));
-        remove->setIconSize(QSize(10, 10));
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + text);
-        row->addWidget(remove);
-    }
-
-    QToolButton* remove = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::withAlpha(m_tint, 0.15));
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    }
-
-private:
-    QColor m_tint;
-};
-
-// A horizontal, indicator-free scroll row that holds chips 6 points apart.
+// A horizontal, indicator-free scroll row of chips.
 QWidget* makeChipRow(const QString& name, QHBoxLayout*& layout, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
@@ -90,10 +41,12 @@ QWidget* makeChipRow(const QString& name, QHBoxLayout*& layout, QWidget* parent)
     auto* strip = new QWidget(scroll);
     layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::XS));
     layout->addStretch(1);
     scroll->setWidget(strip);
-    scroll->setFixedHeight(26);
+    // As tall as a chip, whatever the theme's type and padding make of it.
+    const Chip probe(QStringLiteral("#"), Theme::brand());
+    scroll->setFixedHeight(probe.sizeHint().height());
     return scroll;
 }
 
@@ -123,7 +76,7 @@ QWidget* TransactionEditor::buildSplitSection()
     m_splitSection = makeSection(QStringLiteral("Splits"), QStringLiteral("splitSection"), this);
     auto* column = new QVBoxLayout(m_splitSection);
     m_splitRows = new QVBoxLayout;
-    m_splitRows->setSpacing(4);
+    m_splitRows->setSpacing(Theme::spacing(Theme::Spacing::XS));
     column->addLayout(m_splitRows);
     auto* add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add split"), m_splitSection);
     add->setObjectName(QStringLiteral("addSplitButton"));
@@ -141,7 +94,6 @@ QWidget* TransactionEditor::buildPeopleSection()
     column->addWidget(m_companionChipRow);
     m_companionField = new ContactField(m_store, QStringLiteral("Add a person (e.g. Tevanne)"), QString(), box);
     m_companionField->setObjectName(QStringLiteral("companionField"));
-    m_companionField->lineEdit()->installEventFilter(this);
     connect(m_companionField, &ContactField::textChanged, this, [this] { refreshButtons(); });
     column->addWidget(m_companionField);
     auto* row = new QHBoxLayout;
@@ -166,7 +118,6 @@ QWidget* TransactionEditor::buildTagSection()
     m_tagField->setObjectName(QStringLiteral("tagField"));
     m_tagField->setPlaceholderText(QStringLiteral("Add tag (e.g. work-trip, reimbursable)"));
     m_tagField->setAccessibleName(m_tagField->placeholderText());
-    m_tagField->installEventFilter(this);
     connect(m_tagField, &QLineEdit::textChanged, this, [this] { refreshButtons(); });
     row->addWidget(m_tagField, 1);
     m_addTag = new QPushButton(QStringLiteral("Add"), box);
@@ -339,8 +290,8 @@ void TransactionEditor::refreshChips()
         m_shownCompanions = m_tx.companions;
         clearLayout(m_companionChips);
         for (const QString& name : m_tx.companions) {
-            auto* chip = new Chip(QStringLiteral("person.fill"), name, QColor(0x34, 0xC7, 0x59), this);
-            connect(chip->remove, &QToolButton::clicked, this, [this, name] { removeCompanion(name); });
+            auto* chip = new Chip(name, Theme::green(), QStringLiteral("person.fill"), this);
+            connect(chip, &Chip::removeRequested, this, [this, name] { removeCompanion(name); });
             m_companionChips->addWidget(chip);
         }
         m_companionChips->addStretch(1);
@@ -351,8 +302,8 @@ void TransactionEditor::refreshChips()
         m_shownTags = m_tx.tags;
         clearLayout(m_tagChips);
         for (const QString& tag : m_tx.tags) {
-            auto* chip = new Chip(QString(), QStringLiteral("#") + tag, Theme::brand(), this);
-            connect(chip->remove, &QToolButton::clicked, this, [this, tag] { removeTag(tag); });
+            auto* chip = new Chip(QStringLiteral("#") + tag, Theme::brand(), QString(), this);
+            connect(chip, &Chip::removeRequested, this, [this, tag] { removeTag(tag); });
             m_tagChips->addWidget(chip);
         }
         m_tagChips->addStretch(1);

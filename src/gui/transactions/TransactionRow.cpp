@@ -22,14 +22,9 @@ namespace kv {
 
 namespace {
 
-constexpr int kInset = 12;
-constexpr int kGap = 12;
+const int kInset = Theme::spacing(Theme::Spacing::M);
+const int kGap = Theme::spacing(Theme::Spacing::M);
 constexpr int kMaxTagChips = 3;
-
-QColor greenColor()
-{
-    return QColor(0x34, 0xC7, 0x59);
-}
 
 } // namespace
 
@@ -397,9 +392,9 @@ void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewI
     }
     if (!c.companionsText.isEmpty() && cx + 14 < textRight) {
         painter->drawPixmap(QPointF(cx, top2 + (smallMetrics.height() - 11) / 2.0 + 1),
-                            icons::pixmap(QStringLiteral("person.2.fill"), 11, greenColor()));
+                            icons::pixmap(QStringLiteral("person.2.fill"), 11, Theme::green()));
         cx += 14;
-        drawText(c.companionsText, small, greenColor());
+        drawText(c.companionsText, small, Theme::green());
     }
 }
 

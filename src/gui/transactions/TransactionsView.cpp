@@ -6,20 +6,21 @@
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"
-#include "gui/transactions/PeriodChip.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionRow.h"
 #include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/Chip.h"
+#include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -43,14 +44,11 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     m_filterBar = new LedgerFilterBar(store, this);
     connect(m_filterBar, &LedgerFilterBar::edited, this, &TransactionsView::onFilterWidgetChanged);
     connect(m_filterBar, &LedgerFilterBar::periodCleared, this, &TransactionsView::clearPeriod);
-    column->addWidget(buildTitleRow());
+    column->addWidget(buildHeader());
     column->addWidget(m_filterBar);
 
-    auto* divider = new QFrame(this);
+    auto* divider = new Divider(Qt::Horizontal, this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
     column->addWidget(divider);
     column->addWidget(buildActionStrip());
 
@@ -107,37 +105,27 @@ QString TransactionsView::noMatchText()
     return QStringLiteral("No transactions match the current filters.");
 }
 
-QWidget* TransactionsView::buildTitleRow()
+QWidget* TransactionsView::buildHeader()
 {
     // The page's title with its actions, where the window's toolbar would carry them.
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("ledgerTitleRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 12, 0);
-    layout->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Transactions"), row);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(Theme::font(Theme::TextStyle::Title));
-    layout->addWidget(title);
+    auto* header = new PageHeader(QStringLiteral("Transactions"), this);
+    header->setObjectName(QStringLiteral("ledgerTitleRow"));
     // Beside the title the drill-down's period chip has room at any window width; in the filter
     // bar it would leave the pickers too little at the narrowest.
-    layout->addSpacing(4);
-    layout->addWidget(m_filterBar->periodChip(), 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-    layout->addWidget(buildImportExportButton());
+    header->addTitleWidget(m_filterBar->periodChip());
+    header->addActionWidget(buildImportExportButton());
     buildAICategorizeButton();
-    layout->addWidget(m_aiCategorize);
-    m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), row);
+    header->addActionWidget(m_aiCategorize);
+    m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), header);
     m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
     m_quickAdd->setToolTip(quickAddHelp());
     connect(m_quickAdd, &QPushButton::clicked, this, [this] { openQuickAdd(); });
-    layout->addWidget(m_quickAdd);
-    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add"), row);
+    header->addActionWidget(m_quickAdd);
+    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add"), header);
     m_add->setObjectName(QStringLiteral("addTransactionButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { openNewTransaction(); });
-    layout->addWidget(m_add);
-    return row;
+    header->addActionWidget(m_add);
+    return header;
 }
 
 QWidget* TransactionsView::buildActionStrip()
@@ -209,16 +197,7 @@ void TransactionsView::applyDrilldown()
 
 TransactionEditor* TransactionsView::openEditor(const Transaction& tx, bool isNew)
 {
-    if (m_editor) {
-        m_editor->raise();
-        m_editor->activateWindow();
-        return m_editor;
-    }
-    auto* editor = new TransactionEditor(m_store, tx, isNew, this);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor = editor;
-    editor->open();
-    return editor;
+    return m_editor.show([&] { return new TransactionEditor(m_store, tx, isNew, this); });
 }
 
 QString TransactionsView::quickAddHelp()
@@ -228,22 +207,13 @@ QString TransactionsView::quickAddHelp()
 
 QuickAddSheet* TransactionsView::openQuickAdd()
 {
-    if (m_quickAddSheet) {
-        m_quickAddSheet->raise();
-        m_quickAddSheet->activateWindow();
-        return m_quickAddSheet;
-    }
     // Each presentation starts afresh: empty sentence, no preview, no error.
-    auto* sheet = new QuickAddSheet(m_store, m_speech, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_quickAddSheet = sheet;
-    sheet->open();
-    return sheet;
+    return m_quickAddSheet.show([this] { return new QuickAddSheet(m_store, m_speech, this); });
 }
 
 QuickAddSheet* TransactionsView::currentQuickAdd() const
 {
-    return m_quickAddSheet;
+    return m_quickAddSheet.current();
 }
 
 TransactionEditor* TransactionsView::openNewTransaction()
@@ -297,11 +267,7 @@ void TransactionsView::refreshActions()
     m_quickAdd->setEnabled(m_store.anyAIKey());
     const bool busy = m_store.categorizingBusy();
     m_aiCategorize->setEnabled(!busy && m_store.anyAIKey());
-    // While busy the label gives way to a small progress indicator.
-    m_aiCategorize->setText(busy ? QString() : QStringLiteral("AI Categorize"));
-    m_aiCategorize->setIcon(busy ? QIcon() : icons::icon(QStringLiteral("wand.and.stars")));
-    m_aiCategorize->setAccessibleDescription(busy ? QStringLiteral("Categorizing\u2026") : QString());
-    m_aiBusy->setVisible(busy);
+    m_aiCategorize->setBusy(busy);
 }
 
 void TransactionsView::onFilterWidgetChanged()

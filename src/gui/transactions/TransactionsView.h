@@ -2,7 +2,9 @@
 
 #include "core/model/Transaction.h"
 #include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
+#include "gui/widgets/OpenOnce.h"
 
 #include <QPointer>
 #include <QSet>
@@ -14,7 +16,6 @@
 class QListView;
 class QMenu;
 class QMessageBox;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -23,12 +24,12 @@ namespace kv {
 
 class AppStore;
 class BulkBar;
+class BusyButton;
 class EmptyHint;
 class LedgerFilterBar;
 class LedgerListView;
 class LedgerModel;
 class LedgerSelection;
-class QuickAddSheet;
 class SpeechService;
 class TransactionRowDelegate;
 class UndoBanner;
@@ -63,7 +64,7 @@ public:
     // Opens the editor (one at a time) and returns it; the dialog deletes itself when closed.
     TransactionEditor* openEditor(const Transaction& tx, bool isNew);
     TransactionEditor* openNewTransaction();
-    TransactionEditor* currentEditor() const { return m_editor; }
+    TransactionEditor* currentEditor() const { return m_editor.current(); }
 
     // Presents the AI quick-add sheet (one at a time) with the page's dictation service; the
     // sheet deletes itself when closed.
@@ -101,7 +102,7 @@ public:
     BulkBar* bulkBar() const { return m_bulkBar; }
     UndoBanner* undoBanner() const { return m_undoBanner; }
     QToolButton* importExportButton() const { return m_importExport; }
-    QPushButton* aiCategorizeButton() const { return m_aiCategorize; }
+    QPushButton* aiCategorizeButton() const;
 
     LedgerModel* model() const { return m_model; }
     QListView* listView() const;
@@ -112,7 +113,7 @@ public:
     QString emptyText() const;
 
 private:
-    QWidget* buildTitleRow();
+    QWidget* buildHeader();
     QWidget* buildActionStrip();
     void refreshFromStore();
     void refreshSummary();
@@ -135,8 +136,7 @@ private:
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
     QToolButton* m_importExport = nullptr;
-    QPushButton* m_aiCategorize = nullptr;
-    QProgressBar* m_aiBusy = nullptr;
+    BusyButton* m_aiCategorize = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
     std::optional<QString> m_importSummary;
@@ -144,8 +144,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
     LedgerListView* m_list = nullptr;
-    QPointer<TransactionEditor> m_editor;
-    QPointer<QuickAddSheet> m_quickAddSheet;
+    OpenOnce<TransactionEditor> m_editor;
+    OpenOnce<QuickAddSheet> m_quickAddSheet;
 };
 
 } // namespace kv

@@ -9,15 +9,14 @@
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -50,23 +49,17 @@ QWidget* TransactionsView::buildImportExportButton()
 
 void TransactionsView::buildAICategorizeButton()
 {
-    m_aiCategorize = new QPushButton(this);
+    // While categorizing its label gives way to the busy indicator.
+    m_aiCategorize =
+        new BusyButton(icons::icon(QStringLiteral("wand.and.stars")), QStringLiteral("AI Categorize"), this);
     m_aiCategorize->setObjectName(QStringLiteral("aiCategorizeButton"));
     m_aiCategorize->setToolTip(aiCategorizeHelp());
-    // Named also while its label gives way to the progress indicator.
-    m_aiCategorize->setAccessibleName(QStringLiteral("AI Categorize"));
-    m_aiCategorize->setMinimumWidth(60);
-    auto* inside = new QHBoxLayout(m_aiCategorize);
-    inside->setContentsMargins(10, 4, 10, 4);
-    m_aiBusy = new QProgressBar(m_aiCategorize);
-    m_aiBusy->setObjectName(QStringLiteral("aiCategorizeBusy"));
-    m_aiBusy->setRange(0, 0);
-    m_aiBusy->setTextVisible(false);
-    m_aiBusy->setMaximumHeight(8);
-    m_aiBusy->setAccessibleName(QStringLiteral("Categorizing"));
-    m_aiBusy->hide();
-    inside->addWidget(m_aiBusy);
     connect(m_aiCategorize, &QPushButton::clicked, this, &TransactionsView::aiCategorize);
+}
+
+QPushButton* TransactionsView::aiCategorizeButton() const
+{
+    return m_aiCategorize;
 }
 
 QString TransactionsView::aiCategorizeHelp()

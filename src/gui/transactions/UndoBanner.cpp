@@ -16,14 +16,12 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("undoBanner"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Theme::withAlpha(Theme::warm(), 0.14));
-    setPalette(pal);
+    Theme::setFillColor(this, Theme::withAlpha(Theme::warm(), 0.14));
     setFont(Theme::font(Theme::TextStyle::Callout));
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S),
+                            Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
     auto* icon = new QLabel(this);
     icon->setPixmap(icons::pixmap(QStringLiteral("trash"), 14, Theme::label()));
     row->addWidget(icon);

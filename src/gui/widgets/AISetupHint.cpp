@@ -1,6 +1,7 @@
 #include "gui/widgets/AISetupHint.h"
 
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Links.h"
 #include "gui/widgets/Theme.h"
 
@@ -15,17 +16,13 @@ const QString kBold = QStringLiteral("Settings → AI providers");
 const QString kBefore = QStringLiteral(", Quorb uses an AI service. Add a key from any one of these in ");
 const QString kAfter = QStringLiteral(" — most offer free credit to start, and it takes about two minutes.");
 
-QLabel* centredText(const QString& text, Qt::TextFormat format, const QFont& font, const QColor& color, QWidget* parent)
+// Wraps and centres a label at most 420 wide.
+QLabel* centred(QLabel* label)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(format);
-    label->setText(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setMaximumWidth(420);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    label->setFont(font);
-    Theme::setTextColor(label, color);
     return label;
 }
 
@@ -80,21 +77,22 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto* heading = centredText(title(), Qt::PlainText, Theme::font(Theme::TextStyle::Headline),
-                                palette().color(QPalette::WindowText), this);
+    QLabel* heading = centred(Labels::heading(title(), this));
     heading->setObjectName(QStringLiteral("aiSetupTitle"));
     addCentred(column, heading);
 
     // The caller's phrase is escaped; only the fixed span is bold.
     const QString html = (QStringLiteral("To ") + feature + kBefore).toHtmlEscaped() + QStringLiteral("<b>") +
                          kBold.toHtmlEscaped() + QStringLiteral("</b>") + kAfter.toHtmlEscaped();
-    m_sentence = centredText(html, Qt::RichText, Theme::font(Theme::TextStyle::Callout), Theme::secondaryLabel(), this);
+    m_sentence = centred(Labels::secondary(QString(), Theme::TextStyle::Callout, this));
+    m_sentence->setTextFormat(Qt::RichText);
+    m_sentence->setText(html);
     m_sentence->setObjectName(QStringLiteral("aiSetupSentence"));
     m_sentence->setTextInteractionFlags(Qt::NoTextInteraction);
     addCentred(column, m_sentence);
 
     auto* linkRow = new QHBoxLayout;
-    linkRow->setSpacing(14);
+    linkRow->setSpacing(Theme::spacing(Theme::Spacing::M));
     linkRow->addStretch(1);
     for (const KeyLink& link : keyLinks()) {
         auto* label = new QLabel(this);
@@ -111,8 +109,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     linkRow->addStretch(1);
     column->addLayout(linkRow);
 
-    auto* note =
-        centredText(caption(), Qt::PlainText, Theme::font(Theme::TextStyle::Caption2), Theme::tertiaryLabel(), this);
+    QLabel* note = centred(Labels::make(caption(), Theme::TextStyle::Caption2, Theme::tertiaryLabel(), this));
     note->setObjectName(QStringLiteral("aiSetupCaption"));
     addCentred(column, note);
 }

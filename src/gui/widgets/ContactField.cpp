@@ -63,9 +63,8 @@ public:
         icon->setAccessibleName(google ? QStringLiteral("Google contact") : QStringLiteral("Contact"));
         icon->setPixmap(icons::pixmap(symbol, 16, Theme::secondaryLabel(), devicePixelRatioF()));
         row->addWidget(icon);
-        auto* name = new QLabel(contact.name, this);
+        QLabel* name = Labels::body(contact.name, this);
         name->setObjectName(QStringLiteral("contactName"));
-        name->setTextFormat(Qt::PlainText);
         row->addWidget(name);
         row->addStretch(1);
         if (!contact.email.isEmpty()) {

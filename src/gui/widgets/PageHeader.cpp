@@ -13,11 +13,12 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_title(Labels::title(title, this))
     , m_subtitle(Labels::secondary(QString(), Theme::TextStyle::Subheadline, this))
+    , m_row(new QHBoxLayout(this))
     , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("pageHeader"));
     setAccessibleName(title);
-    auto* row = new QHBoxLayout(this);
+    QHBoxLayout* row = m_row;
     row->setContentsMargins(Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::M),
                             Theme::spacing(Theme::Spacing::M), 0);
     row->setSpacing(Theme::spacing(Theme::Spacing::S));
@@ -56,6 +57,12 @@ void PageHeader::setSubtitle(const QString& subtitle)
 {
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void PageHeader::addTitleWidget(QWidget* widget)
+{
+    // After the title column, before the stretch that pushes the actions to the right.
+    m_row->insertWidget(1 + m_titleWidgets++, widget, 0, Qt::AlignVCenter);
 }
 
 void PageHeader::addActionWidget(QWidget* action)

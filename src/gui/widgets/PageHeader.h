@@ -23,6 +23,9 @@ public:
     QString subtitle() const;
     void setSubtitle(const QString& subtitle);
 
+    // Places a widget right after the title (and after those placed before), such as a filter chip
+    // that needs room at any window width; the header takes it over.
+    void addTitleWidget(QWidget* widget);
     // Appends a widget to the actions at the right end; the header takes it over.
     void addActionWidget(QWidget* action);
     QHBoxLayout* actionsLayout() const { return m_actions; }
@@ -31,7 +34,9 @@ public:
 private:
     QLabel* m_title;
     QLabel* m_subtitle;
+    QHBoxLayout* m_row;
     QHBoxLayout* m_actions;
+    int m_titleWidgets = 0;
 };
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "gui/widgets/Painting.h"
 
+#include "gui/widgets/Theme.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -27,7 +29,7 @@ void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur
         const qreal grow = blur * t * 0.6;
         // Each ring adds a little darkness; the sum in the middle reaches `opacity`.
         const qreal alpha = opacity * (1.0 - t * 0.85) / steps * 2.2;
-        painter.setBrush(QColor(0, 0, 0, qBound(0, int(alpha * 255), 255)));
+        painter.setBrush(Theme::shadow(alpha));
         painter.drawPath(roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow));
     }
     painter.restore();

@@ -77,7 +77,7 @@ void Segment::paintEvent(QPaintEvent*)
     QColor ink;
     if (isChecked()) {
         fill = enabled ? Theme::brand() : Theme::withAlpha(Theme::brand(), 0.45);
-        ink = Qt::white;
+        ink = Theme::onBrand();
     } else {
         fill = Theme::controlBackground();
         if (isDown())

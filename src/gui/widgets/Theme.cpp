@@ -24,6 +24,7 @@ const QColor& Theme::pink()     { static const QColor c = rgb(0.97, 0.36, 0.56);
 const QColor& Theme::positive() { static const QColor c = rgb(0.10, 0.70, 0.50); return c; }
 const QColor& Theme::negative() { static const QColor c = rgb(0.96, 0.36, 0.42); return c; }
 const QColor& Theme::green()    { static const QColor c = rgb(0.20, 0.78, 0.35); return c; }
+const QColor& Theme::onBrand()  { static const QColor c = rgb(1.00, 1.00, 1.00); return c; }
 // clang-format on
 
 const QList<QColor>& Theme::palette()
@@ -74,6 +75,11 @@ QColor Theme::categoryTint(const QString& category)
 QColor Theme::controlBackground()
 {
     return QApplication::palette().color(QPalette::Base);
+}
+
+QColor Theme::shadow(qreal opacity)
+{
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, float(qBound(0.0, opacity, 1.0)));
 }
 
 QColor Theme::withAlpha(QColor color, qreal opacity)
@@ -203,7 +209,7 @@ void Theme::applyToApplication(QApplication& app)
 {
     QPalette pal = app.palette();
     pal.setColor(QPalette::Highlight, brand());
-    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::HighlightedText, onBrand());
     pal.setColor(QPalette::Link, brand());
     pal.setColor(QPalette::LinkVisited, brand().darker(115));
     app.setPalette(pal);

@@ -29,6 +29,8 @@ public:
     static const QColor& negative();
     // The platform's green: people and "done" marks.
     static const QColor& green();
+    // Text and symbols on the brand colour and the hero gradient.
+    static const QColor& onBrand();
 
     // Ten tints, read by categoryTint only.
     static const QList<QColor>& palette();
@@ -48,6 +50,8 @@ public:
     static QColor quaternaryFill();
     // Hairlines between rows and sections.
     static QColor separator();
+    // The darkness of drop shadows, at the given opacity.
+    static QColor shadow(qreal opacity);
     static QColor withAlpha(QColor color, qreal opacity);
 
     // The one way a widget takes a colour: its text (labels, buttons, fields) or its filled

@@ -2,8 +2,8 @@
 
 #include "core/model/Clock.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/PeriodChip.h"
 #include "gui/transactions/TransactionsView.h"
+#include "gui/widgets/Chip.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
     EXPECT_TRUE(picker(view, "typeFilter")->isVisibleTo(&view));
     EXPECT_FALSE(picker(view, "tagFilter")->isVisibleTo(&view));
     EXPECT_FALSE(picker(view, "walletFilter")->isVisibleTo(&view));
-    EXPECT_FALSE(view.findChild<PeriodChip*>(QStringLiteral("periodChip"))->isVisibleTo(&view));
+    EXPECT_FALSE(view.findChild<Chip*>(QStringLiteral("periodChip"))->isVisibleTo(&view));
 }
 
 TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
@@ -207,12 +208,12 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     expected.periodLabel = QStringLiteral("March 2026");
     EXPECT_EQ(view.filter(), expected);
     EXPECT_EQ(view.model()->filteredCount(), 1);
-    auto* chip = view.findChild<PeriodChip*>(QStringLiteral("periodChip"));
+    auto* chip = view.findChild<Chip*>(QStringLiteral("periodChip"));
     ASSERT_TRUE(chip->isVisibleTo(&view));
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Clear the March 2026 period filter"));
     EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->text(), QString());
 
-    chip->click();
+    chip->removeButton()->click();
     EXPECT_FALSE(chip->isVisibleTo(&view));
     EXPECT_EQ(view.filter().type, QStringLiteral("Income"));
     EXPECT_FALSE(view.filter().start || view.filter().end || view.filter().periodLabel);

@@ -123,6 +123,25 @@ TEST(PageHeader, TitleSubtitleAndActionsInOrder)
     EXPECT_LT(header.actionsLayout()->indexOf(first), header.actionsLayout()->indexOf(second));
 }
 
+TEST(PageHeader, TitleWidgetsSitRightAfterTheTitleAndBeforeTheActions)
+{
+    PageHeader header(QStringLiteral("Transactions"));
+    auto* action = new QPushButton(QStringLiteral("Add"));
+    header.addActionWidget(action);
+    auto* first = new QPushButton(QStringLiteral("March"));
+    auto* second = new QPushButton(QStringLiteral("Groceries"));
+    header.addTitleWidget(first);
+    header.addTitleWidget(second);
+    EXPECT_EQ(first->parentWidget(), &header);
+    header.resize(600, header.sizeHint().height());
+    header.show();
+    QCoreApplication::processEvents();
+    // Left to right: title, the title widgets in order, then (after the gap) the actions.
+    EXPECT_LT(header.titleLabel()->geometry().right(), first->geometry().left());
+    EXPECT_LT(first->geometry().right(), second->geometry().left());
+    EXPECT_LT(second->geometry().right() + Theme::spacing(Theme::Spacing::L), action->geometry().left());
+}
+
 TEST(BusyIndicator, ShowsOnlyOnceTheWorkHasLastedItsDelay)
 {
     BusyIndicator immediate;

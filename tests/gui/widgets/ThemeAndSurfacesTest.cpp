@@ -31,6 +31,21 @@ TEST(Theme, ColoursAndPaletteMatchTheirDefinitions)
     EXPECT_EQ(Theme::palette().at(7), Theme::indigo());
 }
 
+TEST(Theme, ShadowsAreBlackAtTheirOpacityWithinRange)
+{
+    const struct
+    {
+        qreal opacity;
+        int alpha;
+    } cases[] = {{0.0, 0}, {0.2, 51}, {1.0, 255}, {-0.5, 0}, {3.0, 255}};
+    for (const auto& c : cases) {
+        const QColor shadow = Theme::shadow(c.opacity);
+        EXPECT_EQ(shadow.rgb(), QColor(Qt::black).rgb()) << c.opacity;
+        EXPECT_EQ(shadow.alpha(), c.alpha) << c.opacity;
+    }
+    EXPECT_EQ(Theme::onBrand().rgb(), QColor(Qt::white).rgb());
+}
+
 TEST(Theme, CategoryTintIgnoresLetterCaseAndStaysInThePalette)
 {
     EXPECT_EQ(Theme::categoryTint(QStringLiteral("Groceries")), Theme::categoryTint(QStringLiteral("GROCERIES")));
