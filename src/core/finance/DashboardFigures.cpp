@@ -184,4 +184,18 @@ QString DashboardFigures::rowTitle(const Transaction& tx)
     return tx.subcategory.isEmpty() ? tx.category : tx.subcategory;
 }
 
+Transaction DashboardFigures::newTransaction(const AppData& data, const QDateTime& now)
+{
+    Transaction tx;
+    tx.id = QUuid::createUuid();
+    tx.date = now;
+    tx.payee.clear();
+    tx.category = QStringLiteral("Other");
+    tx.subcategory.clear();
+    tx.amount = 0;
+    tx.currency = data.settings.baseCurrency;
+    tx.type = TxType::Expense;
+    return tx;
+}
+
 } // namespace kv

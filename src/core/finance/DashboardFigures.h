@@ -122,6 +122,10 @@ public:
     // The date alone, or "payee · date", the date in the locale's abbreviated style.
     static QString rowSubtitle(const Transaction& tx);
     static QString rowTitle(const Transaction& tx);
+
+    // What "Add Transaction" hands the editor: a new id, `now`, payee "", category "Other", amount 0,
+    // the base currency, an expense, and every other field empty.
+    static Transaction newTransaction(const AppData& data, const QDateTime& now = Clock::now());
 };
 
 } // namespace kv

@@ -332,4 +332,27 @@ TEST(DashboardCompactRow, SignedAmountTitleAndSubtitle)
     EXPECT_EQ(DashboardFigures::rowSubtitle(t), QStringLiteral("Bean Bar \u00B7 Mar 5, 2026"));
 }
 
+TEST(DashboardNewTransaction, EditorDefaults)
+{
+    AppData data;
+    data.settings.baseCurrency = QStringLiteral("GHS");
+    const QDateTime now = test::local(2026, 3, 10, 15, 42);
+    const Transaction a = DashboardFigures::newTransaction(data, now);
+    const Transaction b = DashboardFigures::newTransaction(data, now);
+    EXPECT_NE(a.id, b.id);
+    EXPECT_EQ(a.date, now);
+    EXPECT_EQ(a.type, TxType::Expense);
+    EXPECT_EQ(a.category, QStringLiteral("Other"));
+    EXPECT_EQ(a.amount, 0);
+    EXPECT_EQ(a.currency, QStringLiteral("GHS"));
+    for (const QString* text : {&a.payee, &a.subcategory, &a.note, &a.attachment, &a.image})
+        EXPECT_TRUE(text->isEmpty());
+    EXPECT_FALSE(a.accountID.has_value());
+    EXPECT_FALSE(a.transferAccountID.has_value());
+    EXPECT_TRUE(a.tags.isEmpty());
+    EXPECT_TRUE(a.splits.isEmpty());
+    EXPECT_TRUE(a.companions.isEmpty());
+    EXPECT_FALSE(a.cleared);
+}
+
 } // namespace
