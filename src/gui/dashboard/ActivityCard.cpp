@@ -64,8 +64,8 @@ TransactionRowCompact::TransactionRowCompact(AppStore& store, const Transaction&
     column->addWidget(subtitleLabel);
     row->addLayout(column, 1);
 
-    auto* amount = Labels::make(m_amount, Theme::TextStyle::Body,
-                                tx.type == TxType::Income ? Theme::positive() : QColor(), this);
+    auto* amount =
+        Labels::make(m_amount, Theme::TextStyle::Body, tx.type == TxType::Income ? Theme::positive() : QColor(), this);
     amount->setObjectName(QStringLiteral("compactAmount"));
     amount->setFont(Theme::font(14, QFont::DemiBold));
     row->addWidget(amount, 0, Qt::AlignVCenter);
@@ -95,7 +95,8 @@ ActivityCard::ActivityCard(AppStore& store, QWidget* parent)
 
 QString ActivityCard::emptyText()
 {
-    return QStringLiteral("No transactions yet \u2014 add some in Transactions, import a statement, or use AI Quick Add.");
+    return QStringLiteral(
+        "No transactions yet \u2014 add some in Transactions, import a statement, or use AI Quick Add.");
 }
 
 void ActivityCard::setTransactions(const QList<Transaction>& shown)

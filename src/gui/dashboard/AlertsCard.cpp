@@ -48,7 +48,8 @@ AlertsCard::AlertsCard(QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::XS));
     auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("exclamationmark.bubble.fill"), 13, Theme::warm(), devicePixelRatioF()));
+    icon->setPixmap(
+        icons::pixmap(QStringLiteral("exclamationmark.bubble.fill"), 13, Theme::warm(), devicePixelRatioF()));
     header->addWidget(icon);
     QFont font = Theme::font(Theme::TextStyle::Subheadline);
     font.setWeight(QFont::DemiBold);

@@ -86,7 +86,8 @@ void HeroPill::paintEvent(QPaintEvent*)
     const QFontMetrics fm(font());
     const int icon = fm.height() - 2;
     const QString symbol = m_rising ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right");
-    p.drawPixmap(QRect(8, (height() - icon) / 2, icon, icon), icons::pixmap(symbol, icon, Qt::white, devicePixelRatioF()));
+    p.drawPixmap(QRect(8, (height() - icon) / 2, icon, icon),
+                 icons::pixmap(symbol, icon, Qt::white, devicePixelRatioF()));
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(QRect(8 + icon + 3, 0, width() - icon - 19, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
@@ -176,8 +177,8 @@ void HeroCard::setFigures(const HeroFigures& figures, const QString& symbol)
     QLocale locale;
     for (const NetWorthPoint& point : figures.history) {
         values << point.value;
-        spoken << locale.toString(point.month.toLocalTime().date(), QStringLiteral("MMM yyyy")) +
-                      QStringLiteral(" ") + money::format(point.value, symbol);
+        spoken << locale.toString(point.month.toLocalTime().date(), QStringLiteral("MMM yyyy")) + QStringLiteral(" ") +
+                      money::format(point.value, symbol);
     }
     m_sparkline->setValues(values, spoken);
     m_foot[0]->setText(money::format(figures.assets, symbol));

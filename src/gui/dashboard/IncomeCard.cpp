@@ -12,8 +12,8 @@
 #include <QLegend>
 #include <QLinearGradient>
 #include <QLocale>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -102,8 +102,8 @@ void IncomeCard::setHistory(const QList<MonthlyHistoryEntry>& history, const QSt
         income << e.income;
         spending << e.expenses;
         top = std::max({top, e.income, e.expenses});
-        spoken << month + QStringLiteral(": income ") + money::format(e.income, symbol) + QStringLiteral(", spending ") +
-                      money::format(e.expenses, symbol);
+        spoken << month + QStringLiteral(": income ") + money::format(e.income, symbol) +
+                      QStringLiteral(", spending ") + money::format(e.expenses, symbol);
     }
     if (m_months->categories() != months) {
         m_months->clear();

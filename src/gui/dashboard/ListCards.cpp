@@ -72,8 +72,8 @@ void ProjectionCard::setFigures(const ProjectionFigures& f, const QString& symbo
     m_tiles->setTiles({
         {QStringLiteral("Avg income / mo"), money::format(f.avgIncome, symbol), QStringLiteral("calendar"),
          Theme::positive(), std::nullopt},
-        {QStringLiteral("Avg spend / mo"), money::format(f.avgSpend, symbol), QStringLiteral("calendar"),
-         Theme::warm(), std::nullopt},
+        {QStringLiteral("Avg spend / mo"), money::format(f.avgSpend, symbol), QStringLiteral("calendar"), Theme::warm(),
+         std::nullopt},
         {QStringLiteral("Net / month"), money::format(f.net, symbol), QStringLiteral("chart.line.uptrend.xyaxis"),
          netTint, std::nullopt},
         {QStringLiteral("Net / year"), money::format(f.perYear, symbol), QStringLiteral("calendar.badge.clock"),
@@ -119,8 +119,8 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         layout->addWidget(bar, 1);
 
         const QString symbol = Currencies::symbol(w.item.currency);
-        const QString amounts = money::format(w.item.saved, symbol) + QStringLiteral(" / ") +
-                                money::format(w.item.price, symbol);
+        const QString amounts =
+            money::format(w.item.saved, symbol) + QStringLiteral(" / ") + money::format(w.item.price, symbol);
         auto* text = Labels::secondary(amounts, Theme::TextStyle::Caption, row);
         text->setObjectName(QStringLiteral("wishAmounts"));
         text->setFixedWidth(160);

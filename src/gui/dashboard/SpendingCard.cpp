@@ -92,7 +92,8 @@ void SpendingBars::paintEvent(QPaintEvent*)
         const CategoryTotal& t = m_totals.at(i);
         const qreal centre = band * (i + 0.5);
         const qreal thickness = std::min(kBarThickness, band * 0.7);
-        const qreal fraction = largest > 0 && std::isfinite(t.total / largest) ? std::clamp(t.total / largest, 0.0, 1.0) : 0;
+        const qreal fraction =
+            largest > 0 && std::isfinite(t.total / largest) ? std::clamp(t.total / largest, 0.0, 1.0) : 0;
         const QRectF bar(barLeft, centre - thickness / 2, std::max<qreal>(fraction * barRoom, 1), thickness);
 
         p.setFont(labelFont);

@@ -117,10 +117,10 @@ BudgetRow::BudgetRow(const Budget& budget, double spent, double limit, const QSt
     }
 
     // The colour alone says how full the budget is; a screen reader gets it in words.
-    const QString state = over ? QStringLiteral("over budget")
-                               : (DashboardFigures::budgetLevel(m_ratio) == BudgetLevel::Close
-                                      ? QStringLiteral("close to the limit")
-                                      : QStringLiteral("within budget"));
+    const QString state =
+        over ? QStringLiteral("over budget")
+             : (DashboardFigures::budgetLevel(m_ratio) == BudgetLevel::Close ? QStringLiteral("close to the limit")
+                                                                             : QStringLiteral("within budget"));
     a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(name);
     setAccessibleDescription(m_amounts + QStringLiteral(", ") + state);
