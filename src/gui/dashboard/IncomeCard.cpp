@@ -52,6 +52,7 @@ IncomeCard::IncomeCard(QWidget* parent)
     setObjectName(QStringLiteral("incomeCard"));
     auto* chart = new QChart;
     chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -81,7 +82,8 @@ IncomeCard::IncomeCard(QWidget* parent)
     m_view->setChart(chart);
     m_view->setRenderHint(QPainter::Antialiasing, true);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setBackgroundBrush(Qt::NoBrush);
+    // The card's own fill behind the chart, not the window colour of a scroll view.
+    m_view->setBackgroundBrush(Theme::controlBackground());
     m_view->setFixedHeight(kChartHeight);
     m_view->setAccessibleName(QStringLiteral("Income vs spending, 6 months"));
     contentLayout()->addWidget(m_view);

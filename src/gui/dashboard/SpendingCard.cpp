@@ -79,7 +79,8 @@ void SpendingBars::paintEvent(QPaintEvent*)
         labelWidth = std::max(labelWidth, labelMetrics.horizontalAdvance(m_totals.at(i).category));
         amountWidth = std::max(amountWidth, amountMetrics.horizontalAdvance(m_amounts.at(i)));
     }
-    labelWidth = std::min(labelWidth, width() / 3);
+    // A pixel of slack: the longest name is measured and elided by the same metrics, which round.
+    labelWidth = std::min(labelWidth + 2, width() / 3);
     const qreal barLeft = labelWidth + kLabelGap;
     const qreal barRoom = std::max<qreal>(0, width() - barLeft - kLabelGap - amountWidth);
     double largest = 0;
