@@ -63,7 +63,7 @@ HeroFigures DashboardFigures::hero(const AppData& data, const QDateTime& now)
     out.shown = anyActive || !data.holdings.isEmpty();
     if (!out.shown)
         return out;
-    const NetWorthFigures worth = Balances::netWorthFigures(data);
+    const NetWorthFigures worth = Balances::netWorthFigures(data, Balances::currentBalances(data));
     out.netWorth = worth.netWorth;
     out.assets = worth.totalAssets;
     out.liabilities = worth.totalLiabilities;

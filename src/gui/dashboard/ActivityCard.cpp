@@ -99,10 +99,15 @@ QString ActivityCard::emptyText()
         "No transactions yet \u2014 add some in Transactions, import a statement, or use AI Quick Add.");
 }
 
-void ActivityCard::setTransactions(const QList<Transaction>& shown)
+void ActivityCard::setTransactions(const QList<Transaction>& shown, const QMap<QString, QString>& logos)
 {
     m_empty->setVisible(shown.isEmpty());
     m_list->setVisible(!shown.isEmpty());
+    if (m_built && shown == m_shown && logos == m_logos)
+        return;
+    m_built = true;
+    m_shown = shown;
+    m_logos = logos;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;

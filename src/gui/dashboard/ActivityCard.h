@@ -4,6 +4,7 @@
 #include "gui/widgets/Card.h"
 
 #include <QList>
+#include <QMap>
 
 class QVBoxLayout;
 
@@ -37,7 +38,8 @@ class ActivityCard : public Card
 public:
     explicit ActivityCard(AppStore& store, QWidget* parent = nullptr);
 
-    void setTransactions(const QList<Transaction>& shown);
+    // `logos` is the table the pictures depend on: rows are rebuilt when it or the list changed.
+    void setTransactions(const QList<Transaction>& shown, const QMap<QString, QString>& logos = {});
     QList<TransactionRowCompact*> rows() const;
     int dividerCount() const;
     bool showsEmptyHint() const;
@@ -48,6 +50,9 @@ private:
     EmptyHint* m_empty;
     QWidget* m_list;
     QVBoxLayout* m_rows;
+    QList<Transaction> m_shown;
+    QMap<QString, QString> m_logos;
+    bool m_built = false;
 };
 
 } // namespace kv

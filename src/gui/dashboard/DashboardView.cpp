@@ -176,7 +176,7 @@ void DashboardView::refresh()
 
     m_projection->setFigures(DashboardFigures::projection(data, now), symbol);
     m_wishes->setWishes(DashboardFigures::topWishes(data.wishlist));
-    m_activity->setTransactions(DashboardFigures::recent(data));
+    m_activity->setTransactions(DashboardFigures::recent(data), data.settings.merchantLogos);
 }
 
 QDialog* DashboardView::openQuickAdd()

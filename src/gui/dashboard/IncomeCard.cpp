@@ -91,6 +91,11 @@ IncomeCard::IncomeCard(QWidget* parent)
 
 void IncomeCard::setHistory(const QList<MonthlyHistoryEntry>& history, const QString& symbol)
 {
+    // Redrawing a chart is costly; most changes leave these six months as they were.
+    if (history == m_shown && symbol == m_symbol && !history.isEmpty())
+        return;
+    m_shown = history;
+    m_symbol = symbol;
     QStringList months;
     QList<qreal> income;
     QList<qreal> spending;

@@ -37,6 +37,8 @@ private:
     QBarSet* m_spending;
     QBarCategoryAxis* m_months;
     QValueAxis* m_amounts;
+    QList<MonthlyHistoryEntry> m_shown;
+    QString m_symbol;
 };
 
 } // namespace kv

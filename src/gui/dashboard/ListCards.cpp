@@ -47,8 +47,14 @@ BudgetCard::BudgetCard(QWidget* parent)
 void BudgetCard::setRows(const QList<Row>& rows, const QString& symbol)
 {
     setVisible(!rows.isEmpty());
+    const QList<Row> shown = rows.mid(0, DashboardFigures::kBudgetRows);
+    // Most changes leave the budgets alone; their rows are then kept as they are.
+    if (shown == m_shown && symbol == m_symbol && m_rows->count() == shown.size())
+        return;
+    m_shown = shown;
+    m_symbol = symbol;
     clear(m_rows);
-    for (const Row& r : rows.mid(0, DashboardFigures::kBudgetRows))
+    for (const Row& r : shown)
         m_rows->addWidget(new BudgetRow(r.budget, r.spent, r.limit, symbol, this));
 }
 
@@ -91,6 +97,9 @@ WishlistCard::WishlistCard(QWidget* parent)
 void WishlistCard::setWishes(const QList<WishProgress>& wishes)
 {
     setVisible(!wishes.isEmpty());
+    if (wishes == m_shown && m_rows->count() == wishes.size())
+        return;
+    m_shown = wishes;
     clear(m_rows);
     for (const WishProgress& w : wishes) {
         auto* row = new QWidget(this);

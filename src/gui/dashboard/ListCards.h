@@ -24,6 +24,8 @@ public:
         Budget budget;
         double spent = 0;
         double limit = 0;
+
+        bool operator==(const Row&) const = default;
     };
 
     explicit BudgetCard(QWidget* parent = nullptr);
@@ -32,6 +34,8 @@ public:
 
 private:
     QVBoxLayout* m_rows;
+    QList<Row> m_shown;
+    QString m_symbol;
 };
 
 // "Projection": average income and spend of the last six months, and their net per month and year.
@@ -61,6 +65,7 @@ public:
 
 private:
     QVBoxLayout* m_rows;
+    QList<WishProgress> m_shown;
 };
 
 } // namespace kv

@@ -44,7 +44,11 @@ SpendingBars::SpendingBars(QWidget* parent)
 
 void SpendingBars::setTotals(const QList<CategoryTotal>& totals, const QString& symbol)
 {
-    m_totals = totals.mid(0, DashboardFigures::kSpendingBars);
+    const QList<CategoryTotal> shown = totals.mid(0, DashboardFigures::kSpendingBars);
+    if (shown == m_totals && symbol == m_symbol && !m_amounts.isEmpty())
+        return;
+    m_totals = shown;
+    m_symbol = symbol;
     m_amounts.clear();
     QStringList spoken;
     for (const CategoryTotal& t : std::as_const(m_totals)) {

@@ -31,6 +31,7 @@ protected:
 private:
     QList<CategoryTotal> m_totals;
     QStringList m_amounts;
+    QString m_symbol;
 };
 
 // "Spending by category" this month: the eight largest categories, or the empty hint.
