@@ -1,3 +1,4 @@
+#include "gui/dashboard/DashboardPage.h"
 #include "gui/debts/DebtsPage.h"
 #include "gui/investments/InvestmentsPage.h"
 #include "gui/planning/PlanningPages.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     kv::registerPlanningPages();
     kv::registerWalletsPage();
     kv::registerInvestmentsPage();
+    kv::registerDashboardPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

@@ -224,6 +224,9 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path)
     if (outcome.data) {
         m_data = std::move(*outcome.data);
         m_txInOrder.reset();
+        // Another program may have appended out of order; the screens read the list newest first.
+        if (!transactionsInOrder())
+            sortTx();
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
         changed();
@@ -385,8 +388,14 @@ void AppStore::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merge
         m_data = std::move(merged);
         ++m_revision;
         m_txInOrder.reset();
+        DocumentChange change = mergedChange.isEmpty() ? DocumentChange::of(DocumentChange::Settings) : mergedChange;
+        if (!transactionsInOrder()) {
+            // What the other side added sits where it wrote it; rows move, so the list counts as changed.
+            sortTx();
+            change.merge(DocumentChange::of(DocumentChange::Transactions));
+        }
         m_requestedRevision = m_revision;
-        m_pending.merge(mergedChange.isEmpty() ? DocumentChange::of(DocumentChange::Settings) : mergedChange);
+        m_pending.merge(change);
         if (m_batchDepth == 0)
             announce(false);
         std::shared_ptr<DocumentFile> file = m_file;

@@ -48,6 +48,8 @@ void AppStore::adoptDocument(AppData doc, const QString& path, const fileops::Fi
     applySecrets(doc.settings, inMemory);
     m_data = std::move(doc);
     m_txInOrder.reset();
+    if (!transactionsInOrder())
+        sortTx();
     for (auto it = found.begin(); it != found.end();) {
         if (it.value().isEmpty() || !inMemory.value(it.key()).isEmpty())
             it = found.erase(it);

@@ -79,6 +79,8 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
 
     QLabel* heading = centred(Labels::heading(title(), this));
     heading->setObjectName(QStringLiteral("aiSetupTitle"));
+    // Only the sentence and the caption are held to 420; the title takes the width it is offered.
+    heading->setMaximumWidth(QWIDGETSIZE_MAX);
     addCentred(column, heading);
 
     // The caller's phrase is escaped; only the fixed span is bold.

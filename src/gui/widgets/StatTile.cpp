@@ -83,6 +83,8 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     QFont titleFont = Theme::font(10, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_title->setFont(titleFont);
+    // A narrow tile (four in a row beside the sidebar) breaks its title rather than cutting it.
+    m_title->setWordWrap(true);
     Theme::setTextColor(m_title, Theme::secondaryLabel());
     top->addWidget(m_title);
     top->addStretch(1);

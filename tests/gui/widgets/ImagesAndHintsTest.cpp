@@ -229,3 +229,22 @@ TEST(Thumbnails, DecodedOnceAtTheDrawnSizeAndReadAgainWhenTheFileChanges)
 
     EXPECT_TRUE(thumbnails::load(dir.filePath(QStringLiteral("missing.png")), QSize(100, 100)).isNull());
 }
+
+TEST(Hints, AISetupHintHoldsOnlyItsTwoTextsTo420)
+{
+    AISetupHint hint(QStringLiteral("read your statements"));
+    hint.resize(1000, 500);
+    hint.show();
+    QCoreApplication::processEvents();
+    auto* title = hint.findChild<QLabel*>(QStringLiteral("aiSetupTitle"));
+    auto* caption = hint.findChild<QLabel*>(QStringLiteral("aiSetupCaption"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LE(hint.sentenceLabel()->width(), 420);
+    EXPECT_LE(caption->width(), 420);
+    EXPECT_GT(title->maximumWidth(), 420);
+    // Both texts stay centred in the wide hint.
+    const int middle = hint.width() / 2;
+    EXPECT_NEAR(hint.sentenceLabel()->geometry().center().x(), middle, 2);
+    EXPECT_NEAR(caption->geometry().center().x(), middle, 2);
+}

@@ -1,0 +1,227 @@
+#include "gui/dashboard/HeroCard.h"
+
+#include "core/finance/Money.h"
+#include "gui/dashboard/Sparkline.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/FitLabel.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Painting.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kv {
+namespace {
+
+// The same room around the panel as the month tiles beside it keep, so their tops line up.
+const QMargins kShadowRoom{6, 4, 6, 8};
+constexpr qreal kRadius = 18;
+constexpr int kPadding = 16;
+
+QColor white(qreal opacity)
+{
+    return QColor(255, 255, 255, int(std::lround(opacity * 255)));
+}
+
+QLabel* whiteLabel(const QString& text, const QFont& font, qreal opacity, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    Theme::setTextColor(label, white(opacity));
+    return label;
+}
+
+QFont tracked(qreal size, qreal tracking)
+{
+    QFont font = Theme::font(size, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+} // namespace
+
+HeroPill::HeroPill(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("heroPill"));
+    setFont(Theme::font(11, QFont::Bold));
+    a11y::setRole(this, QAccessible::StaticText);
+}
+
+void HeroPill::setChange(double change, const QString& symbol)
+{
+    m_rising = !(change < 0);
+    m_text = money::format(std::fabs(change), symbol);
+    // The arrow alone tells the direction on screen; a screen reader hears it.
+    setAccessibleName((m_rising ? QStringLiteral("Up ") : QStringLiteral("Down ")) + m_text +
+                      QStringLiteral(" over 6 months"));
+    updateGeometry();
+    update();
+}
+
+QSize HeroPill::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    const int icon = fm.height() - 2;
+    return QSize(8 + icon + 3 + fm.horizontalAdvance(m_text) + 8, fm.height() + 6);
+}
+
+void HeroPill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white(0.22));
+    p.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    const QFontMetrics fm(font());
+    const int icon = fm.height() - 2;
+    const QString symbol = m_rising ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right");
+    p.drawPixmap(QRect(8, (height() - icon) / 2, icon, icon),
+                 icons::pixmap(symbol, icon, Qt::white, devicePixelRatioF()));
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(QRect(8 + icon + 3, 0, width() - icon - 19, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+HeroCard::HeroCard(QWidget* parent)
+    : QWidget(parent)
+    , m_pill(new HeroPill(this))
+    , m_amount(new FitLabel(QString(), this))
+    , m_sparkline(new Sparkline(this))
+{
+    setObjectName(QStringLiteral("heroCard"));
+    a11y::setRole(this, QAccessible::Grouping);
+    setAccessibleName(QStringLiteral("Net worth"));
+    setFixedWidth(kWidth + kShadowRoom.left() + kShadowRoom.right());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kShadowRoom + QMargins(kPadding, kPadding, kPadding, kPadding));
+    column->setSpacing(Theme::spacing(Theme::Spacing::M));
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(Theme::spacing(Theme::Spacing::XS));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(icons::pixmap(QStringLiteral("chart.line.uptrend.xyaxis"), 11, white(0.85), devicePixelRatioF()));
+    header->addWidget(icon);
+    auto* title = whiteLabel(QStringLiteral("NET WORTH"), tracked(10, 0.8), 0.85, this);
+    title->setObjectName(QStringLiteral("heroTitle"));
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(m_pill);
+    column->addLayout(header);
+
+    m_amount->setObjectName(QStringLiteral("heroAmount"));
+    QFont amountFont = Theme::font(36, QFont::Black);
+    m_amount->setFont(amountFont);
+    m_amount->setColor(Qt::white);
+    m_amount->setMinimumScale(0.5);
+    column->addWidget(m_amount);
+
+    column->addWidget(m_sparkline);
+
+    auto* divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("heroDivider"));
+    divider->setFixedHeight(1);
+    Theme::setFillColor(divider, white(0.25));
+    column->addWidget(divider);
+
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(0);
+    foot->addWidget(miniMetric(QStringLiteral("Assets"), m_foot[0]));
+    foot->addStretch(1);
+    foot->addWidget(miniMetric(QStringLiteral("Liabilities"), m_foot[1]));
+    foot->addStretch(1);
+    foot->addWidget(miniMetric(QStringLiteral("Safe"), m_foot[2]));
+    column->addLayout(foot);
+}
+
+QWidget* HeroCard::miniMetric(const QString& caption, FitLabel*& value)
+{
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("heroMetric"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QLocale locale;
+    auto* label = whiteLabel(locale.toUpper(caption), tracked(9, 0.5), 0.7, box);
+    label->setObjectName(QStringLiteral("heroMetricCaption"));
+    column->addWidget(label);
+    value = new FitLabel(QString(), box);
+    value->setObjectName(QStringLiteral("heroMetricValue"));
+    value->setFont(Theme::font(13, QFont::Bold));
+    value->setColor(Qt::white);
+    value->setMinimumScale(0.7);
+    column->addWidget(value);
+    return box;
+}
+
+void HeroCard::setFigures(const HeroFigures& figures, const QString& symbol)
+{
+    m_pill->setVisible(figures.hasChange);
+    m_pill->setChange(figures.change, symbol);
+    m_amount->setText(money::format(figures.netWorth, symbol));
+    m_sparkline->setVisible(figures.hasSparkline);
+    QList<double> values;
+    QStringList spoken;
+    QLocale locale;
+    for (const NetWorthPoint& point : figures.history) {
+        values << point.value;
+        spoken << locale.toString(point.month.toLocalTime().date(), QStringLiteral("MMM yyyy")) + QStringLiteral(" ") +
+                      money::format(point.value, symbol);
+    }
+    m_sparkline->setValues(values, spoken);
+    m_foot[0]->setText(money::format(figures.assets, symbol));
+    m_foot[1]->setText(money::format(figures.liabilities, symbol));
+    m_foot[2]->setText(money::format(figures.safeToSpend, symbol));
+    setAccessibleDescription(m_amount->text());
+}
+
+QString HeroCard::amountText() const
+{
+    return m_amount->text();
+}
+
+QString HeroCard::footValue(int index) const
+{
+    return index >= 0 && index < 3 ? m_foot[index]->text() : QString();
+}
+
+QRect HeroCard::panelRect() const
+{
+    return rect().marginsRemoved(kShadowRoom);
+}
+
+void HeroCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF shape = panelRect();
+    // A soft shadow in the brand colour, fading outwards within the room the widget keeps.
+    const int steps = 6;
+    p.setPen(Qt::NoPen);
+    for (int i = steps; i >= 1; --i) {
+        const qreal t = qreal(i) / steps;
+        const qreal grow = 6 * t;
+        p.setBrush(Theme::withAlpha(Theme::brand(), 0.35 * (1.0 - t * 0.85) / steps * 2.2));
+        p.drawPath(paint::roundedRect(shape.translated(0, 4).adjusted(-grow, -grow, grow, grow), kRadius + grow));
+    }
+    const QPainterPath outline = paint::roundedRect(shape, kRadius);
+    p.fillPath(outline, Theme::heroGradient(shape));
+    QRadialGradient glow(shape.topRight(), 280);
+    glow.setColorAt(5.0 / 280, white(0.18));
+    glow.setColorAt(1, white(0));
+    p.fillPath(outline, glow);
+}
+
+} // namespace kv

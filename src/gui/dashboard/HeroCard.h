@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/finance/DashboardFigures.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace kv {
+
+class FitLabel;
+class Sparkline;
+
+// The change of net worth over the six months, as the hero card's capsule shows it: an arrow for
+// the direction and the magnitude as money.
+class HeroPill : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HeroPill(QWidget* parent = nullptr);
+    void setChange(double change, const QString& symbol);
+    bool rising() const { return m_rising; }
+    QString text() const { return m_text; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_rising = true;
+    QString m_text;
+};
+
+// The net-worth card at the top of the dashboard: gradient panel, "NET WORTH" with the change
+// pill, the amount, the sparkline and the foot row of assets, liabilities and safe to spend.
+class HeroCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 340;
+
+    explicit HeroCard(QWidget* parent = nullptr);
+
+    void setFigures(const HeroFigures& figures, const QString& symbol);
+
+    QString amountText() const;
+    HeroPill* pill() const { return m_pill; }
+    Sparkline* sparkline() const { return m_sparkline; }
+    QString footValue(int index) const;
+    QRect panelRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* miniMetric(const QString& caption, FitLabel*& value);
+
+    HeroPill* m_pill;
+    FitLabel* m_amount;
+    Sparkline* m_sparkline;
+    FitLabel* m_foot[3] = {nullptr, nullptr, nullptr};
+};
+
+} // namespace kv

@@ -1,0 +1,70 @@
+#include "gui/dashboard/MonthTiles.h"
+
+#include "core/finance/Money.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QGridLayout>
+
+namespace kv {
+
+TileGrid::TileGrid(int columns, QWidget* parent)
+    : QWidget(parent)
+    , m_columns(columns)
+    , m_grid(new QGridLayout(this))
+{
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    // Each tile keeps shadow room around its panel (6 at the sides, 4 above, 8 below): with no
+    // spacing of their own the panels sit the design's 12 apart both ways.
+    m_grid->setHorizontalSpacing(0);
+    m_grid->setVerticalSpacing(0);
+    for (int c = 0; c < columns; ++c)
+        m_grid->setColumnStretch(c, 1);
+}
+
+void TileGrid::setTiles(const QList<Tile>& tiles)
+{
+    for (int i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles.at(i);
+        if (i < m_tiles.size() && m_shown.at(i).tint == t.tint && m_shown.at(i).title == t.title) {
+            m_tiles.at(i)->setValue(t.value);
+            m_tiles.at(i)->setSubtitle(t.subtitle);
+            m_shown[i] = t;
+            continue;
+        }
+        auto* tile = new StatTile(t.title, t.value, t.icon, t.tint, t.subtitle, std::nullopt, this);
+        tile->setMinimumWidth(10);
+        if (i < m_tiles.size()) {
+            m_grid->replaceWidget(m_tiles.at(i), tile);
+            delete m_tiles.at(i);
+            m_tiles[i] = tile;
+            m_shown[i] = t;
+        } else {
+            m_grid->addWidget(tile, i / m_columns, i % m_columns);
+            m_tiles.append(tile);
+            m_shown.append(t);
+        }
+    }
+}
+
+MonthTiles::MonthTiles(QWidget* parent)
+    : TileGrid(2, parent)
+{
+    setObjectName(QStringLiteral("monthTiles"));
+}
+
+void MonthTiles::setFigures(const MonthTileFigures& f, const QString& symbol)
+{
+    setTiles({
+        {QStringLiteral("Income this month"), money::format(f.income, symbol), QStringLiteral("arrow.down"),
+         Theme::positive(), std::nullopt},
+        {QStringLiteral("Spent this month"), money::format(f.expenses, symbol), QStringLiteral("arrow.up"),
+         Theme::negative(), std::nullopt},
+        {QStringLiteral("Net cash flow"), money::format(f.net, symbol), QStringLiteral("arrow.left.arrow.right"),
+         f.net < 0 ? Theme::negative() : Theme::positive(), std::nullopt},
+        {QStringLiteral("Savings rate"), f.savingsRate, QStringLiteral("percent"), Theme::brand(),
+         QStringLiteral("of income kept")},
+    });
+}
+
+} // namespace kv

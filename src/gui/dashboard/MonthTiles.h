@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/finance/DashboardFigures.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QGridLayout;
+
+namespace kv {
+
+class StatTile;
+
+// A grid of StatTiles whose values (and, for some, tints) change with the figures: the month's
+// four tiles and the projection's four share it.
+class TileGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Tile
+    {
+        QString title;
+        QString value;
+        QString icon;
+        QColor tint;
+        std::optional<QString> subtitle;
+    };
+
+    TileGrid(int columns, QWidget* parent = nullptr);
+
+    // Same count every time; a tile whose tint changed is built anew, the others take the value.
+    void setTiles(const QList<Tile>& tiles);
+    StatTile* tile(int index) const { return m_tiles.value(index); }
+    QColor tint(int index) const { return m_shown.value(index).tint; }
+    int count() const { return int(m_tiles.size()); }
+
+private:
+    int m_columns;
+    QGridLayout* m_grid;
+    QList<StatTile*> m_tiles;
+    QList<Tile> m_shown;
+};
+
+// This month's income, spending, net cash flow and savings rate, two by two.
+class MonthTiles : public TileGrid
+{
+    Q_OBJECT
+
+public:
+    explicit MonthTiles(QWidget* parent = nullptr);
+    void setFigures(const MonthTileFigures& figures, const QString& symbol);
+};
+
+} // namespace kv

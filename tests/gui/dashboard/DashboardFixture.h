@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TempStore.h"
+
+#include "core/model/Clock.h"
+#include "gui/dashboard/DashboardView.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kv::test {
+
+inline QDateTime utc(int y, int m, int d, int h = 12, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
+}
+
+inline Transaction makeTx(const QString& payee, double amount, TxType type, const QDateTime& date,
+                          const QString& category = QStringLiteral("Groceries"))
+{
+    Transaction t;
+    t.payee = payee;
+    t.amount = amount;
+    t.type = type;
+    t.date = date;
+    t.category = category;
+    t.currency = QStringLiteral("USD");
+    return t;
+}
+
+// A store in a temporary folder, the clock at 15:00 on 20 March 2026 (UTC), money in US English.
+class DashboardTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 20, 15)};
+    QLocale oldLocale;
+    TempStore store;
+
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(oldLocale); }
+
+    void setData(const std::function<void(AppData&)>& change) { store->edit(change); }
+
+    std::unique_ptr<DashboardView> makeView()
+    {
+        auto view = std::make_unique<DashboardView>(*store);
+        view->resize(1100, 800);
+        return view;
+    }
+};
+
+} // namespace kv::test

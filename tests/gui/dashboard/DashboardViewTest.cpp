@@ -1,0 +1,414 @@
+#include "DashboardFixture.h"
+
+#include "AccessibleTree.h"
+#include "gui/dashboard/ActivityCard.h"
+#include "gui/dashboard/AlertsCard.h"
+#include "gui/dashboard/HeroCard.h"
+#include "gui/dashboard/IncomeCard.h"
+#include "gui/dashboard/ListCards.h"
+#include "gui/dashboard/MonthTiles.h"
+#include "gui/dashboard/Sparkline.h"
+#include "gui/dashboard/SpendingCard.h"
+#include "gui/shell/TransactionSheets.h"
+#include "gui/widgets/BudgetRow.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/SectionHeader.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+#include "platform/speech/SpeechService.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QString kWave = QStringLiteral("\U0001F44B");
+
+Account wallet(const QString& name, double opening)
+{
+    Account a;
+    a.name = name;
+    a.openingBalance = opening;
+    return a;
+}
+
+} // namespace
+
+TEST_F(DashboardTest, GreetingUsesTheStoredNameAndRedrawsOnChange)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->greetingLabel()->text(), QStringLiteral("Good afternoon ") + kWave);
+    EXPECT_EQ(view->greetingLabel()->textFormat(), Qt::PlainText);
+    setData([](AppData& d) { d.settings.userName = QStringLiteral("<b>Ama</b>"); });
+    EXPECT_EQ(view->greetingLabel()->text(), QStringLiteral("Good afternoon, <b>Ama</b> ") + kWave);
+}
+
+TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
+{
+    auto view = makeView();
+    EXPECT_TRUE(view->heroCard()->isHidden());
+
+    Account archived = wallet(QStringLiteral("Old"), 50);
+    archived.archived = true;
+    setData([&](AppData& d) { d.accounts = {archived}; });
+    EXPECT_TRUE(view->heroCard()->isHidden());
+
+    const Account main = wallet(QStringLiteral("Main"), 1000);
+    setData([&](AppData& d) {
+        d.accounts = {archived, main};
+        Transaction spend =
+            makeTx(QStringLiteral("Rent"), 250, TxType::Expense, utc(2026, 2, 2), QStringLiteral("Rent"));
+        spend.accountID = main.id;
+        d.transactions = {spend};
+    });
+    ASSERT_FALSE(view->heroCard()->isHidden());
+    HeroCard* hero = view->heroCard();
+    EXPECT_EQ(hero->amountText(), QStringLiteral("$750.00"));
+    EXPECT_FALSE(hero->pill()->rising());
+    EXPECT_EQ(hero->pill()->text(), QStringLiteral("$250.00")); // no minus sign: the arrow carries it
+    EXPECT_EQ(hero->pill()->accessibleName(), QStringLiteral("Down $250.00 over 6 months"));
+    EXPECT_FALSE(hero->sparkline()->isHidden());
+    EXPECT_EQ(hero->sparkline()->values().size(), 6);
+    EXPECT_EQ(hero->footValue(0), QStringLiteral("$750.00"));
+    EXPECT_EQ(hero->footValue(1), QStringLiteral("$0.00"));
+
+    // Holdings alone: net worth from them, a flat history without a sparkline, a rising zero pill.
+    Holding h;
+    h.quantity = 2;
+    h.currentPrice = 60;
+    setData([&](AppData& d) {
+        d.accounts.clear();
+        d.transactions.clear();
+        d.holdings = {h};
+    });
+    ASSERT_FALSE(hero->isHidden());
+    EXPECT_EQ(hero->amountText(), QStringLiteral("$120.00"));
+    EXPECT_TRUE(hero->sparkline()->isHidden());
+    EXPECT_TRUE(hero->pill()->rising());
+    EXPECT_EQ(hero->pill()->text(), QStringLiteral("$0.00"));
+}
+
+TEST_F(DashboardTest, MonthTilesValuesSavingsRateAndNetTint)
+{
+    struct Case
+    {
+        double income;
+        double spent;
+        QString rate;
+        bool negative;
+    };
+    const QList<Case> cases{{1000, 871, QStringLiteral("12%"), false},
+                            {0, 0, QStringLiteral("\u2014"), false},
+                            {1000, 1500, QStringLiteral("-50%"), true},
+                            {1000, 1000, QStringLiteral("0%"), false}};
+    auto view = makeView();
+    for (const Case& c : cases) {
+        setData([&](AppData& d) {
+            d.transactions.clear();
+            if (c.income > 0)
+                d.transactions.append(makeTx(QStringLiteral("Pay"), c.income, TxType::Income, utc(2026, 3, 2)));
+            if (c.spent > 0)
+                d.transactions.append(makeTx(QStringLiteral("Shop"), c.spent, TxType::Expense, utc(2026, 3, 3)));
+        });
+        MonthTiles* tiles = view->monthTiles();
+        ASSERT_EQ(tiles->count(), 4);
+        EXPECT_EQ(tiles->tile(3)->value(), c.rate);
+        EXPECT_EQ(tiles->tint(2), c.negative ? Theme::negative() : Theme::positive()) << c.rate.toStdString();
+        EXPECT_EQ(tiles->tile(0)->accessibleName(), QStringLiteral("Income this month"));
+    }
+}
+
+TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
+{
+    auto view = makeView();
+    // Nothing at all: no alerts, budgets or wishes; hints for spending and recent activity.
+    EXPECT_TRUE(view->alertsCard()->isHidden());
+    EXPECT_TRUE(view->budgetCard()->isHidden());
+    EXPECT_TRUE(view->wishlistCard()->isHidden());
+    EXPECT_TRUE(view->spendingCard()->showsEmptyHint());
+    EXPECT_EQ(view->spendingCard()->emptyHint()->text(), QStringLiteral("No expenses yet this month."));
+    EXPECT_EQ(view->spendingCard()->emptyHint()->height(), 160);
+    EXPECT_TRUE(view->activityCard()->showsEmptyHint());
+    EXPECT_EQ(view->incomeCard()->monthLabels(),
+              QStringList({"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"})); // six months, always
+    EXPECT_EQ(view->incomeCard()->incomeValues(), QList<double>({0, 0, 0, 0, 0, 0}));
+
+    const QStringList categories = {"Groceries",     "Dining", "Rent",   "Bills",         "Transport", "Shopping",
+                                    "Entertainment", "Health", "Travel", "Subscriptions", "Education", "Pets"};
+    setData([&](AppData& d) {
+        for (int i = 0; i < categories.size(); ++i)
+            d.transactions.append(makeTx(QStringLiteral("P%1").arg(i), 10 * (i + 1), TxType::Expense,
+                                         utc(2026, 3, 1 + i), categories[i]));
+        std::reverse(d.transactions.begin(), d.transactions.end());
+        for (int i = 0; i < 9; ++i) {
+            Budget b;
+            b.category = categories[i];
+            b.monthlyLimit = 100;
+            d.budgets.append(b);
+        }
+        for (int i = 0; i < 6; ++i) {
+            WishlistItem w;
+            w.name = QStringLiteral("Wish %1").arg(i);
+            w.price = 100;
+            w.saved = 10 * i;
+            d.wishlist.append(w);
+        }
+    });
+    SpendingBars* bars = view->spendingCard()->bars();
+    EXPECT_FALSE(view->spendingCard()->showsEmptyHint());
+    ASSERT_EQ(bars->totals().size(), 8);
+    EXPECT_EQ(bars->totals().first().category, QStringLiteral("Pets")); // largest first
+    EXPECT_EQ(bars->height(), 256);
+    EXPECT_EQ(bars->amountTexts().first(), QStringLiteral("$120.00"));
+    EXPECT_TRUE(bars->accessibleDescription().startsWith(QStringLiteral("Pets $120.00; Education $110.00")));
+
+    EXPECT_FALSE(view->budgetCard()->isHidden());
+    EXPECT_EQ(view->budgetCard()->rowCount(), 6);
+    const auto budgetRows = view->budgetCard()->findChildren<BudgetRow*>();
+    ASSERT_EQ(budgetRows.size(), 6);
+    EXPECT_EQ(budgetRows.first()->accessibleName(), QStringLiteral("Travel")); // highest use first: 90 of 100
+    EXPECT_EQ(view->wishlistCard()->rowCount(), 5);
+    const auto wishNames = view->wishlistCard()->findChildren<QLabel*>(QStringLiteral("wishName"));
+    EXPECT_EQ(wishNames.first()->accessibleName(), QStringLiteral("\u2B50\uFE0F Wish 5"));
+
+    ActivityCard* activity = view->activityCard();
+    EXPECT_FALSE(activity->showsEmptyHint());
+    ASSERT_EQ(activity->rows().size(), 8);
+    EXPECT_EQ(activity->dividerCount(), 7);
+    EXPECT_EQ(activity->rows().first()->amountText(), QStringLiteral("\u2212$120.00"));
+
+    setData([&](AppData& d) { d.transactions = {d.transactions.first()}; });
+    EXPECT_EQ(activity->rows().size(), 1);
+    EXPECT_EQ(activity->dividerCount(), 0);
+}
+
+TEST_F(DashboardTest, SpendingChartHeightFollowsTheBars)
+{
+    auto view = makeView();
+    for (const auto& [count, height] : QList<std::pair<int, int>>{{3, 160}, {6, 192}, {7, 224}}) {
+        setData([&, n = count](AppData& d) {
+            d.transactions.clear();
+            for (int i = 0; i < n; ++i)
+                d.transactions.append(
+                    makeTx(QStringLiteral("P"), 5 + i, TxType::Expense, utc(2026, 3, 5), QStringLiteral("C%1").arg(i)));
+        });
+        EXPECT_EQ(view->spendingCard()->bars()->height(), height) << count;
+    }
+}
+
+TEST_F(DashboardTest, HeadsUpListsTheAnomaliesAsPlainText)
+{
+    Budget b;
+    b.category = QStringLiteral("<i>Dining</i>");
+    b.monthlyLimit = 10;
+    setData([&](AppData& d) {
+        d.budgets = {b};
+        d.transactions = {makeTx(QStringLiteral("Cafe"), 50, TxType::Expense, utc(2026, 3, 5), b.category)};
+    });
+    auto view = makeView();
+    ASSERT_FALSE(view->alertsCard()->isHidden());
+    const auto lines = view->alertsCard()->findChildren<QLabel*>(QStringLiteral("alertLine"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(view->alertsCard()->lines().size(), lines.size());
+    for (QLabel* line : lines) {
+        EXPECT_EQ(line->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(line->wordWrap());
+    }
+}
+
+TEST_F(DashboardTest, ProjectionTilesAndTints)
+{
+    setData([](AppData& d) {
+        d.transactions = {makeTx(QStringLiteral("Pay"), 2000, TxType::Income, utc(2026, 3, 1)),
+                          makeTx(QStringLiteral("Rent"), 2300, TxType::Expense, utc(2026, 3, 2))};
+    });
+    auto view = makeView();
+    TileGrid* tiles = view->projectionCard()->tiles();
+    ASSERT_EQ(tiles->count(), 4);
+    EXPECT_EQ(tiles->tile(2)->value(), QStringLiteral("-$300.00"));
+    EXPECT_EQ(tiles->tile(3)->value(), QStringLiteral("-$3,600.00"));
+    EXPECT_EQ(tiles->tint(2), Theme::negative());
+    EXPECT_EQ(tiles->tint(3), Theme::negative());
+    EXPECT_EQ(tiles->tint(1), Theme::warm());
+
+    setData([](AppData& d) { d.transactions.clear(); });
+    EXPECT_EQ(tiles->tile(2)->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(tiles->tint(2), Theme::positive());
+    EXPECT_EQ(tiles->tint(3), Theme::positive());
+}
+
+TEST(DashboardBudgetRow, ColourThresholdsOfTheEffectiveLimit)
+{
+    struct Case
+    {
+        double spent;
+        double limit;
+        QColor colour;
+        bool warning;
+    };
+    const QList<Case> cases{{0, 0, Theme::positive(), false},    {74, 100, Theme::positive(), false},
+                            {75, 100, Theme::warm(), false},     {100, 100, Theme::negative(), true},
+                            {150, 100, Theme::negative(), true}, {700, 800, Theme::warm(), false}};
+    QLocale old;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const Case& c : cases) {
+        Budget b;
+        b.category = QStringLiteral("Dining");
+        b.subcategory = QStringLiteral("Coffee");
+        BudgetRow row(b, c.spent, c.limit, QStringLiteral("$"));
+        EXPECT_EQ(row.colour(), c.colour) << c.spent << "/" << c.limit;
+        EXPECT_EQ(row.showsWarning(), c.warning) << c.spent << "/" << c.limit;
+        EXPECT_EQ(row.accessibleName(), QStringLiteral("Coffee"));
+    }
+    Budget rollover;
+    rollover.rollover = true;
+    rollover.note = QStringLiteral("Keep it low");
+    BudgetRow row(rollover, 12.5, 0, QStringLiteral("$"));
+    EXPECT_EQ(row.amountsText(), QStringLiteral("$12.50 / $0.00"));
+    EXPECT_NE(row.findChild<QWidget*>(QStringLiteral("budgetRolloverMark")), nullptr);
+    EXPECT_NE(row.findChild<QLabel*>(QStringLiteral("budgetNote")), nullptr);
+    QLocale::setDefault(old);
+}
+
+TEST_F(DashboardTest, CompactRowPictureRuleAndSign)
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    store->setLogoData(png, QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Logo Shop")));
+    ASSERT_TRUE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Logo Shop"))));
+    Transaction withImage = makeTx(QStringLiteral("Logo Shop"), 12.5, TxType::Expense, utc(2026, 3, 9));
+    withImage.image = QStringLiteral("receipt.jpg");
+    const Transaction logo = makeTx(QStringLiteral("Logo Shop"), 12.5, TxType::Income, utc(2026, 3, 8));
+    const Transaction badge = makeTx(QStringLiteral("Plain"), 12.5, TxType::Transfer, utc(2026, 3, 7));
+    setData([&](AppData& d) { d.transactions = {withImage, logo, badge}; });
+    auto view = makeView();
+    const auto rows = view->activityCard()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->picture(), RowPicture::Image);
+    EXPECT_EQ(rows[1]->picture(), RowPicture::Logo);
+    EXPECT_EQ(rows[2]->picture(), RowPicture::Badge);
+    EXPECT_EQ(rows[0]->amountText(), QStringLiteral("\u2212$12.50"));
+    EXPECT_EQ(rows[1]->amountText(), QStringLiteral("+$12.50"));
+    EXPECT_EQ(rows[2]->amountText(), QStringLiteral("+$12.50"));
+    EXPECT_EQ(rows[2]->accessibleName(), QStringLiteral("Groceries, Plain \u00B7 Mar 7, 2026, +$12.50"));
+}
+
+namespace {
+
+// Records what the page hands the two Transactions sheets, in place of the real ones.
+struct SheetProbe
+{
+    std::optional<Transaction> editorTx;
+    bool editorIsNew = false;
+    int editorCount = 0;
+    QList<QObject*> speeches;
+
+    SheetProbe()
+    {
+        TransactionSheets::install(
+            [this](AppStore&, const Transaction& tx, bool isNew, QWidget* parent) -> QDialog* {
+                editorTx = tx;
+                editorIsNew = isNew;
+                ++editorCount;
+                return new QDialog(parent);
+            },
+            [this](AppStore&, QObject* speech, QWidget* parent) -> QDialog* {
+                speeches.append(speech);
+                return new QDialog(parent);
+            });
+    }
+    ~SheetProbe() { TransactionSheets::install({}, {}); }
+};
+
+} // namespace
+
+TEST_F(DashboardTest, CtrlNOpensANewExpenseInTheBaseCurrency)
+{
+    SheetProbe probe;
+    setData([](AppData& d) { d.settings.baseCurrency = QStringLiteral("GHS"); });
+    auto view = makeView();
+    auto* shortcut = view->findChild<QShortcut*>(QStringLiteral("addTransactionShortcut"));
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->key(), QKeySequence(QStringLiteral("Ctrl+N")));
+    // Anywhere in the window while the page is shown, not only with the focus inside it.
+    EXPECT_EQ(shortcut->context(), Qt::WindowShortcut);
+    emit shortcut->activated();
+    ASSERT_TRUE(probe.editorTx.has_value());
+    EXPECT_TRUE(probe.editorIsNew);
+    EXPECT_EQ(probe.editorTx->type, TxType::Expense);
+    EXPECT_EQ(probe.editorTx->category, QStringLiteral("Other"));
+    EXPECT_EQ(probe.editorTx->amount, 0);
+    EXPECT_EQ(probe.editorTx->currency, QStringLiteral("GHS"));
+    EXPECT_EQ(probe.editorTx->date, utc(2026, 3, 20, 15));
+    EXPECT_TRUE(probe.editorTx->payee.isEmpty());
+    EXPECT_NE(view->currentEditor(), nullptr);
+    // The page writes nothing itself.
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+    // While it is up, the shortcut raises the same sheet.
+    emit shortcut->activated();
+    EXPECT_EQ(probe.editorCount, 1);
+}
+
+TEST_F(DashboardTest, QuickAddGetsTheSameDictationServiceEachTime)
+{
+    SheetProbe probe;
+    auto view = makeView();
+    EXPECT_EQ(view->quickAddButton()->text(), QStringLiteral("AI Quick Add"));
+    EXPECT_EQ(view->quickAddButton()->toolTip(),
+              QStringLiteral("Describe a transaction in plain English (or dictate it)"));
+    view->quickAddButton()->click(); // no AI key set: the sheet still opens
+    ASSERT_NE(view->currentQuickAdd(), nullptr);
+    view->currentQuickAdd()->close();
+    QCoreApplication::processEvents();
+    view->quickAddButton()->click();
+    ASSERT_EQ(probe.speeches.size(), 2);
+    EXPECT_EQ(probe.speeches[0], probe.speeches[1]);
+    EXPECT_EQ(probe.speeches[0], view->speech());
+    // A second view (the section shown again) has a dictation service of its own.
+    auto again = makeView();
+    EXPECT_NE(again->speech(), view->speech());
+}
+
+TEST_F(DashboardTest, EverythingShownReachesAScreenReader)
+{
+    const Account main = wallet(QStringLiteral("Main"), 500);
+    Budget b;
+    b.category = QStringLiteral("Dining");
+    b.monthlyLimit = 100;
+    WishlistItem w;
+    w.name = QStringLiteral("Bike");
+    w.price = 400;
+    w.saved = 100;
+    setData([&](AppData& d) {
+        d.accounts = {main};
+        d.budgets = {b};
+        d.wishlist = {w};
+        d.transactions = {
+            makeTx(QStringLiteral("Cafe"), 20, TxType::Expense, utc(2026, 3, 5), QStringLiteral("Dining")),
+            makeTx(QStringLiteral("Pay"), 900, TxType::Income, utc(2026, 3, 1), QStringLiteral("Salary"))};
+    });
+    auto view = makeView();
+    view->show();
+    QStringList names;
+    QStringList descriptions;
+    walkAccessible(QAccessible::queryAccessibleInterface(view.get()), [&](QAccessibleInterface* iface) {
+        names << iface->text(QAccessible::Name);
+        descriptions << iface->text(QAccessible::Description);
+    });
+    const QString all = names.join(QLatin1Char('\n')) + QLatin1Char('\n') + descriptions.join(QLatin1Char('\n'));
+    for (const QString& expected :
+         {QStringLiteral("Spending by category"), QStringLiteral("Income vs spending"), QStringLiteral("Budget health"),
+          QStringLiteral("Projection"), QStringLiteral("Wishlist progress"), QStringLiteral("Recent activity"),
+          QStringLiteral("NET WORTH"), QStringLiteral("$500.00"), QStringLiteral("Dining $20.00"),
+          QStringLiteral("Mar: income $900.00, spending $20.00"), QStringLiteral("$20.00 / $100.00"),
+          QStringLiteral("$100.00 / $400.00"), QStringLiteral("Savings rate"), QStringLiteral("97%"),
+          QStringLiteral("Up $0.00 over 6 months")})
+        EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << "\n" << all.toStdString();
+    EXPECT_TRUE(unnamedControls(view.get()).isEmpty())
+        << unnamedControls(view.get()).join(QLatin1Char('\n')).toStdString();
+}
