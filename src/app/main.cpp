@@ -1,3 +1,4 @@
+#include "gui/calendar/CalendarPage.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     // Screens of the later folders register their page factories here (kv::PageRegistry) before
     // the window is built; a section without one shows its title.
     kv::registerTransactionsPage();
+    kv::registerCalendarPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())
