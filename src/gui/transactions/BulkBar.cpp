@@ -1,6 +1,7 @@
 #include "gui/transactions/BulkBar.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -77,7 +78,7 @@ void BulkBar::refreshCategories()
     m_category->clear();
     m_category->addItem(placeholder(), QString());
     // Only expense categories are offered.
-    for (const QString& name : m_store.expenseCategories())
+    for (const QString& name : m_store.rules().expenseCategories())
         m_category->addItem(name, name);
     m_category->setCurrentIndex(0);
     m_resetting = false;

@@ -1,5 +1,6 @@
 #include "gui/transactions/LedgerFilterBar.h"
 
+#include "core/finance/Balances.h"
 #include "core/finance/Money.h"
 #include "core/store/AppStore.h"
 #include "gui/transactions/PeriodChip.h"
@@ -168,7 +169,7 @@ void LedgerFilterBar::refreshPickers(const LedgerFilter& filter)
     for (const QString& name : ledger::allCategories(data))
         m_category->addItem(name, name);
 
-    const QList<Account> wallets = m_store.activeAccounts();
+    const QList<Account> wallets = Balances::activeAccounts(m_store.data());
     m_wallet->clear();
     m_wallet->addItem(QStringLiteral("All wallets"), QString());
     for (const Account& account : wallets)

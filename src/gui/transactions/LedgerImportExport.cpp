@@ -1,10 +1,12 @@
 #include "gui/transactions/LedgerImportExport.h"
 
+#include "core/finance/Search.h"
 #include "core/imports/Csv.h"
 #include "core/imports/CsvTransactions.h"
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "core/store/FileOps.h"
 
 #include <QFileInfo>
@@ -69,7 +71,7 @@ IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
         tx.currency = base;
         if (tx.type != TxType::Expense)
             continue;
-        if (const std::optional<RuleMatch> match = store.applyRules(tx.payee, tx.note)) {
+        if (const std::optional<RuleMatch> match = store.rules().applyRules(tx.payee, tx.note)) {
             tx.category = match->category;
             if (!match->subcategory.isEmpty())
                 tx.subcategory = match->subcategory;
@@ -77,7 +79,7 @@ IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
         }
     }
 
-    const QList<bool> flags = store.duplicateFlags(incoming);
+    const QList<bool> flags = Search::duplicateFlags(store.data(), incoming);
     QList<Transaction> kept;
     kept.reserve(incoming.size());
     for (qsizetype i = 0; i < incoming.size(); ++i) {

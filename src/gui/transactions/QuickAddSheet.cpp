@@ -2,8 +2,11 @@
 #include "core/model/TextTrim.h"
 
 #include "core/ai/AIService.h"
+#include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
+#include "core/store/SecretsService.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MicButton.h"
 #include "gui/widgets/Theme.h"
@@ -239,9 +242,9 @@ void QuickAddSheet::parse()
     const QString sentence = m_text->text();
     const AppData& data = m_store.data();
     const QString model = data.settings.defaultModel;
-    const AIService::Keys keys = m_store.aiKeys();
-    const QStringList expense = m_store.expenseCategories();
-    const QStringList income = m_store.incomeCategories();
+    const AIService::Keys keys = m_store.secrets().aiKeys();
+    const QStringList expense = m_store.rules().expenseCategories();
+    const QStringList income = m_store.rules().incomeCategories();
     const QString baseCurrency = data.settings.baseCurrency;
 
     auto* request = new QObject(this);
@@ -336,7 +339,7 @@ void QuickAddSheet::refreshPreview()
     const Transaction& tx = *m_parsed;
     const QString base = m_store.data().settings.baseCurrency;
     m_payee->setText(tx.payee);
-    m_amount->setText(AppStore::format(tx.amount, Currencies::symbol(base)));
+    m_amount->setText(money::format(tx.amount, Currencies::symbol(base)));
     m_category->setText(Categories::emoji(tx.category) + QLatin1Char(' ') + tx.category);
     m_type->setText(toString(tx.type));
     m_date->setText(tx.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));

@@ -1,6 +1,7 @@
 #include "gui/transactions/TransactionsView.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerFilterBar.h"
 #include "gui/transactions/LedgerListView.h"
@@ -294,9 +295,9 @@ void TransactionsView::refreshFromStore()
 
 void TransactionsView::refreshActions()
 {
-    m_quickAdd->setEnabled(m_store.anyAIKey());
+    m_quickAdd->setEnabled(m_store.secrets().anyAIKey());
     const bool busy = m_store.categorizingBusy();
-    m_aiCategorize->setEnabled(!busy && m_store.anyAIKey());
+    m_aiCategorize->setEnabled(!busy && m_store.secrets().anyAIKey());
     // While busy the label gives way to a small progress indicator.
     m_aiCategorize->setText(busy ? QString() : QStringLiteral("AI Categorize"));
     m_aiCategorize->setIcon(busy ? QIcon() : icons::icon(QStringLiteral("wand.and.stars")));
