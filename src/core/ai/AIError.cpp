@@ -33,7 +33,8 @@ bool is(const Error& error, Code code)
 namespace NetworkError {
 
 // Qt's own texts name the address ("Error transferring https://…?key=…"), so the user sees
-// these fixed descriptions instead.
+// these fixed descriptions instead. The one table of network failure texts: the store's fetches
+// word their failures from it too.
 Error fromReplyError(int code)
 {
     QString text;
@@ -42,9 +43,11 @@ Error fromReplyError(int code)
         text = QStringLiteral("Could not connect to the server.");
         break;
     case QNetworkReply::RemoteHostClosedError:
+        text = QStringLiteral("The network connection was lost.");
+        break;
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-        text = QStringLiteral("The network connection was lost.");
+        text = QStringLiteral("The Internet connection appears to be offline.");
         break;
     case QNetworkReply::HostNotFoundError:
         text = QStringLiteral("A server with the specified hostname could not be found.");
@@ -69,6 +72,8 @@ Error fromReplyError(int code)
         text = QStringLiteral("The server redirected the request too many times or to an unsafe address.");
         break;
     case QNetworkReply::ProtocolUnknownError:
+        text = QStringLiteral("unsupported URL");
+        break;
     case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
         text = QStringLiteral("The server's response could not be read.");

@@ -62,6 +62,12 @@ double roundShortestDecimalToCents(double magnitude)
 
 } // namespace
 
+void useGroupedLocale()
+{
+    if (QLocale().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 QString format(double value, const QString& symbol)
 {
     const double magnitude = roundShortestDecimalToCents(std::abs(value));

@@ -11,6 +11,10 @@ namespace kv::money {
 // grouped by the default QLocale with exactly two decimals, ties rounded half to even.
 QString format(double value, const QString& symbol);
 
+// Money is always shown grouped: under the C/POSIX locale (which has no grouping) the default
+// locale becomes US English. Any other locale is left alone. The store calls it at start.
+void useGroupedLocale();
+
 // printf-style fixed notation ("%.2f", "%.0f"): no grouping, a full stop as decimal point, a leading
 // "-" for negative values, exact ties rounded half to even. Independent of the process locale.
 QString fixed(double value, int decimals);

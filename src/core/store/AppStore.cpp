@@ -1,16 +1,26 @@
 #include "core/store/AppStore.h"
 
+#include "core/finance/Money.h"
 #include "core/model/Clock.h"
+#include "core/store/AIOperations.h"
+#include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
 #include "core/store/FileOps.h"
 #include "core/store/InstanceLock.h"
+#include "core/store/LogoService.h"
+#include "core/store/PricesService.h"
 #include "core/store/QuitWatcher.h"
+#include "core/store/RatesService.h"
+#include "core/store/RecurringPoster.h"
+#include "core/store/SecretsService.h"
+#include "core/store/StoredFiles.h"
+#include "core/store/SyncFolderService.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
-#include <QNetworkAccessManager>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,9 +55,19 @@ AppStore::AppStore(Options options, QObject* parent)
     m_defaults = m_locations.userDefaultsFile.isEmpty() ? std::make_unique<UserDefaults>()
                                                         : std::make_unique<UserDefaults>(m_locations.userDefaultsFile);
     fileops::ensureDir(m_locations.dataDirectory);
-    m_secrets = m_options.secrets ? m_options.secrets
-                                  : std::make_shared<FileSecretStore>(
-                                        QDir(m_locations.dataDirectory).filePath(QStringLiteral("secrets.json")));
+    std::shared_ptr<SecretStore> secretStore =
+        m_options.secrets ? m_options.secrets
+                          : std::make_shared<FileSecretStore>(
+                                QDir(m_locations.dataDirectory).filePath(QStringLiteral("secrets.json")));
+    m_secretsService = std::make_unique<SecretsService>(*this, std::move(secretStore));
+    m_syncFolder = std::make_unique<SyncFolderService>(*this);
+    m_rates = std::make_unique<RatesService>(*this);
+    m_prices = std::make_unique<PricesService>(*this);
+    m_logos = std::make_unique<LogoService>(*this);
+    m_files = std::make_unique<StoredFiles>(*this);
+    m_ai = std::make_unique<AIOperations>(*this);
+    m_rules = std::make_unique<CategoryRules>(*this);
+    m_recurring = std::make_unique<RecurringPoster>(*this);
     m_file = std::make_shared<DocumentFile>(DocumentFile::lockFileIn(m_locations.dataDirectory));
     m_pool = std::make_unique<QThreadPool>();
     m_pool->setMaxThreadCount(1); // saves run one after another, in the order they were asked for
@@ -58,7 +78,7 @@ AppStore::AppStore(Options options, QObject* parent)
     m_saveTimer.setInterval(m_options.saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &AppStore::saveNow);
 
-    useGroupedMoneyLocale();
+    money::useGroupedLocale();
     if (m_options.loadInBackground) {
         startLoading();
         return;
@@ -109,6 +129,15 @@ void AppStore::edit(DocumentChange::Parts parts, const std::function<void(AppDat
     changed(DocumentChange::of(parts));
 }
 
+bool AppStore::editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change)
+{
+    if (!mayChange())
+        return false;
+    if (std::optional<DocumentChange> touched = change(m_data))
+        changed(*touched);
+    return true;
+}
+
 bool AppStore::mayChange() const
 {
     if (m_loading)
@@ -151,6 +180,121 @@ AppData AppStore::unshared(AppData doc)
     return doc;
 }
 
+// ---------------------------------------------------------------- transactions
+
+void AppStore::sortTx()
+{
+    txorder::sort(m_data.transactions);
+    m_txInOrder = true;
+}
+
+bool AppStore::transactionsInOrder() const
+{
+    if (!m_txInOrder)
+        m_txInOrder = txorder::isInOrder(m_data.transactions);
+    return *m_txInOrder;
+}
+
+void AppStore::insertInOrder(QList<Transaction> batch)
+{
+    QSet<QUuid> ids;
+    ids.reserve(batch.size());
+    for (const Transaction& tx : std::as_const(batch))
+        ids.insert(tx.id);
+    if (!transactionsInOrder()) {
+        // A list read in another order is sorted whole once; its rows all move.
+        m_data.transactions.append(std::move(batch));
+        sortTx();
+        changed(DocumentChange::of(DocumentChange::Transactions));
+        m_txInOrder = true;
+        return;
+    }
+    txorder::insertSorted(m_data.transactions, std::move(batch));
+    changed(DocumentChange::transactions(std::move(ids), {}, {}));
+}
+
+void AppStore::add(const Transaction& tx)
+{
+    if (!mayChange())
+        return;
+    ChangeBatch batch(*this);
+    insertInOrder({tx});
+    m_rules->applyRoundUp(tx);
+}
+
+void AppStore::addTransactions(const QList<Transaction>& transactions)
+{
+    if (!mayChange())
+        return;
+    insertInOrder(transactions);
+}
+
+void AppStore::update(const Transaction& tx)
+{
+    const qsizetype index = txorder::indexOf(m_data.transactions, tx.id);
+    if (index < 0 || !mayChange())
+        return;
+    if (!transactionsInOrder()) {
+        m_data.transactions[index] = tx;
+        sortTx();
+        changed(DocumentChange::of(DocumentChange::Transactions));
+        m_txInOrder = true;
+        return;
+    }
+    txorder::replaceSorted(m_data.transactions, index, tx);
+    changed(DocumentChange::transactions({}, {}, {tx.id}));
+}
+
+void AppStore::removeTransactions(const QSet<QUuid>& ids, QList<Transaction>* removedOut)
+{
+    QSet<QUuid> removed = txorder::remove(m_data.transactions, ids, removedOut);
+    // Announced also when nothing matched: a save is scheduled all the same.
+    changed(DocumentChange::transactions({}, std::move(removed), {}));
+}
+
+void AppStore::deleteTransactions(const QSet<QUuid>& ids)
+{
+    if (!mayChange())
+        return;
+    removeTransactions(ids, nullptr);
+}
+
+void AppStore::deleteWithUndo(const QSet<QUuid>& ids)
+{
+    if (!mayChange())
+        return;
+    m_lastDeleted.clear();
+    removeTransactions(ids, &m_lastDeleted);
+    const qsizetype n = m_lastDeleted.size();
+    setUndoBanner(QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
+}
+
+void AppStore::undoDelete()
+{
+    if (m_lastDeleted.isEmpty() || !mayChange())
+        return;
+    insertInOrder(std::exchange(m_lastDeleted, {}));
+    setUndoBanner(std::nullopt);
+}
+
+void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
+{
+    if (!mayChange())
+        return;
+    QSet<QUuid> touched;
+    if (!ids.isEmpty()) {
+        for (qsizetype i = 0; i < m_data.transactions.size(); ++i) {
+            if (!ids.contains(m_data.transactions.at(i).id))
+                continue;
+            Transaction& t = m_data.transactions[i];
+            t.category = category;
+            t.subcategory.clear();
+            touched.insert(t.id);
+        }
+    }
+    changed(DocumentChange::transactions({}, {}, std::move(touched)));
+}
+
 // ---------------------------------------------------------------- folders
 
 QString AppStore::backupsDir() const
@@ -160,17 +304,9 @@ QString AppStore::backupsDir() const
     return dir;
 }
 
-std::optional<QString> AppStore::syncDirectory() const
-{
-    const QString dir = m_defaults->syncDir();
-    if (dir.isEmpty())
-        return std::nullopt;
-    return dir;
-}
-
 QString AppStore::dataFilePath() const
 {
-    if (const auto sync = syncDirectory())
+    if (const auto sync = m_syncFolder->folder())
         return QDir(*sync).filePath(QStringLiteral("data.json"));
     return m_locations.localDataFile();
 }
@@ -192,7 +328,7 @@ void AppStore::startLoading()
     const QString path = dataFilePath();
     const QDateTime now = Clock::now();
     std::shared_ptr<DocumentFile> file = m_file;
-    std::shared_ptr<SecretStore> secrets = m_secrets;
+    std::shared_ptr<SecretStore> secrets = m_secretsService->secretStore();
     struct Loaded
     {
         LoadOutcome outcome;
@@ -228,9 +364,9 @@ void AppStore::finishLoading(LoadOutcome outcome, Result<SecretMap> storedSecret
 
 void AppStore::runStartupSteps()
 {
-    ensureBaseRate();
-    processRecurring();
-    maybeGenerateMonthlyReport();
+    m_rates->ensureBaseRate();
+    m_recurring->processRecurring();
+    m_ai->maybeGenerateMonthlyReport();
 }
 
 void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets)
@@ -247,15 +383,15 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
         changed();
     }
     if (storedSecrets)
-        useStoredSecrets(*storedSecrets);
+        m_secretsService->use(*storedSecrets);
     else
-        loadSecrets();
+        m_secretsService->load();
     SecretMap found;
     for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it) {
         if (!it.value().isEmpty())
             found.insert(it.key(), it.value());
     }
-    migrateSecrets(found);
+    m_secretsService->migrate(found);
 
     if (outcome.keepAsideError) {
         setLastError(QStringLiteral("The data file could not be read, and a copy of it could not be kept (%1). "
@@ -267,74 +403,6 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
         setLastError(QStringLiteral("The data file %1 could not be read (%2). It will not be overwritten.")
                          .arg(fileName(path), outcome.error->description()));
     }
-}
-
-// ---------------------------------------------------------------- secrets
-
-void AppStore::loadSecrets()
-{
-    useStoredSecrets(m_secrets->readAll(secretSettingKeys()));
-}
-
-void AppStore::useStoredSecrets(const Result<SecretMap>& stored)
-{
-    if (!stored) {
-        setLastError(QStringLiteral("Could not read the stored keys: ") + stored.error().description());
-        return;
-    }
-    m_persistedSecrets = stored.value();
-    if (!stored.value().isEmpty()) {
-        applySecrets(m_data.settings, stored.value());
-        changed(DocumentChange::of(DocumentChange::Settings));
-    }
-}
-
-void AppStore::migrateSecrets(const SecretMap& found)
-{
-    if (!found.isEmpty())
-        m_scrubSecrets = true;
-    // A file written before the keys moved out of it: keep each key the secret store lacks.
-    bool any = false;
-    for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        if (!m_persistedSecrets.value(it.key()).isEmpty())
-            continue;
-        SecretMap one{{it.key(), it.value()}};
-        applySecrets(m_data.settings, one);
-        any = true;
-    }
-    if (any) {
-        persistChangedSecrets();
-        changed(DocumentChange::of(DocumentChange::Settings));
-    }
-}
-
-void AppStore::persistChangedSecrets()
-{
-    const SecretMap current = secretsOf(m_data.settings);
-    for (auto it = current.cbegin(); it != current.cend(); ++it) {
-        if (m_persistedSecrets.value(it.key()) == it.value())
-            continue;
-        const Status written = m_secrets->write(it.key(), it.value());
-        if (!written) {
-            setLastError(QStringLiteral("Could not store the keys securely: ") + written.error().description());
-            continue;
-        }
-        if (it.value().isEmpty())
-            m_persistedSecrets.remove(it.key());
-        else
-            m_persistedSecrets.insert(it.key(), it.value());
-    }
-}
-
-SecretMap AppStore::unsecuredSecrets() const
-{
-    SecretMap unsecured;
-    const SecretMap current = secretsOf(m_data.settings);
-    for (auto it = current.cbegin(); it != current.cend(); ++it) {
-        if (!it.value().isEmpty() && m_persistedSecrets.value(it.key()) != it.value())
-            unsecured.insert(it.key(), it.value());
-    }
-    return unsecured;
 }
 
 // ---------------------------------------------------------------- saving
@@ -353,7 +421,7 @@ void AppStore::saveNow()
         m_saveAfterSync = true;
         return;
     }
-    persistChangedSecrets();
+    m_secretsService->persistChanged();
 
     SaveRequest request;
     request.revision = m_revision;
@@ -362,9 +430,9 @@ void AppStore::saveNow()
     request.backupsDir = backupsDir();
     request.today = Clock::today();
     request.now = Clock::now();
-    request.createFolder = !syncDirectory().has_value();
-    request.keepSecrets = unsecuredSecrets();
-    request.scrubSecrets = m_scrubSecrets;
+    request.createFolder = !m_syncFolder->folder().has_value();
+    request.keepSecrets = m_secretsService->unsecured();
+    request.scrubSecrets = m_secretsService->scrubPending();
     m_requestedRevision = m_revision;
     ++m_savesInFlight;
 
@@ -400,7 +468,7 @@ void AppStore::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merge
     }
     m_lastSaveFailed = false;
     if (outcome.scrubbed)
-        m_scrubSecrets = false;
+        m_secretsService->scrubDone();
     if (!outcome.keptAside.isEmpty())
         setLastError(keptAsideMessage(outcome.keptAside, outcome.keptAsideFaults));
     if (outcome.merged && generation == m_locationGeneration && outcome.revision == m_revision) {
@@ -426,7 +494,7 @@ void AppStore::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merge
     }
     // Otherwise the document changed meanwhile; its pending save merges the disk version again.
     if (!outcome.foundSecrets.isEmpty())
-        migrateSecrets(outcome.foundSecrets);
+        m_secretsService->migrate(outcome.foundSecrets);
     emit saveFinished(true);
 }
 
@@ -452,13 +520,41 @@ void AppStore::installQuitHandlers()
     });
 }
 
-QNetworkAccessManager* AppStore::network()
+// ---------------------------------------------------------------- moving the data file
+
+void AppStore::finishSyncOperation()
 {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        m_network->setTransferTimeout(m_options.networkTimeoutMs);
+    setSyncBusy(false);
+    if (m_saveAfterSync) {
+        m_saveAfterSync = false;
+        saveNow();
     }
-    return m_network;
+    emit syncOperationFinished();
+}
+
+void AppStore::adoptDocument(AppData doc, const QString& path, const fileops::FileStamp& stamp)
+{
+    ++m_locationGeneration;
+    std::shared_ptr<DocumentFile> file = m_file;
+    // The file's merge base gets a list of its own, so the next edit here copies nothing.
+    enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
+
+    // The keys live outside the file: keep the ones in memory, and take over any the file still holds.
+    const SecretMap inMemory = secretsOf(m_data.settings);
+    SecretMap found = secretsOf(doc.settings);
+    applySecrets(doc.settings, inMemory);
+    m_data = std::move(doc);
+    m_txInOrder.reset();
+    if (!transactionsInOrder())
+        sortTx();
+    for (auto it = found.begin(); it != found.end();) {
+        if (it.value().isEmpty() || !inMemory.value(it.key()).isEmpty())
+            it = found.erase(it);
+        else
+            ++it;
+    }
+    changed();
+    m_secretsService->migrate(found);
 }
 
 // ---------------------------------------------------------------- published state

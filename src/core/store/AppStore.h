@@ -1,16 +1,6 @@
 #pragma once
 
-#include "core/ai/AIService.h"
-#include "core/finance/Anomalies.h"
-#include "core/finance/Balances.h"
-#include "core/finance/BudgetFigures.h"
-#include "core/finance/CategoryLogic.h"
-#include "core/finance/PeriodFigures.h"
-#include "core/finance/RecurringPosting.h"
-#include "core/finance/Search.h"
-#include "core/finance/WalletSummary.h"
 #include "core/model/AppData.h"
-#include "core/model/Catalogues.h"
 #include "core/store/DocumentChange.h"
 #include "core/store/FileOps.h"
 #include "core/store/SecretStore.h"
@@ -28,14 +18,22 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QThreadPool;
 
 namespace kv {
 
+class AIOperations;
+class CategoryRules;
 class DocumentFile;
 class InstanceLock;
+class LogoService;
+class PricesService;
 class QuitWatcher;
+class RatesService;
+class RecurringPoster;
+class SecretsService;
+class StoredFiles;
+class SyncFolderService;
 struct LoadOutcome;
 struct SaveOutcome;
 
@@ -72,12 +70,6 @@ class AppStore : public QObject
     Q_PROPERTY(bool syncBusy READ syncBusy NOTIFY syncBusyChanged)
 
 public:
-    using SearchHit = kv::SearchHit;
-    using RecurringSummary = kv::RecurringSummary;
-    using AccountSummary = kv::AccountSummary;
-    using Anomaly = kv::Anomaly;
-    using BudgetStatusEntry = kv::BudgetStatusEntry;
-
     struct Options
     {
         StoreLocations locations = StoreLocations::defaults();
@@ -107,11 +99,16 @@ public:
     void edit(const std::function<void(AppData&)>& change);
     // For a change that touches only `parts`: announced as a change of those parts.
     void edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change);
+    // For a change that works out what it touched: `change` says so, or returns none when it changed
+    // nothing, and then nothing is announced or saved. False when the document refused changes.
+    bool editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change);
     quint64 revision() const { return m_revision; }
     // The change announced last (revisions included).
     const DocumentChange& lastChange() const { return m_lastChange; }
     // True from a background load's start until its document is in; changes are refused meanwhile.
     bool isLoading() const { return m_loading; }
+    // Whether the transactions are known to be newest first (worked out once per unknown state).
+    bool transactionsInOrder() const;
 
     // ---- persistence
     void saveNow();
@@ -126,20 +123,16 @@ public:
     // The one-instance lock (why this store does not own its folder); null without one.
     const InstanceLock* instanceLock() const { return m_instance.get(); }
 
+    const StoreLocations& locations() const { return m_locations; }
+    int networkTimeoutMs() const { return m_options.networkTimeoutMs; }
     QString dataDirectory() const { return m_locations.dataDirectory; }
     // Created (with missing parents) on every call, so the folder can always be shown.
     QString backupsDir() const;
     QString attachmentsDir() const { return m_locations.attachmentsDir(); }
     QString logosDir() const { return m_locations.logosDir(); }
-    std::optional<QString> syncDirectory() const;
     QString dataFilePath() const;
     UserDefaults& userDefaults() { return *m_defaults; }
-
-    // ---- sync folder
-    std::optional<QString> syncFolderPath() const { return syncDirectory(); }
-    void setSyncFolder(const QString& folder);
-    void reloadFromDisk();
-    void disconnectSyncFolder();
+    const UserDefaults& userDefaults() const { return *m_defaults; }
 
     // ---- transactions
     void add(const Transaction& tx);
@@ -151,119 +144,22 @@ public:
     // Appends `transactions` and restores the newest-first order, as one change (imports).
     void addTransactions(const QList<Transaction>& transactions);
 
-    // ---- currencies and money text
-    double rate(const QString& code) const;
-    void ensureBaseRate();
-    void fetchFXRates();
-    static QString format(double value, const QString& symbol);
-    // Money is always shown grouped: under the C/POSIX locale (which has no grouping) the default
-    // locale becomes US English. Any other locale is left alone. The store calls it at start.
-    static void useGroupedMoneyLocale();
-    static QString fxServiceBase(); // QUORB_URL_FX or the open exchange-rate service
-
-    // ---- AI keys
-    AIService::Keys aiKeys() const;
-    bool anyAIKey() const;
-    bool hasKey(const QString& modelId) const;
-    void ensureUsableModel();
-
-    // ---- categories and category rules
-    QStringList expenseCategories() const;
-    QStringList incomeCategories() const;
-    void addSubcategory(const QString& name, const QString& category);
-    std::optional<RuleMatch> applyRules(const QString& payee, const QString& note) const;
-    bool applyRulesToTransaction(Transaction& tx) const;
-    int applyRulesToAll();
-
-    // ---- round-up and recurring posting
-    void applyRoundUp(const Transaction& tx);
-    // Posts the due recurring items; returns how many transactions were posted.
-    int processRecurring();
-    static QDateTime advance(const QDateTime& date, RecurFrequency frequency);
-    double monthlyEquivalent(const RecurringRule& rule) const;
-    RecurringSummary recurringSummary() const;
-
-    // ---- duplicates, search and suggestions
-    QList<bool> duplicateFlags(const QList<Transaction>& candidates) const;
-    QList<SearchHit> search(const QString& query) const;
-    QList<Contact> contactSuggestions(const QString& query, int limit) const;
-    QStringList knownMerchants() const;
-
-    // ---- balances and net worth (balances in the wallet's currency, the rest in the base currency)
-    std::optional<Account> account(const std::optional<QUuid>& id) const;
-    QList<Account> activeAccounts() const;
-    double balance(const Account& account, const QDateTime& asOf) const;
-    double currentBalance(const Account& account) const;
-    // Current balance of every stored wallet, index for index with data().accounts, in one pass.
-    QList<double> currentBalances() const;
-    double netWorth() const;
-    double totalAssets() const;
-    double totalLiabilities() const;
-    QList<NetWorthPoint> netWorthHistory(int months) const;
-    double debtIOweTotal() const;
-    double debtOwedToMeTotal() const;
-    double holdingsValue() const;
-    double holdingsCost() const;
-    AccountSummary accountSummary() const;
-
-    // ---- period totals and series
-    QList<Transaction> transactionsInMonthOf(const QDateTime& date) const;
-    QList<Transaction> transactionsOnDay(const QDateTime& date) const;
-    Totals totals(const QDateTime& from, const QDateTime& to) const;
-    Totals totalsInMonthOf(const QDateTime& date) const;
-    QList<CategoryTotal> spendByCategory(const QDateTime& from, const QDateTime& to) const;
-    QList<CategoryTotal> spendByCategoryInMonthOf(const QDateTime& date) const;
-    double spent(const QString& category, const QString& subcategory, const QDateTime& inMonthOf) const;
-    QList<MonthlyHistoryEntry> monthlyHistory(int months) const;
-    double avgMonthlyIncome() const;
-    double avgMonthlyExpenses() const;
-    QList<HistoryEntry> history(const QDateTime& from, CalendarUnit unit) const;
-    QList<CategorySeries> categorySeries(const QDateTime& from, CalendarUnit unit, int topN) const;
-
-    // ---- budgets, safe to spend, anomalies, AI snapshot
-    QList<BudgetStatusEntry> budgetStatus(const QDateTime& inMonthOf) const;
-    double effectiveLimit(const Budget& budget, const QDateTime& inMonthOf) const;
-    // effectiveLimit of every stored budget, index for index with data().budgets, in one pass.
-    QList<double> effectiveLimits(const QDateTime& inMonthOf) const;
-    double safeToSpend() const;
-    QList<Anomaly> anomalies() const;
-    QString financialContext() const;
-
-    // ---- attachments and images (files in attachmentsDir(); records hold bare names)
-    // The location of a stored name; none for the empty name or one that is not a bare file name.
-    // Whether the file exists is not checked.
-    std::optional<QString> attachmentURL(const QString& name) const;
-    std::optional<QString> storeAttachment(const QString& sourcePath, const QUuid& id);
-    std::optional<QString> storeImageFile(const QString& sourcePath);
-    std::optional<QString> storeImageData(const QByteArray& bytes, const QString& ext);
-    // Downloads a picture and stores it; `done` gets the stored name, or none. Dropped when
-    // `context` is destroyed first (null: the store itself).
-    void fetchImage(const QString& text, QObject* context, std::function<void(std::optional<QString>)> done);
-
-    // ---- logos (files in logosDir(); tables in the settings)
-    std::optional<QString> logoURL(const LogoTarget& target) const;
-    bool hasLogo(const LogoTarget& target) const;
-    void setLogoFile(const QString& sourcePath, const LogoTarget& target);
-    void setLogoData(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
-    // `done` (optional) runs when the fetch has ended, also when it returned without a request.
-    void fetchLogo(const QString& domain, const LogoTarget& target, QObject* context = nullptr,
-                   std::function<void()> done = {});
-    void removeLogo(const LogoTarget& target);
-    static QString logoKey(const LogoTarget& target);
-    static QString normalizedLogoDomain(const QString& domain);
-    static QString faviconServiceBase(); // QUORB_URL_FAVICON or the website-icon service
-
-    // ---- crypto prices
-    // `done` (optional) runs when the refresh has ended, also when it made no request.
-    void refreshHoldingPrices(QObject* context = nullptr, std::function<void()> done = {});
-    static QString coinGeckoBase(); // QUORB_URL_COINGECKO or the CoinGecko API
-
-    // ---- AI-driven operations
-    // `ids` none: every expense without splits; an empty set selects nothing. `done` gets the count.
-    void autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* context, std::function<void(int)> done);
-    void generateDescription(const QString& name, const QString& subject, const QString& extra, QObject* context,
-                             std::function<void(std::optional<QString>)> done);
-    void maybeGenerateMonthlyReport();
+    // ---- the services this store owns; each works on this store's document
+    SecretsService& secrets() { return *m_secretsService; }
+    const SecretsService& secrets() const { return *m_secretsService; }
+    SyncFolderService& syncFolder() { return *m_syncFolder; }
+    const SyncFolderService& syncFolder() const { return *m_syncFolder; }
+    RatesService& rates() { return *m_rates; }
+    const RatesService& rates() const { return *m_rates; }
+    PricesService& prices() { return *m_prices; }
+    LogoService& logos() { return *m_logos; }
+    const LogoService& logos() const { return *m_logos; }
+    StoredFiles& files() { return *m_files; }
+    const StoredFiles& files() const { return *m_files; }
+    AIOperations& ai() { return *m_ai; }
+    CategoryRules& rules() { return *m_rules; }
+    const CategoryRules& rules() const { return *m_rules; }
+    RecurringPoster& recurring() { return *m_recurring; }
 
     // ---- published state
     std::optional<QString> lastError() const { return m_lastError; }
@@ -289,8 +185,6 @@ public:
     bool googleBusy() const { return m_googleBusy; }
     void setGoogleBusy(bool value);
     bool syncBusy() const { return m_syncBusy; }
-
-    QNetworkAccessManager* network();
 
 signals:
     // Emitted for every change of the document, right before dataChanged(), with what it touched.
@@ -345,12 +239,6 @@ private:
     void startLoading();
     void finishLoading(LoadOutcome outcome, Result<SecretMap> storedSecrets, const QString& path);
     void runStartupSteps();
-    void loadSecrets();
-    void useStoredSecrets(const Result<SecretMap>& stored);
-    void persistChangedSecrets();
-    // Keys in memory that the secret store has not taken (it refused them).
-    SecretMap unsecuredSecrets() const;
-    void migrateSecrets(const SecretMap& found);
     // `storedSecrets` as read already off the GUI thread; unset: read them now.
     void applyLoaded(LoadOutcome outcome, const QString& path,
                      std::optional<Result<SecretMap>> storedSecrets = std::nullopt);
@@ -358,33 +246,28 @@ private:
     void enqueue(std::function<void()> job);
     void setSyncBusy(bool value);
     void finishSyncOperation();
-    void doReload();
     void adoptDocument(AppData doc, const QString& path, const fileops::FileStamp& stamp);
+    bool saveScheduled() const { return m_saveTimer.isActive(); }
     // `doc` with a transaction list of its own, copied on the calling (worker) thread. A list the
     // save queue keeps as its merge base must not be the one the GUI thread edits next, or that
     // edit copies all of it.
     static AppData unshared(AppData doc);
     void sortTx();
-    // Whether the transactions are known to be newest first (worked out once per unknown state).
-    bool transactionsInOrder();
     // Adds `batch` where sortTx() would put it, and announces it.
     void insertInOrder(QList<Transaction> batch);
     // Removes the transactions with these ids; the removed ones go to `removedOut` in list order.
     void removeTransactions(const QSet<QUuid>& ids, QList<Transaction>* removedOut);
-    std::optional<QString> logoFilename(const LogoTarget& target) const;
-    void storeFilename(const LogoTarget& target, const std::optional<QString>& name);
-    QString ensuredAttachmentsDir() const;
-    QString ensuredLogosDir() const;
+
+    // Moving the data file between folders is part of how it is saved.
+    friend class SyncFolderService;
 
     Options m_options;
     StoreLocations m_locations;
     std::unique_ptr<UserDefaults> m_defaults;
-    std::shared_ptr<SecretStore> m_secrets;
     std::shared_ptr<DocumentFile> m_file;
     std::unique_ptr<QThreadPool> m_pool;
     std::unique_ptr<InstanceLock> m_instance;
     QuitWatcher* m_quitWatcher = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
     QTimer m_saveTimer;
 
     AppData m_data;
@@ -392,7 +275,7 @@ private:
     DocumentChange m_lastChange;
     int m_batchDepth = 0;
     bool m_loading = false;
-    std::optional<bool> m_txInOrder; // none: not known for the list as it is
+    mutable std::optional<bool> m_txInOrder; // none: not known for the list as it is
     quint64 m_announcedRevision = 0;
     quint64 m_revision = 0;
     quint64 m_requestedRevision = 0;  // revision of the newest snapshot handed to a save
@@ -400,8 +283,6 @@ private:
     int m_savesInFlight = 0;
     bool m_saveAfterSync = false; // a save asked for while a sync-folder operation ran
     bool m_lastSaveFailed = false;
-    bool m_scrubSecrets = false; // a file held keys: the next save keeps them out of .bak and copies
-    SecretMap m_persistedSecrets;
 
     QList<Transaction> m_lastDeleted;
     std::optional<QString> m_lastError;
@@ -416,6 +297,17 @@ private:
     bool m_pricesBusy = false;
     bool m_googleBusy = false;
     bool m_syncBusy = false;
+
+    // Made last and destroyed first: their requests may still call back into the state above.
+    std::unique_ptr<SecretsService> m_secretsService;
+    std::unique_ptr<SyncFolderService> m_syncFolder;
+    std::unique_ptr<RatesService> m_rates;
+    std::unique_ptr<PricesService> m_prices;
+    std::unique_ptr<LogoService> m_logos;
+    std::unique_ptr<StoredFiles> m_files;
+    std::unique_ptr<AIOperations> m_ai;
+    std::unique_ptr<CategoryRules> m_rules;
+    std::unique_ptr<RecurringPoster> m_recurring;
 };
 
 } // namespace kv

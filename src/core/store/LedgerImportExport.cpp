@@ -7,6 +7,7 @@
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "core/store/FileOps.h"
 
 #include <QFileInfo>

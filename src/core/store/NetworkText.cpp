@@ -1,29 +1,19 @@
 #include "core/store/NetworkText.h"
 
+#include "core/ai/AIError.h"
+
+#include <QNetworkAccessManager>
+
 namespace kv::network {
 
-QString describeError(QNetworkReply::NetworkError error)
+Error replyError(const QNetworkReply* reply)
 {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("Could not connect to the server.");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("A server with the specified hostname could not be found.");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request timed out.");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A secure connection to the server could not be made.");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The network connection was lost.");
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return QStringLiteral("The Internet connection appears to be offline.");
-    case QNetworkReply::ProtocolUnknownError:
-        return QStringLiteral("unsupported URL");
-    default:
-        return QStringLiteral("The network request failed.");
-    }
+    return NetworkError::fromReplyError(reply->error());
+}
+
+Error unusableAddress()
+{
+    return NetworkError::fromReplyError(QNetworkReply::ProtocolUnknownError);
 }
 
 bool gotHttpReply(const QNetworkReply* reply)
@@ -44,6 +34,15 @@ bool transportFailed(const QNetworkReply* reply)
 int httpStatus(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QNetworkAccessManager* LazyManager::get()
+{
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(m_owner);
+        m_manager->setTransferTimeout(m_timeoutMs);
+    }
+    return m_manager;
 }
 
 } // namespace kv::network

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "core/model/Result.h"
+
 #include <QNetworkReply>
 #include <QString>
 
+class QNetworkAccessManager;
+
 namespace kv::network {
 
-// The description of a transport failure, without the address (error texts never show a URL).
-QString describeError(QNetworkReply::NetworkError error);
+// A transport failure as an error value, worded by the one table the AI requests use too
+// (NetworkError::fromReplyError): no address, no key.
+Error replyError(const QNetworkReply* reply);
+// An outside service whose address (from its QUORB_URL_* variable) does not form a request.
+Error unusableAddress();
 
 // True when the reply carries an HTTP status: the server answered, whatever the status says.
 bool gotHttpReply(const QNetworkReply* reply);
@@ -17,5 +24,23 @@ bool transportFailed(const QNetworkReply* reply);
 
 // The reply's HTTP status, or 0 when there was none.
 int httpStatus(const QNetworkReply* reply);
+
+// A service's own network manager, made on first use (most runs never fetch): a child of `owner`
+// whose transfers end after `timeoutMs` without a byte.
+class LazyManager
+{
+public:
+    LazyManager(QObject* owner, int timeoutMs)
+        : m_owner(owner)
+        , m_timeoutMs(timeoutMs)
+    {
+    }
+    QNetworkAccessManager* get();
+
+private:
+    QObject* m_owner;
+    int m_timeoutMs;
+    QNetworkAccessManager* m_manager = nullptr;
+};
 
 } // namespace kv::network

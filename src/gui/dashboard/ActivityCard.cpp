@@ -2,6 +2,7 @@
 
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "core/store/LogoService.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CategoryBadge.h"
 #include "gui/widgets/Divider.h"
@@ -38,7 +39,8 @@ QWidget* pictureFor(AppStore& store, const Transaction& tx, RowPicture kind, QWi
 
 TransactionRowCompact::TransactionRowCompact(AppStore& store, const Transaction& tx, QWidget* parent)
     : QWidget(parent)
-    , m_picture(DashboardFigures::rowPicture(tx, tx.image.isEmpty() && store.hasLogo(LogoTarget::merchant(tx.payee))))
+    , m_picture(
+          DashboardFigures::rowPicture(tx, tx.image.isEmpty() && store.logos().has(LogoTarget::merchant(tx.payee))))
     , m_amount(DashboardFigures::signedAmount(tx))
 {
     setObjectName(QStringLiteral("compactRow"));

@@ -2,6 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/store/AppStore.h"
+#include "core/store/PricesService.h"
 #include "gui/investments/HoldingCard.h"
 #include "gui/investments/HoldingEditorSheet.h"
 #include "gui/shell/Pages.h"
@@ -176,7 +177,7 @@ void InvestmentsPage::updatePrices()
         return;
     // The store owns the request and its busy flag, and the update lands even when the page is gone
     // meanwhile (the section changed); the page follows it through the store's signals.
-    m_store.refreshHoldingPrices();
+    m_store.prices().refresh(nullptr, {});
 }
 
 HoldingEditorSheet* InvestmentsPage::openAddHolding()

@@ -1,6 +1,8 @@
 #include "gui/planning/PlanningEditor.h"
 
+#include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -137,16 +139,16 @@ void DescriptionSection::setName(const QString& name)
 void DescriptionSection::generate(const QString& subject, const QString& extra)
 {
     // The answer goes to this section only while it exists: a closed editor drops it.
-    m_store.generateDescription(m_name, subject, extra, this, [this](std::optional<QString> text) {
+    m_store.ai().generateDescription(m_name, subject, extra, this, [this](Result<QString> text) {
         if (text)
-            setText(*text);
+            setText(text.value());
     });
 }
 
 void DescriptionSection::refresh()
 {
     const bool busy = m_store.aiDescribeBusy();
-    const bool anyKey = m_store.anyAIKey();
+    const bool anyKey = m_store.secrets().anyAIKey();
     m_generate->setBusy(busy);
     m_generate->setEnabled(!busy && !m_name.isEmpty() && anyKey);
     m_hint->setVisible(!anyKey);

@@ -2,6 +2,7 @@
 #include "core/model/TextTrim.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/RatesService.h"
 #include "core/store/StoreText.h"
 #include "gui/shell/OnboardingMark.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -17,8 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -443,25 +442,12 @@ void OnboardingView::fetchRates()
 {
     const QString base = m_currency;
     m_store.edit([&base](AppData& d) { d.settings.baseCurrency = base; });
-    m_store.ensureBaseRate();
+    m_store.rates().ensureBaseRate();
     setFetchingRates(true);
 
-    // The store reports the outcome itself (new rates, or lastError); the spinner only needs to
-    // know when this request has ended, so it follows the reply the call has just started.
-    QNetworkAccessManager* network = m_store.network();
-    const auto before = network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    m_store.fetchFXRates();
-    QNetworkReply* started = nullptr;
-    for (QNetworkReply* reply : network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
-        if (!before.contains(reply))
-            started = reply;
-    }
-    if (!started || started->isFinished()) {
-        setFetchingRates(false);
-        return;
-    }
-    // Connected after the store's own handler, so the rates are in when the spinner stops.
-    connect(started, &QNetworkReply::finished, this, [this] { setFetchingRates(false); });
+    // The store reports the outcome itself (new rates, or lastError) before this runs; the spinner
+    // only needs to know that the request has ended.
+    m_store.rates().fetch(this, [this](const Status&) { setFetchingRates(false); });
 }
 
 void OnboardingView::setFetchingRates(bool fetching)
@@ -512,7 +498,7 @@ void OnboardingView::finish()
         if (!key.isEmpty())
             d.settings.apiKey = key;
     });
-    m_store.ensureBaseRate();
+    m_store.rates().ensureBaseRate();
     setOnboarded(m_store, true);
     emit finished();
     fadeOut();

@@ -1,6 +1,7 @@
 #include "gui/transactions/BulkBar.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -73,7 +74,7 @@ void BulkBar::refreshCategories()
 {
     // Only expense categories are offered. Most changes of the document keep them: the picker is
     // then left alone.
-    const QStringList names = m_store.expenseCategories();
+    const QStringList names = m_store.rules().expenseCategories();
     if (m_category->count() > 0 && names == m_names)
         return;
     m_names = names;

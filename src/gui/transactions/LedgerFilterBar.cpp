@@ -1,5 +1,6 @@
 #include "gui/transactions/LedgerFilterBar.h"
 
+#include "core/finance/Balances.h"
 #include "core/finance/Money.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Chip.h"
@@ -166,7 +167,7 @@ LedgerFilter LedgerFilterBar::editedFilter(const LedgerFilter& base) const
 
 void LedgerFilterBar::refreshPickers(const QStringList& categories, const QStringList& tags, const LedgerFilter& filter)
 {
-    const QList<Account> accounts = m_store.activeAccounts();
+    const QList<Account> accounts = Balances::activeAccounts(m_store.data());
     QList<QPair<QString, QUuid>> wallets;
     wallets.reserve(accounts.size());
     for (const Account& account : accounts)

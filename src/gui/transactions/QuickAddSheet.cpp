@@ -5,8 +5,11 @@
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
+#include "core/store/SecretsService.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MicButton.h"
 #include "gui/widgets/Theme.h"
@@ -183,9 +186,9 @@ void QuickAddSheet::parse()
     const QString sentence = m_text->text();
     const AppData& data = m_store.data();
     const QString model = data.settings.defaultModel;
-    const AIService::Keys keys = m_store.aiKeys();
-    const QStringList expense = m_store.expenseCategories();
-    const QStringList income = m_store.incomeCategories();
+    const AIService::Keys keys = m_store.secrets().aiKeys();
+    const QStringList expense = m_store.rules().expenseCategories();
+    const QStringList income = m_store.rules().incomeCategories();
     const QString baseCurrency = data.settings.baseCurrency;
 
     auto* request = new QObject(this);

@@ -1,10 +1,12 @@
 #include "gui/transactions/TransactionEditor.h"
 #include "core/model/TextTrim.h"
 
+#include "core/finance/Balances.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContactField.h"
@@ -189,7 +191,7 @@ QWidget* TransactionEditor::buildForm()
     m_wallet = new QComboBox(form);
     m_wallet->setObjectName(QStringLiteral("walletPicker"));
     m_wallet->addItem(QStringLiteral("None"), QString());
-    for (const Account& account : m_store.activeAccounts())
+    for (const Account& account : Balances::activeAccounts(m_store.data()))
         m_wallet->addItem(account.name, account.id.toString());
     connect(m_wallet, &QComboBox::activated, this, [this](int index) {
         const QString id = m_wallet->itemData(index).toString();
@@ -279,7 +281,7 @@ bool TransactionEditor::splitCaptionIsWarning() const
 
 QStringList TransactionEditor::categories() const
 {
-    return m_tx.type == TxType::Expense ? m_store.expenseCategories() : m_store.incomeCategories();
+    return m_tx.type == TxType::Expense ? m_store.rules().expenseCategories() : m_store.rules().incomeCategories();
 }
 
 QStringList TransactionEditor::subcats() const
@@ -364,7 +366,7 @@ void TransactionEditor::autoRule()
 {
     if (!m_isNew || m_tx.type != TxType::Expense)
         return;
-    const std::optional<RuleMatch> match = m_store.applyRules(m_tx.payee, m_tx.note);
+    const std::optional<RuleMatch> match = m_store.rules().applyRules(m_tx.payee, m_tx.note);
     if (!match)
         return;
     const QString before = m_tx.category;

@@ -4,6 +4,7 @@
 
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/ContactField.h"
@@ -157,7 +158,7 @@ void TransactionEditor::setSplitAmount(const QUuid& id, double amount)
 void TransactionEditor::addSplit()
 {
     const double remainder = std::max(0.0, m_tx.amount - splitTotal());
-    const QStringList expense = m_store.expenseCategories();
+    const QStringList expense = m_store.rules().expenseCategories();
     Split split;
     split.id = QUuid::createUuid();
     split.category = expense.isEmpty() ? QStringLiteral("Other") : expense.first();
@@ -181,7 +182,7 @@ void TransactionEditor::refreshSplitRows()
     if (ids != m_shownSplitIds) {
         clearLayout(m_splitRows);
         m_shownSplitIds = ids;
-        const QStringList expense = m_store.expenseCategories();
+        const QStringList expense = m_store.rules().expenseCategories();
         for (const Split& split : m_tx.splits) {
             const QUuid id = split.id;
             auto* row = new QWidget(m_splitSection);

@@ -1,10 +1,13 @@
 #include "gui/transactions/TransactionRow.h"
 
+#include "core/finance/Balances.h"
 #include "core/finance/LedgerText.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/LogoService.h"
+#include "core/store/StoredFiles.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/widgets/Accessibility.h"
@@ -42,10 +45,10 @@ TransactionRowContent TransactionRowContent::make(const AppStore& store, const T
     c.category = tx.category;
     if (!tx.image.isEmpty()) {
         c.leading = Leading::Image;
-        c.imagePath = store.attachmentURL(tx.image).value_or(QString());
+        c.imagePath = store.files().attachmentPath(tx.image).value_or(QString());
     } else if (tx.type == TxType::Transfer) {
         c.leading = Leading::Transfer;
-    } else if (const auto logo = store.logoURL(LogoTarget::merchant(tx.payee))) {
+    } else if (const auto logo = store.logos().url(LogoTarget::merchant(tx.payee))) {
         c.leading = Leading::Logo;
         c.imagePath = *logo;
     }
@@ -56,13 +59,13 @@ TransactionRowContent TransactionRowContent::make(const AppStore& store, const T
 
     if (tx.type == TxType::Transfer) {
         // A wallet that is not found (no id, or an unknown one) shows as "?".
-        const auto from = store.account(tx.accountID);
-        const auto to = store.account(tx.transferAccountID);
+        const auto from = Balances::account(store.data(), tx.accountID);
+        const auto to = Balances::account(store.data(), tx.transferAccountID);
         const QString unknown = QStringLiteral("?");
         c.transferText = (from ? from->name : unknown) + QStringLiteral(" \u2192 ") + (to ? to->name : unknown);
     } else {
         c.payeeText = tx.payee;
-        if (const auto account = store.account(tx.accountID))
+        if (const auto account = Balances::account(store.data(), tx.accountID))
             c.walletText = QStringLiteral("\u00B7 ") + account->name;
     }
     for (int i = 0; i < tx.tags.size() && i < kMaxTagChips; ++i)

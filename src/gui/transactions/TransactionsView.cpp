@@ -1,6 +1,7 @@
 #include "gui/transactions/TransactionsView.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerFilterBar.h"
 #include "gui/transactions/LedgerListView.h"
@@ -276,9 +277,9 @@ void TransactionsView::refreshPickers(bool followChange)
 
 void TransactionsView::refreshActions()
 {
-    m_quickAdd->setEnabled(m_store.anyAIKey());
+    m_quickAdd->setEnabled(m_store.secrets().anyAIKey());
     const bool busy = m_store.categorizingBusy();
-    m_aiCategorize->setEnabled(!busy && m_store.anyAIKey());
+    m_aiCategorize->setEnabled(!busy && m_store.secrets().anyAIKey());
     m_aiCategorize->setBusy(busy);
 }
 

@@ -3,8 +3,10 @@
 #include "gui/transactions/TransactionsView.h"
 
 #include "core/model/Clock.h"
+#include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
 #include "core/store/LedgerImportExport.h"
+#include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
@@ -194,17 +196,20 @@ void TransactionsView::importXLSX()
 void TransactionsView::ingest(const QList<Transaction>& transactions, const QString& source)
 {
     const ledgerio::IngestOutcome outcome = ledgerio::ingest(m_store, transactions);
-    setImportSummary(ledgerio::summary(outcome, source, m_store.anyAIKey()));
+    setImportSummary(ledgerio::summary(outcome, source, m_store.secrets().anyAIKey()));
 }
 
 void TransactionsView::aiCategorize()
 {
-    if (m_store.categorizingBusy() || !m_store.anyAIKey())
+    if (m_store.categorizingBusy() || !m_store.secrets().anyAIKey())
         return;
     const std::optional<QSet<QUuid>> ids =
         m_selection->isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection->ids());
     // A page closed before the answer drops the report; the store still applies the categories.
-    m_store.autoCategorize(ids, this, [this](int count) { setImportSummary(ledgerio::categorizedText(count)); });
+    m_store.ai().autoCategorize(ids, this, [this](const Result<int>& count) {
+        // A failure is reported by the store (lastError); the summary then says none changed.
+        setImportSummary(ledgerio::categorizedText(count ? count.value() : 0));
+    });
 }
 
 // ---------------------------------------------------------------- the alert

@@ -2,6 +2,7 @@
 #include "gui/widgets/FormRow.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/StoredFiles.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/StoredImage.h"
@@ -68,7 +69,7 @@ void ImagePickerRow::pick()
     const auto chosen = FilePanels::open(allowedExtensions());
     if (!chosen)
         return;
-    if (const auto stored = m_store.storeImageFile(*chosen))
+    if (const auto stored = m_store.files().storeImageFile(*chosen))
         setFilename(*stored);
 }
 

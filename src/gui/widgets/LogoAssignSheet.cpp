@@ -1,6 +1,7 @@
 #include "gui/widgets/LogoAssignSheet.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/LogoService.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
@@ -102,7 +103,7 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     claimReturn(m_domain, [this] { fetch(); });
     connect(m_fetch, &QPushButton::clicked, this, &LogoAssignSheet::fetch);
     connect(m_choose, &QPushButton::clicked, this, &LogoAssignSheet::chooseImage);
-    connect(m_remove, &QPushButton::clicked, this, [this] { m_store.removeLogo(m_target); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { m_store.logos().remove(m_target); });
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
     connect(m_domain, &QLineEdit::textChanged, this, &LogoAssignSheet::refresh);
     connect(&store, &AppStore::dataChanged, this, &LogoAssignSheet::refresh);
@@ -130,13 +131,13 @@ void LogoAssignSheet::fetch()
 {
     // The store normalises the text and ignores one that leaves no domain. The fetch is the store's:
     // it completes and stores its logo even if the sheet is closed meanwhile.
-    m_store.fetchLogo(m_domain->text(), m_target);
+    m_store.logos().fetch(m_domain->text(), m_target, this, {});
 }
 
 void LogoAssignSheet::chooseImage()
 {
     if (const auto path = FilePanels::open(allowedExtensions()))
-        m_store.setLogoFile(*path, m_target);
+        m_store.logos().setFile(*path, m_target);
 }
 
 void LogoAssignSheet::refresh()
@@ -144,7 +145,7 @@ void LogoAssignSheet::refresh()
     const bool busy = m_store.logoFetchBusy();
     m_fetch->setBusy(busy);
     m_fetch->setEnabled(!busy && !m_domain->text().trimmed().isEmpty());
-    m_remove->setVisible(m_store.hasLogo(m_target));
+    m_remove->setVisible(m_store.logos().has(m_target));
     m_preview->update();
 }
 

@@ -1,6 +1,8 @@
 #include "gui/widgets/MerchantLogo.h"
 
+#include "core/finance/Balances.h"
 #include "core/store/AppStore.h"
+#include "core/store/LogoService.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Painting.h"
@@ -16,7 +18,7 @@ namespace {
 
 QImage loadLogo(const AppStore& store, const LogoTarget& target, const QSize& box)
 {
-    const auto path = store.logoURL(target);
+    const auto path = store.logos().url(target);
     return path ? thumbnails::load(*path, box) : QImage();
 }
 
@@ -51,7 +53,7 @@ void MerchantLogo::nameAfterTarget()
     if (m_target.isMerchant()) {
         setAccessibleName(m_target.merchantName().trimmed());
     } else {
-        const auto account = m_store.account(m_target.accountId());
+        const auto account = Balances::account(m_store.data(), m_target.accountId());
         setAccessibleName(account ? account->name : QString());
     }
 }

@@ -1,6 +1,7 @@
 #include "gui/widgets/StoredImage.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/StoredFiles.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Painting.h"
@@ -19,7 +20,7 @@ constexpr int kLargestDrawn = 2048;
 QImage load(const AppStore& store, const QString& filename, const QSize& box)
 {
     // An unreadable or missing file loads as a null image and draws the placeholder.
-    const auto path = store.attachmentURL(filename);
+    const auto path = store.files().attachmentPath(filename);
     return path ? thumbnails::load(*path, box) : QImage();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/notify/Notifier.h"
 
 #include "core/finance/Anomalies.h"
+#include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
@@ -47,7 +48,7 @@ QList<Notification> Notifier::dueNotifications(const AppStore& store, const QDat
         if (!rule.enabled || !withinDays(rule.nextDate, now, kRecurringWindowDays))
             continue;
         out.append({QStringLiteral("Upcoming: ") + rule.name,
-                    toString(rule.type) + QLatin1Char(' ') + AppStore::format(rule.amount, symbol) +
+                    toString(rule.type) + QLatin1Char(' ') + money::format(rule.amount, symbol) +
                         QStringLiteral(" due ") + shortDate(rule.nextDate),
                     newId()});
     }
@@ -56,13 +57,13 @@ QList<Notification> Notifier::dueNotifications(const AppStore& store, const QDat
         if (debt.settled || !debt.dueDate || !withinDays(*debt.dueDate, now, kDebtWindowDays))
             continue;
         const QString who = debt.title.isEmpty() ? debt.counterparty : debt.title;
-        const double remaining = debt.remaining() * store.rate(debt.currency);
+        const double remaining = debt.remaining() * money::rate(data, debt.currency);
         out.append({QStringLiteral("Debt due soon: ") + who,
-                    AppStore::format(remaining, symbol) + QStringLiteral(" remaining, due ") + shortDate(*debt.dueDate),
+                    money::format(remaining, symbol) + QStringLiteral(" remaining, due ") + shortDate(*debt.dueDate),
                     newId()});
     }
 
-    const QList<Anomaly> anomalies = store.anomalies();
+    const QList<Anomaly> anomalies = Anomalies::anomalies(data, Clock::now());
     for (qsizetype i = 0; i < anomalies.size() && i < kMaxAnomalies; ++i)
         out.append({QStringLiteral("Heads up"), anomalies[i].text, newId()});
     return out;

@@ -1,9 +1,11 @@
 // autoCategorize, generateDescription and the automatic monthly report against a fake Anthropic
 // service on 127.0.0.1.
+#include "core/store/AIOperations.h"
 #include "StoreTestSupport.h"
 
 #include "FakeHttpServer.h"
 
+#include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
 
 #include <QJsonArray>
@@ -58,7 +60,7 @@ protected:
     int categorize(AppStore& store, const std::optional<QSet<QUuid>>& ids)
     {
         int count = -1;
-        store.autoCategorize(ids, nullptr, [&](int n) { count = n; });
+        store.ai().autoCategorize(ids, nullptr, [&](Result<int> n) { count = n ? n.value() : 0; });
         EXPECT_TRUE(waitUntil([&] { return count >= 0; }));
         EXPECT_FALSE(store.categorizingBusy());
         return count;
@@ -66,7 +68,9 @@ protected:
     std::optional<QString> describe(AppStore& store, const QString& name, const QString& subject, const QString& extra)
     {
         std::optional<std::optional<QString>> got;
-        store.generateDescription(name, subject, extra, nullptr, [&](std::optional<QString> t) { got = t; });
+        store.ai().generateDescription(name, subject, extra, nullptr, [&](Result<QString> t) {
+            got = t ? std::optional<QString>(t.value()) : std::nullopt;
+        });
         EXPECT_TRUE(waitUntil([&] { return got.has_value(); }));
         EXPECT_FALSE(store.aiDescribeBusy());
         return got.value_or(std::nullopt);
@@ -197,7 +201,7 @@ TEST_F(MonthlyReport, FirstStartOfTheMonthAsksOnceAndSavesTheReport)
             QStringLiteral("Write my automatic monthly financial report for November 2026. Cover where "
                            "money went, wins, concerns, budget performance, and 3 actions for this "
                            "month. Markdown, short sections.\n\n");
-        EXPECT_EQ(prompt, head + store->financialContext());
+        EXPECT_EQ(prompt, head + Snapshot::financialContext(store->data(), Clock::now()));
         EXPECT_EQ(system, QStringLiteral("You are a sharp personal-finance analyst writing a concise monthly report "
                                          "from real data."));
         EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body).object().value("max_tokens").toInt(), 2500);

@@ -1,4 +1,8 @@
 #include "StoreTestSupport.h"
+#include "core/store/RatesService.h"
+#include "core/store/RecurringPoster.h"
+#include "core/store/SecretsService.h"
+#include "core/store/SyncFolderService.h"
 
 #include "core/store/DocumentFile.h"
 
@@ -98,7 +102,7 @@ TEST_F(ChangeSets, EachOperationAnnouncesOnceWhatItTouched)
          },
          {tx, true, 2, 0, 0}},
         {"base rate",
-         [](AppStore& s, const QList<QUuid>&) { s.ensureBaseRate(); },
+         [](AppStore& s, const QList<QUuid>&) { s.rates().ensureBaseRate(); },
          {DocumentChange::FxRates, false, 0, 0, 0}},
         {"scoped edit",
          [](AppStore& s, const QList<QUuid>&) {
@@ -181,7 +185,7 @@ TEST_F(ChangeSets, RecurringPostingsAreNamedById)
     store->edit(DocumentChange::Recurring, [&](AppData& d) { d.recurring = {rule}; });
     changes.clear();
     const qsizetype before = store->data().transactions.size();
-    const int posted = store->processRecurring();
+    const int posted = store->recurring().processRecurring();
     ASSERT_GE(posted, 1);
     ASSERT_EQ(changes.size(), 1);
     const DocumentChange& change = changes.at(0);
@@ -334,7 +338,7 @@ TEST_F(ChangeSets, TheDocumentsListIsNotSharedWithTheSaveQueueAfterASave)
     EXPECT_TRUE(store->data().transactions.isDetached());
 
     // Reread from disk.
-    store->reloadFromDisk();
+    store->syncFolder().reloadFromDisk();
     ASSERT_TRUE(settle(*store));
     EXPECT_TRUE(waitUntil([&] { return store->data().transactions.isDetached(); }));
 }
@@ -450,7 +454,7 @@ TEST_F(ChangeSets, ABackgroundLoadReadsTheKeysOffTheGuiThread)
                      [&] { keyAtFinish = loading.data().settings.apiKey == QStringLiteral("sk-test"); });
     ASSERT_TRUE(waitUntil([&] { return !loading.isLoading(); }));
     EXPECT_TRUE(keyAtFinish);
-    EXPECT_TRUE(loading.anyAIKey());
+    EXPECT_TRUE(loading.secrets().anyAIKey());
     ASSERT_NE(slow->readOn.loadAcquire(), nullptr);
     EXPECT_NE(slow->readOn.loadAcquire(), QThread::currentThread());
     ASSERT_EQ(loading.data().transactions.size(), 1);

@@ -1,5 +1,6 @@
 // Crypto holdings priced through a fake CoinGecko on 127.0.0.1.
 #include "StoreTestSupport.h"
+#include "core/store/PricesService.h"
 
 #include "FakeHttpServer.h"
 
@@ -38,7 +39,7 @@ protected:
     void refresh()
     {
         bool ended = false;
-        store->refreshHoldingPrices(nullptr, [&] { ended = true; });
+        store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
         ASSERT_TRUE(waitUntil([&] { return ended; }));
         EXPECT_FALSE(store->pricesBusy());
     }
@@ -104,7 +105,7 @@ TEST_F(Prices, PricesKeepTheCurrencyTheyWereAskedIn)
     setHoldings({coin(QStringLiteral("bitcoin"), QStringLiteral("EUR"))}, QStringLiteral("EUR"));
     server.reply(200, R"({"bitcoin":{"eur":50000}})");
     bool ended = false;
-    store->refreshHoldingPrices(nullptr, [&] { ended = true; });
+    store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
     // The base currency changes while the request is under way: the EUR price stays labelled EUR.
     store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("GHS"); });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
@@ -139,7 +140,7 @@ TEST_F(Prices, AHoldingDeletedWhileWaitingIsSkipped)
     setHoldings({a, b});
     server.reply(200, R"({"bitcoin":{"usd":10},"ethereum":{"usd":20}})");
     bool ended = false;
-    store->refreshHoldingPrices(nullptr, [&] { ended = true; });
+    store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
     EXPECT_TRUE(store->pricesBusy());
     store->edit([](AppData& d) { d.holdings.removeFirst(); });
     ASSERT_TRUE(waitUntil([&] { return ended; }));

@@ -1,4 +1,6 @@
 #include "StoreTestSupport.h"
+#include "core/store/RatesService.h"
+#include "core/store/SecretsService.h"
 
 #include <QLocale>
 
@@ -100,11 +102,11 @@ TEST_F(Edits, RatesAndMoneyText)
         d.fxRates.insert(QStringLiteral("EUR"), 0);
         d.fxRates.insert(QStringLiteral("usd"), 2);
     });
-    EXPECT_EQ(store->rate(QStringLiteral("USD")), 1);
-    EXPECT_EQ(store->rate(QStringLiteral("EUR")), 0);
-    EXPECT_EQ(store->rate(QStringLiteral("usd")), 2);
-    EXPECT_EQ(store->rate(QStringLiteral("XYZ")), 1);
-    store->ensureBaseRate();
+    EXPECT_EQ(store->rates().rate(QStringLiteral("USD")), 1);
+    EXPECT_EQ(store->rates().rate(QStringLiteral("EUR")), 0);
+    EXPECT_EQ(store->rates().rate(QStringLiteral("usd")), 2);
+    EXPECT_EQ(store->rates().rate(QStringLiteral("XYZ")), 1);
+    store->rates().ensureBaseRate();
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("USD")), 1);
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -113,8 +115,8 @@ TEST_F(Edits, RatesAndMoneyText)
         {0.125, "$0.12"}, {0.375, "$0.38"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(AppStore::format(value, QStringLiteral("$")), QString::fromUtf8(text)) << value;
-    EXPECT_EQ(AppStore::format(12, QStringLiteral("XTS ")), QStringLiteral("XTS 12.00"));
+        EXPECT_EQ(money::format(value, QStringLiteral("$")), QString::fromUtf8(text)) << value;
+    EXPECT_EQ(money::format(12, QStringLiteral("XTS ")), QStringLiteral("XTS 12.00"));
     QLocale::setDefault(QLocale::c());
 }
 
@@ -138,14 +140,14 @@ TEST_F(Edits, AIKeysAndModelChoice)
             d.settings.googleKey = c.google;
             d.settings.defaultModel = c.model;
         });
-        EXPECT_EQ(store->anyAIKey(), !(c.anthropic + c.openai + c.google).isEmpty());
-        store->ensureUsableModel();
+        EXPECT_EQ(store->secrets().anyAIKey(), !(c.anthropic + c.openai + c.google).isEmpty());
+        store->secrets().ensureUsableModel();
         EXPECT_EQ(store->data().settings.defaultModel, c.expected);
-        const auto keys = store->aiKeys();
+        const auto keys = store->secrets().aiKeys();
         EXPECT_EQ(keys.anthropic, c.anthropic);
         EXPECT_EQ(keys.openai, c.openai);
         EXPECT_EQ(keys.google, c.google);
-        EXPECT_EQ(store->hasKey(QStringLiteral("gemini-2.0-flash")), !c.google.isEmpty());
+        EXPECT_EQ(store->secrets().hasKey(QStringLiteral("gemini-2.0-flash")), !c.google.isEmpty());
     }
 }
 

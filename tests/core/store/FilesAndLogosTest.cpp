@@ -1,6 +1,8 @@
 // Attachments, pictures and logos: exact file names, the decision tables of the image and logo
 // downloads against a fake server on 127.0.0.1, busy flags and the bare-name rule.
 #include "StoreTestSupport.h"
+#include "core/store/LogoService.h"
+#include "core/store/StoredFiles.h"
 
 #include "FakeHttpServer.h"
 
@@ -40,7 +42,9 @@ protected:
     std::optional<QString> fetch(const QString& text)
     {
         std::optional<std::optional<QString>> got;
-        store->fetchImage(text, nullptr, [&](std::optional<QString> name) { got = name; });
+        store->files().fetchImage(text, nullptr, [&](Result<QString> name) {
+            got = name ? std::optional<QString>(name.value()) : std::nullopt;
+        });
         EXPECT_TRUE(waitUntil([&] { return got.has_value() && !store->imageFetchBusy(); }));
         return got.value_or(std::nullopt);
     }
@@ -48,10 +52,10 @@ protected:
 
 TEST_F(Files, AttachmentLocationsAreBareNamesInTheAttachmentsFolder)
 {
-    EXPECT_EQ(store->attachmentURL(QStringLiteral("missing.png")), attachment(QStringLiteral("missing.png")))
+    EXPECT_EQ(store->files().attachmentPath(QStringLiteral("missing.png")), attachment(QStringLiteral("missing.png")))
         << "existence is not checked";
     for (const char* name : {"", ".", "..", "../data.json", "/etc/passwd", "sub/a.png", "a\\b.png"})
-        EXPECT_FALSE(store->attachmentURL(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(store->files().attachmentPath(QString::fromUtf8(name))) << name;
 }
 
 TEST_F(Files, AttachmentsAreNamedByTransactionAndExtension)
@@ -59,16 +63,16 @@ TEST_F(Files, AttachmentsAreNamedByTransactionAndExtension)
     const QUuid id = QUuid::fromString(QStringLiteral("{0b8f5c1e-1d2a-4b7e-9a3c-5d6e7f8a9b0c}"));
     const QString upper = QStringLiteral("0B8F5C1E-1D2A-4B7E-9A3C-5D6E7F8A9B0C");
 
-    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("receipt.PDF"), "one"), id), upper + ".PDF");
-    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("again.PDF"), "two"), id), upper + ".PDF");
+    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("receipt.PDF"), "one"), id), upper + ".PDF");
+    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("again.PDF"), "two"), id), upper + ".PDF");
     EXPECT_EQ(readFile(attachment(upper + ".PDF")), QByteArray("two")) << "same extension replaces";
-    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("scan.jpg")), id), upper + ".jpg");
+    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("scan.jpg")), id), upper + ".jpg");
     EXPECT_TRUE(QFileInfo::exists(attachment(upper + ".PDF"))) << "another extension keeps the first";
-    EXPECT_EQ(store->storeAttachment(source(QStringLiteral("noext")), id), upper + ".dat");
+    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("noext")), id), upper + ".dat");
     EXPECT_EQ(modeOf(attachment(upper + ".dat")), 0600);
     EXPECT_EQ(modeOf(dataDir() + QStringLiteral("/attachments")), 0700);
 
-    EXPECT_FALSE(store->storeAttachment(tmp.filePath(QStringLiteral("gone.pdf")), id));
+    EXPECT_FALSE(store->files().storeAttachment(tmp.filePath(QStringLiteral("gone.pdf")), id));
     ASSERT_TRUE(store->lastError());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not attach file: ")))
         << store->lastError()->toStdString();
@@ -78,22 +82,22 @@ TEST_F(Files, PicturesGetNewNames)
 {
     const QRegularExpression pattern(
         QStringLiteral("^img-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(png|JPG|webp)$"));
-    const auto a = store->storeImageFile(source(QStringLiteral("photo")));
-    const auto b = store->storeImageFile(source(QStringLiteral("photo.JPG")));
-    const auto c = store->storeImageData(QByteArray(300, 'x'), QStringLiteral("webp"));
+    const auto a = store->files().storeImageFile(source(QStringLiteral("photo")));
+    const auto b = store->files().storeImageFile(source(QStringLiteral("photo.JPG")));
+    const auto c = store->files().storeImageData(QByteArray(300, 'x'), QStringLiteral("webp"));
     for (const auto& name : {a, b, c}) {
         ASSERT_TRUE(name);
         EXPECT_TRUE(pattern.match(*name).hasMatch()) << name->toStdString();
         EXPECT_TRUE(QFileInfo::exists(attachment(*name)));
     }
     EXPECT_TRUE(a->endsWith(QStringLiteral(".png")));
-    EXPECT_NE(*a, *store->storeImageFile(source(QStringLiteral("photo"))));
+    EXPECT_NE(*a, *store->files().storeImageFile(source(QStringLiteral("photo"))));
 
-    EXPECT_FALSE(store->storeImageFile(tmp.filePath(QStringLiteral("nothing.png"))));
+    EXPECT_FALSE(store->files().storeImageFile(tmp.filePath(QStringLiteral("nothing.png"))));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    EXPECT_FALSE(store->storeImageData("png bytes", QStringLiteral("png")));
+    EXPECT_FALSE(store->files().storeImageData("png bytes", QStringLiteral("png")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
 }
 
@@ -194,7 +198,7 @@ protected:
     void fetchLogo(const QString& domain, const LogoTarget& target)
     {
         bool ended = false;
-        store->fetchLogo(domain, target, nullptr, [&] { ended = true; });
+        store->logos().fetch(domain, target, nullptr, [&](const Status&) { ended = true; });
         EXPECT_TRUE(waitUntil([&] { return ended; }));
     }
 };
@@ -211,7 +215,7 @@ TEST_F(Logos, DomainsAreReducedToTheBareHost)
         {"https:///", ""},
     };
     for (const auto& [typed, expected] : cases)
-        EXPECT_EQ(AppStore::normalizedLogoDomain(QString::fromUtf8(typed)), QString::fromUtf8(expected)) << typed;
+        EXPECT_EQ(LogoService::normalizedDomain(QString::fromUtf8(typed)), QString::fromUtf8(expected)) << typed;
 }
 
 TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
@@ -226,7 +230,7 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
 
     const QString name = store->data().settings.merchantLogos.value(QStringLiteral("corner shop"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-m\\.png$")).match(name).hasMatch()) << name.toStdString();
-    EXPECT_EQ(store->logoURL(LogoTarget::merchant(QStringLiteral("CORNER SHOP"))), logo(name));
+    EXPECT_EQ(store->logos().url(LogoTarget::merchant(QStringLiteral("CORNER SHOP"))), logo(name));
     EXPECT_EQ(modeOf(logo(name)), 0600);
 
     // Exactly 100 bytes is no logo; the message names the domain with ".com" added.
@@ -234,7 +238,7 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
     fetchLogo(QStringLiteral("Acme"), LogoTarget::merchant(QStringLiteral("Acme")));
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
     EXPECT_EQ(store->lastError(), QStringLiteral("No logo found for acme.com."));
-    EXPECT_FALSE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Acme"))));
+    EXPECT_FALSE(store->logos().has(LogoTarget::merchant(QStringLiteral("Acme"))));
     EXPECT_FALSE(store->logoFetchBusy());
 }
 
@@ -275,7 +279,7 @@ TEST_F(Logos, AnAnswerCutShortIsATransportFailure)
     ASSERT_TRUE(store->lastError());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Logo fetch failed: ")))
         << store->lastError()->toStdString();
-    EXPECT_FALSE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Shop"))));
+    EXPECT_FALSE(store->logos().has(LogoTarget::merchant(QStringLiteral("Shop"))));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
     EXPECT_FALSE(store->logoFetchBusy());
 }
@@ -284,33 +288,33 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
 {
     const QUuid walletId = QUuid::createUuid();
     const LogoTarget wallet = LogoTarget::account(walletId);
-    store->setLogoFile(source(QStringLiteral("bank"), "first"), wallet);
+    store->logos().setFile(source(QStringLiteral("bank"), "first"), wallet);
     const QString name = store->data().settings.accountLogos.value(walletId.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-a\\.png$")).match(name).hasMatch()) << name.toStdString();
-    EXPECT_TRUE(store->hasLogo(wallet));
+    EXPECT_TRUE(store->logos().has(wallet));
 
     QFile::remove(logo(name));
-    EXPECT_FALSE(store->hasLogo(wallet)) << "an entry without its file is no logo";
-    store->setLogoFile(source(QStringLiteral("bank"), "second"), wallet);
+    EXPECT_FALSE(store->logos().has(wallet)) << "an entry without its file is no logo";
+    store->logos().setFile(source(QStringLiteral("bank"), "second"), wallet);
     EXPECT_EQ(readFile(logo(name)), QByteArray("second")) << "the same name within a run";
 
-    store->setLogoFile(source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
+    store->logos().setFile(source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty()) << "a blank merchant has no logo";
 
-    store->setLogoFile(tmp.filePath(QStringLiteral("absent.png")), LogoTarget::merchant(QStringLiteral("Shop")));
+    store->logos().setFile(tmp.filePath(QStringLiteral("absent.png")), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set logo: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    store->setLogoData(QByteArray(200, 'x'), QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Shop")));
+    store->logos().setData(QByteArray(200, 'x'), QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save logo: disk full"));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
     fileops::setWriteFaultForTesting({});
 
-    store->removeLogo(wallet);
+    store->logos().remove(wallet);
     EXPECT_FALSE(QFileInfo::exists(logo(name)));
     EXPECT_TRUE(store->data().settings.accountLogos.isEmpty());
     const quint64 rev = store->revision();
-    store->removeLogo(wallet);
+    store->logos().remove(wallet);
     EXPECT_GT(store->revision(), rev) << "removing a missing logo still schedules a save";
 }
 
@@ -323,9 +327,9 @@ TEST_F(Logos, RemoveNeverDeletesOutsideTheLogosFolder)
         d.settings.merchantLogos.insert(QStringLiteral("shop"), QStringLiteral("../keep.txt"));
         d.settings.merchantLogos.insert(QStringLiteral("abs"), QStringLiteral("/etc/hostname"));
     });
-    EXPECT_FALSE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Shop"))));
-    store->removeLogo(LogoTarget::merchant(QStringLiteral("Shop")));
-    store->removeLogo(LogoTarget::merchant(QStringLiteral("abs")));
+    EXPECT_FALSE(store->logos().has(LogoTarget::merchant(QStringLiteral("Shop"))));
+    store->logos().remove(LogoTarget::merchant(QStringLiteral("Shop")));
+    store->logos().remove(LogoTarget::merchant(QStringLiteral("abs")));
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
 }

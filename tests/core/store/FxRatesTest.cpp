@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "core/store/RatesService.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -67,7 +68,7 @@ protected:
         auto c = QObject::connect(store.get(), &AppStore::lastErrorChanged, [&] { errored = true; });
         store->setLastError(std::nullopt);
         errored = false;
-        store->fetchFXRates();
+        store->rates().fetch(nullptr, {});
         const bool ok = waitUntil([&] { return errored || store->revision() != before; });
         QObject::disconnect(c);
         return ok;
@@ -142,4 +143,52 @@ TEST_F(FxRates, UnreachableServiceAndEncodedPath)
     ASSERT_TRUE(fetch());
     ASSERT_EQ(service.requests.size(), 1);
     EXPECT_EQ(service.requests.first(), QByteArray("GET /v6/latest/A%2F..%2FB%20C%3F HTTP/1.1"));
+}
+
+// The fetch completes with its outcome, after the rates are in, and never from inside the call.
+TEST_F(FxRates, FetchCompletesWithItsOutcomeFromTheEventLoop)
+{
+    struct Case
+    {
+        QByteArray base; // empty: the fake service
+        QByteArray body;
+        bool ok;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", R"({"rates":{"USD":1,"EUR":0.5}})", true, QString()},
+        {"", R"({"rates":[1]})", false, QStringLiteral("Could not parse exchange rates.")},
+        {"http://127.0.0.1:1", "", false, QStringLiteral("Could not connect to the server.")},
+        {"not a url at all", "", false, QStringLiteral("unsupported URL")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base.toStdString() + c.body.toStdString());
+        qputenv("QUORB_URL_FX", c.base.isEmpty() ? service.base().toUtf8() : c.base);
+        service.body = c.body;
+        std::optional<Status> got;
+        double eurWhenDone = 0;
+        store->rates().fetch(nullptr, [&](const Status& s) {
+            got = s;
+            eurWhenDone = store->rates().rate(QStringLiteral("EUR"));
+        });
+        EXPECT_FALSE(got.has_value()) << "reported inside the call";
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(got->ok(), c.ok);
+        if (c.ok)
+            EXPECT_EQ(eurWhenDone, 2.0);
+        else
+            EXPECT_EQ(got->error().message, c.message);
+    }
+}
+
+TEST_F(FxRates, AGoneContextGetsNoReportButTheRatesAreStored)
+{
+    service.body = R"({"rates":{"USD":1,"EUR":0.25}})";
+    bool called = false;
+    auto context = std::make_unique<QObject>();
+    store->rates().fetch(context.get(), [&](const Status&) { called = true; });
+    context.reset();
+    ASSERT_TRUE(waitUntil([&] { return store->rates().rate(QStringLiteral("EUR")) == 4.0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
 }

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "core/store/SyncFolderService.h"
 
 #include "core/model/Clock.h"
 #include "core/store/DailyBackups.h"
@@ -291,11 +292,11 @@ TEST_F(ReadOnlyDataFile, DisconnectingDoesNotReplaceAReadOnlyLocalFile)
     ASSERT_TRUE(settle(*store));
     bool done = false;
     QObject::connect(store.get(), &AppStore::syncOperationFinished, [&] { done = true; });
-    store->disconnectSyncFolder();
+    store->syncFolder().disconnect();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(store->lastError().value_or(QString()),
               QStringLiteral("Could not disconnect sync folder: The data file is read-only. Make it writable to save "
                              "your changes."));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Local"));
-    EXPECT_EQ(store->syncFolderPath().value_or(QString()), folder);
+    EXPECT_EQ(store->syncFolder().folder().value_or(QString()), folder);
 }

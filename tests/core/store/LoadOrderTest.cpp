@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "core/store/SyncFolderService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,7 +82,7 @@ TEST_F(LoadOrder, ReloadSortsNewestFirst)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     writeFile(localFile(), DataFile::encode(appendedDoc()).value());
-    ASSERT_TRUE(runSync(*store, [&] { store->reloadFromDisk(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
     EXPECT_EQ(payees(store->data()), kSorted);
 }
 

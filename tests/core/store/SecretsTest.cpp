@@ -1,4 +1,6 @@
 #include "StoreTestSupport.h"
+#include "core/store/SecretsService.h"
+#include "core/store/SyncFolderService.h"
 
 #include <QDirIterator>
 
@@ -49,12 +51,12 @@ TEST_F(Secrets, NeverReachTheDataFileBakBackupsOrSyncFolder)
         const QString folder = syncDir();
         bool done = false;
         QObject::connect(&store, &AppStore::syncOperationFinished, [&] { done = true; });
-        store.setSyncFolder(folder);
+        store.syncFolder().setFolder(folder);
         ASSERT_TRUE(waitUntil([&] { return done; }));
         store.edit([](AppData& d) { d.settings.userName = QStringLiteral("y"); });
         ASSERT_TRUE(settle(store));
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/data.json.bak")));
-        EXPECT_EQ(store.aiKeys().anthropic, QStringLiteral("sk-ant-SECRET-1"));
+        EXPECT_EQ(store.secrets().aiKeys().anthropic, QStringLiteral("sk-ant-SECRET-1"));
     }
     EXPECT_EQ(filesLeakingSecrets(tmp.path()), QStringList());
     // The file keeps the keys, empty, so its form does not change.
@@ -156,5 +158,5 @@ TEST_F(Secrets, KeysTheSecretStoreRefusesStayInTheDataFile)
     EXPECT_EQ(onDisk.settings.apiKey, QStringLiteral("sk-ant-SECRET-1"));
     EXPECT_EQ(onDisk.settings.openAIKey, QStringLiteral("sk-openai-SECRET-2"));
     AppStore again(o);
-    EXPECT_EQ(again.aiKeys().anthropic, QStringLiteral("sk-ant-SECRET-1"));
+    EXPECT_EQ(again.secrets().aiKeys().anthropic, QStringLiteral("sk-ant-SECRET-1"));
 }

@@ -1,9 +1,19 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "core/finance/Money.h"
 #include "core/model/DataFile.h"
+#include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "core/store/FileOps.h"
+#include "core/store/LogoService.h"
+#include "core/store/PricesService.h"
+#include "core/store/RatesService.h"
+#include "core/store/RecurringPoster.h"
+#include "core/store/SecretsService.h"
+#include "core/store/StoredFiles.h"
+#include "core/store/SyncFolderService.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "core/store/SyncFolderService.h"
 
 #include "core/model/Clock.h"
 #include "core/store/DailyBackups.h"
@@ -30,7 +31,7 @@ TEST_F(SyncFolder, EmptyOrBlankKeyMeansLocal)
         UserDefaults(defaultsFile()).setSyncDir(QString());
     }
     auto store = makeStore();
-    EXPECT_FALSE(store->syncFolderPath().has_value());
+    EXPECT_FALSE(store->syncFolder().folder().has_value());
     EXPECT_EQ(store->dataFilePath(), localFile());
 }
 
@@ -40,10 +41,10 @@ TEST_F(SyncFolder, ConnectingAnEmptyFolderWritesTheDocumentThere)
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ann"); });
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir();
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     EXPECT_EQ(store->syncStatus().value_or(QString()),
               QStringLiteral("Syncing via Cloud. Point your other devices at the same folder."));
-    EXPECT_EQ(store->syncFolderPath().value_or(QString()), folder);
+    EXPECT_EQ(store->syncFolder().folder().value_or(QString()), folder);
     EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json")).settings.userName, QStringLiteral("Ann"));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json.bak")));
 
@@ -65,7 +66,7 @@ TEST_F(SyncFolder, ConnectingAFolderWithDataAdoptsIt)
     AppData other;
     other.settings.userName = QStringLiteral("Other machine");
     writeFile(folder + QStringLiteral("/data.json"), DataFile::encode(other).value());
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Connected to existing data in Shared."));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Other machine"));
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("USD")), 1.0);
@@ -88,11 +89,11 @@ TEST_F(SyncFolder, RefusedConnectionsChangeNothing)
     for (const QString& folder : cases) {
         SCOPED_TRACE(folder.toStdString());
         store->setLastError(std::nullopt);
-        ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+        ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
         ASSERT_TRUE(store->lastError().has_value());
         EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set sync folder: ")))
             << store->lastError()->toStdString();
-        EXPECT_FALSE(store->syncFolderPath().has_value());
+        EXPECT_FALSE(store->syncFolder().folder().has_value());
         EXPECT_FALSE(store->syncStatus().has_value());
         EXPECT_EQ(store->data().settings.userName, QStringLiteral("Mine"));
     }
@@ -109,9 +110,9 @@ TEST_F(SyncFolder, AFolderThatCannotBeWrittenIsNotConnected)
             return QStringLiteral("Permission denied");
         return std::nullopt;
     });
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not set sync folder: Permission denied"));
-    EXPECT_FALSE(store->syncFolderPath().has_value());
+    EXPECT_FALSE(store->syncFolder().folder().has_value());
     EXPECT_FALSE(store->syncStatus().has_value());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json")));
     EXPECT_EQ(store->dataFilePath(), localFile());
@@ -121,27 +122,27 @@ TEST_F(SyncFolder, ReloadTextsAndAFailedReload)
 {
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
-    ASSERT_TRUE(runSync(*store, [&] { store->reloadFromDisk(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
     EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Reloaded from local storage."));
 
     // Another program changed the file: a reload shows it.
     AppData changed = store->data();
     changed.settings.userName = QStringLiteral("From disk");
     fileops::writeAtomically(localFile(), DataFile::encode(changed).value());
-    ASSERT_TRUE(runSync(*store, [&] { store->reloadFromDisk(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("From disk"));
 
     const QString folder = syncDir();
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     ASSERT_TRUE(settle(*store));
-    ASSERT_TRUE(runSync(*store, [&] { store->reloadFromDisk(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
     EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Reloaded from sync folder."));
 
     // An unreadable file: the document stays and the failure is said, not success.
     ASSERT_TRUE(settle(*store));
     store->setSyncStatus(std::nullopt);
     writeFile(folder + QStringLiteral("/data.json"), "garbage");
-    ASSERT_TRUE(runSync(*store, [&] { store->reloadFromDisk(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
     ASSERT_TRUE(store->lastError().has_value());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Reload failed: "))) << store->lastError()->toStdString();
     EXPECT_FALSE(store->syncStatus().has_value());
@@ -158,11 +159,11 @@ TEST_F(SyncFolder, DisconnectCopiesTheSyncedFileIntoPlace)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir();
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Synced"); });
-    ASSERT_TRUE(runSync(*store, [&] { store->disconnectSyncFolder(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().disconnect(); }));
     EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Sync disconnected — using local storage."));
-    EXPECT_FALSE(store->syncFolderPath().has_value());
+    EXPECT_FALSE(store->syncFolder().folder().has_value());
     EXPECT_EQ(readFile(localFile()), readFile(folder + QStringLiteral("/data.json")));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Synced"));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/data.json.bak")));
@@ -176,18 +177,18 @@ TEST_F(SyncFolder, DisconnectFromAVanishedFolderKeepsEverything)
     ASSERT_TRUE(settle(*store));
     const QByteArray local = readFile(localFile());
     const QString folder = syncDir(QStringLiteral("Offline"));
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     ASSERT_TRUE(settle(*store));
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
     store->setLastError(std::nullopt);
-    ASSERT_TRUE(runSync(*store, [&] { store->disconnectSyncFolder(); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().disconnect(); }));
     ASSERT_TRUE(store->lastError().has_value());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not disconnect sync folder: ")))
         << store->lastError()->toStdString();
-    EXPECT_EQ(store->syncFolderPath().value_or(QString()), folder); // still connected
-    EXPECT_EQ(readFile(localFile()), local);                        // the local file was never deleted
-    EXPECT_FALSE(QDir(folder).exists());                            // and the vanished folder was not recreated
+    EXPECT_EQ(store->syncFolder().folder().value_or(QString()), folder); // still connected
+    EXPECT_EQ(readFile(localFile()), local);                             // the local file was never deleted
+    EXPECT_FALSE(QDir(folder).exists());                                 // and the vanished folder was not recreated
 }
 
 TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
@@ -195,7 +196,7 @@ TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir();
-    ASSERT_TRUE(runSync(*store, [&] { store->setSyncFolder(folder); }));
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     ASSERT_TRUE(settle(*store));
 
     // The lock stays on this machine: a lock file in the sync folder would travel to other devices.

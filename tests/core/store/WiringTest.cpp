@@ -1,6 +1,9 @@
 // The store's figures and record logic come from the finance layer; these tests check the wiring:
 // start-up posting, the round-up inside add(), and that figures read through the store match.
 #include "StoreTestSupport.h"
+#include "core/store/CategoryRules.h"
+#include "core/store/RatesService.h"
+#include "core/store/RecurringPoster.h"
 
 #include "core/finance/Balances.h"
 #include "core/finance/Money.h"
@@ -51,7 +54,7 @@ TEST_F(Wiring, StartUpPostsDueRecurringItemsOnce)
             EXPECT_GT(txs[i - 1].date, txs[i].date) << "kept newest first";
         EXPECT_GT(store->data().recurring[0].nextDate, kNow);
         EXPECT_EQ(store->data().recurring[1].nextDate, off.nextDate);
-        EXPECT_EQ(store->processRecurring(), 0) << "nothing is due twice";
+        EXPECT_EQ(store->recurring().processRecurring(), 0) << "nothing is due twice";
         ASSERT_TRUE(settle(*store));
     }
     // A second start in the same month finds nothing due and posts nothing more.
@@ -84,7 +87,7 @@ TEST_F(Wiring, AddAppliesTheRoundUpAfterSorting)
     EXPECT_NEAR(store->data().goals[0].saved, 0.70, 1e-9) << "income never rounds up";
 }
 
-TEST_F(Wiring, FiguresThroughTheStoreEqualTheFinanceFunctions)
+TEST_F(Wiring, FiguresOverTheStoresDocumentAndItsServicesAgree)
 {
     auto store = makeStore();
     Account wallet;
@@ -102,17 +105,14 @@ TEST_F(Wiring, FiguresThroughTheStoreEqualTheFinanceFunctions)
         d.transactions = {a, b};
     });
     const AppData& d = store->data();
-    EXPECT_EQ(store->netWorth(), Balances::netWorth(d));
-    EXPECT_EQ(store->currentBalance(wallet), 70);
-    EXPECT_EQ(store->totalsInMonthOf(kNow), PeriodFigures::totalsInMonthOf(d, kNow));
-    EXPECT_EQ(store->totalsInMonthOf(kNow).expenses, 40);
-    EXPECT_EQ(store->spendByCategoryInMonthOf(kNow), PeriodFigures::spendByCategoryInMonthOf(d, kNow));
-    EXPECT_EQ(store->monthlyHistory(6), PeriodFigures::monthlyHistory(d, 6, kNow));
-    EXPECT_EQ(store->search(QStringLiteral("cafe")).size(), 1);
-    EXPECT_EQ(store->knownMerchants(), Search::knownMerchants(d));
-    EXPECT_EQ(store->financialContext(), Snapshot::financialContext(d, kNow));
-    EXPECT_EQ(store->rate(QStringLiteral("EUR")), money::rate(d, QStringLiteral("EUR")));
-    EXPECT_EQ(store->expenseCategories().first(), QStringLiteral("Groceries"));
+    EXPECT_EQ(Balances::netWorth(d), 70);
+    EXPECT_EQ(Balances::balance(d, wallet, Balances::distantFuture()), 70);
+    EXPECT_EQ(PeriodFigures::totalsInMonthOf(d, kNow).expenses, 40);
+    ASSERT_EQ(PeriodFigures::spendByCategoryInMonthOf(d, kNow).size(), 2);
+    EXPECT_EQ(Search::search(d, QStringLiteral("cafe")).size(), 1);
+    EXPECT_EQ(Search::knownMerchants(d).size(), 2);
+    EXPECT_EQ(store->rates().rate(QStringLiteral("EUR")), money::rate(d, QStringLiteral("EUR")));
+    EXPECT_EQ(store->rules().expenseCategories().first(), QStringLiteral("Groceries"));
 }
 
 TEST_F(Wiring, RuleAndSubcategoryWritesScheduleASaveOnlyWhenSomethingChanged)
@@ -127,16 +127,16 @@ TEST_F(Wiring, RuleAndSubcategoryWritesScheduleASaveOnlyWhenSomethingChanged)
         d.transactions = {makeTx(QStringLiteral("UBER trip"), kNow)};
     });
     quint64 rev = store->revision();
-    EXPECT_EQ(store->applyRulesToAll(), 1);
+    EXPECT_EQ(store->rules().applyRulesToAll(), 1);
     EXPECT_GT(store->revision(), rev);
     rev = store->revision();
-    EXPECT_EQ(store->applyRulesToAll(), 0);
+    EXPECT_EQ(store->rules().applyRulesToAll(), 0);
     EXPECT_EQ(store->revision(), rev);
 
-    store->addSubcategory(QStringLiteral("  Taxi "), QStringLiteral("Transport"));
+    store->rules().addSubcategory(QStringLiteral("  Taxi "), QStringLiteral("Transport"));
     EXPECT_EQ(store->data().settings.subcategories.value(QStringLiteral("Transport")), QStringList{"Taxi"});
     rev = store->revision();
-    store->addSubcategory(QStringLiteral("taxi"), QStringLiteral("Transport"));
+    store->rules().addSubcategory(QStringLiteral("taxi"), QStringLiteral("Transport"));
     EXPECT_EQ(store->revision(), rev);
 }
 
@@ -145,11 +145,11 @@ TEST_F(Wiring, MoneyTextIsGroupedEvenUnderTheCLocale)
     // The suites run under C.UTF-8; the store treats that locale like US English.
     QLocale::setDefault(QLocale::c());
     auto store = makeStore();
-    EXPECT_EQ(AppStore::format(1234.5, QStringLiteral("$")), QStringLiteral("$1,234.50"));
-    EXPECT_EQ(AppStore::format(-20, QStringLiteral("$")), QStringLiteral("-$20.00"));
+    EXPECT_EQ(money::format(1234.5, QStringLiteral("$")), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(money::format(-20, QStringLiteral("$")), QStringLiteral("-$20.00"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    AppStore::useGroupedMoneyLocale();
-    EXPECT_EQ(AppStore::format(1234.5, QStringLiteral("\u20AC")), QStringLiteral("\u20AC1.234,50"))
+    money::useGroupedLocale();
+    EXPECT_EQ(money::format(1234.5, QStringLiteral("\u20AC")), QStringLiteral("\u20AC1.234,50"))
         << "a real locale is left alone";
     QLocale::setDefault(QLocale::c());
 }

@@ -1,6 +1,7 @@
 #include "DashboardFixture.h"
 
 #include "AccessibleTree.h"
+#include "core/store/LogoService.h"
 #include "gui/dashboard/ActivityCard.h"
 #include "gui/dashboard/AlertsCard.h"
 #include "gui/dashboard/HeroCard.h"
@@ -279,8 +280,8 @@ TEST_F(DashboardTest, CompactRowPictureRuleAndSign)
 {
     const QByteArray png = QByteArray::fromBase64(
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
-    store->setLogoData(png, QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Logo Shop")));
-    ASSERT_TRUE(store->hasLogo(LogoTarget::merchant(QStringLiteral("Logo Shop"))));
+    store->logos().setData(png, QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Logo Shop")));
+    ASSERT_TRUE(store->logos().has(LogoTarget::merchant(QStringLiteral("Logo Shop"))));
     Transaction withImage = makeTx(QStringLiteral("Logo Shop"), 12.5, TxType::Expense, utc(2026, 3, 9));
     withImage.image = QStringLiteral("receipt.jpg");
     const Transaction logo = makeTx(QStringLiteral("Logo Shop"), 12.5, TxType::Income, utc(2026, 3, 8));

@@ -2,6 +2,7 @@
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/recurring/RecurringPage.h"
@@ -175,8 +176,8 @@ TEST_F(RecurringPageTest, NewItemDefaultsAndTheConfirmRule)
 TEST_F(RecurringPageTest, TypeChangePicksTheCategoryOfTheNewList)
 {
     RecurringEditorSheet editor(*store, RecurringEditorSheet::newRule(), true);
-    const QStringList income = store->incomeCategories();
-    const QStringList expense = store->expenseCategories();
+    const QStringList income = store->rules().incomeCategories();
+    const QStringList expense = store->rules().expenseCategories();
     editor.setType(TxType::Income);
     EXPECT_EQ(editor.rule().category, income.first());
     editor.categoryPicker()->setCurrentIndex(1);

@@ -359,10 +359,11 @@ TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
     EXPECT_EQ(view->step(), Step::Welcome);
     EXPECT_FALSE(OnboardingView::isOnboarded(*store));
 
-    // No request at all (an unusable service address): the spinner does not start spinning forever.
+    // No request at all (an unusable service address): the spinner does not spin forever. The
+    // failure comes back from the event loop, as every asynchronous failure does.
     qputenv("QUORB_URL_FX", "no address");
     view->fetchRatesButton()->click();
-    EXPECT_FALSE(view->isFetchingRates());
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
 }
 
 TEST_F(OnboardingTest, CoversTheHostAndStaysOnTop)

@@ -2,6 +2,7 @@
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "TestStore.h"
+#include "core/store/CategoryRules.h"
 
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
@@ -206,7 +207,7 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
     QStringList offered;
     for (int i = 1; i < picker->count(); ++i)
         offered.append(picker->itemText(i));
-    EXPECT_EQ(offered, store->expenseCategories()) << "only expense categories";
+    EXPECT_EQ(offered, store->rules().expenseCategories()) << "only expense categories";
 
     const quint64 before = store->revision();
     picker->setCurrentIndex(0);

@@ -1,4 +1,6 @@
 #include "TempStore.h"
+#include "core/store/LogoService.h"
+#include "core/store/StoredFiles.h"
 
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/EmptyHint.h"
@@ -50,9 +52,9 @@ TEST(Media, OnlyBareNamesInsideTheirFolderCount)
     test::TempStore store;
     writeImage(QDir(store->attachmentsDir()).filePath(QStringLiteral("img-1.png")), {4, 4}, Qt::red);
     writeImage(store.path(QStringLiteral("outside.png")), {4, 4}, Qt::red);
-    EXPECT_TRUE(store->attachmentURL(QStringLiteral("img-1.png")));
+    EXPECT_TRUE(store->files().attachmentPath(QStringLiteral("img-1.png")));
     for (const char* hostile : {"", "../outside.png", "/etc/passwd", "..", ".", "sub/img-1.png"})
-        EXPECT_FALSE(store->attachmentURL(QString::fromUtf8(hostile))) << hostile;
+        EXPECT_FALSE(store->files().attachmentPath(QString::fromUtf8(hostile))) << hostile;
 }
 
 TEST(StoredImage, ShowsTheFileOrThePlaceholder)
@@ -129,7 +131,7 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
 {
     test::TempStore store;
     const LogoTarget shop = LogoTarget::merchant(QStringLiteral("  Corner Shop "));
-    EXPECT_EQ(AppStore::logoKey(shop), QStringLiteral("corner shop"));
+    EXPECT_EQ(LogoService::key(shop), QStringLiteral("corner shop"));
 
     MerchantLogo both(*store, shop, QStringLiteral("🛒"), QStringLiteral("cart"), 28);
     EXPECT_EQ(both.shows(), MerchantLogo::Shows::Symbol);

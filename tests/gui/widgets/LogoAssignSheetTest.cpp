@@ -5,6 +5,7 @@
 #include "FakeHttpServer.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/LogoService.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
@@ -104,7 +105,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
     EXPECT_FALSE(sheet.showsFetchProgress());
     EXPECT_TRUE(sheet.fetchButton()->isEnabled());
-    EXPECT_TRUE(store->hasLogo(target));
+    EXPECT_TRUE(store->logos().has(target));
     EXPECT_FALSE(sheet.removeButton()->isHidden());
     EXPECT_EQ(sheet.preview()->shows(), MerchantLogo::Shows::Logo);
     EXPECT_TRUE(sheet.isVisible());
@@ -122,17 +123,17 @@ TEST_F(LogoSheet, ChooseRemoveAndDone)
     }
     dialogs.answer = store.path(QStringLiteral("notes.pdf"));
     sheet.chooseButton()->click();
-    EXPECT_FALSE(store->hasLogo(target)) << "another extension is ignored";
+    EXPECT_FALSE(store->logos().has(target)) << "another extension is ignored";
 
     dialogs.answer = picked;
     sheet.chooseButton()->click();
-    ASSERT_TRUE(store->hasLogo(target));
-    EXPECT_TRUE(store->logoURL(target)->endsWith(QStringLiteral("-m.PNG")));
+    ASSERT_TRUE(store->logos().has(target));
+    EXPECT_TRUE(store->logos().url(target)->endsWith(QStringLiteral("-m.PNG")));
     EXPECT_FALSE(sheet.removeButton()->isHidden());
 
-    const QString file = *store->logoURL(target);
+    const QString file = *store->logos().url(target);
     sheet.removeButton()->click();
-    EXPECT_FALSE(store->hasLogo(target));
+    EXPECT_FALSE(store->logos().has(target));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(sheet.removeButton()->isHidden()) << "gone at once";
 
@@ -141,7 +142,7 @@ TEST_F(LogoSheet, ChooseRemoveAndDone)
     sheet.doneButton()->click();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
-    EXPECT_TRUE(store->hasLogo(target)) << "Done undoes nothing";
+    EXPECT_TRUE(store->logos().has(target)) << "Done undoes nothing";
 }
 
 } // namespace

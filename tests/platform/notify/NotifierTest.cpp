@@ -1,5 +1,6 @@
 #include "platform/notify/Notifier.h"
 
+#include "core/finance/Anomalies.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 
@@ -164,7 +165,7 @@ protected:
 
 TEST_F(NotifierTest, PostsTheDaysItemsInOrderWithTheirTexts)
 {
-    const QList<AppStore::Anomaly> anomalies = store->anomalies();
+    const QList<Anomaly> anomalies = Anomalies::anomalies(store->data(), Clock::now());
     ASSERT_GT(anomalies.size(), 3) << "the document should hold more anomalies than are announced";
 
     const Notifier::RunResult result = Notifier::runChecks(*store);

@@ -3,6 +3,7 @@
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
+#include "core/store/RecurringPoster.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/recurring/RecurringRow.h"
 #include "gui/planning/recurring/RecurringSummaryCard.h"
@@ -27,7 +28,7 @@ RecurringPage::RecurringPage(AppStore& store, QWidget* parent)
     // The summary leads the list, above the rows, and scrolls with them.
     auto* holder = scrollArea()->widget();
     static_cast<QVBoxLayout*>(holder->layout())->insertWidget(0, m_summary);
-    connect(m_postDue, &QPushButton::clicked, this, [this] { m_store.processRecurring(); });
+    connect(m_postDue, &QPushButton::clicked, this, [this] { m_store.recurring().processRecurring(); });
     connect(m_add, &QPushButton::clicked, this, &RecurringPage::openNew);
     refresh();
 }

@@ -5,6 +5,7 @@
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
+#include "core/store/StoredFiles.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/CurrencyPicker.h"
@@ -181,11 +182,11 @@ void WishEditorSheet::fetchImage()
 {
     // The store trims and checks the text; a failure reaches the user through its error alert. The
     // answer is dropped when this sheet is gone by then.
-    m_store.fetchImage(m_imageURL->text(), this, [this](std::optional<QString> name) {
+    m_store.files().fetchImage(m_imageURL->text(), this, [this](Result<QString> name) {
         if (!name)
             return;
-        m_item.image = *name;
-        m_imageRow->setFilename(*name);
+        m_item.image = name.value();
+        m_imageRow->setFilename(name.value());
         m_imageURL->clear();
     });
 }

@@ -5,6 +5,7 @@
 #include "core/finance/Snapshot.h"
 #include "core/finance/WishFigures.h"
 #include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/wishlist/WishCard.h"
 
@@ -96,15 +97,15 @@ void WishlistPage::checkAffordability(const WishlistItem& item)
         static_cast<WishCard*>(w)->setChecking(static_cast<WishCard*>(w)->item().id == item.id);
     const AppData& data = m_store.data();
     const QString prompt = wishes::affordabilityPrompt(item, Snapshot::financialContext(data));
-    AIService::completeAny(prompt, wishes::affordabilitySystem(), data.settings.defaultModel, m_store.aiKeys(),
-                           wishes::kAffordabilityMaxTokens, this, [this](Result<QString> result) {
-                               const QString text =
-                                   result ? result.value() : wishes::affordabilityError(result.error().description());
-                               m_checking.reset();
-                               for (QWidget* w : rows()->rows())
-                                   static_cast<WishCard*>(w)->setChecking(false);
-                               showAnswer(text);
-                           });
+    AIService::completeAny(
+        prompt, wishes::affordabilitySystem(), data.settings.defaultModel, m_store.secrets().aiKeys(),
+        wishes::kAffordabilityMaxTokens, this, [this](Result<QString> result) {
+            const QString text = result ? result.value() : wishes::affordabilityError(result.error().description());
+            m_checking.reset();
+            for (QWidget* w : rows()->rows())
+                static_cast<WishCard*>(w)->setChecking(false);
+            showAnswer(text);
+        });
 }
 
 void WishlistPage::showAnswer(const QString& text)

@@ -1,14 +1,13 @@
-// Live prices of crypto holdings from the CoinGecko simple-price API, in the base currency.
+#include "core/store/PricesService.h"
+
 #include "core/store/AppStore.h"
-
-#include "core/store/NetworkText.h"
+#include "core/store/Completion.h"
 #include "core/store/RateReplies.h"
+#include "core/store/RatesService.h"
 
-#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -16,19 +15,22 @@
 
 namespace kv {
 
-QString AppStore::coinGeckoBase()
+PricesService::PricesService(AppStore& store)
+    : QObject(&store)
+    , m_store(store)
+    , m_network(this, store.networkTimeoutMs())
+{
+}
+
+QString PricesService::serviceBase()
 {
     const QByteArray env = qgetenv("QUORB_URL_COINGECKO");
     return env.isEmpty() ? QStringLiteral("https://api.coingecko.com") : QString::fromUtf8(env);
 }
 
-void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done)
+void PricesService::refresh(QObject* context, std::function<void(Status)> done)
 {
-    QPointer<QObject> caller = context ? context : this;
-    auto finish = [caller, done] {
-        if (caller && done)
-            done();
-    };
+    const Completion<Done> complete(context ? context : &m_store, std::move(done));
 
     struct Asked
     {
@@ -37,23 +39,23 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
     };
     QList<Asked> asked;
     QStringList coins;
-    for (const Holding& h : std::as_const(m_data.holdings)) {
+    for (const Holding& h : std::as_const(m_store.data().holdings)) {
         if (h.kind != HoldingKind::Crypto || h.symbol.isEmpty())
             continue;
         asked.append({h.id, h.symbol.toLower()});
         coins.append(h.symbol.toLower());
     }
     if (asked.isEmpty()) {
-        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+        complete.later(this, Done{});
         return;
     }
 
-    setPricesBusy(true);
+    m_store.setPricesBusy(true);
     // The prices come back in the currency asked for; a base currency changed while the request is
     // under way must not relabel them.
-    const QString base = m_data.settings.baseCurrency;
+    const QString base = m_store.data().settings.baseCurrency;
     const QString vs = base.toLower();
-    QUrl url(coinGeckoBase());
+    QUrl url(serviceBase());
     url.setPath(QStringLiteral("/api/v3/simple/price"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("ids"),
@@ -61,36 +63,36 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
     query.addQueryItem(QStringLiteral("vs_currencies"), QString::fromUtf8(QUrl::toPercentEncoding(vs)));
     url.setQuery(query);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        setPricesBusy(false);
-        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+        m_store.setPricesBusy(false);
+        complete.later(this, network::unusableAddress());
         return;
     }
 
-    QNetworkReply* reply = network()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, asked, base, vs, finish] {
+    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, asked, base, vs, complete] {
         reply->deleteLater();
-        const auto end = [&] {
-            setPricesBusy(false);
-            finish();
+        const auto fail = [&](const Error& error, const QString& line) {
+            m_store.setLastError(line);
+            m_store.setPricesBusy(false);
+            complete(error);
         };
         if (network::transportFailed(reply)) {
-            setLastError(QStringLiteral("Price fetch failed: ") + network::describeError(reply->error()));
-            return end();
+            const Error error = network::replyError(reply);
+            return fail(error, QStringLiteral("Price fetch failed: ") + error.message);
         }
         const int status = network::httpStatus(reply);
         if (status < 200 || status > 299) {
-            setLastError(QStringLiteral("Price fetch failed: HTTP %1").arg(status));
-            return end();
+            const QString line = QStringLiteral("Price fetch failed: HTTP %1").arg(status);
+            return fail(Error{QStringLiteral("HTTP"), status, line}, line);
         }
         const Result<QHash<QString, double>> prices = rates::readCoinPrices(reply->readAll(), vs);
-        if (!prices.ok()) {
-            setLastError(prices.error().message);
-            return end();
-        }
+        if (!prices.ok())
+            return fail(prices.error(), prices.error().message);
 
-        const double baseRate = rate(base);
+        const RatesService& rates = m_store.rates();
+        const double baseRate = rates.rate(base);
         bool any = false;
-        AppData next = m_data;
+        AppData next = m_store.data();
         for (const Asked& a : asked) {
             const auto quote = prices.value().constFind(a.coin);
             if (quote == prices.value().constEnd())
@@ -105,7 +107,7 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
             if (it->currency != base) {
                 // The cost basis follows the price into the base currency, so invested and gain
                 // still compare like with like. Without a usable rate it is left as it was.
-                const double factor = rate(it->currency) / baseRate;
+                const double factor = rates.rate(it->currency) / baseRate;
                 const double converted = it->costBasis * factor;
                 if (std::isfinite(factor) && factor > 0 && std::isfinite(converted))
                     it->costBasis = converted;
@@ -114,8 +116,9 @@ void AppStore::refreshHoldingPrices(QObject* context, std::function<void()> done
             any = true;
         }
         if (any)
-            setData(std::move(next));
-        end();
+            m_store.setData(std::move(next));
+        m_store.setPricesBusy(false);
+        complete(Done{});
     });
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/model/Result.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+class AppStore;
+
+// The store's operations that ask an AI model with the user's keys: batch categorisation, short
+// descriptions and the automatic monthly report. A failure also goes to the store's lastError.
+class AIOperations : public QObject
+{
+public:
+    explicit AIOperations(AppStore& store);
+
+    // `ids` none: every expense without splits; an empty set selects nothing. `done` gets how many
+    // transactions changed category. The answer is applied even when `context` has gone; only the
+    // report back is dropped then (null: the store itself).
+    void autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* context,
+                        std::function<void(kv::Result<int>)> done);
+    // One or two sentences about the item called `name`; aiDescribeBusy while it runs.
+    void generateDescription(const QString& name, const QString& subject, const QString& extra, QObject* context,
+                             std::function<void(kv::Result<QString>)> done);
+    // Once a month, when a key is set: a report on last month added to the saved reports. Started
+    // without being asked, so its failures stay silent.
+    void maybeGenerateMonthlyReport();
+
+private:
+    AppStore& m_store;
+};
+
+} // namespace kv

@@ -1,0 +1,63 @@
+#include "core/store/CategoryRules.h"
+
+#include "core/finance/RecurringPosting.h"
+#include "core/store/AppStore.h"
+
+namespace kv {
+
+CategoryRules::CategoryRules(AppStore& store)
+    : m_store(store)
+{
+}
+
+QStringList CategoryRules::expenseCategories() const
+{
+    return CategoryLogic::expenseCategories(m_store.data());
+}
+
+QStringList CategoryRules::incomeCategories() const
+{
+    return CategoryLogic::incomeCategories(m_store.data());
+}
+
+void CategoryRules::addSubcategory(const QString& name, const QString& category)
+{
+    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+        if (!CategoryLogic::addSubcategory(d, name, category))
+            return std::nullopt;
+        return DocumentChange::of(DocumentChange::Settings);
+    });
+}
+
+std::optional<RuleMatch> CategoryRules::applyRules(const QString& payee, const QString& note) const
+{
+    return CategoryLogic::applyRules(m_store.data(), payee, note);
+}
+
+bool CategoryRules::applyRulesToTransaction(Transaction& tx) const
+{
+    return CategoryLogic::applyRulesToTransaction(m_store.data(), tx);
+}
+
+int CategoryRules::applyRulesToAll()
+{
+    int changedCount = 0;
+    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+        changedCount = CategoryLogic::applyRulesToAll(d);
+        if (changedCount == 0)
+            return std::nullopt;
+        return DocumentChange::of(DocumentChange::Transactions);
+    });
+    return changedCount;
+}
+
+void CategoryRules::applyRoundUp(const Transaction& tx)
+{
+    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+        if (!RecurringPosting::applyRoundUp(d, tx))
+            return std::nullopt;
+        return DocumentChange::of(DocumentChange::Goals);
+    });
+}
+
+} // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/finance/CategoryLogic.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kv {
+
+class AppStore;
+
+// The category lists and the user's category rules, applied to the store's document (the logic is
+// CategoryLogic's and RecurringPosting's; this announces the changes it makes).
+class CategoryRules
+{
+public:
+    explicit CategoryRules(AppStore& store);
+
+    QStringList expenseCategories() const;
+    QStringList incomeCategories() const;
+    void addSubcategory(const QString& name, const QString& category);
+    std::optional<RuleMatch> applyRules(const QString& payee, const QString& note) const;
+    // Sets the category of `tx` (not yet stored) from the first matching rule; true when one matched.
+    bool applyRulesToTransaction(Transaction& tx) const;
+    // Re-categorises every stored transaction a rule matches; returns how many changed.
+    int applyRulesToAll();
+    // Puts the round-up of a new expense into the goal chosen for it.
+    void applyRoundUp(const Transaction& tx);
+
+private:
+    AppStore& m_store;
+};
+
+} // namespace kv

@@ -1,0 +1,218 @@
+#include "core/store/LogoService.h"
+
+#include "core/model/TextTrim.h"
+#include "core/store/AppStore.h"
+#include "core/store/Completion.h"
+#include "core/store/FileOps.h"
+#include "core/store/StoreText.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kv {
+
+namespace {
+
+constexpr qsizetype kMinLogoBytes = 101; // the icon service's "no icon" answers are tiny
+
+// A deterministic 64-bit hash of the key as a non-negative decimal number; the most negative value
+// has no positive counterpart in a signed type, so the magnitude is taken unsigned.
+QString logoHashText(const QString& key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 8) | quint8(digest.at(i));
+    const qint64 value = qint64(bits);
+    const quint64 magnitude = value < 0 ? quint64(0) - bits : bits;
+    return QString::number(magnitude);
+}
+
+QString logoFileName(const QString& key, const LogoTarget& target, const QString& ext)
+{
+    return logoHashText(key) + (target.isAccount() ? QStringLiteral("-a.") : QStringLiteral("-m.")) + ext;
+}
+
+} // namespace
+
+LogoService::LogoService(AppStore& store)
+    : QObject(&store)
+    , m_store(store)
+    , m_network(this, store.networkTimeoutMs())
+{
+}
+
+QString LogoService::ensuredDir() const
+{
+    const QString dir = m_store.logosDir();
+    fileops::ensureDir(dir);
+    return dir;
+}
+
+QString LogoService::key(const LogoTarget& target)
+{
+    if (target.isMerchant())
+        return trimSpacesAndTabs(target.merchantName()).toLower();
+    return storetext::upperUuid(target.accountId());
+}
+
+std::optional<QString> LogoService::fileName(const LogoTarget& target) const
+{
+    const AppSettings& s = m_store.data().settings;
+    const auto& table = target.isMerchant() ? s.merchantLogos : s.accountLogos;
+    const QString name = table.value(key(target));
+    if (name.isEmpty() || !storetext::isBareName(name))
+        return std::nullopt;
+    return name;
+}
+
+void LogoService::record(const LogoTarget& target, const std::optional<QString>& name)
+{
+    const QString k = key(target);
+    m_store.edit(DocumentChange::Settings, [&](AppData& d) {
+        auto& table = target.isMerchant() ? d.settings.merchantLogos : d.settings.accountLogos;
+        if (name)
+            table.insert(k, *name);
+        else
+            table.remove(k);
+    });
+}
+
+std::optional<QString> LogoService::url(const LogoTarget& target) const
+{
+    const auto name = fileName(target);
+    if (!name)
+        return std::nullopt;
+    const QString path = QDir(m_store.logosDir()).filePath(*name);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+bool LogoService::has(const LogoTarget& target) const
+{
+    return url(target).has_value();
+}
+
+void LogoService::setFile(const QString& sourcePath, const LogoTarget& target)
+{
+    const QString k = key(target);
+    if (k.isEmpty())
+        return;
+    QString ext = QFileInfo(sourcePath).suffix();
+    if (ext.isEmpty())
+        ext = QStringLiteral("png");
+    const QString name = logoFileName(k, target, ext);
+    const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
+    if (!copied) {
+        m_store.setLastError(QStringLiteral("Could not set logo: ") + copied.error().description());
+        return;
+    }
+    record(target, name);
+}
+
+void LogoService::setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target)
+{
+    write(bytes, ext, target);
+}
+
+Status LogoService::write(const QByteArray& bytes, const QString& ext, const LogoTarget& target)
+{
+    const QString k = key(target);
+    if (k.isEmpty())
+        return Done{};
+    const QString name = logoFileName(k, target, ext);
+    const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
+    if (!written) {
+        const QString line = QStringLiteral("Could not save logo: ") + written.error().description();
+        m_store.setLastError(line);
+        return Error{written.error().domain, written.error().code, line};
+    }
+    record(target, name);
+    return Done{};
+}
+
+QString LogoService::normalizedDomain(const QString& domain)
+{
+    QString d = trimSpacesAndTabs(domain).toLower();
+    d.remove(QStringLiteral("https://"));
+    d.remove(QStringLiteral("http://"));
+    d.remove(QStringLiteral("www."));
+    const qsizetype slash = d.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        d.truncate(slash);
+    if (!d.isEmpty() && !d.contains(QLatin1Char('.')))
+        d += QStringLiteral(".com");
+    return d;
+}
+
+QString LogoService::serviceBase()
+{
+    const QByteArray env = qgetenv("QUORB_URL_FAVICON");
+    return env.isEmpty() ? QStringLiteral("https://www.google.com") : QString::fromUtf8(env);
+}
+
+void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject* context,
+                        std::function<void(Status)> done)
+{
+    const Completion<Done> complete(context ? context : &m_store, std::move(done));
+
+    const QString d = normalizedDomain(domain);
+    const QString base = serviceBase();
+    // A domain that could not stand in an address as typed (a space, for instance) is no domain.
+    if (d.isEmpty() || !QUrl(base + QStringLiteral("/s2/favicons?sz=128&domain=") + d, QUrl::StrictMode).isValid()) {
+        complete.later(this, Done{});
+        return;
+    }
+    QUrl url(base);
+    url.setPath(QStringLiteral("/s2/favicons"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("sz"), QStringLiteral("128"));
+    query.addQueryItem(QStringLiteral("domain"), QString::fromUtf8(QUrl::toPercentEncoding(d, ".-_~:")));
+    url.setQuery(query);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        complete.later(this, network::unusableAddress());
+        return;
+    }
+
+    m_store.setLogoFetchBusy(true);
+    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, d, target, complete] {
+        reply->deleteLater();
+        Status outcome = Done{};
+        // The status is not looked at: the icon service answers unknown sites with a small default.
+        if (network::transportFailed(reply)) {
+            const Error error = network::replyError(reply);
+            m_store.setLastError(QStringLiteral("Logo fetch failed: ") + error.message);
+            outcome = error;
+        } else {
+            const QByteArray body = reply->readAll();
+            if (body.size() >= kMinLogoBytes) {
+                outcome = write(body, QStringLiteral("png"), target);
+            } else {
+                const QString line = QStringLiteral("No logo found for ") + d + QLatin1Char('.');
+                m_store.setLastError(line);
+                outcome = Error{QStringLiteral("Logos"), 1, line};
+            }
+        }
+        m_store.setLogoFetchBusy(false);
+        complete(outcome);
+    });
+}
+
+void LogoService::remove(const LogoTarget& target)
+{
+    // Only a bare name inside the logos folder is ever deleted.
+    if (const auto name = fileName(target))
+        QFile::remove(QDir(m_store.logosDir()).filePath(*name));
+    record(target, std::nullopt);
+}
+
+} // namespace kv

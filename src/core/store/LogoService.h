@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "core/model/Catalogues.h"
+#include "core/model/Result.h"
+#include "core/store/NetworkText.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+class AppStore;
+
+// Logos of merchants and wallets: files in the logos folder of the local data folder, found through
+// the name tables in the settings (merchantLogos, accountLogos). A failure also goes to lastError.
+class LogoService : public QObject
+{
+public:
+    explicit LogoService(AppStore& store);
+
+    // The logo file's location; none when the target has none or its file is gone.
+    std::optional<QString> url(const LogoTarget& target) const;
+    bool has(const LogoTarget& target) const;
+    void setFile(const QString& sourcePath, const LogoTarget& target);
+    void setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
+    // Asks the website-icon service for the domain's icon and stores it as the target's logo;
+    // logoFetchBusy while it runs. A domain that is empty once normalised completes with success
+    // at once, asking nothing. Dropped when `context` is destroyed first (null: the store itself).
+    void fetch(const QString& domain, const LogoTarget& target, QObject* context, std::function<void(kv::Status)> done);
+    void remove(const LogoTarget& target);
+
+    static QString key(const LogoTarget& target);
+    static QString normalizedDomain(const QString& domain);
+    static QString serviceBase(); // QUORB_URL_FAVICON or the website-icon service
+
+private:
+    std::optional<QString> fileName(const LogoTarget& target) const;
+    Status write(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
+    // Records `name` (none: removes the entry) in the target's table.
+    void record(const LogoTarget& target, const std::optional<QString>& name);
+    QString ensuredDir() const;
+
+    AppStore& m_store;
+    network::LazyManager m_network;
+};
+
+} // namespace kv

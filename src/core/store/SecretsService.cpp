@@ -1,0 +1,129 @@
+#include "core/store/SecretsService.h"
+
+#include "core/model/Catalogues.h"
+#include "core/store/AppStore.h"
+
+namespace kv {
+
+namespace {
+
+const QString& keyOf(const AppSettings& s, AIProvider provider)
+{
+    switch (provider) {
+    case AIProvider::OpenAI:
+        return s.openAIKey;
+    case AIProvider::Google:
+        return s.googleKey;
+    case AIProvider::Anthropic:
+        break;
+    }
+    return s.apiKey;
+}
+
+} // namespace
+
+SecretsService::SecretsService(AppStore& store, std::shared_ptr<SecretStore> secrets)
+    : m_store(store)
+    , m_secrets(std::move(secrets))
+{
+}
+
+AIService::Keys SecretsService::aiKeys() const
+{
+    const AppSettings& s = m_store.data().settings;
+    return AIService::Keys{s.apiKey, s.openAIKey, s.googleKey};
+}
+
+bool SecretsService::anyAIKey() const
+{
+    const AppSettings& s = m_store.data().settings;
+    return !s.apiKey.isEmpty() || !s.openAIKey.isEmpty() || !s.googleKey.isEmpty();
+}
+
+bool SecretsService::hasKey(const QString& modelId) const
+{
+    return !keyOf(m_store.data().settings, AIModel::providerFor(modelId)).isEmpty();
+}
+
+void SecretsService::ensureUsableModel()
+{
+    const AppSettings& s = m_store.data().settings;
+    if (!anyAIKey() || hasKey(s.defaultModel))
+        return;
+    for (AIProvider provider : {AIProvider::Anthropic, AIProvider::OpenAI, AIProvider::Google}) {
+        if (keyOf(s, provider).isEmpty())
+            continue;
+        for (const AIModel& model : AIModel::all()) {
+            if (model.provider == provider) {
+                const QString id = model.id;
+                m_store.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.defaultModel = id; });
+                return;
+            }
+        }
+    }
+}
+
+void SecretsService::load()
+{
+    use(m_secrets->readAll(secretSettingKeys()));
+}
+
+void SecretsService::use(const Result<SecretMap>& stored)
+{
+    if (!stored) {
+        m_store.setLastError(QStringLiteral("Could not read the stored keys: ") + stored.error().description());
+        return;
+    }
+    m_persisted = stored.value();
+    if (!stored.value().isEmpty())
+        m_store.edit(DocumentChange::Settings, [&](AppData& d) { applySecrets(d.settings, stored.value()); });
+}
+
+void SecretsService::migrate(const SecretMap& found)
+{
+    if (!found.isEmpty())
+        m_scrubPending = true;
+    // A file written before the keys moved out of it: keep each key the secret store lacks.
+    SecretMap missing;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (m_persisted.value(it.key()).isEmpty())
+            missing.insert(it.key(), it.value());
+    }
+    if (missing.isEmpty())
+        return;
+    m_store.edit(DocumentChange::Settings, [&](AppData& d) {
+        applySecrets(d.settings, missing);
+        persistChanged();
+    });
+}
+
+void SecretsService::persistChanged()
+{
+    const SecretMap current = secretsOf(m_store.data().settings);
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        if (m_persisted.value(it.key()) == it.value())
+            continue;
+        const Status written = m_secrets->write(it.key(), it.value());
+        if (!written) {
+            m_store.setLastError(QStringLiteral("Could not store the keys securely: ") + written.error().description());
+            continue;
+        }
+        if (it.value().isEmpty())
+            m_persisted.remove(it.key());
+        else
+            m_persisted.insert(it.key(), it.value());
+    }
+}
+
+SecretMap SecretsService::unsecured() const
+{
+    SecretMap unsecured;
+    const SecretMap current = secretsOf(m_store.data().settings);
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        if (!it.value().isEmpty() && m_persisted.value(it.key()) != it.value())
+            unsecured.insert(it.key(), it.value());
+    }
+    return unsecured;
+}
+
+} // namespace kv

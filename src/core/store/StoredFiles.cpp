@@ -1,0 +1,174 @@
+#include "core/store/StoredFiles.h"
+
+#include "core/model/TextTrim.h"
+#include "core/store/AppStore.h"
+#include "core/store/Completion.h"
+#include "core/store/FileOps.h"
+#include "core/store/StoreText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace kv {
+
+namespace {
+
+constexpr qsizetype kMinImageBytes = 201; // 200 bytes or fewer is an error page or a tracking pixel
+
+const QString kDomain = QStringLiteral("StoredFiles");
+
+QString newPictureName(const QString& ext)
+{
+    return QStringLiteral("img-") + storetext::upperUuid(QUuid::createUuid()) + QLatin1Char('.') + ext;
+}
+
+QString replyMimeType(const QNetworkReply* reply)
+{
+    QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const qsizetype semicolon = type.indexOf(QLatin1Char(';'));
+    if (semicolon >= 0)
+        type.truncate(semicolon);
+    return type.trimmed().toLower();
+}
+
+// The picture's extension from its content type, else from the address; empty when neither says.
+QString imageExtension(const QNetworkReply* reply, const QUrl& url)
+{
+    const QString mime = replyMimeType(reply);
+    if (mime.contains(QLatin1String("png")))
+        return QStringLiteral("png");
+    if (mime.contains(QLatin1String("gif")))
+        return QStringLiteral("gif");
+    if (mime.contains(QLatin1String("webp")))
+        return QStringLiteral("webp");
+    if (mime.contains(QLatin1String("image")))
+        return QStringLiteral("jpg");
+    const QString pathExt = QFileInfo(url.path()).suffix().toLower();
+    static const QStringList known{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                   QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("heic")};
+    if (known.contains(pathExt))
+        return pathExt == QLatin1String("jpeg") ? QStringLiteral("jpg") : pathExt;
+    return QString();
+}
+
+} // namespace
+
+StoredFiles::StoredFiles(AppStore& store)
+    : QObject(&store)
+    , m_store(store)
+    , m_network(this, store.networkTimeoutMs())
+{
+}
+
+QString StoredFiles::ensuredDir() const
+{
+    const QString dir = m_store.attachmentsDir();
+    fileops::ensureDir(dir); // a failure shows as the write's own error
+    return dir;
+}
+
+std::optional<QString> StoredFiles::attachmentPath(const QString& name) const
+{
+    if (!storetext::isBareName(name))
+        return std::nullopt;
+    return QDir(m_store.attachmentsDir()).filePath(name);
+}
+
+std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, const QUuid& id)
+{
+    QString ext = QFileInfo(sourcePath).suffix();
+    if (ext.isEmpty())
+        ext = QStringLiteral("dat");
+    const QString name = storetext::upperUuid(id) + QLatin1Char('.') + ext;
+    // The copy replaces an earlier file of the same name by rename, so the old one stays until the
+    // new one is complete.
+    const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
+    if (!copied) {
+        m_store.setLastError(QStringLiteral("Could not attach file: ") + copied.error().description());
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
+{
+    QString ext = QFileInfo(sourcePath).suffix();
+    if (ext.isEmpty())
+        ext = QStringLiteral("png");
+    const QString name = newPictureName(ext);
+    const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
+    if (!copied) {
+        m_store.setLastError(QStringLiteral("Could not add image: ") + copied.error().description());
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext)
+{
+    const QString name = newPictureName(ext);
+    const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
+    if (!written) {
+        m_store.setLastError(QStringLiteral("Could not save image: ") + written.error().description());
+        return std::nullopt;
+    }
+    return name;
+}
+
+void StoredFiles::fetchImage(const QString& text, QObject* context, std::function<void(Result<QString>)> done)
+{
+    const Completion<QString> complete(context ? context : &m_store, std::move(done));
+
+    const QString trimmed = trimSpacesAndTabs(text);
+    const QUrl url(trimmed, QUrl::StrictMode);
+    // The scheme test is on the text as typed: "HTTPS://" is not accepted, as a URL parser that keeps
+    // the letter case would not accept it either.
+    const QString typedScheme = trimmed.left(qMax<qsizetype>(0, trimmed.indexOf(QLatin1Char(':'))));
+    if (!url.isValid() || url.scheme().isEmpty() || !typedScheme.startsWith(QLatin1String("http"))) {
+        const QString line = QStringLiteral("Enter a valid image URL (https://…).");
+        m_store.setLastError(line);
+        complete.later(this, Error{kDomain, 1, line});
+        return;
+    }
+
+    m_store.setImageFetchBusy(true);
+    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, complete] {
+        reply->deleteLater();
+        const auto outcome = [&]() -> Result<QString> {
+            const int status = network::httpStatus(reply);
+            if (network::transportFailed(reply)) {
+                const Error error = network::replyError(reply);
+                m_store.setLastError(QStringLiteral("Image fetch failed: ") + error.message);
+                return error;
+            }
+            if (status < 200 || status > 299) {
+                const QString line = QStringLiteral("Image fetch failed: HTTP %1").arg(status);
+                m_store.setLastError(line);
+                return Error{QStringLiteral("HTTP"), status, line};
+            }
+            const QByteArray body = reply->readAll();
+            // A tiny answer is an error page or a tracking pixel: no picture, and nothing to report.
+            if (body.size() < kMinImageBytes)
+                return Error{kDomain, 2, QStringLiteral("No image at that address.")};
+            const QString ext = imageExtension(reply, url);
+            if (ext.isEmpty()) {
+                const QString line =
+                    QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png).");
+                m_store.setLastError(line);
+                return Error{kDomain, 3, line};
+            }
+            if (const auto stored = storeImageData(body, ext))
+                return *stored;
+            return Error{kDomain, 4, m_store.lastError().value_or(QString())};
+        }();
+        complete(outcome);
+        m_store.setImageFetchBusy(false);
+    });
+}
+
+} // namespace kv

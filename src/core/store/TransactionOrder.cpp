@@ -1,0 +1,112 @@
+#include "core/store/TransactionOrder.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kv::txorder {
+
+namespace {
+
+// Within this many rows of the top one transaction goes in or out by moving the rows above it.
+constexpr qsizetype kNearTop = 4096;
+
+} // namespace
+
+bool newerFirst(const Transaction& a, const Transaction& b)
+{
+    return a.date > b.date;
+}
+
+bool isInOrder(const QList<Transaction>& transactions)
+{
+    return std::is_sorted(transactions.cbegin(), transactions.cend(), newerFirst);
+}
+
+void sort(QList<Transaction>& transactions)
+{
+    std::stable_sort(transactions.begin(), transactions.end(), newerFirst);
+}
+
+qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id)
+{
+    const auto it =
+        std::find_if(transactions.cbegin(), transactions.cend(), [&](const Transaction& t) { return t.id == id; });
+    return it == transactions.cend() ? -1 : it - transactions.cbegin();
+}
+
+void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
+{
+    std::stable_sort(batch.begin(), batch.end(), newerFirst);
+    if (batch.size() == 1) {
+        const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
+        const qsizetype index = at - txs.cbegin();
+        if (index < kNearTop && index < txs.size()) {
+            // Near the top the few above move up one instead of every one below moving down: the
+            // list keeps room in front, so the new one goes in front and is turned into place.
+            txs.prepend(std::move(batch.first()));
+            std::rotate(txs.begin(), txs.begin() + 1, txs.begin() + index + 1);
+        } else {
+            txs.insert(index, std::move(batch.first()));
+        }
+    } else if (!batch.isEmpty()) {
+        QList<Transaction> merged;
+        merged.reserve(txs.size() + batch.size());
+        std::merge(std::make_move_iterator(txs.begin()), std::make_move_iterator(txs.end()),
+                   std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
+                   std::back_inserter(merged), newerFirst);
+        txs = std::move(merged);
+    }
+}
+
+void replaceSorted(QList<Transaction>& txs, qsizetype index, const Transaction& tx)
+{
+    const bool stays = (index == 0 || !(txs.at(index - 1).date < tx.date)) &&
+                       (index == txs.size() - 1 || !(tx.date < txs.at(index + 1).date));
+    if (stays) {
+        txs[index] = tx;
+        return;
+    }
+    txs.removeAt(index);
+    const auto lo =
+        std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return t.date > tx.date; });
+    const auto hi = std::partition_point(lo, txs.cend(), [&](const Transaction& t) { return !(t.date < tx.date); });
+    const qsizetype at = std::clamp(index, qsizetype(lo - txs.cbegin()), qsizetype(hi - txs.cbegin()));
+    txs.insert(at, tx);
+}
+
+QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transaction>* removedOut)
+{
+    QSet<QUuid> removed;
+    if (ids.isEmpty())
+        return removed;
+    const auto first = std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return ids.contains(t.id); });
+    if (first == txs.cend())
+        return removed;
+    const qsizetype firstIndex = first - txs.cbegin();
+    if (ids.size() == 1 && firstIndex < kNearTop) {
+        // One near the top: the few above move down one and the front is dropped, instead of
+        // every one below moving up.
+        std::rotate(txs.begin(), txs.begin() + firstIndex, txs.begin() + firstIndex + 1);
+        removed.insert(txs.constFirst().id);
+        if (removedOut)
+            removedOut->append(std::move(txs.first()));
+        txs.removeFirst();
+        return removed;
+    }
+    qsizetype write = first - txs.cbegin();
+    for (qsizetype read = write; read < txs.size(); ++read) {
+        if (ids.contains(txs.at(read).id)) {
+            removed.insert(txs.at(read).id);
+            if (removedOut)
+                removedOut->append(std::move(txs[read]));
+            continue;
+        }
+        if (read != write)
+            txs[write] = std::move(txs[read]);
+        ++write;
+    }
+    txs.resize(write);
+    return removed;
+}
+
+} // namespace kv::txorder

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/model/AppData.h"
+
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+// The store keeps its transactions newest first, in the order a stable sort by date gives. These
+// keep a list in that order through insertions, updates and removals without sorting it again.
+namespace kv::txorder {
+
+bool newerFirst(const Transaction& a, const Transaction& b);
+bool isInOrder(const QList<Transaction>& transactions);
+void sort(QList<Transaction>& transactions);
+// -1 when no transaction has this id.
+qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id);
+
+// Into a list in order: each new one after every stored one of the same instant, and after the
+// new ones before it in `batch` (what appending and sorting stably gives).
+void insertSorted(QList<Transaction>& transactions, QList<Transaction> batch);
+// Into a list in order: replaces the one at `index` by `tx`, moved where a stable sort puts it
+// (among the others of its instant, by its old position).
+void replaceSorted(QList<Transaction>& transactions, qsizetype index, const Transaction& tx);
+// Removes the transactions with these ids, keeping the order of the rest; the removed ones go to
+// `removedOut` (if given) in list order. Returns the ids removed.
+QSet<QUuid> remove(QList<Transaction>& transactions, const QSet<QUuid>& ids, QList<Transaction>* removedOut);
+
+} // namespace kv::txorder
