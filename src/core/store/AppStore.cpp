@@ -299,7 +299,7 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 
 QString AppStore::backupsDir() const
 {
-    const QString dir = m_locations.backupsDir();
+    QString dir = m_locations.backupsDir();
     fileops::ensureDir(dir); // a failure shows when the folder is used
     return dir;
 }

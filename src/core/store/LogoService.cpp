@@ -51,7 +51,7 @@ LogoService::LogoService(AppStore& store)
 
 QString LogoService::ensuredDir() const
 {
-    const QString dir = m_store.logosDir();
+    QString dir = m_store.logosDir();
     fileops::ensureDir(dir);
     return dir;
 }

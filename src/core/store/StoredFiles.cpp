@@ -66,7 +66,7 @@ StoredFiles::StoredFiles(AppStore& store)
 
 QString StoredFiles::ensuredDir() const
 {
-    const QString dir = m_store.attachmentsDir();
+    QString dir = m_store.attachmentsDir();
     fileops::ensureDir(dir); // a failure shows as the write's own error
     return dir;
 }

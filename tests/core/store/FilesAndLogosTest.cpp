@@ -32,7 +32,7 @@ protected:
 
     QString source(const QString& name, const QByteArray& bytes = "bytes")
     {
-        const QString path = tmp.filePath(QStringLiteral("picked/") + name);
+        QString path = tmp.filePath(QStringLiteral("picked/") + name);
         writeFile(path, bytes);
         return path;
     }

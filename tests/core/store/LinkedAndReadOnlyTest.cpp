@@ -66,21 +66,21 @@ TEST_F(LinkedDataFile, SavesWriteThroughTheLinksAndKeepThem)
     const Case cases[] = {
         {"absolute link into another folder",
          [](const QString& root, const QString& dataFile) {
-             const QString target = root + QStringLiteral("/elsewhere/finance.json");
+             QString target = root + QStringLiteral("/elsewhere/finance.json");
              writeFile(target, DataFile::encode(named(QStringLiteral("On disk"))).value());
              makeLink(target, dataFile);
              return target;
          }},
         {"relative link",
          [](const QString& root, const QString& dataFile) {
-             const QString target = root + QStringLiteral("/elsewhere/finance.json");
+             QString target = root + QStringLiteral("/elsewhere/finance.json");
              writeFile(target, DataFile::encode(named(QStringLiteral("On disk"))).value());
              makeLink(QStringLiteral("../../elsewhere/finance.json"), dataFile);
              return target;
          }},
         {"chain of three links across folders",
          [](const QString& root, const QString& dataFile) {
-             const QString target = root + QStringLiteral("/c/real.json");
+             QString target = root + QStringLiteral("/c/real.json");
              writeFile(target, DataFile::encode(named(QStringLiteral("On disk"))).value());
              makeLink(QStringLiteral("../c/real.json"), root + QStringLiteral("/b/second"));
              makeLink(root + QStringLiteral("/b/second"), root + QStringLiteral("/a/first"));
@@ -89,7 +89,7 @@ TEST_F(LinkedDataFile, SavesWriteThroughTheLinksAndKeepThem)
          }},
         {"dangling link into an existing folder: the file is made there",
          [](const QString& root, const QString& dataFile) {
-             const QString target = root + QStringLiteral("/elsewhere/new.json");
+             QString target = root + QStringLiteral("/elsewhere/new.json");
              QDir().mkpath(root + QStringLiteral("/elsewhere"));
              makeLink(target, dataFile);
              return target;

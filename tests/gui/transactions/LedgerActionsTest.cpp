@@ -112,7 +112,7 @@ protected:
     }
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = store.path(name);
+        QString path = store.path(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -60,7 +60,7 @@ Debt makeDebt(const QString& title, const QString& who, double principal, const 
     d.counterparty = who;
     d.principal = principal;
     d.currency = currency;
-    d.dueDate = due;
+    d.dueDate = std::move(due);
     d.settled = settled;
     for (double p : payments) {
         DebtPayment payment;
@@ -220,7 +220,7 @@ TEST_F(NotifierTest, NothingTwiceOnTheSameDay)
     const qsizetype first = sender->sent.size();
     ASSERT_GT(first, 0);
 
-    pin(kNow.addSecs(3600 * 14)); // 23:30 the same day
+    pin(kNow.addSecs(qint64(3600) * 14)); // 23:30 the same day
     EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::AlreadyRanToday);
 
     // Switching the setting off and on again that day.
