@@ -466,8 +466,8 @@ TEST_F(DashboardTest, ActivityKeepsTheRowsOfTransactionsStillShown)
     }
 }
 
-// A change that leaves net worth as it was leaves the hero card alone.
-TEST_F(DashboardTest, HeroCardLeftAloneWhenItsFiguresStay)
+// A change that leaves the hero's and the tiles' figures as they were leaves those widgets alone.
+TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
 {
     setData([](AppData& d) {
         d.accounts = {Account{}};
@@ -478,15 +478,31 @@ TEST_F(DashboardTest, HeroCardLeftAloneWhenItsFiguresStay)
     HeroCard* hero = view->heroCard();
     ASSERT_FALSE(hero->isHidden());
     const QString amount = hero->amountText();
-    hero->setAccessibleDescription(QStringLiteral("marker"));
-    // A wishlist change touches nothing the card shows.
+    const QString marker = QStringLiteral("marker");
+    hero->setAccessibleDescription(marker);
+    for (int i = 0; i < 4; ++i)
+        view->monthTiles()->tile(i)->setAccessibleDescription(marker);
+
+    // A wishlist change touches nothing either shows.
     setData([](AppData& d) { d.wishlist.append(WishlistItem{}); });
-    EXPECT_EQ(hero->accessibleDescription(), QStringLiteral("marker"));
+    EXPECT_EQ(hero->accessibleDescription(), marker);
     EXPECT_EQ(hero->amountText(), amount);
-    // A change of its figures is shown.
-    setData([](AppData& d) { d.accounts[0].openingBalance = 250; });
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->monthTiles()->tile(i)->accessibleDescription(), marker) << i;
+
+    // A change of their figures is shown.
+    setData([](AppData& d) {
+        d.accounts[0].openingBalance = 250;
+        d.transactions.append(makeTx(QStringLiteral("Shop"), 20, TxType::Expense, utc(2026, 3, 10)));
+    });
     EXPECT_NE(hero->amountText(), amount);
     EXPECT_EQ(hero->accessibleDescription(), hero->amountText());
+    // Spending and net cash flow changed; income and the savings rate ("—" without income) did not.
+    EXPECT_EQ(view->monthTiles()->tile(0)->accessibleDescription(), marker);
+    EXPECT_NE(view->monthTiles()->tile(1)->accessibleDescription(), marker);
+    EXPECT_NE(view->monthTiles()->tile(2)->accessibleDescription(), marker);
+    EXPECT_EQ(view->monthTiles()->tile(3)->accessibleDescription(), marker);
+    EXPECT_TRUE(view->monthTiles()->tile(1)->accessibleDescription().contains(QStringLiteral("$20.00")));
 }
 
 } // namespace
