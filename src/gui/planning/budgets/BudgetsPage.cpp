@@ -4,7 +4,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
-#include "gui/planning/budgets/BudgetRow.h"
+#include "gui/planning/budgets/BudgetLimitRow.h"
 
 #include <QPushButton>
 
@@ -50,9 +50,9 @@ void BudgetsPage::setImportAssistantOpener(Opener opener)
     importOpener() = std::move(opener);
 }
 
-BudgetRow* BudgetsPage::row(int index) const
+BudgetLimitRow* BudgetsPage::row(int index) const
 {
-    return static_cast<BudgetRow*>(rows()->rowAt(index));
+    return static_cast<BudgetLimitRow*>(rows()->rowAt(index));
 }
 
 void BudgetsPage::openNew()
@@ -80,7 +80,7 @@ bool BudgetsPage::redraw()
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new BudgetRow;
+            auto* row = new BudgetLimitRow;
             const QUuid id = m_ids.at(index);
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
             connect(row, &PlanningRow::deleteRequested, this, [this, id] {
@@ -88,7 +88,7 @@ bool BudgetsPage::redraw()
             });
             return row;
         },
-        [&](QWidget* row, int index) { static_cast<BudgetRow*>(row)->setLine(lines.at(index), symbol); });
+        [&](QWidget* row, int index) { static_cast<BudgetLimitRow*>(row)->setLine(lines.at(index), symbol); });
     return !lines.isEmpty();
 }
 

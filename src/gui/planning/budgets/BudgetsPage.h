@@ -8,7 +8,7 @@
 
 namespace kv {
 
-class BudgetRow;
+class BudgetLimitRow;
 
 // The Budgets page: one row per budget in the order of this month's usage, with what is left or
 // over against the effective limit; "AI Import" and "Add Budget" in the title row.
@@ -25,7 +25,7 @@ public:
     using Opener = std::function<void(AppStore& store, QWidget* parent)>;
     static void setImportAssistantOpener(Opener opener);
 
-    BudgetRow* row(int index) const;
+    BudgetLimitRow* row(int index) const;
     QPushButton* addButton() const { return m_add; }
     QPushButton* importButton() const { return m_import; }
     BudgetEditorSheet* openEditor() const { return m_editor.current(); }
