@@ -13,6 +13,11 @@ namespace kv::mcp {
 class JsonObjectKeys
 {
 public:
+    JsonObjectKeys() = default;
+    // The views point into m_owned: a copy would keep views into the original's strings.
+    JsonObjectKeys(const JsonObjectKeys&) = delete;
+    JsonObjectKeys& operator=(const JsonObjectKeys&) = delete;
+
     void clear();
     // False when `key` was met before in this object. A key that is not `inPlace` (its bytes are
     // about to be reused) is copied; `kept` is the view that stays valid until clear().

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +88,9 @@ private:
     // Per open container: whether it is an object, and whether its first member is still to come.
     bool m_isObject[kMaxDepth + 1] = {};
     bool m_first[kMaxDepth + 1] = {};
-    std::vector<JsonObjectKeys> m_keys; // per depth
+    // Per depth. A deque: opening a deeper object must never move the levels above, whose key
+    // views point into their own copies.
+    std::deque<JsonObjectKeys> m_keys;
     std::string m_scratch;
 };
 

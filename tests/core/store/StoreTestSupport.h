@@ -82,7 +82,7 @@ protected:
     QString backups() const { return dataDir() + QStringLiteral("/backups"); }
     QString syncDir(const QString& name = QStringLiteral("Cloud")) const
     {
-        const QString p = tmp.filePath(QStringLiteral("sync/") + name);
+        QString p = tmp.filePath(QStringLiteral("sync/") + name);
         QDir().mkpath(p);
         return p;
     }
