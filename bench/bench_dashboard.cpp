@@ -126,6 +126,11 @@ void BM_Figure_Hero(benchmark::State& s)
 {
     figure(s, [](const AppData& d, const QDateTime& n) { return DashboardFigures::hero(d, n); });
 }
+// Hero, month tiles, income history and projection from their shared passes, as the page asks.
+void BM_Figure_Overview(benchmark::State& s)
+{
+    figure(s, [](const AppData& d, const QDateTime& n) { return DashboardFigures::overview(d, n); });
+}
 void BM_Figure_MonthTiles(benchmark::State& s)
 {
     figure(s, [](const AppData& d, const QDateTime& n) { return DashboardFigures::monthTiles(d, n); });
@@ -156,6 +161,7 @@ void BM_Figure_Projection(benchmark::State& s)
 } // namespace
 
 BENCHMARK(BM_Figure_Hero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Figure_Overview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Figure_MonthTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Figure_Anomalies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Figure_Spending)->Unit(benchmark::kMillisecond);

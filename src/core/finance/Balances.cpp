@@ -2,103 +2,13 @@
 
 #include "core/finance/FinanceDetail.h"
 
-#include <QVarLengthArray>
-
 #include <cmath>
-#include <unordered_map>
 
 namespace kv {
 
 using namespace finance_detail;
 
 namespace {
-
-// Maps wallet ids to their indices in data.accounts (several wallets may share an id) and converts a
-// transaction's amount into each wallet's currency.
-class WalletIndex
-{
-public:
-    WalletIndex(const AppData& data, const RateTable& rates)
-        : m_accounts(data.accounts)
-        , m_rates(rates)
-    {
-        for (qsizetype i = 0; i < m_accounts.size(); ++i) {
-            const Account& a = m_accounts.at(i);
-            m_walletRate.push_back(rates(a.currency));
-            m_walletCode.push_back(RateTable::pack(a.currency));
-            m_byId[a.id].append(int(i));
-        }
-        // A handful of wallets is faster to scan than to hash.
-        if (m_byId.size() <= kLinearLimit) {
-            for (const auto& [id, wallets] : m_byId)
-                m_linear.emplace_back(id, wallets);
-        }
-    }
-
-    const QVarLengthArray<int, 1>* find(const std::optional<QUuid>& id) const
-    {
-        if (!id)
-            return nullptr;
-        if (m_byId.size() <= kLinearLimit) {
-            for (const auto& [key, wallets] : m_linear) {
-                if (key == *id)
-                    return &wallets;
-            }
-            return nullptr;
-        }
-        const auto it = m_byId.find(*id);
-        return it == m_byId.end() ? nullptr : &it->second;
-    }
-
-    double converted(const Transaction& tx, int wallet) const
-    {
-        const quint64 code = m_walletCode[size_t(wallet)];
-        const bool same = code != RateTable::kUnpackable ? RateTable::pack(tx.currency) == code
-                                                         : tx.currency == m_accounts.at(wallet).currency;
-        if (same)
-            return tx.amount;
-        const double ra = m_walletRate[size_t(wallet)];
-        if (ra == 0)
-            return tx.amount;
-        return tx.amount * m_rates(tx.currency) / ra;
-    }
-
-private:
-    static constexpr size_t kLinearLimit = 16;
-
-    const QList<Account>& m_accounts;
-    const RateTable& m_rates;
-    std::unordered_map<QUuid, QVarLengthArray<int, 1>, UuidHash> m_byId;
-    std::vector<std::pair<QUuid, QVarLengthArray<int, 1>>> m_linear;
-    std::vector<double> m_walletRate;
-    std::vector<quint64> m_walletCode;
-};
-
-// Calls f(walletIndex, signedDelta) for every wallet a transaction moves.
-template <typename F>
-void forEachMove(const WalletIndex& index, const Transaction& tx, F&& f)
-{
-    switch (tx.type) {
-    case TxType::Expense:
-    case TxType::Income:
-        if (const auto* ws = index.find(tx.accountID)) {
-            const double sign = tx.type == TxType::Income ? 1.0 : -1.0;
-            for (int w : *ws)
-                f(w, sign * index.converted(tx, w));
-        }
-        break;
-    case TxType::Transfer:
-        if (const auto* ws = index.find(tx.accountID)) {
-            for (int w : *ws)
-                f(w, -index.converted(tx, w));
-        }
-        if (const auto* ws = index.find(tx.transferAccountID)) {
-            for (int w : *ws)
-                f(w, index.converted(tx, w));
-        }
-        break;
-    }
-}
 
 bool includedInNetWorth(const Account& a)
 {

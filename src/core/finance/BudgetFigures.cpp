@@ -48,6 +48,46 @@ bool isLiquid(AccountType type)
     return type != AccountType::CreditCard && type != AccountType::Investment && type != AccountType::Loan;
 }
 
+double safeToSpendFrom(const AppData& data, const QDateTime& now, const QList<double>& balances, const Totals& month,
+                       const BudgetSpend* spend)
+{
+    const RateTable rates(data);
+
+    double liquid = 0;
+    for (qsizetype i = 0; i < data.accounts.size(); ++i) {
+        const Account& a = data.accounts.at(i);
+        if (!a.archived && isLiquid(a.type))
+            liquid += balances.at(i) * rates(a.currency);
+    }
+    const double base = liquid > 0 ? liquid : std::max(month.income - month.expenses, 0.0);
+
+    // Budget room in status order (most used first), as the sum is defined.
+    double room = 0;
+    if (spend && !data.budgets.isEmpty()) {
+        std::vector<int> order(size_t(data.budgets.size()));
+        for (size_t b = 0; b < order.size(); ++b)
+            order[b] = int(b);
+        auto usageOf = [&](int b) {
+            return spend->spent(b, kCurrent) / std::max(data.budgets.at(b).monthlyLimit, 0.01);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return usageOf(a) > usageOf(b); });
+        for (int b : order)
+            room += std::max(effectiveFrom(data.budgets.at(b), *spend, b) - spend->spent(b, kCurrent), 0.0);
+    }
+
+    const qint64 from = ms(now);
+    const qint64 until = ms(monthStart(now, 1));
+    double bills = 0;
+    for (const RecurringRule& r : data.recurring) {
+        if (!r.enabled || r.type != TxType::Expense)
+            continue;
+        const qint64 t = ms(r.nextDate);
+        if (t >= from && t < until)
+            bills += r.amount;
+    }
+    return base - room - bills;
+}
+
 } // namespace
 
 QList<BudgetStatusEntry> BudgetFigures::budgetStatus(const AppData& data, const QDateTime& inMonthOf)
@@ -82,44 +122,36 @@ QList<double> BudgetFigures::effectiveLimits(const AppData& data, const QDateTim
 
 double BudgetFigures::safeToSpend(const AppData& data, const QDateTime& now)
 {
+    return safeToSpend(data, now, Balances::currentBalances(data), PeriodFigures::totalsInMonthOf(data, now));
+}
+
+double BudgetFigures::safeToSpend(const AppData& data, const QDateTime& now, const QList<double>& balances,
+                                  const Totals& month)
+{
+    if (data.budgets.isEmpty())
+        return safeToSpendFrom(data, now, balances, month, nullptr);
     const RateTable rates(data);
-    const Totals month = PeriodFigures::totalsInMonthOf(data, now);
+    const BudgetSpend spend(data, data.budgets, rates, now, -kRolloverMonths, kRolloverMonths + 1);
+    return safeToSpendFrom(data, now, balances, month, &spend);
+}
 
-    double liquid = 0;
-    const QList<double> balances = Balances::currentBalances(data);
-    for (qsizetype i = 0; i < data.accounts.size(); ++i) {
-        const Account& a = data.accounts.at(i);
-        if (!a.archived && isLiquid(a.type))
-            liquid += balances.at(i) * rates(a.currency);
+BudgetMonthFigures BudgetFigures::monthFigures(const AppData& data, const QDateTime& now, const QList<double>& balances,
+                                               const Totals& month)
+{
+    BudgetMonthFigures out;
+    if (data.budgets.isEmpty()) {
+        out.safeToSpend = safeToSpendFrom(data, now, balances, month, nullptr);
+        return out;
     }
-    const double base = liquid > 0 ? liquid : std::max(month.income - month.expenses, 0.0);
-
-    // Budget room in status order (most used first), as the sum is defined.
-    double room = 0;
-    if (!data.budgets.isEmpty()) {
-        const BudgetSpend spend(data, data.budgets, rates, now, -kRolloverMonths, kRolloverMonths + 1);
-        std::vector<int> order(size_t(data.budgets.size()));
-        for (size_t b = 0; b < order.size(); ++b)
-            order[b] = int(b);
-        auto usageOf = [&](int b) {
-            return spend.spent(b, kCurrent) / std::max(data.budgets.at(b).monthlyLimit, 0.01);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return usageOf(a) > usageOf(b); });
-        for (int b : order)
-            room += std::max(effectiveFrom(data.budgets.at(b), spend, b) - spend.spent(b, kCurrent), 0.0);
-    }
-
-    const qint64 from = ms(now);
-    const qint64 until = ms(monthStart(now, 1));
-    double bills = 0;
-    for (const RecurringRule& r : data.recurring) {
-        if (!r.enabled || r.type != TxType::Expense)
-            continue;
-        const qint64 t = ms(r.nextDate);
-        if (t >= from && t < until)
-            bills += r.amount;
-    }
-    return base - room - bills;
+    // The status month is the last of the seven the rollover reads: the same sums, one pass.
+    const RateTable rates(data);
+    const BudgetSpend spend(data, data.budgets, rates, now, -kRolloverMonths, kRolloverMonths + 1);
+    out.status = statusFrom(data.budgets, spend, kCurrent);
+    out.limits.reserve(data.budgets.size());
+    for (qsizetype b = 0; b < data.budgets.size(); ++b)
+        out.limits.append(effectiveFrom(data.budgets.at(b), spend, int(b)));
+    out.safeToSpend = safeToSpendFrom(data, now, balances, month, &spend);
+    return out;
 }
 
 } // namespace kv

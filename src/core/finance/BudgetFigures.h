@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/PeriodFigures.h"
 #include "core/model/AppData.h"
 #include "core/model/Clock.h"
 
@@ -14,6 +15,16 @@ struct BudgetStatusEntry
     double spent = 0; // base currency
 
     bool operator==(const BudgetStatusEntry&) const = default;
+};
+
+// What a page showing the budgets and safe to spend together needs, from one pass.
+struct BudgetMonthFigures
+{
+    QList<BudgetStatusEntry> status; // budgetStatus()
+    QList<double> limits;            // effectiveLimits()
+    double safeToSpend = 0;
+
+    bool operator==(const BudgetMonthFigures&) const = default;
 };
 
 // Budget figures for a local calendar month and the safe-to-spend estimate.
@@ -36,6 +47,14 @@ public:
     // Liquid balances (or this month's net, at least 0, when they are not positive) minus what the
     // budgets still allow this month minus the enabled recurring expenses due before next month.
     static double safeToSpend(const AppData& data, const QDateTime& now = Clock::now());
+    // The same from figures a caller already has: Balances::currentBalances(data) and
+    // PeriodFigures::totalsInMonthOf(data, now).
+    static double safeToSpend(const AppData& data, const QDateTime& now, const QList<double>& currentBalances,
+                              const Totals& month);
+    // budgetStatus(), effectiveLimits() and safeToSpend() for the month of `now`, with the same
+    // given figures as above.
+    static BudgetMonthFigures monthFigures(const AppData& data, const QDateTime& now,
+                                           const QList<double>& currentBalances, const Totals& month);
 };
 
 } // namespace kv

@@ -13,6 +13,151 @@
 
 namespace kv {
 
+using namespace finance_detail;
+
+namespace {
+
+struct WalletPass
+{
+    QList<double> balances;       // Balances::currentBalances
+    QList<NetWorthPoint> history; // Balances::netWorthHistory
+};
+
+bool includedInNetWorth(const Account& a)
+{
+    return !a.archived && a.includeInNetWorth;
+}
+
+// Current balances and the net-worth history from one pass over the transactions. Each wallet's
+// running sums receive the same amounts in the same order as in the two separate passes, so the
+// results are equal to the last bit.
+WalletPass walletPass(const AppData& data, int months, const QDateTime& now)
+{
+    WalletPass out;
+    const qsizetype wallets = data.accounts.size();
+    out.balances.reserve(wallets);
+    for (const Account& a : data.accounts)
+        out.balances.append(a.openingBalance);
+
+    std::vector<qint64> boundaries;
+    for (int k = months - 1; k >= 0; --k) {
+        out.history.append({monthStart(now, -k), 0.0});
+        boundaries.push_back(ms(monthStart(now, -k + 1)));
+    }
+    if (wallets == 0)
+        return out;
+
+    std::vector<bool> included(size_t(wallets), false);
+    bool any = false;
+    for (qsizetype w = 0; w < wallets; ++w) {
+        included[size_t(w)] = includedInNetWorth(data.accounts.at(w));
+        any = any || included[size_t(w)];
+    }
+
+    const RateTable rates(data);
+    const WalletIndex index(data, rates);
+    const size_t stride = size_t(months + 1);
+    std::vector<double> deltas(size_t(wallets) * stride, 0.0);
+    for (const Transaction& tx : data.transactions) {
+        const qint64 t = ms(tx.date);
+        const size_t j = size_t(std::upper_bound(boundaries.begin(), boundaries.end(), t) - boundaries.begin());
+        const bool inHistory = any && j < size_t(months);
+        forEachMove(index, tx, [&](int w, double delta) {
+            out.balances[w] += delta;
+            if (inHistory && included[size_t(w)])
+                deltas[size_t(w) * stride + j] += delta;
+        });
+    }
+    if (!any)
+        return out;
+
+    for (qsizetype w = 0; w < wallets; ++w) {
+        if (!included[size_t(w)])
+            continue;
+        const Account& a = data.accounts.at(w);
+        const double r = rates(a.currency);
+        double balance = a.openingBalance;
+        for (int j = 0; j < months; ++j) {
+            balance += deltas[size_t(w) * stride + size_t(j)];
+            const double v = balance * r;
+            out.history[j].value += isLiability(a.type) ? -std::abs(v) : v;
+        }
+    }
+    return out;
+}
+
+// PeriodFigures' average of the months with a figure above 0.
+double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income)
+{
+    double sum = 0;
+    int n = 0;
+    for (const MonthlyHistoryEntry& e : history) {
+        const double v = income ? e.income : e.expenses;
+        if (v > 0) {
+            sum += v;
+            ++n;
+        }
+    }
+    return n == 0 ? 0.0 : sum / n;
+}
+
+MonthTileFigures tilesOf(const Totals& totals)
+{
+    MonthTileFigures out;
+    out.income = totals.income;
+    out.expenses = totals.expenses;
+    out.net = totals.income - totals.expenses;
+    out.savingsRate = DashboardFigures::savingsRateText(totals.income, totals.expenses);
+    return out;
+}
+
+ProjectionFigures projectionOf(double avgIncome, double avgSpend)
+{
+    ProjectionFigures out;
+    out.avgIncome = avgIncome;
+    out.avgSpend = avgSpend;
+    out.net = out.avgIncome - out.avgSpend;
+    out.perYear = out.net * 12;
+    return out;
+}
+
+// The hero's figures with what they share with the budgets card: `budgets` receives the budgets'
+// status and limits from the pass that safe to spend reads anyway.
+HeroFigures heroOf(const AppData& data, const QDateTime& now, const Totals& month, BudgetMonthFigures* budgets)
+{
+    HeroFigures out;
+    const bool anyActive =
+        std::any_of(data.accounts.cbegin(), data.accounts.cend(), [](const Account& a) { return !a.archived; });
+    out.shown = anyActive || !data.holdings.isEmpty();
+    if (!out.shown) {
+        if (budgets) {
+            budgets->status = BudgetFigures::budgetStatus(data, now);
+            budgets->limits = BudgetFigures::effectiveLimits(data, now);
+        }
+        return out;
+    }
+    WalletPass pass = walletPass(data, DashboardFigures::kHistoryMonths, now);
+    const NetWorthFigures worth = Balances::netWorthFigures(data, pass.balances);
+    out.netWorth = worth.netWorth;
+    out.assets = worth.totalAssets;
+    out.liabilities = worth.totalLiabilities;
+    if (budgets) {
+        *budgets = BudgetFigures::monthFigures(data, now, pass.balances, month);
+        out.safeToSpend = budgets->safeToSpend;
+    } else {
+        out.safeToSpend = BudgetFigures::safeToSpend(data, now, pass.balances, month);
+    }
+    out.history = std::move(pass.history);
+    out.hasChange = out.history.size() >= 2;
+    if (out.hasChange)
+        out.change = out.history.constLast().value - out.history.constFirst().value;
+    out.hasSparkline =
+        std::any_of(out.history.cbegin(), out.history.cend(), [](const NetWorthPoint& p) { return p.value != 0; });
+    return out;
+}
+
+} // namespace
+
 QString DashboardFigures::greeting(int hour, const QString& userName)
 {
     QString words;
@@ -46,44 +191,34 @@ QString DashboardFigures::savingsRateText(double income, double expenses)
 
 MonthTileFigures DashboardFigures::monthTiles(const AppData& data, const QDateTime& now)
 {
-    const Totals totals = PeriodFigures::totalsInMonthOf(data, now);
-    MonthTileFigures out;
-    out.income = totals.income;
-    out.expenses = totals.expenses;
-    out.net = totals.income - totals.expenses;
-    out.savingsRate = savingsRateText(totals.income, totals.expenses);
-    return out;
+    return tilesOf(PeriodFigures::totalsInMonthOf(data, now));
 }
 
 HeroFigures DashboardFigures::hero(const AppData& data, const QDateTime& now)
 {
-    HeroFigures out;
-    const bool anyActive =
-        std::any_of(data.accounts.cbegin(), data.accounts.cend(), [](const Account& a) { return !a.archived; });
-    out.shown = anyActive || !data.holdings.isEmpty();
-    if (!out.shown)
-        return out;
-    const NetWorthFigures worth = Balances::netWorthFigures(data, Balances::currentBalances(data));
-    out.netWorth = worth.netWorth;
-    out.assets = worth.totalAssets;
-    out.liabilities = worth.totalLiabilities;
-    out.safeToSpend = BudgetFigures::safeToSpend(data, now);
-    out.history = Balances::netWorthHistory(data, kHistoryMonths, now);
-    out.hasChange = out.history.size() >= 2;
-    if (out.hasChange)
-        out.change = out.history.constLast().value - out.history.constFirst().value;
-    out.hasSparkline =
-        std::any_of(out.history.cbegin(), out.history.cend(), [](const NetWorthPoint& p) { return p.value != 0; });
-    return out;
+    return heroOf(data, now, PeriodFigures::totalsInMonthOf(data, now), nullptr);
 }
 
 ProjectionFigures DashboardFigures::projection(const AppData& data, const QDateTime& now)
 {
-    ProjectionFigures out;
-    out.avgIncome = PeriodFigures::avgMonthlyIncome(data, now);
-    out.avgSpend = PeriodFigures::avgMonthlyExpenses(data, now);
-    out.net = out.avgIncome - out.avgSpend;
-    out.perYear = out.net * 12;
+    return projectionOf(PeriodFigures::avgMonthlyIncome(data, now), PeriodFigures::avgMonthlyExpenses(data, now));
+}
+
+DashboardOverview DashboardFigures::overview(const AppData& data, const QDateTime& now)
+{
+    // The projection averages the same six months the income card shows, and the current month's
+    // totals are the last of them: one pass over the transactions serves all three.
+    static_assert(kHistoryMonths == 6, "the projection averages six months");
+    DashboardOverview out;
+    out.history = PeriodFigures::monthlyHistory(data, kHistoryMonths, now);
+    const MonthlyHistoryEntry& current = out.history.constLast();
+    const Totals month{current.income, current.expenses};
+    out.tiles = tilesOf(month);
+    out.projection = projectionOf(meanOfPositive(out.history, true), meanOfPositive(out.history, false));
+    BudgetMonthFigures budgets;
+    out.hero = heroOf(data, now, month, &budgets);
+    out.budgets = std::move(budgets.status);
+    out.budgetLimits = std::move(budgets.limits);
     return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/finance/Balances.h"
+#include "core/finance/BudgetFigures.h"
+#include "core/finance/PeriodFigures.h"
 #include "core/model/AppData.h"
 #include "core/model/Clock.h"
 
@@ -45,6 +47,20 @@ struct ProjectionFigures
     double perYear = 0;
 
     bool operator==(const ProjectionFigures&) const = default;
+};
+
+// The figures of the top row, the income card and the projection, which all read every
+// transaction, from shared passes; each equals what its own function gives.
+struct DashboardOverview
+{
+    HeroFigures hero;
+    MonthTileFigures tiles;
+    QList<MonthlyHistoryEntry> history; // DashboardFigures::kHistoryMonths months, oldest first
+    ProjectionFigures projection;
+    QList<BudgetStatusEntry> budgets; // BudgetFigures::budgetStatus
+    QList<double> budgetLimits;       // BudgetFigures::effectiveLimits, by index in data.budgets
+
+    bool operator==(const DashboardOverview&) const = default;
 };
 
 struct WishProgress
@@ -96,6 +112,9 @@ public:
 
     static HeroFigures hero(const AppData& data, const QDateTime& now = Clock::now());
     static ProjectionFigures projection(const AppData& data, const QDateTime& now = Clock::now());
+    // hero(), monthTiles(), PeriodFigures::monthlyHistory(kHistoryMonths), projection() and the
+    // budgets' status and effective limits at once.
+    static DashboardOverview overview(const AppData& data, const QDateTime& now = Clock::now());
 
     // saved ÷ price, at most 1; 0 for a price of 0 or less (and for NaN).
     static double wishProgress(const WishlistItem& item);

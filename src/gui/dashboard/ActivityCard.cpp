@@ -107,23 +107,51 @@ void ActivityCard::setTransactions(const QList<Transaction>& shown, const QMap<Q
     m_list->setVisible(!shown.isEmpty());
     if (m_built && shown == m_shown && logos == m_logos)
         return;
+    // A row shows its transaction and the logo table only: rows whose transaction is still shown
+    // are kept and moved into place, so one added transaction costs one new row.
+    const bool reusable = m_built && logos == m_logos;
+    const QList<Transaction> before = reusable ? m_shown : QList<Transaction>();
+    QList<TransactionRowCompact*> kept;
+    QList<QWidget*> spare;
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        QWidget* w = item->widget();
+        delete item;
+        auto* row = qobject_cast<TransactionRowCompact*>(w);
+        if (row && reusable && kept.size() < before.size())
+            kept.append(row);
+        else
+            spare.append(w);
+    }
     m_built = true;
     m_shown = shown;
     m_logos = logos;
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     for (int i = 0; i < shown.size(); ++i) {
-        m_rows->addWidget(new TransactionRowCompact(m_store, shown.at(i), m_list));
+        TransactionRowCompact* row = nullptr;
+        for (qsizetype k = 0; k < kept.size() && !row; ++k) {
+            if (kept.at(k) && before.at(k) == shown.at(i)) {
+                row = kept.at(k);
+                kept[k] = nullptr;
+            }
+        }
+        if (!row)
+            row = new TransactionRowCompact(m_store, shown.at(i), m_list);
+        m_rows->addWidget(row);
         if (DashboardFigures::dividerAfter(shown, i))
             m_rows->addWidget(new Divider(Qt::Horizontal, m_list));
     }
+    qDeleteAll(kept); // the null ones were taken again
+    qDeleteAll(spare);
 }
 
 QList<TransactionRowCompact*> ActivityCard::rows() const
 {
-    return m_list->findChildren<TransactionRowCompact*>(Qt::FindDirectChildrenOnly);
+    // In the order shown, which is not the order rows were made in.
+    QList<TransactionRowCompact*> out;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto* row = qobject_cast<TransactionRowCompact*>(m_rows->itemAt(i)->widget()))
+            out.append(row);
+    }
+    return out;
 }
 
 int ActivityCard::dividerCount() const

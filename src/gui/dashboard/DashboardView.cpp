@@ -151,21 +151,21 @@ void DashboardView::refresh()
 
     m_greeting->setText(DashboardFigures::greeting(now, data.settings.userName));
 
-    const HeroFigures hero = DashboardFigures::hero(data, now);
-    m_hero->setVisible(hero.shown);
-    if (hero.shown)
-        m_hero->setFigures(hero, symbol);
-    m_tiles->setFigures(DashboardFigures::monthTiles(data, now), symbol);
+    const DashboardOverview overview = DashboardFigures::overview(data, now);
+    m_hero->setVisible(overview.hero.shown);
+    if (overview.hero.shown)
+        m_hero->setFigures(overview.hero, symbol);
+    m_tiles->setFigures(overview.tiles, symbol);
 
     m_alerts->setAnomalies(Anomalies::anomalies(data, now));
     m_spending->setTotals(PeriodFigures::spendByCategoryInMonthOf(data, now), symbol);
-    m_income->setHistory(PeriodFigures::monthlyHistory(data, DashboardFigures::kHistoryMonths, now), symbol);
+    m_income->setHistory(overview.history, symbol);
 
-    const QList<BudgetStatusEntry> status = BudgetFigures::budgetStatus(data, now);
+    const QList<BudgetStatusEntry>& status = overview.budgets;
     QList<BudgetCard::Row> rows;
     if (!status.isEmpty()) {
-        // One pass for every budget's effective limit; rows find theirs by id.
-        const QList<double> limits = BudgetFigures::effectiveLimits(data, now);
+        // Rows find their budget's effective limit by id.
+        const QList<double>& limits = overview.budgetLimits;
         QHash<QUuid, double> limitOf;
         for (qsizetype i = data.budgets.size() - 1; i >= 0; --i)
             limitOf.insert(data.budgets.at(i).id, limits.value(i));
@@ -174,7 +174,7 @@ void DashboardView::refresh()
     }
     m_budgets->setRows(rows, symbol);
 
-    m_projection->setFigures(DashboardFigures::projection(data, now), symbol);
+    m_projection->setFigures(overview.projection, symbol);
     m_wishes->setWishes(DashboardFigures::topWishes(data.wishlist));
     m_activity->setTransactions(DashboardFigures::recent(data), data.settings.merchantLogos);
 }

@@ -168,6 +168,11 @@ QWidget* HeroCard::miniMetric(const QString& caption, FitLabel*& value)
 
 void HeroCard::setFigures(const HeroFigures& figures, const QString& symbol)
 {
+    // Most changes leave net worth as it was; the card is then left alone.
+    if (m_shown && *m_shown == figures && symbol == m_symbol)
+        return;
+    m_shown = figures;
+    m_symbol = symbol;
     m_pill->setVisible(figures.hasChange);
     m_pill->setChange(figures.change, symbol);
     m_amount->setText(money::format(figures.netWorth, symbol));

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace kv {
@@ -63,6 +65,8 @@ private:
     FitLabel* m_amount;
     Sparkline* m_sparkline;
     FitLabel* m_foot[3] = {nullptr, nullptr, nullptr};
+    std::optional<HeroFigures> m_shown;
+    QString m_symbol;
 };
 
 } // namespace kv

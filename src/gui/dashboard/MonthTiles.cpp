@@ -26,6 +26,8 @@ void TileGrid::setTiles(const QList<Tile>& tiles)
 {
     for (int i = 0; i < tiles.size(); ++i) {
         const Tile& t = tiles.at(i);
+        if (i < m_tiles.size() && m_shown.at(i) == t)
+            continue;
         if (i < m_tiles.size() && m_shown.at(i).tint == t.tint && m_shown.at(i).title == t.title) {
             m_tiles.at(i)->setValue(t.value);
             m_tiles.at(i)->setSubtitle(t.subtitle);

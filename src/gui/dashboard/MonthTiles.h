@@ -28,11 +28,14 @@ public:
         QString icon;
         QColor tint;
         std::optional<QString> subtitle;
+
+        bool operator==(const Tile&) const = default;
     };
 
     TileGrid(int columns, QWidget* parent = nullptr);
 
-    // Same count every time; a tile whose tint changed is built anew, the others take the value.
+    // Same count every time; a tile whose tint changed is built anew, the others take the value;
+    // a tile whose figures are unchanged is left alone.
     void setTiles(const QList<Tile>& tiles);
     StatTile* tile(int index) const { return m_tiles.value(index); }
     QColor tint(int index) const { return m_shown.value(index).tint; }

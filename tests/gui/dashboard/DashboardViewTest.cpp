@@ -413,3 +413,98 @@ TEST_F(DashboardTest, EverythingShownReachesAScreenReader)
     EXPECT_TRUE(unnamedControls(view.get()).isEmpty())
         << unnamedControls(view.get()).join(QLatin1Char('\n')).toStdString();
 }
+
+namespace kv::test {
+namespace {
+
+// Recent activity keeps the row of every transaction still shown and makes rows only for the new
+// ones; what the card shows is the same as a card built afresh.
+TEST_F(DashboardTest, ActivityKeepsTheRowsOfTransactionsStillShown)
+{
+    QList<Transaction> ten;
+    for (int i = 0; i < 10; ++i)
+        ten << makeTx(QStringLiteral("Shop %1").arg(i), 10 + i, TxType::Expense, utc(2026, 3, 19 - i));
+    const Transaction fresh = makeTx(QStringLiteral("Fresh"), 3, TxType::Income, utc(2026, 3, 20));
+    Transaction edited = ten.at(2);
+    edited.amount = 99;
+
+    struct Case
+    {
+        const char* name;
+        QList<Transaction> after;
+        int keptRows; // rows of the first list still on screen
+    };
+    const QList<Case> cases{
+        {"one added at the top", QList<Transaction>{fresh} + ten.mid(0, 7), 7},
+        {"the top one removed", ten.mid(1, 8), 7},
+        {"one edited", ten.mid(0, 2) + QList<Transaction>{edited} + ten.mid(3, 5), 7},
+        {"reversed", QList<Transaction>(ten.crbegin() + 2, ten.crend()), 8},
+        {"unchanged", ten.mid(0, 8), 8},
+        {"all new", {fresh}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActivityCard card(*store);
+        card.setTransactions(ten.mid(0, 8));
+        const QList<TransactionRowCompact*> before = card.rows();
+        ASSERT_EQ(before.size(), 8);
+        card.setTransactions(c.after);
+
+        ActivityCard rebuilt(*store);
+        rebuilt.setTransactions(c.after);
+        const QList<TransactionRowCompact*> rows = card.rows();
+        const QList<TransactionRowCompact*> want = rebuilt.rows();
+        ASSERT_EQ(rows.size(), want.size());
+        int kept = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows.at(i)->accessibleName(), want.at(i)->accessibleName()) << i;
+            EXPECT_EQ(rows.at(i)->amountText(), want.at(i)->amountText()) << i;
+            kept += before.contains(rows.at(i)) ? 1 : 0;
+        }
+        EXPECT_EQ(kept, c.keptRows);
+        EXPECT_EQ(card.dividerCount(), rebuilt.dividerCount());
+        EXPECT_EQ(card.findChildren<TransactionRowCompact*>().size(), rows.size()); // none left behind
+    }
+}
+
+// A change that leaves the hero's and the tiles' figures as they were leaves those widgets alone.
+TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
+{
+    setData([](AppData& d) {
+        d.accounts = {Account{}};
+        d.accounts[0].name = QStringLiteral("Cash");
+        d.accounts[0].openingBalance = 100;
+    });
+    auto view = makeView();
+    HeroCard* hero = view->heroCard();
+    ASSERT_FALSE(hero->isHidden());
+    const QString amount = hero->amountText();
+    const QString marker = QStringLiteral("marker");
+    hero->setAccessibleDescription(marker);
+    for (int i = 0; i < 4; ++i)
+        view->monthTiles()->tile(i)->setAccessibleDescription(marker);
+
+    // A wishlist change touches nothing either shows.
+    setData([](AppData& d) { d.wishlist.append(WishlistItem{}); });
+    EXPECT_EQ(hero->accessibleDescription(), marker);
+    EXPECT_EQ(hero->amountText(), amount);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view->monthTiles()->tile(i)->accessibleDescription(), marker) << i;
+
+    // A change of their figures is shown.
+    setData([](AppData& d) {
+        d.accounts[0].openingBalance = 250;
+        d.transactions.append(makeTx(QStringLiteral("Shop"), 20, TxType::Expense, utc(2026, 3, 10)));
+    });
+    EXPECT_NE(hero->amountText(), amount);
+    EXPECT_EQ(hero->accessibleDescription(), hero->amountText());
+    // Spending and net cash flow changed; income and the savings rate ("—" without income) did not.
+    EXPECT_EQ(view->monthTiles()->tile(0)->accessibleDescription(), marker);
+    EXPECT_NE(view->monthTiles()->tile(1)->accessibleDescription(), marker);
+    EXPECT_NE(view->monthTiles()->tile(2)->accessibleDescription(), marker);
+    EXPECT_EQ(view->monthTiles()->tile(3)->accessibleDescription(), marker);
+    EXPECT_TRUE(view->monthTiles()->tile(1)->accessibleDescription().contains(QStringLiteral("$20.00")));
+}
+
+} // namespace
+} // namespace kv::test
