@@ -4,7 +4,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
-#include "gui/planning/budgets/BudgetRow.h"
+#include "gui/planning/budgets/BudgetStatusRow.h"
 
 #include <QPushButton>
 
@@ -50,9 +50,9 @@ void BudgetsPage::setImportAssistantOpener(Opener opener)
     importOpener() = std::move(opener);
 }
 
-BudgetRow* BudgetsPage::row(int index) const
+BudgetStatusRow* BudgetsPage::row(int index) const
 {
-    return static_cast<BudgetRow*>(rows()->rowAt(index));
+    return static_cast<BudgetStatusRow*>(rows()->rowAt(index));
 }
 
 void BudgetsPage::openNew()
@@ -72,15 +72,16 @@ void BudgetsPage::openEdit(const QUuid& id)
 
 bool BudgetsPage::redraw()
 {
-    const QList<planning::BudgetLine> lines = planning::budgetLines(m_store.data());
-    const QString symbol = money::baseSymbol(m_store.data());
+    // The figures are worked out once per change; rows made later read them from here.
+    m_lines = planning::budgetLines(m_store.data());
+    m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
-    for (const auto& line : lines)
+    for (const auto& line : std::as_const(m_lines))
         m_ids.append(line.budget.id);
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new BudgetRow;
+            auto* row = new BudgetStatusRow;
             const QUuid id = m_ids.at(index);
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
             connect(row, &PlanningRow::deleteRequested, this, [this, id] {
@@ -88,8 +89,8 @@ bool BudgetsPage::redraw()
             });
             return row;
         },
-        [&](QWidget* row, int index) { static_cast<BudgetRow*>(row)->setLine(lines.at(index), symbol); });
-    return !lines.isEmpty();
+        [this](QWidget* row, int index) { static_cast<BudgetStatusRow*>(row)->setLine(m_lines.at(index), m_symbol); });
+    return !m_lines.isEmpty();
 }
 
 } // namespace kv

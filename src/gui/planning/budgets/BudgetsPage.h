@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/PlanningFigures.h"
 #include "gui/planning/PlanningPage.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/widgets/OpenOnce.h"
@@ -8,7 +9,7 @@
 
 namespace kv {
 
-class BudgetRow;
+class BudgetStatusRow;
 
 // The Budgets page: one row per budget in the order of this month's usage, with what is left or
 // over against the effective limit; "AI Import" and "Add Budget" in the title row.
@@ -25,7 +26,7 @@ public:
     using Opener = std::function<void(AppStore& store, QWidget* parent)>;
     static void setImportAssistantOpener(Opener opener);
 
-    BudgetRow* row(int index) const;
+    BudgetStatusRow* row(int index) const;
     QPushButton* addButton() const { return m_add; }
     QPushButton* importButton() const { return m_import; }
     BudgetEditorSheet* openEditor() const { return m_editor.current(); }
@@ -41,6 +42,8 @@ private:
     QPushButton* m_add;
     OpenOnce<BudgetEditorSheet> m_editor;
     QList<QUuid> m_ids;
+    QList<planning::BudgetLine> m_lines;
+    QString m_symbol;
 };
 
 } // namespace kv

@@ -1,4 +1,4 @@
-#include "gui/planning/budgets/BudgetRow.h"
+#include "gui/planning/budgets/BudgetStatusRow.h"
 
 #include "core/finance/Money.h"
 #include "gui/widgets/Accessibility.h"
@@ -40,7 +40,7 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int size, const 
 
 } // namespace
 
-BudgetRow::BudgetRow(QWidget* parent)
+BudgetStatusRow::BudgetStatusRow(QWidget* parent)
     : PlanningRow(parent)
     , m_badge(new CategoryBadge(QString(), 30, this))
     , m_name(Labels::body(QString(), this))
@@ -92,7 +92,7 @@ BudgetRow::BudgetRow(QWidget* parent)
     outer->addWidget(m_caption);
 }
 
-void BudgetRow::setLine(const planning::BudgetLine& line, const QString& symbol)
+void BudgetStatusRow::setLine(const planning::BudgetLine& line, const QString& symbol)
 {
     if (m_drawn && line == m_line && symbol == m_symbol)
         return;
@@ -124,12 +124,12 @@ void BudgetRow::setLine(const planning::BudgetLine& line, const QString& symbol)
     setAccessibleDescription(amounts + QStringLiteral(", ") + caption.text);
 }
 
-bool BudgetRow::showsWarning() const
+bool BudgetStatusRow::showsWarning() const
 {
     return !m_warning->isHidden();
 }
 
-bool BudgetRow::showsRolloverMark() const
+bool BudgetStatusRow::showsRolloverMark() const
 {
     return !m_rollover->isHidden();
 }
