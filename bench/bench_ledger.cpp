@@ -125,11 +125,23 @@ void BM_DocumentChangeWithoutPage(benchmark::State& state)
     }
 }
 
+// A change the store cannot describe: the model works every row out again (days from its cache).
 void BM_LedgerModelRefresh(benchmark::State& state)
 {
-    LedgerModel model(*fixture().store);
+    AppStore& store = *fixture().store;
+    LedgerModel model(store);
     for (auto _ : state)
-        model.refresh();
+        store.edit([](AppData&) {});
+}
+
+// A new model, as opening the section makes: local days converted afresh.
+void BM_LedgerModelBuild(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    for (auto _ : state) {
+        LedgerModel model(store);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
 }
 
 void BM_PaintScrolledList(benchmark::State& state)
@@ -229,6 +241,7 @@ BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DocumentChangeWithSelection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DocumentChangeWithoutPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LedgerModelRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LedgerModelBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintScrolledList)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_AddOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DeleteOne)->Unit(benchmark::kMillisecond)->Iterations(10);

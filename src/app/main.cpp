@@ -1,3 +1,4 @@
+#include "gui/calendar/CalendarPage.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/debts/DebtsPage.h"
 #include "gui/investments/InvestmentsPage.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     kv::registerWalletsPage();
     kv::registerInvestmentsPage();
     kv::registerDashboardPage();
+    kv::registerCalendarPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

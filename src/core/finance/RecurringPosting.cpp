@@ -52,6 +52,22 @@ bool looksPosted(const Transaction& tx)
     return !tx.accountID && !tx.transferAccountID && tx.note.startsWith(QLatin1String("Recurring ("));
 }
 
+// Newest first, equal dates keeping their order, for a list whose part before `appendedFrom` is
+// usually in order already (as stored, with postings appended from there).
+void sortAppended(QList<Transaction>& transactions, qsizetype appendedFrom)
+{
+    const auto newer = [](const Transaction& a, const Transaction& b) { return ms(a.date) > ms(b.date); };
+    const auto mid = transactions.begin() + std::clamp(appendedFrom, qsizetype(0), transactions.size());
+    if (mid != transactions.begin() && std::is_sorted(transactions.begin(), mid, newer)) {
+        // The same order as a stable sort of the whole list, without sorting what is in order
+        // already: the few appended ones sorted, then merged in.
+        std::stable_sort(mid, transactions.end(), newer);
+        std::inplace_merge(transactions.begin(), mid, transactions.end(), newer);
+        return;
+    }
+    std::stable_sort(transactions.begin(), transactions.end(), newer);
+}
+
 } // namespace
 
 bool RecurringPosting::applyRoundUp(AppData& data, const Transaction& tx)
@@ -114,6 +130,7 @@ RecurringRun RecurringPosting::processRecurring(AppData& data, const QDateTime& 
     }
 
     RecurringRun run;
+    const qsizetype stored = data.transactions.size();
     for (qsizetype i = 0; i < ruleCount; ++i) {
         const RecurringRule& rule = std::as_const(data.recurring).at(i);
         if (!rule.enabled)
@@ -150,7 +167,7 @@ RecurringRun RecurringPosting::processRecurring(AppData& data, const QDateTime& 
         }
     }
     if (run.posted > 0) {
-        sortNewestFirst(data.transactions);
+        sortAppended(data.transactions, stored);
         run.changed = true;
     }
     return run;
@@ -228,8 +245,7 @@ RecurringSummary RecurringPosting::recurringSummary(const AppData& data, const Q
 
 void RecurringPosting::sortNewestFirst(QList<Transaction>& transactions)
 {
-    std::stable_sort(transactions.begin(), transactions.end(),
-                     [](const Transaction& a, const Transaction& b) { return ms(a.date) > ms(b.date); });
+    sortAppended(transactions, 0);
 }
 
 } // namespace kv

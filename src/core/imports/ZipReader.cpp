@@ -1,6 +1,7 @@
 #include "core/imports/ZipReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ bool ZipReader::openFile(const QString& path)
         m_archive = nullptr;
     }
     // libzip reads the central directory and the requested entries straight from the file.
+    m_archiveBytes = QFileInfo(path).size();
     int error = 0;
     m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     return m_archive != nullptr;
@@ -39,6 +41,7 @@ bool ZipReader::openData(const QByteArray& data)
         m_archive = nullptr;
     }
     m_data = data;
+    m_archiveBytes = m_data.size();
     if (m_data.isEmpty())
         return false;
     zip_error_t error;
@@ -58,6 +61,7 @@ bool ZipReader::openData(const QByteArray& data)
 ZipReader::Entry ZipReader::read(const char* name)
 {
     Entry entry;
+    m_lastReservation = 0;
     if (!m_archive)
         return entry;
     const zip_int64_t index = zip_name_locate(m_archive, name, 0);
@@ -76,14 +80,15 @@ ZipReader::Entry ZipReader::read(const char* name)
     if (!file)
         return entry;
     QByteArray data;
-    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && st.size > 0) {
-        // The declared size is the writer's word: reserve no more than the stored bytes can inflate
-        // to, so a few hundred bytes that claim 128 MB cost nothing up front.
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > 0) {
+        // The declared sizes are the writer's word: reserve no more than the archive's own bytes can
+        // inflate to, so a few hundred bytes that claim 128 MB cost nothing up front.
         constexpr zip_uint64_t kMaxInflateRatio = 1032; // deflate's ceiling
-        const zip_uint64_t plausible = st.comp_size > (zip_uint64_t(1) << 40) / kMaxInflateRatio
-                                           ? st.size
-                                           : std::min<zip_uint64_t>(st.size, st.comp_size * kMaxInflateRatio + 1024);
-        data.reserve(qsizetype(plausible));
+        zip_uint64_t stored = zip_uint64_t(std::max<qint64>(m_archiveBytes, 0));
+        if (st.valid & ZIP_STAT_COMP_SIZE)
+            stored = std::min(stored, st.comp_size);
+        data.reserve(qsizetype(std::min(st.size, stored * kMaxInflateRatio + 1024)));
+        m_lastReservation = data.capacity();
     }
     char chunk[64 * 1024];
     bool ok = true;

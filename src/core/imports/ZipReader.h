@@ -37,6 +37,8 @@ public:
 
     // Missing when no entry has that name; Failed when it cannot be inflated or exceeds a cap.
     Entry read(const char* name);
+    // Bytes the last read set aside before inflating: bounded by the archive, not by what it claims.
+    qint64 lastReservation() const { return m_lastReservation; }
 
 private:
     QByteArray m_data;
@@ -44,6 +46,8 @@ private:
     qint64 m_maxEntryBytes;
     qint64 m_maxTotalBytes;
     qint64 m_totalRead = 0;
+    qint64 m_archiveBytes = 0;
+    qint64 m_lastReservation = 0;
 };
 
 } // namespace kv

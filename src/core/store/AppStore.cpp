@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -144,7 +145,9 @@ void AppStore::announce(bool scheduleSave)
 
 AppData AppStore::unshared(AppData doc)
 {
-    doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
+    // A list held nowhere else (a freshly decoded one) is used as it is: copying it would only cost time.
+    if (!doc.transactions.isDetached())
+        doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
     return doc;
 }
 
@@ -189,23 +192,35 @@ void AppStore::startLoading()
     const QString path = dataFilePath();
     const QDateTime now = Clock::now();
     std::shared_ptr<DocumentFile> file = m_file;
+    std::shared_ptr<SecretStore> secrets = m_secrets;
+    struct Loaded
+    {
+        LoadOutcome outcome;
+        std::optional<Result<SecretMap>> secrets;
+    };
     // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
-    QtConcurrent::run(m_pool.get(), [file, path, now] {
-        auto outcome = std::make_shared<LoadOutcome>(file->load(path, now));
-        if (outcome->data)
-            outcome->data = unshared(std::move(*outcome->data));
-        return outcome;
-    }).then(this, [this, path](const std::shared_ptr<LoadOutcome>& outcome) {
-        finishLoading(std::move(*outcome), path);
+    QtConcurrent::run(m_pool.get(), [file, path, now, secrets] {
+        // The keys are read beside the decode on a thread of their own: a keyring answers over
+        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Nothing can
+        // reach an AI service before the load ends, so no call runs without its key.
+        QFuture<Result<SecretMap>> keys =
+            QtConcurrent::run([secrets] { return secrets->readAll(secretSettingKeys()); });
+        auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
+        if (loaded->outcome.data)
+            loaded->outcome.data = unshared(std::move(*loaded->outcome.data));
+        loaded->secrets = keys.result();
+        return loaded;
+    }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
+        finishLoading(std::move(loaded->outcome), std::move(*loaded->secrets), path);
     });
 }
 
-void AppStore::finishLoading(LoadOutcome outcome, const QString& path)
+void AppStore::finishLoading(LoadOutcome outcome, Result<SecretMap> storedSecrets, const QString& path)
 {
     m_loading = false;
     {
         ChangeBatch batch(*this);
-        applyLoaded(std::move(outcome), path);
+        applyLoaded(std::move(outcome), path, std::move(storedSecrets));
         runStartupSteps();
     }
     emit loadingFinished();
@@ -218,7 +233,7 @@ void AppStore::runStartupSteps()
     maybeGenerateMonthlyReport();
 }
 
-void AppStore::applyLoaded(LoadOutcome outcome, const QString& path)
+void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets)
 {
     SecretMap fromFile;
     if (outcome.data) {
@@ -231,7 +246,10 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path)
         blankSecrets(m_data.settings);
         changed();
     }
-    loadSecrets();
+    if (storedSecrets)
+        useStoredSecrets(*storedSecrets);
+    else
+        loadSecrets();
     SecretMap found;
     for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it) {
         if (!it.value().isEmpty())
@@ -255,7 +273,11 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path)
 
 void AppStore::loadSecrets()
 {
-    auto stored = m_secrets->readAll(secretSettingKeys());
+    useStoredSecrets(m_secrets->readAll(secretSettingKeys()));
+}
+
+void AppStore::useStoredSecrets(const Result<SecretMap>& stored)
+{
     if (!stored) {
         setLastError(QStringLiteral("Could not read the stored keys: ") + stored.error().description());
         return;

@@ -343,14 +343,17 @@ private:
     bool mayChange() const;
     void loadAtStart();
     void startLoading();
-    void finishLoading(LoadOutcome outcome, const QString& path);
+    void finishLoading(LoadOutcome outcome, Result<SecretMap> storedSecrets, const QString& path);
     void runStartupSteps();
     void loadSecrets();
+    void useStoredSecrets(const Result<SecretMap>& stored);
     void persistChangedSecrets();
     // Keys in memory that the secret store has not taken (it refused them).
     SecretMap unsecuredSecrets() const;
     void migrateSecrets(const SecretMap& found);
-    void applyLoaded(LoadOutcome outcome, const QString& path);
+    // `storedSecrets` as read already off the GUI thread; unset: read them now.
+    void applyLoaded(LoadOutcome outcome, const QString& path,
+                     std::optional<Result<SecretMap>> storedSecrets = std::nullopt);
     void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 locationGeneration);
     void enqueue(std::function<void()> job);
     void setSyncBusy(bool value);

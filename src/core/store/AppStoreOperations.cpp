@@ -22,6 +22,9 @@ namespace kv {
 
 namespace {
 
+// Within this many rows of the top one transaction goes in or out by moving the rows above it.
+constexpr qsizetype kNearTop = 4096;
+
 bool newerFirst(const Transaction& a, const Transaction& b)
 {
     return a.date > b.date;
@@ -71,7 +74,15 @@ void AppStore::insertInOrder(QList<Transaction> batch)
     QList<Transaction>& txs = m_data.transactions;
     if (batch.size() == 1) {
         const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
-        txs.insert(at - txs.cbegin(), std::move(batch.first()));
+        const qsizetype index = at - txs.cbegin();
+        if (index < kNearTop && index < txs.size()) {
+            // Near the top the few above move up one instead of every one below moving down: the
+            // list keeps room in front, so the new one goes in front and is turned into place.
+            txs.prepend(std::move(batch.first()));
+            std::rotate(txs.begin(), txs.begin() + 1, txs.begin() + index + 1);
+        } else {
+            txs.insert(index, std::move(batch.first()));
+        }
     } else if (!batch.isEmpty()) {
         QList<Transaction> merged;
         merged.reserve(txs.size() + batch.size());
@@ -135,7 +146,16 @@ void AppStore::removeTransactions(const QSet<QUuid>& ids, QList<Transaction>* re
         QList<Transaction>& txs = m_data.transactions;
         const auto first =
             std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return ids.contains(t.id); });
-        if (first != txs.cend()) {
+        const qsizetype firstIndex = first - txs.cbegin();
+        if (ids.size() == 1 && first != txs.cend() && firstIndex < kNearTop) {
+            // One near the top: the few above move down one and the front is dropped, instead of
+            // every one below moving up.
+            std::rotate(txs.begin(), txs.begin() + firstIndex, txs.begin() + firstIndex + 1);
+            removed.insert(txs.constFirst().id);
+            if (removedOut)
+                removedOut->append(std::move(txs.first()));
+            txs.removeFirst();
+        } else if (first != txs.cend()) {
             qsizetype write = first - txs.cbegin();
             for (qsizetype read = write; read < txs.size(); ++read) {
                 if (ids.contains(txs.at(read).id)) {

@@ -82,6 +82,7 @@ LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
     LoadOutcome out;
     m_path = path;
     m_base.reset();
+    m_baseBytes.clear();
     m_stamp.reset();
     m_pendingMerged.reset();
 
@@ -99,10 +100,8 @@ LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
     }
     auto decoded = DataFile::decode(bytes.value());
     if (decoded && decoded.value().clean()) {
-        out.data = decoded.value().data;
-        AppData base = std::move(decoded.value().data);
-        blankSecrets(base.settings);
-        m_base = std::move(base);
+        out.data = std::move(decoded.value().data);
+        m_baseBytes = bytes.value();
         m_stamp = st;
         return out;
     }
@@ -126,12 +125,28 @@ LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
     return out;
 }
 
+const AppData* DocumentFile::base()
+{
+    if (!m_base && !m_baseBytes.isEmpty()) {
+        // Bytes that decoded cleanly when they were read decode the same again.
+        auto decoded = DataFile::decode(m_baseBytes);
+        if (decoded) {
+            AppData doc = std::move(decoded.value().data);
+            blankSecrets(doc.settings);
+            m_base = std::move(doc);
+        }
+        m_baseBytes.clear();
+    }
+    return m_base ? &*m_base : nullptr;
+}
+
 void DocumentFile::adopt(const QString& path, const AppData& doc, const fileops::FileStamp& stamp)
 {
     m_path = path;
     AppData base = doc;
     blankSecrets(base.settings);
     m_base = std::move(base);
+    m_baseBytes.clear();
     m_stamp = stamp;
     m_pendingMerged.reset();
 }
@@ -209,6 +224,7 @@ void DocumentFile::absorbed(quint64 job)
     if (job != m_jobs || !m_pendingMerged)
         return;
     m_base = std::move(*m_pendingMerged);
+    m_baseBytes.clear();
     m_pendingMerged.reset();
     m_stamp = m_pendingStamp;
 }
@@ -217,6 +233,7 @@ void DocumentFile::forget()
 {
     m_path.clear();
     m_base.reset();
+    m_baseBytes.clear();
     m_stamp.reset();
     m_pendingMerged.reset();
 }
@@ -285,7 +302,8 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
             AppData theirs = std::move(decoded.value().data);
             out.foundSecrets = nonEmptySecrets(theirs.settings);
             blankSecrets(theirs.settings);
-            const AppData base = samePath && m_base ? *m_base : AppData();
+            const AppData* known = samePath ? base() : nullptr;
+            const AppData base = known ? *known : AppData();
             if (!decoded.value().clean())
                 theirs = withBaseForUnread(std::move(theirs), base, decoded.value().faults);
             auto merged = mergeDocuments(base, mine, theirs);
@@ -329,11 +347,13 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
     if (out.merged) {
         // Until the store takes the merged document over, its own lineage is the snapshot.
         m_base = std::move(mine);
+        m_baseBytes.clear();
         m_stamp.reset();
         m_pendingMerged = written;
         m_pendingStamp = fileops::stamp(file);
     } else {
         m_base = std::move(written);
+        m_baseBytes.clear();
         m_stamp = fileops::stamp(file);
     }
     lock.unlock();

@@ -130,7 +130,12 @@ private:
     std::chrono::milliseconds m_lockWait = kLockWait;
     TemporarySweep m_sweep;
     QString m_path;
-    std::optional<AppData> m_base;             // secrets blank
+    // The base as decoded (secrets blank), or as read: a loaded file's bytes are decoded again only
+    // when a merge needs them, so the loaded document shares its lists with nothing and no second
+    // copy of it is kept.
+    const AppData* base();
+    std::optional<AppData> m_base;
+    QByteArray m_baseBytes;
     std::optional<fileops::FileStamp> m_stamp; // absent: the disk version must be read and merged
     quint64 m_jobs = 0;
     std::optional<AppData> m_pendingMerged; // merged document of job m_jobs, until absorbed

@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace kv::ledgerio {
 
 QString csvExportName(const QDate& day)
@@ -89,11 +87,10 @@ IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
     outcome.imported = int(kept.size());
     outcome.skipped = int(incoming.size() - kept.size());
 
-    store.edit([&kept](AppData& data) {
-        data.transactions.append(kept);
-        std::stable_sort(data.transactions.begin(), data.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
-    });
+    // One change naming the new ids, one save: the ledger inserts their rows instead of laying out
+    // every row again.
+    if (!kept.isEmpty())
+        store.addTransactions(kept);
     return outcome;
 }
 

@@ -71,16 +71,6 @@ const Metrics& metrics()
     return m;
 }
 
-// The menu symbol, drawn once per look rather than once per card.
-QIcon menuIcon(bool settled)
-{
-    static const QIcon open =
-        icons::tinted(QStringLiteral("ellipsis.circle"), Theme::withAlpha(Theme::secondaryLabel(), 1.0));
-    static const QIcon dimmed = icons::tinted(QStringLiteral("ellipsis.circle"),
-                                              Theme::withAlpha(Theme::secondaryLabel(), DebtCard::kSettledOpacity));
-    return settled ? dimmed : open;
-}
-
 // A capsule label: the text in `tint` on the tint at 15 %.
 QSize capsuleSize(const QString& text)
 {

@@ -71,11 +71,16 @@ QString BulkBar::countText() const
 
 void BulkBar::refreshCategories()
 {
+    // Only expense categories are offered. Most changes of the document keep them: the picker is
+    // then left alone.
+    const QStringList names = m_store.expenseCategories();
+    if (m_category->count() > 0 && names == m_names)
+        return;
+    m_names = names;
     m_resetting = true;
     m_category->clear();
     m_category->addItem(placeholder(), QString());
-    // Only expense categories are offered.
-    for (const QString& name : m_store.expenseCategories())
+    for (const QString& name : names)
         m_category->addItem(name, name);
     m_category->setCurrentIndex(0);
     m_resetting = false;

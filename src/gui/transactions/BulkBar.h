@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -39,6 +40,7 @@ private:
     QPushButton* m_delete;
     QPushButton* m_clear;
     bool m_resetting = false;
+    QStringList m_names; // the categories the picker offers
 };
 
 } // namespace kv

@@ -164,27 +164,47 @@ LedgerFilter LedgerFilterBar::editedFilter(const LedgerFilter& base) const
     return f;
 }
 
-void LedgerFilterBar::refreshPickers(const LedgerFilter& filter)
+void LedgerFilterBar::refreshPickers(const QStringList& categories, const QStringList& tags, const LedgerFilter& filter)
 {
-    const AppData& data = m_store.data();
+    const QList<Account> accounts = m_store.activeAccounts();
+    QList<QPair<QString, QUuid>> wallets;
+    wallets.reserve(accounts.size());
+    for (const Account& account : accounts)
+        wallets.append({account.name, account.id});
+    // Rebuilding a picker costs a measuring of its entries; most changes of the document keep them.
+    const bool sameCategories = m_filled && categories == m_categories;
+    const bool sameTags = m_filled && tags == m_tags;
+    const bool sameWallets = m_filled && wallets == m_wallets;
+    if (sameCategories && sameTags && sameWallets) {
+        showFilter(filter);
+        return;
+    }
+    m_filled = true;
     m_syncing = true;
 
-    m_category->clear();
-    for (const QString& name : ledger::allCategories(data))
-        m_category->addItem(name, name);
+    if (!sameCategories) {
+        m_categories = categories;
+        m_category->clear();
+        for (const QString& name : categories)
+            m_category->addItem(name, name);
+    }
 
-    const QList<Account> wallets = m_store.activeAccounts();
-    m_wallet->clear();
-    m_wallet->addItem(QStringLiteral("All wallets"), QString());
-    for (const Account& account : wallets)
-        m_wallet->addItem(account.name, account.id.toString());
-    m_wallet->setVisible(!wallets.isEmpty());
+    if (!sameWallets) {
+        m_wallets = wallets;
+        m_wallet->clear();
+        m_wallet->addItem(QStringLiteral("All wallets"), QString());
+        for (const auto& [name, id] : std::as_const(wallets))
+            m_wallet->addItem(name, id.toString());
+        m_wallet->setVisible(!wallets.isEmpty());
+    }
 
-    const QStringList tags = ledger::allTags(data);
-    m_tag->clear();
-    for (const QString& tag : tags)
-        m_tag->addItem(tag == ledger::allText() ? QStringLiteral("All tags") : QStringLiteral("#") + tag, tag);
-    m_tag->setVisible(tags.size() >= 2);
+    if (!sameTags) {
+        m_tags = tags;
+        m_tag->clear();
+        for (const QString& tag : tags)
+            m_tag->addItem(tag == ledger::allText() ? QStringLiteral("All tags") : QStringLiteral("#") + tag, tag);
+        m_tag->setVisible(tags.size() >= 2);
+    }
 
     m_syncing = false;
     fitPickers();

@@ -2,6 +2,10 @@
 
 #include "gui/transactions/LedgerLogic.h"
 
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QUuid>
 #include <QWidget>
 
 class QComboBox;
@@ -29,8 +33,10 @@ public:
     void showFilter(const LedgerFilter& filter);
     // `base` with the values the controls show; a picker showing no entry keeps base's value.
     LedgerFilter editedFilter(const LedgerFilter& base) const;
-    // Rebuilds the pickers' entries from the document and shows `filter` again.
-    void refreshPickers(const LedgerFilter& filter);
+    // Gives the category and tag pickers these entries (as ledger::allCategories and
+    // ledger::allTags make them) and the wallet picker the document's active wallets, then shows
+    // `filter` again. A picker whose entries are unchanged is left as it is.
+    void refreshPickers(const QStringList& categories, const QStringList& tags, const LedgerFilter& filter);
     void setNet(double net);
 
     QString netText() const;
@@ -47,6 +53,11 @@ private:
     void fitPickers();
 
     AppStore& m_store;
+    // What the pickers list, to leave them alone when a change keeps it.
+    QStringList m_categories;
+    QStringList m_tags;
+    QList<QPair<QString, QUuid>> m_wallets;
+    bool m_filled = false;
     QLineEdit* m_search;
     QComboBox* m_category;
     QComboBox* m_wallet;

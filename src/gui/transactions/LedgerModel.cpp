@@ -4,11 +4,11 @@
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "gui/transactions/NamedTransactions.h"
 #include "gui/transactions/TransactionRow.h"
 #include "gui/widgets/Accessibility.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <numeric>
 
@@ -19,6 +19,8 @@ namespace {
 // Above this many separate runs of inserted or removed rows, one layout change is cheaper for
 // the view than announcing each run.
 constexpr int kMaxRuns = 24;
+// Above this many edited transactions a walk over every row is no dearer than finding each.
+constexpr qsizetype kMaxInPlace = 512;
 
 // Rates looked up once per currency code; most neighbours share the previous one's.
 class NetRates
@@ -52,40 +54,6 @@ private:
     bool m_haveLast = false;
 };
 
-// The ids a change names, with a small bit set in front: most transactions are not named, and
-// the bits say so without a lookup in the set.
-class Named
-{
-public:
-    explicit Named(const DocumentChange& change)
-    {
-        for (const QSet<QUuid>* set :
-             {&change.addedTransactions(), &change.removedTransactions(), &change.changedTransactions()}) {
-            for (const QUuid& id : *set) {
-                m_ids.insert(id);
-                const size_t bit = bitOf(id);
-                m_bits[bit / 64] |= quint64(1) << (bit % 64);
-            }
-        }
-    }
-
-    bool contains(const QUuid& id) const
-    {
-        if (m_ids.isEmpty())
-            return false;
-        const size_t bit = bitOf(id);
-        if (!(m_bits[bit / 64] & (quint64(1) << (bit % 64))))
-            return false;
-        return m_ids.contains(id);
-    }
-
-private:
-    static size_t bitOf(const QUuid& id) { return qHash(id) & 1023; }
-
-    std::array<quint64, 16> m_bits{};
-    QSet<QUuid> m_ids;
-};
-
 } // namespace
 
 LedgerModel::LedgerModel(AppStore& store, QObject* parent)
@@ -101,6 +69,7 @@ void LedgerModel::setFilter(const LedgerFilter& filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
+    m_inPlace = false;
     // A filter set from another slot of the same change can run before the change reaches the
     // model: the rows must describe this list, never index past an older one.
     if (m_revision != m_store.revision() || m_info.size() != m_store.data().transactions.size()) {
@@ -129,10 +98,18 @@ void LedgerModel::onDocumentChanged(const DocumentChange& change)
         rebuildAll();
         return;
     }
+    m_inPlace = true;
     if (change.touches(DocumentChange::Transactions)) {
-        if (!change.transactionsExact() || !applyExact(change)) {
+        if (!change.transactionsExact()) {
             rebuildAll();
             return;
+        }
+        if (!applyInPlace(change)) {
+            m_inPlace = false;
+            if (!applyExact(change)) {
+                rebuildAll();
+                return;
+            }
         }
     }
     // Rates and the base currency give every row its net.
@@ -156,6 +133,7 @@ LedgerModel::DayGroup newGroup(qint64 day, int firstRow)
 
 void LedgerModel::rebuildAll()
 {
+    m_inPlace = false;
     beginResetModel();
     const AppData& data = m_store.data();
     const QList<Transaction>& txs = data.transactions;
@@ -248,13 +226,88 @@ void LedgerModel::applyNets()
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
+bool LedgerModel::applyInPlace(const DocumentChange& change)
+{
+    const QSet<QUuid>& ids = change.changedTransactions();
+    const AppData& data = m_store.data();
+    const QList<Transaction>& txs = data.transactions;
+    if (!change.addedTransactions().isEmpty() || !change.removedTransactions().isEmpty() ||
+        txs.size() != m_info.size() || ids.size() > kMaxInPlace)
+        return false;
+    const NamedTransactions named(change);
+    NetRates rates(data);
+    const ledger::FilterCheck check(m_filter);
+    // With as many transactions as before and every named one still at its position, the others
+    // are at theirs too.
+    QList<std::pair<qsizetype, TxInfo>> edits;
+    for (qsizetype i = 0; i < txs.size() && edits.size() < ids.size(); ++i) {
+        const Transaction& tx = txs.at(i);
+        if (!named.contains(tx.id))
+            continue;
+        const TxInfo& was = m_info.at(i);
+        if (was.id != tx.id)
+            return false;
+        const TxInfo now{tx.id, m_days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
+        if (now.day != was.day || now.passes != was.passes)
+            return false;
+        edits.append({i, now});
+    }
+    if (edits.size() != ids.size())
+        return false;
+
+    // Every edited row found before anything changes, so a refusal leaves the model as it was.
+    QList<int> changedRows;
+    QList<int> changedGroups;
+    for (const auto& [index, now] : std::as_const(edits)) {
+        if (!now.passes)
+            continue;
+        // Groups run newest day first.
+        const auto group = std::lower_bound(m_groups.cbegin(), m_groups.cend(), now.day,
+                                            [](const DayGroup& g, qint64 day) { return g.day.toJulianDay() > day; });
+        if (group == m_groups.cend() || group->day.toJulianDay() != now.day)
+            return false;
+        const int first = group->firstRow + 1;
+        int found = -1;
+        for (int row = first; row < first + group->count && found < 0; ++row) {
+            if (m_rows.at(row).tx == index)
+                found = row;
+        }
+        if (found < 0)
+            return false;
+        changedRows.append(found);
+        changedGroups.append(int(group - m_groups.cbegin()));
+    }
+    for (const auto& [index, now] : std::as_const(edits))
+        m_info[index] = now;
+    // Sums in row order, as a layout makes them, so the figures equal a rebuild's to the last bit.
+    std::sort(changedGroups.begin(), changedGroups.end());
+    changedGroups.erase(std::unique(changedGroups.begin(), changedGroups.end()), changedGroups.end());
+    for (int g : std::as_const(changedGroups)) {
+        DayGroup& group = m_groups[g];
+        const double before = group.net;
+        group.net = 0;
+        for (int row = group.firstRow + 1; row <= group.firstRow + group.count; ++row)
+            group.net += m_info.at(m_rows.at(row).tx).net;
+        if (group.net != before)
+            changedRows.append(group.firstRow);
+    }
+    m_net = 0;
+    for (const Row& row : std::as_const(m_rows)) {
+        if (row.tx >= 0)
+            m_net += m_info.at(row.tx).net;
+    }
+    for (int row : std::as_const(changedRows))
+        emit dataChanged(index(row), index(row));
+    return true;
+}
+
 bool LedgerModel::applyExact(const DocumentChange& change)
 {
     const AppData& data = m_store.data();
     const QList<Transaction>& txs = data.transactions;
     const qsizetype oldN = m_info.size();
     const qsizetype newN = txs.size();
-    const Named named(change);
+    const NamedTransactions named(change);
     NetRates rates(data);
     const ledger::FilterCheck check(m_filter);
     auto infoOf = [&](const Transaction& tx) {

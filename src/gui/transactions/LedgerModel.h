@@ -62,6 +62,8 @@ public:
     int filteredCount() const { return m_filteredCount; }
     double filteredNet() const { return m_net; }
     QList<QUuid> filteredIds() const;
+    // Whether the last update of the rows only changed rows in place (no row came, went or moved).
+    bool lastUpdateInPlace() const { return m_inPlace; }
 
 signals:
     // Before the rows change for a change of the document (rows may then be removed and inserted).
@@ -96,6 +98,9 @@ private:
     void rebuildAll();
     // False when the change could not be followed; the caller then rebuilds.
     bool applyExact(const DocumentChange& change);
+    // False unless the change only edited transactions that keep their place, day and filter
+    // result; then only their rows and their days' headers changed.
+    bool applyInPlace(const DocumentChange& change);
     void applyNets();
     Layout layOut(const QList<qsizetype>& order, const QList<TxInfo>& info) const;
     void orderByDay();
@@ -113,6 +118,7 @@ private:
     QList<Row> m_rows;
     double m_net = 0;
     int m_filteredCount = 0;
+    bool m_inPlace = false;
 };
 
 } // namespace kv

@@ -1,10 +1,13 @@
 #include "gui/transactions/LedgerSelection.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/DocumentChange.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 
 #include <QItemSelectionModel>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -20,7 +23,11 @@ LedgerSelection::LedgerSelection(AppStore& store, LedgerModel* model, LedgerList
     connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
     // Rows removed and inserted for a change of the document are not the user's gesture.
     connect(m_model, &LedgerModel::aboutToUpdate, this, [this] { m_restoring = true; });
-    connect(m_model, &LedgerModel::rebuilt, this, &LedgerSelection::showInList);
+    // Rows changed in place keep their selection; only rows that came, went or moved need it shown.
+    connect(m_model, &LedgerModel::rebuilt, this, [this] {
+        if (!m_model->lastUpdateInPlace())
+            showInList();
+    });
 }
 
 void LedgerSelection::set(const QSet<QUuid>& ids)
@@ -46,6 +53,21 @@ void LedgerSelection::prune()
         return;
     m_ids = std::move(existing);
     emit changed();
+}
+
+void LedgerSelection::follow(const DocumentChange& change)
+{
+    if (m_ids.isEmpty() || !change.touches(DocumentChange::Transactions))
+        return;
+    if (change.transactionsExact()) {
+        // Only a named departure can take a selected id away; the others need no pass.
+        const QSet<QUuid>& removed = change.removedTransactions();
+        const bool any =
+            std::any_of(removed.cbegin(), removed.cend(), [this](const QUuid& id) { return m_ids.contains(id); });
+        if (!any)
+            return;
+    }
+    prune();
 }
 
 void LedgerSelection::dropHidden()

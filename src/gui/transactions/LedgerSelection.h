@@ -9,6 +9,7 @@ class QItemSelection;
 namespace kv {
 
 class AppStore;
+class DocumentChange;
 class LedgerListView;
 class LedgerModel;
 
@@ -29,6 +30,8 @@ public:
     void set(const QSet<QUuid>& ids);
     // Drops ids of transactions that are gone.
     void prune();
+    // Prunes after `change` only when it may have removed a selected transaction.
+    void follow(const DocumentChange& change);
 
 signals:
     void changed();

@@ -87,7 +87,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::txDrilldownChanged, this, &TransactionsView::applyDrilldown);
     connect(&m_store, &AppStore::categorizingBusyChanged, this, &TransactionsView::refreshActions);
 
-    m_filterBar->refreshPickers(filter());
+    refreshPickers(false);
     refreshSummary();
     refreshActions();
     applyDrilldown();
@@ -254,12 +254,24 @@ QString TransactionsView::emptyText() const
 
 void TransactionsView::refreshFromStore()
 {
-    m_filterBar->refreshPickers(filter());
+    refreshPickers(true);
     refreshActions();
     // Deleted transactions leave the selection before the rows are rebuilt, so no count, bar or
     // bulk action ever refers to them.
-    m_selection->prune();
+    m_selection->follow(m_store.lastChange());
     m_model->refresh();
+}
+
+void TransactionsView::refreshPickers(bool followChange)
+{
+    const AppData& data = m_store.data();
+    const DocumentChange& change = m_store.lastChange();
+    const bool followed = followChange && change.fromRevision() == m_vocabularyRevision &&
+                          change.toRevision() == m_store.revision() && m_vocabulary.apply(change, data.transactions);
+    if (!followed)
+        m_vocabulary.reset(data.transactions);
+    m_vocabularyRevision = m_store.revision();
+    m_filterBar->refreshPickers(m_vocabulary.categories(data), m_vocabulary.tags(), filter());
 }
 
 void TransactionsView::refreshActions()

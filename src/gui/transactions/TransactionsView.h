@@ -2,6 +2,7 @@
 
 #include "core/model/Transaction.h"
 #include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/LedgerVocabulary.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/widgets/OpenOnce.h"
@@ -116,6 +117,8 @@ private:
     QWidget* buildHeader();
     QWidget* buildActionStrip();
     void refreshFromStore();
+    // Brings the pickers' entries up to date, following the store's last change when it can.
+    void refreshPickers(bool followChange);
     void refreshSummary();
     void refreshActions();
     void onFilterWidgetChanged();
@@ -131,6 +134,8 @@ private:
     LedgerModel* m_model;
     TransactionRowDelegate* m_delegate;
     LedgerSelection* m_selection = nullptr;
+    LedgerVocabulary m_vocabulary;
+    quint64 m_vocabularyRevision = 0; // the store's revision the vocabulary describes
 
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;

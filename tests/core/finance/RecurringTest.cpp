@@ -3,7 +3,11 @@
 #include "core/finance/RecurringPosting.h"
 #include "core/model/DateHelpers.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kv;
 
@@ -275,3 +279,46 @@ TEST(RecurringSummary, AbsurdRatioIsClamped)
 }
 
 } // namespace
+
+// Postings are put among the stored transactions exactly as a stable sort of the whole list would:
+// equal instants keep their order (stored ones first), whether the stored list was in order or not.
+TEST(RecurringPosting, PostingsLandWhereAStableSortOfTheWholeListPutsThem)
+{
+    QRandomGenerator rng(5);
+    const QDateTime now = test::local(2026, 6, 15, 9);
+    const auto newer = [](const Transaction& a, const Transaction& b) { return a.date > b.date; };
+    struct Case
+    {
+        const char* name;
+        int stored;
+        bool storedInOrder;
+    };
+    const Case cases[] = {{"in order", 40, true}, {"empty", 0, true}, {"out of order", 30, false}, {"few", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 10; ++round) {
+            AppData data;
+            data.settings.baseCurrency = QStringLiteral("EUR");
+            // Weekly from March: postings on instants the stored ones share.
+            data.recurring = {rule(QStringLiteral("Gym"), 20, RecurFrequency::Weekly, test::local(2026, 3, 2, 9))};
+            for (int i = 0; i < c.stored; ++i)
+                data.transactions.append(test::expense(1 + i, test::local(2026, 3, 2, 9).addDays(7 * rng.bounded(16))));
+            if (c.storedInOrder)
+                std::stable_sort(data.transactions.begin(), data.transactions.end(), newer);
+            QList<Transaction> expected = data.transactions;
+            const RecurringRun run = RecurringPosting::processRecurring(data, now);
+            ASSERT_GT(run.posted, 0);
+            // The postings are the transactions not stored before, in the order they were made.
+            QList<Transaction> posted;
+            for (const Transaction& t : std::as_const(data.transactions)) {
+                if (t.payee == QStringLiteral("Gym"))
+                    posted.append(t);
+            }
+            std::sort(posted.begin(), posted.end(),
+                      [](const Transaction& a, const Transaction& b) { return a.date < b.date; });
+            expected.append(posted);
+            std::stable_sort(expected.begin(), expected.end(), newer);
+            ASSERT_EQ(data.transactions, expected);
+        }
+    }
+}

@@ -74,8 +74,9 @@ TEST(WalletFigures, CardTexts)
         EXPECT_EQ(t.balanceIsOwed, c.owed);
         EXPECT_EQ(t.baseLine, c.baseLine);
         ASSERT_EQ(t.usedFraction.has_value(), c.fraction.has_value());
-        if (c.fraction)
+        if (c.fraction) {
             EXPECT_DOUBLE_EQ(*t.usedFraction, *c.fraction);
+        }
         EXPECT_EQ(t.limitLine, c.limitLine);
     }
 }

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 using kv::SheetParser;
@@ -224,18 +226,24 @@ TEST(ReadFirstSheet, ZipBombFailsFast)
 
 namespace {
 
-// Rewrites the uncompressed size that the local header and the central directory declare for
-// every entry, as a crafted package does.
-QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+// Rewrites the sizes that the local header and the central directory declare for every entry, as a
+// crafted package does: the inflated size, and the stored size when `stored` is given.
+QByteArray withDeclaredSize(QByteArray zip, quint32 size, std::optional<quint32> stored = {})
 {
     const auto put = [&zip](qsizetype at, quint32 value) {
         for (int i = 0; i < 4; ++i)
             zip[at + i] = char((value >> (8 * i)) & 0xff);
     };
-    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4)) {
         put(at + 22, size);
-    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        if (stored)
+            put(at + 18, *stored);
+    }
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
         put(at + 24, size);
+        if (stored)
+            put(at + 20, *stored);
+    }
     return zip;
 }
 
@@ -247,15 +255,18 @@ TEST(ZipReader, ADeclaredSizeReservesNoMoreThanTheBytesCanInflateTo)
     const auto zip =
         kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>")}});
     ASSERT_TRUE(zip.ok());
-    const QByteArray crafted = withDeclaredSize(zip.value(), 128u * 1024 * 1024);
-    ASSERT_LT(crafted.size(), 4096);
-
-    kv::ZipReader reader(256LL * 1024 * 1024, 384LL * 1024 * 1024);
-    ASSERT_TRUE(reader.openData(crafted));
-    const kv::ZipReader::Entry entry = reader.read("xl/worksheets/sheet1.xml");
-    if (entry.status == kv::ZipReader::Status::Ok) {
-        EXPECT_LT(entry.data.capacity(), 1024 * 1024);
+    for (const std::optional<quint32> stored : {std::optional<quint32>(), std::optional<quint32>(3'472'942'080u)}) {
+        const QByteArray crafted = withDeclaredSize(zip.value(), 128u * 1024 * 1024, stored);
+        ASSERT_LT(crafted.size(), 4096);
+        kv::ZipReader reader(256LL * 1024 * 1024, 384LL * 1024 * 1024);
+        ASSERT_TRUE(reader.openData(crafted));
+        const kv::ZipReader::Entry entry = reader.read("xl/worksheets/sheet1.xml");
+        if (entry.status == kv::ZipReader::Status::Ok) {
+            EXPECT_LT(entry.data.capacity(), 1024 * 1024);
+        }
+        EXPECT_LT(reader.lastReservation(), 4 * 1024 * 1024) << "stored size " << (stored ? *stored : 0);
     }
+    const QByteArray crafted = withDeclaredSize(zip.value(), 128u * 1024 * 1024);
     // Whatever libzip makes of the lie, the workbook read ends cleanly.
     const auto rows = kv::XLSX::readFirstSheetFromData(crafted);
     if (!rows.ok()) {

@@ -1,6 +1,9 @@
 #include "StoreTestSupport.h"
 
+#include "core/store/DocumentFile.h"
+
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 
@@ -336,6 +339,48 @@ TEST_F(ChangeSets, TheDocumentsListIsNotSharedWithTheSaveQueueAfterASave)
     EXPECT_TRUE(waitUntil([&] { return store->data().transactions.isDetached(); }));
 }
 
+// The decoded document goes to the store as it is: the merge base keeps the bytes as read and
+// decodes them only for a merge, so nothing shares the loaded list and no copy of it is made. A
+// merge right after the load still has its base: the other writer's change and ours both stay,
+// and a record deleted on disk since the load stays deleted.
+TEST_F(ChangeSets, TheLoadedListIsSharedWithNothingAndTheMergeBaseStillHolds)
+{
+    open(20);
+    seed();
+    ASSERT_TRUE(settle(*store));
+    store.reset();
+
+    DocumentFile file(DocumentFile::lockFileIn(dataDir()));
+    LoadOutcome loaded = file.load(localFile(), QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(loaded.data.has_value());
+    ASSERT_EQ(loaded.data->transactions.size(), 3);
+    EXPECT_TRUE(loaded.data->transactions.isDetached());
+
+    AppData disk = decodeFile(localFile());
+    disk.transactions[0].note = QStringLiteral("other writer");
+    const QUuid goneOnDisk = disk.transactions.takeLast().id;
+    writeFile(localFile(), DataFile::encode(disk).value());
+
+    AppData mine = *loaded.data;
+    mine.settings.userName = QStringLiteral("Me");
+    SaveRequest request;
+    request.revision = 1;
+    request.snapshot = mine;
+    request.dataFile = localFile();
+    request.backupsDir = dataDir() + QStringLiteral("/backups");
+    request.today = QDate(2026, 6, 10);
+    request.now = QDateTime::currentDateTimeUtc();
+    request.backups = false;
+    const SaveOutcome saved = file.save(request);
+    ASSERT_FALSE(saved.error.has_value()) << saved.error->description().toStdString();
+    const AppData written = decodeFile(localFile());
+    EXPECT_EQ(written.settings.userName, QStringLiteral("Me"));
+    ASSERT_EQ(written.transactions.size(), 2);
+    EXPECT_EQ(written.transactions.at(0).note, QStringLiteral("other writer"));
+    for (const Transaction& t : written.transactions)
+        EXPECT_NE(t.id, goneOnDisk);
+}
+
 TEST_F(ChangeSets, ABackgroundLoadRefusesChangesUntilTheDocumentIsIn)
 {
     open(20);
@@ -367,6 +412,48 @@ TEST_F(ChangeSets, ABackgroundLoadRefusesChangesUntilTheDocumentIsIn)
 
     loading.add(makeTx(QStringLiteral("Now"), kNoon));
     EXPECT_EQ(loading.data().transactions.size(), 2);
+}
+
+namespace {
+
+// A secret store that answers slowly and notes the thread that asked.
+class SlowSecretStore : public MemorySecretStore
+{
+public:
+    Result<SecretMap> readAll(const QStringList& keys) override
+    {
+        readOn.storeRelease(QThread::currentThread());
+        QThread::msleep(50);
+        return MemorySecretStore::readAll(keys);
+    }
+    QAtomicPointer<QThread> readOn;
+};
+
+} // namespace
+
+// A keyring answers over D-Bus or only at its time-out: a background load reads the keys off the
+// GUI thread, and they are in before the load is announced.
+TEST_F(ChangeSets, ABackgroundLoadReadsTheKeysOffTheGuiThread)
+{
+    open(20);
+    store->add(makeTx(QStringLiteral("Kept"), kNoon));
+    ASSERT_TRUE(settle(*store));
+    store.reset();
+    auto slow = std::make_shared<SlowSecretStore>();
+    slow->values.insert(QStringLiteral("apiKey"), QStringLiteral("sk-test"));
+    AppStore::Options o = options(20);
+    o.secrets = slow;
+    o.loadInBackground = true;
+    AppStore loading(o);
+    bool keyAtFinish = false;
+    QObject::connect(&loading, &AppStore::loadingFinished, &loading,
+                     [&] { keyAtFinish = loading.data().settings.apiKey == QStringLiteral("sk-test"); });
+    ASSERT_TRUE(waitUntil([&] { return !loading.isLoading(); }));
+    EXPECT_TRUE(keyAtFinish);
+    EXPECT_TRUE(loading.anyAIKey());
+    ASSERT_NE(slow->readOn.loadAcquire(), nullptr);
+    EXPECT_NE(slow->readOn.loadAcquire(), QThread::currentThread());
+    ASSERT_EQ(loading.data().transactions.size(), 1);
 }
 
 TEST(DocumentChangeMerge, ExactDescriptionsStayExactOnlyWhileEveryPartIsExact)

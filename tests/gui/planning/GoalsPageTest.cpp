@@ -78,8 +78,9 @@ TEST_F(GoalsPageTest, RowsInStoredOrderWithPillsInTheGoalsCurrency)
         EXPECT_EQ(row->nameLabel()->text(), expected[i].name);
         EXPECT_EQ(row->amountsLabel()->text(), expected[i].amounts) << i;
         EXPECT_EQ(row->pillText(), expected[i].pill) << i;
-        if (expected[i].pill)
+        if (expected[i].pill) {
             EXPECT_EQ(row->pill()->tint(), expected[i].tint) << i;
+        }
     }
     EXPECT_EQ(page.row(2)->dateLabel()->text(), "by Jun 20, 2026");
     EXPECT_EQ(page.row(2)->descriptionLabel()->text(), "Lisbon in June");

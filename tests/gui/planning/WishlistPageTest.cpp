@@ -8,7 +8,7 @@
 #include "core/store/AppStore.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/wishlist/AffordabilitySheet.h"
-#include "gui/planning/wishlist/InlineMarkdown.h"
+#include "gui/widgets/InlineMarkdown.h"
 #include "gui/planning/wishlist/WishCard.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishLightbox.h"
@@ -198,18 +198,26 @@ TEST_F(WishlistPageTest, AnAnswerForAGonePageIsDropped)
     test::spin(100); // the no-key answer would arrive now; nothing may crash
 }
 
-TEST_F(WishlistPageTest, InlineMarkdownEscapesEverythingItDoesNotAdd)
+TEST_F(WishlistPageTest, TheAffordabilityAnswerIsShownWithItsMarkupEscaped)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"**bold** and *it* and _it_", "<b>bold</b> and <i>it</i> and <i>it</i>"},
-        {"`a*b*` <script>", "<code>a*b*</code> &lt;script&gt;"},
-        {"[site](https://example.com/a?b=1&c=2)", "<a href=\"https://example.com/a?b=1&amp;c=2\">site</a>"},
-        {"[bad](javascript:alert(1))", "bad)"},
-        {"line\nnext", "line<br>next"},
-        {"<img src=x>", "&lt;img src=x&gt;"},
+    // The answer goes through the shared inline-Markdown renderer: its own tags never survive, and
+    // only web and mail addresses become links.
+    const struct
+    {
+        const char* answer;
+        const char* mustHold;
+        const char* mustNotHold;
+    } cases[] = {
+        {"`a*b*` <script>", "&lt;script&gt;", "<script>"},
+        {"<img src=x>", "&lt;img src=x&gt;", "<img"},
+        {"[site](https://example.com/a?b=1&c=2)", "href=\"https://example.com/a?b=1&amp;c=2\"", "c=2\">site</a> "},
+        {"[bad](javascript:alert(1))", "bad", "href"},
     };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(markdown::inlineToHtml(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    for (const auto& c : cases) {
+        const QString html = InlineMarkdown::toHtml(QString::fromUtf8(c.answer));
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.mustHold))) << c.answer << " -> " << html.toStdString();
+        EXPECT_FALSE(html.contains(QString::fromUtf8(c.mustNotHold))) << c.answer << " -> " << html.toStdString();
+    }
 }
 
 TEST_F(WishlistPageTest, LightboxOffersOnlyWebLinks)

@@ -342,6 +342,45 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
     dismissAlert(view);
 }
 
+// An import is one change that names the new rows, so the ledger inserts them in place of laying
+// out every row again.
+TEST_F(LedgerActionsTest, CsvImportIsOneChangeNamingTheImportedRows)
+{
+    seed();
+    TransactionsView view(*store);
+    const QSet<QUuid> before = [&] {
+        QSet<QUuid> ids;
+        for (const Transaction& t : store->data().transactions)
+            ids.insert(t.id);
+        return ids;
+    }();
+    QList<DocumentChange> changes;
+    QObject::connect(&store.store(), &AppStore::documentChanged, &view,
+                     [&](const DocumentChange& change) { changes.append(change); });
+    dialogs.openPath = writeFile(QStringLiteral("two.csv"), "Date,Payee,Category,Amount,Type,Note\n"
+                                                            "2026-03-03,Uber trip,Other,12.00,expense,\n"
+                                                            "2026-01-03,Bakery,Dining,4.00,expense,\n");
+    view.importCSV();
+
+    ASSERT_EQ(changes.size(), 1);
+    const DocumentChange& change = changes.constFirst();
+    EXPECT_TRUE(change.transactionsExact());
+    EXPECT_TRUE(change.removedTransactions().isEmpty());
+    EXPECT_TRUE(change.changedTransactions().isEmpty());
+    QSet<QUuid> added;
+    for (const Transaction& t : store->data().transactions) {
+        if (!before.contains(t.id))
+            added.insert(t.id);
+    }
+    EXPECT_EQ(added.size(), 2);
+    EXPECT_EQ(change.addedTransactions(), added);
+    // Newest first, as an append and a stable sort by date would leave them.
+    for (qsizetype i = 1; i < store->data().transactions.size(); ++i)
+        EXPECT_FALSE(store->data().transactions.at(i - 1).date < store->data().transactions.at(i).date) << i;
+    EXPECT_GE(view.model()->rowOf(*added.cbegin()), 0);
+    dismissAlert(view);
+}
+
 TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
 {
     seed();

@@ -257,6 +257,57 @@ TEST_F(LedgerModelTest, AnExactChangeMovesOnlyTheRowsItTouched)
     EXPECT_EQ(model.rowCount(), 8);
 }
 
+// Edits that keep each transaction in its place, day and filter result change only the edited
+// rows and the headers whose figures moved; the list keeps its selection.
+TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
+{
+    store->edit([](AppData& d) {
+        d.transactions = {tx(QStringLiteral("A"), 1, TxType::Expense, utc(2026, 3, 7)),
+                          tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 5)),
+                          tx(QStringLiteral("C"), 3, TxType::Expense, utc(2026, 3, 5))};
+    });
+    TransactionsView view(*store);
+    LedgerModel& model = *view.model();
+    const QUuid a = store->data().transactions.at(0).id;
+    view.setSelection({a});
+    int structural = 0;
+    QList<int> changed;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         for (int r = from.row(); r <= to.row(); ++r)
+                             changed.append(r);
+                     });
+
+    // Rows: 0 header 7th, 1 A, 2 header 5th, 3 B, 4 C.
+    Transaction c = store->data().transactions.at(2);
+    c.amount = 10;
+    c.date = utc(2026, 3, 5, 6); // earlier the same day: still last
+    store->update(c);
+    EXPECT_EQ(structural, 0);
+    EXPECT_EQ(changed, (QList<int>{4, 2}));
+    EXPECT_EQ(model.index(2).data(LedgerModel::DayNetRole).toDouble(), -12.0);
+    EXPECT_EQ(model.filteredNet(), -13.0);
+
+    changed.clear();
+    Transaction b = store->data().transactions.at(1);
+    b.note = QStringLiteral("only the note");
+    store->update(b);
+    EXPECT_EQ(structural, 0);
+    EXPECT_EQ(changed, QList<int>{3}) << "the day's figures did not move";
+    EXPECT_TRUE(view.listView()->selectionModel()->isSelected(model.index(1)));
+    EXPECT_EQ(view.listView()->selectionModel()->selectedIndexes().size(), 1);
+
+    // Another day: the rows move, as before.
+    c.date = utc(2026, 3, 9);
+    store->update(c);
+    EXPECT_GT(structural, 0);
+    EXPECT_EQ(model.rowOf(c.id), 1);
+}
+
 TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
 {
     store->edit([](AppData& d) {

@@ -1,6 +1,6 @@
 #include "gui/planning/wishlist/AffordabilitySheet.h"
 
-#include "gui/planning/wishlist/InlineMarkdown.h"
+#include "gui/widgets/InlineMarkdown.h"
 #include "gui/widgets/Links.h"
 
 #include <QLabel>
@@ -26,7 +26,7 @@ AffordabilitySheet::AffordabilitySheet(const QString& title, const QString& answ
     // Rich text made only by the inline renderer, which escapes everything it does not itself add.
     m_label->setObjectName(QStringLiteral("affordabilityAnswer"));
     m_label->setTextFormat(Qt::RichText);
-    m_label->setText(markdown::inlineToHtml(answer));
+    m_label->setText(InlineMarkdown::toHtml(answer));
     m_label->setAccessibleName(answer);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

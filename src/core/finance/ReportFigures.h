@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/finance/PeriodFigures.h"
+#include "core/model/AppData.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Figures and texts of the reports screen that the period figures do not already give.
+namespace kv::reports {
+
+// The period of the two charts; every period ends now and holds the current day or month.
+enum class ReportRange
+{
+    Days7,
+    Days30,
+    Months3,
+    Months6,
+    Months12,
+    Months24,
+};
+
+const QList<ReportRange>& allRanges();
+// "7 days", "30 days", "3 months", "6 months", "12 months", "24 months".
+QString rangeName(ReportRange range);
+// First instant of the period: the start of the local day 6 or 29 days back, or the start of the
+// month 2, 5, 11 or 23 months back.
+QDateTime rangeStart(ReportRange range, const QDateTime& now);
+CalendarUnit bucketUnit(ReportRange range);
+
+// Spending of the last twelve months against the twelve before, windows rolling with `now`.
+struct YearOverYear
+{
+    double lastYear = 0;  // [now - 12 months, now)
+    double priorYear = 0; // [now - 24 months, now - 12 months)
+    double change = 0;    // (last - prior) / prior, 0 without prior spending
+
+    bool operator==(const YearOverYear&) const = default;
+};
+YearOverYear yearOverYear(const AppData& data, const QDateTime& now);
+// "+12%", "0%", "-40%": a plus for a change of zero or more, the percentage truncated toward zero.
+QString changeText(double change);
+
+// An expense charged at least three times by one payee (compared lower-cased) for nearly the same
+// amount: the spread of the base-currency amounts is under 15 % of their mean.
+struct DetectedSub
+{
+    QString name; // payee of the group's first transaction, as written
+    double monthly = 0;
+    int count = 0;
+    QDateTime last;
+
+    bool operator==(const DetectedSub&) const = default;
+};
+// Largest mean first; equal means by first appearance in the stored list.
+QList<DetectedSub> detectSubscriptions(const AppData& data);
+// "Detected 2 likely recurring charges — $25.00 / month "
+QString subscriptionSummary(const QList<DetectedSub>& subs, const QString& symbol);
+// "3× · last Mar 5, 2026" (the date abbreviated in the default locale).
+QString subscriptionCaption(const DetectedSub& sub);
+
+// A copy of the saved reports, newest first; equal creation times keep their stored order.
+QList<SavedReport> reportsNewestFirst(const AppData& data);
+// The month under way in the default locale: "December 2026".
+QString monthLabel(const QDateTime& now);
+QString monthlyReportPrompt(const QString& monthLabel, const QString& snapshot);
+QString monthlyReportSystemText();
+
+// "Quorb-Report-2026-12-13.pdf" for the local day of `now`.
+QString pdfFileName(const QDateTime& now);
+// A chosen path whose extension is not "pdf" in any case gets ".pdf" in its place.
+QString withPdfExtension(const QString& path);
+
+} // namespace kv::reports

@@ -1,0 +1,165 @@
+#include "gui/calendar/DayCell.h"
+
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Theme.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kv {
+namespace {
+
+constexpr qreal kRadius = 8;
+constexpr int kPadding = 4;
+constexpr int kDot = 4;
+constexpr int kDotGap = 2;
+constexpr qreal kNetPixelSize = 9 * 4.0 / 3.0; // 9 points
+constexpr qreal kNetMinScale = 0.7;
+
+QColor dotColor(TxType type)
+{
+    return type == TxType::Expense ? Theme::withAlpha(Theme::negative(), 0.6) : Theme::withAlpha(Theme::green(), 0.7);
+}
+
+} // namespace
+
+DayCell::DayCell(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    a11y::install();
+    setObjectName(QStringLiteral("dayCell"));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void DayCell::present(const QDate& day, bool inMonth, bool selected, bool today, const calendar::DayFigures& figures,
+                      const QString& netText)
+{
+    if (m_day == day && m_inMonth == inMonth && m_selected == selected && m_today == today && m_figures == figures &&
+        m_netText == netText && isEnabled())
+        return;
+    m_day = day;
+    m_inMonth = inMonth;
+    m_selected = selected;
+    m_today = today;
+    m_figures = figures;
+    m_netText = netText;
+    setEnabled(true);
+    updateAccessibleText();
+    update();
+}
+
+void DayCell::showBlank()
+{
+    m_day = {};
+    m_figures = {};
+    m_netText.clear();
+    m_selected = m_today = m_inMonth = false;
+    setEnabled(false);
+    updateAccessibleText();
+    update();
+}
+
+void DayCell::updateAccessibleText()
+{
+    if (!m_day.isValid()) {
+        setAccessibleName(QString());
+        setAccessibleDescription(QString());
+        return;
+    }
+    // The screen reader reads the whole date, then what the cell paints.
+    QString name = QLocale().toString(m_day, QLocale::LongFormat);
+    if (m_figures.count > 0)
+        name += QStringLiteral(", ") + (m_figures.net < 0 ? QStringLiteral("-") : QString()) + m_netText;
+    setAccessibleName(name);
+    QStringList notes;
+    if (m_today)
+        notes << tr("Today");
+    if (m_selected)
+        notes << tr("Selected");
+    if (m_figures.count > 0)
+        notes << (m_figures.count == 1 ? tr("1 transaction") : tr("%1 transactions").arg(m_figures.count));
+    setAccessibleDescription(notes.join(QStringLiteral(", ")));
+}
+
+QSize DayCell::sizeHint() const
+{
+    return {64, kHeight};
+}
+
+QSize DayCell::minimumSizeHint() const
+{
+    return {10, kHeight};
+}
+
+void DayCell::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    if (!m_day.isValid())
+        return;
+
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor fill =
+        m_selected ? Theme::withAlpha(accent, 0.15) : Theme::withAlpha(Theme::tertiaryLabel(), m_inMonth ? 0.18 : 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(frame, kRadius, kRadius);
+    if (m_selected) {
+        p.setPen(QPen(accent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame, kRadius, kRadius);
+    }
+
+    // Day number, on the accent circle for today.
+    QFont numberFont = Theme::font(Theme::TextStyle::Caption);
+    numberFont.setBold(true);
+    p.setFont(numberFont);
+    const QString number = QString::number(m_day.day());
+    const QFontMetricsF fm(numberFont);
+    const qreal side = std::max(fm.horizontalAdvance(number), fm.height()) + 2 * kPadding;
+    const QRectF numberRect(kPadding, kPadding, side, side);
+    QColor numberColor;
+    if (m_today) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(numberRect);
+        numberColor = Theme::withAlpha(Qt::white, m_inMonth ? 1.0 : 0.6);
+    } else {
+        numberColor = m_inMonth ? Theme::label() : Theme::tertiaryLabel();
+    }
+    p.setPen(numberColor);
+    p.drawText(numberRect, Qt::AlignCenter, number);
+
+    if (m_figures.count <= 0)
+        return;
+
+    // The absolute net, shrunk to as little as 70 % to fit the cell.
+    qreal y = numberRect.bottom() + 2;
+    const qreal available = width() - 2 * kPadding;
+    QFont netFont = Theme::font(kNetPixelSize, QFont::DemiBold);
+    qreal scale = 1.0;
+    while (scale > kNetMinScale && QFontMetricsF(netFont).horizontalAdvance(m_netText) > available) {
+        scale = std::max(kNetMinScale, scale - 0.05);
+        netFont.setPixelSize(std::max(1, qRound(kNetPixelSize * scale)));
+    }
+    p.setFont(netFont);
+    p.setPen(m_figures.net < 0 ? Theme::negative() : Theme::green());
+    const QFontMetricsF netMetrics(netFont);
+    const QRectF netRect(kPadding, y, available, netMetrics.height());
+    p.drawText(netRect, Qt::AlignLeft | Qt::AlignVCenter, netMetrics.elidedText(m_netText, Qt::ElideRight, available));
+    y = netRect.bottom() + 2;
+
+    p.setPen(Qt::NoPen);
+    qreal x = kPadding;
+    for (TxType type : m_figures.dots) {
+        p.setBrush(dotColor(type));
+        p.drawEllipse(QRectF(x, y, kDot, kDot));
+        x += kDot + kDotGap;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QToolButton;
+
+namespace kv {
+
+class AppStore;
+
+// The panel beside the month grid: the chosen day's complete date with an add button, then either a
+// hint that the day is empty or its "Net: " line and its transactions in stored order. A row's
+// context menu deletes that transaction at once (no prompt, no undo).
+class DayDetail : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 320;
+
+    DayDetail(AppStore& store, QWidget* parent = nullptr);
+
+    void setDay(const QDateTime& day);
+    // Reads the day's transactions again from the store.
+    void refresh();
+
+    QString dateText() const;
+    bool showsHint() const;
+    QString hintText() const;
+    QString netText() const; // "Net: …", empty while the hint shows
+    bool netIsNegative() const { return m_netNegative; }
+    QList<QUuid> rowIds() const { return m_ids; }
+    // The row's context menu (one destructive "Delete"); the caller owns it.
+    QMenu* contextMenuForRow(int row);
+
+signals:
+    void addRequested();
+
+private:
+    void showMenuAt(const QPoint& pos);
+
+    AppStore& m_store;
+    QDateTime m_day;
+    QLabel* m_date;
+    QToolButton* m_add;
+    QLabel* m_hint;
+    QLabel* m_net;
+    QListWidget* m_list;
+    QList<QUuid> m_ids;
+    bool m_netNegative = false;
+};
+
+} // namespace kv

@@ -1,0 +1,57 @@
+#include "gui/calendar/MiniStat.h"
+
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kv {
+
+MiniStat::MiniStat(const QString& label, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(2);
+    m_label = Labels::secondary(label, Theme::TextStyle::Caption2);
+    m_label->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_label);
+    QFont valueFont = Theme::font(Theme::TextStyle::Callout);
+    valueFont.setBold(true);
+    m_value = Labels::make(QString(), Theme::TextStyle::Callout, QColor());
+    m_value->setFont(valueFont);
+    m_value->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_value);
+    setAccessibleName(label);
+}
+
+void MiniStat::setValue(const QString& text, const QColor& color)
+{
+    m_color = color;
+    m_value->setText(text);
+    m_value->setAccessibleName(m_label->text() + QStringLiteral(": ") + text);
+    Theme::setTextColor(m_value, color);
+}
+
+QString MiniStat::label() const
+{
+    return m_label->text();
+}
+
+QString MiniStat::value() const
+{
+    return m_value->text();
+}
+
+void MiniStat::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.4));
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+} // namespace kv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/model/AppData.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QUuid>
+
+namespace kv {
+
+class DocumentChange;
+
+// The categories and tags the stored transactions use, with how many use each, kept up to date
+// from the store's description of each change: the filter bar's pickers then cost no pass over
+// every transaction per change. The lists equal ledger::allCategories and ledger::allTags.
+class LedgerVocabulary
+{
+public:
+    // Counts every stored transaction again.
+    void reset(const QList<Transaction>& transactions);
+    // Follows one change of the list, now `transactions`. False when the change does not describe
+    // the list exactly or does not match what is remembered; the caller then resets.
+    bool apply(const DocumentChange& change, const QList<Transaction>& transactions);
+
+    // "All", then the expense and income categories of `data` and every used category.
+    QStringList categories(const AppData& data) const;
+    // "All", then every used tag.
+    QStringList tags() const;
+
+    // What is remembered of each stored transaction, index for index with the store's list.
+    struct Entry
+    {
+        QUuid id;
+        QString category;
+        QStringList tags;
+    };
+
+private:
+
+    static Entry entryOf(const Transaction& tx) { return Entry{tx.id, tx.category, tx.tags}; }
+    void count(const Entry& entry, int delta);
+
+    QList<Entry> m_entries;
+    QHash<QString, int> m_categories;
+    QHash<QString, int> m_tags;
+};
+
+} // namespace kv
+
+// Entries shift in place by memory moves.
+Q_DECLARE_TYPEINFO(kv::LedgerVocabulary::Entry, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/store/DocumentChange.h"
+
+#include <QSet>
+#include <QUuid>
+
+#include <array>
+
+namespace kv {
+
+// The transaction ids one change names, with a small bit set in front: walking the whole list,
+// most transactions are not named, and the bits say so without a lookup in the set.
+class NamedTransactions
+{
+public:
+    explicit NamedTransactions(const DocumentChange& change)
+    {
+        for (const QSet<QUuid>* set :
+             {&change.addedTransactions(), &change.removedTransactions(), &change.changedTransactions()}) {
+            for (const QUuid& id : *set) {
+                m_ids.insert(id);
+                const size_t bit = bitOf(id);
+                m_bits[bit / 64] |= quint64(1) << (bit % 64);
+            }
+        }
+    }
+
+    bool contains(const QUuid& id) const
+    {
+        if (m_ids.isEmpty())
+            return false;
+        const size_t bit = bitOf(id);
+        if (!(m_bits[bit / 64] & (quint64(1) << (bit % 64))))
+            return false;
+        return m_ids.contains(id);
+    }
+
+private:
+    static size_t bitOf(const QUuid& id) { return qHash(id) & 1023; }
+
+    std::array<quint64, 16> m_bits{};
+    QSet<QUuid> m_ids;
+};
+
+} // namespace kv

@@ -1,0 +1,261 @@
+#include "TempStore.h"
+
+#include "core/model/Clock.h"
+#include "core/model/DateHelpers.h"
+#include "gui/calendar/CalendarView.h"
+#include "gui/calendar/DayCell.h"
+#include "gui/calendar/DayDetail.h"
+#include "gui/calendar/MiniStat.h"
+#include "gui/shell/TransactionSheets.h"
+#include "gui/widgets/Theme.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+QDateTime utc(int y, int m, int d, int h = 12)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
+}
+
+Transaction tx(TxType type, double amount, const QDateTime& date, const QString& payee = QStringLiteral("Shop"),
+               const QString& currency = QStringLiteral("USD"))
+{
+    Transaction t;
+    t.type = type;
+    t.amount = amount;
+    t.date = date;
+    t.payee = payee;
+    t.currency = currency;
+    return t;
+}
+
+class CalendarViewTest : public ::testing::Test
+{
+protected:
+    // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+
+    void SetUp() override
+    {
+        AppData data;
+        data.fxRates[QStringLiteral("EUR")] = 2.0;
+        data.transactions = {
+            tx(TxType::Income, 100, utc(2026, 3, 10, 9)),
+            tx(TxType::Expense, 30, utc(2026, 3, 10, 18)),
+            tx(TxType::Expense, 45, utc(2026, 3, 12)),
+            tx(TxType::Transfer, 50, utc(2026, 3, 14)),
+            tx(TxType::Expense, 500, utc(2026, 2, 27)),
+            tx(TxType::Income, 10, utc(2026, 3, 16), QStringLiteral("Abroad"), QStringLiteral("EUR")),
+            tx(TxType::Income, 10, utc(2026, 3, 16), QStringLiteral("Yen"), QStringLiteral("JPY")),
+        };
+        for (int i = 0; i < 6; ++i)
+            data.transactions.append(
+                tx(i % 2 ? TxType::Income : TxType::Expense, 1, utc(2026, 3, 20), QStringLiteral("P%1").arg(i)));
+        store->setData(data);
+    }
+
+    static DayCell* cellFor(CalendarView& view, const QDate& day)
+    {
+        for (DayCell* cell : view.cells())
+            if (cell->day() == day)
+                return cell;
+        return nullptr;
+    }
+};
+
+TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
+{
+    CalendarView view(*store);
+    EXPECT_EQ(view.monthTitle(), "March 2026");
+    EXPECT_EQ(view.cells().size(), 42);
+    EXPECT_EQ(view.cells().front()->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
+    EXPECT_EQ(view.cells().back()->day(), QDate(2026, 4, 11));
+    // Income 100 + 20 (EUR at 2) + 10 (JPY, no rate) + 3; expenses 30 + 45 + 3; the transfer in neither.
+    EXPECT_EQ(view.inStat()->value(), "$133.00");
+    EXPECT_EQ(view.outStat()->value(), "$78.00");
+    EXPECT_EQ(view.netStat()->value(), "$55.00");
+    EXPECT_EQ(view.inStat()->valueColor(), Theme::green());
+    EXPECT_EQ(view.outStat()->valueColor(), Theme::negative());
+    EXPECT_EQ(view.netStat()->valueColor(), Theme::green());
+    for (DayCell* cell : view.cells())
+        EXPECT_FALSE(cell->isSelectedDay()) << cell->day().toString(Qt::ISODate).toStdString();
+    EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isToday());
+    // The panel shows today, which is empty.
+    EXPECT_TRUE(view.dayDetail()->showsHint());
+    EXPECT_EQ(view.dayDetail()->hintText(), "Nothing on this day.\nClick + to add a transaction.");
+    EXPECT_EQ(view.dayDetail()->dateText(), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
+}
+
+TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
+{
+    CalendarView view(*store);
+    const struct
+    {
+        QDate day;
+        QString net;
+        bool negative;
+        int dots;
+    } cases[] = {
+        {{2026, 3, 10}, "$70.00", false, 2}, {{2026, 3, 12}, "$45.00", true, 1}, {{2026, 3, 14}, "$50.00", false, 1},
+        {{2026, 3, 16}, "$30.00", false, 2}, {{2026, 3, 20}, "$0.00", false, 4}, {{2026, 3, 11}, "", false, 0},
+    };
+    for (const auto& c : cases) {
+        DayCell* cell = cellFor(view, c.day);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->netText(), c.net) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(cell->netIsNegative(), c.negative) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(cell->figures().dots.size(), c.dots) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(cell->inMonth());
+    }
+    EXPECT_EQ(cellFor(view, QDate(2026, 3, 20))->figures().dots,
+              (QList<TxType>{TxType::Expense, TxType::Income, TxType::Expense, TxType::Income}));
+    EXPECT_FALSE(cellFor(view, QDate(2026, 4, 1))->inMonth());
+    EXPECT_TRUE(cellFor(view, QDate(2026, 3, 10))->accessibleName().contains("$70.00"));
+}
+
+TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
+{
+    CalendarView view(*store);
+    const struct
+    {
+        QDate day;
+        QString net;
+        bool negative;
+        int rows;
+    } cases[] = {
+        {{2026, 3, 10}, "Net: $70.00", false, 2},
+        {{2026, 3, 12}, "Net: -$45.00", true, 1},
+        {{2026, 3, 14}, "Net: $50.00", false, 1},
+        {{2026, 3, 20}, "Net: $0.00", false, 6},
+    };
+    for (const auto& c : cases) {
+        cellFor(view, c.day)->click();
+        ASSERT_TRUE(view.selectedDay());
+        EXPECT_EQ(view.selectedDay()->toLocalTime(), QDateTime(c.day, QTime(0, 0), Qt::LocalTime));
+        EXPECT_TRUE(cellFor(view, c.day)->isSelectedDay());
+        EXPECT_EQ(view.dayDetail()->netText(), c.net);
+        EXPECT_EQ(view.dayDetail()->netIsNegative(), c.negative);
+        EXPECT_EQ(view.dayDetail()->rowIds().size(), c.rows);
+        EXPECT_FALSE(view.dayDetail()->showsHint());
+    }
+}
+
+TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
+{
+    CalendarView view(*store);
+    cellFor(view, QDate(2026, 4, 2))->click(); // a following day: the shown month stays
+    EXPECT_EQ(view.monthTitle(), "March 2026");
+    view.shift(1);
+    EXPECT_EQ(view.monthTitle(), "April 2026");
+    EXPECT_TRUE(cellFor(view, QDate(2026, 4, 2))->isSelectedDay());
+    view.shift(-2);
+    EXPECT_EQ(view.monthTitle(), "February 2026");
+    EXPECT_EQ(view.dayDetail()->dateText(), QLocale().toString(QDate(2026, 4, 2), QLocale::LongFormat));
+    // February's expenses exceed its income: a red net with a leading minus.
+    EXPECT_EQ(view.netStat()->value(), "-$500.00");
+    EXPECT_EQ(view.netStat()->valueColor(), Theme::negative());
+    view.shift(-1);
+    EXPECT_EQ(view.monthTitle(), "January 2026");
+    for (MiniStat* stat : {view.inStat(), view.outStat(), view.netStat()})
+        EXPECT_EQ(stat->value(), "$0.00");
+    EXPECT_EQ(view.netStat()->valueColor(), Theme::green());
+
+    view.findChild<QPushButton*>("calendarToday")->click();
+    EXPECT_EQ(view.monthTitle(), "March 2026");
+    ASSERT_TRUE(view.selectedDay());
+    EXPECT_EQ(*view.selectedDay(), Clock::now());
+    EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isSelectedDay());
+    view.findChild<QToolButton*>("calendarNext")->click();
+    EXPECT_EQ(view.monthTitle(), "April 2026");
+    view.findChild<QToolButton*>("calendarPrevious")->click();
+    EXPECT_EQ(view.monthTitle(), "March 2026");
+}
+
+TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
+{
+    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
+    struct Opened
+    {
+        Transaction tx;
+        bool isNew = false;
+    };
+    QList<Opened> opened;
+    TransactionSheets::install(
+        [&opened](AppStore&, const Transaction& t, bool isNew, QWidget* parent) -> QDialog* {
+            opened.append({t, isNew});
+            return new QDialog(parent);
+        },
+        {});
+    CalendarView view(*store);
+    view.findChild<QToolButton*>("dayDetailAdd")->click(); // nothing chosen: now
+    cellFor(view, QDate(2026, 3, 12))->click();
+    view.findChild<QToolButton*>("dayDetailAdd")->click(); // a clicked cell: its midnight
+    view.goToToday();
+    view.findChild<QToolButton*>("dayDetailAdd")->click(); // "Today": the moment it was clicked
+    TransactionSheets::install({}, {});
+
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].tx.date, Clock::now());
+    EXPECT_EQ(opened[1].tx.date.toLocalTime(), QDateTime(QDate(2026, 3, 12), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(opened[2].tx.date, Clock::now());
+    for (const Opened& o : opened) {
+        EXPECT_TRUE(o.isNew);
+        EXPECT_EQ(o.tx.currency, "EUR");
+        EXPECT_EQ(o.tx.category, "Other");
+        EXPECT_EQ(o.tx.type, TxType::Expense);
+        EXPECT_EQ(o.tx.amount, 0);
+        EXPECT_TRUE(o.tx.payee.isEmpty());
+        EXPECT_FALSE(o.tx.accountID);
+    }
+}
+
+TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
+{
+    CalendarView view(*store);
+    cellFor(view, QDate(2026, 3, 10))->click();
+    const QList<QUuid> before = view.dayDetail()->rowIds();
+    ASSERT_EQ(before.size(), 2);
+    std::unique_ptr<QMenu> menu(view.dayDetail()->contextMenuForRow(1));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), "Delete");
+    menu->actions().front()->trigger();
+
+    EXPECT_EQ(view.dayDetail()->rowIds(), QList<QUuid>{before.front()});
+    EXPECT_EQ(view.dayDetail()->netText(), "Net: $100.00");
+    EXPECT_EQ(cellFor(view, QDate(2026, 3, 10))->netText(), "$100.00");
+    EXPECT_EQ(view.outStat()->value(), "$48.00");
+    for (const Transaction& t : store->data().transactions)
+        EXPECT_NE(t.id, before[1]);
+    EXPECT_EQ(view.dayDetail()->contextMenuForRow(5), nullptr);
+}
+
+TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACrash)
+{
+    QAction* remove = nullptr;
+    QUuid id;
+    std::unique_ptr<QMenu> menu;
+    {
+        auto view = std::make_unique<CalendarView>(*store);
+        cellFor(*view, QDate(2026, 3, 12))->click();
+        id = view->dayDetail()->rowIds().front();
+        menu.reset(view->dayDetail()->contextMenuForRow(0));
+        menu->setParent(nullptr);
+        remove = menu->actions().front();
+    }
+    remove->trigger();
+    for (const Transaction& t : store->data().transactions)
+        EXPECT_NE(t.id, id);
+}
+
+} // namespace
