@@ -97,13 +97,13 @@ void settle(QWidget& page)
     benchmark::DoNotOptimize(page.grab());
 }
 
-// Rows past the first screenful are made while the page is idle; this waits until all are.
+// Rows past the first screenful are made shortly after the page shows, in one go; this makes
+// them at once (the work the idle pass does, without its pause) and lets the page catch up.
 void settleAllRows(PlanningPage& page)
 {
     settle(page);
-    while (page.rows()->builtCount() < page.rows()->count())
-        QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(page.grab());
+    page.rows()->rowAt(page.rows()->count() - 1);
+    settle(page);
 }
 
 template <typename Page>

@@ -4,7 +4,6 @@
 #include "gui/widgets/Theme.h"
 
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -62,16 +61,22 @@ void PlanningRow::paintEvent(QPaintEvent*)
 
 namespace {
 
-// The time rows are made for per turn of the idle event loop once the visible part is filled:
-// short enough that scrolling and typing stay smooth, long enough that the relayout each turn
-// brings stays a small part of the whole.
-constexpr qint64 kIdleSliceMs = 20;
+// The pause before the rows past the filled screenful are made, so that screenful is painted and
+// the first input served first. They are then made in one go: each return to the event loop in
+// between costs a relayout and repaint of the page, more than the rows themselves.
+constexpr int kIdleStartMs = 50;
 // How far past the visible part rows are made ahead of the scrolling, in viewport heights.
 constexpr double kAhead = 0.5;
 // The visible height assumed before the column is shown in a sized view.
 constexpr int kUnknownViewport = 600;
 // The height a line is taken to have before any exists to measure.
 constexpr int kUnknownLine = 60;
+
+// The height the grid gives a row: its wish held to its own limits.
+int heightOf(const QWidget* row)
+{
+    return std::clamp(row->sizeHint().height(), row->minimumHeight(), row->maximumHeight());
+}
 
 } // namespace
 
@@ -85,7 +90,7 @@ RowColumn::RowColumn(QWidget* parent)
     m_grid->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_grid->setAlignment(Qt::AlignTop);
     m_idle->setSingleShot(true);
-    m_idle->setInterval(0);
+    m_idle->setInterval(kIdleStartMs);
     connect(m_idle, &QTimer::timeout, this, &RowColumn::buildMoreWhenIdle);
 }
 
@@ -209,7 +214,7 @@ int RowColumn::builtHeight() const
     for (int line = 0; line * m_columns < builtCount(); ++line) {
         int tallest = 0;
         for (int c = 0; c < m_columns && line * m_columns + c < builtCount(); ++c)
-            tallest = std::max(tallest, m_rows.at(line * m_columns + c)->sizeHint().height());
+            tallest = std::max(tallest, heightOf(m_rows.at(line * m_columns + c)));
         height += tallest + (line > 0 ? m_grid->verticalSpacing() : 0);
     }
     return height;
@@ -231,34 +236,21 @@ void RowColumn::fillView()
                 row->setParent(this);
                 m_rows.append(row);
                 m_update(row, i);
-                tallest = std::max(tallest, row->sizeHint().height());
+                tallest = std::max(tallest, heightOf(row));
             }
             height += tallest + m_grid->verticalSpacing();
         }
         if (builtCount() > first)
             place(first);
     }
-    if (builtCount() < count() && isVisible())
-        m_idle->start();
+    if (builtCount() < count() && isVisible() && !m_idle->isActive())
+        m_idle->start(kIdleStartMs);
 }
 
 void RowColumn::buildMoreWhenIdle()
 {
-    if (!isVisible() || builtCount() >= count())
-        return;
-    QElapsedTimer slice;
-    slice.start();
-    const int first = builtCount();
-    while (builtCount() < count() && slice.elapsed() < kIdleSliceMs) {
-        const int i = builtCount();
-        QWidget* row = m_make(i);
-        row->setParent(this);
-        m_rows.append(row);
-        m_update(row, i);
-    }
-    place(first);
-    if (builtCount() < count())
-        m_idle->start();
+    if (isVisible())
+        buildThrough(count());
 }
 
 void RowColumn::place(int first)

@@ -40,8 +40,8 @@ protected:
 // Rows are made lazily and always as a leading run: arrange() makes only what fills the visible
 // part of the followed scroll area (and keeps every row it already had), a spacer stands in for
 // the rest at their estimated height, and the rest are made as the view scrolls toward them or,
-// a screenful at a time, while the column is shown and the event loop is idle, so every row soon
-// exists for screen readers and keyboard focus. Asking for a row makes it.
+// all at once, shortly after the column is shown, so every row soon exists for screen readers and
+// keyboard focus. Asking for a row makes it.
 class RowColumn : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // The planning pages' column of rows: rows made lazily for what is shown, kept by id, and every
 // row made in the end; the wish card's menu made on its first click.
+#include "EventLoop.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
@@ -41,6 +42,7 @@ protected:
         area.setWidgetResizable(true);
         area.setWidget(holder);
         area.resize(400, 300);
+        column->setSpacing(0, 0);
         column->follow(&area);
         for (int i = 0; i < 200; ++i)
             ids.append(QUuid::createUuid());
@@ -102,9 +104,7 @@ TEST_F(RowColumnTest, EveryRowIsMadeWhileShownAndIdle)
     area.show();
     arrange();
     ASSERT_LT(column->builtCount(), 200);
-    for (int turn = 0; turn < 100 && column->builtCount() < 200; ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(column->builtCount(), 200);
+    EXPECT_TRUE(test::waitUntil([&] { return column->builtCount() == 200; }));
     EXPECT_EQ(made, 200);
     EXPECT_EQ(edit(199)->objectName(), ids.at(199).toString());
 }
@@ -113,8 +113,7 @@ TEST_F(RowColumnTest, AHiddenColumnMakesNothingWhenIdle)
 {
     arrange();
     const int before = column->builtCount();
-    for (int turn = 0; turn < 20; ++turn)
-        QCoreApplication::processEvents();
+    test::spin(300);
     EXPECT_EQ(column->builtCount(), before);
 }
 
