@@ -50,4 +50,4 @@ if [ ${#units[@]} -eq 0 ]; then
 fi
 echo "tidy: ${#units[@]} file(s) changed since ${base:0:12}"
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 \
-    clang-tidy -p "$build" --quiet 2> >(grep -v "warnings generated\|Suppressed .* warnings\|Use -header-filter\|^$" >&2)
+    clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option 2> >(grep -v "warnings generated\|Suppressed .* warnings\|Use -header-filter\|^$" >&2)

@@ -37,7 +37,6 @@ public:
     };
 
 private:
-
     static Entry entryOf(const Transaction& tx) { return Entry{tx.id, tx.category, tx.tags}; }
     void count(const Entry& entry, int delta);
 

@@ -60,7 +60,7 @@ TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
                                  QStringLiteral("Market hall Groceries/Produce EUR")}));
 }
 
-TEST(LedgerImport, SummaryClausesFollowTheCounts)
+TEST(LedgerImportSummary, ClausesFollowTheCounts)
 {
     struct Case
     {

@@ -4,7 +4,7 @@
 #include "core/store/AppStore.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
-#include "gui/planning/budgets/BudgetStatusRow.h"
+#include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/MoneyField.h"
@@ -93,7 +93,7 @@ TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
         {"$0.00 left this month", false, false},   {"$50.00 left this month", false, false},
     };
     for (int i = 0; i < 5; ++i) {
-        BudgetStatusRow* row = page.row(i);
+        BudgetLimitRow* row = page.row(i);
         EXPECT_EQ(row->captionLabel()->text(), expected[i].caption) << i;
         const QColor colour = row->captionLabel()->palette().color(QPalette::WindowText);
         EXPECT_EQ(colour == Theme::negative(), expected[i].red) << i;

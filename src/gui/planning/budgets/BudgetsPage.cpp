@@ -4,7 +4,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
-#include "gui/planning/budgets/BudgetStatusRow.h"
+#include "gui/planning/budgets/BudgetLimitRow.h"
 
 #include <QPushButton>
 
@@ -50,9 +50,9 @@ void BudgetsPage::setImportAssistantOpener(Opener opener)
     importOpener() = std::move(opener);
 }
 
-BudgetStatusRow* BudgetsPage::row(int index) const
+BudgetLimitRow* BudgetsPage::row(int index) const
 {
-    return static_cast<BudgetStatusRow*>(rows()->rowAt(index));
+    return static_cast<BudgetLimitRow*>(rows()->rowAt(index));
 }
 
 void BudgetsPage::openNew()
@@ -81,7 +81,7 @@ bool BudgetsPage::redraw()
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new BudgetStatusRow;
+            auto* row = new BudgetLimitRow;
             const QUuid id = m_ids.at(index);
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
             connect(row, &PlanningRow::deleteRequested, this, [this, id] {
@@ -89,7 +89,7 @@ bool BudgetsPage::redraw()
             });
             return row;
         },
-        [this](QWidget* row, int index) { static_cast<BudgetStatusRow*>(row)->setLine(m_lines.at(index), m_symbol); });
+        [this](QWidget* row, int index) { static_cast<BudgetLimitRow*>(row)->setLine(m_lines.at(index), m_symbol); });
     return !m_lines.isEmpty();
 }
 

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-class BudgetStatusRow;
+class BudgetLimitRow;
 
 // The Budgets page: one row per budget in the order of this month's usage, with what is left or
 // over against the effective limit; "AI Import" and "Add Budget" in the title row.
@@ -26,7 +26,7 @@ public:
     using Opener = std::function<void(AppStore& store, QWidget* parent)>;
     static void setImportAssistantOpener(Opener opener);
 
-    BudgetStatusRow* row(int index) const;
+    BudgetLimitRow* row(int index) const;
     QPushButton* addButton() const { return m_add; }
     QPushButton* importButton() const { return m_import; }
     BudgetEditorSheet* openEditor() const { return m_editor.current(); }

@@ -1,4 +1,4 @@
-#include "gui/planning/budgets/BudgetStatusRow.h"
+#include "gui/planning/budgets/BudgetLimitRow.h"
 
 #include "core/finance/Money.h"
 #include "gui/widgets/Accessibility.h"
@@ -40,7 +40,7 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int size, const 
 
 } // namespace
 
-BudgetStatusRow::BudgetStatusRow(QWidget* parent)
+BudgetLimitRow::BudgetLimitRow(QWidget* parent)
     : PlanningRow(parent)
     , m_badge(new CategoryBadge(QString(), 30, this))
     , m_name(Labels::body(QString(), this))
@@ -92,7 +92,7 @@ BudgetStatusRow::BudgetStatusRow(QWidget* parent)
     outer->addWidget(m_caption);
 }
 
-void BudgetStatusRow::setLine(const planning::BudgetLine& line, const QString& symbol)
+void BudgetLimitRow::setLine(const planning::BudgetLine& line, const QString& symbol)
 {
     if (m_drawn && line == m_line && symbol == m_symbol)
         return;
@@ -124,12 +124,12 @@ void BudgetStatusRow::setLine(const planning::BudgetLine& line, const QString& s
     setAccessibleDescription(amounts + QStringLiteral(", ") + caption.text);
 }
 
-bool BudgetStatusRow::showsWarning() const
+bool BudgetLimitRow::showsWarning() const
 {
     return !m_warning->isHidden();
 }
 
-bool BudgetStatusRow::showsRolloverMark() const
+bool BudgetLimitRow::showsRolloverMark() const
 {
     return !m_rollover->isHidden();
 }

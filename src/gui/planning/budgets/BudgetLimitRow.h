@@ -13,12 +13,12 @@ class ProgressBar;
 // One budget of the Budgets page: badge, name (with the rollover mark) and note, the bar against
 // the effective limit, "spent / limit", the warning mark once the limit is reached, and under them
 // the caption of what is left or over.
-class BudgetStatusRow : public PlanningRow
+class BudgetLimitRow : public PlanningRow
 {
     Q_OBJECT
 
 public:
-    explicit BudgetStatusRow(QWidget* parent = nullptr);
+    explicit BudgetLimitRow(QWidget* parent = nullptr);
 
     void setLine(const planning::BudgetLine& line, const QString& symbol);
 
