@@ -1,9 +1,11 @@
 // The four planning pages at 100k transactions with 200 budgets, 200 recurring items, 200 goals and
 // 200 wishes: opening each page (built, laid out and painted, as choosing the section does) and
-// its redraw after one change of its own records, until the page has caught up.
+// its redraw after one change of its own records, until the page has caught up. Rows below the
+// first screenful are made while the page is idle; opening until all exist is measured as well.
 #include "DocumentGenerator.h"
 
 #include "core/store/AppStore.h"
+#include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/planning/goals/GoalsPage.h"
 #include "gui/planning/recurring/RecurringPage.h"
@@ -95,6 +97,15 @@ void settle(QWidget& page)
     benchmark::DoNotOptimize(page.grab());
 }
 
+// Rows past the first screenful are made shortly after the page shows, in one go; this makes
+// them at once (the work the idle pass does, without its pause) and lets the page catch up.
+void settleAllRows(PlanningPage& page)
+{
+    settle(page);
+    page.rows()->rowAt(page.rows()->count() - 1);
+    settle(page);
+}
+
 template <typename Page>
 void BM_Open(benchmark::State& state)
 {
@@ -107,6 +118,20 @@ void BM_Open(benchmark::State& state)
     }
 }
 
+// Opening until every row exists (screen readers and keyboard focus reach them all): the page
+// stays usable meanwhile, so this is the total work rather than the wait before the first paint.
+template <typename Page>
+void BM_OpenAllRows(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    for (auto _ : state) {
+        Page page(store);
+        page.resize(kPageSize);
+        page.show();
+        settleAllRows(page);
+    }
+}
+
 // One record of the page's own list changes; the page redraws from the store's signal.
 template <typename Page, typename Change>
 void redrawAfterChange(benchmark::State& state, DocumentChange::Parts part, Change change)
@@ -115,7 +140,7 @@ void redrawAfterChange(benchmark::State& state, DocumentChange::Parts part, Chan
     Page page(store);
     page.resize(kPageSize);
     page.show();
-    settle(page);
+    settleAllRows(page);
     int n = 0;
     for (auto _ : state) {
         store.edit(part, [&](AppData& d) { change(d, ++n); });
@@ -159,6 +184,10 @@ BENCHMARK(BM_Open<BudgetsPage>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open<RecurringPage>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open<GoalsPage>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open<WishlistPage>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAllRows<BudgetsPage>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAllRows<RecurringPage>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAllRows<GoalsPage>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAllRows<WishlistPage>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBudgets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBudgetsAfterATransaction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawRecurring)->Unit(benchmark::kMillisecond);

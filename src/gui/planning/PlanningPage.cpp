@@ -43,6 +43,7 @@ PlanningPage::PlanningPage(AppStore& store, const QString& title, const QString&
     holderLayout->addWidget(m_rows);
     holderLayout->addStretch(1);
     m_scroll->setWidget(holder);
+    m_rows->follow(m_scroll);
     m_stack->addWidget(m_scroll);
 
     connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {

@@ -8,6 +8,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QTimer>
 
 namespace kv {
 
@@ -55,13 +59,53 @@ void PlanningRow::paintEvent(QPaintEvent*)
     p.drawPath(paint::roundedRect(QRectF(rect()), 10));
 }
 
+namespace {
+
+// The pause before the rows past the filled screenful are made, so that screenful is painted and
+// the first input served first. They are then made in one go: each return to the event loop in
+// between costs a relayout and repaint of the page, more than the rows themselves.
+constexpr int kIdleStartMs = 50;
+// How far past the visible part rows are made ahead of the scrolling, in viewport heights.
+constexpr double kAhead = 0.5;
+// The visible height assumed before the column is shown in a sized view.
+constexpr int kUnknownViewport = 600;
+// The height a line is taken to have before any exists to measure.
+constexpr int kUnknownLine = 60;
+
+// The height the grid gives a row: its wish held to its own limits.
+int heightOf(const QWidget* row)
+{
+    return std::clamp(row->sizeHint().height(), row->minimumHeight(), row->maximumHeight());
+}
+
+} // namespace
+
 RowColumn::RowColumn(QWidget* parent)
     : QWidget(parent)
     , m_grid(new QGridLayout(this))
+    , m_rest(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
+    , m_idle(new QTimer(this))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_grid->setAlignment(Qt::AlignTop);
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(kIdleStartMs);
+    connect(m_idle, &QTimer::timeout, this, &RowColumn::buildMoreWhenIdle);
+}
+
+RowColumn::~RowColumn()
+{
+    // The spacer belongs to the grid only while rows are still to come.
+    m_grid->removeItem(m_rest);
+    delete m_rest;
+}
+
+void RowColumn::follow(QScrollArea* area)
+{
+    m_area = area;
+    area->viewport()->installEventFilter(this);
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowColumn::fillView);
 }
 
 void RowColumn::setSpacing(int horizontal, int vertical)
@@ -76,11 +120,11 @@ void RowColumn::setColumns(int columns)
     if (columns == m_columns)
         return;
     m_columns = columns;
-    place();
+    place(0);
+    fillView();
 }
 
-void RowColumn::arrange(const QList<QUuid>& ids, const std::function<QWidget*(int index)>& make,
-                        const std::function<void(QWidget* row, int index)>& update)
+void RowColumn::arrange(const QList<QUuid>& ids, Make make, Update update)
 {
     // A repeated id (a damaged file can hold one) keys its second row apart from the first.
     QList<QString> keys;
@@ -90,15 +134,25 @@ void RowColumn::arrange(const QList<QUuid>& ids, const std::function<QWidget*(in
         keys.append(id.toString(QUuid::WithoutBraces) + QLatin1Char('#') + QString::number(seen[id]++));
 
     QHash<QString, QWidget*> old;
-    for (qsizetype i = 0; i < m_keys.size(); ++i)
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
         old.insert(m_keys.at(i), m_rows.at(i));
 
-    QList<QWidget*> rows;
-    rows.reserve(ids.size());
+    m_make = std::move(make);
+    m_update = std::move(update);
+    m_keys = keys;
+
+    // Every row that stays is kept, so the run of made rows reaches at least the last of them.
+    int made = 0;
     for (int i = 0; i < int(keys.size()); ++i) {
+        if (old.contains(keys.at(i)))
+            made = i + 1;
+    }
+    QList<QWidget*> rows;
+    rows.reserve(made);
+    for (int i = 0; i < made; ++i) {
         QWidget* row = old.take(keys.at(i));
         if (!row) {
-            row = make(i);
+            row = m_make(i);
             row->setParent(this);
         }
         rows.append(row);
@@ -110,23 +164,136 @@ void RowColumn::arrange(const QList<QUuid>& ids, const std::function<QWidget*(in
 
     const bool sameOrder = rows == m_rows;
     m_rows = rows;
-    m_keys = keys;
     for (int i = 0; i < int(m_rows.size()); ++i)
-        update(m_rows.at(i), i);
-    if (!sameOrder)
-        place();
+        m_update(m_rows.at(i), i);
+    if (sameOrder)
+        reserveRest();
+    else
+        place(0);
+    fillView();
 }
 
-void RowColumn::place()
+QWidget* RowColumn::rowAt(int index)
 {
-    for (QWidget* row : std::as_const(m_rows))
-        m_grid->removeWidget(row);
-    for (int i = 0; i < int(m_rows.size()); ++i) {
+    if (index < 0 || index >= count())
+        return nullptr;
+    if (index >= builtCount())
+        buildThrough(index + 1);
+    return m_rows.at(index);
+}
+
+void RowColumn::buildThrough(int total)
+{
+    total = std::min(total, count());
+    const int first = builtCount();
+    if (total <= first)
+        return;
+    for (int i = first; i < total; ++i) {
+        QWidget* row = m_make(i);
+        row->setParent(this);
+        m_rows.append(row);
+        m_update(row, i);
+    }
+    place(first);
+}
+
+int RowColumn::wantedBottom() const
+{
+    if (!m_area || !m_area->widget())
+        return int(kUnknownViewport * (1 + kAhead));
+    const int view = m_area->isVisible() ? m_area->viewport()->height() : kUnknownViewport;
+    const int top = m_area->verticalScrollBar()->value();
+    // The column's own top inside the scrolled content (a page can put a card above it).
+    const int offset = m_area->widget()->isAncestorOf(this) ? mapTo(m_area->widget(), QPoint(0, 0)).y() : 0;
+    return top + int(view * (1 + kAhead)) - offset;
+}
+
+int RowColumn::builtHeight() const
+{
+    int height = 0;
+    for (int line = 0; line * m_columns < builtCount(); ++line) {
+        int tallest = 0;
+        for (int c = 0; c < m_columns && line * m_columns + c < builtCount(); ++c)
+            tallest = std::max(tallest, heightOf(m_rows.at(line * m_columns + c)));
+        height += tallest + (line > 0 ? m_grid->verticalSpacing() : 0);
+    }
+    return height;
+}
+
+void RowColumn::fillView()
+{
+    const int first = builtCount();
+    if (first < count()) {
+        const int wanted = wantedBottom();
+        int height = builtHeight();
+        while (builtCount() < count() && height < wanted) {
+            // One line at a time, measured as it is made.
+            const int from = builtCount();
+            const int to = std::min(count(), (from / m_columns + 1) * m_columns);
+            int tallest = 0;
+            for (int i = from; i < to; ++i) {
+                QWidget* row = m_make(i);
+                row->setParent(this);
+                m_rows.append(row);
+                m_update(row, i);
+                tallest = std::max(tallest, heightOf(row));
+            }
+            height += tallest + m_grid->verticalSpacing();
+        }
+        if (builtCount() > first)
+            place(first);
+    }
+    if (builtCount() < count() && isVisible() && !m_idle->isActive())
+        m_idle->start(kIdleStartMs);
+}
+
+void RowColumn::buildMoreWhenIdle()
+{
+    if (isVisible())
+        buildThrough(count());
+}
+
+void RowColumn::place(int first)
+{
+    m_grid->removeItem(m_rest);
+    if (first == 0) {
+        for (QWidget* row : std::as_const(m_rows))
+            m_grid->removeWidget(row);
+    }
+    for (int i = first; i < int(m_rows.size()); ++i) {
         m_grid->addWidget(m_rows.at(i), i / m_columns, i % m_columns);
         m_rows.at(i)->show();
     }
     for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    reserveRest();
+}
+
+void RowColumn::reserveRest()
+{
+    // The rows still to be made keep their room, so the scroll bar tells the list's length.
+    m_grid->removeItem(m_rest);
+    const int lines = (builtCount() + m_columns - 1) / m_columns;
+    const int allLines = (count() + m_columns - 1) / m_columns;
+    if (allLines <= lines)
+        return;
+    const int perLine = lines > 0 ? (builtHeight() + m_grid->verticalSpacing()) / lines : kUnknownLine;
+    m_rest->changeSize(0, perLine * (allLines - lines) - m_grid->verticalSpacing(), QSizePolicy::Minimum,
+                       QSizePolicy::Fixed);
+    m_grid->addItem(m_rest, lines, 0, 1, m_columns);
+}
+
+bool RowColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        fillView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RowColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fillView();
 }
 
 } // namespace kv

@@ -72,10 +72,11 @@ void BudgetsPage::openEdit(const QUuid& id)
 
 bool BudgetsPage::redraw()
 {
-    const QList<planning::BudgetLine> lines = planning::budgetLines(m_store.data());
-    const QString symbol = money::baseSymbol(m_store.data());
+    // The figures are worked out once per change; rows made later read them from here.
+    m_lines = planning::budgetLines(m_store.data());
+    m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
-    for (const auto& line : lines)
+    for (const auto& line : std::as_const(m_lines))
         m_ids.append(line.budget.id);
     rows()->arrange(
         m_ids,
@@ -88,8 +89,8 @@ bool BudgetsPage::redraw()
             });
             return row;
         },
-        [&](QWidget* row, int index) { static_cast<BudgetLimitRow*>(row)->setLine(lines.at(index), symbol); });
-    return !lines.isEmpty();
+        [this](QWidget* row, int index) { static_cast<BudgetLimitRow*>(row)->setLine(m_lines.at(index), m_symbol); });
+    return !m_lines.isEmpty();
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/PlanningFigures.h"
 #include "gui/planning/PlanningPage.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/widgets/OpenOnce.h"
@@ -41,6 +42,8 @@ private:
     QPushButton* m_add;
     OpenOnce<BudgetEditorSheet> m_editor;
     QList<QUuid> m_ids;
+    QList<planning::BudgetLine> m_lines;
+    QString m_symbol;
 };
 
 } // namespace kv

@@ -60,7 +60,7 @@ bool GoalsPage::redraw()
             });
             return row;
         },
-        [&](QWidget* row, int index) { static_cast<GoalRow*>(row)->setGoal(goals.at(index)); });
+        [this](QWidget* row, int index) { static_cast<GoalRow*>(row)->setGoal(m_store.data().goals.at(index)); });
     return !goals.isEmpty();
 }
 

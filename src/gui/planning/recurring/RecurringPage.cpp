@@ -79,9 +79,10 @@ void RecurringPage::setEnabled(const QUuid& id, bool enabled)
 bool RecurringPage::redraw()
 {
     const AppData& data = m_store.data();
-    const RecurringSummary summary = RecurringPosting::recurringSummary(data);
-    const QString symbol = money::baseSymbol(data);
-    m_summary->setSummary(summary, symbol);
+    // The summary is worked out once per change; each row's share reads it, rows made later too.
+    m_figures = RecurringPosting::recurringSummary(data);
+    m_symbol = money::baseSymbol(data);
+    m_summary->setSummary(m_figures, m_symbol);
     m_ids.clear();
     for (const RecurringRule& r : data.recurring)
         m_ids.append(r.id);
@@ -97,11 +98,12 @@ bool RecurringPage::redraw()
             });
             return row;
         },
-        [&](QWidget* row, int index) {
-            const RecurringRule& r = data.recurring.at(index);
+        [this](QWidget* row, int index) {
+            const AppData& now = m_store.data();
+            const RecurringRule& r = now.recurring.at(index);
             static_cast<RecurringRow*>(row)->setContent({r, planning::recurringDetailLine(r),
-                                                         planning::recurringAmountText(r, symbol),
-                                                         planning::recurringShare(data, r, summary)});
+                                                         planning::recurringAmountText(r, m_symbol),
+                                                         planning::recurringShare(now, r, m_figures)});
         });
     m_summary->setVisible(!data.recurring.isEmpty());
     return !data.recurring.isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/RecurringPosting.h"
 #include "gui/planning/PlanningPage.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/widgets/OpenOnce.h"
@@ -40,6 +41,8 @@ private:
     RecurringSummaryCard* m_summary;
     OpenOnce<RecurringEditorSheet> m_editor;
     QList<QUuid> m_ids;
+    RecurringSummary m_figures;
+    QString m_symbol;
 };
 
 } // namespace kv

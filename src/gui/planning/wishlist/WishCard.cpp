@@ -87,14 +87,14 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     m_menu->setToolTip(QStringLiteral("More"));
     m_menu->setAccessibleName(QStringLiteral("More"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_menu);
-    menu->setObjectName(QStringLiteral("wishActions"));
-    connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &WishCard::editRequested);
-    connect(menu->addAction(QStringLiteral("Ask AI: can I afford it?")), &QAction::triggered, this,
-            &WishCard::affordRequested);
-    menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &WishCard::deleteRequested);
-    m_menu->setMenu(menu);
+    // The menu is made on the first click: a grid of cards each with its own menu up front costs
+    // the page's opening more than anything else on a card.
+    connect(m_menu, &QToolButton::clicked, this, [this] {
+        if (m_menu->menu())
+            return;
+        m_menu->setMenu(makeMenu());
+        m_menu->showMenu();
+    });
     titleRow->addWidget(m_menu);
     column->addLayout(titleRow);
 
@@ -142,6 +142,18 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
 
     connect(m_add, &QPushButton::clicked, this, &WishCard::addSavings);
     connect(m_afford, &QPushButton::clicked, this, &WishCard::affordRequested);
+}
+
+QMenu* WishCard::makeMenu()
+{
+    auto* menu = new QMenu(m_menu);
+    menu->setObjectName(QStringLiteral("wishActions"));
+    connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &WishCard::editRequested);
+    connect(menu->addAction(QStringLiteral("Ask AI: can I afford it?")), &QAction::triggered, this,
+            &WishCard::affordRequested);
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &WishCard::deleteRequested);
+    return menu;
 }
 
 void WishCard::setItem(const WishlistItem& item)

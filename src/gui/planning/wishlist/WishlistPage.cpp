@@ -43,10 +43,9 @@ WishCard* WishlistPage::card(int index) const
 
 WishCard* WishlistPage::cardFor(const QUuid& id) const
 {
-    for (QWidget* w : rows()->rows()) {
-        auto* c = static_cast<WishCard*>(w);
-        if (c->item().id == id)
-            return c;
+    for (int i = 0; i < int(m_sorted.size()); ++i) {
+        if (m_sorted.at(i).id == id)
+            return card(i);
     }
     return nullptr;
 }
