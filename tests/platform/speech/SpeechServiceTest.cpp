@@ -16,6 +16,8 @@ using kv::test::waitUntil;
 namespace {
 
 const QString kGoForward = QStringLiteral("go forward ten meters");
+// Decoding a clip is CPU-bound: on a loaded two-core machine it takes many times its real time.
+constexpr int kDecodeTimeoutMs = 60000;
 
 // Follows the published state the way a screen observes it.
 struct Observer
@@ -89,7 +91,7 @@ TEST(SpeechService, RecordedUtteranceGivesPartialsThenFinalTranscript)
 
     service.start();
     EXPECT_TRUE(service.isStarting());
-    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 2; }, kDecodeTimeoutMs));
 
     EXPECT_EQ(seen.recordingChanges, (QList<bool>{true, false}));
     EXPECT_EQ(feeds, 1);
@@ -110,7 +112,7 @@ TEST(SpeechService, RecordedUtteranceGivesPartialsThenFinalTranscript)
     service.start();
     EXPECT_TRUE(service.transcript().isEmpty());
     EXPECT_EQ(seen.transcripts, QStringList{QString()});
-    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 4; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 4; }, kDecodeTimeoutMs));
     EXPECT_EQ(service.transcript(), kGoForward);
 }
 
@@ -373,7 +375,7 @@ TEST(SpeechService, InputInAFormatTheRecogniserCannotReadEndsTheRecordingQuietly
     SpeechService service(withFeeds(feeds));
     Observer seen(service);
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.recordingChanges.size() >= 2; }, kDecodeTimeoutMs));
     EXPECT_EQ(seen.recordingChanges, (QList<bool>{true, false}));
     EXPECT_FALSE(service.errorMessage().has_value());
     EXPECT_TRUE(service.transcript().isEmpty());
