@@ -56,7 +56,7 @@ WalletPass walletPass(const AppData& data, int months, const QDateTime& now)
 
     const RateTable rates(data);
     const WalletIndex index(data, rates);
-    const size_t stride = size_t(months + 1);
+    const size_t stride = size_t(months) + 1;
     std::vector<double> deltas(size_t(wallets) * stride, 0.0);
     for (const Transaction& tx : data.transactions) {
         const qint64 t = ms(tx.date);

@@ -80,7 +80,7 @@ AppData generatedDocument(quint32 seed, const QDateTime& now, const Shape& shape
         t.currency = currencies.at(rng.bounded(currencies.size()));
         t.category = categories.at(rng.bounded(categories.size()));
         t.subcategory = subs.at(rng.bounded(subs.size()));
-        t.date = now.addSecs(-qint64(rng.bounded(span)) + 40 * 86400);
+        t.date = now.addSecs(-qint64(rng.bounded(span)) + qint64(40) * 86400);
         if (rng.bounded(10) == 0) // month boundaries exactly
             t.date = PeriodFigures::addUnits(test::local(2026, 1, 1, 0), CalendarUnit::Month, int(rng.bounded(14)) - 6);
         if (!data.accounts.isEmpty() && rng.bounded(4) != 0)
