@@ -47,6 +47,7 @@ DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectN
         axis->setLinePenColor(Theme::separator());
     }
     m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+
     m_chart->addAxis(m_dates, Qt::AlignBottom);
     m_chart->addAxis(m_amounts, Qt::AlignLeft);
 
@@ -82,7 +83,7 @@ void DateLineChart::removeAllSeries()
 
 void DateLineChart::fit(const QList<QDateTime>& buckets, CalendarUnit unit, double top)
 {
-    m_dates->setFormat(unit == CalendarUnit::Day ? QStringLiteral("MMM d") : QStringLiteral("MMM yy"));
+    m_dates->setFormat(unit == CalendarUnit::Day ? QStringLiteral("MMM d") : QStringLiteral("MMM ''yy"));
     if (!buckets.isEmpty()) {
         const QDateTime first = buckets.front();
         // A single bucket still needs a span to draw on.
@@ -92,6 +93,10 @@ void DateLineChart::fit(const QList<QDateTime>& buckets, CalendarUnit unit, doub
     }
     m_amounts->setRange(0, top > 0 ? top * 1.1 : 1);
     m_amounts->applyNiceNumbers();
+    // The room for the amounts is measured when their format changes, not when the range does:
+    // without this, wider amounts than the first ones show as "...".
+    m_amounts->setLabelFormat(QStringLiteral("%.1f"));
+    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
 }
 
 HistoryChartCard::HistoryChartCard(QWidget* parent)
@@ -167,15 +172,18 @@ void CategoryChartCard::setSeries(const QList<CategorySeries>& series, const QLi
     m_shown = series;
     m_unit = unit;
     m_symbol = symbol;
+    double top = 0;
+    for (const CategorySeries& s : series)
+        for (const SeriesPoint& p : s.value)
+            top = std::max(top, p.total);
+    m_chart.fit(buckets, unit, top);
     m_chart.removeAllSeries();
     m_lines.clear();
-    double top = 0;
     for (const CategorySeries& s : series) {
         QList<QPointF> points;
         points.reserve(s.value.size());
         for (const SeriesPoint& p : s.value) {
             points << QPointF(qreal(p.date.toMSecsSinceEpoch()), p.total);
-            top = std::max(top, p.total);
         }
         // The chart's theme gives each category its own colour.
         QLineSeries* line = m_chart.addSeries(s.key, std::nullopt);
@@ -183,7 +191,6 @@ void CategoryChartCard::setSeries(const QList<CategorySeries>& series, const QLi
         m_lines << line;
     }
     m_chart.chart()->legend()->setVisible(!series.isEmpty());
-    m_chart.fit(buckets, unit, top);
     m_chart.view()->setAccessibleDescription(reports::categoryDescription(series, unit, symbol));
 }
 

@@ -57,8 +57,8 @@ public:
 private:
     DateLineChart m_chart;
     QLabel* m_title;
-    QLineSeries* m_income;
-    QLineSeries* m_spending;
+    QLineSeries* m_income = nullptr;
+    QLineSeries* m_spending = nullptr;
     QList<HistoryEntry> m_shown;
     CalendarUnit m_unit = CalendarUnit::Month;
     QString m_symbol;
