@@ -1,11 +1,13 @@
 #include "core/finance/ReportFigures.h"
 
 #include "core/finance/Money.h"
+#include "core/finance/PlanningFigures.h"
 #include "core/model/DateHelpers.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +155,12 @@ QString subscriptionSummary(const QList<DetectedSub>& subs, const QString& symbo
 QString subscriptionCaption(const DetectedSub& sub)
 {
     return QString::number(sub.count) + QStringLiteral("\u00d7 \u00b7 last ") +
-           QLocale().toString(dates::localDate(sub.last), QLocale::ShortFormat);
+           planning::abbreviatedDate(dates::localDate(sub.last));
+}
+
+QString subscriptionMonthly(const DetectedSub& sub, const QString& symbol)
+{
+    return money::format(sub.monthly, symbol) + QStringLiteral("/mo");
 }
 
 QList<SavedReport> reportsNewestFirst(const AppData& data)
@@ -162,6 +169,13 @@ QList<SavedReport> reportsNewestFirst(const AppData& data)
     std::stable_sort(out.begin(), out.end(),
                      [](const SavedReport& a, const SavedReport& b) { return a.created > b.created; });
     return out;
+}
+
+QString reportStamp(const QDateTime& created)
+{
+    const QLocale locale;
+    return planning::abbreviatedDate(dates::localDate(created), locale) + QStringLiteral(", ") +
+           locale.toString(created.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 QString monthLabel(const QDateTime& now)
@@ -181,6 +195,71 @@ QString monthlyReportSystemText()
 {
     return QStringLiteral(
         "You are a sharp personal-finance analyst writing a concise monthly report from the user's real data.");
+}
+
+MonthWindow monthWindow(const QDateTime& now)
+{
+    const QDateTime start = dates::startOfMonth(now);
+    return {start, dates::startOfNextMonth(now), monthLabel(now)};
+}
+
+ReportContentFigures reportContentFigures(const AppData& data, ReportRange range, const QDateTime& now)
+{
+    ReportContentFigures out;
+    out.range = range;
+    out.unit = bucketUnit(range);
+    out.thisMonth = PeriodFigures::totalsInMonthOf(data, now);
+    out.avgSpend = PeriodFigures::avgMonthlyExpenses(data, now);
+    out.avgSave = PeriodFigures::avgMonthlyIncome(data, now) - out.avgSpend;
+    out.month = monthWindow(now);
+    const QDateTime start = rangeStart(range, now);
+    out.history = PeriodFigures::history(data, start, out.unit, now);
+    out.categories = PeriodFigures::categorySeries(data, start, out.unit, 5, now);
+    out.yoy = yearOverYear(data, now);
+    return out;
+}
+
+QString historyTitle(ReportRange range)
+{
+    return QStringLiteral("Income vs spending \u2014 ") + rangeName(range);
+}
+
+QString bucketLabel(const QDateTime& bucketStart, CalendarUnit unit)
+{
+    const QDate day = dates::localDate(bucketStart);
+    return QLocale().toString(day, unit == CalendarUnit::Day ? QStringLiteral("MMM d") : QStringLiteral("MMM yyyy"));
+}
+
+QString historyDescription(const QList<HistoryEntry>& history, CalendarUnit unit, const QString& symbol)
+{
+    QStringList parts;
+    parts.reserve(history.size());
+    for (const HistoryEntry& e : history)
+        parts << bucketLabel(e.date, unit) + QStringLiteral(": income ") + money::format(e.income, symbol) +
+                     QStringLiteral(", spending ") + money::format(e.expenses, symbol);
+    return parts.join(QStringLiteral("; "));
+}
+
+QString categoryDescription(const QList<CategorySeries>& series, CalendarUnit unit, const QString& symbol)
+{
+    if (series.isEmpty())
+        return QStringLiteral("No spending in this period");
+    QStringList parts;
+    for (const CategorySeries& s : series) {
+        double total = 0;
+        const SeriesPoint* top = nullptr;
+        for (const SeriesPoint& p : s.value) {
+            total += p.total;
+            if (!top || p.total > top->total)
+                top = &p;
+        }
+        QString text = s.key + QStringLiteral(": ") + money::format(total, symbol);
+        if (top && top->total > 0)
+            text += QStringLiteral(", highest ") + money::format(top->total, symbol) + QStringLiteral(" in ") +
+                    bucketLabel(top->date, unit);
+        parts << text;
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 QString pdfFileName(const QDateTime& now)

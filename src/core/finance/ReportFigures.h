@@ -59,13 +59,55 @@ QList<DetectedSub> detectSubscriptions(const AppData& data);
 QString subscriptionSummary(const QList<DetectedSub>& subs, const QString& symbol);
 // "3× · last Mar 5, 2026" (the date abbreviated in the default locale).
 QString subscriptionCaption(const DetectedSub& sub);
+// "$9.99/mo"
+QString subscriptionMonthly(const DetectedSub& sub, const QString& symbol);
 
 // A copy of the saved reports, newest first; equal creation times keep their stored order.
 QList<SavedReport> reportsNewestFirst(const AppData& data);
+// When a report was stored: the abbreviated date and the short time, "Dec 13, 2026, 3:30 PM".
+QString reportStamp(const QDateTime& created);
 // The month under way in the default locale: "December 2026".
 QString monthLabel(const QDateTime& now);
 QString monthlyReportPrompt(const QString& monthLabel, const QString& snapshot);
 QString monthlyReportSystemText();
+
+// The month under way as the ledger's filter: from its first instant up to, not including, the next
+// month's, named by monthLabel.
+struct MonthWindow
+{
+    QDateTime start;
+    QDateTime end;
+    QString label;
+
+    bool operator==(const MonthWindow&) const = default;
+};
+MonthWindow monthWindow(const QDateTime& now);
+
+// Everything the report content shows, computed in one go for one range and one instant.
+struct ReportContentFigures
+{
+    ReportRange range = ReportRange::Months12;
+    CalendarUnit unit = CalendarUnit::Month;
+    Totals thisMonth;
+    double avgSpend = 0;
+    double avgSave = 0; // average income less average spending; may be below zero
+    MonthWindow month;
+    QList<HistoryEntry> history;
+    QList<CategorySeries> categories; // at most five, largest spending first
+    YearOverYear yoy;
+
+    bool operator==(const ReportContentFigures&) const = default;
+};
+ReportContentFigures reportContentFigures(const AppData& data, ReportRange range, const QDateTime& now);
+
+// "Income vs spending — 12 months"
+QString historyTitle(ReportRange range);
+// A chart point's name: "Mar 5" for a day, "Mar 2026" for a month.
+QString bucketLabel(const QDateTime& bucketStart, CalendarUnit unit);
+// What the two charts show, for a screen reader: every bucket's income and spending; every
+// category's total over the period and its highest bucket.
+QString historyDescription(const QList<HistoryEntry>& history, CalendarUnit unit, const QString& symbol);
+QString categoryDescription(const QList<CategorySeries>& series, CalendarUnit unit, const QString& symbol);
 
 // "Quorb-Report-2026-12-13.pdf" for the local day of `now`.
 QString pdfFileName(const QDateTime& now);

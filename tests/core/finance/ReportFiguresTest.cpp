@@ -1,6 +1,7 @@
 #include "FinanceTestUtil.h"
 
 #include "core/finance/ReportFigures.h"
+#include "core/model/DateHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,16 @@ TEST(ReportFigures, SubscriptionAuditGroupsBySpreadAndOrdersByMean)
     EXPECT_EQ(subs[2], (DetectedSub{"Cloud", 5, 3, test::local(2026, 4, 1)}));
     EXPECT_EQ(subscriptionSummary(subs, "$"), "Detected 3 likely recurring charges \u2014 $45.00 / month ");
     EXPECT_EQ(subscriptionSummary({subs[2]}, "$"), "Detected 1 likely recurring charges \u2014 $5.00 / month ");
-    EXPECT_EQ(subscriptionCaption(subs[1]),
-              "3\u00d7 \u00b7 last " + QLocale().toString(QDate(2026, 3, 5), QLocale::ShortFormat));
+    EXPECT_EQ(subscriptionMonthly(subs[1], "$"), "$10.00/mo");
+}
+
+TEST(ReportFigures, SubscriptionCaptionAbbreviatesTheLastDate)
+{
+    test::ScopedUsLocale us;
+    const DetectedSub sub{"Netflix", 15.49, 4, test::local(2026, 3, 5, 23)};
+    // The abbreviated style, not the numeric short one ("3/5/26").
+    EXPECT_EQ(subscriptionCaption(sub), "4\u00d7 \u00b7 last Mar 5, 2026");
+    EXPECT_EQ(reportStamp(test::local(2026, 12, 13, 15, 30)), "Dec 13, 2026, 3:30 PM");
 }
 
 TEST(ReportFigures, SavedReportsNewestFirstKeepingTiesInStoredOrder)
@@ -178,6 +187,95 @@ TEST(ReportFigures, SavedReportsNewestFirstKeepingTiesInStoredOrder)
     EXPECT_EQ(sorted[2], data.reports[0]);
     EXPECT_EQ(sorted[3], data.reports[1]);
     EXPECT_EQ(data.reports[0].title, "March 2026 Report"); // the stored list is untouched
+}
+
+TEST(ReportFigures, MonthWindowIsTheCalendarMonthUnderWay)
+{
+    test::ScopedUsLocale us;
+    const struct
+    {
+        const char* zone;
+        QDateTime now;
+        QDate start;
+        QDate end;
+        const char* label;
+    } cases[] = {
+        {"UTC", test::local(2026, 12, 13, 15, 30), {2026, 12, 1}, {2027, 1, 1}, "December 2026"},
+        {"Europe/Berlin", test::local(2026, 3, 31, 23, 59), {2026, 3, 1}, {2026, 4, 1}, "March 2026"},
+        {"Europe/Berlin", test::local(2026, 10, 1, 0, 0), {2026, 10, 1}, {2026, 11, 1}, "October 2026"},
+    };
+    for (const auto& c : cases) {
+        test::ScopedZone zone(c.zone);
+        const QDateTime now = QDateTime(c.now.date(), c.now.time(), Qt::LocalTime);
+        const MonthWindow w = monthWindow(now);
+        EXPECT_EQ(w.start, QDateTime(c.start, QTime(0, 0), Qt::LocalTime)) << c.label;
+        EXPECT_EQ(w.end, QDateTime(c.end, QTime(0, 0), Qt::LocalTime)) << c.label;
+        EXPECT_EQ(w.label, c.label);
+    }
+}
+
+TEST(ReportFigures, ContentFiguresOfAnEmptyDocumentAreZero)
+{
+    const QDateTime now = test::local(2026, 12, 13, 15, 30);
+    const ReportContentFigures f = reportContentFigures(AppData{}, ReportRange::Months12, now);
+    EXPECT_EQ(f.thisMonth, (Totals{0, 0}));
+    EXPECT_EQ(f.avgSpend, 0);
+    EXPECT_EQ(f.avgSave, 0);
+    ASSERT_EQ(f.history.size(), 12);
+    for (const HistoryEntry& e : f.history) {
+        EXPECT_EQ(e.income, 0);
+        EXPECT_EQ(e.expenses, 0);
+    }
+    EXPECT_TRUE(f.categories.isEmpty());
+    EXPECT_EQ(f.yoy, (YearOverYear{0, 0, 0}));
+    EXPECT_EQ(changeText(f.yoy.change), "+0%");
+    EXPECT_EQ(historyTitle(f.range), "Income vs spending \u2014 12 months");
+}
+
+TEST(ReportFigures, ContentFiguresLeaveTransfersOutAndFollowTheRange)
+{
+    test::ScopedUsLocale us;
+    const QDateTime now = test::local(2026, 12, 13, 15, 30);
+    AppData data;
+    data.fxRates[QStringLiteral("EUR")] = 2.0;
+    data.transactions = {
+        test::income(1000, test::local(2026, 12, 1)),
+        test::expense(200, test::local(2026, 12, 2), "Groceries"),
+        test::expense(50, test::local(2026, 12, 12), "Dining", "EUR"), // 100 at the rate
+        test::tx(TxType::Transfer, 5000, test::local(2026, 12, 3)),
+        test::expense(900, test::local(2026, 11, 10), "Rent"),
+        test::expense(30, test::local(2026, 6, 10), "Dining"),
+    };
+    const ReportContentFigures year = reportContentFigures(data, ReportRange::Months12, now);
+    EXPECT_EQ(year.thisMonth, (Totals{1000, 300}));
+    // Spending months: December 300, November 900 (June is outside the six): mean 600.
+    EXPECT_DOUBLE_EQ(year.avgSpend, 600);
+    EXPECT_DOUBLE_EQ(year.avgSave, 1000 - 600);
+    ASSERT_EQ(year.history.size(), 12);
+    EXPECT_EQ(year.history.back(), (HistoryEntry{dates::startOfMonth(now), 1000, 300}));
+    ASSERT_EQ(year.categories.size(), 3);
+    EXPECT_EQ(year.categories[0].key, "Rent");
+    EXPECT_EQ(year.categories[1].key, "Groceries");
+    EXPECT_EQ(year.categories[2].key, "Dining");
+    EXPECT_EQ(year.categories[2].value.size(), 12);
+    EXPECT_EQ(year.month.label, "December 2026");
+
+    const ReportContentFigures week = reportContentFigures(data, ReportRange::Days7, now);
+    EXPECT_EQ(week.unit, CalendarUnit::Day);
+    ASSERT_EQ(week.history.size(), 7);
+    ASSERT_EQ(week.categories.size(), 1);
+    EXPECT_EQ(week.categories[0].key, "Dining");
+    EXPECT_EQ(week.thisMonth, year.thisMonth); // the tiles do not depend on the range
+    EXPECT_EQ(week.yoy, year.yoy);
+
+    EXPECT_EQ(historyDescription({week.history.back()}, week.unit, "$"), "Dec 13: income $0.00, spending $0.00");
+    EXPECT_EQ(categoryDescription(year.categories.mid(2), year.unit, "$"),
+              "Dining: $130.00, highest $100.00 in Dec 2026");
+    EXPECT_EQ(categoryDescription({}, year.unit, "$"), "No spending in this period");
+
+    // Saving less than spending shows a negative average.
+    data.transactions.removeFirst();
+    EXPECT_DOUBLE_EQ(reportContentFigures(data, ReportRange::Months12, now).avgSave, -600);
 }
 
 TEST(ReportFigures, MonthLabelPromptAndFileNames)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/finance/ReportFigures.h"
+#include "core/model/Result.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+// The report content as a one-page PDF: the content drawn 760 wide with a 24 margin on the
+// window's background (808 points across), rendered at two pixels per point into one image, and
+// that image filling one page of exactly its size. No text layer. Never instantiated.
+class ReportPdf
+{
+public:
+    ReportPdf() = delete;
+
+    static constexpr int kContentWidth = 760;
+    static constexpr int kMargin = 24;
+    static constexpr int kPageWidth = kContentWidth + 2 * kMargin;
+    static constexpr int kScale = 2;
+
+    // The content for these figures as an image whose device pixel ratio is kScale; null when
+    // nothing could be drawn.
+    static QImage render(const reports::ReportContentFigures& figures, const QString& symbol);
+    // One page the image's size in points with the image drawn once to fill it; empty when the
+    // PDF could not be made (no image, or the writer refused).
+    static QByteArray fromImage(const QImage& image);
+    // Replaces `path` through a temporary file and a rename: a failure leaves what was there.
+    static Status write(const QString& path, const QByteArray& bytes);
+
+    // Test seam: asked after the bytes went into the temporary file; a text makes the write fail
+    // with it before the rename, as a full disk would.
+    using WriteFault = std::function<std::optional<QString>(const QString& path)>;
+    static void setWriteFaultForTesting(WriteFault fault);
+};
+
+} // namespace kv

@@ -1,0 +1,95 @@
+#include "gui/reports/ReportTiles.h"
+
+#include "gui/widgets/StatTile.h"
+
+#include <QHBoxLayout>
+
+namespace kv {
+
+TileButton::TileButton(const QString& title, const QString& icon, const QColor& tint, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_card(new StatCard(title, QString(), icon, tint, std::nullopt, this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_card);
+    setSizePolicy(m_card->sizePolicy());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    // The card inside says nothing of its own: the button carries its title and value.
+    m_card->setFocusPolicy(Qt::NoFocus);
+    m_card->setMinimumWidth(10);
+    setText(title);
+    setAccessibleName(title);
+}
+
+void TileButton::setValue(const QString& value)
+{
+    m_card->setValue(value);
+    setAccessibleDescription(value);
+}
+
+QString TileButton::value() const
+{
+    return m_card->value();
+}
+
+QSize TileButton::sizeHint() const
+{
+    return m_card->sizeHint();
+}
+
+QSize TileButton::minimumSizeHint() const
+{
+    return m_card->minimumSizeHint();
+}
+
+void TileButton::paintEvent(QPaintEvent*)
+{
+    // The card is the face; the button adds no chrome.
+}
+
+TileRow::TileRow(QWidget* parent)
+    : QWidget(parent)
+    , m_row(new QHBoxLayout(this))
+{
+    m_row->setContentsMargins(0, 0, 0, 0);
+    // Each tile keeps shadow room around its panel (6 at either side): with no spacing of their
+    // own the panels sit 12 apart.
+    m_row->setSpacing(0);
+}
+
+void TileRow::addLeadingWidget(QWidget* widget)
+{
+    m_row->insertWidget(m_row->count() - int(m_tiles.size()), widget, 1);
+}
+
+void TileRow::setTiles(const QList<Tile>& tiles)
+{
+    for (int i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles.at(i);
+        if (i < m_tiles.size()) {
+            const Tile& was = m_shown.at(i);
+            if (was.tint == t.tint && was.icon == t.icon && was.title == t.title) {
+                if (was.value != t.value)
+                    m_tiles.at(i)->setValue(t.value);
+                m_shown[i] = t;
+                continue;
+            }
+        }
+        auto* tile = new StatCard(t.title, t.value, t.icon, t.tint, std::nullopt, this);
+        tile->setMinimumWidth(10);
+        if (i < m_tiles.size()) {
+            m_row->replaceWidget(m_tiles.at(i), tile);
+            delete m_tiles.at(i);
+            m_tiles[i] = tile;
+            m_shown[i] = t;
+        } else {
+            m_row->addWidget(tile, 1);
+            m_tiles.append(tile);
+            m_shown.append(t);
+        }
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,210 @@
+#include "gui/reports/TrendCharts.h"
+
+#include "core/finance/ReportFigures.h"
+#include "gui/widgets/SectionHeader.h"
+#include "gui/widgets/Theme.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+QList<QPointF> pointsOf(const QLineSeries* series)
+{
+    return series ? series->points() : QList<QPointF>{};
+}
+
+} // namespace
+
+DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectName)
+    : m_view(new QChartView(parent))
+    , m_chart(new QChart)
+    , m_dates(new QDateTimeAxis(m_chart))
+    , m_amounts(new QValueAxis(m_chart))
+{
+    m_chart->setBackgroundVisible(false);
+    m_chart->setPlotAreaBackgroundVisible(false);
+    m_chart->setMargins(QMargins(0, 0, 0, 0));
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->legend()->setLabelColor(Theme::secondaryLabel());
+    m_chart->legend()->setFont(Theme::font(Theme::TextStyle::Caption));
+
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_dates), static_cast<QAbstractAxis*>(m_amounts)}) {
+        axis->setLabelsColor(Theme::secondaryLabel());
+        axis->setLabelsFont(Theme::font(Theme::TextStyle::Caption2));
+        axis->setGridLineColor(Theme::separator());
+        axis->setLinePenColor(Theme::separator());
+    }
+    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+
+    m_chart->addAxis(m_dates, Qt::AlignBottom);
+    m_chart->addAxis(m_amounts, Qt::AlignLeft);
+
+    m_view->setObjectName(objectName);
+    m_view->setChart(m_chart);
+    m_view->setRenderHint(QPainter::Antialiasing, true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    // The card's own fill behind the chart, not the window colour of a scroll view.
+    m_view->setBackgroundBrush(Theme::controlBackground());
+    m_view->setFixedHeight(height);
+    m_view->setFocusPolicy(Qt::NoFocus);
+}
+
+QLineSeries* DateLineChart::addSeries(const QString& name, const std::optional<QColor>& colour)
+{
+    auto* series = new QLineSeries(m_chart);
+    series->setName(name);
+    m_chart->addSeries(series);
+    series->attachAxis(m_dates);
+    series->attachAxis(m_amounts);
+    QPen pen = series->pen();
+    pen.setWidthF(2);
+    if (colour)
+        pen.setColor(*colour);
+    series->setPen(pen);
+    return series;
+}
+
+void DateLineChart::removeAllSeries()
+{
+    m_chart->removeAllSeries();
+}
+
+void DateLineChart::fit(const QList<QDateTime>& buckets, CalendarUnit unit, double top)
+{
+    m_dates->setFormat(unit == CalendarUnit::Day ? QStringLiteral("MMM d") : QStringLiteral("MMM ''yy"));
+    if (!buckets.isEmpty()) {
+        const QDateTime first = buckets.front();
+        // A single bucket still needs a span to draw on.
+        const QDateTime last = buckets.size() > 1 ? buckets.back() : first.addSecs(3600);
+        m_dates->setRange(first, last);
+        m_dates->setTickCount(std::clamp(int(buckets.size()), 2, 7));
+    }
+    m_amounts->setRange(0, top > 0 ? top * 1.1 : 1);
+    m_amounts->applyNiceNumbers();
+    // The room for the amounts is measured when their format changes, not when the range does:
+    // without this, wider amounts than the first ones show as "...".
+    m_amounts->setLabelFormat(QStringLiteral("%.1f"));
+    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+}
+
+HistoryChartCard::HistoryChartCard(QWidget* parent)
+    : Card(QStringLiteral("Income vs spending"), std::nullopt, parent)
+    , m_chart(this, kChartHeight, QStringLiteral("reportHistoryChart"))
+    , m_title(header()->findChild<QLabel*>(QStringLiteral("sectionTitle")))
+{
+    setObjectName(QStringLiteral("reportHistoryCard"));
+    m_chart.chart()->legend()->hide();
+    m_income = m_chart.addSeries(QStringLiteral("Income"), Theme::positive());
+    m_spending = m_chart.addSeries(QStringLiteral("Spending"), Theme::negative());
+    contentLayout()->addWidget(m_chart.view());
+}
+
+void HistoryChartCard::setHistory(const QString& title, const QList<HistoryEntry>& history, CalendarUnit unit,
+                                  const QString& symbol)
+{
+    m_title->setText(title);
+    m_chart.view()->setAccessibleName(title);
+    // Redrawing a chart is costly; most changes leave these buckets as they were.
+    if (history == m_shown && unit == m_unit && symbol == m_symbol && !history.isEmpty())
+        return;
+    m_shown = history;
+    m_unit = unit;
+    m_symbol = symbol;
+    QList<QPointF> income;
+    QList<QPointF> spending;
+    QList<QDateTime> buckets;
+    double top = 0;
+    for (const HistoryEntry& e : history) {
+        const qreal x = qreal(e.date.toMSecsSinceEpoch());
+        income << QPointF(x, e.income);
+        spending << QPointF(x, e.expenses);
+        buckets << e.date;
+        top = std::max({top, e.income, e.expenses});
+    }
+    m_income->replace(income);
+    m_spending->replace(spending);
+    m_chart.fit(buckets, unit, top);
+    m_chart.view()->setAccessibleDescription(reports::historyDescription(history, unit, symbol));
+}
+
+QString HistoryChartCard::title() const
+{
+    return m_title->text();
+}
+
+QList<QPointF> HistoryChartCard::incomePoints() const
+{
+    return pointsOf(m_income);
+}
+
+QList<QPointF> HistoryChartCard::spendingPoints() const
+{
+    return pointsOf(m_spending);
+}
+
+CategoryChartCard::CategoryChartCard(QWidget* parent)
+    : Card(QStringLiteral("Category trend \u2014 top 5 categories"), std::nullopt, parent)
+    , m_chart(this, kChartHeight, QStringLiteral("reportCategoryChart"))
+{
+    setObjectName(QStringLiteral("reportCategoryCard"));
+    m_chart.view()->setAccessibleName(QStringLiteral("Category trend, top 5 categories"));
+    contentLayout()->addWidget(m_chart.view());
+}
+
+void CategoryChartCard::setSeries(const QList<CategorySeries>& series, const QList<QDateTime>& buckets,
+                                  CalendarUnit unit, const QString& symbol)
+{
+    if (m_drawn && series == m_shown && unit == m_unit && symbol == m_symbol)
+        return;
+    m_drawn = true;
+    m_shown = series;
+    m_unit = unit;
+    m_symbol = symbol;
+    double top = 0;
+    for (const CategorySeries& s : series)
+        for (const SeriesPoint& p : s.value)
+            top = std::max(top, p.total);
+    m_chart.fit(buckets, unit, top);
+    m_chart.removeAllSeries();
+    m_lines.clear();
+    for (const CategorySeries& s : series) {
+        QList<QPointF> points;
+        points.reserve(s.value.size());
+        for (const SeriesPoint& p : s.value) {
+            points << QPointF(qreal(p.date.toMSecsSinceEpoch()), p.total);
+        }
+        // The chart's theme gives each category its own colour.
+        QLineSeries* line = m_chart.addSeries(s.key, std::nullopt);
+        line->replace(points);
+        m_lines << line;
+    }
+    m_chart.chart()->legend()->setVisible(!series.isEmpty());
+    m_chart.view()->setAccessibleDescription(reports::categoryDescription(series, unit, symbol));
+}
+
+QStringList CategoryChartCard::categoryNames() const
+{
+    QStringList names;
+    for (const QLineSeries* line : m_lines)
+        names << line->name();
+    return names;
+}
+
+QList<QPointF> CategoryChartCard::points(int index) const
+{
+    return pointsOf(m_lines.value(index));
+}
+
+} // namespace kv

@@ -1,0 +1,152 @@
+#include "ReportsFixture.h"
+
+#include "gui/reports/ReportPdf.h"
+#include "gui/reports/ReportsView.h"
+#include "gui/widgets/SegmentedControl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// What poppler's tools read back from a PDF file.
+struct PdfReading
+{
+    int pages = 0;
+    QSizeF pageSize;     // points
+    QList<QSize> images; // pixels
+    QString text;
+};
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+std::optional<PdfReading> readPdf(const QString& path)
+{
+    for (const char* tool : {"pdfinfo", "pdfimages", "pdftotext"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return std::nullopt;
+    PdfReading out;
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    out.pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    out.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    // "page num type width height ..." after two header lines.
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() > 4 && cols[2] == QStringLiteral("image"))
+            out.images << QSize(cols[3].toInt(), cols[4].toInt());
+    }
+    out.text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return out;
+}
+
+class ReportPdfTest : public ReportsTest
+{
+protected:
+    QTemporaryDir dir;
+
+    void TearDown() override
+    {
+        ReportPdf::setWriteFaultForTesting({});
+        ReportsTest::TearDown();
+    }
+};
+
+TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
+{
+    seed();
+    ReportsView view(*store);
+    view.rangePicker()->segment(0)->click(); // "7 days": the PDF shows the range on screen
+    dialogs.answer = dir.filePath(QStringLiteral("summary"));
+    view.exportPDF();
+    EXPECT_EQ(dialogs.suggested, QStringList{"Quorb-Report-2026-12-13.pdf"});
+    const QString saved = dir.filePath(QStringLiteral("summary.pdf"));
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(store->lastError().has_value());
+
+    const QImage image = ReportPdf::render(reports::reportContentFigures(store->data(), view.range(), Clock::now()),
+                                           QStringLiteral("$"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 1616);
+    EXPECT_EQ(image.deviceIndependentSize().width(), 808);
+
+    const std::optional<PdfReading> pdf = readPdf(saved);
+    if (!pdf)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    EXPECT_EQ(pdf->pages, 1);
+    EXPECT_EQ(pdf->pageSize.width(), 808);
+    // As tall as the content and the two margins, whatever the content's height.
+    EXPECT_EQ(pdf->pageSize.height(), image.deviceIndependentSize().height());
+    EXPECT_GT(pdf->pageSize.height(), 48 + 220 + 240);
+    ASSERT_EQ(pdf->images.size(), 1);
+    EXPECT_EQ(pdf->images[0], image.size());
+    // The text is part of the picture: nothing to select or search.
+    EXPECT_TRUE(pdf->text.trimmed().isEmpty()) << pdf->text.toStdString();
+}
+
+TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)
+{
+    seed();
+    ReportsView view(*store);
+    dialogs.answer = std::nullopt;
+    view.exportPDF();
+    EXPECT_EQ(dialogs.suggested.size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_FALSE(store->lastError().has_value());
+}
+
+TEST_F(ReportPdfTest, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    seed();
+    ReportsView view(*store);
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the report of last week");
+    }
+    ReportPdf::setWriteFaultForTesting([](const QString&) { return QStringLiteral("No space left on device"); });
+    dialogs.answer = path;
+    view.exportPDF();
+    EXPECT_EQ(store->lastError(), "No space left on device");
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the report of last week");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+
+    // A place that cannot be written at all: a folder of that name.
+    ReportPdf::setWriteFaultForTesting({});
+    store->setLastError(std::nullopt);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.pdf")));
+    dialogs.answer = dir.filePath(QStringLiteral("taken.pdf"));
+    view.exportPDF();
+    ASSERT_TRUE(store->lastError().has_value());
+    EXPECT_FALSE(store->lastError()->isEmpty());
+}
+
+TEST(ReportPdf, NoImageMakesNoPdf)
+{
+    EXPECT_TRUE(ReportPdf::fromImage(QImage()).isEmpty());
+    QImage one(QSize(20, 10), QImage::Format_RGB32);
+    one.fill(Qt::white);
+    one.setDevicePixelRatio(2);
+    const QByteArray pdf = ReportPdf::fromImage(one);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+#include "AccessibleTree.h"
+#include "EventLoop.h"
+#include "FakeHttpServer.h"
+#include "ReportsFixture.h"
+
+#include "core/finance/Snapshot.h"
+#include "gui/reports/ReportContentView.h"
+#include "gui/reports/ReportReaderSheet.h"
+#include "gui/reports/ReportTiles.h"
+#include "gui/reports/ReportsView.h"
+#include "gui/reports/SavedReportsCard.h"
+#include "gui/reports/SubscriptionAuditCard.h"
+#include "gui/reports/TrendCharts.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QChartView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QToolButton>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+QStringList tileValues(TileRow* row)
+{
+    QStringList values;
+    for (int i = 0; i < row->count(); ++i)
+        values << row->tile(i)->value();
+    return values;
+}
+
+TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
+{
+    seed();
+    ReportsView view(*store);
+    EXPECT_EQ(view.range(), reports::ReportRange::Months12);
+    EXPECT_EQ(view.rangePicker()->currentIndex(), 4);
+    EXPECT_EQ(view.rangePicker()->segment(4)->text(), "12 months");
+
+    ReportContentView* content = view.content();
+    EXPECT_EQ(content->incomeTile()->value(), "$3,000.00");
+    EXPECT_EQ(content->expenseTile()->value(), "$135.00");
+    EXPECT_EQ(content->incomeTile()->toolTip(), "See this month's income transactions");
+    EXPECT_EQ(content->expenseTile()->toolTip(), "See this month's expense transactions");
+    // Spending months December 135, November 15, October 15; income only in December.
+    EXPECT_EQ(tileValues(content->averageTiles()), (QStringList{"$55.00", "$2,945.00"}));
+
+    HistoryChartCard* history = content->historyCard();
+    EXPECT_EQ(history->title(), "Income vs spending \u2014 12 months");
+    ASSERT_EQ(history->incomePoints().size(), 12);
+    EXPECT_EQ(history->incomePoints().back().y(), 3000);
+    EXPECT_EQ(history->spendingPoints().back().y(), 135);
+    EXPECT_EQ(history->spendingPoints().at(10).y(), 15); // November: 7.50 euros at 2
+    EXPECT_EQ(content->categoryCard()->categoryNames(), (QStringList{"Groceries", "Subscriptions"}));
+    EXPECT_EQ(content->categoryCard()->points(1).size(), 12);
+
+    // 165 this year against 500: 67 % less, in green with the arrow pointing down.
+    TileRow* yoy = content->yearOverYearCard()->tiles();
+    EXPECT_EQ(tileValues(yoy), (QStringList{"$165.00", "$500.00", "-67%"}));
+    EXPECT_EQ(yoy->shown(2).tint, Theme::positive());
+    EXPECT_EQ(yoy->shown(2).icon, "arrow.down.right");
+    EXPECT_EQ(yoy->shown(0).tint, Theme::negative());
+}
+
+TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
+{
+    seed();
+    ReportsView view(*store);
+    const struct
+    {
+        int index;
+        const char* title;
+        int points;
+        QStringList categories;
+    } cases[] = {
+        {0, "Income vs spending \u2014 7 days", 7, {}},
+        {1, "Income vs spending \u2014 30 days", 30, {"Groceries", "Subscriptions"}},
+        {2, "Income vs spending \u2014 3 months", 3, {"Groceries", "Subscriptions"}},
+        {5, "Income vs spending \u2014 24 months", 24, {"Rent", "Groceries", "Subscriptions"}},
+    };
+    for (const auto& c : cases) {
+        view.rangePicker()->segment(c.index)->click();
+        EXPECT_EQ(view.range(), reports::allRanges().at(c.index));
+        HistoryChartCard* history = view.content()->historyCard();
+        EXPECT_EQ(history->title(), c.title);
+        EXPECT_EQ(history->incomePoints().size(), c.points) << c.title;
+        EXPECT_EQ(view.content()->categoryCard()->categoryNames(), c.categories) << c.title;
+        EXPECT_EQ(view.content()->incomeTile()->value(), "$3,000.00");
+        EXPECT_EQ(tileValues(view.content()->yearOverYearCard()->tiles()).last(), "-67%");
+    }
+}
+
+TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
+{
+    seed();
+    ReportsView view(*store);
+    const struct
+    {
+        TileButton* tile;
+        const char* type;
+    } cases[] = {{view.content()->incomeTile(), "Income"}, {view.content()->expenseTile(), "Expense"}};
+    for (const auto& c : cases) {
+        store->setTxDrilldown(std::nullopt);
+        c.tile->click();
+        ASSERT_TRUE(store->txDrilldown().has_value()) << c.type;
+        EXPECT_EQ(*store->txDrilldown(),
+                  (TxDrilldown{c.type, utc(2026, 12, 1, 0), utc(2027, 1, 1, 0), QStringLiteral("December 2026")}));
+    }
+}
+
+TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
+{
+    ReportsView view(*store);
+    ReportContentView* content = view.content();
+    EXPECT_EQ(content->incomeTile()->value(), "$0.00");
+    EXPECT_EQ(content->expenseTile()->value(), "$0.00");
+    EXPECT_EQ(tileValues(content->averageTiles()), (QStringList{"$0.00", "$0.00"}));
+    ASSERT_EQ(content->historyCard()->incomePoints().size(), 12);
+    for (const QPointF& p : content->historyCard()->incomePoints() + content->historyCard()->spendingPoints())
+        EXPECT_EQ(p.y(), 0);
+    EXPECT_TRUE(content->categoryCard()->categoryNames().isEmpty());
+    TileRow* yoy = content->yearOverYearCard()->tiles();
+    EXPECT_EQ(tileValues(yoy), (QStringList{"$0.00", "$0.00", "+0%"}));
+    EXPECT_EQ(yoy->shown(2).tint, Theme::positive());
+    EXPECT_EQ(yoy->shown(2).icon, "arrow.up.right");
+
+    EXPECT_EQ(view.auditCard()->summary(), "No recurring subscription-like charges detected. Add subscriptions under "
+                                           "Recurring, or import more history.");
+    EXPECT_EQ(view.auditCard()->rowCount(), 0);
+    EXPECT_TRUE(view.savedReportsCard()->isEmptyShown());
+    EXPECT_EQ(view.savedReportsCard()->emptyText(), "Click \u201cAI Monthly Report\u201d to generate a written "
+                                                    "summary of your finances, saved here for later.");
+    // No key at all: the AI report cannot be asked for.
+    EXPECT_FALSE(view.aiReportButton()->isEnabled());
+    store->edit([](AppData& d) { d.settings.googleKey = QStringLiteral("g-key"); });
+    EXPECT_TRUE(view.aiReportButton()->isEnabled());
+}
+
+TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
+{
+    seed();
+    ReportsView view(*store);
+    SubscriptionAuditCard* audit = view.auditCard();
+    EXPECT_EQ(audit->summary(), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
+    ASSERT_EQ(audit->rowCount(), 1);
+    EXPECT_EQ(audit->rowTexts(0), (QStringList{"Streamly", "3\u00d7 \u00b7 last Dec 5, 2026", "$15.00/mo"}));
+
+    // A fourth charge far off the others breaks the spread rule.
+    store->add(makeTx(TxType::Expense, 60, utc(2026, 12, 10), QStringLiteral("STREAMLY")));
+    EXPECT_EQ(audit->rowCount(), 0);
+    EXPECT_TRUE(audit->summary().startsWith("No recurring subscription-like charges detected."));
+}
+
+TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
+{
+    const SavedReport march = makeReport("March 2026 Report", utc(2026, 3, 2), "**Spent** less. <b>raw</b>");
+    const SavedReport auto_ = makeReport("November 2026 Report (auto)", utc(2026, 12, 1, 8));
+    const SavedReport april = makeReport("April 2026 Report", utc(2026, 4, 2));
+    store->edit([&](AppData& d) { d.reports = {march, auto_, april}; });
+    ReportsView view(*store);
+    SavedReportsCard* saved = view.savedReportsCard();
+    EXPECT_FALSE(saved->isEmptyShown());
+    ASSERT_EQ(saved->rowCount(), 3);
+    EXPECT_EQ(saved->rowTitle(0), "November 2026 Report (auto)");
+    EXPECT_EQ(saved->rowTitle(1), "April 2026 Report");
+    EXPECT_EQ(saved->rowTitle(2), "March 2026 Report");
+
+    saved->readButton(2)->click();
+    ReportReaderSheet* reader = view.readerSheet();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->heading(), "March 2026 Report");
+    EXPECT_EQ(reader->size(), QSize(600, 560));
+    EXPECT_EQ(reader->bodyView()->toPlainText(), "Spent less. <b>raw</b>");
+    EXPECT_TRUE(reader->bodyView()->toHtml().contains("font-weight:700"));
+    reader->primaryButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.readerSheet(), nullptr);
+
+    saved->deleteButton(1)->click(); // April
+    ASSERT_EQ(store->data().reports.size(), 2);
+    EXPECT_EQ(store->data().reports[0], march); // the stored order stays
+    EXPECT_EQ(store->data().reports[1], auto_);
+    QCoreApplication::processEvents(); // the clicked row goes once its click is over
+    ASSERT_EQ(saved->rowCount(), 2);
+    saved->deleteButton(0)->click();
+    saved->deleteButton(0)->click();
+    EXPECT_TRUE(store->data().reports.isEmpty());
+    EXPECT_TRUE(saved->isEmptyShown());
+}
+
+class MonthlyReportTest : public ReportsTest
+{
+protected:
+    FakeHttpServer server;
+
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+        seed();
+        store->edit([](AppData& d) {
+            d.settings.apiKey = QStringLiteral("sk-ant");
+            d.settings.defaultModel = QStringLiteral("claude-opus-4-8");
+        });
+    }
+    void TearDown() override
+    {
+        qunsetenv("QUORB_URL_ANTHROPIC");
+        ReportsTest::TearDown();
+    }
+};
+
+TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
+{
+    server.reply(200, R"({"content":[{"type":"text","text":"\n# Summary\n**Good** month.\n\n"}]})");
+    ReportsView view(*store);
+    const QString snapshot = Snapshot::financialContext(store->data());
+    view.aiReportButton()->click();
+    EXPECT_TRUE(view.isGeneratingReport());
+    EXPECT_TRUE(view.aiReportButton()->isBusy());
+    EXPECT_FALSE(view.aiReportButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
+
+    const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
+    EXPECT_EQ(body.value("max_tokens").toInt(), 2500);
+    EXPECT_EQ(body.value("system").toString(), reports::monthlyReportSystemText());
+    EXPECT_EQ(body.value("messages").toArray().at(0).toObject().value("content").toString(),
+              reports::monthlyReportPrompt("December 2026", snapshot));
+    const SavedReport report = store->data().reports.back();
+    EXPECT_EQ(report.title, "December 2026 Report");
+    EXPECT_EQ(report.body, "\n# Summary\n**Good** month.\n\n");
+    EXPECT_EQ(report.created, utc(2026, 12, 13, 15, 30));
+    EXPECT_FALSE(view.isGeneratingReport());
+    EXPECT_TRUE(view.aiReportButton()->isEnabled());
+    EXPECT_EQ(view.savedReportsCard()->rowTitle(0), "December 2026 Report");
+    EXPECT_FALSE(store->lastError().has_value());
+}
+
+TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
+{
+    server.reply(529, R"({"error":{"message":"Overloaded"}})");
+    ReportsView view(*store);
+    view.generateMonthlyReport();
+    ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
+    EXPECT_EQ(store->lastError(), "AI service error (529): Overloaded");
+    EXPECT_TRUE(store->data().reports.isEmpty());
+
+    // The default model's provider has no key while another has one: refused before any request.
+    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
+    store->setLastError(std::nullopt);
+    view.generateMonthlyReport();
+    ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
+    EXPECT_EQ(store->lastError(),
+              "No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI providers, "
+              "or pick a model you have a key for.");
+    EXPECT_TRUE(store->data().reports.isEmpty());
+}
+
+TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
+{
+    server.reply(200, R"({"content":[{"type":"text","text":"Kept."}]})");
+    auto* view = new ReportsView(*store);
+    view->generateMonthlyReport();
+    delete view;
+    ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
+    spin(50);
+    ASSERT_EQ(store->data().reports.size(), 1); // appended once
+    EXPECT_EQ(store->data().reports[0].body, "Kept.");
+}
+
+TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
+{
+    seed();
+    store->edit([](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
+    ReportsView view(*store);
+    view.resize(1000, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(countControls(&view), 10);
+    EXPECT_TRUE(unnamedControls(&view).isEmpty()) << unnamedControls(&view).join(", ").toStdString();
+    EXPECT_EQ(view.content()->historyCard()->chartView()->accessibleDescription().section("; ", -1),
+              "Dec 2026: income $3,000.00, spending $135.00");
+    EXPECT_EQ(view.content()->categoryCard()->chartView()->accessibleDescription(),
+              "Groceries: $120.00, highest $120.00 in Dec 2026; Subscriptions: $45.00, highest $15.00 in Oct 2026");
+    EXPECT_EQ(view.content()->incomeTile()->accessibleName(), "This month in");
+    EXPECT_EQ(view.content()->incomeTile()->accessibleDescription(), "$3,000.00");
+    EXPECT_EQ(view.savedReportsCard()->deleteButton(0)->accessibleName(), "Delete report");
+}
+
+} // namespace
