@@ -5,6 +5,7 @@
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportReaderSheet.h"
@@ -176,7 +177,7 @@ void ReportsView::generateMonthlyReport()
     const QString label = reports::monthLabel(now);
     const QString prompt = reports::monthlyReportPrompt(label, Snapshot::financialContext(m_store.data(), now));
     const QString model = m_store.data().settings.defaultModel;
-    const AIService::Keys keys = m_store.aiKeys();
+    const AIService::Keys keys = m_store.secrets().aiKeys();
     AppStore* store = &m_store;
     QPointer<ReportsView> self(this);
     AIService::completeAny(prompt, reports::monthlyReportSystemText(), model, keys, kReportTokens, store,
@@ -205,7 +206,7 @@ void ReportsView::setGenerating(bool generating)
 
 void ReportsView::updateAIButton()
 {
-    m_aiReport->setEnabled(!m_generating && m_store.anyAIKey());
+    m_aiReport->setEnabled(!m_generating && m_store.secrets().anyAIKey());
 }
 
 ReportReaderSheet* ReportsView::openReport(const SavedReport& report)
