@@ -16,7 +16,8 @@ using kv::test::waitUntil;
 namespace {
 
 const QString kGoForward = QStringLiteral("go forward ten meters");
-// Decoding a clip is CPU-bound: on a loaded two-core machine it takes many times its real time.
+// Loading the model and decoding a clip are CPU-bound: on a loaded two-core machine they take many
+// times their real time. Every wait here is for something that does happen.
 constexpr int kDecodeTimeoutMs = 60000;
 
 // Follows the published state the way a screen observes it.
@@ -127,7 +128,7 @@ TEST(SpeechService, ConvertsASoundCardFormatBeforeRecognising)
     };
     SpeechService service(options);
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return !service.isStarting() && !service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return !service.isStarting() && !service.isRecording(); }, kDecodeTimeoutMs));
     EXPECT_FALSE(service.errorMessage().has_value());
     EXPECT_TRUE(service.transcript().startsWith(QStringLiteral("go forward"))) << service.transcript().toStdString();
 }
@@ -139,7 +140,7 @@ TEST(SpeechService, ComputerWithoutAudioInputReportsNoMicrophone)
     SpeechService service(options);
     Observer seen(service);
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.errorMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.errorMessage().has_value(); }, kDecodeTimeoutMs));
     EXPECT_EQ(service.errorMessage(), QStringLiteral("No microphone input available."));
     EXPECT_EQ(service.errorMessage(), SpeechService::kNoMicrophoneText);
     EXPECT_FALSE(service.isRecording());
@@ -157,7 +158,7 @@ TEST(SpeechService, DeviceThatFailsToStartReportsItsReason)
     QObject::connect(&service, &SpeechService::errorMessageChanged, [&] { ++errorChanges; });
 
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.errorMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.errorMessage().has_value(); }, kDecodeTimeoutMs));
     EXPECT_EQ(service.errorText(), QStringLiteral("Could not start microphone: Device is busy."));
     EXPECT_FALSE(service.isRecording());
     EXPECT_TRUE(seen.recordingChanges.isEmpty());
@@ -167,7 +168,7 @@ TEST(SpeechService, DeviceThatFailsToStartReportsItsReason)
     service.start();
     EXPECT_FALSE(service.errorMessage().has_value());
     EXPECT_EQ(errorChanges, 2);
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
     EXPECT_EQ(feeds.calls, 2);
     EXPECT_FALSE(service.errorMessage().has_value());
 }
@@ -182,7 +183,7 @@ TEST(SpeechService, MissingModelReportsRecognizerUnavailable)
     Observer seen(service);
 
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.errorMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.errorMessage().has_value(); }, kDecodeTimeoutMs));
     EXPECT_EQ(service.errorText(), QStringLiteral("Speech recognizer unavailable on this computer."));
     EXPECT_FALSE(service.isRecording());
     EXPECT_EQ(feeds.calls, 0) << "the microphone opens only for a usable recogniser";
@@ -195,11 +196,12 @@ TEST(SpeechService, StopEndsTheRecordingAndKeepsTheTranscript)
     SpeechService service(withFeeds(feeds));
     Observer seen(service);
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
 
     const PcmClip clip = test::loadClip("goforward.wav");
     feeds.last()->push(clip.data.left(clip.data.size() * 2 / 3));
-    ASSERT_TRUE(waitUntil([&] { return service.transcript().startsWith(QStringLiteral("go forward")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return service.transcript().startsWith(QStringLiteral("go forward")); }, kDecodeTimeoutMs));
     // More audio is in the speech thread's hands when the user stops.
     feeds.last()->push(clip.data.mid(clip.data.size() * 2 / 3));
     const QString atStop = service.transcript();
@@ -222,7 +224,7 @@ TEST(SpeechService, StopThenImmediateStartKeepsTheRecordingsApart)
     SpeechService service(withFeeds(feeds));
     Observer seen(service);
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
 
     // The first recording's audio is queued for the speech thread, then the user stops and
     // starts again before it has been decoded.
@@ -230,13 +232,13 @@ TEST(SpeechService, StopThenImmediateStartKeepsTheRecordingsApart)
     service.stop();
     service.start();
     EXPECT_TRUE(service.transcript().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
     ASSERT_EQ(feeds.created.size(), 2u);
     EXPECT_TRUE(service.transcript().isEmpty());
 
     feeds.last()->push(test::loadClip("goforward.wav").data);
     feeds.last()->end();
-    ASSERT_TRUE(waitUntil([&] { return !service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return !service.isRecording(); }, kDecodeTimeoutMs));
     EXPECT_EQ(service.transcript(), kGoForward);
     for (const QString& text : seen.transcripts) {
         EXPECT_FALSE(text.contains(QStringLiteral("some"))) << text.toStdString();
@@ -248,11 +250,11 @@ TEST(SpeechService, LateResultOfAStoppedRecordingIsIgnored)
     PushFeedFactory feeds;
     SpeechService service(withFeeds(feeds));
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
     const quint64 first = service.generationForTesting();
     service.stop();
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
     const quint64 second = service.generationForTesting();
     ASSERT_NE(first, second);
 
@@ -284,7 +286,7 @@ TEST(SpeechService, ReleasedWhileBusyClosesTheInputWithoutCrashing)
     {
         SpeechService service(withFeeds(feeds));
         service.start();
-        ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+        ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
         feeds.last()->push(test::loadClip("goforward.wav").data, 256);
     }
     QCoreApplication::processEvents();
@@ -305,24 +307,24 @@ TEST(SpeechService, DecoderIsBorrowedOnlyWhileRecording)
     SpeechService second(withFeeds(feeds));
 
     first.start();
-    ASSERT_TRUE(waitUntil([&] { return first.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return first.isRecording(); }, kDecodeTimeoutMs));
     EXPECT_EQ(RecogniserPool::idleCount(), 0u);
     feeds.last()->push(test::loadClip("goforward.wav").data);
     feeds.last()->end();
-    ASSERT_TRUE(waitUntil([&] { return !first.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return !first.isRecording(); }, kDecodeTimeoutMs));
     first.waitForWorkerForTesting();
     EXPECT_EQ(RecogniserPool::idleCount(), 1u);
 
     // The other service takes the same decoder, and a failed start gives it back.
     feeds.startResult = Error{AudioFeed::kErrorDomain, AudioFeed::NoDevice, QString()};
     second.start();
-    ASSERT_TRUE(waitUntil([&] { return second.errorMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return second.errorMessage().has_value(); }, kDecodeTimeoutMs));
     second.waitForWorkerForTesting();
     EXPECT_EQ(RecogniserPool::idleCount(), 1u);
 
     feeds.startResult = Done{};
     second.start();
-    ASSERT_TRUE(waitUntil([&] { return second.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return second.isRecording(); }, kDecodeTimeoutMs));
     EXPECT_EQ(RecogniserPool::idleCount(), 0u);
     second.stop();
     second.waitForWorkerForTesting();
@@ -335,12 +337,13 @@ TEST(SpeechService, RecognitionFailureEndsTheRecordingQuietlyAndKeepsThePartialT
     SpeechService service(withFeeds(feeds));
     Observer seen(service);
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isRecording(); }, kDecodeTimeoutMs));
     const quint64 current = service.generationForTesting();
 
     const PcmClip clip = test::loadClip("goforward.wav");
     feeds.last()->push(clip.data.left(clip.data.size() * 2 / 3));
-    ASSERT_TRUE(waitUntil([&] { return service.transcript().startsWith(QStringLiteral("go forward")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return service.transcript().startsWith(QStringLiteral("go forward")); }, kDecodeTimeoutMs));
     service.waitForWorkerForTesting();
     QCoreApplication::processEvents();
     const QString partial = service.transcript();
