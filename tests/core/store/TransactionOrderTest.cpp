@@ -1,0 +1,147 @@
+#include "core/store/TransactionOrder.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kv;
+
+namespace {
+
+const QDateTime kBase = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+
+// Few distinct instants, so many transactions share one and the stable order matters.
+Transaction tx(QRandomGenerator& rng, int instants)
+{
+    Transaction t;
+    t.id = QUuid::createUuid();
+    t.date = kBase.addSecs(qint64(rng.bounded(instants)) * 3600);
+    return t;
+}
+
+QList<Transaction> sortedList(QRandomGenerator& rng, int size, int instants)
+{
+    QList<Transaction> list;
+    for (int i = 0; i < size; ++i)
+        list.append(tx(rng, instants));
+    txorder::sort(list);
+    return list;
+}
+
+QList<QUuid> ids(const QList<Transaction>& list)
+{
+    QList<QUuid> out;
+    for (const Transaction& t : list)
+        out.append(t.id);
+    return out;
+}
+
+// What appending and sorting stably gives: the order every helper must keep.
+QList<QUuid> reference(QList<Transaction> list, const QList<Transaction>& batch)
+{
+    QList<Transaction> sortedBatch = batch;
+    txorder::sort(sortedBatch);
+    list.append(sortedBatch);
+    txorder::sort(list);
+    return ids(list);
+}
+
+struct Shape
+{
+    int size;
+    int instants;
+    bool newest; // the inserted ones are newer than the most, landing near the top
+};
+
+// Sizes on both sides of the near-top path (a few thousand rows), and an empty list.
+const Shape kShapes[] = {
+    {0, 5, false}, {1, 1, false}, {12, 3, true}, {12, 3, false}, {5000, 40, true}, {5000, 40, false}, {9000, 7, false},
+};
+
+} // namespace
+
+TEST(TransactionOrder, InsertingKeepsWhatAStableSortGives)
+{
+    QRandomGenerator rng(7);
+    for (const Shape& shape : kShapes) {
+        for (int batchSize : {1, 3}) {
+            for (int round = 0; round < 20; ++round) {
+                QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
+                QList<Transaction> batch;
+                for (int i = 0; i < batchSize; ++i) {
+                    Transaction t = tx(rng, shape.instants);
+                    if (shape.newest)
+                        t.date = t.date.addSecs(qint64(shape.instants - 2) * 3600);
+                    batch.append(t);
+                }
+                const QList<QUuid> expected = reference(list, batch);
+                txorder::insertSorted(list, batch);
+                ASSERT_EQ(ids(list), expected) << "size " << shape.size << " batch " << batchSize;
+                ASSERT_TRUE(txorder::isInOrder(list));
+            }
+        }
+    }
+}
+
+TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
+{
+    QRandomGenerator rng(11);
+    for (const Shape& shape : kShapes) {
+        if (shape.size == 0)
+            continue;
+        for (int removeCount : {1, 2}) {
+            for (int round = 0; round < 20; ++round) {
+                QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
+                QSet<QUuid> gone;
+                // Near the top half the time, anywhere otherwise.
+                const int span = round % 2 == 0 ? std::min(int(list.size()), 50) : int(list.size());
+                while (gone.size() < std::min(removeCount, int(list.size())))
+                    gone.insert(list.at(rng.bounded(span)).id);
+
+                QList<QUuid> expectedRest;
+                QList<QUuid> expectedRemoved;
+                for (const Transaction& t : std::as_const(list))
+                    (gone.contains(t.id) ? expectedRemoved : expectedRest).append(t.id);
+
+                QList<Transaction> removedOut;
+                const QSet<QUuid> removed = txorder::remove(list, gone, &removedOut);
+                ASSERT_EQ(removed, gone);
+                ASSERT_EQ(ids(list), expectedRest);
+                ASSERT_EQ(ids(removedOut), expectedRemoved);
+            }
+        }
+    }
+}
+
+TEST(TransactionOrder, RemovingUnknownIdsChangesNothing)
+{
+    QRandomGenerator rng(3);
+    QList<Transaction> list = sortedList(rng, 30, 4);
+    const QList<QUuid> before = ids(list);
+    EXPECT_TRUE(txorder::remove(list, {QUuid::createUuid()}, nullptr).isEmpty());
+    EXPECT_TRUE(txorder::remove(list, {}, nullptr).isEmpty());
+    EXPECT_EQ(ids(list), before);
+}
+
+TEST(TransactionOrder, ReplacingMovesOnlyWhenTheDateLeavesItsPlace)
+{
+    QRandomGenerator rng(5);
+    for (int round = 0; round < 200; ++round) {
+        QList<Transaction> list = sortedList(rng, 40, 6);
+        const qsizetype index = rng.bounded(int(list.size()));
+        Transaction changed = list.at(index);
+        changed.date = kBase.addSecs(qint64(rng.bounded(6)) * 3600);
+        changed.payee = QStringLiteral("changed");
+
+        // A stable sort of the list with the one replaced in place.
+        QList<Transaction> expected = list;
+        expected[index] = changed;
+        txorder::sort(expected);
+
+        txorder::replaceSorted(list, index, changed);
+        ASSERT_EQ(ids(list), ids(expected)) << "round " << round;
+        ASSERT_EQ(list.at(txorder::indexOf(list, changed.id)).payee, QStringLiteral("changed"));
+    }
+}
