@@ -32,6 +32,9 @@ ChatBubble::ChatBubble(const ChatMessage& message, QWidget* parent)
     m_text = new QLabel;
     m_text->setObjectName(QStringLiteral("chatBubbleText"));
     m_text->setTextFormat(Qt::RichText);
+    // Before word wrap, which marks the policy as height-for-width; set after, it would clear the
+    // mark and the bubble would be laid out one line short.
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_text->setText(InlineMarkdown::toHtml(message.text));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -39,7 +42,6 @@ ChatBubble::ChatBubble(const ChatMessage& message, QWidget* parent)
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                     Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_text->setOpenExternalLinks(false);
-    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(m_text, &QLabel::linkActivated, this, [](const QString& link) { links::open(QUrl(link)); });
     build(message.role, m_text);
 }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QtMath>
 
 namespace kv {
 namespace {
@@ -25,7 +26,6 @@ ChatInputField::ChatInputField(QWidget* parent)
     setObjectName(QStringLiteral("assistantInput"));
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Theme::font(Theme::TextStyle::Body));
     connect(this, &QPlainTextEdit::textChanged, this, &ChatInputField::fitHeight);
@@ -35,8 +35,8 @@ ChatInputField::ChatInputField(QWidget* parent)
 int ChatInputField::heightForLines(int lines) const
 {
     const QMargins margins = contentsMargins();
-    return lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + margins.top() +
-           margins.bottom();
+    return lines * fontMetrics().lineSpacing() + qCeil(2 * document()->documentMargin()) + 2 * frameWidth() +
+           margins.top() + margins.bottom();
 }
 
 QSize ChatInputField::sizeHint() const
@@ -47,7 +47,10 @@ QSize ChatInputField::sizeHint() const
 void ChatInputField::fitHeight()
 {
     // The plain layout measures the document in lines, wrapped ones included.
-    const int lines = qBound(1, int(document()->size().height()), kMaxLines);
+    const int needed = qMax(1, int(document()->size().height()));
+    const int lines = qMin(needed, kMaxLines);
+    // Past four lines the field scrolls; up to four it grows, so no scroll bar is needed.
+    setVerticalScrollBarPolicy(needed > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int height = heightForLines(lines);
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);

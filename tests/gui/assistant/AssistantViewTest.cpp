@@ -348,3 +348,41 @@ TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
         }
     }
 }
+
+TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
+{
+    AssistantView& page = open();
+    QList<ChatMessage> messages;
+    for (int words : {3, 40, 90, 160}) {
+        QString text;
+        for (int i = 0; i < words; ++i)
+            text += QStringLiteral("word%1 ").arg(i);
+        messages.append(ChatMessage(QStringLiteral("assistant"), text + QStringLiteral("[the end](https://e.x)")));
+        messages.append(ChatMessage(QStringLiteral("user"), text));
+    }
+    page.session().setMessagesForTesting(messages);
+    for (int width : {1000, 700, 1400}) {
+        page.resize(width, 600);
+        spinUntil([] { return false; }, 30);
+        for (int i = 0; i < page.messageList()->bubbleCount(); ++i) {
+            QLabel* label = page.messageList()->bubble(i)->textLabel();
+            SCOPED_TRACE(std::to_string(width) + " bubble " + std::to_string(i));
+            EXPECT_TRUE(label->hasHeightForWidth());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+}
+
+TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
+{
+    AssistantView& page = open();
+    ChatInputField* field = page.inputBar()->field();
+    const int oneLine = field->height();
+    EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    page.inputBar()->setText(QStringLiteral("1\n2\n3\n4"));
+    const int fourLines = field->height();
+    EXPECT_EQ(fourLines - oneLine, 3 * field->fontMetrics().lineSpacing());
+    page.inputBar()->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+    EXPECT_EQ(field->height(), fourLines);
+    EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
