@@ -47,6 +47,9 @@ MessageList::MessageList(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_followBottom)
             verticalScrollBar()->setValue(max);
+        else if (m_keepFromBottom)
+            verticalScrollBar()->setValue(max - *m_keepFromBottom);
+        m_keepFromBottom.reset();
     });
     // Scrolling by hand lets the reader stay where they are until the conversation changes.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followBottom = false; });
@@ -58,12 +61,41 @@ void MessageList::setMessages(const QList<ChatMessage>& messages)
         delete item->widget();
         delete item;
     }
-    m_history->setUpdatesEnabled(false);
-    for (const ChatMessage& message : messages)
-        m_historyLayout->addWidget(new ChatBubble(message));
-    m_history->setUpdatesEnabled(true);
+    ++m_generation;
+    const qsizetype firstBuilt = qMax<qsizetype>(0, messages.size() - kBatch);
+    m_pending = messages.mid(0, firstBuilt);
+    for (qsizetype i = firstBuilt; i < messages.size(); ++i)
+        m_historyLayout->addWidget(new ChatBubble(messages.at(i)));
     m_history->setVisible(!messages.isEmpty());
     scrollToBottom();
+    if (!m_pending.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_generation] {
+                if (generation == m_generation)
+                    buildOlderBatch();
+            },
+            Qt::QueuedConnection);
+}
+
+void MessageList::buildOlderBatch()
+{
+    if (m_pending.isEmpty())
+        return;
+    const qsizetype from = qMax<qsizetype>(0, m_pending.size() - kBatch);
+    if (!m_followBottom)
+        m_keepFromBottom = verticalScrollBar()->maximum() - verticalScrollBar()->value();
+    for (qsizetype i = m_pending.size() - 1; i >= from; --i)
+        m_historyLayout->insertWidget(0, new ChatBubble(m_pending.at(i)));
+    m_pending.remove(from, m_pending.size() - from);
+    if (!m_pending.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_generation] {
+                if (generation == m_generation)
+                    buildOlderBatch();
+            },
+            Qt::QueuedConnection);
 }
 
 void MessageList::appendMessage(const ChatMessage& message)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace kv {
@@ -15,6 +17,9 @@ class StreamingBubble;
 // The conversation: one bubble per message, oldest first, and below them the streaming reply
 // while it has text. The finished bubbles sit in a block of their own, so a streaming piece
 // lays out the streaming bubble only. Any change scrolls to the bottom.
+//
+// A long conversation opens with its newest bubbles; the older ones are built above them a batch
+// at a time from the event loop, the view keeping its distance from the bottom meanwhile.
 class MessageList : public QScrollArea
 {
     Q_OBJECT
@@ -27,17 +32,27 @@ public:
     void appendStreaming(const QString& piece);
     void clearStreaming();
 
+    static constexpr int kBatch = 20;
+
+    // Bubbles built so far (the newest ones when older ones are still waiting).
     int bubbleCount() const;
+    int pendingCount() const { return int(m_pending.size()); }
     ChatBubble* bubble(int index) const;
     StreamingBubble* streamingBubble() const { return m_streaming; }
 
 private:
     void scrollToBottom();
+    void buildOlderBatch();
 
     QWidget* m_history;
     QVBoxLayout* m_historyLayout;
     StreamingBubble* m_streaming;
     bool m_followBottom = false;
+    // Older messages whose bubbles are not built yet, oldest first.
+    QList<ChatMessage> m_pending;
+    // While older bubbles go in above: the distance from the bottom to keep.
+    std::optional<int> m_keepFromBottom;
+    quint64 m_generation = 0;
 };
 
 } // namespace kv

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace kv;
 using namespace kv::test;
@@ -385,4 +386,32 @@ TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
     page.inputBar()->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));
     EXPECT_EQ(field->height(), fourLines);
     EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsTheRestInOrder)
+{
+    AssistantView& page = open();
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 95; ++i)
+        messages.append(ChatMessage(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                    QStringLiteral("message %1").arg(i)));
+    page.session().setMessagesForTesting(messages);
+    MessageList* list = page.messageList();
+    EXPECT_EQ(list->bubbleCount(), MessageList::kBatch);
+    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()), QStringLiteral("message %1").arg(95 - MessageList::kBatch));
+    ASSERT_TRUE(spinUntil([&] { return list->pendingCount() == 0; }));
+    spinUntil([] { return false; }, 30);
+    QStringList expected;
+    for (const ChatMessage& message : messages)
+        expected.append(message.text);
+    EXPECT_EQ(bubbleTexts(*list), expected);
+    // Still at the newest message, where it opened.
+    EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+
+    // A new message goes below the others; clearing drops what was still to be built.
+    page.session().setMessagesForTesting(messages);
+    page.session().clear();
+    spinUntil([] { return false; }, 30);
+    EXPECT_EQ(list->bubbleCount(), 0);
+    EXPECT_EQ(page.shownArea(), page.emptyState());
 }
