@@ -101,6 +101,37 @@ void BM_OpenConversation300(benchmark::State& state)
     }
 }
 
+// Where the opening time goes: building the page, handing it the conversation, the first pass of
+// the event loop (layout) and the first paint.
+void BM_OpenConversationParts(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    const QList<ChatMessage> messages = conversation(300);
+    double build = 0, set = 0, events = 0, paint = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        AssistantView view(store);
+        view.resize(1000, 640);
+        view.show();
+        build += t.nsecsElapsed() / 1e6;
+        t.restart();
+        view.session().setMessagesForTesting(messages);
+        set += t.nsecsElapsed() / 1e6;
+        t.restart();
+        QApplication::processEvents();
+        events += t.nsecsElapsed() / 1e6;
+        t.restart();
+        benchmark::DoNotOptimize(view.grab());
+        paint += t.nsecsElapsed() / 1e6;
+    }
+    const double n = double(state.iterations());
+    state.counters["build_ms"] = build / n;
+    state.counters["set_ms"] = set / n;
+    state.counters["events_ms"] = events / n;
+    state.counters["paint_ms"] = paint / n;
+}
+
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
@@ -114,7 +145,8 @@ void BM_DocumentChange(benchmark::State& state)
     }
 }
 
-// Each piece: appended to the streaming bubble, laid out, scrolled to and painted. Reports the mean
+// Each piece: appended to the streaming bubble, laid out, scrolled to and painted (each piece
+// gets its own pass of the event loop, so nothing is coalesced). Reports the mean
 // per piece over the first and the last thousand of 10,000 pieces.
 void BM_StreamTenThousandPieces(benchmark::State& state)
 {
@@ -137,8 +169,8 @@ void BM_StreamTenThousandPieces(benchmark::State& state)
         for (const QString& piece : stream) {
             timer.start();
             list->appendStreaming(piece);
+            // Delivers the layout request and the repaint of what changed, as the event loop would.
             QApplication::processEvents();
-            list->viewport()->repaint();
             costs.push_back(timer.nsecsElapsed());
         }
         state.PauseTiming();
@@ -161,8 +193,9 @@ void BM_StreamTenThousandPieces(benchmark::State& state)
 
 BENCHMARK(BM_OpenPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenConversation300)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenConversationParts)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StreamTenThousandPieces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamTenThousandPieces)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

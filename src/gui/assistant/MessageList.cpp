@@ -62,7 +62,7 @@ void MessageList::setMessages(const QList<ChatMessage>& messages)
         delete item;
     }
     ++m_generation;
-    const qsizetype firstBuilt = qMax<qsizetype>(0, messages.size() - kBatch);
+    const qsizetype firstBuilt = qMax<qsizetype>(0, messages.size() - kFirstBatch);
     m_pending = messages.mid(0, firstBuilt);
     for (qsizetype i = firstBuilt; i < messages.size(); ++i)
         m_historyLayout->addWidget(new ChatBubble(messages.at(i)));

@@ -32,7 +32,10 @@ public:
     void appendStreaming(const QString& piece);
     void clearStreaming();
 
-    static constexpr int kBatch = 20;
+    // Enough to fill the view at any window size with replies; each word-wrapped bubble costs a
+    // few text layouts, so the rest waits for the event loop.
+    static constexpr int kFirstBatch = 8;
+    static constexpr int kBatch = 16;
 
     // Bubbles built so far (the newest ones when older ones are still waiting).
     int bubbleCount() const;

@@ -397,8 +397,9 @@ TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
                                     QStringLiteral("message %1").arg(i)));
     page.session().setMessagesForTesting(messages);
     MessageList* list = page.messageList();
-    EXPECT_EQ(list->bubbleCount(), MessageList::kBatch);
-    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()), QStringLiteral("message %1").arg(95 - MessageList::kBatch));
+    EXPECT_EQ(list->bubbleCount(), MessageList::kFirstBatch);
+    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()),
+              QStringLiteral("message %1").arg(95 - MessageList::kFirstBatch));
     ASSERT_TRUE(spinUntil([&] { return list->pendingCount() == 0; }));
     spinUntil([] { return false; }, 30);
     QStringList expected;
