@@ -1,3 +1,4 @@
+#include "gui/assistant/AssistantPage.h"
 #include "gui/calendar/CalendarPage.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/debts/DebtsPage.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     kv::registerDashboardPage();
     kv::registerCalendarPage();
     kv::registerReportsPage();
+    kv::registerAssistantPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

@@ -1,6 +1,7 @@
 #include "gui/widgets/SegmentedControl.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ namespace {
 constexpr qreal kRadius = 6;
 constexpr int kPadX = 12;
 constexpr int kPadY = 5;
+constexpr int kIconGap = 6;
 
 QPainterPath segmentPath(const QRectF& box, Segment::Place place)
 {
@@ -54,6 +56,15 @@ Segment::Segment(const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void Segment::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    setIcon(symbol.isEmpty() ? QIcon() : icons::icon(symbol));
+    setIconSize(QSize(14, 14));
+    updateGeometry();
+    update();
+}
+
 void Segment::setPlace(Place place)
 {
     m_place = place;
@@ -63,7 +74,9 @@ void Segment::setPlace(Place place)
 QSize Segment::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY);
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kIconGap;
+    return QSize(metrics.horizontalAdvance(text()) + iconWidth + 2 * kPadX,
+                 qMax(metrics.height(), icon().isNull() ? 0 : iconSize().height()) + 2 * kPadY);
 }
 
 void Segment::paintEvent(QPaintEvent*)
@@ -95,7 +108,18 @@ void Segment::paintEvent(QPaintEvent*)
     }
     p.setPen(ink);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    // A segment with a symbol: the symbol, in the text's colour, then the text, centred together.
+    const QSize symbol = iconSize();
+    const int textWidth = p.fontMetrics().horizontalAdvance(text());
+    const int left = (width() - symbol.width() - kIconGap - textWidth) / 2;
+    const QIcon tinted = icons::tinted(m_symbol, ink);
+    tinted.paint(&p, QRect(QPoint(left, (height() - symbol.height()) / 2), symbol));
+    p.drawText(QRect(left + symbol.width() + kIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               text());
 }
 
 SegmentedControl::SegmentedControl(const QString& name, const QStringList& labels, QWidget* parent)

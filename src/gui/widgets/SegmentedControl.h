@@ -28,12 +28,16 @@ public:
         Last,
     };
     void setPlace(Place place);
+    // A symbol drawn before the text, in the text's colour.
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Place m_place = Place::Only;
+    QString m_symbol;
 };
 
 // A row of segments of which at most one is chosen; -1 chooses none (a value the segments do not

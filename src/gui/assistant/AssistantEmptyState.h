@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/ai/AIMode.h"
+#include "core/ai/AssistantPrompt.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+
+namespace kv {
+
+class SuggestionChip;
+
+// What an empty conversation shows: the mode's symbol and line, and the seven suggested
+// questions, the same in every mode.
+class AssistantEmptyState : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AssistantEmptyState(QWidget* parent = nullptr);
+
+    void setMode(AIMode mode);
+    QString line() const;
+    const QList<SuggestionChip*>& chips() const { return m_chips; }
+
+signals:
+    void suggestionChosen(const kv::AssistantPrompt::Suggestion& suggestion);
+
+private:
+    QLabel* m_symbol;
+    QLabel* m_line;
+    QList<SuggestionChip*> m_chips;
+    AIMode m_mode = AIMode::Chat;
+};
+
+} // namespace kv

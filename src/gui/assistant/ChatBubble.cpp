@@ -1,0 +1,93 @@
+#include "gui/assistant/ChatBubble.h"
+
+#include "gui/widgets/InlineMarkdown.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Links.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kPadding = 12;
+constexpr qreal kRadius = 12;
+
+} // namespace
+
+QString ChatBubble::speaker(const QString& role)
+{
+    return isUser(role) ? QStringLiteral("You") : QStringLiteral("Quorb");
+}
+
+ChatBubble::ChatBubble(const ChatMessage& message, QWidget* parent)
+    : QWidget(parent)
+{
+    // AI text is the one place markup is shown on purpose: the renderer escapes everything first
+    // and makes links of web and mail addresses only.
+    m_text = new QLabel;
+    m_text->setObjectName(QStringLiteral("chatBubbleText"));
+    m_text->setTextFormat(Qt::RichText);
+    // Before word wrap, which marks the policy as height-for-width; set after, it would clear the
+    // mark and the bubble would be laid out one line short.
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_text->setText(InlineMarkdown::toHtml(message.text));
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setFont(Theme::font(Theme::TextStyle::Body));
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                    Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_text->setOpenExternalLinks(false);
+    connect(m_text, &QLabel::linkActivated, this, [](const QString& link) { links::open(QUrl(link)); });
+    build(message.role, m_text);
+}
+
+ChatBubble::ChatBubble(const QString& role, QWidget* body, QWidget* parent)
+    : QWidget(parent)
+{
+    build(role, body);
+}
+
+void ChatBubble::build(const QString& role, QWidget* body)
+{
+    m_user = isUser(role);
+    setObjectName(m_user ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_bubble = new QWidget;
+    auto* column = new QVBoxLayout(m_bubble);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(4);
+    QFont captionFont = Theme::font(Theme::TextStyle::Caption2);
+    captionFont.setBold(true);
+    QLabel* who = Labels::secondary(speaker(role), Theme::TextStyle::Caption2);
+    who->setFont(captionFont);
+    who->setObjectName(QStringLiteral("chatBubbleSpeaker"));
+    column->addWidget(who);
+    column->addWidget(body);
+
+    if (m_user) {
+        row->addSpacing(kSideRoom);
+        row->addWidget(m_bubble, 1);
+    } else {
+        row->addWidget(m_bubble, 1);
+        row->addSpacing(kSideRoom);
+    }
+}
+
+void ChatBubble::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(m_bubble->geometry()), kRadius, kRadius);
+    p.fillPath(path, m_user ? Theme::withAlpha(Theme::brand(), 0.15) : Theme::label(0.10));
+}
+
+} // namespace kv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/model/ChatMessage.h"
+
+#include <QList>
+#include <QScrollArea>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kv {
+
+class ChatBubble;
+class StreamingBubble;
+
+// The conversation: one bubble per message, oldest first, and below them the streaming reply
+// while it has text. The finished bubbles sit in a block of their own, so a streaming piece
+// lays out the streaming bubble only. Any change scrolls to the bottom.
+//
+// A long conversation opens with its newest bubbles; the older ones are built above them a batch
+// at a time from the event loop, the view keeping its distance from the bottom meanwhile.
+class MessageList : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit MessageList(QWidget* parent = nullptr);
+
+    void setMessages(const QList<ChatMessage>& messages);
+    void appendMessage(const ChatMessage& message);
+    void appendStreaming(const QString& piece);
+    void clearStreaming();
+
+    // Enough to fill the view at any window size with replies; each word-wrapped bubble costs a
+    // few text layouts, so the rest waits for the event loop.
+    static constexpr int kFirstBatch = 8;
+    static constexpr int kBatch = 16;
+
+    // Bubbles built so far (the newest ones when older ones are still waiting).
+    int bubbleCount() const;
+    int pendingCount() const { return int(m_pending.size()); }
+    ChatBubble* bubble(int index) const;
+    StreamingBubble* streamingBubble() const { return m_streaming; }
+
+private:
+    void scrollToBottom();
+    void buildOlderBatch();
+
+    QWidget* m_history;
+    QVBoxLayout* m_historyLayout;
+    StreamingBubble* m_streaming;
+    bool m_followBottom = false;
+    // Older messages whose bubbles are not built yet, oldest first.
+    QList<ChatMessage> m_pending;
+    // While older bubbles go in above: the distance from the bottom to keep.
+    std::optional<int> m_keepFromBottom;
+    quint64 m_generation = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "gui/assistant/ChatBubble.h"
+
+#include <QTextEdit>
+
+namespace kv {
+
+// The text of the reply that is streaming in. A piece is added at the end of the document: the
+// lines it finishes are rendered with inline Markdown once, the line still open shows as typed.
+// So a piece costs time in proportion to itself and its open line, never to the whole reply.
+class StreamingText : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit StreamingText(QWidget* parent = nullptr);
+
+    void append(const QString& piece);
+    void reset();
+    // What has arrived, as received.
+    QString received() const { return m_received; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    void fitHeight();
+
+    QString m_received;
+    // The open line: its text, and where its provisional plain text begins in the document.
+    QString m_openLine;
+    int m_openStart = 0;
+    int m_height = 0;
+};
+
+// The assistant's bubble for the reply while it streams.
+class StreamingBubble : public ChatBubble
+{
+    Q_OBJECT
+
+public:
+    explicit StreamingBubble(QWidget* parent = nullptr);
+
+    StreamingText* text() const { return m_text; }
+
+private:
+    StreamingBubble(StreamingText* text, QWidget* parent);
+
+    StreamingText* m_text;
+};
+
+} // namespace kv

@@ -1,0 +1,102 @@
+"""The AI Assistant: a question streamed to a fake Anthropic service and answered piece by piece."""
+
+import http.server
+import json
+import threading
+
+import documents
+
+
+class FakeAnthropic:
+    """Answers every POST to /v1/messages with an event stream of the given pieces and keeps the
+    request bodies it was sent."""
+
+    def __init__(self, pieces):
+        self.bodies = []
+        fake = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                request = json.loads(self.rfile.read(length))
+                # The monthly report the program may ask for at start is not the chat's.
+                if request.get("stream"):
+                    fake.bodies.append(request)
+                body = b""
+                for piece in pieces:
+                    event = {"type": "content_block_delta", "delta": {"type": "text_delta", "text": piece}}
+                    body += b"event: content_block_delta\ndata: " + json.dumps(event).encode() + b"\n\n"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/event-stream")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    @property
+    def url(self):
+        return f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def open_assistant(session, fake, base_currency="EUR"):
+    document = documents.small_document(base_currency=base_currency)
+    # The stored symbol still says dollars; the assistant must tell the model the base currency's.
+    document["settings"].update({"apiKey": "sk-e2e-key", "currencySymbol": "$"})
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app(extra_env={"QUORB_URL_ANTHROPIC": fake.url})
+    app.click(app.find("list item", "AI Assistant", within=app.find("list", "Sections")))
+    window = app.find("frame", "Quorb")
+    app.find("label", "AI Assistant", within=window)
+    return app, window
+
+
+def test_a_question_is_answered_by_the_streamed_reply(session):
+    fake = FakeAnthropic(["A", "B", "C"])
+    try:
+        app, window = open_assistant(session, fake)
+        app.find("label", "Ask anything about your money. I can see your transactions, budgets, wishlist, and goals.",
+                 within=window)
+        app.set_text(app.find("text", "Ask about your money…", within=window), "How am I doing?")
+        app.press(app.find("push button", "Send", within=window))
+        app.find("label", "ABC", within=window)
+        app.find("label", "How am I doing?", within=window)
+        app.stop()
+    finally:
+        fake.close()
+    assert len(fake.bodies) == 1, json.dumps(fake.bodies)[:3000]
+    body = fake.bodies[0]
+    assert body["model"] == "claude-opus-4-8"
+    assert body["max_tokens"] == 8000
+    assert body["stream"] is True
+    assert body["messages"] == [{"role": "user", "content": "How am I doing?"}]
+    assert "The user's name is Alex. Currency symbol: €.\n\nFINANCIAL SNAPSHOT" in body["system"], body["system"]
+    assert "inside a desktop app" in body["system"]
+    # The chat changes nothing in the data file, and the key stays out of it.
+    assert session.read_data()["settings"].get("apiKey", "") == ""
+
+
+def test_a_suggestion_sends_its_prompt_in_its_mode(session):
+    fake = FakeAnthropic(["Mostly ", "**dining**."])
+    try:
+        app, window = open_assistant(session, fake, base_currency="USD")
+        app.press(app.find("push button", "What if I cut dining 30%? 🔮", within=window))
+        app.find("label", "Mostly dining.", within=window)
+        app.stop()
+    finally:
+        fake.close()
+    assert len(fake.bodies) == 1, json.dumps(fake.bodies)[:3000]
+    assert fake.bodies[0]["system"].startswith("You are Quorb in FORECAST mode")
+    assert fake.bodies[0]["messages"][0]["content"].startswith("What if I cut my dining spending by 30%?")

@@ -1,0 +1,419 @@
+#include "AssistantTestSupport.h"
+
+#include "../../core/ai/HeldStreamServer.h"
+
+#include "core/ai/AIError.h"
+#include "core/ai/AssistantPrompt.h"
+#include "core/ai/AssistantSession.h"
+#include "core/model/Catalogues.h"
+#include "gui/assistant/AssistantEmptyState.h"
+#include "gui/assistant/ChatBubble.h"
+#include "gui/assistant/ChatInputBar.h"
+#include "gui/assistant/MessageList.h"
+#include "gui/assistant/ModelMenu.h"
+#include "gui/assistant/StreamingBubble.h"
+#include "gui/assistant/SuggestionChip.h"
+#include "gui/widgets/AISetupHint.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/MicButton.h"
+#include "gui/widgets/SegmentedControl.h"
+
+#include <QAccessible>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QStringList bubbleTexts(const MessageList& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.bubbleCount(); ++i)
+        texts.append(accessibleName(list.bubble(i)->textLabel()));
+    return texts;
+}
+
+void pressReturn(QWidget* target, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void typeInto(ChatInputBar* bar, const QString& text)
+{
+    bar->field()->setFocus();
+    bar->field()->insertPlainText(text);
+}
+
+} // namespace
+
+TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("  How am I doing?  "));
+    ASSERT_TRUE(page.inputBar()->sendButton()->isEnabled());
+    (page.inputBar()->sendButton())->click();
+
+    EXPECT_TRUE(page.inputBar()->text().isEmpty());
+    EXPECT_FALSE(page.inputBar()->field()->isEnabled());
+    EXPECT_TRUE(page.inputBar()->sendButton()->isBusy());
+    EXPECT_EQ(page.shownArea(), page.messageList());
+    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"How am I doing?"}));
+
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    StreamingText* live = page.messageList()->streamingBubble()->text();
+    QString seen;
+    for (const QString& piece : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        held.push(anthropicDelta(piece));
+        seen += piece;
+        ASSERT_TRUE(spinUntil([&] { return live->received() == seen; }));
+        EXPECT_TRUE(page.messageList()->streamingBubble()->isVisible());
+        EXPECT_EQ(live->toPlainText(), seen);
+    }
+    held.finish();
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
+    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"How am I doing?", "ABC"}));
+    EXPECT_EQ(page.messageList()->bubble(0)->objectName(), "userBubble");
+    EXPECT_EQ(page.messageList()->bubble(1)->objectName(), "assistantBubble");
+    EXPECT_TRUE(page.inputBar()->field()->isEnabled());
+    EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
+}
+
+TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
+{
+    anthropic.replyStream({anthropicDelta("A"), "data: {\"type\":\"content_blo"}, /*cutShort=*/true);
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("hello"));
+    page.sendCurrent();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"hello"}));
+    EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
+    EXPECT_TRUE(page.messageList()->streamingBubble()->text()->toPlainText().isEmpty());
+    EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.errorLine()->message(), "The network connection was lost.");
+    // Clear leaves the line; the next request removes it.
+    (page.clearButton())->click();
+    EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
+    anthropic.replyStream({anthropicDelta("ok")});
+    page.session().send(QStringLiteral("again"), AIMode::Chat);
+    EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
+    ASSERT_TRUE(idle());
+}
+
+TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
+{
+    anthropic.replyStream({anthropicDelta("ok")});
+    AssistantView& page = open();
+    ASSERT_EQ(page.shownArea(), page.emptyState());
+    const QList<SuggestionChip*>& chips = page.emptyState()->chips();
+    ASSERT_EQ(chips.size(), 7);
+    ASSERT_EQ(chips[5]->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
+    (chips[5])->click();
+    EXPECT_EQ(page.modePicker()->currentIndex(), 3);
+    EXPECT_EQ(page.session().mode(), AIMode::Forecast);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(anthropic.requests().size(), 1); // no kick-off followed
+    const QJsonObject body = lastBody(anthropic);
+    EXPECT_TRUE(body["system"].toString().startsWith(AssistantPrompt::texts(AIMode::Forecast).instructions));
+    EXPECT_EQ(body["messages"].toArray(),
+              (QJsonArray{QJsonObject{{"role", "user"}, {"content", AssistantPrompt::suggestions()[5].prompt}}}));
+}
+
+TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
+{
+    anthropic.replyStream({anthropicDelta("ok")});
+    AssistantView& page = open();
+    (page.modePicker()->segment(1))->click(); // Coach
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*page.messageList()),
+              QStringList({"Coach me on my finances based on my current data.", "ok"}));
+    (page.modePicker()->segment(2))->click(); // Roast: not empty any more
+    EXPECT_FALSE(page.session().isBusy());
+    EXPECT_EQ(anthropic.requests().size(), 1);
+    EXPECT_EQ(page.emptyState()->line(), AssistantPrompt::texts(AIMode::Roast).emptyLine);
+}
+
+TEST_F(AssistantViewTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("tell me"));
+    page.sendCurrent();
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    held.push(anthropicDelta("partial"));
+    StreamingText* live = page.messageList()->streamingBubble()->text();
+    ASSERT_TRUE(spinUntil([&] { return live->received() == "partial"; }));
+    ASSERT_TRUE(page.clearButton()->isEnabled());
+    (page.clearButton())->click();
+
+    EXPECT_EQ(page.shownArea(), page.emptyState());
+    EXPECT_FALSE(page.clearButton()->isEnabled());
+    EXPECT_TRUE(page.inputBar()->field()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return held.disconnects() == 1; }));
+    held.push(anthropicDelta(" more"));
+    held.finish();
+    spinUntil([] { return false; }, 100);
+    EXPECT_EQ(page.shownArea(), page.emptyState());
+    EXPECT_EQ(page.messageList()->bubbleCount(), 0);
+    EXPECT_TRUE(live->received().isEmpty());
+    EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
+}
+
+TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    open().session().send(QStringLiteral("tell me"), AIMode::Chat);
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    view.reset();
+    EXPECT_TRUE(spinUntil([&] { return held.disconnects() == 1; }));
+    held.push(anthropicDelta("late"));
+    held.finish();
+    spinUntil([] { return false; }, 50);
+}
+
+TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
+{
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("typed"));
+    (page.inputBar()->micButton())->click();
+    EXPECT_EQ(speech.starts, 1);
+    EXPECT_EQ(page.inputBar()->text(), "typed"); // the empty transcript of a new dictation changes nothing
+    EXPECT_EQ(page.inputBar()->field()->placeholderText(), ChatInputBar::listeningPlaceholder());
+    speech.say(QStringLiteral("how much"));
+    speech.say(QStringLiteral("how much did I spend"));
+    EXPECT_EQ(page.inputBar()->text(), "how much did I spend");
+    EXPECT_TRUE(page.inputBar()->sendButton()->isEnabled());
+
+    anthropic.replyStream({anthropicDelta("ok")});
+    page.sendCurrent();
+    EXPECT_EQ(speech.stops, 1);
+    EXPECT_EQ(page.inputBar()->field()->placeholderText(), ChatInputBar::placeholder());
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*page.messageList()).first(), "how much did I spend");
+
+    speech.fail(QStringLiteral("No microphone input."));
+    EXPECT_TRUE(page.speechErrorLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.speechErrorLine()->message(), "No microphone input.");
+}
+
+TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheNoKeyText)
+{
+    setKeys(QString(), QString(), QString());
+    AssistantView& page = open();
+    EXPECT_EQ(page.shownArea(), page.setupHint());
+    EXPECT_TRUE(page.setupHint()->sentenceLabel()->text().contains(AssistantView::hintFeature()));
+    (page.modePicker()->segment(1))->click(); // no kick-off without a key
+    EXPECT_FALSE(page.session().isBusy());
+    EXPECT_TRUE(page.session().messages().isEmpty());
+
+    typeInto(page.inputBar(), QStringLiteral("hi"));
+    page.sendCurrent();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(page.shownArea(), page.setupHint());
+    EXPECT_EQ(page.errorLine()->message(), AIError::noKey().message);
+    EXPECT_TRUE(anthropic.requests().isEmpty());
+
+    // A key set in the settings shows the conversation at once.
+    setKeys(QStringLiteral("sk-ant"), QString(), QString());
+    EXPECT_EQ(page.shownArea(), page.messageList());
+}
+
+TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
+{
+    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
+    setKeys(QString(), QStringLiteral("sk-oai"), QString());
+    AssistantView& page = open();
+    ModelMenu* menu = page.modelMenu();
+    QStringList entries;
+    for (int i = 0; i < menu->count(); ++i)
+        entries.append(menu->itemText(i));
+    QStringList expected;
+    for (AIProvider provider : allAIProviders()) {
+        expected.append(toString(provider));
+        for (const AIModel& model : AIModel::all()) {
+            if (model.provider == provider)
+                expected.append(model.name + (provider == AIProvider::OpenAI ? QString() : ModelMenu::noKeyMark()));
+        }
+    }
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(menu->currentText(), AIModel::find("gpt-4o")->name);
+    EXPECT_EQ(menu->toolTip(), AIModel::find("gpt-4o")->blurb);
+
+    // A stale default chooses nothing and has no tooltip; its requests go to Anthropic.
+    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("retired-model"); });
+    setKeys(QStringLiteral("sk-ant"), QString(), QString());
+    view.reset();
+    AssistantView& again = open();
+    EXPECT_EQ(again.modelMenu()->currentIndex(), -1);
+    EXPECT_TRUE(again.modelMenu()->toolTip().isEmpty());
+    EXPECT_EQ(again.session().model(), "retired-model");
+    anthropic.replyStream({anthropicDelta("ok")});
+    again.session().send(QStringLiteral("x"), AIMode::Chat);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(lastBody(anthropic)["model"].toString(), "retired-model");
+    EXPECT_FALSE(store->data().settings.defaultModel.isEmpty());
+}
+
+TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
+{
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("   \t "));
+    EXPECT_FALSE(page.inputBar()->sendButton()->isEnabled());
+    page.inputBar()->setText(QStringLiteral("\n\n"));
+    EXPECT_TRUE(page.inputBar()->sendButton()->isEnabled());
+    (page.inputBar()->sendButton())->click();
+    EXPECT_EQ(page.inputBar()->text(), "\n\n");
+    EXPECT_TRUE(page.session().messages().isEmpty());
+    EXPECT_FALSE(page.session().isBusy());
+}
+
+TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
+{
+    anthropic.replyStream({anthropicDelta("ok")});
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("one"));
+    pressReturn(page.inputBar()->field(), Qt::ShiftModifier);
+    typeInto(page.inputBar(), QStringLiteral("two"));
+    EXPECT_EQ(page.inputBar()->text(), "one\ntwo");
+    EXPECT_TRUE(page.session().messages().isEmpty());
+    pressReturn(page.inputBar()->field(), Qt::NoModifier);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(page.session().messages().first().text, "one\ntwo");
+}
+
+TEST_F(AssistantViewTest, TextIsNeverMarkupBeyondTheInlineRenderer)
+{
+    AssistantView& page = open();
+    page.session().setMessagesForTesting(
+        {ChatMessage(QStringLiteral("user"), QStringLiteral("<b>not bold</b> <img src=x>")),
+         ChatMessage(
+             QStringLiteral("assistant"),
+             QStringLiteral("**Strong** and [site](https://example.com) [bad](javascript:alert(1))\n| a | b |")),
+         ChatMessage(QStringLiteral("system"), QStringLiteral("odd role"))});
+    MessageList* list = page.messageList();
+    ASSERT_EQ(list->bubbleCount(), 3);
+    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()), "<b>not bold</b> <img src=x>");
+    const QString reply = list->bubble(1)->textLabel()->text();
+    EXPECT_TRUE(reply.contains("<b>Strong</b>"));
+    EXPECT_TRUE(reply.contains("<a href=\"https://example.com\">site</a>"));
+    EXPECT_FALSE(reply.contains("href=\"javascript"));
+    EXPECT_EQ(accessibleName(list->bubble(1)->textLabel()), "Strong and site [bad](javascript:alert(1))\n| a | b |");
+    // Any role but exactly "user" speaks on the left as Quorb.
+    EXPECT_EQ(list->bubble(2)->objectName(), "assistantBubble");
+    EXPECT_EQ(list->bubble(2)->findChild<QLabel*>("chatBubbleSpeaker")->text(), "Quorb");
+    EXPECT_EQ(list->bubble(0)->findChild<QLabel*>("chatBubbleSpeaker")->text(), "You");
+}
+
+TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
+{
+    AssistantView& page = open();
+    StreamingText* live = page.messageList()->streamingBubble()->text();
+    const QString reply = QStringLiteral("# Plan\n**Save** more *now*\n- item `code`\nlast **open");
+    for (QChar c : reply)
+        live->append(QString(c));
+    EXPECT_EQ(live->received(), reply);
+    // Finished lines are rendered (markers gone); the open line shows as typed.
+    EXPECT_EQ(live->toPlainText(), QStringLiteral("# Plan\nSave more now\n- item code\nlast **open"));
+    live->append(QStringLiteral("**\n"));
+    EXPECT_EQ(live->toPlainText(), QStringLiteral("# Plan\nSave more now\n- item code\nlast open\n"));
+}
+
+TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
+{
+    AssistantView& page = open();
+    EXPECT_EQ(accessibleName(page.inputBar()->sendButton()), "Send");
+    EXPECT_EQ(accessibleName(page.inputBar()->field()), ChatInputBar::placeholder());
+    EXPECT_FALSE(accessibleName(page.inputBar()->micButton()).isEmpty());
+    EXPECT_EQ(accessibleName(page.clearButton()), "Clear");
+    EXPECT_EQ(page.modelMenu()->accessibleDescription(), "Model");
+    for (QWidget* widget : page.findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(&page) &&
+            (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget))) {
+            EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
+{
+    AssistantView& page = open();
+    QList<ChatMessage> messages;
+    for (int words : {3, 40, 90, 160}) {
+        QString text;
+        for (int i = 0; i < words; ++i)
+            text += QStringLiteral("word%1 ").arg(i);
+        messages.append(ChatMessage(QStringLiteral("assistant"), text + QStringLiteral("[the end](https://e.x)")));
+        messages.append(ChatMessage(QStringLiteral("user"), text));
+    }
+    page.session().setMessagesForTesting(messages);
+    for (int width : {1000, 700, 1400}) {
+        page.resize(width, 600);
+        spinUntil([] { return false; }, 30);
+        for (int i = 0; i < page.messageList()->bubbleCount(); ++i) {
+            QLabel* label = page.messageList()->bubble(i)->textLabel();
+            SCOPED_TRACE(std::to_string(width) + " bubble " + std::to_string(i));
+            EXPECT_TRUE(label->hasHeightForWidth());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+}
+
+TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
+{
+    AssistantView& page = open();
+    ChatInputField* field = page.inputBar()->field();
+    const int oneLine = field->height();
+    EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    page.inputBar()->setText(QStringLiteral("1\n2\n3\n4"));
+    const int fourLines = field->height();
+    EXPECT_EQ(fourLines - oneLine, 3 * field->fontMetrics().lineSpacing());
+    page.inputBar()->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+    EXPECT_EQ(field->height(), fourLines);
+    EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsTheRestInOrder)
+{
+    AssistantView& page = open();
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 95; ++i)
+        messages.append(ChatMessage(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                    QStringLiteral("message %1").arg(i)));
+    page.session().setMessagesForTesting(messages);
+    MessageList* list = page.messageList();
+    EXPECT_EQ(list->bubbleCount(), MessageList::kFirstBatch);
+    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()),
+              QStringLiteral("message %1").arg(95 - MessageList::kFirstBatch));
+    ASSERT_TRUE(spinUntil([&] { return list->pendingCount() == 0; }));
+    spinUntil([] { return false; }, 30);
+    QStringList expected;
+    for (const ChatMessage& message : messages)
+        expected.append(message.text);
+    EXPECT_EQ(bubbleTexts(*list), expected);
+    // Still at the newest message, where it opened.
+    EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+
+    // A new message goes below the others; clearing drops what was still to be built.
+    page.session().setMessagesForTesting(messages);
+    page.session().clear();
+    spinUntil([] { return false; }, 30);
+    EXPECT_EQ(list->bubbleCount(), 0);
+    EXPECT_EQ(page.shownArea(), page.emptyState());
+}
