@@ -134,7 +134,7 @@ AssistantView::AssistantView(AppStore& store, QObject* speech, QWidget* parent)
 
     connect(&m_store, &AppStore::dataChanged, this, &AssistantView::refreshFromStore);
     m_session->setModel(m_store.data().settings.defaultModel);
-    m_models->setModel(m_session->model());
+    m_models->setModelId(m_session->model());
     refreshFromStore();
     onSpeechChanged();
     refreshControls();
@@ -204,7 +204,7 @@ void AssistantView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_session->model().isEmpty()) {
         m_session->setModel(m_store.data().settings.defaultModel);
-        m_models->setModel(m_session->model());
+        m_models->setModelId(m_session->model());
     }
 }
 

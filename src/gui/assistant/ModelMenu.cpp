@@ -62,7 +62,7 @@ void ModelMenu::refreshKeys(const std::function<bool(const QString& modelId)>& h
     }
 }
 
-void ModelMenu::setModel(const QString& modelId)
+void ModelMenu::setModelId(const QString& modelId)
 {
     m_model = modelId;
     setCurrentIndex(findData(modelId, kIdRole));

@@ -24,7 +24,7 @@ public:
     // Marks the entries whose key is missing.
     void refreshKeys(const std::function<bool(const QString& modelId)>& hasKey);
     // An id outside the catalogue chooses nothing.
-    void setModel(const QString& modelId);
+    void setModelId(const QString& modelId);
     QString model() const { return m_model; }
 
 signals:

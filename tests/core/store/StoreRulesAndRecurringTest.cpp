@@ -31,7 +31,7 @@ TEST_F(StoreServices, RecurringPostingNamesExactlyTheTransactionsItAdded)
 {
     AppData data;
     for (int i = 0; i < 5; ++i)
-        data.transactions.append(makeTx(QStringLiteral("Old %1").arg(i), kNow.addDays(-10 * i)));
+        data.transactions.append(makeTx(QStringLiteral("Old %1").arg(i), kNow.addDays(qint64(-10) * i)));
     RecurringRule rent;
     rent.name = QStringLiteral("Rent");
     rent.amount = 900;
