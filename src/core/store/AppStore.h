@@ -34,6 +34,7 @@ class QThreadPool;
 namespace kv {
 
 class DocumentFile;
+class GoogleContactsService;
 class InstanceLock;
 class QuitWatcher;
 struct LoadOutcome;
@@ -292,6 +293,9 @@ public:
 
     QNetworkAccessManager* network();
 
+    // ---- services
+    GoogleContactsService& google() { return *m_google; }
+
 signals:
     // Emitted for every change of the document, right before dataChanged(), with what it touched.
     void documentChanged(const kv::DocumentChange& change);
@@ -386,6 +390,7 @@ private:
     QuitWatcher* m_quitWatcher = nullptr;
     QNetworkAccessManager* m_network = nullptr;
     QTimer m_saveTimer;
+    std::unique_ptr<GoogleContactsService> m_google;
 
     AppData m_data;
     DocumentChange m_pending; // written but not yet announced (inside a batch)
