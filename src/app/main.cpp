@@ -1,4 +1,5 @@
 #include "gui/calendar/CalendarPage.h"
+#include "gui/contacts/ContactsPage.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/debts/DebtsPage.h"
 #include "gui/investments/InvestmentsPage.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     kv::registerInvestmentsPage();
     kv::registerDashboardPage();
     kv::registerCalendarPage();
+    kv::registerContactsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())
