@@ -61,7 +61,7 @@ GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
     m_busy->setAccessibleName(QStringLiteral("Working"));
     row->addWidget(m_busy);
 
-    m_import = button(QStringLiteral("Import from a contacts file"), QStringLiteral("person.crop.square"),
+    m_import = button(QStringLiteral("Import from a contacts file"), QStringLiteral("square.and.arrow.down"),
                       QStringLiteral("importContactsButton"));
     m_import->setToolTip(
         QStringLiteral("Pull contacts from a contacts file (which mirrors your Google Contacts if synced)"));
