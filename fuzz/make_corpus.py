@@ -222,3 +222,10 @@ seeds("mcp_stdio", {"session.jsonl": "\n".join(compact(r) for r in requests) + "
                     "crlf-and-junk.jsonl": '{"jsonrpc":"2.0","id":1,"method":"ping"}\r\nnot json\n\n[1,2]\n'
                                            '{"id":2,"method":"tools/call","params":{"name":"list_goals"}}',
                     "long-line.jsonl": '{"id":1,"method":"ping","pad":"' + "x" * 600 + '"}\n{"id":2,"method":"ping"}\n'})
+
+# --- Contacts files --------------------------------------------------------------------------
+seeds("vcard", {p.name: p.read_bytes() for p in sorted((fixtures / "contacts").glob("*.vcf"))} | {
+    "unterminated.vcf": "BEGIN:VCARD\nVERSION:3.0\nFN:Open\nEMAIL:o@example.com\n",
+    "nested-agent.vcf": "BEGIN:VCARD\nN:A;B\nAGENT:\nBEGIN:VCARD\nFN:Inner\nEND:VCARD\nEND:VCARD\nEND:VCARD\n",
+    "soft-breaks.vcf": "BEGIN:VCARD\r\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=\r\n=A9;=\r\n\r\nEND:VCARD\r\n",
+})

@@ -1,5 +1,6 @@
 #include "gui/assistant/AssistantPage.h"
 #include "gui/calendar/CalendarPage.h"
+#include "gui/contacts/ContactsPage.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/debts/DebtsPage.h"
 #include "gui/investments/InvestmentsPage.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     kv::registerCalendarPage();
     kv::registerReportsPage();
     kv::registerAssistantPage();
+    kv::registerContactsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

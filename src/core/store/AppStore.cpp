@@ -6,6 +6,7 @@
 #include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
 #include "core/store/FileOps.h"
+#include "core/store/GoogleContactsService.h"
 #include "core/store/InstanceLock.h"
 #include "core/store/LogoService.h"
 #include "core/store/PricesService.h"
@@ -51,6 +52,7 @@ AppStore::AppStore(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_locations(m_options.locations)
+    , m_google(std::make_unique<GoogleContactsService>(*this))
 {
     m_defaults = m_locations.userDefaultsFile.isEmpty() ? std::make_unique<UserDefaults>()
                                                         : std::make_unique<UserDefaults>(m_locations.userDefaultsFile);

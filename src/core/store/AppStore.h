@@ -25,6 +25,7 @@ namespace kv {
 class AIOperations;
 class CategoryRules;
 class DocumentFile;
+class GoogleContactsService;
 class InstanceLock;
 class LogoService;
 class PricesService;
@@ -160,6 +161,7 @@ public:
     CategoryRules& rules() { return *m_rules; }
     const CategoryRules& rules() const { return *m_rules; }
     RecurringPoster& recurring() { return *m_recurring; }
+    GoogleContactsService& google() { return *m_google; }
 
     // ---- published state
     std::optional<QString> lastError() const { return m_lastError; }
@@ -269,6 +271,7 @@ private:
     std::unique_ptr<InstanceLock> m_instance;
     QuitWatcher* m_quitWatcher = nullptr;
     QTimer m_saveTimer;
+    std::unique_ptr<GoogleContactsService> m_google;
 
     AppData m_data;
     DocumentChange m_pending; // written but not yet announced (inside a batch)

@@ -1,0 +1,367 @@
+#include "VCardReader.h"
+
+#include "core/contacts/ContactsError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace kv::contacts::vcard {
+
+namespace {
+
+struct Property
+{
+    QByteArray name;          // upper-cased, without group
+    QList<QByteArray> params; // as written, upper-cased
+    QByteArray value;         // raw bytes, still encoded
+};
+
+bool startsWithBlank(const QByteArray& line)
+{
+    return !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
+}
+
+bool isQuotedPrintable(const QList<QByteArray>& params)
+{
+    for (const QByteArray& p : params) {
+        if (p == "QUOTED-PRINTABLE" || p == "ENCODING=QUOTED-PRINTABLE")
+            return true;
+    }
+    return false;
+}
+
+QByteArray charsetOf(const QList<QByteArray>& params)
+{
+    for (const QByteArray& p : params) {
+        if (p.startsWith("CHARSET="))
+            return p.mid(8).replace('"', QByteArray());
+    }
+    return {};
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c != '=') {
+            out += c;
+            continue;
+        }
+        if (i + 2 < in.size() && hexValue(in.at(i + 1)) >= 0 && hexValue(in.at(i + 2)) >= 0) {
+            out += char(hexValue(in.at(i + 1)) * 16 + hexValue(in.at(i + 2)));
+            i += 2;
+        } else if (i + 1 >= in.size()) {
+            // a soft break at the very end
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Bytes to text: the declared charset when Qt knows it, else UTF-8, else Windows-1252 (older
+// exports write their own code page without saying so).
+QString decodeText(const QByteArray& bytes, const QByteArray& charset)
+{
+    if (!charset.isEmpty()) {
+        QStringDecoder declared(charset.constData(), QStringDecoder::Flag::Stateless);
+        if (declared.isValid()) {
+            QString text = declared.decode(bytes);
+            if (!declared.hasError())
+                return text;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252", QStringDecoder::Flag::Stateless);
+    if (cp1252.isValid())
+        return cp1252.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// Splits at unescaped `separator` and resolves the backslash escapes of versions 3.0 and 4.0.
+QStringList components(const QString& value, QChar separator)
+{
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value.at(++i);
+            if (next == QLatin1Char('n') || next == QLatin1Char('N'))
+                current += QLatin1Char('\n');
+            else
+                current += next;
+        } else if (c == separator) {
+            parts << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current;
+    return parts;
+}
+
+QString unescaped(const QString& value)
+{
+    return components(value, QChar(0)).join(QString());
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text.at(start) == QLatin1Char(' ') || text.at(start) == QLatin1Char('\t')))
+        ++start;
+    while (end > start && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    return text.mid(start, end - start);
+}
+
+std::optional<Property> readProperty(const QByteArray& line)
+{
+    // The value starts at the first colon outside a quoted parameter value.
+    bool quoted = false;
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == '"')
+            quoted = !quoted;
+        else if (line.at(i) == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon <= 0)
+        return std::nullopt;
+    QList<QByteArray> head = line.left(colon).split(';');
+    Property property;
+    QByteArray name = head.takeFirst().trimmed().toUpper();
+    const qsizetype dot = name.lastIndexOf('.');
+    property.name = dot >= 0 ? name.mid(dot + 1) : name;
+    for (const QByteArray& p : head)
+        property.params << p.trimmed().toUpper();
+    property.value = line.mid(colon + 1);
+    return property;
+}
+
+struct Card
+{
+    QString formatted;
+    std::optional<QStringList> structured;
+    QString nickname;
+    QString organisation;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    QString uid;
+    QString abuid;
+};
+
+QString textOf(const Property& p)
+{
+    QByteArray raw = p.value;
+    if (isQuotedPrintable(p.params))
+        raw = decodeQuotedPrintable(raw);
+    return decodeText(raw, charsetOf(p.params));
+}
+
+void take(Card& card, const Property& p)
+{
+    if (p.name == "FN") {
+        card.formatted = unescaped(textOf(p));
+    } else if (p.name == "N") {
+        if (!card.structured)
+            card.structured = components(textOf(p), QLatin1Char(';'));
+    } else if (p.name == "NICKNAME") {
+        if (card.nickname.isEmpty())
+            card.nickname = components(textOf(p), QLatin1Char(',')).value(0);
+    } else if (p.name == "ORG") {
+        if (card.organisation.isEmpty())
+            card.organisation = components(textOf(p), QLatin1Char(';')).value(0);
+    } else if (p.name == "EMAIL") {
+        if (!card.email)
+            card.email = unescaped(textOf(p)).trimmed();
+    } else if (p.name == "TEL") {
+        if (!card.phone) {
+            QString phone = unescaped(textOf(p)).trimmed();
+            if (phone.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+                phone = phone.mid(4);
+            card.phone = phone;
+        }
+    } else if (p.name == "UID") {
+        card.uid = unescaped(textOf(p)).trimmed();
+    } else if (p.name == "X-ABUID") {
+        card.abuid = unescaped(textOf(p)).trimmed();
+    }
+}
+
+QString nameOf(const Card& card)
+{
+    QString name;
+    if (card.structured) {
+        const QStringList& n = *card.structured;
+        QStringList personal;
+        for (const QString& part : {n.value(1), n.value(2), n.value(0)}) {
+            if (!part.isEmpty())
+                personal << part;
+        }
+        name = personal.join(QLatin1Char(' '));
+    }
+    // The emptiness tests look at the values as written; only the chosen one is trimmed.
+    if (name.isEmpty())
+        name = card.formatted;
+    if (name.isEmpty())
+        name = card.nickname;
+    if (name.isEmpty())
+        name = card.organisation;
+    return trimBlanks(name);
+}
+
+QString hashKey(const Contact& c)
+{
+    const QByteArray basis = (c.name + QChar(0x1f) + c.email + QChar(0x1f) + c.phone).toUtf8();
+    return QStringLiteral("hash-") +
+           QString::fromLatin1(QCryptographicHash::hash(basis, QCryptographicHash::Sha1).toHex().left(24));
+}
+
+// Lines with their folds undone: a line that starts with a blank continues the one before; in
+// quoted-printable values a line ending in "=" continues on the next.
+QList<QByteArray> unfoldedLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    bool softBreak = false;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(pos, end - pos);
+        pos = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (softBreak && !lines.isEmpty()) {
+            lines.last().chop(1); // the "="
+            lines.last() += line;
+        } else if (startsWithBlank(line) && !lines.isEmpty()) {
+            lines.last() += line.mid(1);
+        } else {
+            lines << line;
+        }
+        const QByteArray& last = lines.last();
+        const qsizetype colon = last.indexOf(':');
+        softBreak = last.endsWith('=') && colon > 0 && last.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+    }
+    return lines;
+}
+
+QByteArray asUtf8(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return QString(utf16.decode(bytes.mid(2))).toUtf8();
+    }
+    return bytes;
+}
+
+} // namespace
+
+ReadResult parse(const QByteArray& input)
+{
+    ReadResult result;
+    QSet<QString> keysUsed;
+    std::optional<Card> card;
+    int nested = 0;
+    const auto finishCard = [&] {
+        ++result.cards;
+        Contact contact;
+        contact.name = nameOf(*card);
+        if (contact.name.isEmpty()) {
+            ++result.skipped;
+            card.reset();
+            return;
+        }
+        contact.email = card->email.value_or(QString());
+        contact.phone = card->phone.value_or(QString());
+        contact.source = QStringLiteral("mac");
+        QString key = !card->uid.isEmpty() ? card->uid : card->abuid;
+        if (key.isEmpty())
+            key = hashKey(contact);
+        if (keysUsed.contains(key)) {
+            int n = 2;
+            while (keysUsed.contains(key + QStringLiteral("#%1").arg(n)))
+                ++n;
+            key += QStringLiteral("#%1").arg(n);
+        }
+        keysUsed.insert(key);
+        contact.googleResourceName = QStringLiteral("mac:") + key;
+        result.contacts.append(std::move(contact));
+        card.reset();
+    };
+
+    for (const QByteArray& line : unfoldedLines(asUtf8(input))) {
+        const QByteArray trimmed = line.trimmed().toUpper();
+        if (trimmed == "BEGIN:VCARD") {
+            if (card) {
+                ++nested; // a card inside a card (2.1 AGENT): its lines are not this card's
+                continue;
+            }
+            card.emplace();
+            continue;
+        }
+        if (trimmed == "END:VCARD") {
+            if (nested > 0)
+                --nested;
+            else if (card)
+                finishCard();
+            continue;
+        }
+        if (!card || nested > 0)
+            continue;
+        if (const std::optional<Property> property = readProperty(line))
+            take(*card, *property);
+    }
+    if (card)
+        finishCard(); // a last card without END:VCARD still counts
+    return result;
+}
+
+Result<ReadResult> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return makeError(contactsFileDomain, 1, QStringLiteral("The contacts file could not be opened."));
+    if (file.size() > maxFileBytes)
+        return makeError(contactsFileDomain, 2, QStringLiteral("The contacts file is larger than 64 MB."));
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return makeError(contactsFileDomain, 1, QStringLiteral("The contacts file could not be read."));
+    if (bytes.size() > maxFileBytes)
+        return makeError(contactsFileDomain, 2, QStringLiteral("The contacts file is larger than 64 MB."));
+    ReadResult read = parse(bytes);
+    if (read.cards == 0)
+        return makeError(contactsFileDomain, 3, QStringLiteral("The file holds no contacts (vCard)."));
+    return read;
+}
+
+} // namespace kv::contacts::vcard

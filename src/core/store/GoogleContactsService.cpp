@@ -1,0 +1,189 @@
+#include "GoogleContactsService.h"
+
+#include "core/contacts/ContactLists.h"
+#include "core/contacts/ContactsError.h"
+#include "core/contacts/GooglePeople.h"
+#include "core/contacts/VCardReader.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+
+#include <QFuture>
+#include <QtConcurrent>
+
+namespace kv {
+
+namespace {
+
+Error notConnected()
+{
+    return contacts::makeError(contacts::googleAuthDomain, 9, QStringLiteral("Not connected to Google."));
+}
+
+} // namespace
+
+GoogleContactsService::GoogleContactsService(AppStore& store)
+    : m_store(store)
+{
+}
+
+bool GoogleContactsService::isConnected() const
+{
+    return !m_store.data().settings.googleRefreshToken.isEmpty();
+}
+
+void GoogleContactsService::connectGoogle()
+{
+    m_store.setGoogleBusy(true);
+    m_store.setGoogleStatus(QStringLiteral("Opening Google sign-in…"));
+    const AppSettings& settings = m_store.data().settings;
+    if (m_signIn)
+        delete m_signIn.data(); // one listener at a time: the newer sign-in replaces a waiting one
+    const quint64 connection = m_connection;
+    m_signIn = contacts::GoogleSignIn::start(
+        settings.googleClientID, settings.googleClientSecret, this,
+        [this, connection](Result<contacts::GoogleTokens> tokens) {
+            if (connection != m_connection)
+                return;
+            if (!tokens) {
+                m_store.setGoogleStatus(QStringLiteral("Sign-in failed: ") + tokens.error().description());
+                m_store.setGoogleBusy(false);
+                return;
+            }
+            const contacts::GoogleTokens& t = tokens.value();
+            m_store.edit(DocumentChange::Settings, [&t](AppData& d) {
+                d.settings.googleAccessToken = t.accessToken;
+                if (t.refreshToken)
+                    d.settings.googleRefreshToken = *t.refreshToken;
+                d.settings.googleTokenExpiry = t.expiry;
+            });
+            m_store.setGoogleStatus(QStringLiteral("Connected. Syncing contacts…"));
+            syncGoogleContacts();
+        },
+        m_signInOptions);
+}
+
+void GoogleContactsService::validAccessToken(QObject* context, std::function<void(Result<QString>)> done)
+{
+    const AppSettings& s = m_store.data().settings;
+    QPointer<QObject> guard(context);
+    const auto deliver = [guard, done](Result<QString> result) {
+        if (guard)
+            done(std::move(result));
+    };
+    if (s.googleTokenExpiry && *s.googleTokenExpiry > Clock::now() && !s.googleAccessToken.isEmpty()) {
+        const QString token = s.googleAccessToken;
+        QMetaObject::invokeMethod(
+            this, [deliver, token] { deliver(token); }, Qt::QueuedConnection);
+        return;
+    }
+    if (s.googleRefreshToken.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [deliver] { deliver(notConnected()); }, Qt::QueuedConnection);
+        return;
+    }
+    const quint64 connection = m_connection;
+    contacts::googleauth::refresh(s.googleRefreshToken, s.googleClientID, s.googleClientSecret, this,
+                                  [this, connection, deliver](Result<contacts::GoogleTokens> tokens) {
+                                      if (!tokens)
+                                          return deliver(tokens.error());
+                                      if (connection != m_connection)
+                                          return deliver(
+                                              notConnected()); // disconnected meanwhile: the new tokens are not kept
+                                      const contacts::GoogleTokens& t = tokens.value();
+                                      m_store.edit(DocumentChange::Settings, [&t](AppData& d) {
+                                          d.settings.googleAccessToken = t.accessToken;
+                                          if (t.refreshToken)
+                                              d.settings.googleRefreshToken = *t.refreshToken;
+                                          d.settings.googleTokenExpiry = t.expiry;
+                                      });
+                                      deliver(t.accessToken);
+                                  });
+}
+
+void GoogleContactsService::syncGoogleContacts(std::function<void()> done)
+{
+    m_store.setGoogleBusy(true);
+    m_store.setGoogleStatus(QStringLiteral("Syncing contacts…"));
+    const quint64 connection = m_connection;
+    validAccessToken(this, [this, connection, done](Result<QString> token) {
+        if (!token) {
+            finishSync(connection, token.error());
+            if (done)
+                done();
+            return;
+        }
+        contacts::people::fetchContacts(token.value(), this, [this, connection, done](Result<QList<Contact>> fetched) {
+            finishSync(connection, std::move(fetched));
+            if (done)
+                done();
+        });
+    });
+}
+
+void GoogleContactsService::finishSync(quint64 connection, Result<QList<Contact>> fetched)
+{
+    if (connection != m_connection) {
+        // Disconnected while it ran: the Google contacts stay removed and the status stays.
+        m_store.setGoogleBusy(false);
+        return;
+    }
+    if (!fetched) {
+        m_store.setGoogleStatus(QStringLiteral("Sync failed: ") + fetched.error().description());
+        m_store.setGoogleBusy(false);
+        return;
+    }
+    const qsizetype count = fetched.value().size();
+    QList<Contact> merged =
+        contacts::replaceSource(m_store.data().contacts, std::move(fetched.value()), contacts::googleSource);
+    m_store.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
+    m_store.setGoogleStatus(QStringLiteral("Synced %1 Google contacts.").arg(count));
+    m_store.setGoogleBusy(false);
+}
+
+void GoogleContactsService::disconnectGoogle()
+{
+    ++m_connection;
+    if (m_signIn) {
+        delete m_signIn.data(); // closes its listener; nothing is delivered
+        m_store.setGoogleBusy(false);
+    }
+    m_store.edit(DocumentChange::Settings | DocumentChange::Contacts, [](AppData& d) {
+        d.settings.googleAccessToken.clear();
+        d.settings.googleRefreshToken.clear();
+        d.settings.googleTokenExpiry.reset();
+        d.contacts.removeIf([](const Contact& c) { return c.source == contacts::googleSource; });
+    });
+    m_store.setGoogleStatus(QStringLiteral("Disconnected."));
+}
+
+void GoogleContactsService::importContactsFile(const QString& path, std::function<void()> done)
+{
+    m_store.setGoogleBusy(true);
+    m_store.setGoogleStatus(QStringLiteral("Reading a contacts file…"));
+    QtConcurrent::run([path] {
+        return contacts::vcard::readFile(path);
+    }).then(this, [this, done](Result<contacts::vcard::ReadResult> read) {
+        if (!read) {
+            m_store.setGoogleStatus(read.error().description());
+        } else {
+            const qsizetype count = read.value().contacts.size();
+            QList<Contact> merged = contacts::replaceSource(m_store.data().contacts, std::move(read.value().contacts),
+                                                            contacts::fileSource);
+            m_store.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
+            QString status = QStringLiteral("Imported %1 contacts from a contacts file.").arg(count);
+            if (read.value().skipped > 0)
+                status += QStringLiteral(" Left out %1 cards without a name.").arg(read.value().skipped);
+            m_store.setGoogleStatus(status);
+        }
+        m_store.setGoogleBusy(false);
+        if (done)
+            done();
+    });
+}
+
+void GoogleContactsService::upsertContact(const Contact& contact)
+{
+    m_store.edit(DocumentChange::Contacts, [&contact](AppData& d) { contacts::upsert(d.contacts, contact); });
+}
+
+} // namespace kv

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/contacts/GoogleSignIn.h"
+#include "core/model/Contacts.h"
+#include "core/model/Result.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace kv {
+
+class AppStore;
+
+// The store's contacts operations: the Google connection (sign-in, token refresh, sync, disconnect),
+// the contacts-file import and the one way to store a single contact. Progress and results go to
+// the store's googleBusy flag and googleStatus line; failures never reach the caller. The tokens
+// live in the settings in memory, which the store keeps in the secret store, never in data.json.
+class GoogleContactsService : public QObject
+{
+public:
+    explicit GoogleContactsService(AppStore& store);
+
+    // Tests replace the browser and shorten the sign-in's time limit.
+    void setSignInOptions(contacts::GoogleSignInOptions options) { m_signInOptions = std::move(options); }
+
+    // Google counts as connected while a refresh token is stored.
+    bool isConnected() const;
+
+    // Returns at once; the sign-in runs on (browser, redirect, code exchange), then a sync.
+    void connectGoogle();
+    // `done` (optional) runs when the sync has ended, whatever the outcome.
+    void syncGoogleContacts(std::function<void()> done = {});
+    // Forgets the tokens and the Google contacts. A sign-in still waiting is ended, and a sign-in or
+    // sync that finishes afterwards changes nothing.
+    void disconnectGoogle();
+    // The stored access token while it is valid, else a refreshed one.
+    void validAccessToken(QObject* context, std::function<void(Result<QString>)> done);
+
+    // Replaces the contacts of an earlier contacts-file import by the file's, keeping their ids.
+    // `done` (optional) runs when the import has ended.
+    void importContactsFile(const QString& path, std::function<void()> done = {});
+    // Replaces the contact with the same id, or adds it; the list stays sorted by name.
+    void upsertContact(const Contact& contact);
+
+private:
+    void finishSync(quint64 connection, Result<QList<Contact>> fetched);
+
+    AppStore& m_store;
+    contacts::GoogleSignInOptions m_signInOptions;
+    QPointer<contacts::GoogleSignIn> m_signIn;
+    quint64 m_connection = 0; // bumped by disconnectGoogle(): results of earlier runs are dropped
+};
+
+} // namespace kv

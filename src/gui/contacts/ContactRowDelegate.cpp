@@ -1,0 +1,91 @@
+#include "gui/contacts/ContactRowDelegate.h"
+
+#include "gui/contacts/ContactsModel.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Theme.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace kv {
+
+namespace {
+
+constexpr int kIconSide = 22;
+
+const QIcon& personIcon(bool imported)
+{
+    static const QIcon plain = icons::tinted(QStringLiteral("person.crop.circle"), Theme::secondaryLabel());
+    static const QIcon marked = icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), Theme::indigo());
+    return imported ? marked : plain;
+}
+
+} // namespace
+
+int ContactRowDelegate::rowHeight()
+{
+    const QFontMetrics name(Theme::font(Theme::TextStyle::Body));
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::Caption));
+    return name.height() + caption.height() + 2 * Theme::spacing(Theme::Spacing::S);
+}
+
+QSize ContactRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), rowHeight());
+}
+
+void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+    painter->save();
+    const int pad = Theme::spacing(Theme::Spacing::M);
+    const QRect area = option.rect.adjusted(pad, 0, -pad, 0);
+    const QRect iconRect(area.left(), area.center().y() - kIconSide / 2, kIconSide, kIconSide);
+    personIcon(index.data(ContactsModel::ImportedRole).toBool()).paint(painter, iconRect);
+
+    const QString badge = index.data(ContactsModel::BadgeRole).toString();
+    const QFont badgeFont = Theme::font(Theme::TextStyle::Caption2);
+    const int badgeWidth = badge.isEmpty() ? 0 : QFontMetrics(badgeFont).horizontalAdvance(badge);
+    const int textLeft = iconRect.right() + Theme::spacing(Theme::Spacing::S) + 1;
+    const int textRight = area.right() - (badgeWidth > 0 ? badgeWidth + pad : 0);
+    const QString subtitle = index.data(ContactsModel::SubtitleRole).toString();
+
+    QFont nameFont = Theme::font(Theme::TextStyle::Body);
+    nameFont.setWeight(QFont::Medium);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFont captionFont = Theme::font(Theme::TextStyle::Caption);
+    const QFontMetrics captionMetrics(captionFont);
+    const int block = nameMetrics.height() + (subtitle.isEmpty() ? 0 : captionMetrics.height());
+    int y = area.center().y() - block / 2;
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setFont(nameFont);
+    painter->setPen(selected ? option.palette.highlightedText().color() : Theme::label());
+    const QRect nameRect(textLeft, y, textRight - textLeft, nameMetrics.height());
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, nameRect.width()));
+    y += nameMetrics.height();
+    if (!subtitle.isEmpty()) {
+        painter->setFont(captionFont);
+        painter->setPen(selected ? option.palette.highlightedText().color() : Theme::secondaryLabel());
+        const QRect subRect(textLeft, y, textRight - textLeft, captionMetrics.height());
+        painter->drawText(subRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          captionMetrics.elidedText(subtitle, Qt::ElideRight, subRect.width()));
+    }
+    if (!badge.isEmpty()) {
+        painter->setFont(badgeFont);
+        painter->setPen(selected ? option.palette.highlightedText().color() : Theme::tertiaryLabel());
+        painter->drawText(QRect(area.right() - badgeWidth, area.top(), badgeWidth, area.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, badge);
+    }
+    painter->restore();
+}
+
+} // namespace kv

@@ -1,0 +1,167 @@
+#include "gui/contacts/ContactsPage.h"
+
+#include "core/contacts/ContactLists.h"
+#include "core/store/AppStore.h"
+#include "gui/contacts/ContactEditorSheet.h"
+#include "gui/contacts/ContactRowDelegate.h"
+#include "gui/contacts/ContactsModel.h"
+#include "gui/contacts/GoogleStateBar.h"
+#include "gui/shell/Pages.h"
+#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kSearchMaxWidth = 280;
+
+const QString kNoContacts =
+    QStringLiteral("No contacts yet.\nConnect Google Contacts in Settings, or add people manually.");
+const QString kNoMatch = QStringLiteral("No contacts match your search.");
+
+} // namespace
+
+ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("contactsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new PageHeader(QStringLiteral("Contacts"));
+    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add Contact"));
+    m_add->setObjectName(QStringLiteral("addContactButton"));
+    m_header->addActionWidget(m_add);
+    layout->addWidget(m_header);
+
+    m_state = new GoogleStateBar(store);
+    layout->addWidget(m_state);
+    layout->addWidget(new Divider);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(12, 12, 12, 12);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("contactsSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search contacts…"));
+    m_search->setAccessibleName(QStringLiteral("Search contacts…"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(kSearchMaxWidth);
+    m_count = Labels::secondary(QString(), Theme::TextStyle::Caption);
+    m_count->setObjectName(QStringLiteral("contactsCount"));
+    searchRow->addWidget(m_search, 1);
+    searchRow->addStretch(1);
+    searchRow->addWidget(m_count);
+    layout->addLayout(searchRow);
+
+    m_content = new QStackedWidget;
+    m_model = new ContactsModel(this);
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("contactsList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ContactRowDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setFrameShape(QFrame::NoFrame);
+    a11y::exposeRows(m_list, QStringLiteral("Contacts"));
+    m_empty = new EmptyHint(kNoContacts);
+    m_empty->setObjectName(QStringLiteral("contactsEmpty"));
+    m_content->addWidget(m_list);
+    m_content->addWidget(m_empty);
+    layout->addWidget(m_content, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &ContactsPage::refresh);
+    connect(m_add, &QPushButton::clicked, this, &ContactsPage::openNewContact);
+    connect(m_list, &QListView::customContextMenuRequested, this, &ContactsPage::showContextMenu);
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { openEditor(index.row()); });
+    connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(DocumentChange::Contacts))
+            refresh();
+        if (change.touches(DocumentChange::Settings))
+            m_state->refresh();
+    });
+    refresh();
+}
+
+bool ContactsPage::showsList() const
+{
+    return m_content->currentWidget() == m_list;
+}
+
+void ContactsPage::refresh()
+{
+    const QList<Contact>& all = m_store.data().contacts;
+    m_model->setContacts(all, m_search->text());
+    m_count->setText(contacts::countText(all.size()));
+    if (m_model->rowCount() > 0) {
+        m_content->setCurrentWidget(m_list);
+    } else {
+        m_empty->setText(all.isEmpty() ? kNoContacts : kNoMatch);
+        m_content->setCurrentWidget(m_empty);
+    }
+}
+
+void ContactsPage::openNewContact()
+{
+    Contact fresh;
+    fresh.source = contacts::manualSource;
+    auto* sheet = new ContactEditorSheet(m_store, fresh, true, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void ContactsPage::openEditor(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    auto* sheet = new ContactEditorSheet(m_store, m_model->contactAt(row), false, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void ContactsPage::deleteRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QUuid id = m_model->contactAt(row).id;
+    m_store.edit(DocumentChange::Contacts,
+                 [id](AppData& d) { d.contacts.removeIf([id](const Contact& c) { return c.id == id; }); });
+}
+
+void ContactsPage::showContextMenu(const QPoint& position)
+{
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("contactRowMenu"));
+    menu.addAction(QStringLiteral("Edit"), this, [this, row] { openEditor(row); });
+    menu.addAction(QStringLiteral("Delete"), this, [this, row] { deleteRow(row); });
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void registerContactsPage()
+{
+    PageRegistry::registerPage(Section::Contacts,
+                               [](AppStore& store, QWidget* parent) { return new ContactsPage(store, parent); });
+}
+
+} // namespace kv

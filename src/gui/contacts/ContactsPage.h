@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+namespace kv {
+
+class AppStore;
+class ContactsModel;
+class EmptyHint;
+class GoogleStateBar;
+class PageHeader;
+
+// The Contacts section: the Google state and status line, the import and sync buttons, a search
+// over names and e-mail addresses with the count of all contacts, the list and the editor.
+class ContactsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ContactsPage(AppStore& store, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return m_search; }
+    QLabel* countLabel() const { return m_count; }
+    QListView* list() const { return m_list; }
+    ContactsModel* model() const { return m_model; }
+    EmptyHint* emptyHint() const { return m_empty; }
+    GoogleStateBar* stateBar() const { return m_state; }
+    QPushButton* addButton() const { return m_add; }
+    bool showsList() const;
+
+    // Opens the editor for a new contact, or for the contact of a list row.
+    void openNewContact();
+    void openEditor(int row);
+    void deleteRow(int row);
+
+private:
+    void refresh();
+    void showContextMenu(const QPoint& position);
+
+    AppStore& m_store;
+    PageHeader* m_header;
+    GoogleStateBar* m_state;
+    QLineEdit* m_search;
+    QLabel* m_count;
+    QStackedWidget* m_content;
+    QListView* m_list;
+    ContactsModel* m_model;
+    EmptyHint* m_empty;
+    QPushButton* m_add;
+};
+
+// Registers the Contacts page with the main window's page registry.
+void registerContactsPage();
+
+} // namespace kv

@@ -1,0 +1,116 @@
+#include "gui/contacts/GoogleStateBar.h"
+
+#include "core/store/AppStore.h"
+#include "core/store/GoogleContactsService.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kIconSide = 28;
+
+QPushButton* button(const QString& text, const QString& symbol, const QString& objectName)
+{
+    auto* b = new QPushButton(icons::icon(symbol), text);
+    b->setObjectName(objectName);
+    return b;
+}
+
+} // namespace
+
+GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("googleStateBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+
+    m_icon = new QLabel;
+    m_icon->setObjectName(QStringLiteral("googleStateIcon"));
+    m_icon->setFixedSize(kIconSide, kIconSide);
+    row->addWidget(m_icon);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = Labels::make(QString(), Theme::TextStyle::Callout, Theme::label());
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::Medium);
+    m_title->setFont(titleFont);
+    m_title->setObjectName(QStringLiteral("googleStateTitle"));
+    m_status = Labels::secondary(QString(), Theme::TextStyle::Caption);
+    m_status->setObjectName(QStringLiteral("contactsStatus"));
+    m_status->setWordWrap(true);
+    texts->addWidget(m_title);
+    texts->addWidget(m_status);
+    row->addLayout(texts, 1);
+
+    m_busy = new BusyIndicator;
+    m_busy->setObjectName(QStringLiteral("contactsBusy"));
+    m_busy->setAccessibleName(QStringLiteral("Working"));
+    row->addWidget(m_busy);
+
+    m_import = button(QStringLiteral("Import from a contacts file"), QStringLiteral("square.and.arrow.down"),
+                      QStringLiteral("importContactsButton"));
+    m_import->setToolTip(
+        QStringLiteral("Pull contacts from a contacts file (which mirrors your Google Contacts if synced)"));
+    m_sync =
+        button(QStringLiteral("Sync Google"), QStringLiteral("arrow.clockwise"), QStringLiteral("syncGoogleButton"));
+    m_connect = button(QStringLiteral("Connect Google"), QStringLiteral("person.crop.circle.badge.checkmark"),
+                       QStringLiteral("connectGoogleButton"));
+    row->addWidget(m_import);
+    row->addWidget(m_sync);
+    row->addWidget(m_connect);
+
+    connect(m_import, &QPushButton::clicked, this, &GoogleStateBar::importFile);
+    connect(m_sync, &QPushButton::clicked, this, [this] { m_store.google().syncGoogleContacts(); });
+    connect(m_connect, &QPushButton::clicked, this, [this] { m_store.google().connectGoogle(); });
+    connect(&m_store, &AppStore::googleBusyChanged, this, &GoogleStateBar::refresh);
+    connect(&m_store, &AppStore::googleStatusChanged, this, &GoogleStateBar::refresh);
+    refresh();
+}
+
+void GoogleStateBar::refresh()
+{
+    const bool connected = m_store.google().isConnected();
+    const bool busy = m_store.googleBusy();
+    const QColor tint = connected ? Theme::green() : Theme::secondaryLabel();
+    m_icon->setPixmap(icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), tint)
+                          .pixmap(kIconSide, kIconSide, QIcon::Normal));
+    m_title->setText(connected ? QStringLiteral("Google Contacts connected")
+                               : QStringLiteral("Google Contacts not connected"));
+    QString status;
+    if (m_store.googleStatus())
+        status = *m_store.googleStatus();
+    else if (!connected)
+        status = QStringLiteral("Connect in Settings to sync names automatically.");
+    m_status->setText(status);
+    m_status->setVisible(!status.isEmpty());
+    m_busy->setRunning(busy);
+    m_busy->setVisible(busy);
+    m_import->setEnabled(!busy);
+    m_sync->setVisible(connected);
+    m_sync->setEnabled(!busy);
+    m_connect->setVisible(!connected);
+    m_connect->setEnabled(!busy);
+}
+
+void GoogleStateBar::importFile()
+{
+    const std::optional<QString> path = FilePanels::open({QStringLiteral("vcf"), QStringLiteral("vcard")});
+    if (path)
+        m_store.google().importContactsFile(*path);
+}
+
+} // namespace kv

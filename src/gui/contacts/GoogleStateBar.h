@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+class AppStore;
+class BusyIndicator;
+
+// The contacts page's header row: whether Google is connected, the last contacts status, the busy
+// indicator and the Import / Sync / Connect buttons. Reads the store; starts its operations.
+class GoogleStateBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GoogleStateBar(AppStore& store, QWidget* parent = nullptr);
+
+    void refresh();
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* statusLabel() const { return m_status; }
+    QPushButton* importButton() const { return m_import; }
+    QPushButton* syncButton() const { return m_sync; }
+    QPushButton* connectButton() const { return m_connect; }
+    BusyIndicator* busyIndicator() const { return m_busy; }
+
+private:
+    void importFile();
+
+    AppStore& m_store;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_status;
+    BusyIndicator* m_busy;
+    QPushButton* m_import;
+    QPushButton* m_sync;
+    QPushButton* m_connect;
+};
+
+} // namespace kv

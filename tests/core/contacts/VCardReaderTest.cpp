@@ -1,0 +1,193 @@
+#include "core/contacts/VCardReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::contacts;
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/contacts/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+struct Expected
+{
+    QString name;
+    QString email;
+    QString phone;
+    QString key;
+};
+
+struct FileCase
+{
+    const char* file;
+    int cards;
+    int skipped;
+    QList<Expected> contacts;
+};
+
+} // namespace
+
+class ExportedFiles : public ::testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(ExportedFiles, ReadEveryUsableCardWithItsFirstEmailAndPhone)
+{
+    const FileCase& c = GetParam();
+    const vcard::ReadResult read = vcard::parse(fixture(c.file));
+    EXPECT_EQ(read.cards, c.cards);
+    EXPECT_EQ(read.skipped, c.skipped);
+    ASSERT_EQ(read.contacts.size(), c.contacts.size());
+    for (qsizetype i = 0; i < c.contacts.size(); ++i) {
+        const Contact& got = read.contacts.at(i);
+        const Expected& want = c.contacts.at(i);
+        EXPECT_EQ(got.name, want.name) << i;
+        EXPECT_EQ(got.email, want.email) << i;
+        EXPECT_EQ(got.phone, want.phone) << i;
+        EXPECT_EQ(got.source, "mac");
+        if (!want.key.isEmpty()) {
+            EXPECT_EQ(got.googleResourceName, want.key) << i;
+        }
+        EXPECT_TRUE(got.googleResourceName.startsWith("mac:")) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressBooks, ExportedFiles,
+    ::testing::Values(FileCase{"apple-3.0.vcf",
+                               3,
+                               0,
+                               {{"Ann Lee", "ann.lee@example.com", "+1 (555) 010-2000",
+                                 "mac:5A3F2C1E-0B4D-4E8A-9C1B-111111111111:ABPerson"},
+                                {"Bo", "", "", "mac:5A3F2C1E-0B4D-4E8A-9C1B-222222222222:ABPerson"},
+                                {QString::fromUtf8("Françoise Marie Zoë"), "francoise.zoe@example.fr", "", ""}}},
+                      FileCase{"google-3.0.vcf",
+                               3,
+                               1,
+                               {{QString::fromUtf8("Carlos Díaz"), "carlos@example.es", "+34 600 111 222", ""},
+                                {"Northwind Traders", "", "+1 206 555 0100", ""}}},
+                      FileCase{"outlook-2.1.vcf",
+                               3,
+                               0,
+                               {{QString::fromUtf8("Jürgen Müller"), "juergen@example.de", "+49 151 0000000", ""},
+                                {QString::fromUtf8("André Renée"), "andre@example.fr", "", ""},
+                                {"Pat Smith", "pat@example.com", "", ""}}},
+                      FileCase{"rfc-4.0.vcf",
+                               4,
+                               1,
+                               {{"Kim Park", "kim@example.com", "+1-555-555-5555;ext=5555",
+                                 "mac:urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1"},
+                                {"Kim Park (copy)", "", "", "mac:urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1#2"},
+                                {"Lou, the builder", "", "", ""}}}));
+
+struct NameCase
+{
+    const char* lines;
+    const char* name; // empty: the card is skipped
+};
+
+class CardNames : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(CardNames, FollowTheNameOrder)
+{
+    const QByteArray card = QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + GetParam().lines + "END:VCARD\r\n";
+    const vcard::ReadResult read = vcard::parse(card);
+    EXPECT_EQ(read.cards, 1);
+    if (QByteArray(GetParam().name).isEmpty()) {
+        EXPECT_TRUE(read.contacts.isEmpty());
+        EXPECT_EQ(read.skipped, 1);
+    } else {
+        ASSERT_EQ(read.contacts.size(), 1);
+        EXPECT_EQ(read.contacts.first().name, QString::fromUtf8(GetParam().name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CardNames,
+    ::testing::Values(NameCase{"N:Lee;Ann;;;\r\nFN:Someone Else\r\n", "Ann Lee"},
+                      NameCase{"N:;;Middle;;\r\n", "Middle"},
+                      NameCase{"N:;;;;\r\nFN:\r\nNICKNAME:Bo,Bobby\r\nORG:Acme\r\n", "Bo"},
+                      NameCase{"N:;;;;\r\nORG:Acme\\; Sons;Sales\r\n", "Acme; Sons"},
+                      NameCase{"N:;  ;;;\r\nNICKNAME:Bo\r\nORG:Acme\r\n", ""},
+                      NameCase{"FN:\t Tabbed \t\r\n", "Tabbed"},
+                      NameCase{"N:Doe;Jane;;;\r\nN:Other;Name;;;\r\n", "Jane Doe"},
+                      NameCase{"EMAIL:only@example.com\r\n", ""}, NameCase{"item2.FN:Grouped Name\r\n", "Grouped Name"},
+                      NameCase{"FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Jos=E9\r\n", "José"},
+                      NameCase{"FN:Split\r\n  Across\r\n\tLines\r\n", "Split AcrossLines"}));
+
+TEST(VCardReader, KeysStayTheSameFromOneReadToTheNext)
+{
+    const QByteArray bytes = "BEGIN:VCARD\nFN:No Uid\nEMAIL:a@b.c\nEND:VCARD\nBEGIN:VCARD\nFN:No Uid\nEND:VCARD\n";
+    const vcard::ReadResult first = vcard::parse(bytes);
+    const vcard::ReadResult second = vcard::parse(bytes);
+    ASSERT_EQ(first.contacts.size(), 2);
+    EXPECT_EQ(first.contacts.at(0).googleResourceName, second.contacts.at(0).googleResourceName);
+    EXPECT_NE(first.contacts.at(0).googleResourceName, first.contacts.at(1).googleResourceName);
+}
+
+TEST(VCardReader, ABadCardCostsOnlyItself)
+{
+    const QByteArray bytes = "garbage before\r\nBEGIN:VCARD\r\nFN:First\r\nno colon here\r\n:empty name\r\n"
+                             "END:VCARD\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nFN:Unterminated\r\nEMAIL:u@example.com";
+    const vcard::ReadResult read = vcard::parse(bytes);
+    EXPECT_EQ(read.cards, 3);
+    EXPECT_EQ(read.skipped, 1);
+    ASSERT_EQ(read.contacts.size(), 2);
+    EXPECT_EQ(read.contacts.at(0).name, "First");
+    EXPECT_EQ(read.contacts.at(1).name, "Unterminated");
+    EXPECT_EQ(read.contacts.at(1).email, "u@example.com");
+}
+
+TEST(VCardReader, ReadsUtf16FilesWithAByteOrderMark)
+{
+    const QString text = QString::fromUtf8("BEGIN:VCARD\r\nFN:Åsa\r\nEND:VCARD\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const vcard::ReadResult read = vcard::parse(bytes);
+    ASSERT_EQ(read.contacts.size(), 1);
+    EXPECT_EQ(read.contacts.first().name, QString::fromUtf8("Åsa"));
+}
+
+TEST(VCardFile, IsRefusedAboveTheSizeCapAndWithoutAnyCard)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.vcf");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(vcard::maxFileBytes + 1)); // sparse: costs no disk
+    }
+    const Result<vcard::ReadResult> tooBig = vcard::readFile(big);
+    ASSERT_FALSE(tooBig);
+    EXPECT_EQ(tooBig.error().code, 2);
+    EXPECT_EQ(tooBig.error().message, "The contacts file is larger than 64 MB.");
+
+    const QString csv = dir.filePath("contacts.csv");
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name,Email\nAnn,ann@example.com\n");
+    }
+    const Result<vcard::ReadResult> notCards = vcard::readFile(csv);
+    ASSERT_FALSE(notCards);
+    EXPECT_EQ(notCards.error().code, 3);
+
+    const Result<vcard::ReadResult> missing = vcard::readFile(dir.filePath("missing.vcf"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, 1);
+
+    const Result<vcard::ReadResult> good = vcard::readFile(QStringLiteral(KV_FIXTURES_DIR "/contacts/apple-3.0.vcf"));
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good.value().contacts.size(), 3);
+}

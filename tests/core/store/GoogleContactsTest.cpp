@@ -1,0 +1,406 @@
+#include "StoreTestSupport.h"
+
+#include "FakeHttpServer.h"
+#include "core/contacts/GoogleSignIn.h"
+#include "core/store/GoogleContactsService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimeZone>
+#include <QUrlQuery>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+QByteArray peoplePage(const QList<std::pair<QString, QString>>& people, const QString& next = QString())
+{
+    QJsonArray list;
+    for (const auto& [name, resource] : people) {
+        list.append(
+            QJsonObject{{"resourceName", resource},
+                        {"names", QJsonArray{QJsonObject{{"displayName", name}}}},
+                        {"emailAddresses", QJsonArray{QJsonObject{{"value", name.toLower() + "@new.example"}}}}});
+    }
+    QJsonObject page{{"connections", list}};
+    if (!next.isEmpty())
+        page.insert("nextPageToken", next);
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+Contact contact(const QString& name, const QString& source, const QString& resource = QString())
+{
+    Contact c;
+    c.name = name;
+    c.source = source;
+    c.googleResourceName = resource;
+    return c;
+}
+
+QStringList names(const QList<Contact>& contacts)
+{
+    QStringList out;
+    for (const Contact& c : contacts)
+        out << c.name;
+    return out;
+}
+
+// The browser: follows the authorization address to the loopback redirect with the given query,
+// adding the sign-in's own state unless the query brings one.
+void answerInBrowser(const QUrl& authorization, const QString& query)
+{
+    const QUrlQuery items(authorization);
+    const QUrl redirect(items.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    QString full = query;
+    if (!query.contains("state="))
+        full += "&state=" + QUrl::toPercentEncoding(items.queryItemValue("state", QUrl::FullyDecoded));
+    auto* socket = new QTcpSocket;
+    socket->connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+    QObject::connect(socket, &QTcpSocket::connected, socket,
+                     [socket, full] { socket->write("GET /?" + full.toUtf8() + " HTTP/1.1\r\n\r\n"); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+class GoogleContacts : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
+        qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+        qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
+        store = makeStore(60000);
+        contacts::GoogleSignInOptions options;
+        options.openBrowser = [this](const QUrl& url) {
+            opened = url;
+            if (!browserAnswer.isNull())
+                answerInBrowser(url, browserAnswer);
+        };
+        options.timeoutMs = signInTimeoutMs;
+        store->google().setSignInOptions(options);
+        QObject::connect(store.get(), &AppStore::googleStatusChanged, store.get(),
+                         [this] { statuses << store->googleStatus().value_or(QString()); });
+    }
+    void TearDown() override
+    {
+        store.reset();
+        qunsetenv("QUORB_URL_GOOGLE_TOKEN");
+        qunsetenv("QUORB_URL_PEOPLE");
+        qunsetenv("QUORB_URL_GOOGLE_AUTH");
+        StoreFixture::TearDown();
+    }
+
+    void setSettings(const std::function<void(AppSettings&)>& change)
+    {
+        store->edit([&](AppData& d) { change(d.settings); });
+    }
+    void connected(const QString& access = "stale", const std::optional<QDateTime>& expiry = std::nullopt)
+    {
+        setSettings([&](AppSettings& s) {
+            s.googleClientID = "cid";
+            s.googleClientSecret = "csecret";
+            s.googleRefreshToken = "refresh-1";
+            s.googleAccessToken = access;
+            s.googleTokenExpiry = expiry;
+        });
+    }
+    void sync()
+    {
+        bool done = false;
+        store->google().syncGoogleContacts([&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_FALSE(store->googleBusy());
+    }
+
+    FakeHttpServer tokens;
+    FakeHttpServer people;
+    std::unique_ptr<AppStore> store;
+    std::optional<QUrl> opened;
+    QString browserAnswer; // null: the browser never comes back
+    int signInTimeoutMs = 60000;
+    QStringList statuses;
+};
+
+} // namespace
+
+TEST_F(GoogleContacts, AnEmptyClientIdFailsAtOnceAndChangesNoSetting)
+{
+    const AppSettings before = store->data().settings;
+    store->google().connectGoogle();
+    EXPECT_TRUE(store->googleBusy());
+    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }));
+    EXPECT_EQ(statuses, (QStringList{"Opening Google sign-in…",
+                                     "Sign-in failed: Add your Google OAuth Client ID in Settings first."}));
+    EXPECT_EQ(store->data().settings, before);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(GoogleContacts, SignInStoresTheTokensInTheSecretStoreAndSyncs)
+{
+    ScopedClock clock(now);
+    setSettings([](AppSettings& s) { s.googleClientID = "cid"; });
+    browserAnswer = "code=c0de";
+    tokens.reply(200, R"({"access_token":"acc","expires_in":3600,"refresh_token":"ref"})");
+    people.reply(200, peoplePage({{"Zoe", "people/z"}}, "p2"));
+    people.reply(200, peoplePage({{"Al", "people/a"}}));
+    store->google().connectGoogle();
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() >= 4 && !store->googleBusy(); }));
+    EXPECT_EQ(statuses, (QStringList{"Opening Google sign-in…", "Connected. Syncing contacts…", "Syncing contacts…",
+                                     "Synced 2 Google contacts."}));
+    const AppSettings& s = store->data().settings;
+    EXPECT_EQ(s.googleAccessToken, "acc");
+    EXPECT_EQ(s.googleRefreshToken, "ref");
+    EXPECT_EQ(s.googleTokenExpiry, now.addSecs(3540));
+    EXPECT_TRUE(store->google().isConnected());
+    EXPECT_EQ(names(store->data().contacts), (QStringList{"Al", "Zoe"}));
+    EXPECT_EQ(people.requests().first().header("authorization"), "Bearer acc");
+
+    store->saveNow();
+    ASSERT_TRUE(settle(*store));
+    const QByteArray file = readFile(localFile());
+    EXPECT_FALSE(file.contains("ref")) << file.constData();
+    EXPECT_FALSE(file.contains("\"acc\""));
+    EXPECT_EQ(secrets->values.value("googleRefreshToken"), "ref");
+    EXPECT_EQ(secrets->values.value("googleAccessToken"), "acc");
+}
+
+TEST_F(GoogleContacts, ASignInReplyWithoutRefreshTokenKeepsTheStoredOne)
+{
+    connected();
+    browserAnswer = "code=c0de";
+    tokens.reply(200, R"({"access_token":"acc"})");
+    people.reply(200, "{}");
+    store->google().connectGoogle();
+    ASSERT_TRUE(waitUntil([&] { return statuses.contains("Synced 0 Google contacts."); }));
+    EXPECT_EQ(store->data().settings.googleRefreshToken, "refresh-1");
+    EXPECT_EQ(store->data().settings.googleAccessToken, "acc");
+}
+
+TEST_F(GoogleContacts, ASignInWithoutAnswerGivesUpAndClosesItsListener)
+{
+    store.reset();
+    signInTimeoutMs = 150;
+    SetUp();
+    setSettings([](AppSettings& s) { s.googleClientID = "cid"; });
+    store->google().connectGoogle();
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+    const int port = QUrl(QUrlQuery(*opened).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
+    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }));
+    EXPECT_EQ(store->googleStatus(), "Sign-in failed: No answer from the browser within 5 minutes.");
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(late.waitForConnected(300));
+    EXPECT_TRUE(store->data().settings.googleRefreshToken.isEmpty());
+}
+
+TEST_F(GoogleContacts, ADeniedSignInChangesNoSetting)
+{
+    connected();
+    const AppSettings before = store->data().settings;
+    browserAnswer = "error=access_denied";
+    store->google().connectGoogle();
+    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }));
+    EXPECT_EQ(store->googleStatus(), "Sign-in failed: Authorization was cancelled or denied.");
+    EXPECT_EQ(store->data().settings, before);
+    EXPECT_TRUE(tokens.requests().isEmpty());
+}
+
+struct TokenCase
+{
+    const char* what;
+    const char* access;
+    std::optional<int> expiresInSeconds;
+    bool refreshes;
+};
+
+class ValidAccessToken : public GoogleContacts, public ::testing::WithParamInterface<TokenCase>
+{
+};
+
+TEST_P(ValidAccessToken, RefreshesOnlyWhenTheStoredTokenIsNotUsable)
+{
+    ScopedClock clock(now);
+    const TokenCase& c = GetParam();
+    connected(c.access, c.expiresInSeconds ? std::optional(now.addSecs(*c.expiresInSeconds)) : std::nullopt);
+    tokens.reply(200, R"({"access_token":"fresh","expires_in":3600})");
+    std::optional<Result<QString>> got;
+    QObject context;
+    store->google().validAccessToken(&context, [&](Result<QString> t) { got = t; });
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); })) << c.what;
+    ASSERT_TRUE(got->ok()) << c.what;
+    EXPECT_EQ(got->value(), c.refreshes ? "fresh" : c.access) << c.what;
+    EXPECT_EQ(tokens.requests().size(), c.refreshes ? 1 : 0) << c.what;
+    if (c.refreshes) {
+        EXPECT_EQ(store->data().settings.googleAccessToken, "fresh");
+        EXPECT_EQ(store->data().settings.googleRefreshToken, "refresh-1"); // the one sent stays
+        EXPECT_EQ(store->data().settings.googleTokenExpiry, now.addSecs(3540));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expiries, ValidAccessToken,
+                         ::testing::Values(TokenCase{"valid one more second", "live", 1, false},
+                                           TokenCase{"expired now", "live", 0, true},
+                                           TokenCase{"expired", "live", -10, true},
+                                           TokenCase{"no expiry", "live", std::nullopt, true},
+                                           TokenCase{"empty access token", "", 3600, true}));
+
+TEST_F(GoogleContacts, SyncFailuresEndInTheStatusAndChangeNothing)
+{
+    struct Case
+    {
+        const char* refresh;
+        int status;
+        const char* body;
+        const char* text;
+    };
+    const QList<Case> cases{
+        {"", 0, "", "Sync failed: Not connected to Google."},
+        {"refresh-1", 400, R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})",
+         "Sync failed: Token has been expired or revoked."},
+        {"refresh-1", 500, "<html>down</html>", "Sync failed: Bad token response."},
+    };
+    store->edit([](AppData& d) { d.contacts = {contact("Al", "google", "people/a")}; });
+    for (const Case& c : cases) {
+        setSettings([&](AppSettings& s) {
+            s.googleRefreshToken = c.refresh;
+            s.googleAccessToken = "stale";
+            s.googleTokenExpiry.reset();
+        });
+        const AppData before = store->data();
+        if (c.status != 0)
+            tokens.reply(c.status, c.body);
+        sync();
+        EXPECT_EQ(store->googleStatus(), c.text);
+        EXPECT_EQ(store->data().settings, before.settings);
+        EXPECT_EQ(store->data().contacts, before.contacts);
+    }
+}
+
+TEST_F(GoogleContacts, APeopleErrorEndsTheSyncWithItsText)
+{
+    connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
+    people.reply(401, R"({"error":{"message":"Request had invalid authentication credentials."}})");
+    sync();
+    EXPECT_EQ(store->googleStatus(), "Sync failed: Request had invalid authentication credentials.");
+}
+
+TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
+{
+    connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
+    const Contact al = contact("Al", "google", "r1");
+    const Contact bea = contact("Bea", "manual");
+    const Contact cy = contact("Cy", "mac", "mac:1");
+    store->edit([&](AppData& d) { d.contacts = {al, bea, cy, contact("Gone", "google", "r0")}; });
+    people.reply(200, peoplePage({{"Al", "r1"}, {"Dee", "r2"}}));
+    sync();
+    EXPECT_EQ(store->googleStatus(), "Synced 2 Google contacts.");
+    const QList<Contact> result = store->data().contacts;
+    EXPECT_EQ(names(result), (QStringList{"Al", "Bea", "Cy", "Dee"}));
+    EXPECT_EQ(result.at(0).id, al.id);
+    EXPECT_EQ(result.at(0).email, "al@new.example");
+    EXPECT_EQ(result.at(1), bea);
+    EXPECT_EQ(result.at(2), cy);
+
+    people.reply(200, peoplePage({{"Dee", "r2"}}));
+    sync();
+    EXPECT_EQ(store->googleStatus(), "Synced 1 Google contacts.");
+    EXPECT_EQ(names(store->data().contacts), (QStringList{"Bea", "Cy", "Dee"}));
+    EXPECT_EQ(store->data().contacts.at(2).id, result.at(3).id);
+}
+
+TEST_F(GoogleContacts, DisconnectRemovesOnlyGoogleContactsAndKeepsTheClient)
+{
+    connected("live", now);
+    store->edit([](AppData& d) { d.contacts = {contact("Al", "google", "r1"), contact("Bea", "manual")}; });
+    store->google().disconnectGoogle();
+    const AppSettings& s = store->data().settings;
+    EXPECT_TRUE(s.googleAccessToken.isEmpty());
+    EXPECT_TRUE(s.googleRefreshToken.isEmpty());
+    EXPECT_FALSE(s.googleTokenExpiry);
+    EXPECT_EQ(s.googleClientID, "cid");
+    EXPECT_EQ(s.googleClientSecret, "csecret");
+    EXPECT_EQ(names(store->data().contacts), QStringList{"Bea"});
+    EXPECT_EQ(store->googleStatus(), "Disconnected.");
+    store->setGoogleStatus(std::nullopt);
+    store->google().disconnectGoogle();
+    EXPECT_EQ(store->googleStatus(), "Disconnected.");
+}
+
+TEST_F(GoogleContacts, ASyncThatFinishesAfterDisconnectChangesNothing)
+{
+    connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
+    store->edit([](AppData& d) { d.contacts = {contact("Bea", "manual")}; });
+    people.reply(200, peoplePage({{"Al", "r1"}}));
+    bool done = false;
+    store->google().syncGoogleContacts([&] { done = true; });
+    store->google().disconnectGoogle(); // before the fetch answers
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(names(store->data().contacts), QStringList{"Bea"});
+    EXPECT_EQ(store->googleStatus(), "Disconnected.");
+    EXPECT_FALSE(store->googleBusy());
+    EXPECT_TRUE(store->data().settings.googleAccessToken.isEmpty());
+}
+
+TEST_F(GoogleContacts, DisconnectEndsAWaitingSignIn)
+{
+    setSettings([](AppSettings& s) { s.googleClientID = "cid"; });
+    store->google().connectGoogle();
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+    const int port = QUrl(QUrlQuery(*opened).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
+    store->google().disconnectGoogle();
+    EXPECT_FALSE(store->googleBusy());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(late.waitForConnected(300));
+}
+
+TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
+{
+    const Contact manual = contact("ann lee", "manual");
+    store->edit([&](AppData& d) { d.contacts = {manual, contact("Stale", "mac", "mac:old")}; });
+    const QString path = QStringLiteral(KV_FIXTURES_DIR "/contacts/apple-3.0.vcf");
+    bool done = false;
+    store->google().importContactsFile(path, [&] { done = true; });
+    EXPECT_TRUE(store->googleBusy());
+    EXPECT_EQ(store->googleStatus(), "Reading a contacts file…");
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(store->googleBusy());
+    EXPECT_EQ(store->googleStatus(), "Imported 3 contacts from a contacts file.");
+    const QList<Contact> first = store->data().contacts;
+    EXPECT_EQ(names(first), (QStringList{"Ann Lee", "ann lee", "Bo", QString::fromUtf8("Françoise Marie Zoë")}));
+
+    done = false;
+    store->google().importContactsFile(path, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(store->data().contacts, first);
+    EXPECT_EQ(store->googleStatus(), "Imported 3 contacts from a contacts file.");
+
+    done = false;
+    store->google().importContactsFile(QStringLiteral(KV_FIXTURES_DIR "/contacts/google-3.0.vcf"),
+                                       [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(store->googleStatus(), "Imported 2 contacts from a contacts file. Left out 1 cards without a name.");
+
+    done = false;
+    const QList<Contact> before = store->data().contacts;
+    store->google().importContactsFile(tmp.filePath("missing.vcf"), [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(store->googleStatus(), "The contacts file could not be opened.");
+    EXPECT_EQ(store->data().contacts, before);
+}
+
+TEST_F(GoogleContacts, UpsertStoresAsGivenAndKeepsTheOrder)
+{
+    Contact bea = contact("Bea", "manual");
+    store->google().upsertContact(bea);
+    store->google().upsertContact(contact("Al", "google", "r1"));
+    bea.name = " Zed";
+    store->google().upsertContact(bea);
+    EXPECT_EQ(names(store->data().contacts), (QStringList{" Zed", "Al"}));
+    EXPECT_EQ(store->data().contacts.first().id, bea.id);
+}

@@ -1,0 +1,238 @@
+// The contacts screen as a person uses it: search by name or e-mail over the count of all contacts,
+// the empty hints, the row texts a screen reader reads, the header by connection and busy state,
+// the editor and the contacts-file import through the file panel.
+#include "EventLoop.h"
+#include "TempStore.h"
+
+#include "core/store/GoogleContactsService.h"
+#include "gui/contacts/ContactEditorSheet.h"
+#include "gui/contacts/ContactsModel.h"
+#include "gui/contacts/ContactsPage.h"
+#include "gui/contacts/GoogleStateBar.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/FilePanels.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+Contact person(const QString& name, const QString& email, const QString& phone, const QString& source)
+{
+    Contact c;
+    c.name = name;
+    c.email = email;
+    c.phone = phone;
+    c.source = source;
+    return c;
+}
+
+class ScriptedFiles : public FileDialogs
+{
+public:
+    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&) override { return path; }
+    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
+    bool confirmReplace(const QString&) override { return false; }
+    std::optional<QString> path;
+};
+
+class ContactsPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store->edit([](AppData& d) {
+            d.contacts = {person("Ann Lee", "ann@work.example", "555 0100", "google"),
+                          person("Bob", "", "555 0200", "mac"), person("Cy", "", "", "manual"),
+                          person("Dee", "dee@home.example", "", "other")};
+        });
+        page = std::make_unique<ContactsPage>(*store);
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (int r = 0; r < page->model()->rowCount(); ++r)
+            names << page->model()->index(r).data().toString();
+        return names;
+    }
+
+    test::TempStore store;
+    std::unique_ptr<ContactsPage> page;
+};
+
+} // namespace
+
+TEST_F(ContactsPageTest, SearchFiltersByNameOrEmailWhileTheCountShowsAll)
+{
+    struct Case
+    {
+        const char* search;
+        QStringList names;
+    };
+    const QList<Case> cases{{"", {"Ann Lee", "Bob", "Cy", "Dee"}},
+                            {"ANN", {"Ann Lee"}},
+                            {"home.ex", {"Dee"}},
+                            {" ", {"Ann Lee"}},
+                            {"555", {}},
+                            {"example", {"Ann Lee", "Dee"}}};
+    for (const Case& c : cases) {
+        page->searchField()->setText(QString::fromUtf8(c.search));
+        EXPECT_EQ(shownNames(), c.names) << c.search;
+        EXPECT_EQ(page->countLabel()->text(), "4 contacts") << c.search;
+        EXPECT_EQ(page->showsList(), !c.names.isEmpty()) << c.search;
+        if (c.names.isEmpty()) {
+            EXPECT_EQ(page->emptyHint()->text(), "No contacts match your search.");
+        }
+    }
+}
+
+TEST_F(ContactsPageTest, WithNoContactsTheHintSaysSoWhateverTheSearch)
+{
+    store->edit([](AppData& d) { d.contacts.clear(); });
+    for (const char* search : {"", "x"}) {
+        page->searchField()->setText(search);
+        EXPECT_FALSE(page->showsList());
+        EXPECT_EQ(page->emptyHint()->text(),
+                  "No contacts yet.\nConnect Google Contacts in Settings, or add people manually.");
+        EXPECT_EQ(page->countLabel()->text(), "0 contacts");
+    }
+    store->google().upsertContact(person("Solo", "", "", "manual"));
+    EXPECT_EQ(page->countLabel()->text(), "1 contacts");
+}
+
+TEST_F(ContactsPageTest, RowsTellTheirTextsBadgeAndIconRule)
+{
+    struct Row
+    {
+        QString accessible;
+        QString badge;
+        bool imported;
+    };
+    const QList<Row> rows{{QString::fromUtf8("Ann Lee, ann@work.example · 555 0100, Google"), "Google", true},
+                          {"Bob, 555 0200, File", "File", true},
+                          {"Cy", "", false},
+                          {"Dee, dee@home.example", "", true}};
+    ASSERT_EQ(page->model()->rowCount(), rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const QModelIndex index = page->model()->index(r);
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), rows[r].accessible);
+        EXPECT_EQ(index.data(ContactsModel::BadgeRole).toString(), rows[r].badge);
+        EXPECT_EQ(index.data(ContactsModel::ImportedRole).toBool(), rows[r].imported);
+    }
+}
+
+TEST_F(ContactsPageTest, TheHeaderFollowsTheConnectionTheStatusAndTheBusyFlag)
+{
+    GoogleStateBar* bar = page->stateBar();
+    page->show();
+    EXPECT_EQ(bar->titleLabel()->text(), "Google Contacts not connected");
+    EXPECT_EQ(bar->statusLabel()->text(), "Connect in Settings to sync names automatically.");
+    EXPECT_TRUE(bar->syncButton()->isHidden());
+    EXPECT_FALSE(bar->importButton()->isHidden());
+
+    store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
+    EXPECT_EQ(bar->titleLabel()->text(), "Google Contacts connected");
+    EXPECT_TRUE(bar->statusLabel()->isHidden());
+    EXPECT_FALSE(bar->syncButton()->isHidden());
+    EXPECT_TRUE(bar->connectButton()->isHidden());
+
+    store->setGoogleStatus(QStringLiteral("Synced 3 Google contacts."));
+    EXPECT_EQ(bar->statusLabel()->text(), "Synced 3 Google contacts.");
+    store->setGoogleBusy(true);
+    EXPECT_FALSE(bar->importButton()->isEnabled());
+    EXPECT_FALSE(bar->syncButton()->isEnabled());
+    EXPECT_FALSE(bar->busyIndicator()->isHidden());
+    store->setGoogleBusy(false);
+    EXPECT_TRUE(bar->importButton()->isEnabled());
+    EXPECT_TRUE(bar->busyIndicator()->isHidden());
+}
+
+TEST_F(ContactsPageTest, TheEditorStoresExactlyWhatWasTypedAndRefusesABlankName)
+{
+    ContactEditorSheet sheet(*store, person("", "", "", "manual"), true, nullptr);
+    EXPECT_EQ(sheet.heading(), "Add Contact");
+    EXPECT_EQ(sheet.primaryButton()->text(), "Add");
+    for (const char* blank : {"", "   ", "\t "}) {
+        sheet.nameField()->setText(blank);
+        EXPECT_FALSE(sheet.primaryButton()->isEnabled()) << blank;
+    }
+    sheet.nameField()->setText("  Aaron");
+    sheet.emailField()->setText(" a@b.c ");
+    ASSERT_TRUE(sheet.primaryButton()->isEnabled());
+    sheet.primaryButton()->click();
+    const Contact& first = store->data().contacts.first();
+    EXPECT_EQ(first.name, "  Aaron");
+    EXPECT_EQ(first.email, " a@b.c ");
+    EXPECT_EQ(first.source, "manual");
+    EXPECT_EQ(page->countLabel()->text(), "5 contacts");
+
+    const Contact google = store->data().contacts.at(1);
+    ContactEditorSheet edit(*store, google, false, nullptr);
+    EXPECT_EQ(edit.heading(), "Edit Contact");
+    EXPECT_EQ(edit.primaryButton()->text(), "Save");
+    edit.nameField()->setText("Zed");
+    edit.primaryButton()->click();
+    const Contact& moved = store->data().contacts.last();
+    EXPECT_EQ(moved.id, google.id);
+    EXPECT_EQ(moved.name, "Zed");
+    EXPECT_EQ(moved.source, "google");
+    EXPECT_EQ(store->data().contacts.size(), 5);
+}
+
+TEST_F(ContactsPageTest, DeleteTakesEffectAtOnce)
+{
+    page->deleteRow(1);
+    EXPECT_EQ(shownNames(), (QStringList{"Ann Lee", "Cy", "Dee"}));
+    EXPECT_EQ(page->countLabel()->text(), "3 contacts");
+}
+
+TEST_F(ContactsPageTest, ImportTakesTheFilePickedInThePanel)
+{
+    ScriptedFiles files;
+    files.path = QStringLiteral(KV_FIXTURES_DIR "/contacts/outlook-2.1.vcf");
+    FilePanels::setDialogsForTesting(&files);
+    page->stateBar()->importButton()->click();
+    FilePanels::setDialogsForTesting(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !store->googleBusy(); }));
+    EXPECT_EQ(page->stateBar()->statusLabel()->text(), "Imported 3 contacts from a contacts file.");
+    EXPECT_EQ(page->countLabel()->text(), "6 contacts"); // Bob, the earlier file contact, is replaced
+    page->searchField()->setText(QString::fromUtf8("jür"));
+    EXPECT_EQ(shownNames(), QStringList{QString::fromUtf8("Jürgen Müller")});
+}
+
+TEST_F(ContactsPageTest, EveryInteractiveWidgetHasAnObjectName)
+{
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus && (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w))) {
+            EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className();
+        }
+    }
+}
+
+// For looking at the screen: with KV_SCREENSHOT_DIR set, the page is drawn at the two window sizes
+// the design is checked at.
+TEST_F(ContactsPageTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KV_SCREENSHOT_DIR is not set";
+    store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
+    store->setGoogleStatus(QStringLiteral("Synced 2 Google contacts."));
+    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
+        page->resize(size);
+        page->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(
+            page->grab().save(QStringLiteral("%1/contacts-%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+    }
+}
