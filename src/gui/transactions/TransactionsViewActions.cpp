@@ -5,6 +5,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
+#include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
@@ -195,8 +196,8 @@ void TransactionsView::importXLSX()
 
 void TransactionsView::ingest(const QList<Transaction>& transactions, const QString& source)
 {
-    const ledgerio::IngestOutcome outcome = ledgerio::ingest(m_store, transactions);
-    setImportSummary(ledgerio::summary(outcome, source, m_store.secrets().anyAIKey()));
+    const importpipeline::IngestOutcome outcome = importpipeline::ingest(m_store, transactions);
+    setImportSummary(importpipeline::ingestSummary(outcome, source, m_store.secrets().anyAIKey()));
 }
 
 void TransactionsView::aiCategorize()
