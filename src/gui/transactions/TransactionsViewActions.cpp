@@ -25,6 +25,29 @@
 
 namespace kv {
 
+namespace {
+
+TransactionsView::SheetOpener& statementImportOpener()
+{
+    static TransactionsView::SheetOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void TransactionsView::setStatementImportOpener(SheetOpener opener)
+{
+    statementImportOpener() = std::move(opener);
+}
+
+QDialog* TransactionsView::openStatementImport()
+{
+    const SheetOpener& opener = statementImportOpener();
+    if (!opener)
+        return nullptr;
+    return m_statementImport.show([&] { return opener(m_store, this); });
+}
+
 QWidget* TransactionsView::buildImportExportButton()
 {
     m_importExport = new QToolButton(this);
@@ -46,6 +69,11 @@ QWidget* TransactionsView::buildImportExportButton()
     menu->addSeparator();
     item("importCsvAction", QStringLiteral("Import CSV\u2026"), &TransactionsView::importCSV);
     item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &TransactionsView::importXLSX);
+    menu->addSeparator();
+    QAction* statement = menu->addAction(QStringLiteral("Import bank statement (AI)\u2026"));
+    statement->setObjectName(QStringLiteral("importStatementAction"));
+    statement->setEnabled(static_cast<bool>(statementImportOpener()));
+    connect(statement, &QAction::triggered, this, &TransactionsView::openStatementImport);
     m_importExport->setMenu(menu);
     return m_importExport;
 }
