@@ -77,7 +77,7 @@ def test_importing_a_statement_file_into_a_wallet(session):
                           "importing.", within=sheet)
         app.find("combo box", "Checking", within=sheet)
         app.press(app.find("push button", "Import 2", within=sheet))
-        alert = app.find("dialog", "Imported")
+        alert = app.find("alert", "Imported")
         app.find("label", "Imported 2 transactions into Checking.", within=alert)
         app.press(app.find("push button", "Done", within=alert))
         app.wait_gone("dialog", "Import bank statement")
