@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kEditorMinHeight = 200;
 
-QWidget* block(const QString& hint, QWidget* control, QWidget* parent)
+// The hint above its control; only the paste editor grows, the others sit under their hint.
+QWidget* block(const QString& hint, QWidget* control, QWidget* parent, bool grows = false)
 {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
@@ -31,7 +32,9 @@ QWidget* block(const QString& hint, QWidget* control, QWidget* parent)
     label->setWordWrap(true);
     layout->addWidget(label);
     control->setParent(page);
-    layout->addWidget(control, 1);
+    layout->addWidget(control, grows ? 1 : 0);
+    if (!grows)
+        layout->addStretch(1);
     return page;
 }
 
@@ -72,7 +75,7 @@ AssistantSourcePicker::AssistantSourcePicker(QWidget* parent)
     m_paste->setFont(mono);
     m_paste->setMinimumHeight(kEditorMinHeight);
     m_blocks->addWidget(
-        block(QStringLiteral("Paste rows of data (copy straight from any spreadsheet)."), m_paste, m_blocks));
+        block(QStringLiteral("Paste rows of data (copy straight from any spreadsheet)."), m_paste, m_blocks, true));
     layout->addWidget(m_blocks, 1);
 
     m_loaded = Labels::caption(QString(), this);
