@@ -4,12 +4,21 @@
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 
+#include "core/store/AppStore.h"
+#include "core/store/ImportPipeline.h"
+#include "gui/imports/StatementResultView.h"
+#include "gui/imports/StatementRowModel.h"
+
+#include "BenchStore.h"
 #include "DocumentGenerator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -77,15 +86,98 @@ void BM_WorkbookExport100k(benchmark::State& state)
 }
 BENCHMARK(BM_WorkbookExport100k)->Unit(benchmark::kMillisecond);
 
+// ---- the statement import at 100k stored transactions
+
+constexpr int kStatementRows = 2000;
+
+struct StoreFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<kv::AppStore> store;
+};
+
+StoreFixture& ledger()
+{
+    static StoreFixture f = [] {
+        StoreFixture s;
+        s.store = std::make_unique<kv::AppStore>(kv::bench::quietStoreOptions(s.dir));
+        s.store->setData(document());
+        return s;
+    }();
+    return f;
+}
+
+// What the AI reader hands over: rows like the stored ones (half of them look like duplicates),
+// each with a fresh id.
+QList<kv::Transaction> statementRead(int salt)
+{
+    QList<kv::Transaction> read;
+    read.reserve(kStatementRows);
+    const QList<kv::Transaction>& stored = document().transactions;
+    for (int i = 0; i < kStatementRows; ++i) {
+        kv::Transaction tx = stored.at((i * 37 + salt) % stored.size());
+        tx.id = QUuid::createUuid();
+        tx.accountID.reset();
+        if (i % 2)
+            tx.payee = QStringLiteral("Statement line %1").arg(i);
+        read.append(tx);
+    }
+    return read;
+}
+
+// The answer arrives: duplicate flags against 100k, wallet match, the rows shown and painted.
+void BM_StatementResultShow2000(benchmark::State& state)
+{
+    kv::AppStore& store = *ledger().store;
+    kv::StatementResultView view(store);
+    view.resize(1000, 520);
+    view.show();
+    QCoreApplication::processEvents();
+    int salt = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<kv::Transaction> read = statementRead(++salt);
+        state.ResumeTiming();
+        view.setResult(QStringLiteral("Bench Bank"), kv::importpipeline::buildRows(store.data(), read, true),
+                       kv::importpipeline::matchWallet(store.data(), QStringLiteral("Checking")));
+        view.table()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        if (view.model()->rowCount() != kStatementRows)
+            state.SkipWithError("rows missing");
+    }
+}
+BENCHMARK(BM_StatementResultShow2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// "Import 2000" into the 100k ledger: rules, the id guard, the ordered insert and the change
+// announced, all on the GUI thread (the save runs later, off it).
+void BM_StatementCommit2000Into100k(benchmark::State& state)
+{
+    kv::AppStore& store = *ledger().store;
+    int salt = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<kv::importpipeline::ImportRow> rows =
+            kv::importpipeline::buildRows(store.data(), statementRead(++salt), false);
+        state.ResumeTiming();
+        const auto outcome = kv::importpipeline::commitStatement(store, rows, std::nullopt);
+        if (outcome.imported != kStatementRows)
+            state.SkipWithError("rows not imported");
+    }
+}
+BENCHMARK(BM_StatementCommit2000Into100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    document(); // build the document outside the timings
+    document(); // build the document and the store outside the timings
+    ledger();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

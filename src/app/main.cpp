@@ -3,11 +3,14 @@
 #include "gui/contacts/ContactsPage.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/debts/DebtsPage.h"
+#include "gui/imports/ImportSheets.h"
 #include "gui/investments/InvestmentsPage.h"
 #include "gui/planning/PlanningPages.h"
+#include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/reports/ReportsPage.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/transactions/TransactionsView.h"
 #include "gui/wallets/WalletsPage.h"
 
 #include <QApplication>
@@ -35,6 +38,9 @@ int main(int argc, char** argv)
     kv::registerReportsPage();
     kv::registerAssistantPage();
     kv::registerContactsPage();
+    kv::TransactionsView::setStatementImportOpener(kv::createStatementImportSheet);
+    kv::WalletsPage::setStatementImportOpener(kv::createStatementImportSheet);
+    kv::BudgetsPage::setImportAssistantOpener(kv::openImportAssistant);
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

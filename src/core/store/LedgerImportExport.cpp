@@ -1,13 +1,10 @@
 #include "core/store/LedgerImportExport.h"
 
-#include "core/finance/CategoryLogic.h"
-#include "core/finance/Search.h"
 #include "core/imports/Csv.h"
 #include "core/imports/CsvTransactions.h"
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 #include "core/store/AppStore.h"
-#include "core/store/CategoryRules.h"
 #include "core/store/FileOps.h"
 
 #include <QFileInfo>
@@ -60,54 +57,6 @@ Result<QList<Transaction>> readWorkbook(const QString& path)
     if (!rows)
         return rows.error();
     return CSV::importTransactions(rows.value());
-}
-
-IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
-{
-    IngestOutcome outcome;
-    const QString base = store.data().settings.baseCurrency;
-    for (Transaction& tx : incoming) {
-        tx.currency = base;
-        if (tx.type != TxType::Expense)
-            continue;
-        if (const std::optional<RuleMatch> match = CategoryLogic::applyRules(store.data(), tx.payee, tx.note)) {
-            tx.category = match->category;
-            if (!match->subcategory.isEmpty())
-                tx.subcategory = match->subcategory;
-            ++outcome.ruleHits;
-        }
-    }
-
-    const QList<bool> flags = Search::duplicateFlags(store.data(), incoming);
-    QList<Transaction> kept;
-    kept.reserve(incoming.size());
-    for (qsizetype i = 0; i < incoming.size(); ++i) {
-        if (!flags.value(i, false))
-            kept.append(incoming.at(i));
-    }
-    outcome.imported = int(kept.size());
-    outcome.skipped = int(incoming.size() - kept.size());
-
-    // One change naming the new ids, one save: the ledger inserts their rows instead of laying out
-    // every row again.
-    if (!kept.isEmpty())
-        store.addTransactions(kept);
-    return outcome;
-}
-
-QString summary(const IngestOutcome& outcome, const QString& source, bool anyAIKey)
-{
-    QString text = QStringLiteral("Imported %1 transactions from %2.").arg(outcome.imported).arg(source);
-    if (outcome.skipped >= 1) {
-        text += QStringLiteral(" Skipped %1 likely duplicate%2.")
-                    .arg(outcome.skipped)
-                    .arg(outcome.skipped == 1 ? QString() : QStringLiteral("s"));
-    }
-    if (outcome.ruleHits >= 1)
-        text += QStringLiteral(" %1 auto-categorized by rules.").arg(outcome.ruleHits);
-    if (anyAIKey)
-        text += QStringLiteral(" Use \u201CAI Categorize\u201D to label the rest.");
-    return text;
 }
 
 QString categorizedText(int count)

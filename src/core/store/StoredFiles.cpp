@@ -84,9 +84,14 @@ std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, c
     if (ext.isEmpty())
         ext = QStringLiteral("dat");
     const QString name = storetext::upperUuid(id) + QLatin1Char('.') + ext;
+    const QString target = QDir(ensuredDir()).filePath(name);
+    // The file already attached, chosen again: copying it onto itself would only rewrite it.
+    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+    if (!canonicalTarget.isEmpty() && QFileInfo(sourcePath).canonicalFilePath() == canonicalTarget)
+        return name;
     // The copy replaces an earlier file of the same name by rename, so the old one stays until the
     // new one is complete.
-    const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
+    const Status copied = fileops::copyAtomically(sourcePath, target);
     if (!copied) {
         m_store.setLastError(QStringLiteral("Could not attach file: ") + copied.error().description());
         return std::nullopt;

@@ -49,12 +49,17 @@ void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
             txs.insert(index, std::move(batch.first()));
         }
     } else if (!batch.isEmpty()) {
-        QList<Transaction> merged;
-        merged.reserve(txs.size() + batch.size());
-        std::merge(std::make_move_iterator(txs.begin()), std::make_move_iterator(txs.end()),
-                   std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
-                   std::back_inserter(merged), newerFirst);
-        txs = std::move(merged);
+        // Merged from the back in place: what sits above the newest arrival never moves, nothing
+        // is copied into a second list, and an arrival goes after stored ones of the same instant.
+        qsizetype from = txs.size() - 1;
+        qsizetype next = batch.size() - 1;
+        txs.resize(txs.size() + batch.size());
+        for (qsizetype to = txs.size() - 1; next >= 0; --to) {
+            if (from >= 0 && newerFirst(batch.at(next), txs.at(from)))
+                txs[to] = std::move(txs[from--]);
+            else
+                txs[to] = std::move(batch[next--]);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/ReceiptSection.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/CurrencyPicker.h"
@@ -246,6 +247,12 @@ QWidget* TransactionEditor::buildForm()
     connect(m_photo, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_tx.image = name; });
     m_form->addRow(m_photo);
 
+    m_receipt = new ReceiptSection(m_store, m_tx.id, m_tx.attachment, form);
+    connect(m_receipt, &ReceiptSection::attachmentChanged, this,
+            [this](const QString& name) { m_tx.attachment = name; });
+    connect(m_receipt, &ReceiptSection::receiptRead, this, &TransactionEditor::fillFromReceipt);
+    m_form->addRow(m_receipt);
+
     scroll->setWidget(form);
     return scroll;
 }
@@ -377,6 +384,22 @@ void TransactionEditor::autoRule()
     // when it is configured for the rule's category.
     if (m_tx.category != before)
         onCategoryChanged();
+}
+
+void TransactionEditor::fillFromReceipt(const AIService::ReceiptRead& read)
+{
+    if (!read.payee.isEmpty())
+        m_tx.payee = read.payee;
+    if (std::isfinite(read.amount) && read.amount > 0)
+        m_tx.amount = std::min(read.amount, kMaxAmount);
+    if (read.date) {
+        m_tx.date = *read.date;
+        m_date->setDate(*read.date);
+    }
+    if (!read.note.isEmpty() && m_tx.note.isEmpty())
+        m_note->setText(read.note);
+    autoRule();
+    refresh();
 }
 
 bool TransactionEditor::matchesContact(const QString& name) const

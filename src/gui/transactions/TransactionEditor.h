@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/AIService.h"
 #include "core/model/Transaction.h"
 #include "gui/widgets/SheetDialog.h"
 
@@ -26,6 +27,7 @@ class ImagePickerRow;
 class LogoAssignSheet;
 class MerchantLogo;
 class MoneyField;
+class ReceiptSection;
 class SegmentedControl;
 
 // The form in which one transaction is entered or changed. It works on its own copy and writes to
@@ -74,6 +76,10 @@ public:
     QString newTag() const;
 
     void autoRule();
+    // A receipt reading fills the form: a payee, an amount above 0 and a date replace theirs; a note
+    // fills only an empty note. Then the category rules run as for a typed payee.
+    void fillFromReceipt(const AIService::ReceiptRead& read);
+    ReceiptSection* receiptSection() const { return m_receipt; }
     // Opens the logo sheet for the trimmed payee; none while the payee is blank.
     LogoAssignSheet* openLogoSheet();
     void saveContactIfNeeded();
@@ -139,6 +145,7 @@ private:
     QLineEdit* m_tagField = nullptr;
     QPushButton* m_addTag = nullptr;
     ImagePickerRow* m_photo = nullptr;
+    ReceiptSection* m_receipt = nullptr;
     QLabel* m_splitCaption = nullptr;
 };
 

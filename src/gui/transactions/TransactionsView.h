@@ -7,11 +7,13 @@
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/widgets/OpenOnce.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QListView;
@@ -85,6 +87,13 @@ public:
     void deleteSelection();
     void clearSelection();
 
+    // The statement import sheet lives in another section's folder; the application hands its
+    // factory in here. Without one "Import bank statement (AI)…" is disabled.
+    using SheetOpener = std::function<QDialog*(AppStore& store, QWidget* parent)>;
+    static void setStatementImportOpener(SheetOpener opener);
+    // Opens the statement import (one at a time); null without an opener.
+    QDialog* openStatementImport();
+
     void exportCSV();
     void exportXLSX();
     void importCSV();
@@ -151,6 +160,7 @@ private:
     LedgerListView* m_list = nullptr;
     OpenOnce<TransactionEditor> m_editor;
     OpenOnce<QuickAddSheet> m_quickAddSheet;
+    OpenOnce<QDialog> m_statementImport;
 };
 
 } // namespace kv

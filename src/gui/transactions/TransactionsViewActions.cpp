@@ -5,6 +5,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
+#include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
@@ -23,6 +24,29 @@
 #include <QToolButton>
 
 namespace kv {
+
+namespace {
+
+TransactionsView::SheetOpener& statementImportOpener()
+{
+    static TransactionsView::SheetOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void TransactionsView::setStatementImportOpener(SheetOpener opener)
+{
+    statementImportOpener() = std::move(opener);
+}
+
+QDialog* TransactionsView::openStatementImport()
+{
+    const SheetOpener& opener = statementImportOpener();
+    if (!opener)
+        return nullptr;
+    return m_statementImport.show([&] { return opener(m_store, this); });
+}
 
 QWidget* TransactionsView::buildImportExportButton()
 {
@@ -45,6 +69,11 @@ QWidget* TransactionsView::buildImportExportButton()
     menu->addSeparator();
     item("importCsvAction", QStringLiteral("Import CSV\u2026"), &TransactionsView::importCSV);
     item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &TransactionsView::importXLSX);
+    menu->addSeparator();
+    QAction* statement = menu->addAction(QStringLiteral("Import bank statement (AI)\u2026"));
+    statement->setObjectName(QStringLiteral("importStatementAction"));
+    statement->setEnabled(static_cast<bool>(statementImportOpener()));
+    connect(statement, &QAction::triggered, this, &TransactionsView::openStatementImport);
     m_importExport->setMenu(menu);
     return m_importExport;
 }
@@ -195,8 +224,8 @@ void TransactionsView::importXLSX()
 
 void TransactionsView::ingest(const QList<Transaction>& transactions, const QString& source)
 {
-    const ledgerio::IngestOutcome outcome = ledgerio::ingest(m_store, transactions);
-    setImportSummary(ledgerio::summary(outcome, source, m_store.secrets().anyAIKey()));
+    const importpipeline::IngestOutcome outcome = importpipeline::ingest(m_store, transactions);
+    setImportSummary(importpipeline::ingestSummary(outcome, source, m_store.secrets().anyAIKey()));
 }
 
 void TransactionsView::aiCategorize()

@@ -78,6 +78,26 @@ TEST_F(Files, AttachmentsAreNamedByTransactionAndExtension)
         << store->lastError()->toStdString();
 }
 
+// Choosing the file that is already attached changes nothing: no rewrite, even when writing fails,
+// and the copy stays whole.
+TEST_F(Files, AttachingTheAttachedFileAgainChangesNothing)
+{
+    const QUuid id = QUuid::createUuid();
+    const std::optional<QString> name = store->files().storeAttachment(source(QStringLiteral("r.png"), "bytes"), id);
+    ASSERT_TRUE(name);
+    const QString path = attachment(*name);
+    const fileops::FileStamp before = fileops::stamp(path);
+    fileops::setWriteFaultForTesting(
+        [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
+    EXPECT_EQ(store->files().storeAttachment(path, id), name);
+    EXPECT_FALSE(store->lastError());
+    EXPECT_EQ(fileops::stamp(path), before);
+    EXPECT_EQ(readFile(path), QByteArray("bytes"));
+    // Another file still goes through the atomic copy, which leaves the old one whole on failure.
+    EXPECT_FALSE(store->files().storeAttachment(source(QStringLiteral("new.png"), "other"), id));
+    EXPECT_EQ(readFile(path), QByteArray("bytes"));
+}
+
 TEST_F(Files, PicturesGetNewNames)
 {
     const QRegularExpression pattern(

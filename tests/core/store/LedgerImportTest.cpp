@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 
 using namespace kv;
@@ -46,7 +47,7 @@ TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
         imported(QStringLiteral("Market hall"), kNoon.addDays(-2), 30),                 // same row again in the file
         imported(QStringLiteral("Market refund"), kNoon.addDays(1), 5, TxType::Income), // rule, but income
     };
-    const ledgerio::IngestOutcome outcome = ledgerio::ingest(*store, incoming);
+    const importpipeline::IngestOutcome outcome = importpipeline::ingest(*store, incoming);
     EXPECT_EQ(outcome.imported, 3);
     EXPECT_EQ(outcome.skipped, 1);
     EXPECT_EQ(outcome.ruleHits, 2);
@@ -64,7 +65,7 @@ TEST(LedgerImportSummary, ClausesFollowTheCounts)
 {
     struct Case
     {
-        ledgerio::IngestOutcome outcome;
+        importpipeline::IngestOutcome outcome;
         bool aiKey;
         QString text;
     };
@@ -80,7 +81,7 @@ TEST(LedgerImportSummary, ClausesFollowTheCounts)
                         "\u201CAI Categorize\u201D to label the rest.")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ledgerio::summary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
+        EXPECT_EQ(importpipeline::ingestSummary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
     EXPECT_EQ(ledgerio::categorizedText(1), QStringLiteral("AI categorized 1 transaction."));
     EXPECT_EQ(ledgerio::categorizedText(0), QStringLiteral("AI categorized 0 transactions."));
 }

@@ -239,7 +239,7 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
     EXPECT_FALSE(bar->isVisibleTo(&view));
 }
 
-TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItems)
+TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItemsAndTheStatementImport)
 {
     TransactionsView view(*store);
     QMenu* menu = view.importExportButton()->menu();
@@ -249,8 +249,12 @@ TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItems)
         texts.append(a->isSeparator() ? QStringLiteral("--") : a->text());
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Export CSV\u2026"), QStringLiteral("Export Excel (.xlsx)\u2026"),
                                   QStringLiteral("--"), QStringLiteral("Import CSV\u2026"),
-                                  QStringLiteral("Import Excel (.xlsx)\u2026")}));
+                                  QStringLiteral("Import Excel (.xlsx)\u2026"), QStringLiteral("--"),
+                                  QStringLiteral("Import bank statement (AI)\u2026")}));
     EXPECT_EQ(view.importExportButton()->text(), QStringLiteral("Import / Export"));
+    // The sheet lives in another folder: without its opener the item offers nothing.
+    EXPECT_FALSE(menu->actions().constLast()->isEnabled());
+    EXPECT_EQ(view.openStatementImport(), nullptr);
 }
 
 TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)

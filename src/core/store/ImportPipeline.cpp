@@ -1,0 +1,221 @@
+#include "core/store/ImportPipeline.h"
+
+#include "core/finance/Balances.h"
+#include "core/finance/CategoryLogic.h"
+#include "core/finance/Search.h"
+#include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace kv::importpipeline {
+
+namespace {
+
+QString plural(int count)
+{
+    return count == 1 ? QString() : QStringLiteral("s");
+}
+
+QSet<QUuid> storedIds(const AppData& data)
+{
+    QSet<QUuid> ids;
+    ids.reserve(data.transactions.size());
+    for (const Transaction& tx : data.transactions)
+        ids.insert(tx.id);
+    return ids;
+}
+
+} // namespace
+
+bool isImportableAmount(double amount)
+{
+    return std::isfinite(amount) && amount > 0;
+}
+
+QList<ImportRow> buildRows(const AppData& data, const QList<Transaction>& transactions, bool skipDuplicates)
+{
+    const QList<bool> flags = Search::duplicateFlags(data, transactions);
+    QList<ImportRow> rows;
+    rows.reserve(transactions.size());
+    for (qsizetype i = 0; i < transactions.size(); ++i) {
+        ImportRow row;
+        row.id = QUuid::createUuid();
+        row.tx = transactions.at(i);
+        row.isDup = flags.value(i, false);
+        row.include = !(skipDuplicates && row.isDup);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<QUuid> matchWallet(const AppData& data, const QString& guess)
+{
+    for (const Account& account : data.accounts) {
+        if (!account.archived && account.name.compare(guess, Qt::CaseInsensitive) == 0)
+            return account.id;
+    }
+    return std::nullopt;
+}
+
+int includedCount(const QList<ImportRow>& rows)
+{
+    return int(std::count_if(rows.begin(), rows.end(),
+                             [](const ImportRow& r) { return r.include && isImportableAmount(r.tx.amount); }));
+}
+
+int dupCount(const QList<ImportRow>& rows)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const ImportRow& r) { return r.isDup; }));
+}
+
+QString countsLine(const QList<ImportRow>& rows)
+{
+    return QStringLiteral("%1 found \u00B7 %2 look like duplicates \u00B7 %3 selected. Edit any row below before "
+                          "importing.")
+        .arg(rows.size())
+        .arg(dupCount(rows))
+        .arg(includedCount(rows));
+}
+
+void flipType(const AppData& data, Transaction& tx)
+{
+    tx.type = tx.type == TxType::Expense ? TxType::Income : TxType::Expense;
+    const QStringList list =
+        tx.type == TxType::Income ? CategoryLogic::incomeCategories(data) : CategoryLogic::expenseCategories(data);
+    if (!list.contains(tx.category))
+        tx.category = list.isEmpty() ? QStringLiteral("Other") : list.first();
+}
+
+bool applyRules(const AppData& data, Transaction& tx)
+{
+    if (tx.type != TxType::Expense)
+        return false;
+    return CategoryLogic::applyRulesToTransaction(data, tx);
+}
+
+StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account)
+{
+    const AppData& data = store.data();
+    const QSet<QUuid> stored = storedIds(data);
+    QSet<QUuid> taken;
+    QList<Transaction> batch;
+    batch.reserve(rows.size());
+    for (const ImportRow& row : rows) {
+        if (!row.include || !isImportableAmount(row.tx.amount))
+            continue;
+        if (stored.contains(row.tx.id) || taken.contains(row.tx.id))
+            continue;
+        Transaction tx = row.tx;
+        tx.accountID = account;
+        applyRules(data, tx);
+        taken.insert(tx.id);
+        batch.append(std::move(tx));
+    }
+
+    StatementOutcome outcome;
+    outcome.imported = int(batch.size());
+    outcome.skipped = int(rows.size()) - outcome.imported;
+    QString wallet = QStringLiteral("no wallet");
+    if (account) {
+        for (const Account& a : data.accounts) {
+            if (a.id == *account) {
+                wallet = a.name;
+                break;
+            }
+        }
+    }
+    outcome.summary = statementSummary(outcome.imported, outcome.skipped, wallet);
+    // One change naming the new ids: the ledger inserts their rows instead of laying out all again.
+    if (!batch.isEmpty())
+        store.addTransactions(batch);
+    return outcome;
+}
+
+QString statementSummary(int imported, int skipped, const QString& walletName)
+{
+    QString text = QStringLiteral("Imported %1 transaction%2 into %3.").arg(imported).arg(plural(imported), walletName);
+    if (skipped >= 1)
+        text += QStringLiteral(" Skipped %1.").arg(skipped);
+    return text;
+}
+
+AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, const QList<Transaction>& transactions)
+{
+    AssistantOutcome outcome;
+    outcome.budgets = int(budgets.size());
+    if (!budgets.isEmpty())
+        store.edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.append(budgets); });
+
+    const QSet<QUuid> stored = storedIds(store.data());
+    QSet<QUuid> taken;
+    QList<Transaction> batch;
+    batch.reserve(transactions.size());
+    for (Transaction tx : transactions) {
+        if (!isImportableAmount(tx.amount) || stored.contains(tx.id) || taken.contains(tx.id))
+            continue;
+        applyRules(store.data(), tx);
+        taken.insert(tx.id);
+        batch.append(std::move(tx));
+    }
+    outcome.transactions = int(batch.size());
+    // Added together they land where one add after another would put them; the round-up then goes
+    // to the goal for each expense, as it does for a hand-added one.
+    if (!batch.isEmpty()) {
+        store.addTransactions(batch);
+        for (const Transaction& tx : std::as_const(batch))
+            store.rules().applyRoundUp(tx);
+    }
+    outcome.summary = assistantSummary(outcome.budgets, outcome.transactions);
+    return outcome;
+}
+
+QString assistantSummary(int budgets, int transactions)
+{
+    QString text = QStringLiteral("Added %1 budget%2").arg(budgets).arg(plural(budgets));
+    if (transactions > 0)
+        text += QStringLiteral(" and %1 transaction%2").arg(transactions).arg(plural(transactions));
+    return text + QLatin1Char('.');
+}
+
+IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
+{
+    IngestOutcome outcome;
+    const QString base = store.data().settings.baseCurrency;
+    for (Transaction& tx : incoming) {
+        tx.currency = base;
+        if (applyRules(store.data(), tx))
+            ++outcome.ruleHits;
+    }
+
+    const QList<bool> flags = Search::duplicateFlags(store.data(), incoming);
+    QList<Transaction> kept;
+    kept.reserve(incoming.size());
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        if (!flags.value(i, false))
+            kept.append(incoming.at(i));
+    }
+    outcome.imported = int(kept.size());
+    outcome.skipped = int(incoming.size() - kept.size());
+
+    // One change naming the new ids, one save.
+    if (!kept.isEmpty())
+        store.addTransactions(kept);
+    return outcome;
+}
+
+QString ingestSummary(const IngestOutcome& outcome, const QString& source, bool anyAIKey)
+{
+    QString text = QStringLiteral("Imported %1 transactions from %2.").arg(outcome.imported).arg(source);
+    if (outcome.skipped >= 1)
+        text += QStringLiteral(" Skipped %1 likely duplicate%2.").arg(outcome.skipped).arg(plural(outcome.skipped));
+    if (outcome.ruleHits >= 1)
+        text += QStringLiteral(" %1 auto-categorized by rules.").arg(outcome.ruleHits);
+    if (anyAIKey)
+        text += QStringLiteral(" Use \u201CAI Categorize\u201D to label the rest.");
+    return text;
+}
+
+} // namespace kv::importpipeline

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/model/AppData.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace kv {
+
+class AppStore;
+
+// The one road from outside data into the ledger, shared by the ledger's file imports, the
+// statement import and the spreadsheet import assistant: category rules for expenses, the
+// likely-duplicate test against the stored transactions, the add, and the summary texts.
+namespace importpipeline {
+
+// ---- rows under review (the statement import)
+
+// One statement transaction under review. `id` names the row in its list; `tx.id` is the id the
+// transaction will be stored under.
+struct ImportRow
+{
+    QUuid id;
+    Transaction tx;
+    bool isDup = false;
+    bool include = true;
+
+    bool operator==(const ImportRow&) const = default;
+};
+
+// Only a finite amount above 0 may enter the ledger; the type carries the sign.
+bool isImportableAmount(double amount);
+
+// One row per transaction in order, each flagged when a stored transaction looks like it (never
+// against another candidate) and ticked unless `skipDuplicates` and the flag are both set.
+QList<ImportRow> buildRows(const AppData& data, const QList<Transaction>& transactions, bool skipDuplicates);
+
+// The first active wallet whose name equals the guess ignoring case; none when no wallet does.
+std::optional<QUuid> matchWallet(const AppData& data, const QString& guess);
+
+// Rows that will be imported: ticked, with an importable amount.
+int includedCount(const QList<ImportRow>& rows);
+int dupCount(const QList<ImportRow>& rows);
+// "3 found · 1 look like duplicates · 2 selected. Edit any row below before importing."
+QString countsLine(const QList<ImportRow>& rows);
+
+// The sign button: expense becomes income, anything else expense; a category the new type's list
+// lacks becomes the list's first entry ("Other" for an empty list).
+void flipType(const AppData& data, Transaction& tx);
+
+// ---- applying to the store
+
+// Sets the category (and a non-empty subcategory) of an expense from the first matching rule.
+bool applyRules(const AppData& data, Transaction& tx);
+
+struct StatementOutcome
+{
+    int imported = 0;
+    int skipped = 0;
+    QString summary;
+};
+
+// Stores the ticked rows with an importable amount under `account` (none: no wallet), rules
+// applied to expenses, in one change that keeps the ledger newest first; no round-up. A row
+// whose transaction id is already stored is skipped, so the same rows can never go in twice.
+StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account);
+
+// "Imported 12 transactions into Momo. Skipped 2."
+QString statementSummary(int imported, int skipped, const QString& walletName);
+
+struct AssistantOutcome
+{
+    int budgets = 0;
+    int transactions = 0;
+    QString summary;
+};
+
+// Appends the budgets as they are (nothing merged), then adds each transaction with an importable
+// amount, rules applied to expenses, as a hand-added one is added (round-up included). A
+// transaction whose id is already stored is left out.
+AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, const QList<Transaction>& transactions);
+
+// "Added 1 budget and 1 transaction."
+QString assistantSummary(int budgets, int transactions);
+
+// ---- the ledger's file imports
+
+struct IngestOutcome
+{
+    int imported = 0;
+    int skipped = 0;
+    int ruleHits = 0;
+};
+
+// Sets the base currency, applies the rules to expenses, drops likely duplicates of stored
+// transactions and adds the rest (no round-up), keeping the ledger newest first.
+IngestOutcome ingest(AppStore& store, QList<Transaction> incoming);
+QString ingestSummary(const IngestOutcome& outcome, const QString& source, bool anyAIKey);
+
+} // namespace importpipeline
+
+} // namespace kv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/store/ImportPipeline.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace kv {
+
+class AppStore;
+class StatementRowModel;
+
+// The review of an analysed statement: the detected bank, the wallet to import into, the counts
+// line, "Skip likely duplicates" and the rows, each editable before the import.
+class StatementResultView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StatementResultView(AppStore& store, QWidget* parent = nullptr);
+
+    void setResult(const QString& bankGuess, QList<importpipeline::ImportRow> rows,
+                   const std::optional<QUuid>& chosenAccount);
+    void clearRows();
+
+    std::optional<QUuid> chosenAccount() const;
+    void setChosenAccount(const std::optional<QUuid>& id);
+    bool skipDuplicates() const;
+    void setSkipDuplicates(bool skip);
+
+    StatementRowModel* model() const { return m_model; }
+    QTableView* table() const { return m_table; }
+    QComboBox* walletPicker() const { return m_wallet; }
+    QCheckBox* skipToggle() const { return m_skip; }
+    QLabel* bankLabel() const { return m_bank; }
+    QLabel* countsLabel() const { return m_counts; }
+
+signals:
+    void countsChanged();
+
+private:
+    void refreshCounts();
+    void onClicked(const QModelIndex& index);
+
+    AppStore& m_store;
+    StatementRowModel* m_model;
+    QLabel* m_bank;
+    QComboBox* m_wallet;
+    QLabel* m_counts;
+    QCheckBox* m_skip;
+    QTableView* m_table;
+};
+
+} // namespace kv

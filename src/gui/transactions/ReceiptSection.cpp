@@ -1,0 +1,217 @@
+#include "gui/transactions/ReceiptSection.h"
+
+#include "core/store/AppStore.h"
+#include "core/store/FileOps.h"
+#include "core/store/StoredFiles.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/Theme.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+ReceiptSection::FileOpener& fileOpener()
+{
+    static ReceiptSection::FileOpener opener;
+    return opener;
+}
+
+} // namespace
+
+ReceiptSection::ReceiptSection(AppStore& store, const QUuid& transactionId, const QString& attachment, QWidget* parent)
+    : QGroupBox(QStringLiteral("Receipt"), parent)
+    , m_store(store)
+    , m_id(transactionId)
+    , m_attachment(attachment)
+{
+    setObjectName(QStringLiteral("receiptSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::S));
+
+    m_attach = new QPushButton(icons::icon(QStringLiteral("paperclip")),
+                               QStringLiteral("Attach receipt (image or PDF)"), this);
+    m_attach->setObjectName(QStringLiteral("attachReceiptButton"));
+    m_attach->setAutoDefault(false);
+    layout->addWidget(m_attach, 0, Qt::AlignLeft);
+
+    m_attachedRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_attachedRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(m_attachedRow);
+    icon->setPixmap(icons::pixmap(QStringLiteral("doc.fill"), 14, Theme::green(), devicePixelRatioF()));
+    row->addWidget(icon);
+    QLabel* attached =
+        Labels::make(QStringLiteral("Receipt attached"), Theme::TextStyle::Body, Theme::green(), m_attachedRow);
+    attached->setObjectName(QStringLiteral("receiptAttachedLabel"));
+    row->addWidget(attached);
+    row->addStretch(1);
+    m_view = new QPushButton(QStringLiteral("View"), m_attachedRow);
+    m_view->setObjectName(QStringLiteral("viewReceiptButton"));
+    m_view->setAutoDefault(false);
+    row->addWidget(m_view);
+    m_remove = new QPushButton(QStringLiteral("Remove"), m_attachedRow);
+    m_remove->setObjectName(QStringLiteral("removeReceiptButton"));
+    m_remove->setAutoDefault(false);
+    Theme::setTextColor(m_remove, Theme::negative());
+    row->addWidget(m_remove);
+    layout->addWidget(m_attachedRow);
+
+    auto* scanRow = new QHBoxLayout;
+    m_scan = new QPushButton(icons::icon(QStringLiteral("doc.text.viewfinder")),
+                             QStringLiteral("Scan a receipt with AI"), this);
+    m_scan->setObjectName(QStringLiteral("scanReceiptButton"));
+    m_scan->setAutoDefault(false);
+    scanRow->addWidget(m_scan);
+    m_busy = new BusyIndicator(this);
+    m_busy->setObjectName(QStringLiteral("scanReceiptBusy"));
+    scanRow->addWidget(m_busy);
+    scanRow->addStretch(1);
+    layout->addLayout(scanRow);
+    m_error = Labels::make(QString(), Theme::TextStyle::Caption, Theme::negative(), this);
+    m_error->setObjectName(QStringLiteral("scanReceiptError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    connect(m_attach, &QPushButton::clicked, this, &ReceiptSection::attach);
+    connect(m_view, &QPushButton::clicked, this, &ReceiptSection::view);
+    connect(m_remove, &QPushButton::clicked, this, &ReceiptSection::remove);
+    connect(m_scan, &QPushButton::clicked, this, &ReceiptSection::scan);
+    refresh();
+}
+
+QStringList ReceiptSection::attachExtensions()
+{
+    return {QStringLiteral("pdf"),  QStringLiteral("png"),  QStringLiteral("jpg"),
+            QStringLiteral("jpeg"), QStringLiteral("heic"), QStringLiteral("gif")};
+}
+
+QStringList ReceiptSection::scanExtensions()
+{
+    return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"),
+            QStringLiteral("gif")};
+}
+
+QString ReceiptSection::mediaType(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("png"))
+        return QStringLiteral("image/png");
+    if (ext == QLatin1String("gif"))
+        return QStringLiteral("image/gif");
+    return QStringLiteral("image/jpeg");
+}
+
+QString ReceiptSection::scanError() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+void ReceiptSection::setFileOpenerForTesting(FileOpener opener)
+{
+    fileOpener() = std::move(opener);
+}
+
+void ReceiptSection::attach()
+{
+    const std::optional<QString> path = FilePanels::open(attachExtensions());
+    if (!path)
+        return;
+    // A failed copy reports itself through the store's error alert; the row stays as it was.
+    const std::optional<QString> name = m_store.files().storeAttachment(*path, m_id);
+    if (!name || *name == m_attachment)
+        return;
+    m_attachment = *name;
+    refresh();
+    emit attachmentChanged(m_attachment);
+}
+
+void ReceiptSection::view()
+{
+    const std::optional<QString> path = m_store.files().attachmentPath(m_attachment);
+    if (!path || !QFileInfo::exists(*path))
+        return;
+    const QUrl url = QUrl::fromLocalFile(*path);
+    if (fileOpener())
+        fileOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void ReceiptSection::remove()
+{
+    // The file stays in the folder; only the transaction forgets it.
+    m_attachment.clear();
+    refresh();
+    emit attachmentChanged(m_attachment);
+}
+
+void ReceiptSection::scan()
+{
+    if (isScanning())
+        return;
+    QString path;
+    if (scanExtensions().contains(QFileInfo(m_attachment).suffix().toLower())) {
+        const std::optional<QString> stored = m_store.files().attachmentPath(m_attachment);
+        if (!stored)
+            return;
+        path = *stored;
+    } else {
+        const std::optional<QString> picked = FilePanels::open(scanExtensions());
+        if (!picked)
+            return;
+        path = *picked;
+    }
+    const Result<QByteArray> bytes = fileops::readAll(path);
+    // Only an image that can be decoded is sent; anything else stops here without a word.
+    if (!bytes || QImage::fromData(bytes.value()).isNull())
+        return;
+
+    m_error->hide();
+    m_error->clear();
+    const AppSettings& settings = m_store.data().settings;
+    m_request = new QObject(this);
+    setScanning(true);
+    AIService::readReceipt(bytes.value(), mediaType(path), settings.defaultModel, settings.apiKey, m_request,
+                           [this](const Result<AIService::ReceiptRead>& read) {
+                               m_request->deleteLater();
+                               m_request = nullptr;
+                               setScanning(false);
+                               if (!read) {
+                                   m_error->setText(read.error().description());
+                                   m_error->show();
+                                   return;
+                               }
+                               emit receiptRead(read.value());
+                           });
+}
+
+void ReceiptSection::setScanning(bool on)
+{
+    m_scan->setEnabled(!on);
+    m_scan->setText(on ? QStringLiteral("Reading receipt\u2026") : QStringLiteral("Scan a receipt with AI"));
+    m_busy->setRunning(on);
+}
+
+void ReceiptSection::refresh()
+{
+    const bool attached = !m_attachment.isEmpty();
+    m_attach->setVisible(!attached);
+    m_attachedRow->setVisible(attached);
+    // Only the Anthropic key reads receipts.
+    m_scan->setVisible(!m_store.data().settings.apiKey.isEmpty());
+}
+
+} // namespace kv

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/ai/AIService.h"
+
+#include <QGroupBox>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QUrl;
+
+namespace kv {
+
+class AppStore;
+class BusyIndicator;
+
+// The editor's "Receipt" section: attach a photo or PDF (copied into the attachments folder at
+// once), open it, remove it, and, with an Anthropic key, read a receipt image with the AI to fill
+// the form. It holds only the receipt's file name; the editor keeps it with its copy.
+class ReceiptSection : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    ReceiptSection(AppStore& store, const QUuid& transactionId, const QString& attachment, QWidget* parent = nullptr);
+
+    static QStringList attachExtensions();
+    static QStringList scanExtensions();
+    // "image/png", "image/gif", else "image/jpeg", by the lower-cased extension.
+    static QString mediaType(const QString& path);
+
+    QString attachment() const { return m_attachment; }
+    void attach();
+    void view();
+    void remove();
+    void scan();
+    bool isScanning() const { return static_cast<bool>(m_request); }
+    QString scanError() const;
+
+    // Test seam for "View": the default opens the file in the desktop's application for its type.
+    using FileOpener = std::function<bool(const QUrl&)>;
+    static void setFileOpenerForTesting(FileOpener opener);
+
+    // For tests.
+    QPushButton* attachButton() const { return m_attach; }
+    QPushButton* viewButton() const { return m_view; }
+    QPushButton* removeButton() const { return m_remove; }
+    QPushButton* scanButton() const { return m_scan; }
+
+signals:
+    void attachmentChanged(const QString& name);
+    // A reading came back; the editor fills its form from it.
+    void receiptRead(const kv::AIService::ReceiptRead& read);
+
+private:
+    void refresh();
+    void setScanning(bool on);
+
+    AppStore& m_store;
+    QUuid m_id;
+    QString m_attachment;
+    QPushButton* m_attach;
+    QWidget* m_attachedRow;
+    QPushButton* m_view;
+    QPushButton* m_remove;
+    QPushButton* m_scan;
+    BusyIndicator* m_busy;
+    QLabel* m_error;
+    QPointer<QObject> m_request; // the running reading; dropped with the section
+};
+
+} // namespace kv

@@ -1,0 +1,338 @@
+// The statement import sheet against a fake AI service on 127.0.0.1, with scripted file panels and
+// a recording "Imported" alert.
+#include "ImportsFixture.h"
+
+#include "gui/imports/FileSourceRow.h"
+#include "gui/imports/StatementImportSheet.h"
+#include "gui/imports/StatementResultView.h"
+#include "gui/imports/StatementRowModel.h"
+#include "gui/widgets/AISetupHint.h"
+#include "gui/widgets/ErrorLine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <limits>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class StatementImportTest : public ImportsFixture
+{
+protected:
+    Account cash;
+    Account momo;
+    Transaction stored;
+
+    void SetUp() override
+    {
+        ImportsFixture::SetUp();
+        cash = addWallet(QStringLiteral("Cash"));
+        addWallet(QStringLiteral("momo"), true); // archived: never offered or matched
+        momo = addWallet(QStringLiteral("MoMo"));
+        stored.payee = QStringLiteral("Kofi Shop");
+        stored.amount = 20;
+        stored.currency = QStringLiteral("USD");
+        stored.category = QStringLiteral("Groceries");
+        stored.date = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        store->add(stored);
+    }
+
+    // Three rows: a likely duplicate of the stored purchase, a bus fare and a salary.
+    void replyWithStatement(const QString& guess = QStringLiteral("MOMO"))
+    {
+        ai.reply(200, anthropicReply(QJsonObject{
+                          {"bank", "MTN MoMo"},
+                          {"matched_account", guess},
+                          {"transactions",
+                           QJsonArray{statementRow("2026-03-02", "Kofi", 20, "Expense"),
+                                      statementRow("2026-03-03", "Bus", 3.5, "Expense", "Transport"),
+                                      statementRow("2026-03-04", "Acme Payroll", 1500, "Income", "Salary")}}}));
+    }
+
+    void analyzeAndWait(StatementImportSheet& sheet, const QString& text = QStringLiteral("statement rows"))
+    {
+        sheet.setRawText(text);
+        sheet.primaryButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }, 10000));
+    }
+};
+
+} // namespace
+
+TEST_F(StatementImportTest, WithoutAKeyOnlyTheHintShows)
+{
+    store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    auto* hint = sheet.findChild<AISetupHint*>(QStringLiteral("statementKeyHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->sentenceLabel()->text().contains(QStringLiteral("read your statements")), true);
+    EXPECT_FALSE(sheet.primaryButton()->isVisible());
+    EXPECT_TRUE(sheet.cancelButton()->isVisible());
+    EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("Close"));
+    EXPECT_EQ(sheet.heading(), QStringLiteral("Import bank statement"));
+    EXPECT_EQ(sheet.size(), QSize(640, 600));
+}
+
+TEST_F(StatementImportTest, AnalyzeNeedsTextBeyondSpacesAndTabs)
+{
+    StatementImportSheet sheet(*store);
+    const struct
+    {
+        QString text;
+        bool enabled;
+    } cases[] = {{"", false}, {" \t ", false}, {"\n\n", true}, {" a ", true}};
+    for (const auto& c : cases) {
+        sheet.setRawText(c.text);
+        EXPECT_EQ(sheet.primaryButton()->isEnabled(), c.enabled) << c.text.toStdString();
+    }
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Analyze statement"));
+}
+
+TEST_F(StatementImportTest, RowsCarryDuplicateFlagsAndTheGuessedWalletIsChosen)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet, QStringLiteral("02/03 Kofi 20.00\n03/03 Bus 3.50"));
+    ASSERT_TRUE(sheet.isReviewing());
+
+    ASSERT_EQ(ai.requests().size(), 1);
+    const QJsonObject body = requestBody(ai);
+    EXPECT_TRUE(body["system"].toString().contains(QStringLiteral("pick from: Cash, MoMo \u2014")))
+        << "active wallets only, in stored order";
+    EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("03/03 Bus 3.50")));
+
+    StatementResultView* view = sheet.resultView();
+    EXPECT_EQ(view->bankLabel()->text(), QStringLiteral("MTN MoMo"));
+    EXPECT_EQ(view->chosenAccount(), momo.id);
+    EXPECT_EQ(view->walletPicker()->count(), 3);
+    EXPECT_EQ(view->walletPicker()->itemText(0), QStringLiteral("None (unassigned)"));
+    EXPECT_EQ(view->countsLabel()->text(),
+              QStringLiteral("3 found \u00B7 1 look like duplicates \u00B7 2 selected. Edit any row below before "
+                             "importing."));
+    const auto& rows = view->model()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].isDup);
+    EXPECT_FALSE(rows[0].include);
+    EXPECT_FALSE(rows[1].isDup);
+    StatementRowModel* model = view->model();
+    EXPECT_EQ(model->index(0, StatementRowModel::Dup).data().toString(), QStringLiteral("dup"));
+    EXPECT_EQ(model->index(1, StatementRowModel::Day).data().toString(), QStringLiteral("2026-03-03"));
+    EXPECT_EQ(model->index(2, StatementRowModel::Sign).data().toString(), QStringLiteral("+"));
+    EXPECT_EQ(model->index(1, StatementRowModel::Sign).data().toString(), QStringLiteral("\u2212"));
+    EXPECT_EQ(model->index(0, StatementRowModel::Include).data(Qt::ForegroundRole).value<QColor>().alphaF(), 0.4f);
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 2"));
+    EXPECT_TRUE(sheet.backButton()->isVisible() || !sheet.isVisible());
+    EXPECT_TRUE(store->data().transactions.size() == 1) << "the analysis changes nothing in the store";
+}
+
+TEST_F(StatementImportTest, AGuessThatMatchesNoActiveWalletLeavesNone)
+{
+    replyWithStatement(QStringLiteral("Bank of Nowhere"));
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet);
+    EXPECT_EQ(sheet.resultView()->chosenAccount(), std::nullopt);
+    EXPECT_EQ(sheet.resultView()->walletPicker()->currentText(), QStringLiteral("None (unassigned)"));
+}
+
+TEST_F(StatementImportTest, SkipToggleSignButtonAndCategoryEditTheRows)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet);
+    StatementResultView* view = sheet.resultView();
+    StatementRowModel* model = view->model();
+
+    view->skipToggle()->setChecked(false);
+    EXPECT_TRUE(model->rows()[0].include);
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 3"));
+    model->setData(model->index(0, StatementRowModel::Include), Qt::Unchecked, Qt::CheckStateRole);
+    model->setData(model->index(0, StatementRowModel::Include), Qt::Checked, Qt::CheckStateRole);
+    view->skipToggle()->setChecked(true);
+    EXPECT_FALSE(model->rows()[0].include) << "turning it on unticks duplicates ticked by hand";
+    EXPECT_TRUE(model->rows()[1].include);
+
+    // The sign button: clicking its cell flips the type and takes the new type's first category.
+    view->table()->resize(600, 300);
+    const QRect cell = view->table()->visualRect(model->index(1, StatementRowModel::Sign));
+    emit view->table()->clicked(model->index(1, StatementRowModel::Sign));
+    Q_UNUSED(cell);
+    EXPECT_EQ(model->rows()[1].tx.type, TxType::Income);
+    EXPECT_EQ(model->rows()[1].tx.category, QStringLiteral("Salary"));
+    EXPECT_EQ(model->rows()[1].tx.amount, 3.5);
+    EXPECT_EQ(model->index(1, StatementRowModel::Sign).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Tap to switch income / expense"));
+    EXPECT_EQ(model->categoriesFor(1).first(), QStringLiteral("Salary"));
+
+    EXPECT_TRUE(model->setData(model->index(1, StatementRowModel::Category), QStringLiteral("Gifts")));
+    EXPECT_TRUE(model->setData(model->index(1, StatementRowModel::Payee), QStringLiteral("Refund")));
+    EXPECT_EQ(model->rows()[1].tx.category, QStringLiteral("Gifts"));
+    EXPECT_EQ(model->rows()[1].tx.payee, QStringLiteral("Refund"));
+}
+
+TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet);
+    StatementRowModel* model = sheet.resultView()->model();
+    const QModelIndex amount = model->index(1, StatementRowModel::Amount);
+
+    EXPECT_FALSE(model->setData(amount, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(model->setData(amount, std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(model->rows()[1].tx.amount, 3.5);
+
+    EXPECT_TRUE(model->setData(amount, 0.0));
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 1"));
+    EXPECT_EQ(model->index(1, StatementRowModel::Include).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(model->flags(model->index(1, StatementRowModel::Include)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model->setData(model->index(1, StatementRowModel::Include), Qt::Checked, Qt::CheckStateRole));
+
+    EXPECT_TRUE(model->setData(model->index(2, StatementRowModel::Amount), -10.0));
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 0"));
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    sheet.performImport();
+    EXPECT_TRUE(alerts.messages.isEmpty());
+    EXPECT_EQ(store->data().transactions.size(), 1);
+
+    EXPECT_TRUE(model->setData(amount, 4.0));
+    EXPECT_EQ(model->index(1, StatementRowModel::Include).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOnce)
+{
+    replyWithStatement();
+    store->edit([](AppData& d) {
+        CategoryRule rule;
+        rule.contains = QStringLiteral("bus");
+        rule.category = QStringLiteral("Transport");
+        rule.subcategory = QStringLiteral("Fares");
+        d.rules = {rule};
+    });
+    StatementImportSheet sheet(*store);
+    sheet.open();
+    analyzeAndWait(sheet);
+    sheet.primaryButton()->click();
+
+    ASSERT_EQ(alerts.titles, QStringList{QStringLiteral("Imported")});
+    EXPECT_EQ(alerts.messages.first(), QStringLiteral("Imported 2 transactions into MoMo. Skipped 1."));
+    const QList<Transaction>& all = store->data().transactions;
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].payee, QStringLiteral("Acme Payroll")); // newest first
+    EXPECT_EQ(all[1].payee, QStringLiteral("Bus"));
+    EXPECT_EQ(all[1].subcategory, QStringLiteral("Fares"));
+    EXPECT_EQ(all[1].accountID, momo.id);
+
+    // While the alert is up nothing can import again.
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    sheet.performImport();
+    EXPECT_EQ(store->data().transactions.size(), 3);
+    EXPECT_EQ(alerts.titles.size(), 1);
+
+    alerts.dismiss();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)
+{
+    ImportedAlertPresenter::setForTesting(nullptr);
+    replyWithStatement();
+    QWidget window;
+    window.show();
+    auto* sheet = new StatementImportSheet(*store, &window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<StatementImportSheet> guard(sheet);
+    sheet->open();
+    analyzeAndWait(*sheet);
+    sheet->primaryButton()->click();
+    QMessageBox* box = sheet->findChild<QMessageBox*>(QStringLiteral("importedAlert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Imported"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Imported 2 transactions into MoMo. Skipped 1."));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("Done"));
+    box->reject(); // Escape or the window's close button, not "Done"
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
+    EXPECT_EQ(store->data().transactions.size(), 3);
+}
+
+TEST_F(StatementImportTest, BackKeepsTheTextAndANewAnalysisBuildsFreshRows)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet, QStringLiteral("rows"));
+    StatementRowModel* model = sheet.resultView()->model();
+    model->setData(model->index(1, StatementRowModel::Payee), QStringLiteral("Edited"));
+    sheet.backButton()->click();
+    EXPECT_FALSE(sheet.isReviewing());
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("rows"));
+    analyzeAndWait(sheet, QStringLiteral("rows"));
+    EXPECT_EQ(sheet.resultView()->model()->rows()[1].tx.payee, QStringLiteral("Bus"));
+}
+
+TEST_F(StatementImportTest, AFailedAnalysisShowsItsErrorAndKeepsTheInput)
+{
+    ai.reply(500, R"({"error":{"message":"overloaded"}})");
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet, QStringLiteral("rows"));
+    EXPECT_FALSE(sheet.isReviewing());
+    EXPECT_EQ(sheet.error(), QStringLiteral("AI service error (500): overloaded"));
+    EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+}
+
+TEST_F(StatementImportTest, AChosenFileFillsTheEditorAndAnUnreadableOneShowsWhy)
+{
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("march.CSV"), "Date,Payee,Amount\n2026-03-01,Shop,4.00\r\n");
+    sheet.fileRow()->chooseButton()->click();
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
+    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("march.CSV"));
+    EXPECT_TRUE(sheet.error().isEmpty());
+
+    panel.answer = writeFile(QStringLiteral("latin.csv"), "caf\xE9\n");
+    sheet.fileRow()->chooseButton()->click();
+    EXPECT_FALSE(sheet.error().isEmpty());
+    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("latin.csv"));
+    EXPECT_TRUE(sheet.rawText().startsWith(QStringLiteral("Date,Payee"))) << "the earlier text stays";
+
+    panel.answer = writeFile(QStringLiteral("empty.pdf"), "not a pdf");
+    sheet.fileRow()->chooseButton()->click();
+    EXPECT_EQ(sheet.error(), QStringLiteral("Couldn't read text from this PDF. If it's a scanned image, export a "
+                                            "CSV/Excel statement instead, or paste the rows."));
+
+    // Cancelled: nothing changes, not even the error.
+    panel.answer.reset();
+    sheet.fileRow()->chooseButton()->click();
+    EXPECT_FALSE(sheet.error().isEmpty());
+    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("empty.pdf"));
+}
+
+TEST_F(StatementImportTest, ClosingAbortsTheRequestAndALateAnswerIsDropped)
+{
+    HeldServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    StatementImportSheet sheet(*store);
+    sheet.open();
+    sheet.setRawText(QStringLiteral("rows"));
+    sheet.primaryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return held.seen(); }));
+    sheet.cancelButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return held.dropped() == 1; })) << "closing aborts the running request";
+    held.release(
+        anthropicReply(QJsonObject{{"bank", "Late"}, {"matched_account", ""}, {"transactions", QJsonArray{}}}));
+    spin(200);
+    EXPECT_FALSE(sheet.isReviewing());
+    EXPECT_TRUE(sheet.resultView()->bankLabel()->text().isEmpty());
+}

@@ -1,0 +1,250 @@
+// The editor's receipt section: attach, view, remove and the AI receipt reading against a fake
+// Anthropic service on 127.0.0.1.
+#include "EventLoop.h"
+#include "FakeHttpServer.h"
+#include "TestStore.h"
+
+#include "core/model/Clock.h"
+#include "core/store/StoredFiles.h"
+#include "gui/transactions/ReceiptSection.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/MoneyField.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::FakeHttpServer;
+using kv::test::utc;
+
+namespace {
+
+class Panel : public FileDialogs
+{
+public:
+    std::optional<QString> answer;
+    int opened = 0;
+    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&) override
+    {
+        ++opened;
+        return answer;
+    }
+    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
+    bool confirmReplace(const QString&) override { return false; }
+};
+
+QByteArray receiptReply(const QJsonObject& answer)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class ReceiptTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    FakeHttpServer ai;
+    Panel panel;
+    test::TempStore store;
+    QList<QUrl> opened;
+
+    void SetUp() override
+    {
+        qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
+        FilePanels::setDialogsForTesting(&panel);
+        ReceiptSection::setFileOpenerForTesting([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        store->edit([](AppData& d) {
+            d.settings.apiKey = QStringLiteral("sk-ant");
+            d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
+        });
+    }
+    void TearDown() override
+    {
+        FilePanels::setDialogsForTesting(nullptr);
+        ReceiptSection::setFileOpenerForTesting({});
+        qunsetenv("QUORB_URL_ANTHROPIC");
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = store.path(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
+{
+    Transaction tx = TransactionEditor::newTransaction(*store);
+    TransactionEditor editor(*store, tx, true);
+    ReceiptSection* section = editor.receiptSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->title(), QStringLiteral("Receipt"));
+    EXPECT_EQ(section->attachButton()->text(), QStringLiteral("Attach receipt (image or PDF)"));
+    EXPECT_FALSE(section->viewButton()->isVisibleTo(section));
+
+    // Cancelled: nothing happens.
+    section->attachButton()->click();
+    EXPECT_EQ(editor.transaction().attachment, QString());
+
+    panel.answer = file(QStringLiteral("bill.PDF"), "%PDF-1.4");
+    section->attachButton()->click();
+    const QString name = editor.transaction().attachment;
+    EXPECT_EQ(QFileInfo(name).suffix(), QStringLiteral("PDF"));
+    EXPECT_TRUE(name.startsWith(tx.id.toString(QUuid::WithoutBraces).toUpper()));
+    const std::optional<QString> stored = store->files().attachmentPath(name);
+    ASSERT_TRUE(stored && QFileInfo::exists(*stored));
+    EXPECT_TRUE(section->viewButton()->isVisibleTo(section));
+    EXPECT_FALSE(section->attachButton()->isVisibleTo(section));
+    EXPECT_TRUE(store->data().transactions.isEmpty()) << "the store hears of it only on Save";
+
+    section->viewButton()->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toLocalFile(), *stored);
+
+    section->removeButton()->click();
+    EXPECT_EQ(editor.transaction().attachment, QString());
+    EXPECT_TRUE(QFileInfo::exists(*stored)) << "the file stays in the folder";
+    EXPECT_TRUE(section->attachButton()->isVisibleTo(section));
+
+    // A receipt whose file has gone opens nothing.
+    TransactionEditor other(
+        *store,
+        [&] {
+            Transaction t = tx;
+            t.attachment = QStringLiteral("gone.png");
+            return t;
+        }(),
+        false);
+    other.receiptSection()->viewButton()->click();
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(ReceiptTest, ScanOnlyWithAnAnthropicKey)
+{
+    store->edit([](AppData& d) {
+        d.settings.apiKey.clear();
+        d.settings.openAIKey = QStringLiteral("sk-openai");
+    });
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    EXPECT_FALSE(editor.receiptSection()->scanButton()->isVisibleTo(editor.receiptSection()));
+    EXPECT_TRUE(editor.receiptSection()->attachButton()->isVisibleTo(editor.receiptSection()));
+}
+
+TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
+{
+    ai.reply(200, receiptReply(QJsonObject{
+                      {"payee", "Corner Market"}, {"amount", 18.4}, {"date", "2026-03-02"}, {"note", "milk"}}));
+    store->edit([](AppData& d) {
+        CategoryRule rule;
+        rule.contains = QStringLiteral("market");
+        rule.category = QStringLiteral("Groceries");
+        d.rules = {rule};
+    });
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    panel.answer = file(QStringLiteral("receipt.png"), pngBytes());
+    editor.receiptSection()->attachButton()->click();
+    panel.opened = 0;
+
+    editor.receiptSection()->scanButton()->click();
+    EXPECT_EQ(panel.opened, 0) << "an attached image is read without asking";
+    EXPECT_EQ(editor.receiptSection()->scanButton()->text(), QStringLiteral("Reading receipt\u2026"));
+    EXPECT_FALSE(editor.receiptSection()->scanButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return !editor.receiptSection()->isScanning(); }, 10000));
+
+    const QJsonObject body = QJsonDocument::fromJson(ai.lastRequest().body).object();
+    EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("image/png")));
+    EXPECT_EQ(body["model"].toString(), QStringLiteral("claude-haiku-4-5"));
+    const Transaction& tx = editor.transaction();
+    EXPECT_EQ(tx.payee, QStringLiteral("Corner Market"));
+    EXPECT_DOUBLE_EQ(tx.amount, 18.4);
+    EXPECT_EQ(tx.date.toLocalTime().date(), QDate(2026, 3, 2));
+    EXPECT_EQ(tx.note, QStringLiteral("milk"));
+    EXPECT_EQ(tx.category, QStringLiteral("Groceries"));
+    EXPECT_FALSE(tx.attachment.isEmpty()) << "the receipt itself is untouched";
+    EXPECT_TRUE(store->data().transactions.isEmpty());
+}
+
+TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
+{
+    ai.reply(200, receiptReply(QJsonObject{{"payee", ""}, {"amount", 0}, {"note", "from the AI"}}));
+    Transaction tx = TransactionEditor::newTransaction(*store);
+    tx.payee = QStringLiteral("Typed");
+    tx.amount = 7;
+    tx.note = QStringLiteral("mine");
+    TransactionEditor editor(*store, tx, true);
+    // With a PDF attached (or none) the scan asks for an image, which is read but not attached.
+    panel.answer = file(QStringLiteral("snap.jpeg"), pngBytes());
+    editor.receiptSection()->scanButton()->click();
+    EXPECT_EQ(panel.opened, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !editor.receiptSection()->isScanning(); }, 10000));
+    EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("image/jpeg")));
+    EXPECT_EQ(editor.transaction().payee, QStringLiteral("Typed"));
+    EXPECT_EQ(editor.transaction().amount, 7);
+    EXPECT_EQ(editor.transaction().date, tx.date);
+    EXPECT_EQ(editor.transaction().note, QStringLiteral("mine"));
+    EXPECT_EQ(editor.transaction().attachment, QString());
+}
+
+TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
+{
+    ai.reply(401, R"({"error":{"message":"invalid x-api-key"}})");
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    ReceiptSection* section = editor.receiptSection();
+
+    panel.answer = file(QStringLiteral("broken.png"), "not an image");
+    section->scanButton()->click();
+    EXPECT_TRUE(ai.requests().isEmpty());
+    EXPECT_FALSE(section->isScanning());
+
+    panel.answer.reset();
+    section->scanButton()->click();
+    EXPECT_TRUE(ai.requests().isEmpty());
+
+    panel.answer = file(QStringLiteral("ok.gif"), pngBytes());
+    section->scanButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
+    EXPECT_EQ(section->scanError(), QStringLiteral("AI service error (401): invalid x-api-key"));
+    EXPECT_EQ(ReceiptSection::mediaType(QStringLiteral("a.HEIC")), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(ReceiptSection::mediaType(QStringLiteral("a.gif")), QStringLiteral("image/gif"));
+}
+
+TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
+{
+    ai.reply(200, receiptReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
+    auto* editor = new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
+    panel.answer = file(QStringLiteral("r.png"), pngBytes());
+    editor->receiptSection()->scanButton()->click();
+    delete editor;
+    test::spin(300);
+    SUCCEED();
+}
