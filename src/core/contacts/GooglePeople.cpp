@@ -96,7 +96,7 @@ Result<Page> readPage(int status, const QByteArray& body)
     Page page;
     const QJsonArray connections = json.value("connections").toArray();
     page.contacts.reserve(connections.size());
-    for (const QJsonValue& entry : connections) {
+    for (const auto& entry : connections) {
         if (!entry.isObject())
             continue;
         const QJsonObject person = entry.toObject();

@@ -62,7 +62,7 @@ void GoogleContactsService::connectGoogle()
         m_signInOptions);
 }
 
-void GoogleContactsService::validAccessToken(QObject* context, std::function<void(Result<QString>)> done)
+void GoogleContactsService::validAccessToken(QObject* context, const std::function<void(Result<QString>)>& done)
 {
     const AppSettings& s = m_store.data().settings;
     QPointer<QObject> guard(context);
@@ -100,7 +100,7 @@ void GoogleContactsService::validAccessToken(QObject* context, std::function<voi
                                   });
 }
 
-void GoogleContactsService::syncGoogleContacts(std::function<void()> done)
+void GoogleContactsService::syncGoogleContacts(const std::function<void()>& done)
 {
     m_store.setGoogleBusy(true);
     m_store.setGoogleStatus(QStringLiteral("Syncing contacts…"));
@@ -156,7 +156,7 @@ void GoogleContactsService::disconnectGoogle()
     m_store.setGoogleStatus(QStringLiteral("Disconnected."));
 }
 
-void GoogleContactsService::importContactsFile(const QString& path, std::function<void()> done)
+void GoogleContactsService::importContactsFile(const QString& path, const std::function<void()>& done)
 {
     m_store.setGoogleBusy(true);
     m_store.setGoogleStatus(QStringLiteral("Reading a contacts file…"));

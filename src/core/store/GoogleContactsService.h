@@ -32,16 +32,16 @@ public:
     // Returns at once; the sign-in runs on (browser, redirect, code exchange), then a sync.
     void connectGoogle();
     // `done` (optional) runs when the sync has ended, whatever the outcome.
-    void syncGoogleContacts(std::function<void()> done = {});
+    void syncGoogleContacts(const std::function<void()>& done = {});
     // Forgets the tokens and the Google contacts. A sign-in still waiting is ended, and a sign-in or
     // sync that finishes afterwards changes nothing.
     void disconnectGoogle();
     // The stored access token while it is valid, else a refreshed one.
-    void validAccessToken(QObject* context, std::function<void(Result<QString>)> done);
+    void validAccessToken(QObject* context, const std::function<void(Result<QString>)>& done);
 
     // Replaces the contacts of an earlier contacts-file import by the file's, keeping their ids.
     // `done` (optional) runs when the import has ended.
-    void importContactsFile(const QString& path, std::function<void()> done = {});
+    void importContactsFile(const QString& path, const std::function<void()>& done = {});
     // Replaces the contact with the same id, or adds it; the list stays sorted by name.
     void upsertContact(const Contact& contact);
 

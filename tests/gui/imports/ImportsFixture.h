@@ -144,7 +144,7 @@ protected:
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = store.path(name);
+        QString path = store.path(name);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);

@@ -92,7 +92,7 @@ protected:
     }
     QString file(const QString& name, const QByteArray& bytes)
     {
-        const QString path = store.path(name);
+        QString path = store.path(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
