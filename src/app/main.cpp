@@ -3,6 +3,7 @@
 #include "gui/debts/DebtsPage.h"
 #include "gui/investments/InvestmentsPage.h"
 #include "gui/planning/PlanningPages.h"
+#include "gui/settings/SettingsPage.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletsPage.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     kv::registerInvestmentsPage();
     kv::registerDashboardPage();
     kv::registerCalendarPage();
+    kv::registerSettingsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

@@ -1,0 +1,35 @@
+#include "gui/settings/ProfileSection.h"
+
+#include "core/store/AppStore.h"
+#include "gui/widgets/FormRow.h"
+
+#include <QLineEdit>
+
+namespace kv {
+
+ProfileSection::ProfileSection(AppStore& store, QWidget* parent)
+    : SettingsSection(store, QStringLiteral("Profile"), parent)
+    , m_name(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("profileSection"));
+    const QString label = QStringLiteral("Your name (used in greetings & AI chats)");
+    m_name->setObjectName(QStringLiteral("userNameField"));
+    m_name->setAccessibleName(label);
+    m_name->setMinimumWidth(240);
+    auto* holder = new QWidget(this);
+    captionedRow(holder, label, m_name)->addWidget(m_name, 1);
+    addRow(holder);
+
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { editSettings([&text](AppSettings& s) { s.userName = text; }); });
+    startRefreshing();
+}
+
+void ProfileSection::refresh()
+{
+    const QString& name = m_store.data().settings.userName;
+    if (m_name->text() != name)
+        m_name->setText(name);
+}
+
+} // namespace kv
