@@ -26,8 +26,7 @@ bool SettingsEdits::addCustomCategory(AppData& data, const QString& text, TxType
     if (trimmed.isEmpty())
         return false;
     const bool income = type == TxType::Income;
-    const QStringList shown =
-        income ? CategoryLogic::incomeCategories(data) : CategoryLogic::expenseCategories(data);
+    const QStringList shown = income ? CategoryLogic::incomeCategories(data) : CategoryLogic::expenseCategories(data);
     const QString wanted = trimmed.toLower();
     for (const QString& name : shown) {
         if (name.toLower() == wanted)

@@ -101,7 +101,7 @@ AIProvidersSection::AIProvidersSection(AppStore& store, QWidget* parent)
     startRefreshing();
 }
 
-void AIProvidersSection::addKeyField(const QString& label, const QString& name, QString AppSettings::* field)
+void AIProvidersSection::addKeyField(const QString& label, const QString& name, QString AppSettings::*field)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
@@ -156,8 +156,7 @@ void AIProvidersSection::refreshModels()
         for (const AIModel& entry : AIModel::all()) {
             if (entry.provider != provider)
                 continue;
-            auto* item =
-                new QStandardItem(SettingsEdits::modelOptionText(entry, m_store.secrets().hasKey(entry.id)));
+            auto* item = new QStandardItem(SettingsEdits::modelOptionText(entry, m_store.secrets().hasKey(entry.id)));
             item->setData(entry.id, Qt::UserRole);
             model->appendRow(item);
         }

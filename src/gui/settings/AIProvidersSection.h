@@ -34,7 +34,7 @@ protected:
     void refresh() override;
 
 private:
-    void addKeyField(const QString& label, const QString& name, QString AppSettings::* field);
+    void addKeyField(const QString& label, const QString& name, QString AppSettings::*field);
     void refreshModels();
 
     QList<QLineEdit*> m_keys;

@@ -68,9 +68,8 @@ AutomationSection::AutomationSection(AppStore& store, QWidget* parent)
             [this](double value) { editSettings([value](AppSettings& s) { s.roundUpTo = value; }); });
     connect(m_goal, &QComboBox::activated, this, [this](int index) {
         const QUuid id = m_goal->itemData(index).toUuid();
-        editSettings([&id](AppSettings& s) {
-            s.roundUpGoalID = id.isNull() ? std::nullopt : std::optional<QUuid>(id);
-        });
+        editSettings(
+            [&id](AppSettings& s) { s.roundUpGoalID = id.isNull() ? std::nullopt : std::optional<QUuid>(id); });
     });
     startRefreshing();
 }

@@ -83,7 +83,7 @@ void CategoryColumn::add()
 {
     const QString text = m_field->text();
     if (trimSpacesAndTabs(text).isEmpty())
-        return; // Return on a blank field does nothing
+        return;       // Return on a blank field does nothing
     m_field->clear(); // also when the name was already there
     m_store.edit(DocumentChange::Settings,
                  [&text, this](AppData& d) { SettingsEdits::addCustomCategory(d, text, m_type); });
@@ -162,11 +162,10 @@ QWidget* CategoryColumn::defaultRow(const QString& name, bool hidden)
                                  hidden ? Theme::tertiaryLabel() : Theme::label(), row);
     label->setAccessibleDescription(hidden ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
     line->addWidget(label, 1);
-    QPushButton* eye =
-        hidden ? glyphButton(QStringLiteral("eye.slash"), Theme::secondaryLabel(), QStringLiteral("categoryShow"),
-                             QStringLiteral("Show ") + name, row)
-               : glyphButton(QStringLiteral("eye"), Theme::brand(), QStringLiteral("categoryHide"),
-                             QStringLiteral("Hide ") + name, row);
+    QPushButton* eye = hidden ? glyphButton(QStringLiteral("eye.slash"), Theme::secondaryLabel(),
+                                            QStringLiteral("categoryShow"), QStringLiteral("Show ") + name, row)
+                              : glyphButton(QStringLiteral("eye"), Theme::brand(), QStringLiteral("categoryHide"),
+                                            QStringLiteral("Hide ") + name, row);
     line->addWidget(eye);
     connect(eye, &QPushButton::clicked, this, [this, name] {
         m_store.edit(DocumentChange::Settings, [&name](AppData& d) { SettingsEdits::toggleHidden(d.settings, name); });

@@ -157,9 +157,8 @@ void CategoryManagerSheet::rebuildChips()
         m_chips.append(chip);
         const QString category = m_subCategory;
         connect(chip, &Chip::removeRequested, this, [this, category, name] {
-            m_store.edit(DocumentChange::Settings, [&](AppData& d) {
-                SettingsEdits::removeSubcategory(d.settings, category, name);
-            });
+            m_store.edit(DocumentChange::Settings,
+                         [&](AppData& d) { SettingsEdits::removeSubcategory(d.settings, category, name); });
         });
     }
     m_none->setText(QStringLiteral("No subcategories for ") + m_subCategory + QStringLiteral(" yet."));

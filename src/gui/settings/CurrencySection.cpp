@@ -15,7 +15,8 @@ namespace kv {
 CurrencySection::CurrencySection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Currency"), parent)
     , m_base(new CurrencyPicker(QStringLiteral("Base currency"), store.data().settings.baseCurrency, this))
-    , m_fetch(new QPushButton(icons::icon(QStringLiteral("arrow.down.circle")), QStringLiteral("Fetch live rates"), this))
+    , m_fetch(
+          new QPushButton(icons::icon(QStringLiteral("arrow.down.circle")), QStringLiteral("Fetch live rates"), this))
     , m_busy(new BusyIndicator(this))
     , m_editRates(new QPushButton(QStringLiteral("Edit exchange rates\u2026"), this))
 {

@@ -30,8 +30,8 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
     : SheetDialog(QStringLiteral("Exchange Rates"), QStringLiteral("Done"), parent)
     , m_store(store)
     , m_explanation(Labels::caption(QString(), body()))
-    , m_fetch(new QPushButton(icons::icon(QStringLiteral("arrow.down.circle")), QStringLiteral("Fetch live rates"),
-                              body()))
+    , m_fetch(
+          new QPushButton(icons::icon(QStringLiteral("arrow.down.circle")), QStringLiteral("Fetch live rates"), body()))
     , m_busy(new BusyIndicator(body()))
     , m_rows(new QWidget)
     , m_rowsLayout(new QVBoxLayout(m_rows))
@@ -97,8 +97,8 @@ void FxRatesSheet::rebuildRows()
         QLabel* code = Labels::body(info.code + QStringLiteral(" (") + info.symbol + QStringLiteral(")"), row);
         code->setFixedWidth(kCodeWidth);
         line->addWidget(code);
-        line->addWidget(Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="),
-                                          Theme::TextStyle::Body, row));
+        line->addWidget(
+            Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="), Theme::TextStyle::Body, row));
         auto* field = new QLineEdit(row);
         field->setObjectName(QStringLiteral("rate_") + info.code);
         field->setAccessibleName(QStringLiteral("rate of ") + info.code);

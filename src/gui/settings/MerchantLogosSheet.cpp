@@ -30,7 +30,8 @@ const QString kLabelEmoji = QStringLiteral("\U0001F3F7\uFE0F");
 
 QString MerchantLogosSheet::emptyText()
 {
-    return QStringLiteral("No merchants yet.\nAdd transactions with a merchant, or type a name above to attach a logo.");
+    return QStringLiteral(
+        "No merchants yet.\nAdd transactions with a merchant, or type a name above to attach a logo.");
 }
 
 MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
@@ -97,7 +98,8 @@ void MerchantLogosSheet::addMerchant()
 
 LogoAssignSheet* MerchantLogosSheet::openLogoSheet(const QString& merchant)
 {
-    return m_logoSheet.show([&] { return new LogoAssignSheet(m_store, LogoTarget::merchant(merchant), merchant, this); });
+    return m_logoSheet.show(
+        [&] { return new LogoAssignSheet(m_store, LogoTarget::merchant(merchant), merchant, this); });
 }
 
 void MerchantLogosSheet::refresh()

@@ -158,9 +158,8 @@ void RulesManagerSheet::setEnabled(const QUuid& id, bool enabled)
 
 void RulesManagerSheet::remove(const QUuid& id)
 {
-    m_store.edit(DocumentChange::Rules, [&id](AppData& d) {
-        d.rules.removeIf([&id](const CategoryRule& rule) { return rule.id == id; });
-    });
+    m_store.edit(DocumentChange::Rules,
+                 [&id](AppData& d) { d.rules.removeIf([&id](const CategoryRule& rule) { return rule.id == id; }); });
 }
 
 void RulesManagerSheet::applyToAll()

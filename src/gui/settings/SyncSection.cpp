@@ -37,8 +37,8 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Sync & backup"), parent)
     , m_synced(new QWidget(this))
     , m_path(Labels::secondary(QString(), Theme::TextStyle::Caption, m_synced))
-    , m_reload(new QPushButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Reload from sync"),
-                               m_synced))
+    , m_reload(
+          new QPushButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Reload from sync"), m_synced))
     , m_disconnect(new QPushButton(QStringLiteral("Disconnect"), m_synced))
     , m_unsynced(new QWidget(this))
     , m_choose(new QPushButton(icons::icon(QStringLiteral("icloud.and.arrow.up")),
@@ -53,8 +53,8 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     auto* mark = new QLabel(m_synced);
     mark->setPixmap(icons::pixmap(QStringLiteral("checkmark.icloud.fill"), 16, Theme::green(), devicePixelRatioF()));
     connected->addWidget(mark);
-    QLabel* connectedText = Labels::make(QStringLiteral("Syncing via folder"), Theme::TextStyle::Body, Theme::green(),
-                                         m_synced);
+    QLabel* connectedText =
+        Labels::make(QStringLiteral("Syncing via folder"), Theme::TextStyle::Body, Theme::green(), m_synced);
     connectedText->setObjectName(QStringLiteral("syncingLabel"));
     connected->addWidget(connectedText);
     connected->addStretch(1);
@@ -83,10 +83,11 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     chooseRow->addWidget(m_choose);
     chooseRow->addStretch(1);
     unsynced->addLayout(chooseRow);
-    QLabel* hint = Labels::caption(QStringLiteral("Pick a folder inside Dropbox, or Google Drive. Point every device at "
-                                                  "the same folder and your data follows you. (Receipt images stay "
-                                                  "local for now.)"),
-                                   m_unsynced);
+    QLabel* hint =
+        Labels::caption(QStringLiteral("Pick a folder inside Dropbox, or Google Drive. Point every device at "
+                                       "the same folder and your data follows you. (Receipt images stay "
+                                       "local for now.)"),
+                        m_unsynced);
     hint->setWordWrap(true);
     unsynced->addWidget(hint);
     addRow(m_unsynced);

@@ -1,8 +1,8 @@
 #include "gui/shell/AlertPresenter.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kv {
 namespace {

@@ -51,7 +51,12 @@ TEST(SettingsCategories, CustomNamesAreTrimmedAndUniqueIgnoringCaseAmongWhatTheK
          TxType::Expense,
          {QStringLiteral("dining")},
          {}},
-        {"the other kind's name is accepted", {}, QStringLiteral("Salary"), TxType::Expense, {QStringLiteral("Salary")}, {}},
+        {"the other kind's name is accepted",
+         {},
+         QStringLiteral("Salary"),
+         TxType::Expense,
+         {QStringLiteral("Salary")},
+         {}},
         {"income kind", {}, QStringLiteral("Bonus"), TxType::Income, {}, {QStringLiteral("Bonus")}},
         {"blank", {}, QStringLiteral(" \t "), TxType::Income, {}, {}},
         {"line breaks stay", {}, QStringLiteral("Car\n"), TxType::Expense, {QStringLiteral("Car\n")}, {}},
@@ -169,11 +174,12 @@ TEST(SettingsRates, OnlyFiniteRatesAboveZeroAreTaken)
         std::optional<double> expected;
     };
     const QList<Case> cases{
-        {QStringLiteral("0.92"), 0.92},     {QStringLiteral(" 1.5 "), 1.5},   {QStringLiteral("1,234.5"), 1234.5},
-        {QStringLiteral(""), std::nullopt}, {QStringLiteral("abc"), std::nullopt},
-        {QStringLiteral("inf"), std::nullopt}, {QStringLiteral("nan"), std::nullopt},
-        {QStringLiteral("1e400"), std::nullopt}, {QStringLiteral("0"), std::nullopt},
-        {QStringLiteral("0.0000"), std::nullopt}, {QStringLiteral("-2"), std::nullopt},
+        {QStringLiteral("0.92"), 0.92},        {QStringLiteral(" 1.5 "), 1.5},
+        {QStringLiteral("1,234.5"), 1234.5},   {QStringLiteral(""), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt}, {QStringLiteral("inf"), std::nullopt},
+        {QStringLiteral("nan"), std::nullopt}, {QStringLiteral("1e400"), std::nullopt},
+        {QStringLiteral("0"), std::nullopt},   {QStringLiteral("0.0000"), std::nullopt},
+        {QStringLiteral("-2"), std::nullopt},
     };
     for (const Case& k : cases)
         EXPECT_EQ(SettingsEdits::parseRate(k.text, c), k.expected) << k.text.toStdString();
