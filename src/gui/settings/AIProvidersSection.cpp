@@ -108,9 +108,9 @@ void AIProvidersSection::addKeyField(const QString& label, const QString& name, 
     edit->setEchoMode(QLineEdit::Password);
     edit->setAccessibleName(label);
     edit->setPlaceholderText(QStringLiteral("Not set"));
-    edit->setMinimumWidth(260);
+    edit->setFixedWidth(280);
     auto* holder = new QWidget(this);
-    captionedRow(holder, label, edit)->addWidget(edit, 1);
+    captionedRow(holder, label, edit)->addWidget(edit);
     addRow(holder);
     m_keys.append(edit);
     m_fields.append(field);

@@ -20,11 +20,11 @@ QPushButton* linkButton(const QString& symbol, const QString& text, const QStrin
 
 CategoriesSection::CategoriesSection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Categories & rules"), parent)
-    , m_categories(linkButton(QStringLiteral("tag"), QStringLiteral("Manage categories & subcategories"),
+    , m_categories(linkButton(QStringLiteral("tag"), QStringLiteral("Manage categories && subcategories"),
                               QStringLiteral("manageCategoriesButton"), this))
     , m_rules(linkButton(QStringLiteral("wand.and.stars"), QStringLiteral("Auto-categorization rules"),
                          QStringLiteral("rulesButton"), this))
-    , m_logos(linkButton(QStringLiteral("photo.on.rectangle"), QStringLiteral("Merchant logos"),
+    , m_logos(linkButton(QStringLiteral("photo"), QStringLiteral("Merchant logos"),
                          QStringLiteral("merchantLogosButton"), this))
 {
     setObjectName(QStringLiteral("categoriesSection"));

@@ -23,6 +23,7 @@ constexpr int kWidth = 460;
 constexpr int kHeight = 520;
 constexpr int kCodeWidth = 110;
 constexpr int kFieldWidth = 100;
+constexpr int kUnitWidth = 72;
 
 } // namespace
 
@@ -97,8 +98,10 @@ void FxRatesSheet::rebuildRows()
         QLabel* code = Labels::body(info.code + QStringLiteral(" (") + info.symbol + QStringLiteral(")"), row);
         code->setFixedWidth(kCodeWidth);
         line->addWidget(code);
-        line->addWidget(
-            Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="), Theme::TextStyle::Body, row));
+        QLabel* unit =
+            Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="), Theme::TextStyle::Body, row);
+        unit->setFixedWidth(kUnitWidth); // the fields line up whatever the code's letters
+        line->addWidget(unit);
         auto* field = new QLineEdit(row);
         field->setObjectName(QStringLiteral("rate_") + info.code);
         field->setAccessibleName(QStringLiteral("rate of ") + info.code);

@@ -15,9 +15,10 @@ ProfileSection::ProfileSection(AppStore& store, QWidget* parent)
     const QString label = QStringLiteral("Your name (used in greetings & AI chats)");
     m_name->setObjectName(QStringLiteral("userNameField"));
     m_name->setAccessibleName(label);
-    m_name->setMinimumWidth(240);
+    m_name->setFixedWidth(280);
     auto* holder = new QWidget(this);
-    captionedRow(holder, label, m_name)->addWidget(m_name, 1);
+    // A buddy label reads "&" as a mnemonic marker: doubled, it shows as itself.
+    captionedRow(holder, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_name)->addWidget(m_name);
     addRow(holder);
 
     connect(m_name, &QLineEdit::textEdited, this,

@@ -236,10 +236,7 @@ QWidget* RulesManagerSheet::makeRow(const CategoryRule& rule)
     medium.setWeight(QFont::Medium);
     text->setFont(medium);
     line->addWidget(text);
-    auto* arrow = new QLabel(row);
-    arrow->setPixmap(icons::pixmap(QStringLiteral("arrow.right"), 12, Theme::secondaryLabel(), devicePixelRatioF()));
-    arrow->setAccessibleName(QStringLiteral("into"));
-    line->addWidget(arrow);
+    line->addWidget(Labels::secondary(QStringLiteral("\u2192"), Theme::TextStyle::Body, row));
     line->addWidget(Labels::body(Categories::emoji(rule.category) + QLatin1Char(' ') + rule.category, row));
     line->addStretch(1);
     auto* trash = new QPushButton(icons::tinted(QStringLiteral("trash"), Theme::negative()), QString(), row);

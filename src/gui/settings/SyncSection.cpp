@@ -41,7 +41,7 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
           new QPushButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Reload from sync"), m_synced))
     , m_disconnect(new QPushButton(QStringLiteral("Disconnect"), m_synced))
     , m_unsynced(new QWidget(this))
-    , m_choose(new QPushButton(icons::icon(QStringLiteral("icloud.and.arrow.up")),
+    , m_choose(new QPushButton(icons::icon(QStringLiteral("square.and.arrow.up")),
                                QStringLiteral("Sync via a cloud folder\u2026"), m_unsynced))
     , m_status(Labels::make(QString(), Theme::TextStyle::Caption, Theme::green(), this))
     , m_revealBackups(new QPushButton(QStringLiteral("Reveal backups\u2026"), this))
@@ -51,7 +51,7 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     QVBoxLayout* synced = column(m_synced);
     auto* connected = new QHBoxLayout;
     auto* mark = new QLabel(m_synced);
-    mark->setPixmap(icons::pixmap(QStringLiteral("checkmark.icloud.fill"), 16, Theme::green(), devicePixelRatioF()));
+    mark->setPixmap(icons::pixmap(QStringLiteral("checkmark.icloud"), 16, Theme::green(), devicePixelRatioF()));
     connected->addWidget(mark);
     QLabel* connectedText =
         Labels::make(QStringLiteral("Syncing via folder"), Theme::TextStyle::Body, Theme::green(), m_synced);
