@@ -116,7 +116,8 @@ void AIProvidersSection::addKeyField(const QString& label, const QString& name, 
     m_fields.append(field);
     // Stored as typed; every keystroke is a change, so the first character can already switch the
     // preferred model to one this key serves.
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    // textChanged, not textEdited: a screen reader sets the text as a whole.
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
         editSettings([&](AppSettings& s) { s.*field = text; });
         m_store.secrets().ensureUsableModel();
     });
@@ -127,8 +128,10 @@ void AIProvidersSection::refresh()
     const AppSettings& s = m_store.data().settings;
     for (qsizetype i = 0; i < m_keys.size(); ++i) {
         const QString& stored = s.*m_fields.at(i);
-        if (m_keys.at(i)->text() != stored)
+        if (m_keys.at(i)->text() != stored) {
+            const QSignalBlocker block(m_keys.at(i));
             m_keys.at(i)->setText(stored);
+        }
         m_keys.at(i)->setAccessibleDescription(stored.isEmpty() ? QStringLiteral("Not set")
                                                                 : QStringLiteral("Key set"));
     }

@@ -4,6 +4,7 @@
 #include "gui/widgets/FormRow.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace kv {
 
@@ -21,7 +22,8 @@ ProfileSection::ProfileSection(AppStore& store, QWidget* parent)
     captionedRow(holder, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_name)->addWidget(m_name);
     addRow(holder);
 
-    connect(m_name, &QLineEdit::textEdited, this,
+    // textChanged, not textEdited: a screen reader sets the text as a whole.
+    connect(m_name, &QLineEdit::textChanged, this,
             [this](const QString& text) { editSettings([&text](AppSettings& s) { s.userName = text; }); });
     startRefreshing();
 }
@@ -29,8 +31,10 @@ ProfileSection::ProfileSection(AppStore& store, QWidget* parent)
 void ProfileSection::refresh()
 {
     const QString& name = m_store.data().settings.userName;
-    if (m_name->text() != name)
+    if (m_name->text() != name) {
+        const QSignalBlocker block(m_name);
         m_name->setText(name);
+    }
 }
 
 } // namespace kv
