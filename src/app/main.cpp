@@ -8,6 +8,7 @@
 #include "gui/planning/PlanningPages.h"
 #include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/reports/ReportsPage.h"
+#include "gui/settings/SettingsPage.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/TransactionsView.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     kv::TransactionsView::setStatementImportOpener(kv::createStatementImportSheet);
     kv::WalletsPage::setStatementImportOpener(kv::createStatementImportSheet);
     kv::BudgetsPage::setImportAssistantOpener(kv::openImportAssistant);
+    kv::registerSettingsPage();
 
     kv::ShellApp shell(sinceLaunch);
     if (!shell.start())

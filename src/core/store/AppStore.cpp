@@ -279,6 +279,16 @@ void AppStore::undoDelete()
     setUndoBanner(std::nullopt);
 }
 
+void AppStore::showNotice(const QString& text)
+{
+    m_lastDeleted.clear();
+    // The banner may already hold this text; its Undo still has to go.
+    if (m_undoBanner == text)
+        emit undoBannerChanged();
+    else
+        setUndoBanner(text);
+}
+
 void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 {
     if (!mayChange())

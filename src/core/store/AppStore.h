@@ -141,6 +141,12 @@ public:
     void deleteTransactions(const QSet<QUuid>& ids);
     void deleteWithUndo(const QSet<QUuid>& ids);
     void undoDelete();
+    // Whether undoDelete() would bring transactions back.
+    bool canUndoDelete() const { return !m_lastDeleted.isEmpty(); }
+    // Puts a text that is not about a deletion into the ledger's banner. The deletion that Undo
+    // would restore is forgotten first: the banner's Undo must never bring back records its text
+    // does not name.
+    void showNotice(const QString& text);
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);
     // Appends `transactions` and restores the newest-first order, as one change (imports).
     void addTransactions(const QList<Transaction>& transactions);

@@ -34,4 +34,33 @@ private:
     QPointer<QMessageBox> m_box;
 };
 
+// A question whose one answer destroys something: that answer and "Cancel", in this order.
+struct Confirmation
+{
+    QString title;       // the question
+    QString message;     // what the answer does
+    QString confirmText; // the destroying answer
+};
+
+// Asks a Confirmation without blocking. Cancel is the default and the Escape answer, so Return
+// never destroys anything. Tests install a scripted one.
+class Confirmations
+{
+public:
+    virtual ~Confirmations() = default;
+    // `answered` runs once: true only when the confirming answer was chosen.
+    virtual void ask(QWidget* parent, const Confirmation& question, std::function<void(bool confirmed)> answered) = 0;
+
+    static Confirmations& current();
+    // Null restores the message box; the caller keeps ownership.
+    static void setForTesting(Confirmations* confirmations);
+};
+
+// A window-modal critical QMessageBox.
+class MessageBoxConfirmations : public Confirmations
+{
+public:
+    void ask(QWidget* parent, const Confirmation& question, std::function<void(bool confirmed)> answered) override;
+};
+
 } // namespace kv

@@ -59,6 +59,8 @@ void UndoBanner::refresh()
     // Elided beside the bulk bar in a narrow window; the whole text on hover and for the reader.
     m_text->setToolTip(text.value_or(QString()));
     setAccessibleName(text.value_or(QString()));
+    // A notice (the rules' count) has no deletion behind it to restore.
+    m_undo->setVisible(m_store.canUndoDelete());
     setVisible(text.has_value());
 }
 

@@ -82,6 +82,27 @@ TEST_F(Edits, DeleteUndoAndBannerTexts)
     EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Deleted 0 transactions"));
 }
 
+TEST_F(Edits, ANoticeInTheBannerForgetsTheDeletionItsUndoWouldRestore)
+{
+    store->deleteWithUndo({ids[0]});
+    EXPECT_TRUE(store->canUndoDelete());
+    int announced = 0;
+    QObject::connect(store.get(), &AppStore::undoBannerChanged, [&announced] { ++announced; });
+
+    store->showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
+    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Recategorized 0 transactions by rules"));
+    EXPECT_FALSE(store->canUndoDelete());
+    store->undoDelete();
+    EXPECT_EQ(payees(), (QStringList{"T1", "T2"}));
+
+    // The same text again still announces itself, so a banner on screen drops its Undo.
+    store->deleteWithUndo({ids[1]});
+    store->showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
+    store->showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
+    EXPECT_EQ(announced, 4);
+    EXPECT_FALSE(store->canUndoDelete());
+}
+
 TEST_F(Edits, BulkRecategorizeClearsSubcategoryEvenForTheSameCategory)
 {
     store->edit([](AppData& d) {

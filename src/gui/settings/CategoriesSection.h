@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gui/settings/SettingsSection.h"
+
+class QPushButton;
+
+namespace kv {
+
+// "Categories & rules": the ways to the category manager, the rules and the merchant logos.
+class CategoriesSection : public SettingsSection
+{
+    Q_OBJECT
+
+public:
+    explicit CategoriesSection(AppStore& store, QWidget* parent = nullptr);
+
+    QPushButton* categoriesButton() const { return m_categories; }
+    QPushButton* rulesButton() const { return m_rules; }
+    QPushButton* logosButton() const { return m_logos; }
+
+signals:
+    void categoriesRequested();
+    void rulesRequested();
+    void logosRequested();
+
+protected:
+    void refresh() override {}
+
+private:
+    QPushButton* m_categories;
+    QPushButton* m_rules;
+    QPushButton* m_logos;
+};
+
+} // namespace kv

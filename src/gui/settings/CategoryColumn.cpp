@@ -1,0 +1,193 @@
+#include "gui/settings/CategoryColumn.h"
+
+#include "core/finance/SettingsEdits.h"
+#include "core/model/Catalogues.h"
+#include "core/model/TextTrim.h"
+#include "core/store/AppStore.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QPushButton* glyphButton(const QString& symbol, const QColor& color, const QString& name, const QString& spoken,
+                         QWidget* parent)
+{
+    auto* button = new QPushButton(icons::tinted(symbol, color), QString(), parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setToolTip(spoken);
+    button->setAccessibleName(spoken);
+    return button;
+}
+
+} // namespace
+
+CategoryColumn::CategoryColumn(AppStore& store, TxType type, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_type(type)
+    , m_title(type == TxType::Income ? QStringLiteral("Income") : QStringLiteral("Expense"))
+    , m_listBody(new QWidget)
+    , m_list(new QVBoxLayout(m_listBody))
+    , m_field(new QLineEdit(this))
+    , m_add(new QPushButton(QStringLiteral("Add"), this))
+{
+    const QString kind = m_title.toLower();
+    setObjectName(kind + QStringLiteral("CategoryColumn"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);
+    column->setSpacing(Theme::spacing(Theme::Spacing::S));
+    column->addWidget(Labels::heading(m_title, this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(kind + QStringLiteral("CategoryList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setContentsMargins(0, 0, Theme::spacing(Theme::Spacing::S), 0);
+    m_list->setSpacing(0);
+    scroll->setWidget(m_listBody);
+    column->addWidget(scroll, 1);
+
+    auto* addRow = new QHBoxLayout;
+    const QString placeholder = QStringLiteral("New ") + kind + QStringLiteral(" category");
+    m_field->setObjectName(kind + QStringLiteral("CategoryField"));
+    m_field->setPlaceholderText(placeholder);
+    m_field->setAccessibleName(placeholder);
+    addRow->addWidget(m_field, 1);
+    m_add->setObjectName(kind + QStringLiteral("CategoryAdd"));
+    m_add->setAutoDefault(false);
+    m_add->setAccessibleName(QStringLiteral("Add ") + kind + QStringLiteral(" category"));
+    addRow->addWidget(m_add);
+    column->addLayout(addRow);
+
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_add->setEnabled(!trimSpacesAndTabs(text).isEmpty()); });
+    connect(m_add, &QPushButton::clicked, this, &CategoryColumn::add);
+    connect(&store, &AppStore::dataChanged, this, &CategoryColumn::refresh);
+    m_add->setEnabled(false);
+    refresh();
+}
+
+void CategoryColumn::add()
+{
+    const QString text = m_field->text();
+    if (trimSpacesAndTabs(text).isEmpty())
+        return;       // Return on a blank field does nothing
+    m_field->clear(); // also when the name was already there
+    m_store.edit(DocumentChange::Settings,
+                 [&text, this](AppData& d) { SettingsEdits::addCustomCategory(d, text, m_type); });
+}
+
+QPushButton* CategoryColumn::eyeButton(const QString& name) const
+{
+    for (QWidget* row : m_rows) {
+        if (row->property("defaultName").toString() == name)
+            return row->findChild<QPushButton*>();
+    }
+    return nullptr;
+}
+
+QPushButton* CategoryColumn::removeButton(const QString& name) const
+{
+    for (QWidget* row : m_rows) {
+        if (row->property("customName").toString() == name)
+            return row->findChild<QPushButton*>();
+    }
+    return nullptr;
+}
+
+void CategoryColumn::refresh()
+{
+    const AppSettings& s = m_store.data().settings;
+    const QStringList& custom = m_type == TxType::Income ? s.customIncomeCategories : s.customExpenseCategories;
+    if (m_built && s.hiddenDefaultCategories == m_shownHidden && custom == m_shownCustom)
+        return;
+    m_shownHidden = s.hiddenDefaultCategories;
+    m_shownCustom = custom;
+    m_built = true;
+    rebuild();
+}
+
+void CategoryColumn::rebuild()
+{
+    // Deleted later: the button that caused this change is still in its handler.
+    for (QWidget* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_list->addWidget(
+        Labels::secondary(QStringLiteral("Defaults (toggle to hide)"), Theme::TextStyle::Caption, m_listBody));
+    const QList<QString>& defaults =
+        m_type == TxType::Income ? Categories::defaultIncome() : Categories::defaultExpense();
+    for (const QString& name : defaults) {
+        QWidget* row = defaultRow(name, m_shownHidden.contains(name));
+        m_rows.append(row);
+        m_list->addWidget(row);
+    }
+    if (!m_shownCustom.isEmpty()) {
+        m_list->addSpacing(Theme::spacing(Theme::Spacing::S));
+        m_list->addWidget(Labels::secondary(QStringLiteral("Custom"), Theme::TextStyle::Caption, m_listBody));
+        for (const QString& name : std::as_const(m_shownCustom)) {
+            QWidget* row = customRow(name);
+            m_rows.append(row);
+            m_list->addWidget(row);
+        }
+    }
+    m_list->addStretch(1);
+}
+
+QWidget* CategoryColumn::defaultRow(const QString& name, bool hidden)
+{
+    auto* row = new QWidget(m_listBody);
+    row->setProperty("defaultName", name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    QLabel* label = Labels::make(Categories::emoji(name) + QLatin1Char(' ') + name, Theme::TextStyle::Body,
+                                 hidden ? Theme::tertiaryLabel() : Theme::label(), row);
+    label->setAccessibleDescription(hidden ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
+    line->addWidget(label, 1);
+    QPushButton* eye = hidden ? glyphButton(QStringLiteral("eye.slash"), Theme::secondaryLabel(),
+                                            QStringLiteral("categoryShow"), QStringLiteral("Show ") + name, row)
+                              : glyphButton(QStringLiteral("eye"), Theme::brand(), QStringLiteral("categoryHide"),
+                                            QStringLiteral("Hide ") + name, row);
+    line->addWidget(eye);
+    connect(eye, &QPushButton::clicked, this, [this, name] {
+        m_store.edit(DocumentChange::Settings, [&name](AppData& d) { SettingsEdits::toggleHidden(d.settings, name); });
+    });
+    return row;
+}
+
+QWidget* CategoryColumn::customRow(const QString& name)
+{
+    auto* row = new QWidget(m_listBody);
+    row->setProperty("customName", name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(Labels::body(Categories::emoji(name) + QLatin1Char(' ') + name, row), 1);
+    QPushButton* trash = glyphButton(QStringLiteral("trash"), Theme::negative(), QStringLiteral("categoryRemove"),
+                                     QStringLiteral("Remove ") + name, row);
+    line->addWidget(trash);
+    connect(trash, &QPushButton::clicked, this, [this, name] {
+        m_store.edit(DocumentChange::Settings,
+                     [&name, this](AppData& d) { SettingsEdits::removeCustomCategory(d.settings, name, m_type); });
+    });
+    return row;
+}
+
+} // namespace kv

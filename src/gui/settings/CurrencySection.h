@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gui/settings/SettingsSection.h"
+
+class QPushButton;
+
+namespace kv {
+
+class BusyIndicator;
+class CurrencyPicker;
+
+// "Currency": the base currency (its rate becomes 1 when it changes), the live-rate fetch and the
+// way to the exchange-rate table.
+class CurrencySection : public SettingsSection
+{
+    Q_OBJECT
+
+public:
+    explicit CurrencySection(AppStore& store, QWidget* parent = nullptr);
+
+    CurrencyPicker* basePicker() const { return m_base; }
+    QPushButton* fetchButton() const { return m_fetch; }
+    QPushButton* editRatesButton() const { return m_editRates; }
+    bool isFetching() const { return m_fetching; }
+
+signals:
+    void editRatesRequested();
+
+protected:
+    void refresh() override;
+
+private:
+    void fetchRates();
+    void setFetching(bool fetching);
+
+    CurrencyPicker* m_base;
+    QPushButton* m_fetch;
+    BusyIndicator* m_busy;
+    QPushButton* m_editRates;
+    bool m_fetching = false;
+};
+
+} // namespace kv

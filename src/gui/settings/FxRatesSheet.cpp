@@ -1,0 +1,164 @@
+#include "gui/settings/FxRatesSheet.h"
+
+#include "core/finance/SettingsEdits.h"
+#include "core/model/Catalogues.h"
+#include "core/store/AppStore.h"
+#include "core/store/RatesService.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kWidth = 460;
+constexpr int kHeight = 520;
+constexpr int kCodeWidth = 110;
+constexpr int kFieldWidth = 100;
+constexpr int kUnitWidth = 72;
+
+} // namespace
+
+FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
+    : SheetDialog(QStringLiteral("Exchange Rates"), QStringLiteral("Done"), parent)
+    , m_store(store)
+    , m_explanation(Labels::caption(QString(), body()))
+    , m_fetch(
+          new QPushButton(icons::icon(QStringLiteral("arrow.down.circle")), QStringLiteral("Fetch live rates"), body()))
+    , m_busy(new BusyIndicator(body()))
+    , m_rows(new QWidget)
+    , m_rowsLayout(new QVBoxLayout(m_rows))
+{
+    setObjectName(QStringLiteral("fxRatesSheet"));
+    setFixedSize(kWidth, kHeight);
+    setHeadingAlignment(Qt::AlignLeft);
+    cancelButton()->hide();
+    primaryButton()->setObjectName(QStringLiteral("fxRatesDone"));
+    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+
+    m_explanation->setObjectName(QStringLiteral("fxExplanation"));
+    m_explanation->setWordWrap(true);
+    bodyLayout()->addWidget(m_explanation);
+    auto* fetchRow = new QHBoxLayout;
+    m_fetch->setObjectName(QStringLiteral("fxFetchButton"));
+    m_fetch->setAutoDefault(false);
+    m_busy->setObjectName(QStringLiteral("fxFetchBusy"));
+    m_busy->setAccessibleName(QStringLiteral("Fetching live rates"));
+    fetchRow->addWidget(m_fetch);
+    fetchRow->addWidget(m_busy);
+    fetchRow->addStretch(1);
+    bodyLayout()->addLayout(fetchRow);
+
+    QLabel* ratesHeading = Labels::secondary(QStringLiteral("Rates"), Theme::TextStyle::Subheadline, body());
+    bodyLayout()->addWidget(ratesHeading);
+    auto* scroll = new QScrollArea(body());
+    scroll->setObjectName(QStringLiteral("fxRatesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsLayout->setContentsMargins(0, 0, Theme::spacing(Theme::Spacing::S), 0);
+    m_rowsLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
+    scroll->setWidget(m_rows);
+    bodyLayout()->addWidget(scroll, 1);
+
+    connect(m_fetch, &QPushButton::clicked, this, [this] {
+        // A second press starts another fetch; the first to end hides the indicator.
+        m_fetching = true;
+        m_busy->start();
+        m_store.rates().fetch(this, [this](const Status&) {
+            m_fetching = false;
+            m_busy->stop();
+        });
+    });
+    connect(&store, &AppStore::dataChanged, this, &FxRatesSheet::refresh);
+    refresh();
+}
+
+void FxRatesSheet::rebuildRows()
+{
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_fields.clear();
+    m_order.clear();
+    const QString symbol = Currencies::symbol(m_base);
+    for (const CurrencyInfo& info : SettingsEdits::rateRows(m_base)) {
+        auto* row = new QWidget(m_rows);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel* code = Labels::body(info.code + QStringLiteral(" (") + info.symbol + QStringLiteral(")"), row);
+        code->setFixedWidth(kCodeWidth);
+        line->addWidget(code);
+        QLabel* unit =
+            Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="), Theme::TextStyle::Body, row);
+        unit->setFixedWidth(kUnitWidth); // the fields line up whatever the code's letters
+        line->addWidget(unit);
+        auto* field = new QLineEdit(row);
+        field->setObjectName(QStringLiteral("rate_") + info.code);
+        field->setAccessibleName(QStringLiteral("rate of ") + info.code);
+        field->setFixedWidth(kFieldWidth);
+        field->setAlignment(Qt::AlignRight);
+        line->addWidget(field);
+        line->addWidget(Labels::secondary(symbol, Theme::TextStyle::Body, row));
+        line->addStretch(1);
+        m_rowsLayout->addWidget(row);
+        m_fields.insert(info.code, field);
+        m_order.append(info.code);
+
+        const QString c = info.code;
+        connect(field, &QLineEdit::editingFinished, this, [this, c] { commit(c); });
+        // Return commits the field; it never closes the sheet.
+        claimReturn(field, [this, c] { commit(c); });
+    }
+    m_rowsLayout->addStretch(1);
+}
+
+void FxRatesSheet::refresh()
+{
+    const QString& base = m_store.data().settings.baseCurrency;
+    if (base != m_base || m_fields.isEmpty()) {
+        m_base = base;
+        m_explanation->setText(SettingsEdits::rateExplanation(base));
+        rebuildRows();
+    }
+    for (const QString& code : m_order) {
+        // A field the user is changing keeps their text until they commit it.
+        if (!m_fields.value(code)->isModified())
+            showStored(code);
+    }
+}
+
+void FxRatesSheet::commit(const QString& code)
+{
+    QLineEdit* field = m_fields.value(code);
+    if (!field)
+        return;
+    if (field->isModified()) {
+        field->setModified(false);
+        if (const std::optional<double> rate = SettingsEdits::parseRate(field->text(), m_locale)) {
+            const double value = *rate;
+            m_store.edit(DocumentChange::FxRates, [&code, value](AppData& d) { d.fxRates[code] = value; });
+        }
+    }
+    showStored(code);
+}
+
+void FxRatesSheet::showStored(const QString& code)
+{
+    QLineEdit* field = m_fields.value(code);
+    // No entry reads as 0.0000; the store still converts that currency at 1 until one exists.
+    const QString text = SettingsEdits::rateText(m_store.data().fxRates.value(code, 0.0), m_locale);
+    if (field->text() != text)
+        field->setText(text);
+}
+
+} // namespace kv

@@ -1,0 +1,261 @@
+#include "gui/settings/RulesManagerSheet.h"
+
+#include "core/finance/SettingsEdits.h"
+#include "core/model/Catalogues.h"
+#include "core/store/AppStore.h"
+#include "core/store/CategoryRules.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 520;
+constexpr int kFieldPickerWidth = 110;
+constexpr int kContainsWidth = 140;
+constexpr int kCategoryPickerWidth = 150;
+
+QString ruleSummary(const CategoryRule& rule)
+{
+    return SettingsEdits::ruleFieldLabel(rule.field) + QStringLiteral(" contains \u201C") + rule.contains +
+           QStringLiteral("\u201D \u2192 ") + rule.category;
+}
+
+} // namespace
+
+QString RulesManagerSheet::emptyText()
+{
+    return QStringLiteral("No rules yet.\nRules auto-assign a category when a transaction's merchant or note matches "
+                          "\u2014 applied on entry, import, and AI Quick Add.");
+}
+
+RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
+    : SheetDialog(QStringLiteral("Auto-Categorization Rules"), QStringLiteral("Done"), parent)
+    , m_store(store)
+    , m_draft(SettingsEdits::newRuleDraft())
+    , m_field(new QComboBox(body()))
+    , m_contains(new QLineEdit(body()))
+    , m_category(new QComboBox(body()))
+    , m_add(new QPushButton(QStringLiteral("Add"), body()))
+    , m_empty(new EmptyHint(emptyText(), body()))
+    , m_list(new QScrollArea(body()))
+    , m_listBody(new QWidget)
+    , m_listLayout(new QVBoxLayout(m_listBody))
+    , m_apply(new QPushButton(QStringLiteral("Apply rules to all existing transactions"), body()))
+{
+    setObjectName(QStringLiteral("rulesManagerSheet"));
+    setFixedSize(kWidth, kHeight);
+    setHeadingAlignment(Qt::AlignLeft);
+    cancelButton()->hide();
+    primaryButton()->setObjectName(QStringLiteral("rulesDone"));
+    connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+
+    QLabel* newRule = Labels::make(QStringLiteral("New rule"), Theme::TextStyle::Subheadline, QColor(), body());
+    QFont bold = newRule->font();
+    bold.setBold(true);
+    newRule->setFont(bold);
+    bodyLayout()->addWidget(newRule);
+
+    auto* form = new QHBoxLayout;
+    form->setSpacing(Theme::spacing(Theme::Spacing::S));
+    form->addWidget(Labels::body(QStringLiteral("If"), body()));
+    m_field->setObjectName(QStringLiteral("ruleFieldPicker"));
+    m_field->setAccessibleDescription(QStringLiteral("Look in"));
+    m_field->setToolTip(QStringLiteral("Look in"));
+    m_field->addItem(QStringLiteral("merchant"), QStringLiteral("payee"));
+    m_field->addItem(QStringLiteral("note"), QStringLiteral("note"));
+    m_field->addItem(QStringLiteral("anything"), QStringLiteral("any"));
+    m_field->setFixedWidth(kFieldPickerWidth);
+    form->addWidget(m_field);
+    form->addWidget(Labels::body(QStringLiteral("contains"), body()));
+    m_contains->setObjectName(QStringLiteral("ruleContainsField"));
+    m_contains->setPlaceholderText(QStringLiteral("e.g. Spotify"));
+    m_contains->setAccessibleName(QStringLiteral("Contains"));
+    m_contains->setFixedWidth(kContainsWidth);
+    form->addWidget(m_contains);
+    form->addWidget(Labels::body(QStringLiteral("\u2192"), body()));
+    m_category->setObjectName(QStringLiteral("ruleCategoryPicker"));
+    m_category->setAccessibleDescription(QStringLiteral("Category"));
+    m_category->setToolTip(QStringLiteral("Category"));
+    m_category->setFixedWidth(kCategoryPickerWidth);
+    form->addWidget(m_category);
+    m_add->setObjectName(QStringLiteral("ruleAddButton"));
+    m_add->setAutoDefault(false);
+    form->addWidget(m_add);
+    form->addStretch(1);
+    bodyLayout()->addLayout(form);
+    bodyLayout()->addWidget(new Divider(Qt::Horizontal, body()));
+
+    bodyLayout()->addWidget(m_empty, 1);
+    m_list->setObjectName(QStringLiteral("rulesList"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
+    m_list->setWidget(m_listBody);
+    bodyLayout()->addWidget(m_list, 1);
+    m_apply->setObjectName(QStringLiteral("applyRulesButton"));
+    m_apply->setAutoDefault(false);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addStretch(1);
+    applyRow->addWidget(m_apply);
+    bodyLayout()->addLayout(applyRow);
+
+    connect(m_field, &QComboBox::activated, this,
+            [this](int index) { m_draft.field = m_field->itemData(index).toString(); });
+    connect(m_contains, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_draft.contains = text;
+        m_add->setEnabled(SettingsEdits::isAddableRule(m_draft));
+    });
+    connect(m_category, &QComboBox::activated, this,
+            [this](int index) { m_draft.category = m_category->itemText(index); });
+    connect(m_add, &QPushButton::clicked, this, &RulesManagerSheet::addRule);
+    // Return in the text field adds the rule; it never closes the sheet.
+    claimReturn(m_contains, [this] { addRule(); });
+    connect(m_apply, &QPushButton::clicked, this, &RulesManagerSheet::applyToAll);
+    connect(&store, &AppStore::dataChanged, this, &RulesManagerSheet::refresh);
+    showDraft();
+    refresh();
+}
+
+void RulesManagerSheet::addRule()
+{
+    if (!SettingsEdits::isAddableRule(m_draft))
+        return;
+    const CategoryRule rule = m_draft; // as typed, untrimmed
+    m_draft = SettingsEdits::newRuleDraft();
+    showDraft();
+    m_store.edit(DocumentChange::Rules, [&rule](AppData& d) { d.rules.append(rule); });
+}
+
+void RulesManagerSheet::setEnabled(const QUuid& id, bool enabled)
+{
+    m_store.edit(DocumentChange::Rules, [&id, enabled](AppData& d) {
+        for (CategoryRule& rule : d.rules) {
+            if (rule.id == id) {
+                rule.enabled = enabled;
+                return;
+            }
+        }
+    });
+}
+
+void RulesManagerSheet::remove(const QUuid& id)
+{
+    m_store.edit(DocumentChange::Rules,
+                 [&id](AppData& d) { d.rules.removeIf([&id](const CategoryRule& rule) { return rule.id == id; }); });
+}
+
+void RulesManagerSheet::applyToAll()
+{
+    const int count = m_store.rules().applyRulesToAll();
+    m_store.showNotice(SettingsEdits::rulesBannerText(count));
+}
+
+void RulesManagerSheet::showDraft()
+{
+    m_field->setCurrentIndex(m_field->findData(m_draft.field));
+    m_contains->setText(m_draft.contains);
+    // A hidden "Other" matches no entry; the draft still holds it.
+    m_category->setCurrentIndex(m_category->findText(m_draft.category));
+    m_add->setEnabled(SettingsEdits::isAddableRule(m_draft));
+}
+
+void RulesManagerSheet::refresh()
+{
+    const QStringList categories = m_store.rules().expenseCategories();
+    if (categories != m_shownCategories) {
+        m_shownCategories = categories;
+        const QSignalBlocker block(m_category);
+        m_category->clear();
+        m_category->addItems(categories);
+        m_category->setCurrentIndex(m_category->findText(m_draft.category));
+    }
+    if (m_store.data().rules != m_shownRules || m_rowWidgets.isEmpty() != m_shownRules.isEmpty())
+        rebuildRows();
+    const bool empty = m_store.data().rules.isEmpty();
+    m_empty->setVisible(empty);
+    m_list->setVisible(!empty);
+    m_apply->setVisible(!empty);
+}
+
+void RulesManagerSheet::rebuildRows()
+{
+    m_shownRules = m_store.data().rules;
+    // Deleted later: the row whose switch or trash caused this change is still in its handler.
+    for (QWidget* row : std::as_const(m_rowWidgets)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rowWidgets.clear();
+    while (QLayoutItem* item = m_listLayout->takeAt(0))
+        delete item;
+    for (const CategoryRule& rule : std::as_const(m_shownRules)) {
+        QWidget* row = makeRow(rule);
+        m_listLayout->addWidget(row);
+        m_rowWidgets.append(row);
+    }
+    m_listLayout->addStretch(1);
+}
+
+QWidget* RulesManagerSheet::makeRow(const CategoryRule& rule)
+{
+    auto* row = new QWidget(m_listBody);
+    row->setObjectName(QStringLiteral("ruleRow"));
+    const QString summary = ruleSummary(rule);
+    row->setAccessibleName(summary);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XXS),
+                             Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XXS));
+
+    auto* toggle = new QCheckBox(row);
+    toggle->setObjectName(QStringLiteral("ruleEnabled"));
+    toggle->setChecked(rule.enabled);
+    toggle->setAccessibleName(QStringLiteral("Rule on: ") + summary);
+    line->addWidget(toggle);
+    line->addWidget(Labels::secondary(SettingsEdits::ruleFieldLabel(rule.field) + QStringLiteral(" contains"),
+                                      Theme::TextStyle::Caption, row));
+    QLabel* text = Labels::body(QStringLiteral("\u201C") + rule.contains + QStringLiteral("\u201D"), row);
+    QFont medium = text->font();
+    medium.setWeight(QFont::Medium);
+    text->setFont(medium);
+    line->addWidget(text);
+    line->addWidget(Labels::secondary(QStringLiteral("\u2192"), Theme::TextStyle::Body, row));
+    line->addWidget(Labels::body(Categories::emoji(rule.category) + QLatin1Char(' ') + rule.category, row));
+    line->addStretch(1);
+    auto* trash = new QPushButton(icons::tinted(QStringLiteral("trash"), Theme::negative()), QString(), row);
+    trash->setObjectName(QStringLiteral("ruleDelete"));
+    trash->setFlat(true);
+    trash->setAutoDefault(false);
+    trash->setToolTip(QStringLiteral("Delete rule"));
+    trash->setAccessibleName(QStringLiteral("Delete rule: ") + summary);
+    line->addWidget(trash);
+
+    if (!rule.enabled) {
+        auto* faded = new QGraphicsOpacityEffect(row);
+        faded->setOpacity(0.5);
+        row->setGraphicsEffect(faded);
+    }
+    const QUuid id = rule.id;
+    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setEnabled(id, on); });
+    connect(trash, &QPushButton::clicked, this, [this, id] { remove(id); });
+    return row;
+}
+
+} // namespace kv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "gui/widgets/SheetDialog.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kv {
+
+class AppStore;
+class EmptyHint;
+
+// The automatic categorisation rules: add one (what to look in, the text, the category), switch
+// rules on and off, delete them, and apply them all to the stored transactions. Every change is
+// written at once; "Done" only closes. The rules' count goes to the ledger's banner as a notice,
+// which carries no Undo of an earlier deletion.
+class RulesManagerSheet : public SheetDialog
+{
+    Q_OBJECT
+
+public:
+    RulesManagerSheet(AppStore& store, QWidget* parent = nullptr);
+
+    static QString emptyText();
+
+    QComboBox* fieldPicker() const { return m_field; }
+    QLineEdit* containsField() const { return m_contains; }
+    QComboBox* categoryPicker() const { return m_category; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* applyButton() const { return m_apply; }
+    EmptyHint* emptyHint() const { return m_empty; }
+    const CategoryRule& draft() const { return m_draft; }
+    // The row widgets in list order.
+    QList<QWidget*> rows() const { return m_rowWidgets; }
+
+private:
+    void addRule();
+    void setEnabled(const QUuid& id, bool enabled);
+    void remove(const QUuid& id);
+    void applyToAll();
+    void refresh();
+    void rebuildRows();
+    QWidget* makeRow(const CategoryRule& rule);
+    void showDraft();
+
+    AppStore& m_store;
+    CategoryRule m_draft;
+    QComboBox* m_field;
+    QLineEdit* m_contains;
+    QComboBox* m_category;
+    QPushButton* m_add;
+    EmptyHint* m_empty;
+    QScrollArea* m_list;
+    QWidget* m_listBody;
+    QVBoxLayout* m_listLayout;
+    QPushButton* m_apply;
+    QList<CategoryRule> m_shownRules;
+    QStringList m_shownCategories;
+    QList<QWidget*> m_rowWidgets;
+};
+
+} // namespace kv

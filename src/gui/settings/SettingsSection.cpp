@@ -1,0 +1,46 @@
+#include "gui/settings/SettingsSection.h"
+
+#include "core/store/AppStore.h"
+#include "gui/widgets/Labels.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kv {
+
+SettingsSection::SettingsSection(AppStore& store, const QString& title, QWidget* parent)
+    : Card(title, std::nullopt, parent)
+    , m_store(store)
+{
+}
+
+void SettingsSection::startRefreshing()
+{
+    connect(&m_store, &AppStore::dataChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void SettingsSection::addRow(QWidget* widget)
+{
+    contentLayout()->addWidget(widget);
+}
+
+void SettingsSection::addRow(QLayout* layout)
+{
+    contentLayout()->addLayout(layout);
+}
+
+QLabel* SettingsSection::addCaption(const QString& text)
+{
+    QLabel* label = Labels::caption(text, this);
+    label->setWordWrap(true);
+    contentLayout()->addWidget(label);
+    return label;
+}
+
+void SettingsSection::editSettings(const std::function<void(AppSettings&)>& change)
+{
+    m_store.edit(DocumentChange::Settings, [&change](AppData& d) { change(d.settings); });
+}
+
+} // namespace kv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "gui/widgets/Card.h"
+
+#include <functional>
+
+class QLabel;
+class QLayout;
+
+namespace kv {
+
+class AppStore;
+struct AppSettings;
+
+// One headed section of the settings page: a card whose rows edit the store's settings at once.
+// It redraws from the store after every change of the document; refresh() sets controls only where
+// they differ, so a field being typed in keeps its cursor.
+class SettingsSection : public Card
+{
+    Q_OBJECT
+
+public:
+    SettingsSection(AppStore& store, const QString& title, QWidget* parent = nullptr);
+
+protected:
+    // Called once the subclass has built its rows, and after every change of the document.
+    virtual void refresh() = 0;
+    void startRefreshing();
+
+    void addRow(QWidget* widget);
+    void addRow(QLayout* layout);
+    // A caption in the secondary colour, wrapped.
+    QLabel* addCaption(const QString& text);
+    // Writes one settings change (announced as a change of the settings).
+    void editSettings(const std::function<void(AppSettings&)>& change);
+
+    AppStore& m_store;
+};
+
+} // namespace kv

@@ -1,0 +1,138 @@
+#include "gui/settings/SyncSection.h"
+
+#include "core/store/AppStore.h"
+#include "core/store/SyncFolderService.h"
+#include "gui/settings/FileReveal.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/FormRow.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QVBoxLayout* column(QWidget* owner)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::S));
+    return layout;
+}
+
+} // namespace
+
+QString SyncSection::chooserTitle()
+{
+    return QStringLiteral("Choose a synced folder (e.g. Dropbox/Quorb)");
+}
+
+SyncSection::SyncSection(AppStore& store, QWidget* parent)
+    : SettingsSection(store, QStringLiteral("Sync & backup"), parent)
+    , m_synced(new QWidget(this))
+    , m_path(Labels::secondary(QString(), Theme::TextStyle::Caption, m_synced))
+    , m_reload(
+          new QPushButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Reload from sync"), m_synced))
+    , m_disconnect(new QPushButton(QStringLiteral("Disconnect"), m_synced))
+    , m_unsynced(new QWidget(this))
+    , m_choose(new QPushButton(icons::icon(QStringLiteral("square.and.arrow.up")),
+                               QStringLiteral("Sync via a cloud folder\u2026"), m_unsynced))
+    , m_status(Labels::make(QString(), Theme::TextStyle::Caption, Theme::green(), this))
+    , m_revealBackups(new QPushButton(QStringLiteral("Reveal backups\u2026"), this))
+{
+    setObjectName(QStringLiteral("syncSection"));
+
+    QVBoxLayout* synced = column(m_synced);
+    auto* connected = new QHBoxLayout;
+    auto* mark = new QLabel(m_synced);
+    mark->setPixmap(icons::pixmap(QStringLiteral("checkmark.icloud"), 16, Theme::green(), devicePixelRatioF()));
+    connected->addWidget(mark);
+    QLabel* connectedText =
+        Labels::make(QStringLiteral("Syncing via folder"), Theme::TextStyle::Body, Theme::green(), m_synced);
+    connectedText->setObjectName(QStringLiteral("syncingLabel"));
+    connected->addWidget(connectedText);
+    connected->addStretch(1);
+    synced->addLayout(connected);
+    m_path->setObjectName(QStringLiteral("syncFolderPath"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(qRound(Theme::textSize(Theme::TextStyle::Caption)));
+    m_path->setFont(mono);
+    m_path->setWordWrap(true);
+    m_path->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2); // at most two lines
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    synced->addWidget(m_path);
+    auto* actions = new QHBoxLayout;
+    m_reload->setObjectName(QStringLiteral("reloadFromSyncButton"));
+    m_disconnect->setObjectName(QStringLiteral("disconnectSyncButton"));
+    Theme::setTextColor(m_disconnect, Theme::negative());
+    actions->addWidget(m_reload);
+    actions->addStretch(1);
+    actions->addWidget(m_disconnect);
+    synced->addLayout(actions);
+    addRow(m_synced);
+
+    QVBoxLayout* unsynced = column(m_unsynced);
+    m_choose->setObjectName(QStringLiteral("chooseSyncFolderButton"));
+    auto* chooseRow = new QHBoxLayout;
+    chooseRow->addWidget(m_choose);
+    chooseRow->addStretch(1);
+    unsynced->addLayout(chooseRow);
+    QLabel* hint =
+        Labels::caption(QStringLiteral("Pick a folder inside Dropbox, or Google Drive. Point every device at "
+                                       "the same folder and your data follows you. (Receipt images stay "
+                                       "local for now.)"),
+                        m_unsynced);
+    hint->setWordWrap(true);
+    unsynced->addWidget(hint);
+    addRow(m_unsynced);
+
+    m_status->setObjectName(QStringLiteral("syncStatus"));
+    m_status->setWordWrap(true);
+    addRow(m_status);
+
+    m_revealBackups->setObjectName(QStringLiteral("revealBackupsButton"));
+    auto* backups = new QWidget(this);
+    captionedRow(backups, QStringLiteral("Automatic backups"), m_revealBackups)->addWidget(m_revealBackups);
+    addRow(backups);
+    addCaption(QStringLiteral("Quorb keeps a rolling .bak of your last save plus a daily snapshot (14 days) so you can "
+                              "always recover."));
+
+    connect(m_choose, &QPushButton::clicked, this, &SyncSection::chooseFolder);
+    connect(m_reload, &QPushButton::clicked, this, [this] { m_store.syncFolder().reloadFromDisk(); });
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_store.syncFolder().disconnect(); });
+    connect(m_revealBackups, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.backupsDir()); });
+    connect(&store, &AppStore::syncStatusChanged, this, &SyncSection::refresh);
+    connect(&store, &AppStore::syncBusyChanged, this, &SyncSection::refresh);
+    connect(&store, &AppStore::syncOperationFinished, this, &SyncSection::refresh);
+    startRefreshing();
+}
+
+void SyncSection::refresh()
+{
+    const std::optional<QString> folder = m_store.syncFolder().folder();
+    m_synced->setVisible(folder.has_value());
+    m_unsynced->setVisible(!folder.has_value());
+    m_path->setText(folder.value_or(QString()));
+    m_path->setToolTip(folder.value_or(QString()));
+    const std::optional<QString> status = m_store.syncStatus();
+    m_status->setText(status.value_or(QString()));
+    m_status->setVisible(status.has_value());
+    // One sync-folder operation at a time: the data file is moving meanwhile.
+    const bool busy = m_store.syncBusy();
+    for (QPushButton* button : {m_choose, m_reload, m_disconnect})
+        button->setEnabled(!busy);
+}
+
+void SyncSection::chooseFolder()
+{
+    if (const auto folder = FilePanels::openDirectory(chooserTitle()))
+        m_store.syncFolder().setFolder(*folder);
+}
+
+} // namespace kv

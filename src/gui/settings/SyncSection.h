@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gui/settings/SettingsSection.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+// "Sync & backup": the sync folder (choose, reload, leave) through the store's sync-folder service,
+// its status line, and the daily backups folder. Failures go to the store's lastError.
+class SyncSection : public SettingsSection
+{
+    Q_OBJECT
+
+public:
+    explicit SyncSection(AppStore& store, QWidget* parent = nullptr);
+
+    static QString chooserTitle();
+
+    QWidget* syncedRows() const { return m_synced; }
+    QWidget* unsyncedRows() const { return m_unsynced; }
+    QLabel* pathLabel() const { return m_path; }
+    QLabel* statusLabel() const { return m_status; }
+    QPushButton* chooseButton() const { return m_choose; }
+    QPushButton* reloadButton() const { return m_reload; }
+    QPushButton* disconnectButton() const { return m_disconnect; }
+    QPushButton* revealBackupsButton() const { return m_revealBackups; }
+
+protected:
+    void refresh() override;
+
+private:
+    void chooseFolder();
+
+    QWidget* m_synced;
+    QLabel* m_path;
+    QPushButton* m_reload;
+    QPushButton* m_disconnect;
+    QWidget* m_unsynced;
+    QPushButton* m_choose;
+    QLabel* m_status;
+    QPushButton* m_revealBackups;
+};
+
+} // namespace kv

@@ -1,0 +1,230 @@
+#include "SettingsFixture.h"
+
+#include "core/model/Catalogues.h"
+#include "core/store/SecretStore.h"
+#include "core/store/StoreLocations.h"
+#include "gui/settings/AIProvidersSection.h"
+#include "gui/settings/AutomationSection.h"
+#include "gui/settings/CategoriesSection.h"
+#include "gui/settings/CurrencySection.h"
+#include "gui/settings/ProfileSection.h"
+#include "gui/settings/SecuritySection.h"
+#include "gui/settings/SettingsView.h"
+#include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/DecimalField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+void pick(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+QStringList comboTexts(QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+TEST_F(SettingsTest, OpeningThePageWritesNothing)
+{
+    const quint64 before = store->revision();
+    SettingsView view(*store);
+    view.resize(1000, 640);
+    view.show();
+    settle();
+    EXPECT_EQ(store->revision(), before);
+}
+
+TEST_F(SettingsTest, ProfileNameIsStoredAsTyped)
+{
+    SettingsView view(*store);
+    typeInto(view.profile()->nameField(), QStringLiteral(" Ama "));
+    EXPECT_EQ(store->data().settings.userName, QStringLiteral(" Ama "));
+
+    // Another screen's change shows here.
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
+    EXPECT_EQ(view.profile()->nameField()->text(), QStringLiteral("Kofi"));
+}
+
+TEST_F(SettingsTest, ChoosingABaseCurrencyGivesItTheRateOne)
+{
+    store->edit([](AppData& d) { d.fxRates[QStringLiteral("GHS")] = 0.08; });
+    SettingsView view(*store);
+    QComboBox* combo = view.currency()->basePicker()->comboBox();
+    ASSERT_EQ(combo->count(), 20);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("USD — $ US Dollar"));
+    pick(combo, combo->findData(QStringLiteral("GHS")));
+    EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("GHS"));
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("GHS")), 1.0);
+}
+
+TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
+{
+    SavingsGoal goal;
+    goal.name = QStringLiteral("Trip");
+    SettingsView view(*store);
+    AutomationSection* automation = view.automation();
+    QComboBox* goals = automation->goalPicker();
+    EXPECT_EQ(comboTexts(goals), QStringList{QStringLiteral("Select\u2026")});
+    EXPECT_FALSE(goals->isVisibleTo(automation));
+
+    automation->roundUpToggle()->click();
+    EXPECT_TRUE(store->data().settings.roundUpEnabled);
+    EXPECT_TRUE(goals->isVisibleTo(automation));
+
+    store->edit([&goal](AppData& d) { d.goals = {goal}; });
+    EXPECT_EQ(comboTexts(goals), (QStringList{QStringLiteral("Select\u2026"), QStringLiteral("Trip")}));
+    pick(goals, 1);
+    EXPECT_EQ(store->data().settings.roundUpGoalID, goal.id);
+    automation->stepField()->setValue(5);
+    EXPECT_EQ(store->data().settings.roundUpTo, 5.0);
+
+    automation->roundUpToggle()->click();
+    EXPECT_FALSE(goals->isVisibleTo(automation));
+    EXPECT_EQ(store->data().settings.roundUpGoalID, goal.id);
+    EXPECT_EQ(store->data().settings.roundUpTo, 5.0);
+
+    // A goal that is gone matches no entry.
+    store->edit([](AppData& d) { d.goals.clear(); });
+    EXPECT_EQ(goals->currentIndex(), -1);
+}
+
+TEST_F(SettingsTest, LockAndNotificationsToggles)
+{
+    store->edit([](AppData& d) {
+        RecurringRule bill;
+        bill.name = QStringLiteral("Rent");
+        bill.amount = 900;
+        bill.nextDate = utc(2026, 3, 6);
+        d.recurring = {bill};
+    });
+    SettingsView view(*store);
+    view.security()->lockToggle()->click();
+    EXPECT_TRUE(store->data().settings.requireBiometricUnlock);
+
+    QSettings& defaults = store->userDefaults().settings();
+    EXPECT_FALSE(defaults.contains(QString::fromLatin1(UserDefaults::kNotifyLastRun)));
+    view.security()->notificationsToggle()->click();
+    EXPECT_TRUE(store->data().settings.notificationsEnabled);
+    // Whatever the notification service answers, the day's check runs.
+    ASSERT_TRUE(waitUntil([&] { return defaults.contains(QString::fromLatin1(UserDefaults::kNotifyLastRun)); }));
+    EXPECT_EQ(defaults.value(QString::fromLatin1(UserDefaults::kNotifyLastRun)).toString(),
+              QStringLiteral("2026-03-05"));
+    EXPECT_GE(sender->sent, 1);
+
+    // Off and on again the same day: no second check.
+    const int sent = sender->sent;
+    view.security()->notificationsToggle()->click();
+    view.security()->notificationsToggle()->click();
+    spin(100);
+    EXPECT_EQ(sender->sent, sent);
+}
+
+TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
+{
+    SettingsView view(*store);
+    AIProvidersSection* ai = view.aiProviders();
+    QComboBox* models = ai->modelPicker();
+    // Provider headers and the eight models, every model marked while no key is set.
+    ASSERT_EQ(models->count(), 11);
+    EXPECT_EQ(models->itemText(0), QStringLiteral("Anthropic"));
+    EXPECT_FALSE(models->model()->index(0, 0).flags() & Qt::ItemIsSelectable);
+    for (const AIModel& model : AIModel::all())
+        EXPECT_EQ(models->itemText(models->findData(model.id)), model.name + QStringLiteral(" (needs key)"));
+    EXPECT_TRUE(ai->statusCaption()->text().startsWith(QStringLiteral("Tip:")));
+
+    typeInto(ai->openAIField(), QStringLiteral("s"));
+    QString firstOpenAI;
+    for (const AIModel& model : AIModel::all()) {
+        if (model.provider == AIProvider::OpenAI && firstOpenAI.isEmpty())
+            firstOpenAI = model.id;
+    }
+    EXPECT_EQ(store->data().settings.openAIKey, QStringLiteral("s"));
+    EXPECT_EQ(store->data().settings.defaultModel, firstOpenAI);
+    EXPECT_EQ(models->currentData().toString(), firstOpenAI);
+    EXPECT_EQ(models->itemText(models->findData(firstOpenAI)), AIModel::find(firstOpenAI)->name);
+    EXPECT_TRUE(ai->statusCaption()->text().startsWith(QStringLiteral("You're set up.")));
+
+    // A model that needs a key can still be chosen.
+    const QString claude = AIModel::all().at(1).id;
+    pick(models, models->findData(claude));
+    EXPECT_EQ(store->data().settings.defaultModel, claude);
+
+    // Cleared: the choice stays.
+    ai->openAIField()->selectAll();
+    typeInto(ai->openAIField(), QString());
+    pressKey(ai->openAIField(), Qt::Key_Backspace);
+    EXPECT_TRUE(store->data().settings.openAIKey.isEmpty());
+    EXPECT_EQ(store->data().settings.defaultModel, claude);
+}
+
+TEST_F(SettingsTest, KeysGoToTheSecretStoreAndTheDataFileKeepsThemEmpty)
+{
+    SettingsView view(*store);
+    typeInto(view.aiProviders()->anthropicField(), QStringLiteral("sk-ant-test"));
+    typeInto(view.aiProviders()->geminiField(), QStringLiteral("g-key"));
+    EXPECT_EQ(view.aiProviders()->anthropicField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(view.aiProviders()->anthropicField()->accessibleDescription(), QStringLiteral("Key set"));
+    EXPECT_EQ(view.aiProviders()->openAIField()->accessibleDescription(), QStringLiteral("Not set"));
+
+    const QJsonObject settings = savedDocument().value(QStringLiteral("settings")).toObject();
+    EXPECT_EQ(settings.value(QStringLiteral("apiKey")).toString(), QString());
+    EXPECT_EQ(settings.value(QStringLiteral("googleKey")).toString(), QString());
+    FileSecretStore secrets(QDir(store->dataDirectory()).filePath(QStringLiteral("secrets.json")));
+    const Result<SecretMap> stored = secrets.readAll(secretSettingKeys());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.value().value(QStringLiteral("apiKey")), QStringLiteral("sk-ant-test"));
+    EXPECT_EQ(stored.value().value(QStringLiteral("googleKey")), QStringLiteral("g-key"));
+}
+
+TEST_F(SettingsTest, SectionsInOrderWithThePlaceForGoogleContactsAndAFooterThatNamesTheMonthlyReport)
+{
+    SettingsView view(*store);
+    auto* column = qobject_cast<QVBoxLayout*>(view.profile()->parentWidget()->layout());
+    ASSERT_NE(column, nullptr);
+    const int categories = column->indexOf(view.categories());
+    const int automation = column->indexOf(view.automation());
+    int slot = -1;
+    for (int i = 0; i < column->count(); ++i) {
+        if (column->itemAt(i)->layout() == view.googleContactsSlot())
+            slot = i;
+    }
+    EXPECT_EQ(slot, categories + 1);
+    EXPECT_EQ(automation, categories + 2);
+    EXPECT_EQ(view.googleContactsSlot()->objectName(), QStringLiteral("googleContactsSlot"));
+
+    const QString footer = view.footer()->text();
+    EXPECT_TRUE(footer.contains(QStringLiteral("the AI requests you trigger")));
+    EXPECT_TRUE(footer.contains(QStringLiteral("monthly AI report")));
+    EXPECT_TRUE(footer.contains(QStringLiteral("this computer")));
+}
+
+TEST_F(SettingsTest, FetchLiveRatesShowsItsIndicatorUntilTheFirstFetchEnds)
+{
+    qputenv("QUORB_URL_FX", "http://127.0.0.1:9"); // nothing listens: the fetch fails at once
+    SettingsView view(*store);
+    CurrencySection* currency = view.currency();
+    currency->fetchButton()->click();
+    EXPECT_TRUE(currency->isFetching());
+    EXPECT_TRUE(currency->fetchButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !currency->isFetching(); }, 10000));
+    EXPECT_TRUE(store->lastError().value_or(QString()).startsWith(QStringLiteral("Rate fetch failed: ")));
+    qunsetenv("QUORB_URL_FX");
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+#include "SettingsFixture.h"
+
+#include "core/store/LogoService.h"
+#include "gui/settings/CategoryColumn.h"
+#include "gui/settings/CategoryManagerSheet.h"
+#include "gui/settings/FxRatesSheet.h"
+#include "gui/settings/MerchantLogosSheet.h"
+#include "gui/settings/RulesManagerSheet.h"
+#include "gui/widgets/Chip.h"
+#include "gui/widgets/EmptyHint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// Types into a field and leaves it, as a user tabbing on does.
+void typeAndLeave(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    field->del();
+    typeInto(field, text);
+    emit field->editingFinished();
+}
+
+// ---------------------------------------------------------------- exchange rates
+
+TEST_F(SettingsTest, RatesSheetListsEveryOtherCurrencyWithFourDecimals)
+{
+    FxRatesSheet sheet(*store);
+    ASSERT_EQ(sheet.rowOrder().size(), 19);
+    EXPECT_EQ(sheet.rowOrder().first(), QStringLiteral("EUR"));
+    EXPECT_EQ(sheet.rowOrder().last(), QStringLiteral("NZD"));
+    EXPECT_EQ(sheet.rateField(QStringLiteral("USD")), nullptr);
+    EXPECT_EQ(sheet.rateField(QStringLiteral("EUR"))->text(), QStringLiteral("0.0000"));
+
+    // The rows follow the base currency chosen elsewhere.
+    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("XYZ"); });
+    EXPECT_EQ(sheet.rowOrder().size(), 20);
+    EXPECT_TRUE(sheet.explanation()->text().contains(QStringLiteral("(XYZ)")));
+}
+
+TEST_F(SettingsTest, RatesSheetStoresOnlyEditedFiniteRatesAboveZero)
+{
+    FxRatesSheet sheet(*store);
+    QLineEdit* eur = sheet.rateField(QStringLiteral("EUR"));
+    typeAndLeave(eur, QStringLiteral("0.92"));
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
+    EXPECT_EQ(eur->text(), QStringLiteral("0.9200"));
+
+    for (const char* typed : {"abc", "inf", "", "0", "-1", "nan", "1e999"}) {
+        typeAndLeave(eur, QString::fromLatin1(typed));
+        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92) << typed;
+        EXPECT_EQ(eur->text(), QStringLiteral("0.9200")) << typed;
+    }
+
+    // Tabbing through every field changes nothing: an absent rate stays absent, not 0.
+    const quint64 revision = store->revision();
+    for (const QString& code : sheet.rowOrder())
+        emit sheet.rateField(code)->editingFinished();
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
+}
+
+TEST_F(SettingsTest, ReturnInARateFieldCommitsWithoutClosing)
+{
+    FxRatesSheet sheet(*store);
+    sheet.show();
+    QLineEdit* gbp = sheet.rateField(QStringLiteral("GBP"));
+    gbp->selectAll();
+    gbp->del();
+    typeInto(gbp, QStringLiteral("1.27"));
+    pressKey(gbp, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("GBP")), 1.27);
+}
+
+// ---------------------------------------------------------------- categories
+
+TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
+{
+    CategoryManagerSheet sheet(*store);
+    sheet.show();
+    CategoryColumn* expense = sheet.expenseColumn();
+    CategoryColumn* income = sheet.incomeColumn();
+
+    expense->eyeButton(QStringLiteral("Gifts"))->click();
+    settle();
+    EXPECT_EQ(store->data().settings.hiddenDefaultCategories, QStringList{QStringLiteral("Gifts")});
+    // Hidden for both kinds: the income column shows it hidden too, and shows it again.
+    ASSERT_NE(income->eyeButton(QStringLiteral("Gifts")), nullptr);
+    EXPECT_EQ(income->eyeButton(QStringLiteral("Gifts"))->accessibleName(), QStringLiteral("Show Gifts"));
+    income->eyeButton(QStringLiteral("Gifts"))->click();
+    settle();
+    EXPECT_TRUE(store->data().settings.hiddenDefaultCategories.isEmpty());
+
+    // " dining" while Dining shows: nothing added, the field empties; Return never closes.
+    typeInto(expense->addField(), QStringLiteral(" dining"));
+    pressKey(expense->addField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
+    EXPECT_TRUE(expense->addField()->text().isEmpty());
+
+    expense->eyeButton(QStringLiteral("Dining"))->click();
+    settle();
+    typeInto(expense->addField(), QStringLiteral(" dining"));
+    pressKey(expense->addField(), Qt::Key_Return);
+    EXPECT_EQ(store->data().settings.customExpenseCategories, QStringList{QStringLiteral("dining")});
+    settle();
+    ASSERT_NE(expense->removeButton(QStringLiteral("dining")), nullptr);
+
+    // Blank: the button stays off and Return does nothing.
+    typeInto(income->addField(), QStringLiteral("  "));
+    EXPECT_FALSE(income->addButton()->isEnabled());
+    pressKey(income->addField(), Qt::Key_Return);
+    EXPECT_EQ(income->addField()->text(), QStringLiteral("  "));
+    EXPECT_TRUE(sheet.isVisible());
+
+    expense->removeButton(QStringLiteral("dining"))->click();
+    settle();
+    EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
+}
+
+TEST_F(SettingsTest, SubcategoriesAddOnceIgnoringCaseAndChipsRemoveThem)
+{
+    CategoryManagerSheet sheet(*store);
+    sheet.show();
+    EXPECT_EQ(sheet.subcategoryCategory(), QStringLiteral("Groceries"));
+    EXPECT_EQ(sheet.noSubcategories()->text(), QStringLiteral("No subcategories for Groceries yet."));
+    // Gifts and Other appear once from each list.
+    EXPECT_EQ(sheet.subcategoryPicker()->count(), 21);
+
+    typeInto(sheet.subcategoryField(), QStringLiteral("Produce"));
+    pressKey(sheet.subcategoryField(), Qt::Key_Return);
+    typeInto(sheet.subcategoryField(), QStringLiteral("PRODUCE"));
+    sheet.subcategoryAdd()->click();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.subcategoryField()->text().isEmpty());
+    EXPECT_EQ(store->data().settings.subcategories.value(QStringLiteral("Groceries")),
+              QStringList{QStringLiteral("Produce")});
+    settle();
+    ASSERT_EQ(sheet.chips().size(), 1);
+    EXPECT_FALSE(sheet.noSubcategories()->isVisibleTo(&sheet));
+
+    sheet.chips().first()->removeButton()->click();
+    settle();
+    ASSERT_TRUE(store->data().settings.subcategories.contains(QStringLiteral("Groceries")));
+    EXPECT_TRUE(store->data().settings.subcategories.value(QStringLiteral("Groceries")).isEmpty());
+    EXPECT_TRUE(sheet.noSubcategories()->isVisibleTo(&sheet));
+}
+
+// ---------------------------------------------------------------- rules
+
+TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
+{
+    store->setData([] {
+        AppData d;
+        d.transactions = {expense(QStringLiteral("Spotify AB"), 10), expense(QStringLiteral("Cafe"), 4)};
+        return d;
+    }());
+    RulesManagerSheet sheet(*store);
+    sheet.show();
+    EXPECT_TRUE(sheet.emptyHint()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.emptyHint()->text(), RulesManagerSheet::emptyText());
+    EXPECT_FALSE(sheet.applyButton()->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+
+    typeInto(sheet.containsField(), QStringLiteral("  "));
+    pressKey(sheet.containsField(), Qt::Key_Return);
+    EXPECT_TRUE(store->data().rules.isEmpty());
+
+    sheet.fieldPicker()->setCurrentIndex(0);
+    emit sheet.fieldPicker()->activated(0); // merchant
+    const int subscriptions = sheet.categoryPicker()->findText(QStringLiteral("Subscriptions"));
+    sheet.categoryPicker()->setCurrentIndex(subscriptions);
+    emit sheet.categoryPicker()->activated(subscriptions);
+    sheet.containsField()->clear();
+    typeInto(sheet.containsField(), QStringLiteral("spotify "));
+    pressKey(sheet.containsField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    ASSERT_EQ(store->data().rules.size(), 1);
+    const CategoryRule added = store->data().rules.first();
+    EXPECT_EQ(added.contains, QStringLiteral("spotify ")); // as typed
+    EXPECT_EQ(added.field, QStringLiteral("payee"));
+    EXPECT_EQ(added.category, QStringLiteral("Subscriptions"));
+    EXPECT_TRUE(added.subcategory.isEmpty());
+    // A fresh draft.
+    EXPECT_EQ(sheet.fieldPicker()->currentText(), QStringLiteral("anything"));
+    EXPECT_EQ(sheet.categoryPicker()->currentText(), QStringLiteral("Other"));
+    EXPECT_TRUE(sheet.containsField()->text().isEmpty());
+    EXPECT_NE(sheet.draft().id, added.id);
+    settle();
+    ASSERT_EQ(sheet.rows().size(), 1);
+    EXPECT_TRUE(sheet.applyButton()->isVisibleTo(&sheet));
+
+    // "spotify " with its space matches "Spotify AB".
+    sheet.applyButton()->click();
+    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Recategorized 1 transaction by rules"));
+    EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Subscriptions"));
+    sheet.applyButton()->click();
+    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Recategorized 0 transactions by rules"));
+
+    sheet.rows().first()->findChild<QCheckBox*>()->click();
+    settle();
+    EXPECT_FALSE(store->data().rules.first().enabled);
+    ASSERT_EQ(sheet.rows().size(), 1);
+    EXPECT_NE(sheet.rows().first()->graphicsEffect(), nullptr); // drawn at half opacity
+
+    sheet.rows().first()->findChild<QPushButton*>(QStringLiteral("ruleDelete"))->click();
+    settle();
+    EXPECT_TRUE(store->data().rules.isEmpty());
+    EXPECT_TRUE(sheet.emptyHint()->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.applyButton()->isVisibleTo(&sheet));
+}
+
+TEST_F(SettingsTest, TheRulesBannerNeverUndoesAnEarlierDeletion)
+{
+    store->setData([] {
+        AppData d;
+        d.transactions = {expense(QStringLiteral("Old"), 1), expense(QStringLiteral("Keep"), 2)};
+        d.rules.append(CategoryRule{});
+        return d;
+    }());
+    store->deleteWithUndo({store->data().transactions.first().id});
+    RulesManagerSheet sheet(*store);
+    sheet.applyButton()->click();
+    EXPECT_FALSE(store->canUndoDelete());
+    store->undoDelete();
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.first().payee, QStringLiteral("Keep"));
+}
+
+TEST_F(SettingsTest, AHiddenOtherLeavesTheCategoryPickerEmptyButTheDraftKeepsIt)
+{
+    store->edit([](AppData& d) { d.settings.hiddenDefaultCategories = {QStringLiteral("Other")}; });
+    RulesManagerSheet sheet(*store);
+    EXPECT_EQ(sheet.categoryPicker()->currentIndex(), -1);
+    typeInto(sheet.containsField(), QStringLiteral("x"));
+    sheet.addButton()->click();
+    ASSERT_EQ(store->data().rules.size(), 1);
+    EXPECT_EQ(store->data().rules.first().category, QStringLiteral("Other"));
+}
+
+// ---------------------------------------------------------------- merchant logos
+
+TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
+{
+    MerchantLogosSheet empty(*store);
+    EXPECT_TRUE(empty.emptyHint()->isVisibleTo(&empty));
+    EXPECT_EQ(empty.emptyHint()->text(), MerchantLogosSheet::emptyText());
+
+    store->setData([] {
+        AppData d;
+        d.transactions = {expense(QStringLiteral("<b>Zed</b>"), 1), expense(QStringLiteral("Acme"), 2)};
+        return d;
+    }());
+    ASSERT_TRUE(QDir().mkpath(store->logosDir()));
+    QFile logo(QDir(store->logosDir()).filePath(QStringLiteral("blue.png")));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.write("png");
+    logo.close();
+    store->edit(
+        [](AppData& d) { d.settings.merchantLogos[QStringLiteral("blue bottle")] = QStringLiteral("blue.png"); });
+
+    MerchantLogosSheet sheet(*store);
+    EXPECT_EQ(sheet.merchants(),
+              (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme"), QStringLiteral("Blue Bottle")}));
+    auto* name = sheet.row(QStringLiteral("<b>Zed</b>"))->findChild<QLabel*>(QStringLiteral("merchantName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_NE(sheet.row(QStringLiteral("Acme"))->findChild<QPushButton*>(QStringLiteral("merchantAddLogo")), nullptr);
+    QWidget* blue = sheet.row(QStringLiteral("Blue Bottle"));
+    EXPECT_NE(blue->findChild<QPushButton*>(QStringLiteral("merchantChangeLogo")), nullptr);
+
+    // Removing the logo of a merchant without transactions removes its row.
+    blue->findChild<QPushButton*>(QStringLiteral("merchantRemoveLogo"))->click();
+    settle();
+    EXPECT_EQ(sheet.merchants(), (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme")}));
+    EXPECT_FALSE(QFile::exists(QDir(store->logosDir()).filePath(QStringLiteral("blue.png"))));
+}
+
+TEST_F(SettingsTest, ReturnInTheMerchantFieldOpensTheLogoSheetAndKeepsThisOneOpen)
+{
+    MerchantLogosSheet sheet(*store);
+    sheet.show();
+    typeInto(sheet.addField(), QStringLiteral("  "));
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    pressKey(sheet.addField(), Qt::Key_Return);
+    EXPECT_EQ(sheet.logoSheet(), nullptr);
+
+    sheet.addField()->clear();
+    typeInto(sheet.addField(), QStringLiteral(" \tSpotify "));
+    pressKey(sheet.addField(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(sheet.isVisible());
+    ASSERT_NE(sheet.logoSheet(), nullptr);
+    EXPECT_EQ(sheet.logoSheet()->heading(), QStringLiteral("Logo for Spotify"));
+    EXPECT_TRUE(sheet.addField()->text().isEmpty());
+    EXPECT_EQ(LogoService::key(LogoTarget::merchant(QStringLiteral("Spotify"))), QStringLiteral("spotify"));
+    sheet.logoSheet()->reject();
+    settle();
+    EXPECT_TRUE(sheet.merchants().isEmpty()); // a cancelled logo sheet leaves no trace
+}
+
+} // namespace
