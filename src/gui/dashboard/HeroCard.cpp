@@ -5,6 +5,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
@@ -97,6 +98,7 @@ HeroCard::HeroCard(QWidget* parent)
     : QWidget(parent)
     , m_pill(new HeroPill(this))
     , m_amount(new FitLabel(QString(), this))
+    , m_amountMotion(new NumericTransition(m_amount))
     , m_sparkline(new Sparkline(this))
 {
     setObjectName(QStringLiteral("heroCard"));
@@ -175,7 +177,8 @@ void HeroCard::setFigures(const HeroFigures& figures, const QString& symbol)
     m_symbol = symbol;
     m_pill->setVisible(figures.hasChange);
     m_pill->setChange(figures.change, symbol);
-    m_amount->setText(money::format(figures.netWorth, symbol));
+    m_amountMotion->setValue(figures.netWorth, money::format(figures.netWorth, symbol),
+                             [symbol](double v) { return money::format(v, symbol); });
     m_sparkline->setVisible(figures.hasSparkline);
     QList<double> values;
     QStringList spoken;

@@ -11,6 +11,7 @@ class QLabel;
 namespace kv {
 
 class FitLabel;
+class NumericTransition;
 class Sparkline;
 
 // The change of net worth over the six months, as the hero card's capsule shows it: an arrow for
@@ -63,6 +64,7 @@ private:
 
     HeroPill* m_pill;
     FitLabel* m_amount;
+    NumericTransition* m_amountMotion;
     Sparkline* m_sparkline;
     FitLabel* m_foot[3] = {nullptr, nullptr, nullptr};
     std::optional<HeroFigures> m_shown;

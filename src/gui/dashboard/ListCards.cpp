@@ -77,13 +77,13 @@ void ProjectionCard::setFigures(const ProjectionFigures& f, const QString& symbo
     const QColor netTint = f.net < 0 ? Theme::negative() : Theme::positive();
     m_tiles->setTiles({
         {QStringLiteral("Avg income / mo"), money::format(f.avgIncome, symbol), QStringLiteral("calendar"),
-         Theme::positive(), std::nullopt},
+         Theme::positive(), std::nullopt, f.avgIncome, symbol},
         {QStringLiteral("Avg spend / mo"), money::format(f.avgSpend, symbol), QStringLiteral("calendar"), Theme::warm(),
-         std::nullopt},
+         std::nullopt, f.avgSpend, symbol},
         {QStringLiteral("Net / month"), money::format(f.net, symbol), QStringLiteral("chart.line.uptrend.xyaxis"),
-         netTint, std::nullopt},
+         netTint, std::nullopt, f.net, symbol},
         {QStringLiteral("Net / year"), money::format(f.perYear, symbol), QStringLiteral("calendar.badge.clock"),
-         netTint, std::nullopt},
+         netTint, std::nullopt, f.perYear, symbol},
     });
 }
 

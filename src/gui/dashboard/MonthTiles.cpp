@@ -29,7 +29,12 @@ void TileGrid::setTiles(const QList<Tile>& tiles)
         if (i < m_tiles.size() && m_shown.at(i) == t)
             continue;
         if (i < m_tiles.size() && m_shown.at(i).tint == t.tint && m_shown.at(i).title == t.title) {
-            m_tiles.at(i)->setValue(t.value);
+            if (t.amount) {
+                const QString symbol = t.symbol;
+                m_tiles.at(i)->setValue(*t.amount, t.value, [symbol](double v) { return money::format(v, symbol); });
+            } else {
+                m_tiles.at(i)->setValue(t.value);
+            }
             m_tiles.at(i)->setSubtitle(t.subtitle);
             m_shown[i] = t;
             continue;
@@ -59,11 +64,11 @@ void MonthTiles::setFigures(const MonthTileFigures& f, const QString& symbol)
 {
     setTiles({
         {QStringLiteral("Income this month"), money::format(f.income, symbol), QStringLiteral("arrow.down"),
-         Theme::positive(), std::nullopt},
+         Theme::positive(), std::nullopt, f.income, symbol},
         {QStringLiteral("Spent this month"), money::format(f.expenses, symbol), QStringLiteral("arrow.up"),
-         Theme::negative(), std::nullopt},
+         Theme::negative(), std::nullopt, f.expenses, symbol},
         {QStringLiteral("Net cash flow"), money::format(f.net, symbol), QStringLiteral("arrow.left.arrow.right"),
-         f.net < 0 ? Theme::negative() : Theme::positive(), std::nullopt},
+         f.net < 0 ? Theme::negative() : Theme::positive(), std::nullopt, f.net, symbol},
         {QStringLiteral("Savings rate"), f.savingsRate, QStringLiteral("percent"), Theme::brand(),
          QStringLiteral("of income kept")},
     });

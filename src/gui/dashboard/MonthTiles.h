@@ -28,6 +28,9 @@ public:
         QString icon;
         QColor tint;
         std::optional<QString> subtitle;
+        // The money figure behind `value`, written with `symbol`: its changes count to the new value.
+        std::optional<double> amount = std::nullopt;
+        QString symbol = {};
 
         bool operator==(const Tile&) const = default;
     };

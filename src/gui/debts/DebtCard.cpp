@@ -5,6 +5,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
@@ -94,6 +95,7 @@ DebtCard::DebtCard(QWidget* parent)
     : QWidget(parent)
     , m_menuButton(new QToolButton(this))
     , m_record(new QPushButton(QStringLiteral("Record payment"), this))
+    , m_remainingMotion(new NumericTransition(static_cast<QWidget*>(this)))
 {
     setObjectName(QStringLiteral("debtCard"));
     a11y::setRole(this, QAccessible::Grouping);
@@ -122,9 +124,13 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     const bool overdue = debts::isOverdue(debt, now);
     if (debt == m_debt && overdue == m_overdue && !m_plan.isEmpty())
         return;
+    // A card given another debt shows its figure at once; the same debt's new figure counts to it.
+    if (debt.id != m_debt.id || m_plan.isEmpty())
+        m_remainingMotion->setText(QString());
     m_debt = debt;
     m_overdue = overdue;
     m_plan = debts::planLine(debt);
+    m_remainingMotion->setValue(debt.remaining(), remainingText(), [debt](double v) { return debts::money(debt, v); });
     m_record->setVisible(!debt.settled);
     // A child is not dimmed by the card's painter: the menu symbol takes the card's opacity itself.
     m_menuButton->setIcon(
@@ -323,9 +329,11 @@ void DebtCard::paintEvent(QPaintEvent*)
         dueLeft -= kRowGap;
     }
     const QFontMetrics amount(amountFont());
-    const QString remaining = remainingText();
-    // A little slack: the advance is rounded, and a figure cut by a pixel would be elided.
-    const int amountWidth = qMin(amount.horizontalAdvance(remaining) + 4, qMax(0, dueLeft - g.amount.left()));
+    const QString remaining = m_remainingMotion->drawnText(remainingText());
+    // A little slack: the advance is rounded, and a figure cut by a pixel would be elided. A counting
+    // figure keeps at least its final width, so the text after it does not jitter.
+    const int advance = qMax(amount.horizontalAdvance(remaining), amount.horizontalAdvance(remainingText()));
+    const int amountWidth = qMin(advance + 4, qMax(0, dueLeft - g.amount.left()));
     p.setFont(amountFont());
     p.setPen(Theme::label());
     p.drawText(QRect(g.amount.left(), g.amount.top(), amountWidth, g.amount.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace kv {
 
+class NumericTransition;
+
 // One debt on the debts screen: who and what, the remaining amount of the principal, the due date
 // (red when overdue), progress, the plan or progress line and the interest note, with an actions
 // menu and "Record payment". The card changes nothing: it reports the user's choice through its
@@ -85,6 +87,8 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_settleAction = nullptr;
     QSize m_recordSize;
+    // The remaining amount counts to its new figure; the card's accessible text is the final one.
+    NumericTransition* m_remainingMotion;
     // heightForWidth's last answer, until the debt changes.
     mutable int m_heightWidth = -1;
     mutable int m_height = 0;

@@ -114,9 +114,9 @@ void DebtsView::refresh()
     const AppData& data = m_store.data();
     const QString symbol = money::baseSymbol(data);
     const debts::Totals totals = debts::totals(data);
-    m_iOwe->setValue(money::format(totals.iOwe, symbol));
-    m_owedToMe->setValue(money::format(totals.owedToMe, symbol));
-    m_net->setValue(money::format(totals.net, symbol));
+    m_iOwe->setMoney(totals.iOwe, symbol);
+    m_owedToMe->setMoney(totals.owedToMe, symbol);
+    m_net->setMoney(totals.net, symbol);
     const bool positive = totals.net >= 0;
     if (positive != m_netPositive) {
         m_netPositive = positive;

@@ -1,9 +1,13 @@
 #include "gui/investments/HoldingCard.h"
 
 #include "core/finance/HoldingFigures.h"
+#include "core/finance/Money.h"
+#include "core/model/Catalogues.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Theme.h"
 
 #include <QContextMenuEvent>
@@ -27,7 +31,8 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
     , m_icon(new QLabel(this))
     , m_title(Labels::make(QString(), Theme::TextStyle::Headline, QColor(), this))
     , m_unit(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
-    , m_value(Labels::make(QString(), Theme::TextStyle::Body, QColor(), this))
+    , m_value(new FitLabel(QString(), this))
+    , m_valueMotion(new NumericTransition(m_value))
     , m_arrow(new QLabel(this))
     , m_gain(Labels::make(QString(), Theme::TextStyle::Caption, QColor(), this))
 {
@@ -74,6 +79,9 @@ QColor HoldingCard::tintFor(HoldingKind kind)
 
 void HoldingCard::setHolding(const Holding& holding)
 {
+    // Another holding's figure, or one in another currency, is shown at once.
+    if (holding.id != m_holding.id || holding.currency != m_holding.currency)
+        m_valueMotion->setText(QString());
     m_holding = holding;
     const HoldingCardTexts t = HoldingFigures::card(holding);
     setTint(tintFor(holding.kind));
@@ -82,7 +90,8 @@ void HoldingCard::setHolding(const Holding& holding)
     m_icon->setPixmap(icons::pixmap(t.kindSymbol, iconSize, Theme::brand(), devicePixelRatioF()));
     m_title->setText(t.title);
     m_unit->setText(t.unitLine);
-    m_value->setText(t.value);
+    const QString symbol = Currencies::symbol(holding.currency);
+    m_valueMotion->setValue(holding.value(), t.value, [symbol](double v) { return money::format(v, symbol); });
     const QColor tone = t.gainUp ? Theme::positive() : Theme::negative();
     m_arrow->setPixmap(icons::pixmap(t.gainUp ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
                                      kArrowSize, tone, devicePixelRatioF()));

@@ -6,6 +6,11 @@
 class QLabel;
 
 namespace kv {
+class FitLabel;
+class NumericTransition;
+} // namespace kv
+
+namespace kv {
 
 // One holding in the investments grid: its kind's symbol, name (or symbol), quantity at the unit
 // price, the value and the gain against the cost basis with a whole percentage, all in the
@@ -25,7 +30,7 @@ public:
     // For tests.
     QLabel* titleLabel() const { return m_title; }
     QLabel* unitLabel() const { return m_unit; }
-    QLabel* valueLabel() const { return m_value; }
+    FitLabel* valueLabel() const { return m_value; }
     QLabel* gainLabel() const { return m_gain; }
     QString iconSymbol() const { return m_symbol; }
 
@@ -45,7 +50,8 @@ private:
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_unit;
-    QLabel* m_value;
+    FitLabel* m_value;
+    NumericTransition* m_valueMotion;
     QLabel* m_arrow;
     QLabel* m_gain;
 };

@@ -9,12 +9,14 @@
 #include "gui/widgets/AdaptiveGridLayout.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -83,6 +85,7 @@ InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
     m_gridHost->setObjectName(QStringLiteral("holdingsGrid"));
     m_gridHost->setAccessibleName(QStringLiteral("Holdings"));
     m_grid = new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost);
+    m_gridMotion = new GridMotion(m_gridHost, motion::springs::holdingGrid);
     blocks->addWidget(m_gridHost);
     blocks->addStretch(1);
     scroll->setWidget(content);
@@ -123,28 +126,46 @@ void InvestmentsPage::refresh()
     const AppData& data = m_store.data();
     m_totals = HoldingFigures::portfolio(data);
     const QString symbol = money::baseSymbol(data);
-    m_value->setValue(money::format(m_totals.value, symbol));
-    m_invested->setValue(money::format(m_totals.invested, symbol));
+    m_value->setMoney(m_totals.value, symbol);
+    m_invested->setMoney(m_totals.invested, symbol);
     refreshGainTile();
-    m_gain->setValue(money::format(m_totals.gain, symbol));
+    m_gain->setMoney(m_totals.gain, symbol);
     m_gain->setSubtitle(m_totals.percentText);
 
     const QList<Holding>& holdings = data.holdings;
-    while (m_cards.size() > holdings.size())
-        delete m_cards.takeLast();
+    m_gridMotion->capture();
+    // A card follows its holding by id: a deleted holding's own card leaves, the others stay (and
+    // slide into its place), and an edit in place only refreshes its card.
+    QHash<QUuid, QList<HoldingCard*>> byId;
+    for (HoldingCard* card : std::as_const(m_cards))
+        byId[card->holding().id].append(card);
+    QList<HoldingCard*> cards;
+    cards.reserve(holdings.size());
     for (qsizetype i = 0; i < holdings.size(); ++i) {
-        if (i < m_cards.size()) {
-            m_cards.at(i)->setHolding(holdings.at(i));
+        QList<HoldingCard*>& same = byId[holdings.at(i).id];
+        if (!same.isEmpty()) {
+            HoldingCard* card = same.takeFirst();
+            card->setHolding(holdings.at(i));
+            cards.append(card);
             continue;
         }
         auto* card = new HoldingCard(holdings.at(i), m_gridHost);
         connect(card, &HoldingCard::editRequested, this, [this](const Holding& h) { openEditor(h); });
         connect(card, &HoldingCard::deleteRequested, this, &InvestmentsPage::remove);
         m_grid->addWidget(card);
-        m_cards.append(card);
+        cards.append(card);
     }
+    for (const QList<HoldingCard*>& gone : std::as_const(byId)) {
+        for (HoldingCard* card : gone) {
+            m_gridMotion->depart(card);
+            delete card;
+        }
+    }
+    m_cards = cards;
+    m_grid->reorder(QList<QWidget*>(cards.cbegin(), cards.cend()));
     m_empty->setVisible(holdings.isEmpty());
     m_gridHost->setVisible(!holdings.isEmpty());
+    m_gridMotion->play();
     refreshUpdateButton();
 }
 

@@ -17,6 +17,7 @@ class AppStore;
 class BusyButton;
 class DocumentChange;
 class EmptyHint;
+class GridMotion;
 class HoldingCard;
 class HoldingEditorSheet;
 class StatCard;
@@ -67,6 +68,7 @@ private:
     EmptyHint* m_empty = nullptr;
     QWidget* m_gridHost = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
+    GridMotion* m_gridMotion = nullptr;
     QList<HoldingCard*> m_cards;
     BusyButton* m_update = nullptr;
     QPushButton* m_add = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/planning/PlanningRow.h"
 
+#include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
@@ -133,6 +134,8 @@ void RowColumn::arrange(const QList<QUuid>& ids, Make make, Update update)
     for (const QUuid& id : ids)
         keys.append(id.toString(QUuid::WithoutBraces) + QLatin1Char('#') + QString::number(seen[id]++));
 
+    if (m_motion)
+        m_motion->capture();
     QHash<QString, QWidget*> old;
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         old.insert(m_keys.at(i), m_rows.at(i));
@@ -157,8 +160,11 @@ void RowColumn::arrange(const QList<QUuid>& ids, Make make, Update update)
         }
         rows.append(row);
     }
-    for (QWidget* gone : std::as_const(old))
+    for (QWidget* gone : std::as_const(old)) {
+        if (m_motion)
+            m_motion->depart(gone);
         gone->deleteLater();
+    }
     for (QWidget* gone : std::as_const(old))
         gone->hide();
 
@@ -171,6 +177,8 @@ void RowColumn::arrange(const QList<QUuid>& ids, Make make, Update update)
     else
         place(0);
     fillView();
+    if (m_motion)
+        m_motion->play();
 }
 
 QWidget* RowColumn::rowAt(int index)

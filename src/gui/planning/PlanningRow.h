@@ -13,6 +13,10 @@ class QSpacerItem;
 class QTimer;
 
 namespace kv {
+class GridMotion;
+}
+
+namespace kv {
 
 // One row of a planning list (budgets, goals, recurring items): a double click and the context
 // menu's "Edit" ask for its editor, "Delete" for its removal. The page decides what they do.
@@ -73,6 +77,8 @@ public:
     void setColumns(int columns);
     int columns() const { return m_columns; }
     void setSpacing(int horizontal, int vertical);
+    // Rows that come and go in arrange() move with `motion` (made on this column); none by default.
+    void setMotion(GridMotion* motion) { m_motion = motion; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +102,7 @@ private:
     Make m_make;
     Update m_update;
     int m_columns = 1;
+    GridMotion* m_motion = nullptr;
 };
 
 } // namespace kv

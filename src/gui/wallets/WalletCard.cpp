@@ -1,10 +1,14 @@
 #include "gui/wallets/WalletCard.h"
 
+#include "core/finance/Money.h"
 #include "core/finance/WalletFigures.h"
+#include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
 
@@ -32,7 +36,8 @@ WalletCard::WalletCard(AppStore& store, const Account& account, double balance, 
     , m_logoSlot(new QWidget(this))
     , m_name(Labels::make(QString(), Theme::TextStyle::Headline, QColor(), this))
     , m_type(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
-    , m_balance(new QLabel(this))
+    , m_balance(new FitLabel(QString(), this))
+    , m_balanceMotion(new NumericTransition(m_balance))
     , m_base(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
     , m_bar(new ProgressBar(0, Theme::warm(), kBarHeight, this))
     , m_limit(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
@@ -59,8 +64,9 @@ WalletCard::WalletCard(AppStore& store, const Account& account, double balance, 
     contentLayout()->addLayout(header);
 
     m_balance->setObjectName(QStringLiteral("walletBalance"));
-    m_balance->setTextFormat(Qt::PlainText);
     m_balance->setFont(Theme::font(kBalanceSize, QFont::Bold));
+    // A figure too wide for a narrow card shrinks a little rather than being cut.
+    m_balance->setMinimumScale(0.6);
     contentLayout()->addWidget(m_balance);
 
     m_base->setObjectName(QStringLiteral("walletBaseValue"));
@@ -101,6 +107,9 @@ QColor WalletCard::accentColor(AccountType type)
 void WalletCard::setAccount(const Account& account, double balance)
 {
     const bool newLogo = !m_logo || account.id != m_account.id || account.type != m_account.type;
+    // Another wallet's figure, or the same one in another currency, is shown at once.
+    if (account.id != m_account.id || account.currency != m_account.currency)
+        m_balanceMotion->setText(QString());
     m_account = account;
     setTint(accentColor(account.type));
     if (newLogo)
@@ -109,7 +118,8 @@ void WalletCard::setAccount(const Account& account, double balance)
     const WalletCardTexts texts = WalletFigures::card(m_store.data(), account, balance);
     m_name->setText(account.name);
     m_type->setText(toString(account.type));
-    m_balance->setText(texts.balance);
+    const QString symbol = Currencies::symbol(account.currency);
+    m_balanceMotion->setValue(balance, texts.balance, [symbol](double v) { return money::format(v, symbol); });
     Theme::setTextColor(m_balance, texts.balanceIsOwed ? Theme::negative() : Theme::label());
     m_base->setVisible(texts.baseLine.has_value());
     m_base->setText(texts.baseLine.value_or(QString()));

@@ -8,6 +8,8 @@ class QLabel;
 namespace kv {
 
 class AppStore;
+class FitLabel;
+class NumericTransition;
 class MerchantLogo;
 class ProgressBar;
 
@@ -31,7 +33,7 @@ public:
     // For tests.
     QLabel* nameLabel() const { return m_name; }
     QLabel* typeLabel() const { return m_type; }
-    QLabel* balanceLabel() const { return m_balance; }
+    FitLabel* balanceLabel() const { return m_balance; }
     QLabel* baseLabel() const { return m_base; }
     QLabel* limitLabel() const { return m_limit; }
     ProgressBar* limitBar() const { return m_bar; }
@@ -56,7 +58,8 @@ private:
     MerchantLogo* m_logo = nullptr;
     QLabel* m_name;
     QLabel* m_type;
-    QLabel* m_balance;
+    FitLabel* m_balance;
+    NumericTransition* m_balanceMotion;
     QLabel* m_base;
     ProgressBar* m_bar;
     QLabel* m_limit;

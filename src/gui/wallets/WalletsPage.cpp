@@ -10,12 +10,14 @@
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/widgets/AdaptiveGridLayout.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -99,6 +101,7 @@ WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
     m_gridHost->setObjectName(QStringLiteral("walletsGrid"));
     m_gridHost->setAccessibleName(QStringLiteral("Wallets"));
     m_grid = new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost);
+    m_gridMotion = new GridMotion(m_gridHost, motion::springs::walletGrid);
     blocks->addWidget(m_gridHost);
     blocks->addStretch(1);
     scroll->setWidget(content);
@@ -173,30 +176,47 @@ void WalletsPage::refreshTotals()
         m_netWorth = tile;
         m_netWorthUp = up;
     }
-    m_netWorth->setValue(money::format(t.netWorth, symbol));
-    m_assets->setValue(money::format(t.totalAssets, symbol));
-    m_liabilities->setValue(money::format(t.totalLiabilities, symbol));
+    m_netWorth->setMoney(t.netWorth, symbol);
+    m_assets->setMoney(t.totalAssets, symbol);
+    m_liabilities->setMoney(t.totalLiabilities, symbol);
 }
 
 void WalletsPage::refreshCards()
 {
     const QList<Account>& active = m_overview.active;
-    // Cards are kept and shown again with the wallet at their place; only the count changes them.
-    while (m_cards.size() > active.size())
-        delete m_cards.takeLast();
+    m_gridMotion->capture();
+    // A card follows its wallet by id: an archived wallet's own card leaves, the others stay (and
+    // slide into its place), and an edit in place only refreshes its card.
+    QHash<QUuid, QList<WalletCard*>> byId;
+    for (WalletCard* card : std::as_const(m_cards))
+        byId[card->account().id].append(card);
+    QList<WalletCard*> cards;
+    cards.reserve(active.size());
     for (qsizetype i = 0; i < active.size(); ++i) {
-        if (i < m_cards.size()) {
-            m_cards.at(i)->setAccount(active.at(i), m_overview.activeBalances.at(i));
+        QList<WalletCard*>& same = byId[active.at(i).id];
+        if (!same.isEmpty()) {
+            WalletCard* card = same.takeFirst();
+            card->setAccount(active.at(i), m_overview.activeBalances.at(i));
+            cards.append(card);
             continue;
         }
         auto* card = new WalletCard(m_store, active.at(i), m_overview.activeBalances.at(i), m_gridHost);
         connect(card, &WalletCard::editRequested, this, [this](const Account& a) { openEditor(a); });
         connect(card, &WalletCard::archiveRequested, this, &WalletsPage::archive);
         m_grid->addWidget(card);
-        m_cards.append(card);
+        cards.append(card);
     }
+    for (const QList<WalletCard*>& gone : std::as_const(byId)) {
+        for (WalletCard* card : gone) {
+            m_gridMotion->depart(card);
+            delete card;
+        }
+    }
+    m_cards = cards;
+    m_grid->reorder(QList<QWidget*>(cards.cbegin(), cards.cend()));
     m_empty->setVisible(active.isEmpty());
     m_gridHost->setVisible(!active.isEmpty());
+    m_gridMotion->play();
 }
 
 WalletEditorSheet* WalletsPage::openAddWallet()

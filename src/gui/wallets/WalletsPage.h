@@ -20,6 +20,7 @@ class AdaptiveGridLayout;
 class AppStore;
 class DocumentChange;
 class EmptyHint;
+class GridMotion;
 class NetWorthChartCard;
 class StatCard;
 class TransferSheet;
@@ -83,6 +84,7 @@ private:
     EmptyHint* m_empty = nullptr;
     QWidget* m_gridHost = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
+    GridMotion* m_gridMotion = nullptr;
     QList<WalletCard*> m_cards;
     QPushButton* m_import = nullptr;
     QPushButton* m_transfer = nullptr;

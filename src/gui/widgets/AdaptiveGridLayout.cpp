@@ -1,7 +1,10 @@
 #include "gui/widgets/AdaptiveGridLayout.h"
 
+#include <QHash>
 #include <QWidget>
 #include <QWidgetItem>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -30,6 +33,22 @@ void AdaptiveGridLayout::insertWidget(int index, QWidget* widget)
 {
     addChildWidget(widget);
     m_items.insert(qBound(0, index, int(m_items.size())), new QWidgetItem(widget));
+    invalidate();
+}
+
+void AdaptiveGridLayout::reorder(const QList<QWidget*>& order)
+{
+    QHash<QWidget*, int> rank;
+    rank.reserve(order.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        rank.insert(order.at(i), i);
+    auto rankOf = [&](QLayoutItem* item) { return rank.value(item->widget(), int(order.size())); };
+    QList<QLayoutItem*> sorted = m_items;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](QLayoutItem* a, QLayoutItem* b) { return rankOf(a) < rankOf(b); });
+    if (sorted == m_items)
+        return;
+    m_items = sorted;
     invalidate();
 }
 

@@ -21,6 +21,8 @@ public:
     int columnCount() const { return m_columns; }
 
     void insertWidget(int index, QWidget* widget);
+    // Puts the listed widgets in the listed order (others after them, as they were).
+    void reorder(const QList<QWidget*>& order);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }

@@ -1,11 +1,14 @@
 #include "gui/widgets/BandedSurface.h"
 
+#include "gui/widgets/Motion.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 namespace {
@@ -23,8 +26,8 @@ BandedSurface::BandedSurface(const QColor& tint, int bandHeight, QWidget* parent
     , m_tint(tint)
     , m_bandHeight(bandHeight)
     , m_layout(new QVBoxLayout(this))
+    , m_hover(new motion::HoverSpring(this))
 {
-    setAttribute(Qt::WA_Hover);
     m_layout->setContentsMargins(paint::shadowMargins(kRoomBlur, kRoomOffset) +
                                  QMargins(kPadding, kPadding, kPadding, kPadding));
     m_layout->setSpacing(Theme::spacing(Theme::Spacing::S));
@@ -38,6 +41,16 @@ void BandedSurface::setTint(const QColor& tint)
     update();
 }
 
+bool BandedSurface::isHovered() const
+{
+    return m_hover->isHovered();
+}
+
+double BandedSurface::liftProgress() const
+{
+    return m_lifts ? m_hover->progress() : 0.0;
+}
+
 QRect BandedSurface::panelRect() const
 {
     return rect().marginsRemoved(paint::shadowMargins(kRoomBlur, kRoomOffset));
@@ -48,14 +61,22 @@ void BandedSurface::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(panelRect());
-    const bool lifted = m_lifts && m_hover;
+    const double lift = liftProgress();
+    const double k = std::clamp(lift, 0.0, 1.0);
+    if (lift != 0) {
+        // The surface grows about its centre; the content, laid out at rest, stays put.
+        const qreal scale = 1.0 + 0.01 * lift;
+        p.translate(shape.center());
+        p.scale(scale, scale);
+        p.translate(-shape.center());
+    }
     paint::PanelStyle style;
     style.radius = kRadius;
     style.fill = Theme::controlBackground();
     style.stroke = Qt::transparent;
-    style.shadowBlur = lifted ? 12 : 7;
-    style.shadowOffset = lifted ? QPointF(0, 6) : QPointF(0, 3);
-    style.shadowOpacity = lifted ? 0.10 : 0.05;
+    style.shadowBlur = 7 + (12 - 7) * k;
+    style.shadowOffset = QPointF(0, 3 + (6 - 3) * k);
+    style.shadowOpacity = 0.05 + 0.05 * k;
     paint::panel(p, shape, style);
 
     const QPainterPath outline = paint::roundedRect(shape, kRadius);
@@ -68,22 +89,10 @@ void BandedSurface::paintEvent(QPaintEvent*)
     p.restore();
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(lifted ? Theme::withAlpha(m_tint, 0.5) : Theme::label(0.06), 1.0));
+    const QColor border =
+        m_lifts ? m_hover->mixColor(Theme::label(0.06), Theme::withAlpha(m_tint, 0.5)) : Theme::label(0.06);
+    p.setPen(QPen(border, 1.0));
     p.drawPath(paint::roundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5));
-}
-
-void BandedSurface::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hover = true;
-    update();
-}
-
-void BandedSurface::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hover = false;
-    update();
 }
 
 } // namespace kv

@@ -27,6 +27,19 @@ void FitLabel::setText(const QString& text)
     update();
 }
 
+void FitLabel::setTransientText(const QString& text)
+{
+    if (text == m_transient && text.isNull() == m_transient.isNull())
+        return;
+    m_transient = text;
+    update();
+}
+
+QString FitLabel::drawnText() const
+{
+    return m_transient.isNull() ? m_text : m_transient;
+}
+
 void FitLabel::setColor(const QColor& color)
 {
     m_color = color;
@@ -35,7 +48,7 @@ void FitLabel::setColor(const QColor& color)
 
 qreal FitLabel::shownScale() const
 {
-    const qreal natural = QFontMetricsF(font()).horizontalAdvance(m_text);
+    const qreal natural = QFontMetricsF(font()).horizontalAdvance(drawnText());
     if (natural <= width() || natural <= 0)
         return 1.0;
     return qMax(m_minimumScale, width() / natural);
@@ -45,7 +58,7 @@ QString FitLabel::shownText() const
 {
     QFont f = font();
     f.setPixelSize(qMax(1, int(f.pixelSize() * shownScale())));
-    return QFontMetricsF(f).elidedText(m_text, Qt::ElideRight, width());
+    return QFontMetricsF(f).elidedText(drawnText(), Qt::ElideRight, width());
 }
 
 QSize FitLabel::sizeHint() const

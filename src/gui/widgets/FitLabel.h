@@ -14,13 +14,17 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    // Draws `text` in place of the label's text without changing what the label says: its text,
+    // size and accessible name stay the real one. A null string ends it. For figures in motion.
+    void setTransientText(const QString& text);
+    QString transientText() const { return m_transient; }
     void setColor(const QColor& color);
     void setMinimumScale(qreal scale) { m_minimumScale = scale; }
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
 
     // The scale the text is drawn at for the current width (1 when it fits).
     qreal shownScale() const;
-    // The text as drawn (elided only once the minimum scale is reached).
+    // The text as drawn (the transient text while one is set) (elided only once the minimum scale is reached).
     QString shownText() const;
 
     QSize sizeHint() const override;
@@ -30,7 +34,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString drawnText() const;
+
     QString m_text;
+    QString m_transient;
     QColor m_color;
     qreal m_minimumScale = 0.6;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;

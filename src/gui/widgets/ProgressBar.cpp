@@ -1,10 +1,10 @@
 #include "gui/widgets/ProgressBar.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Motion.h"
 #include "gui/widgets/Theme.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -20,32 +20,24 @@ double ProgressBar::clampedFraction(double fraction)
 ProgressBar::ProgressBar(double fraction, const QColor& color, int height, QWidget* parent)
     : QWidget(parent)
     , m_fraction(fraction)
-    , m_drawn(clampedFraction(fraction))
     , m_color(color)
     , m_height(height)
-    , m_animation(new QVariantAnimation(this))
+    , m_animation(new motion::SpringAnimation(motion::springs::fill, this))
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Read as a progress bar with its value; the caller names what it measures.
     a11y::setRole(this, QAccessible::ProgressBar);
     a11y::setValue(this, clampedFraction(fraction) * 100);
-    m_animation->setDuration(500);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_drawn = v.toDouble();
-        update();
-    });
+    m_animation->jumpTo(clampedFraction(fraction));
+    connect(m_animation, &motion::SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void ProgressBar::setFraction(double fraction)
 {
     m_fraction = fraction;
     a11y::setValue(this, clampedFraction(fraction) * 100);
-    m_animation->stop();
-    m_animation->setStartValue(m_drawn);
-    m_animation->setEndValue(clampedFraction(fraction));
-    m_animation->start();
+    m_animation->setTarget(clampedFraction(fraction));
 }
 
 void ProgressBar::setColor(const QColor& color)
@@ -61,6 +53,11 @@ qreal ProgressBar::targetFillWidth() const
     return width() * clampedFraction(m_fraction);
 }
 
+double ProgressBar::drawnFraction() const
+{
+    return m_animation->value();
+}
+
 void ProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -71,7 +68,7 @@ void ProgressBar::paintEvent(QPaintEvent*)
     p.setBrush(Theme::label(0.08));
     p.drawRoundedRect(track, r, r);
 
-    const qreal fillWidth = width() * clampedFraction(m_drawn);
+    const qreal fillWidth = width() * clampedFraction(m_animation->value());
     if (fillWidth <= 0)
         return;
     // The gradient runs over the fill, so a short bar still ends in its full colour.

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace kv {
+
+namespace motion {
+class SpringAnimation;
+}
 
 // Horizontal capsule bar: a faint track over the full width and a gradient fill of
 // width × clamped fraction. Fixed height, takes the width it is offered.
@@ -25,7 +27,7 @@ public:
     void setFraction(double fraction);
     // Width of the fill once any animation has finished.
     qreal targetFillWidth() const;
-    double drawnFraction() const { return m_drawn; }
+    double drawnFraction() const;
 
     QSize sizeHint() const override { return QSize(120, m_height); }
 
@@ -34,10 +36,9 @@ protected:
 
 private:
     double m_fraction;
-    double m_drawn;
     QColor m_color;
     int m_height;
-    QVariantAnimation* m_animation;
+    motion::SpringAnimation* m_animation;
 };
 
 } // namespace kv

@@ -1,10 +1,10 @@
 #include "gui/widgets/Ring.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Motion.h"
 #include "gui/widgets/Theme.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -21,36 +21,33 @@ double Ring::shownProgress(double progress)
 Ring::Ring(double progress, const QColor& color, qreal lineWidth, QWidget* parent)
     : QWidget(parent)
     , m_progress(progress)
-    , m_drawn(shownProgress(progress))
     , m_color(color)
     , m_lineWidth(lineWidth)
-    , m_animation(new QVariantAnimation(this))
+    , m_animation(new motion::SpringAnimation(motion::springs::ring, this))
 {
     // Read as a progress bar with its value; the caller names what it measures.
     a11y::setRole(this, QAccessible::ProgressBar);
     a11y::setValue(this, spokenPercent(progress));
-    m_animation->setDuration(600);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_drawn = v.toDouble();
-        update();
-    });
+    m_animation->jumpTo(shownProgress(progress));
+    connect(m_animation, &motion::SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void Ring::setProgress(double progress)
 {
     m_progress = progress;
     a11y::setValue(this, spokenPercent(progress));
-    m_animation->stop();
-    m_animation->setStartValue(m_drawn);
-    m_animation->setEndValue(shownProgress(progress));
-    m_animation->start();
+    m_animation->setTarget(shownProgress(progress));
 }
 
 double Ring::spokenPercent(double progress)
 {
     // The value drawn, without the dot an empty ring keeps for its round cap.
     return std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0) * 100;
+}
+
+double Ring::drawnProgress() const
+{
+    return m_animation->value();
 }
 
 void Ring::paintEvent(QPaintEvent*)
@@ -69,7 +66,7 @@ void Ring::paintEvent(QPaintEvent*)
     QPen arc(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap);
     p.setPen(arc);
     // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
-    const int span = -qRound(shownProgress(m_drawn) * 360.0 * 16.0);
+    const int span = -qRound(shownProgress(m_animation->value()) * 360.0 * 16.0);
     p.drawArc(box, 90 * 16, span);
 }
 

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace kv {
+
+namespace motion {
+class SpringAnimation;
+}
 
 // Circular progress: a faint track and an arc from the top, clockwise, with round ends.
 // Takes whatever size its caller gives it.
@@ -24,7 +26,7 @@ public:
     double progress() const { return m_progress; }
     void setProgress(double progress);
     // The fraction currently drawn (follows setProgress with an animation).
-    double drawnProgress() const { return m_drawn; }
+    double drawnProgress() const;
 
     QSize sizeHint() const override { return QSize(48, 48); }
 
@@ -33,10 +35,9 @@ protected:
 
 private:
     double m_progress;
-    double m_drawn;
     QColor m_color;
     qreal m_lineWidth;
-    QVariantAnimation* m_animation;
+    motion::SpringAnimation* m_animation;
 };
 
 } // namespace kv

@@ -1,17 +1,19 @@
 #include "gui/widgets/StatTile.h"
 
+#include "core/finance/Money.h"
+
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Motion.h"
+#include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 #include <limits>
@@ -56,10 +58,10 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     , m_badgeText(new QLabel(m_badge))
     , m_value(new FitLabel(value, this))
     , m_subtitle(new QLabel(this))
-    , m_hoverAnimation(new QVariantAnimation(this))
+    , m_transition(new NumericTransition(m_value))
+    , m_hover(new motion::HoverSpring(this))
 {
     setObjectName(QStringLiteral("statTile"));
-    setAttribute(Qt::WA_Hover);
     a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(title);
     // The panel itself, not the widget with its shadow room, is at least this high.
@@ -115,19 +117,33 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
 
     setSubtitle(subtitle);
     setDelta(delta);
-
-    m_hoverAnimation->setDuration(300);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutBack);
-    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_hoverProgress = v.toReal();
-        update();
-    });
 }
 
 void StatTile::setValue(const QString& value)
 {
-    m_value->setText(value);
+    m_transition->setText(value);
     refreshAccessibleDescription();
+}
+
+void StatTile::setValue(double number, const QString& text, const std::function<QString(double)>& format)
+{
+    m_transition->setValue(number, text, format);
+    refreshAccessibleDescription();
+}
+
+void StatTile::setMoney(double amount, const QString& symbol)
+{
+    setValue(amount, money::format(amount, symbol), [symbol](double v) { return money::format(v, symbol); });
+}
+
+bool StatTile::isHovered() const
+{
+    return m_hover->isHovered();
+}
+
+qreal StatTile::hoverProgress() const
+{
+    return m_hover->progress();
 }
 
 void StatTile::refreshAccessibleDescription()
@@ -172,52 +188,23 @@ void StatTile::setDelta(std::optional<double> delta)
     refreshAccessibleDescription();
 }
 
-void StatTile::setHover(bool hover)
-{
-    if (hover == m_hover)
-        return;
-    m_hover = hover;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(hover ? 1.0 : 0.0);
-    m_hoverAnimation->start();
-}
-
-void StatTile::enterEvent(QEnterEvent* event)
-{
-    setHover(true);
-    QWidget::enterEvent(event);
-}
-
-void StatTile::leaveEvent(QEvent* event)
-{
-    setHover(false);
-    QWidget::leaveEvent(event);
-}
-
 void StatTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal t = qBound(0.0, m_hoverProgress, 1.2);
     const QRectF shape = QRectF(panelRect());
 
-    // Grow slightly about the centre while hovered.
-    const qreal scale = 1.0 + 0.012 * t;
+    // Grow slightly about the centre while hovered; the spring may swing the size a little past.
+    const qreal scale = m_hover->mix(1.0, 1.012);
     p.translate(shape.center());
     p.scale(scale, scale);
     p.translate(-shape.center());
 
-    const qreal k = qBound(0.0, t, 1.0);
+    const qreal k = m_hover->clampedProgress();
     paint::PanelStyle style;
     style.radius = kRadius;
     style.fill = Theme::controlBackground();
-    QColor rest = Theme::label(0.06);
-    QColor hot = Theme::withAlpha(m_tint, 0.45);
-    style.stroke = QColor::fromRgbF(float(rest.redF() + (hot.redF() - rest.redF()) * k),
-                                    float(rest.greenF() + (hot.greenF() - rest.greenF()) * k),
-                                    float(rest.blueF() + (hot.blueF() - rest.blueF()) * k),
-                                    float(rest.alphaF() + (hot.alphaF() - rest.alphaF()) * k));
+    style.stroke = m_hover->mixColor(Theme::label(0.06), Theme::withAlpha(m_tint, 0.45));
     style.shadowBlur = 7 + (12 - 7) * k;
     style.shadowOffset = kRestOffset + (kHoverOffset - kRestOffset) * k;
     style.shadowOpacity = 0.05 + 0.05 * k;

@@ -5,12 +5,17 @@
 
 #include <optional>
 
+#include <functional>
+
 class QLabel;
-class QVariantAnimation;
 
 namespace kv {
 
 class FitLabel;
+class NumericTransition;
+namespace motion {
+class HoverSpring;
+}
 
 // A metric tile: tinted icon, upper-case title, optional change badge, a large value and a
 // caption line that is kept (invisible) when there is no subtitle so all tiles line up.
@@ -33,24 +38,29 @@ public:
              const std::optional<QString>& subtitle = std::nullopt, std::optional<double> delta = std::nullopt,
              QWidget* parent = nullptr);
 
+    // A text with no number behind it: shown at once.
     void setValue(const QString& value);
+    // A figure: `text` is `number` formatted by `format`, which also writes the numbers the value
+    // counts through on its way from the old figure. value() and screen readers see `text` only.
+    void setValue(double number, const QString& text, const std::function<QString(double)>& format);
+    // An amount written by money::format with `symbol`.
+    void setMoney(double amount, const QString& symbol);
     void setSubtitle(const std::optional<QString>& subtitle);
     void setDelta(std::optional<double> delta);
 
     QString value() const;
     // The rounded panel inside the widget (the rest is room for the shadow).
     QRect panelRect() const;
-    bool isHovered() const { return m_hover; }
-    // Hover progress 0..1 as currently drawn (animated).
-    qreal hoverProgress() const { return m_hoverProgress; }
+    bool isHovered() const;
+    // Hover progress as currently drawn (sprung: 0 at rest, 1 hovered, a little past it mid-swing).
+    qreal hoverProgress() const;
+    FitLabel* valueLabel() const { return m_value; }
+    NumericTransition* valueTransition() const { return m_transition; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    void setHover(bool hover);
     void refreshAccessibleDescription();
 
     QColor m_tint;
@@ -62,9 +72,8 @@ private:
     FitLabel* m_value;
     QLabel* m_subtitle;
     QString m_subtitleText;
-    bool m_hover = false;
-    qreal m_hoverProgress = 0;
-    QVariantAnimation* m_hoverAnimation;
+    NumericTransition* m_transition;
+    motion::HoverSpring* m_hover;
 };
 
 // A StatTile without a change badge.

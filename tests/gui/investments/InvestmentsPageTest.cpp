@@ -10,6 +10,7 @@
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/DecimalField.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/StatTile.h"

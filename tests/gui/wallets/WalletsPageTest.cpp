@@ -8,6 +8,7 @@
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
@@ -15,6 +16,7 @@
 #include <QChartView>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -269,4 +271,33 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
     EXPECT_FALSE(page.importButton()->isEnabled()); // no statement import plugged in
     EXPECT_EQ(page.importButton()->toolTip(),
               QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
+}
+
+// Cards follow their wallet: archiving one takes out that wallet's own card, the others stay the
+// same cards in the same order, with the grid's motion on or off.
+TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
+{
+    for (const char* reduce : {"1", "0"}) {
+        qputenv("QUORB_REDUCE_MOTION", reduce);
+        PinnedWorld world;
+        TempStore store;
+        Fixture f;
+        f.seed(*store);
+        WalletsPage page(*store);
+        page.resize(1000, 800);
+        page.show();
+        const QList<WalletCard*> before = page.cards();
+        ASSERT_EQ(before.size(), 4);
+        QPointer<WalletCard> euroCard = before.at(1);
+
+        page.archive(f.euro.id);
+        EXPECT_EQ(page.cards(), (QList<WalletCard*>{before.at(0), before.at(2), before.at(3)})) << reduce;
+        EXPECT_TRUE(euroCard.isNull()) << "the archived wallet's card itself is gone";
+        QStringList names;
+        for (WalletCard* c : page.cards())
+            names << c->account().name;
+        EXPECT_EQ(names, (QStringList{"Checking", "Visa", "Car loan"}));
+        EXPECT_EQ(page.cards().at(1)->balanceLabel()->text(), QStringLiteral("-$950.00"));
+    }
+    qunsetenv("QUORB_REDUCE_MOTION");
 }

@@ -8,6 +8,7 @@
 #include "core/store/SecretsService.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/wishlist/WishCard.h"
+#include "gui/widgets/GridMotion.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -26,6 +27,7 @@ WishlistPage::WishlistPage(AppStore& store, QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &WishlistPage::openNew);
     rows()->setSpacing(kGap, kGap);
     rows()->setContentsMargins(16, 16, 16, 16);
+    rows()->setMotion(new GridMotion(rows(), motion::springs::wishGrid));
     refresh();
 }
 
