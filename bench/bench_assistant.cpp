@@ -1,45 +1,29 @@
 // The AI Assistant page over a 100k-transaction document: opening it, opening a 300-message
 // conversation, catching up after one change of the document, and the GUI thread's cost of each
 // piece of a 10,000-piece streamed reply (first and last thousand), layout and paint included.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
 #include "core/ai/AssistantSession.h"
-#include "core/store/AppStore.h"
 #include "gui/assistant/AssistantView.h"
 #include "gui/assistant/MessageList.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <numeric>
 
 using namespace kv;
 
 namespace {
 
-struct Fixture
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
+const QSize kPageSize(1000, 640);
 
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
+bench::PageStore& fixture()
+{
+    static bench::PageStore f = [] {
         AppData data = bench::makeDocument(100000);
         data.settings.apiKey = QStringLiteral("sk-bench");
-        store->setData(std::move(data));
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+        return bench::PageStore(std::move(data));
+    }();
     return f;
 }
 
@@ -79,12 +63,7 @@ QStringList pieces(int count)
 
 void BM_OpenPage(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        AssistantView view(store);
-        view.resize(1000, 640);
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::openPage<AssistantView>(state, kPageSize, *fixture().store);
 }
 
 void BM_OpenConversation300(benchmark::State& state)
@@ -93,7 +72,7 @@ void BM_OpenConversation300(benchmark::State& state)
     const QList<ChatMessage> messages = conversation(300);
     for (auto _ : state) {
         AssistantView view(store);
-        view.resize(1000, 640);
+        view.resize(kPageSize);
         view.show();
         view.session().setMessagesForTesting(messages);
         QApplication::processEvents();
@@ -112,7 +91,7 @@ void BM_OpenConversationParts(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         AssistantView view(store);
-        view.resize(1000, 640);
+        view.resize(kPageSize);
         view.show();
         build += t.nsecsElapsed() / 1e6;
         t.restart();
@@ -136,13 +115,10 @@ void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     AssistantView view(store);
-    view.resize(1000, 640);
     view.session().setMessagesForTesting(conversation(300));
-    view.grab();
-    for (auto _ : state) {
-        store.edit([](AppData& d) { d.transactions.front().amount += 1; });
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Skip,
+                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
 }
 
 // Each piece: appended to the streaming bubble, laid out, scrolled to and painted (each piece
@@ -157,7 +133,7 @@ void BM_StreamTenThousandPieces(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         AssistantView view(store);
-        view.resize(1000, 640);
+        view.resize(kPageSize);
         view.show();
         view.session().setMessagesForTesting(conversation(20));
         QApplication::processEvents();
@@ -199,11 +175,5 @@ BENCHMARK(BM_StreamTenThousandPieces)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

@@ -1,32 +1,26 @@
 // Contacts beside 100k transactions: a Google sync of 5,000 people in 5 pages (from a local fake of
 // the People service), the import of a 5,000-card contacts file, opening the section with 5,000
 // contacts, filtering by one typed letter, and one contact's change with the page up.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
 #include "core/contacts/ContactLists.h"
-#include "core/store/AppStore.h"
 #include "core/store/GoogleContactsService.h"
 #include "gui/contacts/ContactsPage.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace kv;
 
 namespace {
 
 constexpr int kContacts = 5000;
-constexpr int kPageSize = 1000;
+constexpr int kPeoplePerPage = 1000;
+const QSize kPageSize(1000, 640);
 
 const char* const kFirst[] = {"Ann", "Bea", "Cyril", "Dmitri", "Elif", "Farah", "Goran", "Hana", "Ivo", "Jun"};
 const char* const kLast[] = {"Lee", "Moss", "Novak", "Okafor", "Park", "Quinn", "Reyes", "Silva", "Tanaka", "Ueda"};
@@ -43,9 +37,9 @@ public:
     FakePeople()
     {
         m_server.listen(QHostAddress::LocalHost, 0);
-        for (int page = 0; page < kContacts / kPageSize; ++page) {
+        for (int page = 0; page < kContacts / kPeoplePerPage; ++page) {
             QJsonArray people;
-            for (int i = page * kPageSize; i < (page + 1) * kPageSize; ++i) {
+            for (int i = page * kPeoplePerPage; i < (page + 1) * kPeoplePerPage; ++i) {
                 people.append(QJsonObject{
                     {"resourceName", QStringLiteral("people/c%1").arg(i)},
                     {"names", QJsonArray{QJsonObject{{"displayName", nameOf(i)}}}},
@@ -53,7 +47,7 @@ public:
                     {"phoneNumbers", QJsonArray{QJsonObject{{"value", QStringLiteral("+1 555 %1").arg(i)}}}}});
             }
             QJsonObject body{{"connections", people}};
-            if (page + 1 < kContacts / kPageSize)
+            if (page + 1 < kContacts / kPeoplePerPage)
                 body.insert("nextPageToken", QStringLiteral("page%1").arg(page + 1));
             m_pages.append(QJsonDocument(body).toJson(QJsonDocument::Compact));
         }
@@ -93,9 +87,7 @@ struct Fixture
     {
         qputenv("QUORB_URL_PEOPLE", people.base());
         store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        AppData doc = bench::makeDocument(100000);
-        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+        AppData doc = bench::newestFirst(bench::makeDocument(100000));
         for (int i = 0; i < kContacts; ++i) {
             Contact c;
             c.name = nameOf(i);
@@ -169,17 +161,7 @@ void BM_ImportFile5000Cards(benchmark::State& state)
 // Build, lay out and paint the page, as choosing the section does.
 void BM_OpenPage(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        auto* page = new ContactsPage(store);
-        page->resize(1000, 640);
-        benchmark::DoNotOptimize(page->grab());
-        QApplication::processEvents();
-        state.PauseTiming();
-        delete page;
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    bench::openPageWithEvents<ContactsPage>(state, kPageSize, *fixture().store);
 }
 
 // One typed letter in the search field until the filtered list is painted, then cleared again
@@ -188,9 +170,7 @@ void BM_FilterOneLetter(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     ContactsPage page(store);
-    page.resize(1000, 640);
-    page.show();
-    QApplication::processEvents();
+    bench::showSettled(page, kPageSize);
     for (auto _ : state) {
         page.searchField()->setText(QStringLiteral("q"));
         benchmark::DoNotOptimize(page.grab());
@@ -207,17 +187,12 @@ void BM_ChangeOneContact(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     ContactsPage page(store);
-    page.resize(1000, 640);
-    page.show();
-    QApplication::processEvents();
-    int n = 0;
-    for (auto _ : state) {
+    bench::showSettled(page, kPageSize);
+    bench::redrawAfterChange(state, page, bench::Events::Deliver, [&](int n) {
         Contact c = store.data().contacts.at(10);
-        c.name = QStringLiteral("Renamed %1").arg(n++);
+        c.name = QStringLiteral("Renamed %1").arg(n - 1);
         store.google().upsertContact(c);
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(page.grab());
-    }
+    });
 }
 
 } // namespace
@@ -230,10 +205,5 @@ BENCHMARK(BM_ChangeOneContact)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

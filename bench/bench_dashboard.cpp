@@ -1,58 +1,30 @@
 // The Dashboard at 100k transactions: opening the section (build, layout, first paint) and the
 // redraw after one change of the document with the page on screen, paint included; the figures
 // alone for comparison.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
 #include "core/finance/Anomalies.h"
 #include "core/finance/BudgetFigures.h"
 #include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
-#include "core/store/AppStore.h"
 #include "gui/dashboard/DashboardView.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 using namespace kv;
 
 namespace {
 
-struct Fixture
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
+const QSize kPageSize(1100, 800);
 
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        AppData doc = bench::makeDocument(100000);
-        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
-        store->setData(std::move(doc));
-    }
-};
-
-Fixture& fixture()
+bench::PageStore& fixture()
 {
-    static Fixture f;
+    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
     return f;
 }
 
 void BM_OpenDashboard(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        DashboardView view(store);
-        view.resize(1100, 800);
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::openPage<DashboardView>(state, kPageSize, *fixture().store);
 }
 
 // One transaction added while the page is on screen, until the page has redrawn.
@@ -60,18 +32,15 @@ void BM_RedrawAfterOneChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     DashboardView view(store);
-    view.resize(1100, 800);
-    view.grab();
-    int n = 0;
-    for (auto _ : state) {
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         Transaction tx;
-        tx.payee = QStringLiteral("Bench %1").arg(++n);
+        tx.payee = QStringLiteral("Bench %1").arg(n);
         tx.amount = 4.5;
         tx.date = Clock::now();
         tx.currency = store.data().settings.baseCurrency;
         store.add(tx);
-        benchmark::DoNotOptimize(view.grab());
-    }
+    });
 }
 
 // Painting the whole page once with nothing changed: the part of a redraw that is paint alone.
@@ -79,8 +48,7 @@ void BM_PaintWholePage(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     DashboardView view(store);
-    view.resize(1100, 800);
-    view.grab();
+    bench::paintedOffScreen(view, kPageSize);
     for (auto _ : state)
         benchmark::DoNotOptimize(view.grab());
 }
@@ -90,8 +58,7 @@ void BM_ChangeAndRefreshWithoutPaint(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     DashboardView view(store);
-    view.resize(1100, 800);
-    view.grab();
+    bench::paintedOffScreen(view, kPageSize);
     int n = 0;
     for (auto _ : state) {
         Transaction tx;
@@ -107,7 +74,7 @@ void BM_RefreshFiguresOnly(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     DashboardView view(store);
-    view.resize(1100, 800);
+    view.resize(kPageSize);
     for (auto _ : state)
         view.refresh();
 }
@@ -176,11 +143,5 @@ BENCHMARK(BM_RefreshFiguresOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

@@ -1,19 +1,11 @@
 // The Debts & Credit page with 500 debts of 50 payments each beside 100k transactions: opening the
 // section (build, layout and paint), a change of one debt until the page has caught up, a ledger
 // change the page ignores, and opening a debt's payment history.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
 #include "core/model/DateHelpers.h"
-#include "core/store/AppStore.h"
 #include "gui/debts/DebtPaymentsSheet.h"
 #include "gui/debts/DebtsView.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace kv;
 
@@ -21,6 +13,7 @@ namespace {
 
 constexpr int kDebts = 500;
 constexpr int kPayments = 50;
+const QSize kPageSize(780, 590); // the detail area of the smallest window
 
 QList<Debt> makeDebts()
 {
@@ -52,25 +45,13 @@ QList<Debt> makeDebts()
     return debts;
 }
 
-struct Fixture
+bench::PageStore& fixture()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
-
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        AppData doc = bench::makeDocument(100000);
-        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+    static bench::PageStore f = [] {
+        AppData doc = bench::newestFirst(bench::makeDocument(100000));
         doc.debts = makeDebts();
-        store->setData(std::move(doc));
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+        return bench::PageStore(std::move(doc));
+    }();
     return f;
 }
 
@@ -78,17 +59,7 @@ Fixture& fixture()
 // smallest window), with the events that follow; tearing the page down is not timed.
 void BM_OpenPage(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        auto* view = new DebtsView(store);
-        view->resize(780, 590);
-        benchmark::DoNotOptimize(view->grab());
-        QApplication::processEvents();
-        state.PauseTiming();
-        delete view;
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    bench::openPageWithEvents<DebtsView>(state, kPageSize, *fixture().store);
 }
 
 // Settling and unsettling one debt with the page on screen: the store's change, the page's refresh,
@@ -97,14 +68,10 @@ void BM_ChangeOneDebt(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     DebtsView view(store);
-    view.resize(780, 590);
-    view.show();
-    QApplication::processEvents();
-    for (auto _ : state) {
+    bench::showSettled(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int) {
         store.edit(DocumentChange::Debts, [](AppData& d) { d.debts[1].settled = !d.debts[1].settled; });
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(view.grab());
-    }
+    });
 }
 
 // A ledger change while the page is up: the page has nothing to redo.
@@ -112,7 +79,7 @@ void BM_TransactionChangeWithPage(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     DebtsView view(store);
-    view.resize(780, 590);
+    view.resize(kPageSize);
     for (auto _ : state) {
         Transaction tx = store.data().transactions.at(10);
         tx.note = tx.note == QStringLiteral("x") ? QStringLiteral("y") : QStringLiteral("x");
@@ -139,11 +106,5 @@ BENCHMARK(BM_OpenHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

@@ -9,8 +9,7 @@
 #include "gui/imports/StatementResultView.h"
 #include "gui/imports/StatementRowModel.h"
 
-#include "BenchStore.h"
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,20 +89,9 @@ BENCHMARK(BM_WorkbookExport100k)->Unit(benchmark::kMillisecond);
 
 constexpr int kStatementRows = 2000;
 
-struct StoreFixture
+kv::bench::PageStore& ledger()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<kv::AppStore> store;
-};
-
-StoreFixture& ledger()
-{
-    static StoreFixture f = [] {
-        StoreFixture s;
-        s.store = std::make_unique<kv::AppStore>(kv::bench::quietStoreOptions(s.dir));
-        s.store->setData(document());
-        return s;
-    }();
+    static kv::bench::PageStore f(document());
     return f;
 }
 
@@ -130,9 +118,7 @@ void BM_StatementResultShow2000(benchmark::State& state)
 {
     kv::AppStore& store = *ledger().store;
     kv::StatementResultView view(store);
-    view.resize(1000, 520);
-    view.show();
-    QCoreApplication::processEvents();
+    kv::bench::showSettled(view, QSize(1000, 520));
     int salt = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,16 +1,8 @@
 // The Investments page with 200 holdings beside 100k transactions: opening the section, the page
 // catching up after a holding changes, and a ledger change it does not read.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
-#include "core/store/AppStore.h"
 #include "gui/investments/InvestmentsPage.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace kv;
 
@@ -19,14 +11,9 @@ namespace {
 constexpr int kHoldings = 200;
 const QSize kPageSize(780, 590);
 
-struct Fixture
+bench::PageStore& fixture()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
-
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
+    static bench::PageStore f = [] {
         AppData doc = bench::makeDocument(100000);
         doc.fxRates[QStringLiteral("EUR")] = 1.08;
         doc.holdings.clear();
@@ -41,24 +28,14 @@ struct Fixture
             h.currency = n % 4 == 0 ? QStringLiteral("EUR") : QStringLiteral("USD");
             doc.holdings.append(h);
         }
-        store->setData(std::move(doc));
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+        return bench::PageStore(std::move(doc));
+    }();
     return f;
 }
 
 void BM_OpenSection(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        InvestmentsPage page(store);
-        page.resize(kPageSize);
-        benchmark::DoNotOptimize(page.grab());
-    }
+    bench::openPage<InvestmentsPage>(state, kPageSize, *fixture().store);
 }
 
 template <typename Change>
@@ -66,15 +43,8 @@ void onScreenChange(benchmark::State& state, Change&& change)
 {
     AppStore& store = *fixture().store;
     InvestmentsPage page(store);
-    page.resize(kPageSize);
-    page.show();
-    QCoreApplication::processEvents();
-    int i = 0;
-    for (auto _ : state) {
-        change(store, ++i);
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(page.grab());
-    }
+    bench::showSettled(page, kPageSize);
+    bench::redrawAfterChange(state, page, bench::Events::Deliver, [&](int n) { change(store, n); });
     state.counters["refreshes"] = page.refreshCount();
 }
 
@@ -105,11 +75,5 @@ BENCHMARK(BM_AddTransaction)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

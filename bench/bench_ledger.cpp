@@ -1,69 +1,40 @@
 // The Transactions page at 100k transactions: opening the section, a filter change, one typed
 // search letter, a change of the document and painting a scrolled list; then each kind of change
 // with the page on screen, measured until the page has caught up (its layout and paint included).
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
-#include "core/store/AppStore.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsView.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 using namespace kv;
 
 namespace {
 
-struct Fixture
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
+const QSize kPageSize(780, 590);
 
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        // Newest first, as the application keeps the list (the first change of a list read in
-        // another order sorts it once).
-        AppData doc = bench::makeDocument(100000);
-        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
-        store->setData(std::move(doc));
-    }
-};
-
-Fixture& fixture()
+bench::PageStore& fixture()
 {
-    static Fixture f;
+    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
     return f;
 }
 
 // Build, lay out and paint the page once, as choosing the section does.
 void BM_OpenSection(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        TransactionsView view(store);
-        view.resize(780, 590);
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::openPage<TransactionsView>(state, kPageSize, *fixture().store);
 }
 
 void BM_FilterByType(benchmark::State& state)
 {
     TransactionsView view(*fixture().store);
-    view.resize(780, 590);
+    view.resize(kPageSize);
     auto* type = view.findChild<QComboBox*>(QStringLiteral("typeFilter"));
     int i = 0;
     for (auto _ : state) {
@@ -75,7 +46,7 @@ void BM_FilterByType(benchmark::State& state)
 void BM_TypeSearchLetter(benchmark::State& state)
 {
     TransactionsView view(*fixture().store);
-    view.resize(780, 590);
+    view.resize(kPageSize);
     auto* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
     int i = 0;
     for (auto _ : state) {
@@ -89,7 +60,7 @@ void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     TransactionsView view(store);
-    view.resize(780, 590);
+    view.resize(kPageSize);
     for (auto _ : state) {
         Transaction tx = store.data().transactions.at(10);
         tx.note = tx.note == QStringLiteral("x") ? QStringLiteral("y") : QStringLiteral("x");
@@ -102,7 +73,7 @@ void BM_DocumentChangeWithSelection(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     TransactionsView view(store);
-    view.resize(780, 590);
+    view.resize(kPageSize);
     QSet<QUuid> ids;
     for (int i = 0; i < 50; ++i)
         ids.insert(store.data().transactions.at(i * 997).id);
@@ -147,7 +118,7 @@ void BM_LedgerModelBuild(benchmark::State& state)
 void BM_PaintScrolledList(benchmark::State& state)
 {
     TransactionsView view(*fixture().store);
-    view.resize(780, 590);
+    view.resize(kPageSize);
     view.show();
     QListView* list = view.listView();
     QScrollBar* bar = list->verticalScrollBar();
@@ -165,9 +136,7 @@ void onScreenChange(benchmark::State& state, Change change)
 {
     AppStore& store = *fixture().store;
     TransactionsView view(store);
-    view.resize(780, 590);
-    view.show();
-    QCoreApplication::processEvents();
+    bench::showSettled(view, kPageSize);
     int i = 0;
     for (auto _ : state) {
         change(view, store, ++i, state);
@@ -251,11 +220,5 @@ BENCHMARK(BM_EditThroughEditor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

@@ -2,23 +2,13 @@
 // 200 wishes: opening each page (built, laid out and painted, as choosing the section does) and
 // its redraw after one change of its own records, until the page has caught up. Rows below the
 // first screenful are made while the page is idle; opening until all exist is measured as well.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
-#include "core/store/AppStore.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/planning/goals/GoalsPage.h"
 #include "gui/planning/recurring/RecurringPage.h"
 #include "gui/planning/wishlist/WishlistPage.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 using namespace kv;
 
@@ -29,9 +19,7 @@ const QSize kPageSize(1200, 860);
 
 AppData planningDocument()
 {
-    AppData doc = bench::makeDocument(100000);
-    std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                     [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+    AppData doc = bench::newestFirst(bench::makeDocument(100000));
     const QStringList categories = {"Groceries", "Dining", "Transport", "Shopping", "Entertainment", "Bills"};
     doc.budgets.clear();
     doc.recurring.clear();
@@ -73,21 +61,9 @@ AppData planningDocument()
     return doc;
 }
 
-struct Fixture
+bench::PageStore& fixture()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
-
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        store->setData(planningDocument());
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+    static bench::PageStore f(planningDocument());
     return f;
 }
 
@@ -196,11 +172,5 @@ BENCHMARK(BM_RedrawWishlist)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

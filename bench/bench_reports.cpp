@@ -1,76 +1,46 @@
 // The Reports page at 100k transactions: opening the section, switching the range, catching up
 // after one change of the document (layout and paint included), and the PDF export's render,
 // conversion and write.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
-#include "core/store/AppStore.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportsView.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace kv;
 
 namespace {
 
-struct Fixture
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
+const QSize kPageSize(1000, 640);
 
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        store->setData(bench::makeDocument(100000));
-    }
-};
-
-Fixture& fixture()
+bench::PageStore& fixture()
 {
-    static Fixture f;
+    static bench::PageStore f(bench::makeDocument(100000));
     return f;
 }
 
 void BM_OpenReports(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        ReportsView view(store);
-        view.resize(1000, 640);
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::openPage<ReportsView>(state, kPageSize, *fixture().store);
 }
 
 void BM_SwitchRange(benchmark::State& state)
 {
     ReportsView view(*fixture().store);
-    view.resize(1000, 640);
-    view.grab();
-    bool year = false;
-    for (auto _ : state) {
-        view.setRange(year ? reports::ReportRange::Months12 : reports::ReportRange::Days30);
-        year = !year;
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
+        view.setRange(n % 2 == 0 ? reports::ReportRange::Months12 : reports::ReportRange::Days30);
+    });
 }
 
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     ReportsView view(store);
-    view.resize(1000, 640);
-    view.grab();
-    for (auto _ : state) {
-        store.edit([](AppData& d) { d.transactions.front().amount += 1; });
-        benchmark::DoNotOptimize(view.grab());
-    }
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Skip,
+                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
 }
 
 void BM_ExportPdf(benchmark::State& state)
@@ -94,11 +64,5 @@ BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

@@ -1,36 +1,16 @@
 // The shared sheets over a document of 100k transactions: opening the logo sheet (build, lay out,
 // paint) and its redraw after one change of the document.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
-#include "core/store/AppStore.h"
 #include "gui/widgets/LogoAssignSheet.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace kv;
 
 namespace {
 
-struct Fixture
+bench::PageStore& fixture()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
-
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
-        store->setData(bench::makeDocument(100000));
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+    static bench::PageStore f(bench::makeDocument(100000));
     return f;
 }
 
@@ -53,11 +33,9 @@ void BM_LogoSheetAfterDocumentChange(benchmark::State& state)
     LogoAssignSheet sheet(store, kTarget, QStringLiteral("Acme Market"));
     sheet.adjustSize();
     sheet.grab();
-    int n = 0;
-    for (auto _ : state) {
-        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++n); });
-        benchmark::DoNotOptimize(sheet.grab());
-    }
+    bench::redrawAfterChange(state, sheet, bench::Events::Skip, [&](int n) {
+        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(n); });
+    });
 }
 
 } // namespace
@@ -67,11 +45,5 @@ BENCHMARK(BM_LogoSheetAfterDocumentChange)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

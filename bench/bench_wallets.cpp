@@ -1,18 +1,8 @@
 // The Accounts page at 100k transactions and 50 wallets: opening the section, and the page catching
 // up (figures, cards, layout and paint) after one change of the document.
-#include "DocumentGenerator.h"
+#include "PageBench.h"
 
-#include "core/store/AppStore.h"
 #include "gui/wallets/WalletsPage.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include "BenchStore.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 using namespace kv;
 
@@ -21,14 +11,9 @@ namespace {
 constexpr int kWallets = 50;
 const QSize kPageSize(780, 590); // the page's part of a 1000 × 640 window
 
-struct Fixture
+bench::PageStore& fixture()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<AppStore> store;
-
-    Fixture()
-    {
-        store = std::make_unique<AppStore>(bench::quietStoreOptions(dir));
+    static bench::PageStore f = [] {
         AppData doc = bench::makeDocument(100000);
         const QList<AccountType>& types = allAccountTypes();
         const QStringList currencies = {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("KES")};
@@ -52,26 +37,14 @@ struct Fixture
             if (t.type == TxType::Transfer)
                 t.transferAccountID = doc.accounts.at((i + 7) % kWallets).id;
         }
-        std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                         [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
-        store->setData(std::move(doc));
-    }
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+        return bench::PageStore(bench::newestFirst(std::move(doc)));
+    }();
     return f;
 }
 
 void BM_OpenSection(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
-    for (auto _ : state) {
-        WalletsPage page(store);
-        page.resize(kPageSize);
-        benchmark::DoNotOptimize(page.grab());
-    }
+    bench::openPage<WalletsPage>(state, kPageSize, *fixture().store);
 }
 
 // One change with the page on screen, until the page has redrawn.
@@ -80,15 +53,8 @@ void onScreenChange(benchmark::State& state, Change&& change)
 {
     AppStore& store = *fixture().store;
     WalletsPage page(store);
-    page.resize(kPageSize);
-    page.show();
-    QCoreApplication::processEvents();
-    int i = 0;
-    for (auto _ : state) {
-        change(store, ++i);
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(page.grab());
-    }
+    bench::showSettled(page, kPageSize);
+    bench::redrawAfterChange(state, page, bench::Events::Deliver, [&](int n) { change(store, n); });
     state.counters["refreshes"] = page.refreshCount();
 }
 
@@ -131,11 +97,5 @@ BENCHMARK(BM_Overview)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv);
 }

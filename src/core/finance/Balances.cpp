@@ -178,18 +178,9 @@ QList<NetWorthPoint> Balances::netWorthHistory(const AppData& data, int months, 
         });
     }
 
-    for (qsizetype w = 0; w < wallets; ++w) {
-        if (!included[size_t(w)])
-            continue;
-        const Account& a = data.accounts.at(w);
-        const double r = rates(a.currency);
-        double balance = a.openingBalance;
-        for (int j = 0; j < months; ++j) {
-            balance += deltas[size_t(w) * size_t(months + 1) + size_t(j)];
-            const double v = balance * r;
-            out[j].value += isLiability(a.type) ? -std::abs(v) : v;
-        }
-    }
+    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, size_t(months + 1), months, rates);
+    for (int j = 0; j < months; ++j)
+        out[j].value = netWorth[size_t(j)];
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/finance/FinanceDetail.h"
 #include "core/finance/Money.h"
 #include "core/finance/PeriodFigures.h"
+#include "core/finance/WishFigures.h"
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
 
@@ -71,34 +72,10 @@ WalletPass walletPass(const AppData& data, int months, const QDateTime& now)
     if (!any)
         return out;
 
-    for (qsizetype w = 0; w < wallets; ++w) {
-        if (!included[size_t(w)])
-            continue;
-        const Account& a = data.accounts.at(w);
-        const double r = rates(a.currency);
-        double balance = a.openingBalance;
-        for (int j = 0; j < months; ++j) {
-            balance += deltas[size_t(w) * stride + size_t(j)];
-            const double v = balance * r;
-            out.history[j].value += isLiability(a.type) ? -std::abs(v) : v;
-        }
-    }
+    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, stride, months, rates);
+    for (int j = 0; j < months; ++j)
+        out.history[j].value = netWorth[size_t(j)];
     return out;
-}
-
-// PeriodFigures' average of the months with a figure above 0.
-double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income)
-{
-    double sum = 0;
-    int n = 0;
-    for (const MonthlyHistoryEntry& e : history) {
-        const double v = income ? e.income : e.expenses;
-        if (v > 0) {
-            sum += v;
-            ++n;
-        }
-    }
-    return n == 0 ? 0.0 : sum / n;
 }
 
 MonthTileFigures tilesOf(const Totals& totals)
@@ -247,17 +224,7 @@ QList<WishProgress> DashboardFigures::topWishes(const QList<WishlistItem>& wishl
 
 QString DashboardFigures::priorityEmoji(WishPriority priority)
 {
-    switch (priority) {
-    case WishPriority::Low:
-        return QStringLiteral("\U0001F331");
-    case WishPriority::Medium:
-        return QStringLiteral("\u2B50\uFE0F");
-    case WishPriority::High:
-        return QStringLiteral("\U0001F525");
-    case WishPriority::Dream:
-        return QStringLiteral("\U0001F48E");
-    }
-    return QStringLiteral("\u2B50\uFE0F");
+    return wishes::priorityEmoji(priority);
 }
 
 int DashboardFigures::spendingChartHeight(int categories)

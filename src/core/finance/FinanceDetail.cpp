@@ -112,6 +112,40 @@ QDateTime monthStart(const QDateTime& instant, int offset)
     return dates::startOfDay(QDate(d.year(), d.month(), 1).addMonths(offset));
 }
 
+std::vector<double> netWorthByMonth(const AppData& data, const std::vector<bool>& included,
+                                    const std::vector<double>& deltas, size_t stride, int months,
+                                    const RateTable& rates)
+{
+    std::vector<double> out(size_t(std::max(months, 0)), 0.0);
+    for (qsizetype w = 0; w < data.accounts.size(); ++w) {
+        if (!included[size_t(w)])
+            continue;
+        const Account& a = data.accounts.at(w);
+        const double r = rates(a.currency);
+        double balance = a.openingBalance;
+        for (int j = 0; j < months; ++j) {
+            balance += deltas[size_t(w) * stride + size_t(j)];
+            const double v = balance * r;
+            out[size_t(j)] += isLiability(a.type) ? -std::abs(v) : v;
+        }
+    }
+    return out;
+}
+
+double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income)
+{
+    double sum = 0;
+    int n = 0;
+    for (const MonthlyHistoryEntry& e : history) {
+        const double v = income ? e.income : e.expenses;
+        if (v > 0) {
+            sum += v;
+            ++n;
+        }
+    }
+    return n == 0 ? 0.0 : sum / n;
+}
+
 MsWindow monthWindowMs(const QDateTime& instant)
 {
     return {ms(monthStart(instant, 0)), ms(monthStart(instant, 1))};

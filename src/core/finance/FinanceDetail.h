@@ -2,6 +2,7 @@
 
 // Building blocks shared by the figure classes; not part of the store's interface.
 
+#include "core/finance/PeriodFigures.h"
 #include "core/model/AppData.h"
 #include "core/model/TextTrim.h"
 
@@ -182,6 +183,16 @@ struct MsWindow
 MsWindow monthWindowMs(const QDateTime& instant);
 // First instant of the local month `offset` months after the one holding `instant` (negative: before).
 QDateTime monthStart(const QDateTime& instant, int offset);
+
+// Net worth at the end of each of `months` months in the base currency, liabilities counted
+// negative: each included wallet's opening balance plus its movements deltas[w * stride + j] up to
+// month j. Wallets are added in order, so every caller gets the same sums to the last bit.
+std::vector<double> netWorthByMonth(const AppData& data, const std::vector<bool>& included,
+                                    const std::vector<double>& deltas, size_t stride, int months,
+                                    const RateTable& rates);
+
+// The average of the months with a figure above 0 (income or expenses); 0 when there is none.
+double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income);
 
 // Clamped double -> integer conversion: NaN gives 0, out-of-range values the nearest bound.
 inline qint64 clampToInt64(double value)

@@ -95,20 +95,6 @@ QList<MonthlyHistoryEntry> historyOfMonths(const AppData& data, int months, cons
     return out;
 }
 
-double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income)
-{
-    double sum = 0;
-    int n = 0;
-    for (const MonthlyHistoryEntry& e : history) {
-        const double v = income ? e.income : e.expenses;
-        if (v > 0) {
-            sum += v;
-            ++n;
-        }
-    }
-    return n == 0 ? 0.0 : sum / n;
-}
-
 } // namespace
 
 QDateTime PeriodFigures::addUnits(const QDateTime& instant, CalendarUnit unit, int count)

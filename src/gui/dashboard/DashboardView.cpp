@@ -18,6 +18,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
@@ -69,10 +70,7 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     connect(shortcut, &QShortcut::activated, this, [this] { openNewTransaction(); });
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(m_scroll, QStringLiteral("dashboardScroll"));
     m_scroll->setWidget(buildColumn());
     // The page's gradient shows through the scroll view.
     m_scroll->viewport()->setAutoFillBackground(false);

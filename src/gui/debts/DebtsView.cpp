@@ -12,6 +12,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
@@ -67,10 +68,7 @@ DebtsView::DebtsView(AppStore& store, QWidget* parent)
     layout->addWidget(m_empty, 1);
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("debtColumns"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(m_scroll, QStringLiteral("debtColumns"));
     auto* content = new QWidget(m_scroll);
     auto* columns = new QHBoxLayout(content);
     columns->setContentsMargins(20, 20, 20, 20);

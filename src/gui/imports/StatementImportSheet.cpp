@@ -8,10 +8,8 @@
 #include "core/store/ImportPipeline.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/FileSourceRow.h"
-#include "gui/imports/ImportedAlert.h"
 #include "gui/imports/StatementResultView.h"
 #include "gui/imports/StatementRowModel.h"
-#include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -26,53 +24,22 @@ namespace kv {
 
 namespace {
 
-enum Page
-{
-    KeyHintPage,
-    InputPage,
-    ResultPage,
-};
-
 constexpr int kEditorMinHeight = 220;
 
 } // namespace
 
 StatementImportSheet::StatementImportSheet(AppStore& store, QWidget* parent)
-    : SheetDialog(QStringLiteral("Import bank statement"), QStringLiteral("Analyze statement"), parent)
-    , m_store(store)
-    , m_stack(new QStackedWidget(body()))
+    : AIImportSheet(store, QStringLiteral("Import bank statement"), QStringLiteral("Analyze statement"),
+                    QStringLiteral("statement"), QStringLiteral("building.columns"), QSize(kWidth, kHeight), parent)
 {
     setObjectName(QStringLiteral("statementImportSheet"));
-    setFixedSize(kWidth, kHeight);
-    setHeadingSymbol(QStringLiteral("building.columns"));
-    setHeadingAlignment(Qt::AlignLeft);
-    cancelButton()->setText(QStringLiteral("Close"));
-    cancelButton()->setObjectName(QStringLiteral("statementClose"));
-    primaryButton()->setObjectName(QStringLiteral("statementPrimary"));
-
-    m_back = new QPushButton(QStringLiteral("Back"), this);
-    m_back->setObjectName(QStringLiteral("statementBack"));
-    m_back->setAutoDefault(false);
-    addFooterWidget(m_back, FooterSide::Leading);
-    connect(m_back, &QPushButton::clicked, this, &StatementImportSheet::back);
-
-    auto* hint = new AISetupHint(QStringLiteral("read your statements"), m_stack);
-    hint->setObjectName(QStringLiteral("statementKeyHint"));
-    m_stack->insertWidget(KeyHintPage, hint);
-    m_stack->insertWidget(InputPage, buildInput());
-    m_result = new StatementResultView(store, m_stack);
+    addBackAndKeyHint(QStringLiteral("read your statements"));
+    QWidget* input = buildInput();
+    m_result = new StatementResultView(store, pages());
     m_result->setObjectName(QStringLiteral("statementResult"));
-    m_stack->insertWidget(ResultPage, m_result);
-    bodyLayout()->addWidget(m_stack, 1);
+    addPages(input, m_result);
 
     connect(m_result, &StatementResultView::countsChanged, this, &StatementImportSheet::refreshPrimary);
-    connect(primaryButton(), &QPushButton::clicked, this, [this] {
-        if (isReviewing())
-            performImport();
-        else
-            analyze();
-    });
-    m_stack->setCurrentIndex(m_store.secrets().anyAIKey() ? InputPage : KeyHintPage);
     refreshPrimary();
 }
 
@@ -87,7 +54,7 @@ QString StatementImportSheet::introText()
 
 QWidget* StatementImportSheet::buildInput()
 {
-    auto* page = new QWidget(m_stack);
+    auto* page = new QWidget(pages());
     page->setObjectName(QStringLiteral("statementInput"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,11 +104,6 @@ bool StatementImportSheet::canAnalyze() const
     return m_store.secrets().anyAIKey() && !isBusy() && !trimSpacesAndTabs(rawText()).isEmpty();
 }
 
-bool StatementImportSheet::isReviewing() const
-{
-    return m_stack->currentIndex() == ResultPage;
-}
-
 void StatementImportSheet::analyze()
 {
     if (!canAnalyze() || isReviewing())
@@ -152,81 +114,49 @@ void StatementImportSheet::analyze()
     QStringList walletNames;
     for (const Account& account : Balances::activeAccounts(data))
         walletNames.append(account.name);
-    abortRequest();
-    m_request = new QObject(this);
+    QObject* request = startRequest();
     AIService::parseStatement(rawText(), walletNames, m_store.rules().expenseCategories(),
                               m_store.rules().incomeCategories(), data.settings.baseCurrency,
-                              data.settings.defaultModel, m_store.secrets().aiKeys(), m_request,
+                              data.settings.defaultModel, m_store.secrets().aiKeys(), request,
                               [this](const Result<AIService::StatementRead>& read) { onRead(read); });
     refreshPrimary();
 }
 
 void StatementImportSheet::onRead(const Result<AIService::StatementRead>& read)
 {
-    // The answer is in; the request's context goes once the delivery has returned.
-    if (m_request)
-        m_request->deleteLater();
-    m_request = nullptr;
-    setBusy(false);
     if (!read) {
-        setError(read.error().description());
-        refreshPrimary();
+        failRequest(read.error().description());
         return;
     }
+    finishRequest();
     const AppData& data = m_store.data();
     m_result->setResult(read.value().bankGuess,
                         importpipeline::buildRows(data, read.value().transactions, m_result->skipDuplicates()),
                         importpipeline::matchWallet(data, read.value().accountGuess));
-    m_stack->setCurrentIndex(ResultPage);
+    showPage(ResultPage);
     refreshPrimary();
 }
 
-void StatementImportSheet::back()
+void StatementImportSheet::leaveReview()
 {
-    if (!isReviewing() || m_imported)
-        return;
     m_result->clearRows();
-    m_stack->setCurrentIndex(InputPage);
-    refreshPrimary();
 }
 
 void StatementImportSheet::performImport()
 {
-    if (!isReviewing() || m_imported || importpipeline::includedCount(m_result->model()->rows()) == 0)
+    if (!isReviewing() || hasImported() || importpipeline::includedCount(m_result->model()->rows()) == 0)
         return;
     const importpipeline::StatementOutcome outcome =
         importpipeline::commitStatement(m_store, m_result->model()->rows(), m_result->chosenAccount());
-    // From here the sheet only closes: however the alert goes away, the same rows cannot go in again.
-    m_imported = true;
-    refreshPrimary();
-    QPointer<StatementImportSheet> self(this);
-    ImportedAlertPresenter::current().present(this, QStringLiteral("Imported"), outcome.summary, [self] {
-        if (self)
-            self->accept();
-    });
+    presentImported(outcome.summary);
 }
 
-void StatementImportSheet::done(int result)
+void StatementImportSheet::refreshPrimaryAction(bool keys)
 {
-    abortRequest();
-    SheetDialog::done(result);
-}
-
-void StatementImportSheet::abortRequest()
-{
-    delete m_request.data();
-}
-
-void StatementImportSheet::refreshPrimary()
-{
-    const bool keys = m_stack->currentIndex() != KeyHintPage;
-    primaryButton()->setVisible(keys);
-    m_back->setVisible(isReviewing());
-    m_back->setEnabled(!m_imported);
     if (isReviewing()) {
         const int included = importpipeline::includedCount(m_result->model()->rows());
         setPrimaryText(QStringLiteral("Import ") + QString::number(included));
-        setPrimaryEnabled(included > 0 && !m_imported);
+        setPrimaryEnabled(included > 0 && !hasImported());
     } else {
         setPrimaryText(QStringLiteral("Analyze statement"));
         setPrimaryEnabled(keys && !trimSpacesAndTabs(rawText()).isEmpty());

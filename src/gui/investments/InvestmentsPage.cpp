@@ -12,6 +12,7 @@
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
@@ -47,10 +48,7 @@ InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
     column->addWidget(buildHeader());
 
     auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("investmentsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(scroll, QStringLiteral("investmentsScroll"));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("investmentsContent"));
     auto* blocks = new QVBoxLayout(content);

@@ -5,6 +5,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/Theme.h"
 
 #include <QPushButton>
@@ -33,10 +34,7 @@ PlanningPage::PlanningPage(AppStore& store, const QString& title, const QString&
 
     m_empty->setObjectName(QStringLiteral("emptyHint"));
     m_stack->addWidget(m_empty);
-    m_scroll->setObjectName(QStringLiteral("planningScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(m_scroll, QStringLiteral("planningScroll"));
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);

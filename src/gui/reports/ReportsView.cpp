@@ -17,6 +17,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
@@ -67,10 +68,7 @@ ReportsView::ReportsView(AppStore& store, QWidget* parent)
     column->addWidget(header);
 
     auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("reportsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(scroll, QStringLiteral("reportsScroll"));
     scroll->setWidget(buildBody());
     column->addWidget(scroll, 1);
 

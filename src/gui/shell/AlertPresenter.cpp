@@ -7,7 +7,8 @@
 namespace kv {
 namespace {
 
-// The message may come from files or services: it is shown as text, never interpreted.
+// The message may come from files or services (or name a wallet the user typed): it is shown as
+// text, never interpreted.
 void plainInformativeText(QMessageBox* box)
 {
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
@@ -16,34 +17,50 @@ void plainInformativeText(QMessageBox* box)
 
 } // namespace
 
-void MessageBoxPresenter::present(QWidget* parent, const QString& title, const QString& message,
-                                  std::function<void()> dismissed)
+QMessageBox* alerts::make(QWidget* parent, const QString& objectName, QMessageBox::Icon icon, const QString& title,
+                          const QString& message)
 {
     auto* box = new QMessageBox(parent);
-    box->setObjectName(QStringLiteral("errorAlert"));
-    box->setIcon(QMessageBox::Warning);
+    box->setObjectName(objectName);
+    box->setIcon(icon);
     box->setWindowTitle(title);
     box->setText(title);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(message);
     plainInformativeText(box);
-    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+void alerts::open(QMessageBox* box, std::function<void()> dismissed)
+{
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QObject::connect(box, &QMessageBox::finished, box, [dismissed = std::move(dismissed)](int) {
         if (dismissed)
             dismissed();
     });
-    m_box = box;
     box->open();
+}
+
+void alerts::setMessage(QMessageBox* box, const QString& message)
+{
+    box->setInformativeText(message);
+    plainInformativeText(box);
+}
+
+void MessageBoxPresenter::present(QWidget* parent, const QString& title, const QString& message,
+                                  std::function<void()> dismissed)
+{
+    QMessageBox* box = alerts::make(parent, QStringLiteral("errorAlert"), QMessageBox::Warning, title, message);
+    box->setStandardButtons(QMessageBox::Ok);
+    m_box = box;
+    alerts::open(box, std::move(dismissed));
 }
 
 void MessageBoxPresenter::updateMessage(const QString& message)
 {
-    if (m_box) {
-        m_box->setInformativeText(message);
-        plainInformativeText(m_box);
-    }
+    if (m_box)
+        alerts::setMessage(m_box, message);
 }
 
 namespace {

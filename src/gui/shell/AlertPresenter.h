@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class QMessageBox;
 class QWidget;
 
 namespace kv {
@@ -21,6 +21,19 @@ public:
     // Replaces the message of the alert on screen, if any.
     virtual void updateMessage(const QString& message) = 0;
 };
+
+namespace alerts {
+
+// An alert box with `title` as its text and `message` below it, shown as text; the caller adds
+// the buttons, then opens it with `open`.
+QMessageBox* make(QWidget* parent, const QString& objectName, QMessageBox::Icon icon, const QString& title,
+                  const QString& message);
+// Opens `box` window-modal, without blocking; it deletes itself once closed, and `dismissed` runs
+// then, however it was closed.
+void open(QMessageBox* box, std::function<void()> dismissed);
+void setMessage(QMessageBox* box, const QString& message);
+
+} // namespace alerts
 
 // A window-modal QMessageBox with one "OK" button.
 class MessageBoxPresenter : public AlertPresenter

@@ -13,6 +13,7 @@
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
@@ -60,10 +61,7 @@ WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
     column->addWidget(buildHeader());
 
     auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("walletsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(scroll, QStringLiteral("walletsScroll"));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("walletsContent"));
     auto* blocks = new QVBoxLayout(content);

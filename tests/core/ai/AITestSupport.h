@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeHttpServer.h"
+#include "FakeAIProviders.h"
 
 #include "core/ai/AIService.h"
 
@@ -26,17 +26,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace kv::test {
-
-// Runs the event loop until `done()` holds or a generous limit passes.
-template <typename Predicate>
-bool spinUntil(Predicate done, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 // Collects what one asynchronous call delivers: its deltas and its one completion.
 template <typename T>
@@ -71,18 +60,13 @@ class AIServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Dates in prompts and replies are read in the local zone; pin it.
-        qputenv("TZ", "UTC");
-        tzset();
-        qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
-        qputenv("QUORB_URL_OPENAI", openai.baseUrl().toUtf8());
-        qputenv("QUORB_URL_GEMINI", gemini.baseUrl().toUtf8());
+        pointAIProvidersAt(anthropic, openai, gemini);
         qputenv("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
     }
     void TearDown() override
     {
-        for (const char* name : {"QUORB_URL_ANTHROPIC", "QUORB_URL_OPENAI", "QUORB_URL_GEMINI", "QUORB_URL_SHEETS"})
-            qunsetenv(name);
+        unpointAIProviders();
+        qunsetenv("QUORB_URL_SHEETS");
     }
 
     static QJsonObject bodyOf(const FakeHttpServer::Request& request)

@@ -11,13 +11,6 @@ using namespace kv::test;
 
 namespace {
 
-QByteArray anthropicDelta(const QString& text)
-{
-    return "event: content_block_delta\ndata: " +
-           json({{"type", "content_block_delta"}, {"delta", QJsonObject{{"type", "text_delta"}, {"text", text}}}}) +
-           "\n\n";
-}
-
 QByteArray openAIDelta(const QString& text)
 {
     return "data: " + json({{"choices", QJsonArray{QJsonObject{{"delta", QJsonObject{{"content", text}}}}}}}) + "\n\n";

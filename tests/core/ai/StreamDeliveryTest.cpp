@@ -8,17 +8,6 @@
 using namespace kv;
 using namespace kv::test;
 
-namespace {
-
-QByteArray anthropicDelta(const QString& text)
-{
-    return "event: content_block_delta\ndata: " +
-           json({{"type", "content_block_delta"}, {"delta", QJsonObject{{"type", "text_delta"}, {"text", text}}}}) +
-           "\n\n";
-}
-
-} // namespace
-
 class StreamDeliveryTest : public AIServiceTest
 {
 };

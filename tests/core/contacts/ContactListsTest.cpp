@@ -1,3 +1,5 @@
+#include "ContactSamples.h"
+
 #include "core/contacts/ContactLists.h"
 
 #include <QSet>
@@ -6,29 +8,8 @@
 
 using namespace kv;
 using namespace kv::contacts;
-
-namespace {
-
-Contact person(const QString& name, const QString& source, const QString& resource = QString(),
-               const QString& email = QString())
-{
-    Contact c;
-    c.name = name;
-    c.source = source;
-    c.googleResourceName = resource;
-    c.email = email;
-    return c;
-}
-
-QStringList names(const QList<Contact>& contacts)
-{
-    QStringList out;
-    for (const Contact& c : contacts)
-        out << c.name;
-    return out;
-}
-
-} // namespace
+using kv::test::names;
+using kv::test::person;
 
 TEST(ReplaceSource, GoogleSyncKeepsIdsMirrorsTheAccountAndSortsStably)
 {

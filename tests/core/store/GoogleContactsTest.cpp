@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "ContactSamples.h"
 #include "FakeHttpServer.h"
 #include "core/contacts/GoogleSignIn.h"
 #include "core/store/GoogleContactsService.h"
@@ -31,23 +32,6 @@ QByteArray peoplePage(const QList<std::pair<QString, QString>>& people, const QS
     if (!next.isEmpty())
         page.insert("nextPageToken", next);
     return QJsonDocument(page).toJson(QJsonDocument::Compact);
-}
-
-Contact contact(const QString& name, const QString& source, const QString& resource = QString())
-{
-    Contact c;
-    c.name = name;
-    c.source = source;
-    c.googleResourceName = resource;
-    return c;
-}
-
-QStringList names(const QList<Contact>& contacts)
-{
-    QStringList out;
-    for (const Contact& c : contacts)
-        out << c.name;
-    return out;
 }
 
 // The browser: follows the authorization address to the loopback redirect with the given query,
@@ -264,7 +248,7 @@ TEST_F(GoogleContacts, SyncFailuresEndInTheStatusAndChangeNothing)
          "Sync failed: Token has been expired or revoked."},
         {"refresh-1", 500, "<html>down</html>", "Sync failed: Bad token response."},
     };
-    store->edit([](AppData& d) { d.contacts = {contact("Al", "google", "people/a")}; });
+    store->edit([](AppData& d) { d.contacts = {person("Al", "google", "people/a")}; });
     for (const Case& c : cases) {
         setSettings([&](AppSettings& s) {
             s.googleRefreshToken = c.refresh;
@@ -292,10 +276,10 @@ TEST_F(GoogleContacts, APeopleErrorEndsTheSyncWithItsText)
 TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
 {
     connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
-    const Contact al = contact("Al", "google", "r1");
-    const Contact bea = contact("Bea", "manual");
-    const Contact cy = contact("Cy", "mac", "mac:1");
-    store->edit([&](AppData& d) { d.contacts = {al, bea, cy, contact("Gone", "google", "r0")}; });
+    const Contact al = person("Al", "google", "r1");
+    const Contact bea = person("Bea", "manual");
+    const Contact cy = person("Cy", "mac", "mac:1");
+    store->edit([&](AppData& d) { d.contacts = {al, bea, cy, person("Gone", "google", "r0")}; });
     people.reply(200, peoplePage({{"Al", "r1"}, {"Dee", "r2"}}));
     sync();
     EXPECT_EQ(store->googleStatus(), "Synced 2 Google contacts.");
@@ -316,7 +300,7 @@ TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
 TEST_F(GoogleContacts, DisconnectRemovesOnlyGoogleContactsAndKeepsTheClient)
 {
     connected("live", now);
-    store->edit([](AppData& d) { d.contacts = {contact("Al", "google", "r1"), contact("Bea", "manual")}; });
+    store->edit([](AppData& d) { d.contacts = {person("Al", "google", "r1"), person("Bea", "manual")}; });
     store->google().disconnectGoogle();
     const AppSettings& s = store->data().settings;
     EXPECT_TRUE(s.googleAccessToken.isEmpty());
@@ -334,7 +318,7 @@ TEST_F(GoogleContacts, DisconnectRemovesOnlyGoogleContactsAndKeepsTheClient)
 TEST_F(GoogleContacts, ASyncThatFinishesAfterDisconnectChangesNothing)
 {
     connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
-    store->edit([](AppData& d) { d.contacts = {contact("Bea", "manual")}; });
+    store->edit([](AppData& d) { d.contacts = {person("Bea", "manual")}; });
     people.reply(200, peoplePage({{"Al", "r1"}}));
     bool done = false;
     store->google().syncGoogleContacts([&] { done = true; });
@@ -361,8 +345,8 @@ TEST_F(GoogleContacts, DisconnectEndsAWaitingSignIn)
 
 TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
 {
-    const Contact manual = contact("ann lee", "manual");
-    store->edit([&](AppData& d) { d.contacts = {manual, contact("Stale", "mac", "mac:old")}; });
+    const Contact manual = person("ann lee", "manual");
+    store->edit([&](AppData& d) { d.contacts = {manual, person("Stale", "mac", "mac:old")}; });
     const QString path = QStringLiteral(KV_FIXTURES_DIR "/contacts/apple-3.0.vcf");
     bool done = false;
     store->google().importContactsFile(path, [&] { done = true; });
@@ -396,9 +380,9 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
 
 TEST_F(GoogleContacts, UpsertStoresAsGivenAndKeepsTheOrder)
 {
-    Contact bea = contact("Bea", "manual");
+    Contact bea = person("Bea", "manual");
     store->google().upsertContact(bea);
-    store->google().upsertContact(contact("Al", "google", "r1"));
+    store->google().upsertContact(person("Al", "google", "r1"));
     bea.name = " Zed";
     store->google().upsertContact(bea);
     EXPECT_EQ(names(store->data().contacts), (QStringList{" Zed", "Al"}));

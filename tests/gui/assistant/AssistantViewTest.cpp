@@ -1,6 +1,6 @@
 #include "AssistantTestSupport.h"
 
-#include "../../core/ai/HeldStreamServer.h"
+#include "HeldStreamServer.h"
 
 #include "core/ai/AIError.h"
 #include "core/ai/AssistantPrompt.h"

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
+#include "HeldServer.h"
+#include "ScriptedPanel.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -13,29 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 namespace kv::test {
-
-// Answers the file panel with a scripted path.
-class ScriptedPanel : public FileDialogs
-{
-public:
-    std::optional<QString> answer;
-    int opened = 0;
-    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&) override
-    {
-        ++opened;
-        return answer;
-    }
-    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
-    bool confirmReplace(const QString&) override { return false; }
-};
 
 // Records the "Imported" alerts instead of showing them; `dismiss()` closes the last one.
 class RecordingAlerts : public AlertPresenter
@@ -58,52 +42,6 @@ public:
             d();
     }
 };
-
-// A stand-in that keeps every request waiting until the test releases it.
-class HeldServer : public QObject
-{
-public:
-    HeldServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                m_sockets.append(socket);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    socket->readAll();
-                    m_seen = true;
-                });
-                connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_dropped; });
-            }
-        });
-    }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    bool seen() const { return m_seen; }
-    int dropped() const { return m_dropped; }
-    void release(const QByteArray& body)
-    {
-        for (const QPointer<QTcpSocket>& socket : m_sockets) {
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-                continue;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            socket->flush();
-        }
-    }
-
-private:
-    QTcpServer m_server;
-    QList<QPointer<QTcpSocket>> m_sockets;
-    bool m_seen = false;
-    int m_dropped = 0;
-};
-
-// An Anthropic reply whose text is `answer` as compact JSON.
-inline QByteArray anthropicReply(const QJsonObject& answer)
-{
-    const QString text = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
-    return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
-}
 
 inline QJsonObject statementRow(const QString& date, const QString& payee, double amount, const QString& type,
                                 const QString& category = QStringLiteral("Groceries"))

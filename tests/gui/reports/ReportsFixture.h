@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FinanceTestUtil.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -21,13 +22,8 @@ inline Transaction makeTx(TxType type, double amount, const QDateTime& date,
                           const QString& category = QStringLiteral("Other"),
                           const QString& currency = QStringLiteral("USD"))
 {
-    Transaction t;
-    t.type = type;
-    t.amount = amount;
-    t.date = date;
+    Transaction t = tx(type, amount, date, category, currency);
     t.payee = payee;
-    t.category = category;
-    t.currency = currency;
     return t;
 }
 

@@ -1,8 +1,10 @@
 // The AI quick-add sheet and the ledger's "AI Quick Add" button, against a fake Anthropic service
 // on 127.0.0.1 and a scripted dictation service.
 #include "EventLoop.h"
+#include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
 #include "FakeSpeech.h"
+#include "HeldServer.h"
 #include "TestStore.h"
 
 #include "core/model/Catalogues.h"
@@ -31,61 +33,21 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::anthropicReply;
 using kv::test::FakeHttpServer;
 using kv::test::FakeSpeech;
+using kv::test::HeldServer;
 using kv::test::utc;
 
 namespace {
 
 const QString kModel = QStringLiteral("claude-haiku-4-5");
 
-QByteArray anthropicReply(const QJsonObject& answer)
-{
-    const QString text = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
-    return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
-}
-
 QJsonObject answer(const QString& payee, double amount, const QString& note = QString())
 {
     return {{"payee", payee},    {"amount", amount},     {"category", "Dining"},
             {"type", "Expense"}, {"date", "2026-03-04"}, {"note", note}};
 }
-
-// An Anthropic stand-in that holds every answer until the test releases it.
-class HeldServer : public QObject
-{
-public:
-    HeldServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                m_sockets.append(socket);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    socket->readAll();
-                    m_seen = true;
-                });
-            }
-        });
-    }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    bool seen() const { return m_seen; }
-    void release(const QByteArray& body)
-    {
-        for (const QPointer<QTcpSocket>& socket : m_sockets) {
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-                continue;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            socket->flush();
-        }
-    }
-
-private:
-    QTcpServer m_server;
-    QList<QPointer<QTcpSocket>> m_sockets;
-    bool m_seen = false;
-};
 
 class QuickAddTest : public ::testing::Test
 {

@@ -1,7 +1,9 @@
 // The editor's receipt section: attach, view, remove and the AI receipt reading against a fake
 // Anthropic service on 127.0.0.1.
 #include "EventLoop.h"
+#include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
+#include "ScriptedPanel.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -25,31 +27,12 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::anthropicReply;
 using kv::test::FakeHttpServer;
+using kv::test::ScriptedPanel;
 using kv::test::utc;
 
 namespace {
-
-class Panel : public FileDialogs
-{
-public:
-    std::optional<QString> answer;
-    int opened = 0;
-    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&) override
-    {
-        ++opened;
-        return answer;
-    }
-    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
-    bool confirmReplace(const QString&) override { return false; }
-};
-
-QByteArray receiptReply(const QJsonObject& answer)
-{
-    const QString text = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
-    return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
-}
 
 QByteArray pngBytes()
 {
@@ -67,7 +50,7 @@ class ReceiptTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 3, 5, 15)};
     FakeHttpServer ai;
-    Panel panel;
+    ScriptedPanel panel;
     test::TempStore store;
     QList<QUrl> opened;
 
@@ -162,7 +145,7 @@ TEST_F(ReceiptTest, ScanOnlyWithAnAnthropicKey)
 
 TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
 {
-    ai.reply(200, receiptReply(QJsonObject{
+    ai.reply(200, anthropicReply(QJsonObject{
                       {"payee", "Corner Market"}, {"amount", 18.4}, {"date", "2026-03-02"}, {"note", "milk"}}));
     store->edit([](AppData& d) {
         CategoryRule rule;
@@ -196,7 +179,7 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
 
 TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
 {
-    ai.reply(200, receiptReply(QJsonObject{{"payee", ""}, {"amount", 0}, {"note", "from the AI"}}));
+    ai.reply(200, anthropicReply(QJsonObject{{"payee", ""}, {"amount", 0}, {"note", "from the AI"}}));
     Transaction tx = TransactionEditor::newTransaction(*store);
     tx.payee = QStringLiteral("Typed");
     tx.amount = 7;
@@ -240,7 +223,7 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 
 TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
 {
-    ai.reply(200, receiptReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
+    ai.reply(200, anthropicReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
     auto* editor = new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("r.png"), pngBytes());
     editor->receiptSection()->scanButton()->click();

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FakeHttpServer.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <ctime>
+
+namespace kv::test {
+
+// Runs the event loop until `done()` holds or a generous limit passes.
+template <typename Predicate>
+bool spinUntil(Predicate done, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// One piece of an Anthropic reply stream as the service sends it.
+inline QByteArray anthropicDelta(const QString& text)
+{
+    const QJsonObject event{{"type", "content_block_delta"},
+                            {"delta", QJsonObject{{"type", "text_delta"}, {"text", text}}}};
+    return "event: content_block_delta\ndata: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// An Anthropic reply whose text is `answer` as compact JSON.
+inline QByteArray anthropicReply(const QJsonObject& answer)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
+}
+
+// Every AI provider points at its own fake on 127.0.0.1; dates in prompts and replies are read in
+// the local zone, so it is pinned.
+inline void pointAIProvidersAt(const FakeHttpServer& anthropic, const FakeHttpServer& openai,
+                               const FakeHttpServer& gemini)
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
+    qputenv("QUORB_URL_OPENAI", openai.baseUrl().toUtf8());
+    qputenv("QUORB_URL_GEMINI", gemini.baseUrl().toUtf8());
+}
+
+inline void unpointAIProviders()
+{
+    for (const char* name : {"QUORB_URL_ANTHROPIC", "QUORB_URL_OPENAI", "QUORB_URL_GEMINI"})
+        qunsetenv(name);
+}
+
+} // namespace kv::test
