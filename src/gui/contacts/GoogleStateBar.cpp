@@ -67,15 +67,11 @@ GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
         QStringLiteral("Pull contacts from a contacts file (which mirrors your Google Contacts if synced)"));
     m_sync =
         button(QStringLiteral("Sync Google"), QStringLiteral("arrow.clockwise"), QStringLiteral("syncGoogleButton"));
-    m_connect = button(QStringLiteral("Connect Google"), QStringLiteral("person.crop.circle.badge.checkmark"),
-                       QStringLiteral("connectGoogleButton"));
     row->addWidget(m_import);
     row->addWidget(m_sync);
-    row->addWidget(m_connect);
 
     connect(m_import, &QPushButton::clicked, this, &GoogleStateBar::importFile);
     connect(m_sync, &QPushButton::clicked, this, [this] { m_store.google().syncGoogleContacts(); });
-    connect(m_connect, &QPushButton::clicked, this, [this] { m_store.google().connectGoogle(); });
     connect(&m_store, &AppStore::googleBusyChanged, this, &GoogleStateBar::refresh);
     connect(&m_store, &AppStore::googleStatusChanged, this, &GoogleStateBar::refresh);
     refresh();
@@ -102,8 +98,6 @@ void GoogleStateBar::refresh()
     m_import->setEnabled(!busy);
     m_sync->setVisible(connected);
     m_sync->setEnabled(!busy);
-    m_connect->setVisible(!connected);
-    m_connect->setEnabled(!busy);
 }
 
 void GoogleStateBar::importFile()

@@ -11,7 +11,8 @@ class AppStore;
 class BusyIndicator;
 
 // The contacts page's header row: whether Google is connected, the last contacts status, the busy
-// indicator and the Import / Sync / Connect buttons. Reads the store; starts its operations.
+// indicator and the Import / Sync buttons. Reads the store; starts its operations. Connecting is
+// done in Settings.
 class GoogleStateBar : public QWidget
 {
     Q_OBJECT
@@ -25,7 +26,6 @@ public:
     QLabel* statusLabel() const { return m_status; }
     QPushButton* importButton() const { return m_import; }
     QPushButton* syncButton() const { return m_sync; }
-    QPushButton* connectButton() const { return m_connect; }
     BusyIndicator* busyIndicator() const { return m_busy; }
 
 private:
@@ -38,7 +38,6 @@ private:
     BusyIndicator* m_busy;
     QPushButton* m_import;
     QPushButton* m_sync;
-    QPushButton* m_connect;
 };
 
 } // namespace kv

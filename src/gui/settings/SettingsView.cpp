@@ -8,6 +8,7 @@
 #include "gui/settings/DangerZoneSection.h"
 #include "gui/settings/DataSection.h"
 #include "gui/settings/FxRatesSheet.h"
+#include "gui/settings/GoogleContactsSection.h"
 #include "gui/settings/MerchantLogosSheet.h"
 #include "gui/settings/ProfileSection.h"
 #include "gui/settings/RulesManagerSheet.h"
@@ -86,11 +87,12 @@ QWidget* SettingsView::buildColumn()
     column->addWidget(m_currency);
     m_categories = new CategoriesSection(m_store, inner);
     column->addWidget(m_categories);
-    // The Google Contacts section is built with the contacts operations; it takes this place.
     m_googleContactsSlot = new QVBoxLayout;
     m_googleContactsSlot->setObjectName(QStringLiteral("googleContactsSlot"));
     m_googleContactsSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_googleContactsSlot);
+    m_googleContacts = new GoogleContactsSection(m_store, inner);
+    m_googleContactsSlot->addWidget(m_googleContacts);
     m_automation = new AutomationSection(m_store, inner);
     column->addWidget(m_automation);
     m_security = new SecuritySection(m_store, inner);

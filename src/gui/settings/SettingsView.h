@@ -21,6 +21,7 @@ class CategoriesSection;
 class CurrencySection;
 class DangerZoneSection;
 class DataSection;
+class GoogleContactsSection;
 class ProfileSection;
 class SecuritySection;
 class SyncSection;
@@ -39,8 +40,9 @@ public:
     ProfileSection* profile() const { return m_profile; }
     CurrencySection* currency() const { return m_currency; }
     CategoriesSection* categories() const { return m_categories; }
-    // Where the Google Contacts section goes, between "Categories & rules" and "Automation".
+    // Holds the Google Contacts section, between "Categories & rules" and "Automation".
     QVBoxLayout* googleContactsSlot() const { return m_googleContactsSlot; }
+    GoogleContactsSection* googleContacts() const { return m_googleContacts; }
     AutomationSection* automation() const { return m_automation; }
     SecuritySection* security() const { return m_security; }
     AIProvidersSection* aiProviders() const { return m_ai; }
@@ -63,6 +65,7 @@ private:
     CurrencySection* m_currency = nullptr;
     CategoriesSection* m_categories = nullptr;
     QVBoxLayout* m_googleContactsSlot = nullptr;
+    GoogleContactsSection* m_googleContacts = nullptr;
     AutomationSection* m_automation = nullptr;
     SecuritySection* m_security = nullptr;
     AIProvidersSection* m_ai = nullptr;

@@ -100,7 +100,7 @@ class Fakes:
         return People
 
 
-def test_signing_in_shows_the_synced_contacts(session):
+def test_signing_in_from_settings_shows_the_synced_contacts(session):
     fakes = Fakes()
     try:
         browser = os.path.join(session.root, "browser.py")
@@ -109,7 +109,6 @@ def test_signing_in_shows_the_synced_contacts(session):
         os.chmod(browser, stat.S_IRWXU)
 
         document = documents.small_document()
-        document.setdefault("settings", {})["googleClientID"] = "e2e-client.apps"
         document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Manual Moss",
                                  "email": "", "phone": "", "source": "manual", "googleResourceName": ""}]
         session.set_onboarded()
@@ -118,13 +117,22 @@ def test_signing_in_shows_the_synced_contacts(session):
             "BROWSER": browser, "DEFAULT_BROWSER": browser,
             "QUORB_URL_GOOGLE_AUTH": fakes.auth, "QUORB_URL_GOOGLE_TOKEN": fakes.token,
             "QUORB_URL_PEOPLE": fakes.people})
-        app.click(app.find("list item", "Contacts", within=app.find("list", "Sections")))
+        sections = app.find("list", "Sections")
+        app.click(app.find("list item", "Contacts", within=sections))
         window = app.find("frame", "Quorb")
         app.find("label", "Google Contacts not connected", within=window)
         app.find("label", "1 contacts", within=window)
 
-        app.press(app.find("push button", "Connect Google", within=window))
+        # Connecting is done in Settings.
+        app.click(app.find("list item", "Settings", within=sections))
+        app.set_text(app.find("text", "Google OAuth Client ID", within=window), "e2e-client.apps")
+        app.set_text(app.find("password text", "Client Secret (Desktop app)", within=window), "e2e-secret")
+        app.press(app.find("push button", "Connect Google Contacts", within=window))
         app.find("label", "Synced 2 Google contacts.", within=window, timeout=20)
+        app.find("label", "Connected", within=window)
+        app.find("push button", "Sync now", within=window)
+
+        app.click(app.find("list item", "Contacts", within=sections))
         app.find("label", "Google Contacts connected", within=window)
         app.find("label", "3 contacts", within=window)
         app.find("list item", "Aster Vale, aster@vale.example, Google", within=window)
@@ -140,13 +148,19 @@ def test_signing_in_shows_the_synced_contacts(session):
 
     assert fakes.token_forms and fakes.token_forms[0]["code"] == ["e2e-code"]
     assert fakes.token_forms[0]["grant_type"] == ["authorization_code"]
+    assert fakes.token_forms[0]["client_id"] == ["e2e-client.apps"]
+    assert fakes.token_forms[0]["client_secret"] == ["e2e-secret"]
     assert set(fakes.people_auth) == {"Bearer e2e-access"}
     data = session.read_data()
     names = [c["name"] for c in data["contacts"]]
     assert names == ["Aster Vale", "Brigid Orla", "Manual Moss"], names
     assert [c["source"] for c in data["contacts"]] == ["google", "google", "manual"]
-    # The tokens live in the secret store, never in the data file.
+    assert data["settings"]["googleClientID"] == "e2e-client.apps"
+    # The client secret and the tokens live in the secret store, never in the data file.
+    assert data["settings"].get("googleClientSecret", "") == ""
     assert data["settings"].get("googleRefreshToken", "") == ""
     assert data["settings"].get("googleAccessToken", "") == ""
     with open(os.path.join(session.data_dir, "secrets.json")) as f:
-        assert "e2e-refresh" in f.read()
+        stored = f.read()
+    assert "e2e-refresh" in stored
+    assert "e2e-secret" in stored

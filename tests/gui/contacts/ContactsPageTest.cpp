@@ -139,12 +139,14 @@ TEST_F(ContactsPageTest, TheHeaderFollowsTheConnectionTheStatusAndTheBusyFlag)
     EXPECT_EQ(bar->statusLabel()->text(), "Connect in Settings to sync names automatically.");
     EXPECT_TRUE(bar->syncButton()->isHidden());
     EXPECT_FALSE(bar->importButton()->isHidden());
+    // Connecting is Settings' business: the header only points there.
+    for (const QPushButton* button : bar->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->text().contains("Connect")) << button->text().toStdString();
 
     store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
     EXPECT_EQ(bar->titleLabel()->text(), "Google Contacts connected");
     EXPECT_TRUE(bar->statusLabel()->isHidden());
     EXPECT_FALSE(bar->syncButton()->isHidden());
-    EXPECT_TRUE(bar->connectButton()->isHidden());
 
     store->setGoogleStatus(QStringLiteral("Synced 3 Google contacts."));
     EXPECT_EQ(bar->statusLabel()->text(), "Synced 3 Google contacts.");

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "gui/settings/SettingsSection.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+class BusyIndicator;
+
+// "Google Contacts": the OAuth client and Connect while no refresh token is stored, then Sync now
+// and Disconnect. The client secret is kept in the secret store by the store, never in the data
+// file. Progress and results are the store's googleBusy flag and googleStatus line.
+class GoogleContactsSection : public SettingsSection
+{
+    Q_OBJECT
+
+public:
+    explicit GoogleContactsSection(AppStore& store, QWidget* parent = nullptr);
+
+    static QString clientIdLabel();
+    static QString clientSecretLabel();
+    static QString helpText();
+
+    QWidget* connectedRows() const { return m_connected; }
+    QWidget* signInRows() const { return m_signIn; }
+    QLineEdit* clientIdField() const { return m_clientId; }
+    QLineEdit* clientSecretField() const { return m_clientSecret; }
+    QPushButton* connectButton() const { return m_connect; }
+    QPushButton* syncButton() const { return m_sync; }
+    QPushButton* disconnectButton() const { return m_disconnect; }
+    BusyIndicator* busyIndicator() const { return m_busy; }
+    QLabel* statusLine() const { return m_status; }
+
+protected:
+    void refresh() override;
+
+private:
+    QLineEdit* addField(QWidget* owner, const QString& label, const QString& name);
+
+    QWidget* m_connected = nullptr;
+    QPushButton* m_sync = nullptr;
+    QPushButton* m_disconnect = nullptr;
+    QWidget* m_signIn = nullptr;
+    QLineEdit* m_clientId = nullptr;
+    QLineEdit* m_clientSecret = nullptr;
+    QPushButton* m_connect = nullptr;
+    BusyIndicator* m_busy = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,244 @@
+// The Google Contacts section: its two sets of rows by connection, the enabled rules of its
+// buttons, the client secret kept out of the data file, and a sign-in, sync and disconnect driven
+// from its buttons against fake auth, token and People servers on 127.0.0.1.
+#include "SettingsFixture.h"
+
+#include "FakeHttpServer.h"
+#include "core/contacts/GoogleSignIn.h"
+#include "core/store/GoogleContactsService.h"
+#include "core/store/SecretStore.h"
+#include "gui/settings/GoogleContactsSection.h"
+#include "gui/settings/SettingsView.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/SectionHeader.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+QByteArray peoplePage(const QStringList& names)
+{
+    QJsonArray list;
+    for (const QString& name : names) {
+        list.append(QJsonObject{{"resourceName", "people/" + name.toLower()},
+                                {"names", QJsonArray{QJsonObject{{"displayName", name}}}}});
+    }
+    return QJsonDocument(QJsonObject{{"connections", list}}).toJson(QJsonDocument::Compact);
+}
+
+// The browser: follows the authorization address back to the loopback redirect with a code and
+// the sign-in's own state.
+void answerInBrowser(const QUrl& authorization)
+{
+    const QUrlQuery items(authorization);
+    const QUrl redirect(items.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    const QByteArray query =
+        "code=c0de&state=" + QUrl::toPercentEncoding(items.queryItemValue("state", QUrl::FullyDecoded));
+    auto* socket = new QTcpSocket;
+    socket->connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+    QObject::connect(socket, &QTcpSocket::connected, socket,
+                     [socket, query] { socket->write("GET /?" + query + " HTTP/1.1\r\n\r\n"); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+QStringList contactNames(const AppStore& store)
+{
+    QStringList out;
+    for (const Contact& c : store.data().contacts)
+        out << c.name;
+    return out;
+}
+
+class GoogleSectionTest : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
+        qputenv("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
+        qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+        contacts::GoogleSignInOptions options;
+        options.openBrowser = [this](const QUrl& url) {
+            ++browserOpened;
+            answerInBrowser(url);
+        };
+        store->google().setSignInOptions(options);
+        view = std::make_unique<SettingsView>(*store);
+        section = view->googleContacts();
+        view->resize(1000, 640);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        qunsetenv("QUORB_URL_GOOGLE_AUTH");
+        qunsetenv("QUORB_URL_GOOGLE_TOKEN");
+        qunsetenv("QUORB_URL_PEOPLE");
+        SettingsTest::TearDown();
+    }
+
+    bool showsConnectedRows() const
+    {
+        return section->connectedRows()->isVisible() && !section->signInRows()->isVisible();
+    }
+    bool showsSignInRows() const
+    {
+        return !section->connectedRows()->isVisible() && section->signInRows()->isVisible();
+    }
+
+    FakeHttpServer tokens;
+    FakeHttpServer people;
+    int browserOpened = 0;
+    std::unique_ptr<SettingsView> view;
+    GoogleContactsSection* section = nullptr;
+};
+
+} // namespace
+
+TEST_F(GoogleSectionTest, SitsInItsSlotWithItsTextsAndTheSignInRowsWhileNotConnected)
+{
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(view->googleContactsSlot()->indexOf(section), 0);
+    EXPECT_EQ(section->header()->title(), QStringLiteral("Google Contacts"));
+    EXPECT_TRUE(showsSignInRows());
+    EXPECT_EQ(section->clientIdField()->accessibleName(), QStringLiteral("Google OAuth Client ID"));
+    EXPECT_EQ(section->clientSecretField()->accessibleName(), QStringLiteral("Client Secret (Desktop app)"));
+    EXPECT_EQ(section->clientSecretField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(section->connectButton()->text(), QStringLiteral("Connect Google Contacts"));
+    EXPECT_EQ(section->syncButton()->text(), QStringLiteral("Sync now"));
+    EXPECT_EQ(section->disconnectButton()->text(), QStringLiteral("Disconnect"));
+    EXPECT_TRUE(section->busyIndicator()->isHidden());
+    EXPECT_TRUE(section->statusLine()->isHidden());
+    auto* help = section->findChild<QLabel*>(QStringLiteral("googleHelpCaption"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->accessibleName(),
+              QStringLiteral("Create a Desktop OAuth client at https://console.cloud.google.com/apis/credentials "
+                             "(enable the People API), then paste the Client ID here. Contacts sync read-only and "
+                             "never leave your computer."));
+    EXPECT_FALSE(help->accessibleName().contains(QStringLiteral("Mac")));
+}
+
+TEST_F(GoogleSectionTest, ConnectIsEnabledByAnyClientIdWhileNotBusyAndTheSecretMayBeEmpty)
+{
+    struct Case
+    {
+        QString clientId;
+        bool busy;
+        bool enabled;
+    };
+    const QList<Case> cases{{"", false, false},   {"   ", false, true}, {"cid", false, true},
+                            {"cid", true, false}, {"", true, false},    {"\t", false, true}};
+    for (const Case& c : cases) {
+        section->clientIdField()->setText(c.clientId);
+        store->setGoogleBusy(c.busy);
+        EXPECT_EQ(store->data().settings.googleClientID, c.clientId);
+        EXPECT_EQ(section->connectButton()->isEnabled(), c.enabled) << c.clientId.toStdString() << c.busy;
+        EXPECT_EQ(section->busyIndicator()->isVisible(), c.busy);
+    }
+    store->setGoogleBusy(false);
+}
+
+TEST_F(GoogleSectionTest, TheFieldsStoreAsTypedAndTheSecretGoesToTheSecretStoreOnly)
+{
+    typeInto(section->clientIdField(), QStringLiteral(" cid.apps "));
+    typeInto(section->clientSecretField(), QStringLiteral("GOCSPX-shh"));
+    EXPECT_EQ(store->data().settings.googleClientID, QStringLiteral(" cid.apps "));
+    EXPECT_EQ(store->data().settings.googleClientSecret, QStringLiteral("GOCSPX-shh"));
+    EXPECT_EQ(section->clientSecretField()->accessibleDescription(), QStringLiteral("Secret set"));
+
+    const QJsonObject settings = savedDocument().value(QStringLiteral("settings")).toObject();
+    EXPECT_EQ(settings.value(QStringLiteral("googleClientID")).toString(), QStringLiteral(" cid.apps "));
+    EXPECT_EQ(settings.value(QStringLiteral("googleClientSecret")).toString(), QString());
+    QFile file(store->dataFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("GOCSPX-shh"));
+    FileSecretStore secrets(QDir(store->dataDirectory()).filePath(QStringLiteral("secrets.json")));
+    const Result<SecretMap> stored = secrets.readAll(secretSettingKeys());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.value().value(QStringLiteral("googleClientSecret")), QStringLiteral("GOCSPX-shh"));
+
+    // A change from elsewhere shows in the fields without being written back.
+    store->edit([](AppData& d) { d.settings.googleClientID = QStringLiteral("other"); });
+    EXPECT_EQ(section->clientIdField()->text(), QStringLiteral("other"));
+}
+
+TEST_F(GoogleSectionTest, ConnectSignsInSyncsAndSwitchesToTheConnectedRows)
+{
+    tokens.reply(200, R"({"access_token":"acc","expires_in":3600,"refresh_token":"ref"})");
+    people.reply(200, peoplePage({"Zoe", "Al"}));
+    typeInto(section->clientIdField(), QStringLiteral("cid"));
+    section->connectButton()->click();
+    EXPECT_TRUE(section->busyIndicator()->isVisible());
+    EXPECT_FALSE(section->connectButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }, 10000));
+
+    EXPECT_EQ(browserOpened, 1);
+    EXPECT_TRUE(showsConnectedRows());
+    EXPECT_TRUE(section->syncButton()->isEnabled());
+    EXPECT_TRUE(section->busyIndicator()->isHidden());
+    EXPECT_TRUE(section->statusLine()->isVisible());
+    EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Synced 2 Google contacts."));
+    EXPECT_EQ(contactNames(*store), (QStringList{"Al", "Zoe"}));
+    EXPECT_EQ(store->data().settings.googleRefreshToken, QStringLiteral("ref"));
+}
+
+TEST_F(GoogleSectionTest, SyncNowIsDisabledWhileBusyAndDisconnectKeepsTheLastStatusLine)
+{
+    store->edit([](AppData& d) {
+        d.settings.googleClientID = QStringLiteral("cid");
+        d.settings.googleRefreshToken = QStringLiteral("ref");
+        d.settings.googleAccessToken = QStringLiteral("acc");
+        d.settings.googleTokenExpiry = utc(2026, 3, 5, 23);
+    });
+    EXPECT_TRUE(showsConnectedRows());
+
+    people.reply(200, peoplePage({"Bo"}));
+    section->syncButton()->click();
+    EXPECT_FALSE(section->syncButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }, 10000));
+    EXPECT_TRUE(section->syncButton()->isEnabled());
+    EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Synced 1 Google contacts."));
+    EXPECT_EQ(people.lastRequest().header("authorization"), "Bearer acc");
+    EXPECT_EQ(contactNames(*store), QStringList{"Bo"});
+
+    section->disconnectButton()->click(); // at once, no confirmation
+    EXPECT_TRUE(confirmations.asked.isEmpty());
+    EXPECT_TRUE(showsSignInRows());
+    EXPECT_TRUE(store->data().settings.googleRefreshToken.isEmpty());
+    EXPECT_EQ(section->clientIdField()->text(), QStringLiteral("cid"));
+    EXPECT_TRUE(section->statusLine()->isVisible());
+    EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Disconnected."));
+}
+
+TEST_F(GoogleSectionTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KV_SETTINGS_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set KV_SETTINGS_SCREENSHOT_DIR to write the pictures";
+    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
+        const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+        view->resize(size);
+        store->edit([](AppData& d) {
+            d.settings.googleClientID = QStringLiteral("1234-abc.apps.googleusercontent.com");
+            d.settings.googleRefreshToken.clear();
+        });
+        store->setGoogleStatus(QStringLiteral("Sign-in failed: The browser reported access_denied."));
+        settle();
+        EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-signin") + suffix)));
+        store->edit([](AppData& d) { d.settings.googleRefreshToken = QStringLiteral("r"); });
+        store->setGoogleStatus(QStringLiteral("Synced 12 Google contacts."));
+        store->setGoogleBusy(true);
+        settle();
+        EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-connected") + suffix)));
+        store->setGoogleBusy(false);
+    }
+}
