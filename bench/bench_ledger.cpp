@@ -76,7 +76,7 @@ void BM_DocumentChangeWithSelection(benchmark::State& state)
     view.resize(kPageSize);
     QSet<QUuid> ids;
     for (int i = 0; i < 50; ++i)
-        ids.insert(store.data().transactions.at(i * 997).id);
+        ids.insert(store.data().transactions.at(qsizetype(i) * 997).id);
     view.setSelection(ids);
     for (auto _ : state) {
         Transaction tx = store.data().transactions.at(10);

@@ -178,7 +178,7 @@ QList<NetWorthPoint> Balances::netWorthHistory(const AppData& data, int months, 
         });
     }
 
-    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, size_t(months + 1), months, rates);
+    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, size_t(months) + 1, months, rates);
     for (int j = 0; j < months; ++j)
         out[j].value = netWorth[size_t(j)];
     return out;
