@@ -25,14 +25,6 @@ const QString kHelpBefore = QStringLiteral("Create a Desktop OAuth client at ");
 const QString kHelpAfter = QStringLiteral(" (enable the People API), then paste the Client ID here. Contacts sync "
                                           "read-only and never leave your computer.");
 
-QVBoxLayout* column(QWidget* owner)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::spacing(Theme::Spacing::S));
-    return layout;
-}
-
 } // namespace
 
 QString GoogleContactsSection::clientIdLabel()

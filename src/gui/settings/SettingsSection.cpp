@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/Theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,6 +19,14 @@ void SettingsSection::startRefreshing()
 {
     connect(&m_store, &AppStore::dataChanged, this, [this] { refresh(); });
     refresh();
+}
+
+QVBoxLayout* SettingsSection::column(QWidget* owner)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Theme::spacing(Theme::Spacing::S));
+    return layout;
 }
 
 void SettingsSection::addRow(QWidget* widget)

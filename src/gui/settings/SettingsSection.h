@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -27,6 +28,9 @@ protected:
     virtual void refresh() = 0;
     void startRefreshing();
 
+    // A borderless column of rows on `owner`, spaced like the section's own rows (for the parts a
+    // section shows or hides as a whole).
+    static QVBoxLayout* column(QWidget* owner);
     void addRow(QWidget* widget);
     void addRow(QLayout* layout);
     // A caption in the secondary colour, wrapped.

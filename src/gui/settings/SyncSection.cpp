@@ -16,18 +16,6 @@
 
 namespace kv {
 
-namespace {
-
-QVBoxLayout* column(QWidget* owner)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::spacing(Theme::Spacing::S));
-    return layout;
-}
-
-} // namespace
-
 QString SyncSection::chooserTitle()
 {
     return QStringLiteral("Choose a synced folder (e.g. Dropbox/Quorb)");
