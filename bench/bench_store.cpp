@@ -4,6 +4,7 @@
 #include "DocumentGenerator.h"
 
 #include "core/model/DataFile.h"
+#include "core/model/LargeLists.h"
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
 
@@ -80,6 +81,8 @@ void BM_EditAfterSave(benchmark::State& state)
     AppStore store(optionsFor(dir));
     store.setData(document());
     int i = 0;
+    // The store's list starts out shared with the generated document, which a loaded one never is.
+    store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
     int shared = 0;
     for (auto _ : state) {
         store.saveNow();
@@ -258,6 +261,7 @@ BENCHMARK(BM_SaveBehindBusyWriters)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
+    detail::keepLargeBlocksForReuse(); // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,9 +8,13 @@
 #include "DocumentGenerator.h"
 
 #include "core/model/AppData.h"
+#include "core/model/DataFile.h"
+#include "core/model/LargeLists.h"
 #include "core/store/AppStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -37,10 +41,18 @@ struct PageStore
     QTemporaryDir dir;
     std::unique_ptr<AppStore> store;
 
-    explicit PageStore(AppData doc)
-        : store(std::make_unique<AppStore>(quietStoreOptions(dir)))
+    // The store reads the document from its file, as the application does, so the list it holds is
+    // laid out as a loaded one is.
+    explicit PageStore(const AppData& doc)
     {
-        store->setData(std::move(doc));
+        const AppStore::Options options = quietStoreOptions(dir);
+        QDir().mkpath(options.locations.dataDirectory);
+        QFile file(options.locations.localDataFile());
+        const auto bytes = DataFile::encode(doc);
+        if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size())
+            qFatal("The benchmark's document could not be written");
+        file.close();
+        store = std::make_unique<AppStore>(options);
     }
 };
 
@@ -113,6 +125,7 @@ inline int runPageBenchmarks(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    detail::keepLargeBlocksForReuse(); // as the application does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,3 +1,4 @@
+#include "core/model/LargeLists.h"
 #include "gui/assistant/AssistantPage.h"
 #include "gui/calendar/CalendarPage.h"
 #include "gui/contacts/ContactsPage.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
+    kv::detail::keepLargeBlocksForReuse();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelvault"));

@@ -1,14 +1,30 @@
 #include "core/model/JsonWriter.h"
 
+#include "core/model/LargeLists.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace kv::detail {
 
+namespace {
+
+// A whole document's output is tens of megabytes written once from front to back; in huge pages
+// that costs a few hundred page faults instead of thousands.
+void adviseIfLarge(const QByteArray& buffer)
+{
+    constexpr qsizetype kLarge = qsizetype(4) << 20;
+    if (buffer.size() >= kLarge)
+        adviseHugePages(buffer.constData(), size_t(buffer.size()));
+}
+
+} // namespace
+
 JsonWriter::JsonWriter(qsizetype reserve)
 {
     m_buffer.resize(qMax<qsizetype>(reserve, 64));
+    adviseIfLarge(m_buffer);
     m_ptr = m_buffer.data();
     m_end = m_ptr + m_buffer.size();
 }
@@ -20,6 +36,7 @@ void JsonWriter::grow(qsizetype n)
     while (size - used < n)
         size *= 2;
     m_buffer.resize(size);
+    adviseIfLarge(m_buffer);
     m_ptr = m_buffer.data() + used;
     m_end = m_buffer.data() + size;
 }

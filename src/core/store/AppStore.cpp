@@ -2,6 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
+#include "core/model/LargeLists.h"
 #include "core/store/AIOperations.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
@@ -177,8 +178,22 @@ void AppStore::announce(bool scheduleSave)
 AppData AppStore::unshared(AppData doc)
 {
     // A list held nowhere else (a freshly decoded one) is used as it is: copying it would only cost time.
-    if (!doc.transactions.isDetached())
-        doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
+    if (!doc.transactions.isDetached()) {
+        if (doc.transactions.size() >= detail::LargeList::kFrom)
+            detail::LargeList::regrow(doc.transactions, 0);
+        else
+            doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
+    }
+    return doc;
+}
+
+AppData AppStore::prepared(AppData doc)
+{
+    doc = unshared(std::move(doc));
+    // Another program may have appended out of order; the screens read the list newest first. A
+    // large list is put in order here, on the loading thread, so the GUI thread finds it ready.
+    if (!txorder::isInOrder(doc.transactions))
+        txorder::sort(doc.transactions);
     return doc;
 }
 
@@ -330,7 +345,7 @@ void AppStore::loadAtStart()
     const QString path = dataFilePath();
     LoadOutcome outcome = m_file->load(path, Clock::now());
     if (outcome.data)
-        outcome.data = unshared(std::move(*outcome.data));
+        outcome.data = prepared(std::move(*outcome.data));
     applyLoaded(std::move(outcome), path);
 }
 
@@ -355,7 +370,7 @@ void AppStore::startLoading()
             QtConcurrent::run([secrets] { return secrets->readAll(secretSettingKeys()); });
         auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
         if (loaded->outcome.data)
-            loaded->outcome.data = unshared(std::move(*loaded->outcome.data));
+            loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
         loaded->secrets = keys.result();
         return loaded;
     }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
@@ -387,9 +402,8 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
     if (outcome.data) {
         m_data = std::move(*outcome.data);
         m_txInOrder.reset();
-        // Another program may have appended out of order; the screens read the list newest first.
         if (!transactionsInOrder())
-            sortTx();
+            sortTx(); // put in order while loading; this only checks it
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
         changed();

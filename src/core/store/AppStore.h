@@ -260,6 +260,8 @@ private:
     // save queue keeps as its merge base must not be the one the GUI thread edits next, or that
     // edit copies all of it.
     static AppData unshared(AppData doc);
+    // A loaded `doc` made ready for the GUI thread on the loading thread: unshared, and newest first.
+    static AppData prepared(AppData doc);
     void sortTx();
     // Adds `batch` where sortTx() would put it, and announces it.
     void insertInOrder(QList<Transaction> batch);

@@ -1,5 +1,7 @@
 #include "core/store/FileOps.h"
 
+#include "core/model/LargeLists.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,8 @@
 namespace kv::fileops {
 
 namespace {
+
+constexpr qint64 kLargeRead = qint64(4) << 20;
 
 QMutex& faultMutex()
 {
@@ -143,7 +147,25 @@ Result<QByteArray> readAll(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ioError(int(file.error()), file.errorString());
-    QByteArray bytes = file.readAll();
+    // A large file is read into one block backed by huge pages where the kernel offers them:
+    // filling 50 MB of fresh 4 KiB pages costs ten times the copy itself.
+    const qint64 expected = file.size();
+    QByteArray bytes;
+    if (expected >= kLargeRead) {
+        bytes = QByteArray(expected, Qt::Uninitialized);
+        detail::adviseHugePages(bytes.constData(), size_t(expected));
+        qint64 got = 0;
+        while (got < expected) {
+            const qint64 n = file.read(bytes.data() + got, expected - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);     // shorter than it was a moment ago
+        bytes += file.readAll(); // or longer
+    } else {
+        bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError)
         return ioError(int(file.error()), file.errorString());
     return bytes;

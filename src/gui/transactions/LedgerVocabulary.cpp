@@ -1,6 +1,7 @@
 #include "gui/transactions/LedgerVocabulary.h"
 
 #include "core/finance/CategoryLogic.h"
+#include "core/model/LargeLists.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/NamedTransactions.h"
 
@@ -41,10 +42,10 @@ void add(QHash<QString, int>& counts, const QString& name, int delta)
 
 void LedgerVocabulary::reset(const QList<Transaction>& transactions)
 {
-    m_entries.clear();
+    // Transactions arrive at the top of the ledger, so the entries keep room in front.
+    m_entries = detail::LargeList::emptyWithRoomInFront<Entry>(transactions.size());
     m_categories.clear();
     m_tags.clear();
-    m_entries.reserve(transactions.size());
     for (const Transaction& tx : transactions) {
         m_entries.append(entryOf(tx));
         count(m_entries.constLast(), 1);
@@ -117,8 +118,7 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
         return true;
     }
     // Many arrivals and departures: the kept entries move (no copies) into a new list.
-    QList<Entry> next;
-    next.reserve(newN);
+    QList<Entry> next = detail::LargeList::emptyWithRoomInFront<Entry>(newN);
     qsizetype s = 0;
     i = 0;
     for (j = 0; j < newN; ++j) {

@@ -256,9 +256,8 @@ void TransactionRowDelegate::paintLeading(QPainter* painter, const QRectF& box,
     case Leading::Badge:
         painter->setBrush(Theme::withAlpha(Theme::categoryTint(content.category), 0.16));
         painter->drawPath(paint::roundedRect(box, box.width() * 0.3));
-        painter->setFont(Theme::font(box.width() * 0.5));
-        painter->setPen(Theme::label());
-        painter->drawText(box, Qt::AlignCenter, Categories::emoji(content.category));
+        paint::emoji(*painter, box, Categories::emoji(content.category), Theme::font(box.width() * 0.5),
+                     Theme::label());
         return;
     }
 }

@@ -41,9 +41,7 @@ void CategoryBadge::paintEvent(QPaintEvent*)
     p.setBrush(Theme::withAlpha(Theme::categoryTint(m_category), 0.16));
     const QRectF box(0, 0, m_size, m_size);
     p.drawPath(paint::roundedRect(box, cornerRadius()));
-    p.setFont(Theme::font(emojiPixelSize()));
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(box, Qt::AlignCenter, emoji());
+    paint::emoji(p, box, emoji(), Theme::font(emojiPixelSize()), palette().color(QPalette::WindowText));
 }
 
 } // namespace kv

@@ -91,9 +91,7 @@ void MerchantLogo::paintEvent(QPaintEvent*)
                      icons::pixmap(*m_fallbackSymbol, glyph, Theme::brand(), devicePixelRatioF()));
         return;
     }
-    p.setFont(Theme::font(0.8 * m_size));
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(box, Qt::AlignCenter, emojiText());
+    paint::emoji(p, box, emojiText(), Theme::font(0.8 * m_size), palette().color(QPalette::WindowText));
 }
 
 } // namespace kv

@@ -2,7 +2,11 @@
 
 #include "gui/widgets/Theme.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -14,6 +18,35 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius)
     const qreal r = qMin(radius, qMin(rect.width(), rect.height()) / 2.0);
     path.addRoundedRect(rect, r, r);
     return path;
+}
+
+void emoji(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize px(qCeil(box.width() * dpr), qCeil(box.height() * dpr));
+    if (px.isEmpty() || text.isEmpty())
+        return;
+    const QString key = QStringLiteral("kvemoji:%1:%2:%3x%4:%5")
+                            .arg(text, font.key())
+                            .arg(px.width())
+                            .arg(px.height())
+                            .arg(color.rgba(), 0, 16);
+    QPixmap cached;
+    if (!QPixmapCache::find(key, &cached)) {
+        QImage image(px, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHints(painter.renderHints());
+            p.setFont(font);
+            p.setPen(color);
+            p.drawText(QRectF(QPointF(0, 0), box.size()), Qt::AlignCenter, text);
+        }
+        cached = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, cached);
+    }
+    painter.drawPixmap(box.topLeft(), cached);
 }
 
 void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset, qreal opacity)

@@ -6,12 +6,18 @@
 #include <QPointF>
 #include <QRectF>
 
+class QFont;
 class QPainter;
+class QString;
 
 namespace kv::paint {
 
 // Rounded rectangle with a corner radius clamped to the shape.
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
+
+// `text` (an emoji) centred in `box`, drawn once per text, font, size and colour and then taken
+// from a cache: a colour emoji is a bitmap glyph the font engine would decode on every paint.
+void emoji(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color);
 
 // A soft drop shadow under a rounded rectangle: layered outlines fading outwards.
 void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset, qreal opacity);

@@ -77,6 +77,16 @@ TEST_F(LoadOrder, StartUpReadSortsNewestFirstStably)
     EXPECT_EQ(payees(decodeFile(localFile())), payees(appendedDoc()));
 }
 
+TEST_F(LoadOrder, ABackgroundLoadHandsOverTheListInOrder)
+{
+    writeFile(localFile(), DataFile::encode(appendedDoc()).value());
+    AppStore::Options o = options();
+    o.loadInBackground = true;
+    AppStore store(o);
+    ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(payees(store.data()), kSorted);
+}
+
 TEST_F(LoadOrder, ReloadSortsNewestFirst)
 {
     auto store = makeStore();
