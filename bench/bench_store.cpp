@@ -215,6 +215,7 @@ void BM_SaveBehindBusyWriters(benchmark::State& state)
     const QString lockPath = dir.filePath(QStringLiteral("data/data.json.lock"));
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
+    writers.reserve(8);
     for (int w = 0; w < 8; ++w) {
         writers.emplace_back([&] {
             while (!stop) {

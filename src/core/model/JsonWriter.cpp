@@ -2,6 +2,7 @@
 
 #include "core/model/LargeLists.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -64,10 +65,11 @@ QByteArray JsonWriter::take()
 
 void JsonWriter::newline(int depth)
 {
-    char* p = reserve(1 + 2 * qsizetype(depth));
+    const qsizetype indent = 2 * qsizetype(depth);
+    char* p = reserve(1 + indent);
     *p++ = '\n';
-    std::memset(p, ' ', size_t(2 * depth));
-    m_ptr = p + 2 * depth;
+    std::memset(p, ' ', size_t(indent));
+    m_ptr = p + indent;
 }
 
 void JsonWriter::beforeValue()
@@ -128,8 +130,8 @@ void JsonWriter::key(std::string_view name)
     *p++ = '"';
     std::memcpy(p, name.data(), name.size());
     p += name.size();
-    std::memcpy(p, "\" : ", 4);
-    m_ptr = p + 4;
+    constexpr std::string_view kAfterName = "\" : ";
+    m_ptr = std::copy(kAfterName.cbegin(), kAfterName.cend(), p);
     m_afterKey = true;
     m_currentKey = name;
 }

@@ -28,8 +28,11 @@ void adviseHugePages(const void* data, size_t bytes)
     const auto start = reinterpret_cast<uintptr_t>(data);
     const uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t end = (start + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint; failure changes nothing
+    if (end > begin) {
+        // The aligned start as a pointer into the same block, not one made up from a number.
+        void* const first = const_cast<char*>(static_cast<const char*>(data)) + (begin - start);
+        madvise(first, end - begin, MADV_HUGEPAGE); // a hint; failure changes nothing
+    }
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
