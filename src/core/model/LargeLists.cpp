@@ -15,9 +15,9 @@ void keepLargeBlocksForReuse()
 {
 #if defined(__GLIBC__)
     // Blocks under 64 MiB (a 100k ledger's lists and file buffers) come from the heap; up to
-    // 128 MiB free at its top is kept for the next change instead of being returned at once.
+    // 32 MiB free at its top is kept for the next change instead of being returned at once.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 
