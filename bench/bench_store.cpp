@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +165,9 @@ void BM_LoadInBackground(benchmark::State& state)
     double worstPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // What earlier iterations freed goes back to the system: the load takes its memory afresh,
+        // as it does in a program just started, and the peak counts all of it.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         const long before = statusKb("VmRSS");
         state.ResumeTiming();

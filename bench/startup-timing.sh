@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the application's start-up under Xvfb: when the window is first on screen ("startup-ms")
-# and when it is first painted with the document in ("loaded-ms"), over a data file of your choice.
+# and when it is first painted with the document in ("loaded-ms"), over a data file of your choice,
+# and the peak memory of the process by then.
 #   bench/startup-timing.sh <kestrelvault binary> <data.json or "empty"> [runs] [section]
 # Each run gets its own session bus (no keyring answers, as on a desktop without one) and a fresh home with the file copied in and onboarding marked done; prints one line
 # per run and the medians. The section (a page title, default "Transactions") is the one shown.
@@ -21,6 +22,7 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "-"; else print a[i
 
 window=()
 loaded=()
+peaks=()
 for ((i = 1; i <= runs; i++)); do
     home=$(mktemp -d)
     mkdir -p "$home/data/Kestrelvault" "$home/config" "$home/runtime"
@@ -40,14 +42,17 @@ for ((i = 1; i <= runs; i++)); do
         fi
         sleep 0.05
     done
+    # The peak memory so far, taken as the document shows (before the first save).
+    peak=$(awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$(cat "$home/pid")/status" 2>/dev/null || true)
     sleep 0.3
     kill "$(cat "$home/pid")" 2>/dev/null || true
     wait "$session" 2>/dev/null || true
     w=$(grep -m1 -o 'startup-ms: [0-9]*' "$log" | awk '{print $2}' || true)
     l=$(grep -m1 -o 'loaded-ms: [0-9]*' "$log" | awk '{print $2}' || true)
-    echo "run $i: window ${w:--} ms, document shown ${l:--} ms"
+    echo "run $i: window ${w:--} ms, document shown ${l:--} ms, peak ${peak:--} MiB"
     [[ -n "$w" ]] && window+=("$w")
     [[ -n "$l" ]] && loaded+=("$l")
+    [[ -n "$peak" ]] && peaks+=("$peak")
     rm -rf "$home"
 done
-echo "median: window $(printf '%s\n' "${window[@]}" | median) ms, document shown $(printf '%s\n' "${loaded[@]:-}" | median) ms"
+echo "median: window $(printf '%s\n' "${window[@]}" | median) ms, document shown $(printf '%s\n' "${loaded[@]:-}" | median) ms, peak $(printf '%s\n' "${peaks[@]:-}" | median) MiB"
