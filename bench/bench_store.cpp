@@ -266,7 +266,7 @@ BENCHMARK(BM_SaveBehindBusyWriters)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    detail::keepLargeBlocksForReuse(); // as the application does
+    keepLargeBlocksForReuse(); // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -125,7 +125,7 @@ inline int runPageBenchmarks(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    detail::keepLargeBlocksForReuse(); // as the application does
+    keepLargeBlocksForReuse(); // as the application does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
-    kv::detail::keepLargeBlocksForReuse();
+    kv::keepLargeBlocksForReuse();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelvault"));

@@ -9,7 +9,7 @@
 #include <malloc.h>
 #endif
 
-namespace kv::detail {
+namespace kv {
 
 void keepLargeBlocksForReuse()
 {
@@ -20,6 +20,10 @@ void keepLargeBlocksForReuse()
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
+
+} // namespace kv
+
+namespace kv::detail {
 
 void adviseHugePages(const void* data, size_t bytes)
 {

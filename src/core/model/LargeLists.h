@@ -2,13 +2,17 @@
 
 #include <QList>
 
-namespace kv::detail {
+namespace kv {
 
 // Large blocks come from the heap and freed ones stay there for reuse, instead of each being mapped
 // afresh and handed back: a page touched for the first time is costly (most of all under a
 // hypervisor), and the ledger rebuilds lists of 100k entries per change. Call it first thing in
 // main(); it does nothing where the C library offers no such setting.
 void keepLargeBlocksForReuse();
+
+} // namespace kv
+
+namespace kv::detail {
 
 // Asks the kernel to back [data, data + bytes) with huge pages where it offers them (Linux
 // transparent huge pages). Only a hint: nothing changes where they are not available.
