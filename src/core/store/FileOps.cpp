@@ -247,7 +247,18 @@ int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(c
     return removed;
 }
 
-Status writeAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+
+QString notWrittenText(const QString& path, int err)
+{
+    return QStringLiteral("The file “%1” could not be written: %2").arg(QFileInfo(path).fileName(), errnoText(err));
+}
+
+// Writes a temporary file beside `path` with `body`, makes it durable and renames it over `path`.
+// `body(fd, limit, err)` writes at most `limit` bytes (all when negative) and says whether it
+// succeeded; an injected fault stops it halfway through `size` bytes, as a full disk would.
+template <typename Body>
+Status replaceWith(const QString& path, qint64 size, Body body)
 {
     const QByteArray target = QFile::encodeName(path);
     const QFileInfo info(path);
@@ -256,20 +267,16 @@ Status writeAtomically(const QString& path, const QByteArray& bytes)
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int err = errno;
-        return ioError(
-            err,
-            QStringLiteral("The file “%1” could not be written: %2").arg(QFileInfo(path).fileName(), errnoText(err)));
+        return ioError(err, notWrittenText(path, err));
     }
     int err = 0;
-    bool ok = true;
     if (const auto fault = injectedFault(path)) {
-        // Half a file, as a full disk leaves it, then the failure.
-        writeFully(fd, bytes.constData(), bytes.size() / 2, err);
+        body(fd, size / 2, err);
         ::close(fd);
         ::unlink(temp.constData());
         return ioError(ENOSPC, *fault);
     }
-    ok = writeFully(fd, bytes.constData(), bytes.size(), err);
+    bool ok = body(fd, -1, err);
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -284,20 +291,51 @@ Status writeAtomically(const QString& path, const QByteArray& bytes)
     }
     if (!ok) {
         ::unlink(temp.constData());
-        return ioError(
-            err,
-            QStringLiteral("The file “%1” could not be written: %2").arg(QFileInfo(path).fileName(), errnoText(err)));
+        return ioError(err, notWrittenText(path, err));
     }
     syncDirectoryOf(target);
     return Done{};
 }
 
+} // namespace
+
+Status writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    return replaceWith(path, bytes.size(), [&](int fd, qint64 limit, int& err) {
+        return writeFully(fd, bytes.constData(), limit < 0 ? bytes.size() : limit, err);
+    });
+}
+
 Status copyAtomically(const QString& from, const QString& to)
 {
-    auto bytes = readAll(from);
-    if (!bytes)
-        return bytes.error();
-    return writeAtomically(to, bytes.value());
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return ioError(int(source.error()), source.errorString());
+    // In pieces: a backup of a large data file never holds the whole file in memory.
+    std::optional<Error> readError;
+    const Status written = replaceWith(to, source.size(), [&](int fd, qint64 limit, int& err) {
+        constexpr qint64 kPiece = qint64(1) << 20;
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        qint64 copied = 0;
+        while (limit < 0 || copied < limit) {
+            const qint64 want = limit < 0 ? kPiece : qMin(kPiece, limit - copied);
+            const qint64 n = source.read(piece.data(), want);
+            if (n < 0) {
+                readError = ioError(int(source.error()), source.errorString());
+                err = EIO;
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (!writeFully(fd, piece.constData(), n, err))
+                return false;
+            copied += n;
+        }
+        return true;
+    });
+    if (!written && readError)
+        return *readError;
+    return written;
 }
 
 void setWriteFaultForTesting(WriteFault fault)
