@@ -313,7 +313,7 @@ Status copyAtomically(const QString& from, const QString& to)
         return ioError(int(source.error()), source.errorString());
     // In pieces: a backup of a large data file never holds the whole file in memory.
     std::optional<Error> readError;
-    const Status written = replaceWith(to, source.size(), [&](int fd, qint64 limit, int& err) {
+    Status written = replaceWith(to, source.size(), [&](int fd, qint64 limit, int& err) {
         constexpr qint64 kPiece = qint64(1) << 20;
         QByteArray piece(kPiece, Qt::Uninitialized);
         qint64 copied = 0;
