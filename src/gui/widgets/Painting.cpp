@@ -26,10 +26,12 @@ void emoji(QPainter& painter, const QRectF& box, const QString& text, const QFon
     const QSize px(qCeil(box.width() * dpr), qCeil(box.height() * dpr));
     if (px.isEmpty() || text.isEmpty())
         return;
-    const QString key = QStringLiteral("kvemoji:%1:%2:%3x%4:%5")
+    // The ratio too: the same pixels drawn at another ratio stand for another logical size.
+    const QString key = QStringLiteral("kvemoji:%1:%2:%3x%4@%5:%6")
                             .arg(text, font.key())
                             .arg(px.width())
                             .arg(px.height())
+                            .arg(dpr)
                             .arg(color.rgba(), 0, 16);
     QPixmap cached;
     if (!QPixmapCache::find(key, &cached)) {
