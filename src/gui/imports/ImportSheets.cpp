@@ -2,8 +2,7 @@
 
 #include "gui/imports/ImportAssistantSheet.h"
 #include "gui/imports/StatementImportSheet.h"
-
-#include <QPointer>
+#include "gui/widgets/OpenOnce.h"
 
 namespace kv {
 
@@ -19,16 +18,8 @@ QDialog* createImportAssistantSheet(AppStore& store, QWidget* parent)
 
 void openImportAssistant(AppStore& store, QWidget* parent)
 {
-    static QPointer<QDialog> open;
-    if (open && open->isVisible()) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    QDialog* sheet = createImportAssistantSheet(store, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    open = sheet;
-    sheet->open();
+    static OpenOnce<QDialog> open;
+    open.show([&] { return createImportAssistantSheet(store, parent); });
 }
 
 } // namespace kv
