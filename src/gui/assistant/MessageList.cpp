@@ -68,14 +68,20 @@ void MessageList::setMessages(const QList<ChatMessage>& messages)
         m_historyLayout->addWidget(new ChatBubble(messages.at(i)));
     m_history->setVisible(!messages.isEmpty());
     scrollToBottom();
-    if (!m_pending.isEmpty())
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = m_generation] {
-                if (generation == m_generation)
-                    buildOlderBatch();
-            },
-            Qt::QueuedConnection);
+    scheduleOlderBatch();
+}
+
+void MessageList::scheduleOlderBatch()
+{
+    if (m_pending.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation] {
+            if (generation == m_generation)
+                buildOlderBatch();
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageList::buildOlderBatch()
@@ -88,14 +94,7 @@ void MessageList::buildOlderBatch()
     for (qsizetype i = m_pending.size() - 1; i >= from; --i)
         m_historyLayout->insertWidget(0, new ChatBubble(m_pending.at(i)));
     m_pending.remove(from, m_pending.size() - from);
-    if (!m_pending.isEmpty())
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation = m_generation] {
-                if (generation == m_generation)
-                    buildOlderBatch();
-            },
-            Qt::QueuedConnection);
+    scheduleOlderBatch();
 }
 
 void MessageList::appendMessage(const ChatMessage& message)

@@ -45,6 +45,9 @@ public:
 
 private:
     void scrollToBottom();
+    // Builds the next batch of older bubbles from the event loop, unless the messages are
+    // replaced first.
+    void scheduleOlderBatch();
     void buildOlderBatch();
 
     QWidget* m_history;
