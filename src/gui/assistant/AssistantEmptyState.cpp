@@ -77,7 +77,6 @@ AssistantEmptyState::AssistantEmptyState(QWidget* parent)
 
 void AssistantEmptyState::setMode(AIMode mode)
 {
-    m_mode = mode;
     const AssistantPrompt::ModeTexts& texts = AssistantPrompt::texts(mode);
     m_symbol->setPixmap(icons::pixmap(texts.symbol, kSymbolSize, Theme::violet(), devicePixelRatioF()));
     m_symbol->setAccessibleName(texts.label);

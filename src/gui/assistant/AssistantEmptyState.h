@@ -32,7 +32,6 @@ private:
     QLabel* m_symbol;
     QLabel* m_line;
     QList<SuggestionChip*> m_chips;
-    AIMode m_mode = AIMode::Chat;
 };
 
 } // namespace kv
