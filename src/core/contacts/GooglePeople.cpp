@@ -1,5 +1,6 @@
 #include "GooglePeople.h"
 
+#include "core/contacts/ContactLists.h"
 #include "core/contacts/ContactsError.h"
 #include "core/contacts/GoogleEndpoints.h"
 #include "core/contacts/HttpExchange.h"
@@ -108,7 +109,7 @@ Result<Page> readPage(int status, const QByteArray& body)
         contact.googleResourceName = resource.isString() ? resource.toString() : QString();
         contact.email = firstValue(person, "emailAddresses", "value");
         contact.phone = firstValue(person, "phoneNumbers", "value");
-        contact.source = QStringLiteral("google");
+        contact.source = googleSource;
         page.contacts.append(std::move(contact));
     }
     const QJsonValue next = json.value("nextPageToken");

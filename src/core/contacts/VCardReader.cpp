@@ -1,6 +1,8 @@
 #include "VCardReader.h"
 
+#include "core/contacts/ContactLists.h"
 #include "core/contacts/ContactsError.h"
+#include "core/model/HexDigits.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -43,17 +45,6 @@ QByteArray charsetOf(const QList<QByteArray>& params)
     return {};
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 QByteArray decodeQuotedPrintable(const QByteArray& in)
 {
     QByteArray out;
@@ -64,8 +55,8 @@ QByteArray decodeQuotedPrintable(const QByteArray& in)
             out += c;
             continue;
         }
-        if (i + 2 < in.size() && hexValue(in.at(i + 1)) >= 0 && hexValue(in.at(i + 2)) >= 0) {
-            out += char(hexValue(in.at(i + 1)) * 16 + hexValue(in.at(i + 2)));
+        if (i + 2 < in.size() && hexDigitValue(in.at(i + 1)) >= 0 && hexDigitValue(in.at(i + 2)) >= 0) {
+            out += char(hexDigitValue(in.at(i + 1)) * 16 + hexDigitValue(in.at(i + 2)));
             i += 2;
         } else if (i + 1 >= in.size()) {
             // a soft break at the very end
@@ -303,7 +294,7 @@ ReadResult parse(const QByteArray& input)
         }
         contact.email = card->email.value_or(QString());
         contact.phone = card->phone.value_or(QString());
-        contact.source = QStringLiteral("mac");
+        contact.source = fileSource;
         QString key = !card->uid.isEmpty() ? card->uid : card->abuid;
         if (key.isEmpty())
             key = hashKey(contact);

@@ -49,13 +49,7 @@ void GoogleContactsService::connectGoogle()
                 m_store.setGoogleBusy(false);
                 return;
             }
-            const contacts::GoogleTokens& t = tokens.value();
-            m_store.edit(DocumentChange::Settings, [&t](AppData& d) {
-                d.settings.googleAccessToken = t.accessToken;
-                if (t.refreshToken)
-                    d.settings.googleRefreshToken = *t.refreshToken;
-                d.settings.googleTokenExpiry = t.expiry;
-            });
+            storeTokens(tokens.value());
             m_store.setGoogleStatus(QStringLiteral("Connected. Syncing contacts…"));
             syncGoogleContacts();
         },
@@ -89,15 +83,19 @@ void GoogleContactsService::validAccessToken(QObject* context, const std::functi
                                       if (connection != m_connection)
                                           return deliver(
                                               notConnected()); // disconnected meanwhile: the new tokens are not kept
-                                      const contacts::GoogleTokens& t = tokens.value();
-                                      m_store.edit(DocumentChange::Settings, [&t](AppData& d) {
-                                          d.settings.googleAccessToken = t.accessToken;
-                                          if (t.refreshToken)
-                                              d.settings.googleRefreshToken = *t.refreshToken;
-                                          d.settings.googleTokenExpiry = t.expiry;
-                                      });
-                                      deliver(t.accessToken);
+                                      storeTokens(tokens.value());
+                                      deliver(tokens.value().accessToken);
                                   });
+}
+
+void GoogleContactsService::storeTokens(const contacts::GoogleTokens& tokens)
+{
+    m_store.edit(DocumentChange::Settings, [&tokens](AppData& d) {
+        d.settings.googleAccessToken = tokens.accessToken;
+        if (tokens.refreshToken)
+            d.settings.googleRefreshToken = *tokens.refreshToken;
+        d.settings.googleTokenExpiry = tokens.expiry;
+    });
 }
 
 void GoogleContactsService::syncGoogleContacts(const std::function<void()>& done)

@@ -46,6 +46,8 @@ public:
     void upsertContact(const Contact& contact);
 
 private:
+    // A token grant's answer into the settings; a grant without a refresh token keeps the stored one.
+    void storeTokens(const contacts::GoogleTokens& tokens);
     void finishSync(quint64 connection, Result<QList<Contact>> fetched);
 
     AppStore& m_store;

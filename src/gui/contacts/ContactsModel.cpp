@@ -1,7 +1,6 @@
 #include "gui/contacts/ContactsModel.h"
 
 #include "core/contacts/ContactLists.h"
-#include "gui/widgets/Accessibility.h"
 
 namespace kv {
 

@@ -15,10 +15,9 @@ class ContactsModel : public QAbstractListModel
 public:
     enum Role
     {
-        ContactRole = Qt::UserRole + 1, // the Contact
-        SubtitleRole,                   // e-mail · phone
-        BadgeRole,                      // "Google", "File" or empty
-        ImportedRole,                   // bool: the icon marks a contact from elsewhere
+        SubtitleRole = Qt::UserRole + 1, // e-mail · phone
+        BadgeRole,                       // "Google", "File" or empty
+        ImportedRole,                    // bool: the icon marks a contact from elsewhere
     };
 
     explicit ContactsModel(QObject* parent = nullptr);

@@ -17,6 +17,19 @@ urllib.request.urlopen(sys.argv[-1], timeout=10).read()
 """
 
 
+class QuietHandler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def reply_json(self, value):
+        reply = json.dumps(value).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+
 class Fakes:
     """The Google authorization, token and People endpoints, each on its own 127.0.0.1 port."""
 
@@ -39,7 +52,7 @@ class Fakes:
             server.shutdown()
 
     def _auth_handler(self):
-        class Auth(http.server.BaseHTTPRequestHandler):
+        class Auth(QuietHandler):
             def do_GET(self):
                 query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
                 target = query["redirect_uri"][0] + "/?" + urllib.parse.urlencode(
@@ -48,34 +61,23 @@ class Fakes:
                 self.send_header("Location", target)
                 self.send_header("Content-Length", "0")
                 self.end_headers()
-
-            def log_message(self, *args):
-                pass
         return Auth
 
     def _token_handler(self):
         fakes = self
 
-        class Token(http.server.BaseHTTPRequestHandler):
+        class Token(QuietHandler):
             def do_POST(self):
                 body = self.rfile.read(int(self.headers["Content-Length"])).decode()
                 fakes.token_forms.append(urllib.parse.parse_qs(body))
-                reply = json.dumps({"access_token": "e2e-access", "expires_in": 3600,
-                                    "refresh_token": "e2e-refresh"}).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(reply)))
-                self.end_headers()
-                self.wfile.write(reply)
-
-            def log_message(self, *args):
-                pass
+                self.reply_json({"access_token": "e2e-access", "expires_in": 3600,
+                                 "refresh_token": "e2e-refresh"})
         return Token
 
     def _people_handler(self):
         fakes = self
 
-        class People(http.server.BaseHTTPRequestHandler):
+        class People(QuietHandler):
             def do_GET(self):
                 fakes.people_auth.append(self.headers.get("Authorization"))
                 query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
@@ -88,15 +90,7 @@ class Fakes:
                                              "names": [{"displayName": "Aster Vale"}],
                                              "emailAddresses": [{"value": "aster@vale.example"}]}],
                             "nextPageToken": "page-2"}
-                reply = json.dumps(page).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(reply)))
-                self.end_headers()
-                self.wfile.write(reply)
-
-            def log_message(self, *args):
-                pass
+                self.reply_json(page)
         return People
 
 
