@@ -128,10 +128,7 @@ void AIProvidersSection::refresh()
     const AppSettings& s = m_store.data().settings;
     for (qsizetype i = 0; i < m_keys.size(); ++i) {
         const QString& stored = s.*m_fields.at(i);
-        if (m_keys.at(i)->text() != stored) {
-            const QSignalBlocker block(m_keys.at(i));
-            m_keys.at(i)->setText(stored);
-        }
+        showStored(m_keys.at(i), stored);
         m_keys.at(i)->setAccessibleDescription(stored.isEmpty() ? QStringLiteral("Not set")
                                                                 : QStringLiteral("Key set"));
     }

@@ -121,16 +121,16 @@ void CategoryColumn::refresh()
 
 void CategoryColumn::rebuild()
 {
-    // Deleted later: the button that caused this change is still in its handler.
-    for (QWidget* row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
+    // Deleted later, rows and headings alike: the button that caused this change is still in its
+    // handler.
     while (QLayoutItem* item = m_list->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
+    m_rows.clear();
     m_list->addWidget(
         Labels::secondary(QStringLiteral("Defaults (toggle to hide)"), Theme::TextStyle::Caption, m_listBody));
     const QList<QString>& defaults =

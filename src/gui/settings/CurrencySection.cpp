@@ -59,14 +59,13 @@ void CurrencySection::fetchRates()
 {
     // Not disabled while one runs: a second press starts another fetch, and the first to end hides
     // the indicator. The store applies the rates and reports a failure in lastError.
-    setFetching(true);
-    m_store.rates().fetch(this, [this](const Status&) { setFetching(false); });
+    m_busy->start();
+    m_store.rates().fetch(this, [this](const Status&) { m_busy->stop(); });
 }
 
-void CurrencySection::setFetching(bool fetching)
+bool CurrencySection::isFetching() const
 {
-    m_fetching = fetching;
-    m_busy->setRunning(fetching);
+    return m_busy->isRunning();
 }
 
 } // namespace kv

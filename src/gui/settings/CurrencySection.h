@@ -21,7 +21,8 @@ public:
     CurrencyPicker* basePicker() const { return m_base; }
     QPushButton* fetchButton() const { return m_fetch; }
     QPushButton* editRatesButton() const { return m_editRates; }
-    bool isFetching() const { return m_fetching; }
+    // A fetch is running: the busy indicator is its record.
+    bool isFetching() const;
 
 signals:
     void editRatesRequested();
@@ -31,13 +32,11 @@ protected:
 
 private:
     void fetchRates();
-    void setFetching(bool fetching);
 
     CurrencyPicker* m_base;
     QPushButton* m_fetch;
     BusyIndicator* m_busy;
     QPushButton* m_editRates;
-    bool m_fetching = false;
 };
 
 } // namespace kv

@@ -71,15 +71,16 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
 
     connect(m_fetch, &QPushButton::clicked, this, [this] {
         // A second press starts another fetch; the first to end hides the indicator.
-        m_fetching = true;
         m_busy->start();
-        m_store.rates().fetch(this, [this](const Status&) {
-            m_fetching = false;
-            m_busy->stop();
-        });
+        m_store.rates().fetch(this, [this](const Status&) { m_busy->stop(); });
     });
     connect(&store, &AppStore::dataChanged, this, &FxRatesSheet::refresh);
     refresh();
+}
+
+bool FxRatesSheet::isFetching() const
+{
+    return m_busy->isRunning();
 }
 
 void FxRatesSheet::rebuildRows()

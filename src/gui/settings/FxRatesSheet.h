@@ -30,7 +30,8 @@ public:
     QList<QString> rowOrder() const { return m_order; }
     QLineEdit* rateField(const QString& code) const { return m_fields.value(code); }
     QPushButton* fetchButton() const { return m_fetch; }
-    bool isFetching() const { return m_fetching; }
+    // A fetch is running: the busy indicator is its record.
+    bool isFetching() const;
     QLabel* explanation() const { return m_explanation; }
 
 private:
@@ -49,7 +50,6 @@ private:
     QString m_base;
     QList<QString> m_order;
     QMap<QString, QLineEdit*> m_fields;
-    bool m_fetching = false;
 };
 
 } // namespace kv

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -142,13 +141,8 @@ void GoogleContactsSection::refresh()
     m_connected->setVisible(connected);
     m_signIn->setVisible(!connected);
 
-    for (const auto& [field, stored] :
-         {std::pair{m_clientId, &s.googleClientID}, std::pair{m_clientSecret, &s.googleClientSecret}}) {
-        if (field->text() != *stored) {
-            const QSignalBlocker block(field);
-            field->setText(*stored);
-        }
-    }
+    showStored(m_clientId, s.googleClientID);
+    showStored(m_clientSecret, s.googleClientSecret);
     m_clientSecret->setAccessibleDescription(s.googleClientSecret.isEmpty() ? QStringLiteral("Not set")
                                                                             : QStringLiteral("Secret set"));
     // Exactly empty: a Client ID of spaces is the user's to try.

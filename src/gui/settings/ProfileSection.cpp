@@ -4,7 +4,6 @@
 #include "gui/widgets/FormRow.h"
 
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace kv {
 
@@ -30,11 +29,7 @@ ProfileSection::ProfileSection(AppStore& store, QWidget* parent)
 
 void ProfileSection::refresh()
 {
-    const QString& name = m_store.data().settings.userName;
-    if (m_name->text() != name) {
-        const QSignalBlocker block(m_name);
-        m_name->setText(name);
-    }
+    showStored(m_name, m_store.data().settings.userName);
 }
 
 } // namespace kv

@@ -187,7 +187,7 @@ void RulesManagerSheet::refresh()
         m_category->addItems(categories);
         m_category->setCurrentIndex(m_category->findText(m_draft.category));
     }
-    if (m_store.data().rules != m_shownRules || m_rowWidgets.isEmpty() != m_shownRules.isEmpty())
+    if (m_store.data().rules != m_shownRules)
         rebuildRows();
     const bool empty = m_store.data().rules.isEmpty();
     m_empty->setVisible(empty);

@@ -5,6 +5,8 @@
 #include "gui/widgets/Theme.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -45,6 +47,14 @@ QLabel* SettingsSection::addCaption(const QString& text)
     label->setWordWrap(true);
     contentLayout()->addWidget(label);
     return label;
+}
+
+void SettingsSection::showStored(QLineEdit* field, const QString& stored)
+{
+    if (field->text() != stored) {
+        const QSignalBlocker block(field);
+        field->setText(stored);
+    }
 }
 
 void SettingsSection::editSettings(const std::function<void(AppSettings&)>& change)

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace kv {
@@ -35,6 +36,9 @@ protected:
     void addRow(QLayout* layout);
     // A caption in the secondary colour, wrapped.
     QLabel* addCaption(const QString& text);
+    // Puts the stored text in `field` where it differs, without announcing it as typed; a field
+    // that already shows it keeps its cursor.
+    static void showStored(QLineEdit* field, const QString& stored);
     // Writes one settings change (announced as a change of the settings).
     void editSettings(const std::function<void(AppSettings&)>& change);
 

@@ -16,6 +16,7 @@
 #include "gui/settings/SyncSection.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
 #include "gui/widgets/Theme.h"
 
 #include <QLabel>
@@ -53,10 +54,7 @@ SettingsView::SettingsView(AppStore& store, QWidget* parent)
     page->addWidget(header);
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("settingsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPageScroll(m_scroll, QStringLiteral("settingsScroll"));
     m_scroll->setWidget(buildColumn());
     page->addWidget(m_scroll, 1);
 

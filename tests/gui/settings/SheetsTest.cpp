@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -126,6 +127,27 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
 
     expense->removeButton(QStringLiteral("dining"))->click();
     settle();
+    EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
+}
+
+// A press rebuilds the column, but the row of the pressed button goes only once its handler has
+// returned.
+TEST_F(SettingsTest, CategoryButtonsOutliveTheirOwnPress)
+{
+    store->edit([](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Kids")}; });
+    CategoryManagerSheet sheet(*store);
+    sheet.show();
+    CategoryColumn* expense = sheet.expenseColumn();
+    const std::function<QPushButton*()> buttons[] = {[&] { return expense->eyeButton(QStringLiteral("Gifts")); },
+                                                     [&] { return expense->removeButton(QStringLiteral("Kids")); }};
+    for (const auto& button : buttons) {
+        const QPointer<QPushButton> pressed = button();
+        ASSERT_FALSE(pressed.isNull());
+        pressed->click();
+        EXPECT_FALSE(pressed.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pressed.isNull());
+    }
     EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
 }
 
