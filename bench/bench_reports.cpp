@@ -1,6 +1,6 @@
 // The Reports page at 100k transactions: opening the section, switching the range, catching up
-// after one change of the document (layout and paint included), and the PDF export's render,
-// conversion and write.
+// after one change of the document or of the saved reports alone (layout and paint included), and
+// the PDF export's render, conversion and write.
 #include "PageBench.h"
 
 #include "core/finance/Money.h"
@@ -43,6 +43,21 @@ void BM_DocumentChange(benchmark::State& state)
                              [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
 }
 
+// A saved report added (an AI report arriving, or one deleted): no figure moves.
+void BM_SavedReportChange(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    ReportsView view(store);
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
+        SavedReport report;
+        report.id = QUuid::createUuid();
+        report.created = Clock::now();
+        report.title = QStringLiteral("Report %1").arg(n);
+        store.edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
+    });
+}
+
 void BM_ExportPdf(benchmark::State& state)
 {
     const AppData& data = fixture().store->data();
@@ -60,6 +75,7 @@ void BM_ExportPdf(benchmark::State& state)
 BENCHMARK(BM_OpenReports)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SwitchRange)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SavedReportChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)

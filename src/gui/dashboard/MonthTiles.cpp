@@ -29,12 +29,10 @@ void TileGrid::setTiles(const QList<Tile>& tiles)
         if (i < m_tiles.size() && m_shown.at(i) == t)
             continue;
         if (i < m_tiles.size() && m_shown.at(i).tint == t.tint && m_shown.at(i).title == t.title) {
-            if (t.amount) {
-                const QString symbol = t.symbol;
-                m_tiles.at(i)->setValue(*t.amount, t.value, [symbol](double v) { return money::format(v, symbol); });
-            } else {
+            if (t.amount)
+                m_tiles.at(i)->setMoney(*t.amount, t.symbol);
+            else
                 m_tiles.at(i)->setValue(t.value);
-            }
             m_tiles.at(i)->setSubtitle(t.subtitle);
             m_shown[i] = t;
             continue;

@@ -28,7 +28,8 @@ public:
         QString icon;
         QColor tint;
         std::optional<QString> subtitle;
-        // The money figure behind `value`, written with `symbol`: its changes count to the new value.
+        // The money figure behind `value`, which is money::format(amount, symbol): its changes count
+        // to the new value.
         std::optional<double> amount = std::nullopt;
         QString symbol = {};
 

@@ -196,13 +196,19 @@ void RowColumn::buildThrough(int total)
     const int first = builtCount();
     if (total <= first)
         return;
-    for (int i = first; i < total; ++i) {
-        QWidget* row = m_make(i);
-        row->setParent(this);
-        m_rows.append(row);
-        m_update(row, i);
-    }
+    while (builtCount() < total)
+        makeNext();
     place(first);
+}
+
+QWidget* RowColumn::makeNext()
+{
+    const int index = builtCount();
+    QWidget* row = m_make(index);
+    row->setParent(this);
+    m_rows.append(row);
+    m_update(row, index);
+    return row;
 }
 
 int RowColumn::wantedBottom() const
@@ -239,13 +245,8 @@ void RowColumn::fillView()
             const int from = builtCount();
             const int to = std::min(count(), (from / m_columns + 1) * m_columns);
             int tallest = 0;
-            for (int i = from; i < to; ++i) {
-                QWidget* row = m_make(i);
-                row->setParent(this);
-                m_rows.append(row);
-                m_update(row, i);
-                tallest = std::max(tallest, heightOf(row));
-            }
+            while (builtCount() < to)
+                tallest = std::max(tallest, heightOf(makeNext()));
             height += tallest + m_grid->verticalSpacing();
         }
         if (builtCount() > first)

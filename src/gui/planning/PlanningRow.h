@@ -86,6 +86,8 @@ protected:
 
 private:
     void buildThrough(int count);
+    // Makes and refreshes the row after the last one made.
+    QWidget* makeNext();
     void fillView();
     void buildMoreWhenIdle();
     int wantedBottom() const;

@@ -72,8 +72,8 @@ ReportsView::ReportsView(AppStore& store, QWidget* parent)
     scroll->setWidget(buildBody());
     column->addWidget(scroll, 1);
 
-    connect(&m_store, &AppStore::dataChanged, this, &ReportsView::refresh);
-    refresh();
+    connect(&m_store, &AppStore::documentChanged, this, &ReportsView::refresh);
+    refresh(DocumentChange::everything());
 }
 
 QWidget* ReportsView::buildBody()
@@ -121,11 +121,14 @@ void ReportsView::setRange(reports::ReportRange range)
     refreshContent();
 }
 
-void ReportsView::refresh()
+void ReportsView::refresh(const DocumentChange& change)
 {
-    refreshContent();
     const AppData& data = m_store.data();
-    m_audit->setSubscriptions(reports::detectSubscriptions(data), money::baseSymbol(data));
+    // A saved report coming or going moves no figure: the passes over the ledger are left out.
+    if (change.touches(~DocumentChange::Parts(DocumentChange::Reports))) {
+        refreshContent();
+        m_audit->setSubscriptions(reports::detectSubscriptions(data), money::baseSymbol(data));
+    }
     m_saved->setReports(reports::reportsNewestFirst(data));
     updateAIButton();
 }

@@ -13,6 +13,7 @@ namespace kv {
 
 class AppStore;
 class BusyButton;
+class DocumentChange;
 class ReportContentView;
 class ReportReaderSheet;
 class SavedReportsCard;
@@ -55,7 +56,7 @@ public:
 
 private:
     QWidget* buildBody();
-    void refresh();
+    void refresh(const DocumentChange& change);
     void refreshContent();
     void setGenerating(bool generating);
     void updateAIButton();

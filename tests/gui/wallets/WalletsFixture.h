@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "FinanceTestUtil.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -17,17 +18,6 @@ namespace kv::test {
 inline QDateTime at(int y, int m, int d, int h = 12)
 {
     return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
-}
-
-inline Account wallet(const QString& name, AccountType type, double opening = 0,
-                      const QString& currency = QStringLiteral("USD"))
-{
-    Account a;
-    a.name = name;
-    a.type = type;
-    a.openingBalance = opening;
-    a.currency = currency;
-    return a;
 }
 
 inline Transaction moved(TxType type, double amount, const Account& from, const std::optional<QUuid>& to = {},
