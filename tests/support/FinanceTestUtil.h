@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedZone.h"
+
 #include "core/model/AppData.h"
 
 #include <QByteArray>
@@ -61,33 +63,6 @@ inline Account wallet(const QString& name, AccountType type, double opening = 0,
     a.currency = currency;
     return a;
 }
-
-// Switches the process time zone for one scope.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone)
-        : m_old(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 // Money texts in tests are written for US English.
 class ScopedUsLocale

@@ -10,11 +10,6 @@ using namespace finance_detail;
 
 namespace {
 
-bool includedInNetWorth(const Account& a)
-{
-    return !a.archived && a.includeInNetWorth;
-}
-
 double remainingBase(const Debt& debt, const RateTable& rates)
 {
     return debt.remaining() * rates(debt.currency);

@@ -24,11 +24,6 @@ struct WalletPass
     QList<NetWorthPoint> history; // Balances::netWorthHistory
 };
 
-bool includedInNetWorth(const Account& a)
-{
-    return !a.archived && a.includeInNetWorth;
-}
-
 // Current balances and the net-worth history from one pass over the transactions. Each wallet's
 // running sums receive the same amounts in the same order as in the two separate passes, so the
 // results are equal to the last bit.

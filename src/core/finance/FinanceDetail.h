@@ -84,6 +84,12 @@ inline qint64 ms(const QDateTime& t)
     return t.toMSecsSinceEpoch();
 }
 
+// Whether a wallet counts toward net worth (its balance and its history).
+inline bool includedInNetWorth(const Account& a)
+{
+    return !a.archived && a.includeInNetWorth;
+}
+
 // Maps wallet ids to their indices in data.accounts (several wallets may share an id) and converts a
 // transaction's amount into each wallet's currency.
 class WalletIndex

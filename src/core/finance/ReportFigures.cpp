@@ -1,5 +1,6 @@
 #include "core/finance/ReportFigures.h"
 
+#include "core/finance/FinanceDetail.h"
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/model/DateHelpers.h"
@@ -208,9 +209,13 @@ ReportContentFigures reportContentFigures(const AppData& data, ReportRange range
     ReportContentFigures out;
     out.range = range;
     out.unit = bucketUnit(range);
-    out.thisMonth = PeriodFigures::totalsInMonthOf(data, now);
-    out.avgSpend = PeriodFigures::avgMonthlyExpenses(data, now);
-    out.avgSave = PeriodFigures::avgMonthlyIncome(data, now) - out.avgSpend;
+    // The averages read the last six months and this month's totals are the last of them: one
+    // pass over the transactions serves all three, as it does for the dashboard.
+    const QList<MonthlyHistoryEntry> months = PeriodFigures::monthlyHistory(data, 6, now);
+    const MonthlyHistoryEntry& current = months.constLast();
+    out.thisMonth = Totals{current.income, current.expenses};
+    out.avgSpend = finance_detail::meanOfPositive(months, false);
+    out.avgSave = finance_detail::meanOfPositive(months, true) - out.avgSpend;
     out.month = monthWindow(now);
     const QDateTime start = rangeStart(range, now);
     out.history = PeriodFigures::history(data, start, out.unit, now);

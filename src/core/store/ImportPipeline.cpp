@@ -1,6 +1,5 @@
 #include "core/store/ImportPipeline.h"
 
-#include "core/finance/Balances.h"
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Search.h"
 #include "core/store/AppStore.h"
@@ -8,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::importpipeline {
@@ -91,9 +91,7 @@ void flipType(const AppData& data, Transaction& tx)
 
 bool applyRules(const AppData& data, Transaction& tx)
 {
-    if (tx.type != TxType::Expense)
-        return false;
-    return CategoryLogic::applyRulesToTransaction(data, tx);
+    return CategoryLogic::applyRulesToTransaction(data, tx); // expenses only
 }
 
 StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account)

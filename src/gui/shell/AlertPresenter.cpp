@@ -83,27 +83,18 @@ void Confirmations::setForTesting(Confirmations* confirmations)
 void MessageBoxConfirmations::ask(QWidget* parent, const Confirmation& question,
                                   std::function<void(bool confirmed)> answered)
 {
-    auto* box = new QMessageBox(parent);
-    box->setObjectName(QStringLiteral("confirmationAlert"));
-    box->setIcon(QMessageBox::Critical);
-    box->setWindowTitle(question.title);
-    box->setText(question.title);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(question.message);
-    plainInformativeText(box);
+    QMessageBox* box = alerts::make(parent, QStringLiteral("confirmationAlert"), QMessageBox::Critical, question.title,
+                                    question.message);
     QPushButton* confirm = box->addButton(question.confirmText, QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirmationConfirm"));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("confirmationCancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, confirm, answered = std::move(answered)](int) {
+    alerts::open(box, [box, confirm, answered = std::move(answered)] {
         if (answered)
             answered(box->clickedButton() == confirm);
     });
-    box->open();
 }
 
 } // namespace kv
