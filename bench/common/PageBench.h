@@ -11,6 +11,7 @@
 #include "core/model/DataFile.h"
 #include "core/model/LargeLists.h"
 #include "core/store/AppStore.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,8 +30,7 @@ namespace kv::bench {
 // order sorts it once, which a benchmark of one change must not time).
 inline AppData newestFirst(AppData doc)
 {
-    std::stable_sort(doc.transactions.begin(), doc.transactions.end(),
-                     [](const Transaction& a, const Transaction& b) { return a.date > b.date; });
+    txorder::sort(doc.transactions);
     return doc;
 }
 

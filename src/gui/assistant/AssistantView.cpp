@@ -13,6 +13,7 @@
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/FollowProperty.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageHeader.h"
@@ -21,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -32,21 +32,6 @@ namespace {
 constexpr int kHeaderGap = 14;
 constexpr int kPadding = 12;
 constexpr int kModePickerWidth = 420;
-
-// Connects the notify signal of `property` on `source` to the slot `slotSignature` of `target`,
-// whatever the exact type of the source.
-void followProperty(QObject* source, const char* property, QObject* target, const char* slotSignature)
-{
-    if (!source)
-        return;
-    const QMetaObject* meta = source->metaObject();
-    const int index = meta->indexOfProperty(property);
-    if (index < 0 || !meta->property(index).hasNotifySignal())
-        return;
-    const int slot = target->metaObject()->indexOfSlot(slotSignature);
-    if (slot >= 0)
-        QObject::connect(source, meta->property(index).notifySignal(), target, target->metaObject()->method(slot));
-}
 
 int modeIndex(AIMode mode)
 {

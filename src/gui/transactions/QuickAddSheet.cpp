@@ -9,6 +9,7 @@
 #include "core/store/SecretsService.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/FollowProperty.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MicButton.h"
@@ -19,32 +20,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QPushButton>
 
 namespace kv {
-
-namespace {
-
-// Connects the notify signal of `property` on `source` to the slot `slotSignature` of `target`,
-// whatever the exact type of the source.
-void followProperty(QObject* source, const char* property, QObject* target, const char* slotSignature)
-{
-    if (!source)
-        return;
-    const QMetaObject* meta = source->metaObject();
-    const int index = meta->indexOfProperty(property);
-    if (index < 0 || !meta->property(index).hasNotifySignal())
-        return;
-    const QMetaObject* targetMeta = target->metaObject();
-    const int slot = targetMeta->indexOfSlot(slotSignature);
-    if (slot < 0)
-        return;
-    QObject::connect(source, meta->property(index).notifySignal(), target, targetMeta->method(slot));
-}
-
-} // namespace
 
 QuickAddSheet::QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent)
     : SheetDialog(title(), QStringLiteral("Parse with AI"), parent)

@@ -1,9 +1,9 @@
 #include "gui/widgets/MicButton.h"
 
+#include "gui/widgets/FollowProperty.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
-#include <QMetaProperty>
 #include <QVariantAnimation>
 
 namespace kv {
@@ -40,15 +40,7 @@ MicButton::MicButton(QObject* speech, QWidget* parent)
         setIcon(icons::tinted(QStringLiteral("mic.fill"), Theme::withAlpha(Theme::negative(), step / 10.0)));
     });
 
-    // Follow the service's recording flag through its notify signal, whatever its exact type.
-    if (speech) {
-        const QMetaObject* meta = speech->metaObject();
-        const int index = meta->indexOfProperty("isRecording");
-        if (index >= 0 && meta->property(index).hasNotifySignal()) {
-            connect(speech, meta->property(index).notifySignal(), this,
-                    metaObject()->method(metaObject()->indexOfSlot("refresh()")));
-        }
-    }
+    followProperty(speech, "isRecording", this, "refresh()");
     connect(this, &QToolButton::clicked, this, &MicButton::toggle);
     refresh();
 }
