@@ -76,9 +76,8 @@ void appendSpikes(const AppData& data, const QDateTime& now, const QString& symb
         if (!(u > 0 && c.total > 2 * u && c.total > kSpikeFloor))
             continue;
         const qint64 ratio = clampToInt64(c.total / u);
-        out.append({QUuid::createUuid(), Categories::emoji(c.category) + QLatin1Char(' ') + c.category +
-                                             QStringLiteral(" is ") + QString::number(ratio) +
-                                             QStringLiteral("\u00D7 your usual \u2014 ") +
+        out.append({QUuid::createUuid(), Categories::labelled(c.category) + QStringLiteral(" is ") +
+                                             QString::number(ratio) + QStringLiteral("\u00D7 your usual \u2014 ") +
                                              money::format(c.total, symbol) + QStringLiteral(" vs ~") +
                                              money::format(u, symbol) + QStringLiteral("/mo")});
     }

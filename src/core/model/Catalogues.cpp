@@ -98,6 +98,11 @@ QString Categories::emoji(const QString& category)
     return QString::fromUtf8(kFallbackEmoji);
 }
 
+QString Categories::labelled(const QString& category)
+{
+    return emoji(category) + QLatin1Char(' ') + category;
+}
+
 QString toString(AIProvider provider)
 {
     return detail::kProviders.toString(provider);

@@ -41,6 +41,8 @@ public:
     static const QList<QString>& defaultIncome();
     // Exact, case-sensitive match; any other name gives 💰.
     static QString emoji(const QString& category);
+    // The emoji, a space and the name: how pickers, rows and alerts name a category.
+    static QString labelled(const QString& category);
 };
 
 enum class AIProvider

@@ -141,7 +141,7 @@ void AssistantResultView::setResult(const AIService::SheetUnderstanding& result,
     for (const Transaction& tx : result.transactions) {
         const QString sign = tx.type == TxType::Expense ? QStringLiteral("\u2212") : QStringLiteral("+");
         m_transactions->appendRow({cell(tx.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))), cell(tx.payee),
-                                   cell(Categories::emoji(tx.category) + QLatin1Char(' ') + tx.category),
+                                   cell(Categories::labelled(tx.category)),
                                    cell(sign + money::format(tx.amount, Currencies::symbol(tx.currency)),
                                         Qt::AlignRight | Qt::AlignVCenter)});
     }

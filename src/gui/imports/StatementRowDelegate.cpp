@@ -33,7 +33,7 @@ QWidget* StatementRowDelegate::createEditor(QWidget* parent, const QStyleOptionV
         combo->setAccessibleName(QStringLiteral("Category"));
         if (const StatementRowModel* model = rowModel(index)) {
             for (const QString& name : model->categoriesFor(index.row()))
-                combo->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+                combo->addItem(Categories::labelled(name), name);
         }
         // A pick takes effect at once, as a menu's does.
         connect(combo, &QComboBox::activated, this, [this, combo] {

@@ -16,11 +16,6 @@ namespace {
 
 constexpr qreal kExcludedOpacity = 0.4;
 
-QString categoryText(const QString& name)
-{
-    return Categories::emoji(name) + QLatin1Char(' ') + name;
-}
-
 QString amountText(double amount)
 {
     return QLocale().toString(amount, 'f', 2);
@@ -145,7 +140,7 @@ QVariant StatementRowModel::data(const QModelIndex& index, int role) const
         break;
     case Category:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return categoryText(tx.category);
+            return Categories::labelled(tx.category);
         if (role == Qt::EditRole)
             return tx.category;
         if (role == Qt::FontRole)

@@ -158,7 +158,7 @@ QWidget* CategoryColumn::defaultRow(const QString& name, bool hidden)
     row->setProperty("defaultName", name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    QLabel* label = Labels::make(Categories::emoji(name) + QLatin1Char(' ') + name, Theme::TextStyle::Body,
+    QLabel* label = Labels::make(Categories::labelled(name), Theme::TextStyle::Body,
                                  hidden ? Theme::tertiaryLabel() : Theme::label(), row);
     label->setAccessibleDescription(hidden ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
     line->addWidget(label, 1);
@@ -179,7 +179,7 @@ QWidget* CategoryColumn::customRow(const QString& name)
     row->setProperty("customName", name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(Labels::body(Categories::emoji(name) + QLatin1Char(' ') + name, row), 1);
+    line->addWidget(Labels::body(Categories::labelled(name), row), 1);
     QPushButton* trash = glyphButton(QStringLiteral("trash"), Theme::negative(), QStringLiteral("categoryRemove"),
                                      QStringLiteral("Remove ") + name, row);
     line->addWidget(trash);

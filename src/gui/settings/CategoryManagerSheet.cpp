@@ -126,7 +126,7 @@ void CategoryManagerSheet::refresh()
         const QSignalBlocker block(m_picker);
         m_picker->clear();
         for (const QString& name : entries)
-            m_picker->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+            m_picker->addItem(Categories::labelled(name), name);
     }
     {
         // A chosen name the picker no longer offers (hidden, removed) shows no entry but stays in use.

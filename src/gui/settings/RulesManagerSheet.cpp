@@ -237,7 +237,7 @@ QWidget* RulesManagerSheet::makeRow(const CategoryRule& rule)
     text->setFont(medium);
     line->addWidget(text);
     line->addWidget(Labels::secondary(QStringLiteral("\u2192"), Theme::TextStyle::Body, row));
-    line->addWidget(Labels::body(Categories::emoji(rule.category) + QLatin1Char(' ') + rule.category, row));
+    line->addWidget(Labels::body(Categories::labelled(rule.category), row));
     line->addStretch(1);
     auto* trash = new QPushButton(icons::tinted(QStringLiteral("trash"), Theme::negative()), QString(), row);
     trash->setObjectName(QStringLiteral("ruleDelete"));

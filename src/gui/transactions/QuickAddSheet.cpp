@@ -259,7 +259,7 @@ void QuickAddSheet::refreshPreview()
     const QString base = m_store.data().settings.baseCurrency;
     m_payee->setText(tx.payee);
     m_amount->setText(money::format(tx.amount, Currencies::symbol(base)));
-    m_category->setText(Categories::emoji(tx.category) + QLatin1Char(' ') + tx.category);
+    m_category->setText(Categories::labelled(tx.category));
     m_type->setText(toString(tx.type));
     m_date->setText(tx.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));
     m_note->setText(tx.note);

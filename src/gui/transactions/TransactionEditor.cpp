@@ -44,11 +44,6 @@ constexpr double kMaxAmount = 1e12;
 constexpr double kSplitTolerance = 0.01;
 constexpr double kRoundingSlack = 1e-9;
 
-QString categoryItemText(const QString& name)
-{
-    return Categories::emoji(name) + QLatin1Char(' ') + name;
-}
-
 QString logoEmoji(const Transaction& tx)
 {
     return tx.type == TxType::Transfer ? QStringLiteral("\U0001F501") : Categories::emoji(tx.category);
@@ -513,7 +508,7 @@ void TransactionEditor::refreshCategoryPickers()
     const QStringList list = categories();
     m_category->clear();
     for (const QString& name : list)
-        m_category->addItem(categoryItemText(name), name);
+        m_category->addItem(Categories::labelled(name), name);
     // A category outside the list (hidden or removed) shows no entry and stays.
     m_category->setCurrentIndex(m_category->findData(m_tx.category));
 

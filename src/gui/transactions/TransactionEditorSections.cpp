@@ -193,7 +193,7 @@ void TransactionEditor::refreshSplitRows()
             category->setObjectName(QStringLiteral("splitCategory"));
             category->setAccessibleName(QStringLiteral("Category"));
             for (const QString& name : expense)
-                category->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+                category->addItem(Categories::labelled(name), name);
             connect(category, &QComboBox::activated, this,
                     [this, category, id](int index) { setSplitCategory(id, category->itemData(index).toString()); });
             layout->addWidget(category, 1);

@@ -32,7 +32,7 @@ BudgetEditorSheet::BudgetEditorSheet(AppStore& store, Budget budget, bool isNew,
 
     m_category->setObjectName(QStringLiteral("categoryPicker"));
     for (const QString& name : categories)
-        m_category->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+        m_category->addItem(Categories::labelled(name), name);
     m_category->setCurrentIndex(m_category->findData(m_budget.category));
     m_category->setAccessibleDescription(QStringLiteral("Category"));
     form()->addRow(QStringLiteral("Category"), m_category);

@@ -99,7 +99,7 @@ void RecurringEditorSheet::fillCategories()
 {
     m_category->clear();
     for (const QString& name : planning::categoriesForType(m_store.data(), m_rule.type))
-        m_category->addItem(Categories::emoji(name) + QLatin1Char(' ') + name, name);
+        m_category->addItem(Categories::labelled(name), name);
     // A category outside the list (hidden since) matches no entry and is kept as it is.
     m_category->setCurrentIndex(m_category->findData(m_rule.category));
 }
