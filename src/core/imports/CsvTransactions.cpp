@@ -4,6 +4,7 @@
 #include "core/imports/CsvDate.h"
 #include "core/model/Clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -72,40 +73,103 @@ QMap<QString, int> headerMap(const QStringList& header)
     return map;
 }
 
+namespace {
+
+const QString kDate = QStringLiteral("date"), kPayee = QStringLiteral("payee"), kCategory = QStringLiteral("category"),
+              kAmount = QStringLiteral("amount"), kType = QStringLiteral("type"), kNote = QStringLiteral("note");
+
+struct ReadRow
+{
+    Transaction tx;
+    bool dated = false; // the date came from the row, not from the clock
+};
+
+// The transaction of one data row; none when the row has no usable, non-zero amount.
+std::optional<ReadRow> readRow(const QStringList& row, const QMap<QString, int>& map)
+{
+    const auto number = parseDecimal(amountText(cell(row, map, kAmount)));
+    if (!number || *number == 0.0)
+        return std::nullopt;
+
+    ReadRow read;
+    Transaction& tx = read.tx;
+    tx.amount = std::fabs(*number);
+    const QString payee = cell(row, map, kPayee);
+    tx.payee = payee.isEmpty() ? QStringLiteral("Imported") : payee;
+    const QString category = cell(row, map, kCategory);
+    tx.category = category.isEmpty() ? QStringLiteral("Other") : category;
+    tx.currency = QStringLiteral("USD");
+    const QString type = cell(row, map, kType);
+    const QString lowerType = type.toLower();
+    const bool income = lowerType.contains(QLatin1String("income")) || lowerType.contains(QLatin1String("credit")) ||
+                        (type.isEmpty() && *number < 0);
+    tx.type = income ? TxType::Income : TxType::Expense;
+    tx.note = cell(row, map, kNote);
+    const auto date = parseDate(cell(row, map, kDate));
+    read.dated = date.has_value();
+    tx.date = date ? *date : Clock::now();
+    return read;
+}
+
+bool isBlank(const QStringList& row)
+{
+    return std::all_of(row.cbegin(), row.cend(),
+                       [](const QString& field) { return kv::trimSpacesAndTabs(field).isEmpty(); });
+}
+
+Error unreadable(const QString& fileName, const QString& why)
+{
+    return Error{QStringLiteral("Import"), 2,
+                 QStringLiteral("Nothing was imported from \u201C%1\u201D: %2").arg(fileName, why)};
+}
+
+} // namespace
+
 QList<Transaction> importTransactions(const Rows& rows)
 {
     QList<Transaction> result;
     if (rows.isEmpty())
         return result;
     const QMap<QString, int> map = headerMap(rows.first());
-    const QString kDate = QStringLiteral("date"), kPayee = QStringLiteral("payee"),
-                  kCategory = QStringLiteral("category"), kAmount = QStringLiteral("amount"),
-                  kType = QStringLiteral("type"), kNote = QStringLiteral("note");
     if (!map.contains(kAmount))
         return result;
     result.reserve(rows.size() - 1);
     for (qsizetype r = 1; r < rows.size(); ++r) {
-        const QStringList& row = rows[r];
-        const auto number = parseDecimal(amountText(cell(row, map, kAmount)));
-        if (!number || *number == 0.0)
-            continue;
+        if (std::optional<ReadRow> read = readRow(rows[r], map))
+            result.append(std::move(read->tx));
+    }
+    return result;
+}
 
-        Transaction tx;
-        tx.amount = std::fabs(*number);
-        const QString payee = cell(row, map, kPayee);
-        tx.payee = payee.isEmpty() ? QStringLiteral("Imported") : payee;
-        const QString category = cell(row, map, kCategory);
-        tx.category = category.isEmpty() ? QStringLiteral("Other") : category;
-        tx.currency = QStringLiteral("USD");
-        const QString type = cell(row, map, kType);
-        const QString lowerType = type.toLower();
-        const bool income = lowerType.contains(QLatin1String("income")) ||
-                            lowerType.contains(QLatin1String("credit")) || (type.isEmpty() && *number < 0);
-        tx.type = income ? TxType::Income : TxType::Expense;
-        tx.note = cell(row, map, kNote);
-        const auto date = parseDate(cell(row, map, kDate));
-        tx.date = date ? *date : Clock::now();
-        result.append(std::move(tx));
+Result<QList<Transaction>> readTransactions(const Rows& rows, const QString& fileName)
+{
+    const bool hasDataRows = rows.size() > 1 && std::any_of(rows.cbegin() + 1, rows.cend(),
+                                                            [](const QStringList& r) { return !isBlank(r); });
+    if (!hasDataRows)
+        return importTransactions(rows);
+    const QMap<QString, int> map = headerMap(rows.first());
+    if (!map.contains(kAmount)) {
+        return unreadable(fileName, QStringLiteral("its first row names no amount column (Amount, Value or Total). "
+                                                   "Columns must be separated by commas."));
+    }
+    QList<Transaction> result;
+    result.reserve(rows.size() - 1);
+    bool anyDated = false;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        if (std::optional<ReadRow> read = readRow(rows[r], map)) {
+            anyDated = anyDated || read->dated;
+            result.append(std::move(read->tx));
+        }
+    }
+    if (result.isEmpty()) {
+        return unreadable(fileName, QStringLiteral("no row has an amount that reads as a number (such as 1234.56) "
+                                                   "other than zero."));
+    }
+    // Rows whose date alone is unreadable are dated now; a file in which no date reads at all is
+    // in a form this reader does not know, and every row would land on today.
+    if (map.contains(kDate) && !anyDated) {
+        return unreadable(fileName,
+                          QStringLiteral("no row has a date that reads as one (such as 2024-03-05 or 03/05/2024)."));
     }
     return result;
 }

@@ -48,7 +48,7 @@ Result<QList<Transaction>> readCsv(const QString& path)
                                     "correct format.")
                          .arg(QFileInfo(path).fileName())};
     }
-    return CSV::importTransactions(CSV::parse(text));
+    return CSV::readTransactions(CSV::parse(text), QFileInfo(path).fileName());
 }
 
 Result<QList<Transaction>> readWorkbook(const QString& path)
@@ -56,7 +56,7 @@ Result<QList<Transaction>> readWorkbook(const QString& path)
     Result<XLSX::Rows> rows = XLSX::readFirstSheet(path);
     if (!rows)
         return rows.error();
-    return CSV::importTransactions(rows.value());
+    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName());
 }
 
 QString categorizedText(int count)

@@ -23,7 +23,8 @@ QString xlsxExportName(const QDate& day);
 Status writeCsv(const AppStore& store, const QString& path);
 Status writeWorkbook(const AppStore& store, const QString& path);
 
-// Transactions read from a CSV (UTF-8 text) or the first sheet of a workbook, not yet ingested.
+// Transactions read from a CSV (UTF-8 text) or the first sheet of a workbook, not yet ingested. A
+// file with data rows none of which could be read is an error that says why, never an empty list.
 Result<QList<Transaction>> readCsv(const QString& path);
 Result<QList<Transaction>> readWorkbook(const QString& path);
 

@@ -125,6 +125,51 @@ TEST(ImportTransactions, NoTransactionsWithoutDataOrAmountColumn)
     EXPECT_TRUE(kv::CSV::importTransactions({{"Date", "Payee"}, {"2024-01-01", "12"}}).isEmpty());
 }
 
+// A file's rows read for import: rows that give nothing are an error saying why, never an empty
+// success; a file of no rows or of its header alone reads as nothing.
+TEST(ReadTransactions, AFileWithRowsNoneReadableSaysWhy)
+{
+    struct
+    {
+        const char* name;
+        QString text;
+        int imported; // -1: refused
+        const char* because;
+    } cases[] = {
+        {"semicolons and decimal commas", "Date;Description;Amount\n05.03.2024;Shop;-12,50\n06.03.2024;Cafe;-3,20\n",
+         -1, "no amount column"},
+        {"semicolons, English header", "Date;Payee;Amount\n2024-03-05;Shop;12.50\n", -1, "no amount column"},
+        {"no readable amount", "Date,Payee,Amount\n2024-03-05,Shop,12 EUR\n2024-03-06,Cafe,(3.20)\n", -1,
+         "no row has an amount"},
+        {"only zero amounts", "Date,Payee,Amount\n2024-03-05,Shop,0\n", -1, "no row has an amount"},
+        {"no readable date", "Date,Payee,Amount\n5th March,Shop,12.50\n6th March,Cafe,3.20\n", -1, "no row has a date"},
+        {"header only", "Date,Payee,Amount\n", 0, ""},
+        {"header only, unknown columns", "Datum;Betrag\n", 0, ""},
+        {"empty", "", 0, ""},
+        {"no date column", "Payee,Amount\nShop,12.50\n", 1, ""},
+        {"one row readable", "Date,Payee,Amount\n2024-03-05,Shop,12.50\n2024-03-06,Cafe,n/a\n", 1, ""},
+        {"one date readable", "Date,Payee,Amount\n2024-03-05,Shop,12.50\nsoon,Cafe,3\n", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kv::Result<QList<Transaction>> read = kv::CSV::readTransactions(kv::CSV::parse(c.text), "bank.csv");
+        if (c.imported < 0) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_TRUE(
+                read.error().message.startsWith(QStringLiteral("Nothing was imported from \u201Cbank.csv\u201D")))
+                << read.error().message.toStdString();
+            EXPECT_TRUE(read.error().message.contains(QLatin1String(c.because))) << read.error().message.toStdString();
+        } else {
+            ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+            EXPECT_EQ(read.value().size(), c.imported);
+        }
+    }
+    // Rows of blank cells (as a workbook can hold) are no data rows.
+    const kv::Result<QList<Transaction>> blank = kv::CSV::readTransactions({{"Date", "Amount"}, {"", " "}}, "s.xlsx");
+    ASSERT_TRUE(blank.ok());
+    EXPECT_TRUE(blank.value().isEmpty());
+}
+
 Transaction tx(QDate day, const QString& payee, double amount, TxType type, const QString& note = {})
 {
     Transaction t;

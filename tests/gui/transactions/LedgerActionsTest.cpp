@@ -15,10 +15,12 @@
 #include "gui/widgets/FilePanels.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,7 +28,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -475,6 +479,65 @@ TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
     EXPECT_EQ(store->revision(), before);
     EXPECT_FALSE(view.importSummary().has_value());
     EXPECT_EQ(view.importAlert(), nullptr);
+}
+
+// A file with rows of which none could be read imports nothing and says why, through the menu.
+TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
+{
+    seed();
+    TransactionsView view(*store);
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto text = [](const char* s) { return XLSX::Cell::text(QString::fromUtf8(s)); };
+    const QString workbook = store.path(QStringLiteral("Amounts.xlsx"));
+    ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"),
+                                         {{text("Date"), text("Payee"), text("Amount")},
+                                          {text("2026-03-01"), text("Bakery"), text("3,20 EUR")}}}},
+                            workbook)
+                    .ok());
+    struct
+    {
+        const char* item;
+        QString path;
+        const char* because;
+    } cases[] = {
+        {"Import CSV\u2026",
+         writeFile(QStringLiteral("bank.csv"), "Buchungstag;Empf\xc3\xa4nger;Betrag\n05.03.2026;Markt;-12,50\n"),
+         "no amount column"},
+        {"Import CSV\u2026", writeFile(QStringLiteral("dates.csv"), "Date,Payee,Amount\nMarch 5th,Markt,12.50\n"),
+         "no row has a date"},
+        {"Import Excel (.xlsx)\u2026", workbook, "no row has an amount"},
+    };
+    const quint64 before = store->revision();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        store->setLastError(std::nullopt);
+        dialogs.openPath = c.path;
+        const QString item = QString::fromUtf8(c.item);
+        QTimer::singleShot(0, [item] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions()) {
+                if (a->text() == item) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            }
+            menu->close();
+            ADD_FAILURE() << "no menu item " << item.toStdString();
+        });
+        QTest::mouseClick(view.importExportButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->lastError().has_value(); }, 5000));
+        const QString error = *store->lastError();
+        EXPECT_TRUE(error.contains(QStringLiteral("Nothing was imported from \u201C") + QFileInfo(c.path).fileName()))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.because))) << error.toStdString();
+        EXPECT_FALSE(view.importSummary().has_value());
+        EXPECT_EQ(view.importAlert(), nullptr);
+    }
+    EXPECT_EQ(store->revision(), before);
+    EXPECT_EQ(store->data().transactions.size(), 3);
 }
 
 TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
