@@ -53,9 +53,10 @@ PlanningEditor::PlanningEditor(const QString& heading, bool isNew, const QSize& 
     });
 }
 
-MoneyField* PlanningEditor::addMoneyRow(const QString& label, double value, const QString& objectName)
+MoneyField* PlanningEditor::addMoneyRow(const QString& label, double value, const QString& objectName, Sign sign)
 {
     auto* field = new MoneyField(body());
+    field->setSigned(sign == Sign::Signed);
     field->setObjectName(objectName);
     field->setAccessibleName(label);
     field->setValue(value);

@@ -27,9 +27,15 @@ public:
     bool isNew() const { return m_isNew; }
     QFormLayout* form() const { return m_form; }
 
+    enum class Sign
+    {
+        NonNegative,
+        Signed
+    };
     // A number field for an amount in the user's locale with two decimals; refuses anything that
-    // is not a finite number.
-    MoneyField* addMoneyRow(const QString& label, double value, const QString& objectName);
+    // is not a finite number. A signed field shows a stored amount below zero as it is.
+    MoneyField* addMoneyRow(const QString& label, double value, const QString& objectName,
+                            Sign sign = Sign::NonNegative);
     QLineEdit* addTextRow(const QString& label, const QString& text, const QString& objectName);
     // A caption of the form in the secondary colour, shown under the row before it.
     QLabel* addCaptionRow(const QString& objectName);

@@ -53,7 +53,8 @@ GoalEditorSheet::GoalEditorSheet(AppStore& store, SavingsGoal goal, bool isNew, 
     targetLayout->addWidget(m_currency);
     form()->addRow(QStringLiteral("Target amount"), targetRow);
 
-    m_saved = addMoneyRow(QStringLiteral("Saved so far"), m_goal.saved, QStringLiteral("savedField"));
+    // Signed: the data file may hold an amount below zero, and the field shows what Save keeps.
+    m_saved = addMoneyRow(QStringLiteral("Saved so far"), m_goal.saved, QStringLiteral("savedField"), Sign::Signed);
 
     m_targetToggle = new QCheckBox(QStringLiteral("Target date"), body());
     m_targetToggle->setObjectName(QStringLiteral("targetDateToggle"));

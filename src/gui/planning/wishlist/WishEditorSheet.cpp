@@ -73,7 +73,8 @@ WishEditorSheet::WishEditorSheet(AppStore& store, WishlistItem item, bool isNew,
     form()->addRow(QStringLiteral("Price"), priceRow);
     m_conversion = addCaptionRow(QStringLiteral("conversionCaption"));
 
-    m_saved = addMoneyRow(QStringLiteral("Saved so far"), m_item.saved, QStringLiteral("savedField"));
+    // Signed: the data file may hold an amount below zero, and the field shows what Save keeps.
+    m_saved = addMoneyRow(QStringLiteral("Saved so far"), m_item.saved, QStringLiteral("savedField"), Sign::Signed);
     buildImageSection();
 
     m_priority = new QComboBox(body());
