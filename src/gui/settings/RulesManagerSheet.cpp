@@ -30,10 +30,17 @@ constexpr int kFieldPickerWidth = 110;
 constexpr int kContainsWidth = 140;
 constexpr int kCategoryPickerWidth = 150;
 
+// What a rule sets: its category, and its subcategory when it has one (rules can arrive with one
+// from other writers of the data file, and it lands on every transaction the rule matches).
+QString ruleTarget(const CategoryRule& rule, const QString& category)
+{
+    return rule.subcategory.isEmpty() ? category : category + QStringLiteral(" \u203A ") + rule.subcategory;
+}
+
 QString ruleSummary(const CategoryRule& rule)
 {
     return SettingsEdits::ruleFieldLabel(rule.field) + QStringLiteral(" contains \u201C") + rule.contains +
-           QStringLiteral("\u201D \u2192 ") + rule.category;
+           QStringLiteral("\u201D \u2192 ") + ruleTarget(rule, rule.category);
 }
 
 } // namespace
@@ -237,7 +244,9 @@ QWidget* RulesManagerSheet::makeRow(const CategoryRule& rule)
     text->setFont(medium);
     line->addWidget(text);
     line->addWidget(Labels::secondary(QStringLiteral("\u2192"), Theme::TextStyle::Body, row));
-    line->addWidget(Labels::body(Categories::labelled(rule.category), row));
+    QLabel* target = Labels::body(ruleTarget(rule, Categories::labelled(rule.category)), row);
+    target->setObjectName(QStringLiteral("ruleTarget"));
+    line->addWidget(target);
     line->addStretch(1);
     auto* trash = new QPushButton(icons::tinted(QStringLiteral("trash"), Theme::negative()), QString(), row);
     trash->setObjectName(QStringLiteral("ruleDelete"));

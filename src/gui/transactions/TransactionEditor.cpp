@@ -371,13 +371,14 @@ void TransactionEditor::autoRule()
     const std::optional<RuleMatch> match = m_store.rules().applyRules(m_tx.payee, m_tx.note);
     if (!match)
         return;
+    // A rule sets its category and subcategory together, the same for every payee it matches,
+    // whether or not the subcategory is configured for the category (the picker then offers it).
+    // Without a subcategory of its own, the rule keeps the current one only where it belongs.
     const QString before = m_tx.category;
     m_tx.category = match->category;
     if (!match->subcategory.isEmpty())
         m_tx.subcategory = match->subcategory;
-    // The category's own handler runs after a real change, so a rule's subcategory survives only
-    // when it is configured for the rule's category.
-    if (m_tx.category != before)
+    else if (m_tx.category != before)
         onCategoryChanged();
 }
 
@@ -496,7 +497,8 @@ void TransactionEditor::refresh()
     m_form->setRowVisible(m_splitSection, showSplits);
     refreshCategoryPickers();
     m_form->setRowVisible(m_category, !showSplits);
-    m_form->setRowVisible(m_subcategory, !showSplits && !subcats().isEmpty());
+    // Also shown for a subcategory the category does not list, so it can be seen and cleared.
+    m_form->setRowVisible(m_subcategory, !showSplits && m_subcategory->count() > 1);
     refreshSplitRows();
     refreshChips();
     m_refreshing = false;
@@ -514,8 +516,11 @@ void TransactionEditor::refreshCategoryPickers()
 
     m_subcategory->clear();
     m_subcategory->addItem(QStringLiteral("\u2014"), QString());
-    for (const QString& name : subcats())
+    const QStringList configured = subcats();
+    for (const QString& name : configured)
         m_subcategory->addItem(name, name);
+    if (!m_tx.subcategory.isEmpty() && !configured.contains(m_tx.subcategory))
+        m_subcategory->addItem(m_tx.subcategory, m_tx.subcategory);
     m_subcategory->setCurrentIndex(m_subcategory->findData(m_tx.subcategory));
 }
 

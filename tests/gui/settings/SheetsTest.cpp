@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "core/model/Catalogues.h"
 #include "core/store/LogoService.h"
 #include "gui/settings/CategoryColumn.h"
 #include "gui/settings/CategoryManagerSheet.h"
@@ -241,6 +242,45 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_TRUE(store->data().rules.isEmpty());
     EXPECT_TRUE(sheet.emptyHint()->isVisibleTo(&sheet));
     EXPECT_FALSE(sheet.applyButton()->isVisibleTo(&sheet));
+}
+
+// A rule sets its subcategory on every transaction it matches, so its row says what it sets.
+TEST_F(SettingsTest, ARuleRowShowsTheSubcategoryTheRuleSets)
+{
+    store->setData([] {
+        AppData d;
+        for (const char* sub : {"Taxi", ""}) {
+            CategoryRule rule;
+            rule.id = QUuid::createUuid();
+            rule.contains = QStringLiteral("uber");
+            rule.field = QStringLiteral("payee");
+            rule.category = QStringLiteral("Transport");
+            rule.subcategory = QString::fromLatin1(sub);
+            rule.enabled = true;
+            d.rules.append(rule);
+        }
+        return d;
+    }());
+    RulesManagerSheet sheet(*store);
+    sheet.show();
+    settle();
+    ASSERT_EQ(sheet.rows().size(), 2);
+    const QString transport = Categories::labelled(QStringLiteral("Transport"));
+    const struct
+    {
+        QString shown;
+        QString summary;
+    } expected[] = {
+        {transport + QStringLiteral(" \u203A Taxi"),
+         QStringLiteral("Merchant contains \u201Cuber\u201D \u2192 Transport \u203A Taxi")},
+        {transport, QStringLiteral("Merchant contains \u201Cuber\u201D \u2192 Transport")},
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto* target = sheet.rows().at(i)->findChild<QLabel*>(QStringLiteral("ruleTarget"));
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->text(), expected[i].shown);
+        EXPECT_EQ(sheet.rows().at(i)->accessibleName(), expected[i].summary);
+    }
 }
 
 TEST_F(SettingsTest, TheRulesBannerNeverUndoesAnEarlierDeletion)

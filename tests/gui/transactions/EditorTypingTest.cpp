@@ -1,0 +1,158 @@
+// The transaction editor as a user types into it inside its shown sheet: the category rules as the
+// payee is typed, and picking a contact from the suggestions by mouse and by keys.
+#include "TestStore.h"
+
+#include "core/model/Clock.h"
+#include "gui/transactions/TransactionEditor.h"
+#include "gui/widgets/ContactField.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::utc;
+
+namespace {
+
+constexpr int kTimeout = 5000;
+
+class EditorTypingTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+
+    // The editor shown as a window of its own, active, so focus and clicks behave as on screen.
+    static void showActive(TransactionEditor& editor)
+    {
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QApplication::setActiveWindow(&editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isActiveWindow(); }, kTimeout));
+    }
+
+    static QLineEdit* field(TransactionEditor& editor, const char* name)
+    {
+        auto* contact = editor.findChild<ContactField*>(QString::fromLatin1(name));
+        EXPECT_NE(contact, nullptr) << name;
+        return contact ? contact->lineEdit() : nullptr;
+    }
+
+    // Clicks into a field of the form, as a user does before typing.
+    static void clickInto(QWidget* widget)
+    {
+        auto* scroll = widget->window()->findChild<QScrollArea*>(QStringLiteral("editorScroll"));
+        if (scroll)
+            scroll->ensureWidgetVisible(widget);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }, kTimeout));
+    }
+
+    static void typeAmount(TransactionEditor& editor, const QString& text)
+    {
+        auto* amount = editor.findChild<QAbstractSpinBox*>(QStringLiteral("amountField"));
+        ASSERT_NE(amount, nullptr);
+        QLineEdit* edit = amount->findChild<QLineEdit*>();
+        clickInto(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    // The visible suggestion row of the contact with that name, if any.
+    static QPushButton* suggestionRow(QWidget* scope, const QString& name)
+    {
+        for (QPushButton* row : scope->findChildren<QPushButton*>(QStringLiteral("contactSuggestion"))) {
+            if (!row->isVisible())
+                continue;
+            auto* label = row->findChild<QLabel*>(QStringLiteral("contactName"));
+            if (label && label->text() == name)
+                return row;
+        }
+        return nullptr;
+    }
+
+    void setContacts(const QStringList& names)
+    {
+        store->edit([&](AppData& d) {
+            d.contacts.clear();
+            for (const QString& name : names) {
+                Contact c;
+                c.id = QUuid::createUuid();
+                c.name = name;
+                c.source = QStringLiteral("manual");
+                d.contacts.append(c);
+            }
+        });
+    }
+};
+
+} // namespace
+
+// One rule, "uber" on the merchant: every payee it matches gets the same category and
+// subcategory, whatever the case or what follows, and the editor shows the subcategory it set.
+TEST_F(EditorTypingTest, ARuleSetsTheSameCategoryAndSubcategoryForEveryMatchingPayee)
+{
+    store->edit([](AppData& d) {
+        CategoryRule rule;
+        rule.id = QUuid::createUuid();
+        rule.contains = QStringLiteral("uber");
+        rule.field = QStringLiteral("payee");
+        rule.category = QStringLiteral("Transport");
+        rule.subcategory = QStringLiteral("Taxi");
+        rule.enabled = true;
+        d.rules = {rule};
+    });
+    for (const QString& typed :
+         {QStringLiteral("Uber"), QStringLiteral("uber"), QStringLiteral("UBER ride"), QStringLiteral("Uber ride")}) {
+        SCOPED_TRACE(typed.toStdString());
+        store->edit([](AppData& d) { d.transactions.clear(); });
+        TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+        showActive(editor);
+        QLineEdit* payee = field(editor, "payeeField");
+        clickInto(payee);
+        QTest::keyClicks(payee, typed);
+        typeAmount(editor, QStringLiteral("12"));
+
+        auto* picker = editor.findChild<QComboBox*>(QStringLiteral("subcategoryPicker"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_EQ(picker->currentText(), QStringLiteral("Taxi"));
+        QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+        ASSERT_EQ(store->data().transactions.size(), 1);
+        EXPECT_EQ(store->data().transactions.at(0).payee, typed);
+        EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
+        EXPECT_EQ(store->data().transactions.at(0).subcategory, QStringLiteral("Taxi"));
+    }
+}
+
+TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
+{
+    Transaction stored =
+        kv::test::tx(QStringLiteral("Uber"), 9, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Transport"));
+    stored.id = QUuid::createUuid();
+    stored.subcategory = QStringLiteral("Taxi");
+    store->edit([&](AppData& d) { d.transactions = {stored}; });
+
+    TransactionEditor editor(*store, stored, false);
+    showActive(editor);
+    auto* picker = editor.findChild<QComboBox*>(QStringLiteral("subcategoryPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Taxi"));
+    clickInto(editor.findChild<QLineEdit*>(QStringLiteral("noteField")));
+    QTest::keyClick(editor.findChild<QLineEdit*>(QStringLiteral("noteField")), Qt::Key_Tab);
+    // Tab reaches the picker; Up goes to "no subcategory".
+    QTest::keyClick(picker, Qt::Key_Up);
+    EXPECT_TRUE(editor.transaction().subcategory.isEmpty());
+    QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_TRUE(store->data().transactions.at(0).subcategory.isEmpty());
+    EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
+}
