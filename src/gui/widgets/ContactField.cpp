@@ -8,13 +8,19 @@
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace kv {
 namespace {
@@ -37,9 +43,33 @@ protected:
     }
 };
 
+// The text field, which tells the contact field when it gains the focus (after every filter of
+// that event has run).
+class SuggestionEdit : public QLineEdit
+{
+public:
+    SuggestionEdit(std::function<void()> onFocusIn, QWidget* parent)
+        : QLineEdit(parent)
+        , m_onFocusIn(std::move(onFocusIn))
+    {
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        m_onFocusIn();
+    }
+
+private:
+    std::function<void()> m_onFocusIn;
+};
+
+} // namespace
+
 // A flat row: the whole row is the click target and it never takes the focus, so the field keeps it.
-// Its labels draw the contact; the row itself draws only its hover.
-class SuggestionRow : public QPushButton
+// Its labels draw the contact; the row itself draws its hover and the arrow keys' highlight.
+class ContactField::SuggestionRow : public QPushButton
 {
 public:
     SuggestionRow(const Contact& contact, QWidget* parent)
@@ -79,23 +109,31 @@ public:
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
+    bool isCurrent() const { return m_current; }
+    void setCurrent(bool current)
+    {
+        m_current = current;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!underMouse() && !isDown())
+        if (!underMouse() && !isDown() && !m_current)
             return;
         QPainter p(this);
-        p.fillRect(rect(), Theme::label(isDown() ? 0.10 : 0.05));
+        p.fillRect(rect(), Theme::label(isDown() || m_current ? 0.10 : 0.05));
     }
-};
 
-} // namespace
+private:
+    bool m_current = false;
+};
 
 ContactField::ContactField(AppStore& store, const QString& label, const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_label(new QLabel(this))
-    , m_edit(new QLineEdit(this))
+    , m_edit(new SuggestionEdit([this] { keepKeysFirst(); }, this))
     , m_list(new SuggestionBox(this))
     , m_listLayout(new QVBoxLayout(m_list))
 {
@@ -117,6 +155,10 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
     column->addWidget(m_edit);
 
     m_list->setObjectName(QStringLiteral("contactSuggestions"));
+    // A click on a row (which takes no focus) would otherwise hand the focus to the nearest
+    // ancestor that takes it (a scroll area), and the field's focus-out would take the rows away
+    // before the release lands. Through the proxy the field already has it, so it stays.
+    m_list->setFocusProxy(m_edit);
     m_listLayout->setContentsMargins(1, 1, 1, 1);
     m_listLayout->setSpacing(0);
     m_list->hide();
@@ -181,6 +223,72 @@ void ContactField::choose(const Contact& contact)
     setText(contact.name);
 }
 
+int ContactField::currentSuggestion() const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i)->isCurrent())
+            return i;
+    }
+    return -1;
+}
+
+void ContactField::setCurrentSuggestion(int index)
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows.at(i)->setCurrent(i == index);
+    if (index < 0 || index >= m_rows.size())
+        return;
+    // Screen readers follow the highlight as they would the focus, which stays in the text field.
+    QAccessibleEvent moved(m_rows.at(index), QAccessible::Focus);
+    QAccessible::updateAccessibility(&moved);
+    // Wherever the field is placed, the highlighted row is scrolled into view.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(m_rows.at(index));
+            break;
+        }
+    }
+}
+
+void ContactField::keepKeysFirst()
+{
+    // A sheet may claim Return in this field after the field was made (to add what was typed);
+    // moving this filter to the front lets a highlighted suggestion take the key before any claim.
+    m_edit->removeEventFilter(this);
+    m_edit->installEventFilter(this);
+}
+
+bool ContactField::handleKey(const QKeyEvent* key)
+{
+    if (!suggestionListVisible() || m_rows.isEmpty())
+        return false;
+    const int current = currentSuggestion();
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Down:
+        setCurrentSuggestion(std::min(current + 1, int(m_rows.size()) - 1));
+        return true;
+    case Qt::Key_Up:
+        // Up from the first row goes back to the text.
+        setCurrentSuggestion(current - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current < 0 || current >= m_shown.size())
+            return false;
+        {
+            // A copy: choosing rebuilds the list the reference would point into.
+            const Contact chosen = m_shown.at(current);
+            choose(chosen);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ContactField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit) {
@@ -190,6 +298,8 @@ bool ContactField::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusOut && m_focused) {
             m_focused = false;
             setShowSuggestions(false);
+        } else if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) {
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -211,9 +321,11 @@ void ContactField::rebuildList()
         }
         delete item;
     }
+    m_rows.clear();
     m_shown = m_showSuggestions ? suggestions() : QList<Contact>();
     for (const Contact& contact : std::as_const(m_shown)) {
         auto* row = new SuggestionRow(contact, m_list);
+        m_rows.append(row);
         connect(row, &QPushButton::clicked, this, [this, contact] { choose(contact); });
         m_listLayout->addWidget(row);
         auto* divider = new Divider(Qt::Horizontal, m_list);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -14,7 +15,9 @@ class AppStore;
 
 // A name field under its label that offers up to six matching contacts while it has the keyboard
 // focus. The label is a real one, so it stays when text is typed. The list sits below the field
-// in the layout (it pushes what follows down). Choosing a contact copies its name only.
+// in the layout (it pushes what follows down). Choosing a contact copies its name only. A contact
+// is chosen by a click on its row, or with the arrow keys, which highlight a row, and Return;
+// without a highlighted row Return goes where it would have gone.
 class ContactField : public QWidget
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     bool suggestionListVisible() const;
     // Acts as a click on the row of that contact.
     void choose(const Contact& contact);
+    // The row the arrow keys highlighted, in shownSuggestions(); -1 for none.
+    int currentSuggestion() const;
 
 signals:
     void textChanged(const QString& text);
@@ -48,7 +53,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class SuggestionRow;
+
     QList<Contact> suggestions() const;
+    void setCurrentSuggestion(int index);
+    void keepKeysFirst();
+    bool handleKey(const QKeyEvent* key);
     void setShowSuggestions(bool show);
     void rebuildList();
 
@@ -60,6 +70,7 @@ private:
     bool m_showSuggestions = false;
     bool m_focused = false;
     QList<Contact> m_shown;
+    QList<SuggestionRow*> m_rows; // as shown; old rows are hidden and deleted later
 };
 
 } // namespace kv

@@ -156,3 +156,78 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
     EXPECT_TRUE(store->data().transactions.at(0).subcategory.isEmpty());
     EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
 }
+
+TEST_F(EditorTypingTest, AClickOnASuggestionChoosesItsContact)
+{
+    setContacts({QStringLiteral("Ama Mensah"), QStringLiteral("Amelia Ward"), QStringLiteral("Kofi")});
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    showActive(editor);
+    QLineEdit* payee = field(editor, "payeeField");
+    clickInto(payee);
+    QTest::keyClicks(payee, QStringLiteral("am"));
+    QPushButton* row = suggestionRow(&editor, QStringLiteral("Amelia Ward"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return payee->text() == QStringLiteral("Amelia Ward"); }, kTimeout));
+    EXPECT_EQ(editor.transaction().payee, QStringLiteral("Amelia Ward"));
+    EXPECT_TRUE(payee->hasFocus());
+}
+
+// Down highlights the next suggestion, Up the one before (above the first, none); Return chooses
+// the highlighted one, in a field that claims Return for itself as well as in one that does not.
+TEST_F(EditorTypingTest, ArrowKeysAndReturnChooseASuggestion)
+{
+    setContacts({QStringLiteral("Ama Mensah"), QStringLiteral("Amelia Ward"), QStringLiteral("Kofi")});
+    struct
+    {
+        const char* field;
+        QList<Qt::Key> keys;
+        QString chosen;
+    } cases[] = {
+        {"payeeField", {Qt::Key_Down, Qt::Key_Down}, QStringLiteral("Amelia Ward")},
+        {"payeeField", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, QStringLiteral("Ama Mensah")},
+        {"companionField", {Qt::Key_Down}, QStringLiteral("Ama Mensah")},
+        {"companionField", {Qt::Key_Down, Qt::Key_Down}, QStringLiteral("Amelia Ward")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.field), c.chosen).toStdString());
+        Transaction fresh = TransactionEditor::newTransaction(*store);
+        fresh.amount = 5; // Return reaching the sheet would save
+        TransactionEditor editor(*store, fresh, true);
+        showActive(editor);
+        QLineEdit* edit = field(editor, c.field);
+        clickInto(edit);
+        QTest::keyClicks(edit, QStringLiteral("am"));
+        auto* contact = qobject_cast<ContactField*>(edit->parentWidget());
+        ASSERT_NE(contact, nullptr);
+        ASSERT_EQ(contact->shownSuggestions().size(), 2);
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(edit, key);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), c.chosen);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(store->data().transactions.isEmpty());
+        EXPECT_TRUE(editor.transaction().companions.isEmpty());
+    }
+}
+
+TEST_F(EditorTypingTest, ReturnWithoutAHighlightedSuggestionGoesWhereItWent)
+{
+    setContacts({QStringLiteral("Ama Mensah")});
+    Transaction fresh = TransactionEditor::newTransaction(*store);
+    fresh.amount = 5;
+    TransactionEditor editor(*store, fresh, true);
+    showActive(editor);
+    QLineEdit* companion = field(editor, "companionField");
+    clickInto(companion);
+    QTest::keyClicks(companion, QStringLiteral("Am"));
+    QTest::keyClick(companion, Qt::Key_Return); // the field's own action: add the person typed
+    EXPECT_EQ(editor.transaction().companions, QStringList{QStringLiteral("Am")});
+
+    QLineEdit* payee = field(editor, "payeeField");
+    clickInto(payee);
+    QTest::keyClicks(payee, QStringLiteral("Am"));
+    QTest::keyClick(payee, Qt::Key_Return); // the sheet's: Add
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.at(0).payee, QStringLiteral("Am"));
+}
