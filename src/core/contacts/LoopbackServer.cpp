@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -17,6 +18,14 @@ const char* const successHtml = "<html><body style='font-family:-apple-system;te
                                 "<h2>\u2705 Connected to Google</h2><p>You can return to Quorb.</p></body></html>";
 const char* const failureHtml = "<html><body style='font-family:-apple-system;text-align:center;padding-top:80px'>"
                                 "<h2>\u26a0\ufe0f No authorization code received</h2></body></html>";
+
+// An answered connection that the browser does not let close is cut after this long.
+constexpr int kAnswerDeadlineMs = 10000;
+
+bool isHandled(const QTcpSocket* socket)
+{
+    return socket->property("kv.handled").toBool();
+}
 
 } // namespace
 
@@ -55,17 +64,37 @@ void LoopbackServer::waitForCode(std::function<void(Result<QString>)> done)
 void LoopbackServer::onConnection()
 {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        dropOldestWaiting();
+        m_waiting.append(socket);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handle(socket); });
+        QTimer::singleShot(m_idleTimeoutMs, socket, [socket] {
+            if (isHandled(socket))
+                return;
+            socket->abort();
+            socket->deleteLater();
+        });
+    }
+}
+
+void LoopbackServer::dropOldestWaiting()
+{
+    m_waiting.removeIf([](const QPointer<QTcpSocket>& s) { return !s || isHandled(s); });
+    // The newest connection is the likeliest to be the browser's redirect: it is the one kept.
+    while (m_waiting.size() >= maxWaitingConnections) {
+        const QPointer<QTcpSocket> oldest = m_waiting.takeFirst();
+        oldest->abort();
+        oldest->deleteLater();
     }
 }
 
 void LoopbackServer::handle(QTcpSocket* socket)
 {
     // Only the first chunk is read: the request line is in it.
-    if (socket->property("kv.handled").toBool())
+    if (isHandled(socket))
         return;
     socket->setProperty("kv.handled", true);
+    m_waiting.removeIf([socket](const QPointer<QTcpSocket>& s) { return s == socket; });
     const QByteArray bytes = socket->read(maxRequestBytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
@@ -77,6 +106,13 @@ void LoopbackServer::handle(QTcpSocket* socket)
     const std::optional<QString> code = extractCode(text);
     const bool fromOurRedirect = !m_expectedState || queryItem(text, "state") == m_expectedState;
     const bool accepted = fromOurRedirect && code.has_value();
+    // The answer outlives this listener: a denied sign-in ends (and deletes it) before the page
+    // has left, and the browser would be left without one.
+    socket->setParent(nullptr);
+    QTimer::singleShot(kAnswerDeadlineMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     socket->write(reply(accepted));
     connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
         if (socket->bytesToWrite() == 0)

@@ -3,7 +3,9 @@
 #include "core/model/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 
@@ -18,7 +20,10 @@ namespace kv::contacts {
 // Google sign-in. The first request that carries the expected `state` ends it: with the `code` of
 // its query, or with "Authorization was cancelled or denied." when it has none. Requests without
 // that state (a stray page, the browser's icon request, another program) get the failure page and
-// change nothing. Lives on the GUI thread.
+// change nothing. A connection that sends nothing within the idle time is closed, and past a few
+// waiting connections the oldest is dropped, so no other local process can use up the program's
+// descriptors while a sign-in waits. Answers are sent in full even when the listener is gone by
+// then. Lives on the GUI thread.
 class LoopbackServer : public QObject
 {
 public:
@@ -45,14 +50,22 @@ public:
     static QByteArray reply(bool gotCode);
 
     static constexpr int maxRequestBytes = 8192;
+    // Connections accepted but not yet read from; a new one beyond this drops the oldest.
+    static constexpr int maxWaitingConnections = 8;
+    static constexpr int defaultIdleTimeoutMs = 5000;
+    // How long a connection may stay open without sending its request.
+    void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
 
 private:
     void onConnection();
     void handle(QTcpSocket* socket);
+    void dropOldestWaiting();
     void complete(const std::optional<QString>& code);
     void deliver();
 
     QTcpServer m_listener;
+    QList<QPointer<QTcpSocket>> m_waiting; // oldest first
+    int m_idleTimeoutMs = defaultIdleTimeoutMs;
     std::optional<QString> m_expectedState;
     std::optional<Result<QString>> m_result;
     std::function<void(Result<QString>)> m_waiter;

@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <cmath>
+
 namespace kv {
 
 RatesService::RatesService(AppStore& store)
@@ -28,6 +30,73 @@ double RatesService::rate(const QString& code) const
 void RatesService::ensureBaseRate()
 {
     m_store.edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(d.settings.baseCurrency, 1.0); });
+}
+
+std::optional<QMap<QString, double>> RatesService::rebased(const QMap<QString, double>& rates, const QString& oldBase,
+                                                           const QString& newBase)
+{
+    if (newBase == oldBase) {
+        QMap<QString, double> same = rates;
+        same.insert(newBase, 1.0);
+        return same;
+    }
+    const double value = rates.value(newBase, 0.0); // one unit of the new base, in the old base
+    if (!std::isfinite(value) || value <= 0 || !std::isfinite(1.0 / value))
+        return std::nullopt;
+    QMap<QString, double> result;
+    for (auto it = rates.cbegin(); it != rates.cend(); ++it) {
+        const double moved = it.value() / value;
+        // A value the division cannot carry counts as unknown rather than entering the document.
+        if (!std::isfinite(moved))
+            return std::nullopt;
+        result.insert(it.key(), moved);
+    }
+    result.insert(oldBase, 1.0 / value);
+    result.insert(newBase, 1.0);
+    return result;
+}
+
+Status RatesService::applyBaseCurrency(const QString& code)
+{
+    const AppData& data = m_store.data();
+    const QString oldBase = data.settings.baseCurrency;
+    const std::optional<QMap<QString, double>> table = rebased(data.fxRates, oldBase, code);
+    if (!table) {
+        const QString message =
+            QStringLiteral("The base currency stays %1: no exchange rate between %1 and %2 is known. Fetch live "
+                           "rates or enter the rate of %2, then choose it again.")
+                .arg(oldBase, code);
+        m_store.setLastError(message);
+        return Error{QStringLiteral("Rates"), 2, message};
+    }
+    m_store.edit(DocumentChange::Parts(DocumentChange::FxRates) | DocumentChange::Settings, [&](AppData& d) {
+        d.settings.baseCurrency = code;
+        d.fxRates = *table;
+    });
+    return Done{};
+}
+
+void RatesService::changeBaseCurrency(const QString& code, Refresh refresh, QObject* context,
+                                      std::function<void(Status)> done)
+{
+    const Completion<Done> complete(context ? context : &m_store, std::move(done));
+    const quint64 request = ++m_baseRequest;
+    const AppData& data = m_store.data();
+    const bool known = rebased(data.fxRates, data.settings.baseCurrency, code).has_value();
+    if (known) {
+        const Status changed = applyBaseCurrency(code);
+        if (refresh == Refresh::WhenUnknown)
+            return complete(changed);
+        // The rates of the new base, merged into the re-based table.
+        fetch(this, [complete](const Status& fetched) { complete(fetched); });
+        return;
+    }
+    // The current base's rates may price `code`; a failed fetch has said so in lastError.
+    fetch(this, [this, code, request, complete](const Status&) {
+        if (request != m_baseRequest)
+            return complete(Done{});
+        complete(applyBaseCurrency(code));
+    });
 }
 
 QString RatesService::serviceBase()
@@ -60,6 +129,16 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
             return complete(read.error());
         }
         QMap<QString, double> fetched = read.value();
+        const QString current = m_store.data().settings.baseCurrency;
+        if (current != base) {
+            // The base changed while the request was out: the answer is told in the old one.
+            std::optional<QMap<QString, double>> moved = rebased(fetched, base, current);
+            if (!moved) {
+                return complete(Error{QStringLiteral("Rates"), 3,
+                                      QStringLiteral("The base currency changed while the rates were fetched.")});
+            }
+            fetched = *std::move(moved);
+        }
         m_store.edit(DocumentChange::FxRates, [&](AppData& d) {
             for (auto it = d.fxRates.cbegin(); it != d.fxRates.cend(); ++it) {
                 if (!fetched.contains(it.key()))

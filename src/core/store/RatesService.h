@@ -3,10 +3,12 @@
 #include "core/model/Result.h"
 #include "core/store/NetworkText.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -21,8 +23,28 @@ public:
 
     // Base-currency value of one unit of `code` (see money::rate).
     double rate(const QString& code) const;
-    // The base currency is worth 1 of itself; a change announced and saved like any other.
+    // The base currency is worth 1 of itself; a change announced and saved like any other. The
+    // store's own step after loading; pages change the base only through changeBaseCurrency().
     void ensureBaseRate();
+
+    enum class Refresh
+    {
+        WhenUnknown,
+        Always
+    };
+    // Makes `code` the base currency and re-bases the table with it, in one change, so every
+    // figure keeps its value: each rate is divided by the value `code` had in the old base, the
+    // new base becomes 1 and the old one the inverse of that value. When the table does not know
+    // `code`, the rates of the current base are fetched first; when it is still unknown then,
+    // nothing changes (a base whose rate is unknown would count every other currency at par) and
+    // the error, also put in lastError, goes to `done`. With Always, a known `code` becomes the
+    // base at once and its own rates are fetched after. A change asked for later wins over one
+    // still waiting for its fetch; that one then changes nothing.
+    void changeBaseCurrency(const QString& code, Refresh refresh, QObject* context,
+                            std::function<void(kv::Status)> done);
+    // The table re-based to `newBase`, or none when the table has no finite positive value for it.
+    static std::optional<QMap<QString, double>> rebased(const QMap<QString, double>& rates, const QString& oldBase,
+                                                        const QString& newBase);
     // Asks for the latest rates of the base currency and merges them into fxRates. A failure also
     // goes to the store's lastError. The store applies the answer even when `context` has gone;
     // only the report to `done` is dropped then (null: the store itself).
@@ -31,7 +53,10 @@ public:
     static QString serviceBase(); // QUORB_URL_FX or the open exchange-rate service
 
 private:
+    kv::Status applyBaseCurrency(const QString& code);
+
     AppStore& m_store;
+    quint64 m_baseRequest = 0;
     network::LazyManager m_network;
 };
 

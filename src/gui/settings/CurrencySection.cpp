@@ -39,10 +39,7 @@ CurrencySection::CurrencySection(AppStore& store, QWidget* parent)
     row->addWidget(m_editRates);
     addRow(row);
 
-    connect(m_base, &CurrencyPicker::codeChanged, this, [this](const QString& code) {
-        editSettings([&code](AppSettings& s) { s.baseCurrency = code; });
-        m_store.rates().ensureBaseRate();
-    });
+    connect(m_base, &CurrencyPicker::codeChanged, this, &CurrencySection::changeBase);
     connect(m_fetch, &QPushButton::clicked, this, &CurrencySection::fetchRates);
     connect(m_editRates, &QPushButton::clicked, this, &CurrencySection::editRatesRequested);
     startRefreshing();
@@ -53,6 +50,19 @@ void CurrencySection::refresh()
     const QString& base = m_store.data().settings.baseCurrency;
     if (m_base->code() != base)
         m_base->setCode(base);
+}
+
+void CurrencySection::changeBase(const QString& code)
+{
+    if (code == m_store.data().settings.baseCurrency)
+        return;
+    // A currency the table does not know yet needs a fetch first; the busy indicator shows it. A
+    // refused change is reported by the store (lastError), and the picker goes back to the base.
+    m_busy->start();
+    m_store.rates().changeBaseCurrency(code, RatesService::Refresh::WhenUnknown, this, [this](const Status&) {
+        m_busy->stop();
+        refresh();
+    });
 }
 
 void CurrencySection::fetchRates()

@@ -9,8 +9,8 @@ namespace kv {
 class BusyIndicator;
 class CurrencyPicker;
 
-// "Currency": the base currency (its rate becomes 1 when it changes), the live-rate fetch and the
-// way to the exchange-rate table.
+// "Currency": the base currency (a change re-bases the exchange-rate table), the live-rate fetch and
+// the way to the exchange-rate table.
 class CurrencySection : public SettingsSection
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ protected:
     void refresh() override;
 
 private:
+    void changeBase(const QString& code);
     void fetchRates();
 
     CurrencyPicker* m_base;

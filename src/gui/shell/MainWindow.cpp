@@ -2,9 +2,9 @@
 
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/GlobalSearchView.h"
-#include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
@@ -191,10 +191,10 @@ QWidget* MainWindow::buildQuickAddWindow()
     dialog->setFixedSize(280, 340);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);
-    auto* form = new MenuBarQuickAdd(m_store, dialog);
+    auto* panel = new QuickAddPanel(m_store, dialog);
     if (m_options.lockedCheck)
-        form->setLockedCheck(m_options.lockedCheck);
-    layout->addWidget(form, 0, Qt::AlignHCenter | Qt::AlignTop);
+        panel->setLockedCheck(m_options.lockedCheck);
+    layout->addWidget(panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     layout->addStretch(1);
     return dialog;
 }
@@ -217,7 +217,12 @@ void MainWindow::applyEnabled()
     centralWidget()->setEnabled(usable);
     m_searchAction->setEnabled(usable);
     if (m_quickAddAction)
-        m_quickAddAction->setEnabled(!m_loading); // while locked the quick add itself refuses
+        m_quickAddAction->setEnabled(!m_loading); // while locked the quick add shows why it refuses
+    // A quick add left open follows the lock: its form comes back once Quorb is unlocked.
+    if (QWidget* window = m_quickAddWindow.current()) {
+        if (auto* panel = window->findChild<QuickAddPanel*>())
+            panel->updateLocked();
+    }
 }
 
 void MainWindow::setContentLocked(bool locked)

@@ -440,14 +440,11 @@ void OnboardingView::loadFromSettings()
 
 void OnboardingView::fetchRates()
 {
-    const QString base = m_currency;
-    m_store.edit([&base](AppData& d) { d.settings.baseCurrency = base; });
-    m_store.rates().ensureBaseRate();
     setFetchingRates(true);
-
-    // The store reports the outcome itself (new rates, or lastError) before this runs; the spinner
-    // only needs to know that the request has ended.
-    m_store.rates().fetch(this, [this](const Status&) { setFetchingRates(false); });
+    // The store fetches the rates, then makes the chosen currency the base with the table re-based
+    // to it, or reports in lastError why it could not; the spinner only needs to know the end.
+    m_store.rates().changeBaseCurrency(m_currency, RatesService::Refresh::Always, this,
+                                       [this](const Status&) { setFetchingRates(false); });
 }
 
 void OnboardingView::setFetchingRates(bool fetching)
@@ -490,15 +487,15 @@ void OnboardingView::finish()
     m_finished = true;
     const QString name = trimSpacesAndTabs(m_nameField->text());
     const QString key = trimSpacesAndTabs(m_keyField->text());
-    const QString base = m_currency;
     m_store.edit([&](AppData& d) {
         d.settings.userName = name;
-        d.settings.baseCurrency = base;
         // A blank field keeps a key stored earlier.
         if (!key.isEmpty())
             d.settings.apiKey = key;
     });
-    m_store.rates().ensureBaseRate();
+    // Outlives this layer: a base whose rate must be fetched first changes when the answer comes,
+    // or the store says in lastError why it stays as it was.
+    m_store.rates().changeBaseCurrency(m_currency, RatesService::Refresh::WhenUnknown, nullptr, {});
     setOnboarded(m_store, true);
     emit finished();
     fadeOut();

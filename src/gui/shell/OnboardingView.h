@@ -60,7 +60,7 @@ public:
     // The end of the flow ("Skip for now" and "Finish"): writes the name, base currency and any
     // typed key, sets the base rate to 1 and the flag, then fades out.
     void finish();
-    // "Fetch live exchange rates": makes the chosen currency the base at once and starts a fetch.
+    // "Fetch live exchange rates": fetches the rates, then makes the chosen currency the base.
     void fetchRates();
     bool isFetchingRates() const { return m_fetchingRates; }
     // True from finish() on.

@@ -65,7 +65,7 @@ bool ShellApp::start()
     const bool trayAvailable = TrayQuickAdd::isAvailable();
     if (trayAvailable) {
         m_tray = std::make_unique<TrayQuickAdd>(*m_store, [this] { showWindow(); });
-        m_tray->popup()->form()->setLockedCheck([this] { return isLocked(); });
+        m_tray->popup()->setLockedCheck([this] { return isLocked(); });
         m_tray->show();
     }
     // With a tray item the application stays reachable after its window closes.

@@ -2,11 +2,13 @@
 
 #include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Theme.h"
 
-#include "gui/widgets/MoneyField.h"
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -14,16 +16,62 @@
 
 namespace kv {
 
+QString QuickAddPanel::lockedText()
+{
+    return QStringLiteral("Quorb is locked. Unlock Quorb in its window to use Quick Add.");
+}
+
+QuickAddPanel::QuickAddPanel(AppStore& store, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_form(new MenuBarQuickAdd(store, this))
+    , m_notice(Labels::body(lockedText(), this))
+{
+    setObjectName(QStringLiteral("quickAddPanel"));
+    m_notice->setObjectName(QStringLiteral("quickAddLockedNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setAccessibleName(lockedText());
+    addWidget(m_form);
+    addWidget(m_notice);
+}
+
+void QuickAddPanel::setLockedCheck(std::function<bool()> locked)
+{
+    m_locked = locked;
+    m_form->setLockedCheck(std::move(locked));
+    updateLocked();
+}
+
+bool QuickAddPanel::showsLockedNotice() const
+{
+    return currentWidget() == m_notice;
+}
+
+void QuickAddPanel::updateLocked()
+{
+    const bool locked = m_locked && m_locked();
+    // The focus leaves a field that goes out of sight, so no key reaches it unseen.
+    if (locked && m_form->isAncestorOf(QApplication::focusWidget()))
+        m_notice->setFocus();
+    setCurrentWidget(locked ? static_cast<QWidget*>(m_notice) : m_form);
+}
+
+void QuickAddPanel::showEvent(QShowEvent* event)
+{
+    updateLocked();
+    QStackedWidget::showEvent(event);
+}
+
 QuickAddPopup::QuickAddPopup(AppStore& store, QWidget* parent)
     : QFrame(parent, Qt::Popup)
-    , m_form(new MenuBarQuickAdd(store, this))
+    , m_panel(new QuickAddPanel(store, this))
 {
     setObjectName(QStringLiteral("quickAddPopup"));
     setFrameShape(QFrame::StyledPanel);
     setFixedSize(280, 340);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);
-    column->addWidget(m_form, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     column->addStretch(1);
 }
 
@@ -44,11 +92,13 @@ void QuickAddPopup::popupAt(const QPoint& anchor)
     move(topLeft);
     show();
     activateWindow();
-    m_form->amountField()->setFocus();
-    m_form->amountField()->selectAll();
+    if (m_panel->showsLockedNotice())
+        return;
+    form()->amountField()->setFocus();
+    form()->amountField()->selectAll();
 }
 
-TrayQuickAdd::TrayQuickAdd(AppStore& store, std::function<void()> showWindow, QObject* parent)
+TrayQuickAdd::TrayQuickAdd(AppStore& store, const std::function<void()>& showWindow, QObject* parent)
     : QObject(parent)
     , m_popup(new QuickAddPopup(store))
     , m_tray(new QSystemTrayIcon(this))

@@ -2,9 +2,11 @@
 
 #include <QFrame>
 #include <QObject>
+#include <QStackedWidget>
 
 #include <functional>
 
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -13,6 +15,34 @@ namespace kv {
 class AppStore;
 class MenuBarQuickAdd;
 
+// The quick-add form behind the application lock. While the lock check answers true only a
+// notice shows: no figure of the document, no field to type into. The form stays as it was, so
+// what was typed before is there again once Quorb is unlocked. Checked on every show and on
+// updateLocked().
+class QuickAddPanel : public QStackedWidget
+{
+    Q_OBJECT
+
+public:
+    static QString lockedText();
+
+    explicit QuickAddPanel(AppStore& store, QWidget* parent = nullptr);
+    MenuBarQuickAdd* form() const { return m_form; }
+    QLabel* lockedNotice() const { return m_notice; }
+    // Also the form's own check, so an add that slips through is refused too.
+    void setLockedCheck(std::function<bool()> locked);
+    bool showsLockedNotice() const;
+    void updateLocked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    MenuBarQuickAdd* m_form;
+    QLabel* m_notice;
+    std::function<bool()> m_locked;
+};
+
 // The 280 × 340 popup that hosts the quick add; closes when the user clicks outside it.
 class QuickAddPopup : public QFrame
 {
@@ -20,12 +50,14 @@ class QuickAddPopup : public QFrame
 
 public:
     explicit QuickAddPopup(AppStore& store, QWidget* parent = nullptr);
-    MenuBarQuickAdd* form() const { return m_form; }
+    MenuBarQuickAdd* form() const { return m_panel->form(); }
+    QuickAddPanel* panel() const { return m_panel; }
+    void setLockedCheck(std::function<bool()> locked) { m_panel->setLockedCheck(std::move(locked)); }
     // Opens under `anchor` (a point in screen coordinates), kept on that screen.
     void popupAt(const QPoint& anchor);
 
 private:
-    MenuBarQuickAdd* m_form;
+    QuickAddPanel* m_panel;
 };
 
 // The tray item: a click toggles the quick-add popup; its menu opens the window or quits.
@@ -34,7 +66,7 @@ class TrayQuickAdd : public QObject
     Q_OBJECT
 
 public:
-    TrayQuickAdd(AppStore& store, std::function<void()> showWindow, QObject* parent = nullptr);
+    TrayQuickAdd(AppStore& store, const std::function<void()>& showWindow, QObject* parent = nullptr);
     ~TrayQuickAdd() override;
 
     static bool isAvailable();

@@ -287,6 +287,41 @@ TEST_F(TokenServer, SignInEndsOnEveryPathWithTheListenerClosed)
     }
 }
 
+// The browser that comes back without a code (denied, or cancelled on the consent page) still
+// gets the whole failure page before the sign-in ends and its listener goes.
+TEST_F(TokenServer, ASignInEndedWithoutACodeStillSendsTheBrowserItsPage)
+{
+    for (const char* query : {"error=access_denied", "error=user_cancelled&scope=x", "scope=x"}) {
+        SCOPED_TRACE(query);
+        std::optional<QUrl> opened;
+        std::optional<Result<GoogleTokens>> got;
+        QObject context;
+        GoogleSignInOptions options;
+        options.openBrowser = [&](const QUrl& url) { opened = url; };
+        QPointer<GoogleSignIn> signIn = GoogleSignIn::start(
+            "cid", "", &context, [&](Result<GoogleTokens> t) { got = t; }, options);
+        ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+        const QUrlQuery items(*opened);
+        const QUrl target(items.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        const QByteArray state = QUrl::toPercentEncoding(items.queryItemValue("state", QUrl::FullyDecoded));
+
+        QTcpSocket browser;
+        QByteArray answer;
+        bool closed = false;
+        QObject::connect(&browser, &QTcpSocket::readyRead, [&] { answer += browser.readAll(); });
+        QObject::connect(&browser, &QTcpSocket::disconnected, [&] { closed = true; });
+        browser.connectToHost(QHostAddress::LocalHost, quint16(target.port()));
+        ASSERT_TRUE(browser.waitForConnected(2000));
+        browser.write("GET /?" + QByteArray(query) + "&state=" + state + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+
+        ASSERT_TRUE(waitUntil([&] { return got.has_value() && closed; }));
+        ASSERT_FALSE(got->ok());
+        EXPECT_EQ(got->error(), (Error{"Loopback", 2, "Authorization was cancelled or denied."}));
+        EXPECT_EQ(answer, LoopbackServer::reply(false));
+        ASSERT_TRUE(waitUntil([&] { return signIn.isNull(); }));
+    }
+}
+
 TEST_F(TokenServer, ABlankClientIdStillGoesToTheBrowser)
 {
     std::optional<QUrl> opened;

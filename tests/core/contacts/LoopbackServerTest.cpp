@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 using namespace kv;
 using namespace kv::contacts;
@@ -222,5 +225,53 @@ TEST(Loopback, WithAnExpectedStateOtherRequestsAreAnsweredAndIgnored)
     Browser ours(port, get("/?state=s3cret&code=real"));
     ASSERT_TRUE(waitUntil([&] { return waited.calls == 1 && ours.closed; }));
     EXPECT_TRUE(ours.answer.endsWith(LoopbackServer::page(true)));
+    EXPECT_EQ(waited.result->value(), "real");
+}
+
+TEST(Loopback, AConnectionThatSendsNothingIsClosedAfterTheIdleTime)
+{
+    LoopbackServer server;
+    server.setIdleTimeoutMs(100);
+    const int port = server.start().value();
+    Waited waited;
+    waitOn(server, waited);
+    Browser silent(port, QByteArray());
+    ASSERT_TRUE(silent.connectedOk());
+    ASSERT_TRUE(waitUntil([&] { return silent.closed; }, 10000));
+    EXPECT_TRUE(silent.answer.isEmpty());
+    EXPECT_EQ(waited.calls, 0);
+    EXPECT_TRUE(server.isListening());
+
+    Browser good(port, get("/?code=after"));
+    ASSERT_TRUE(waitUntil([&] { return waited.calls == 1 && good.closed; }));
+    EXPECT_TRUE(good.answer.endsWith(LoopbackServer::page(true)));
+    EXPECT_EQ(waited.result->value(), "after");
+}
+
+TEST(Loopback, OnlyAFewIdleConnectionsStayOpenAndARedirectStillCompletes)
+{
+    LoopbackServer server;
+    server.setIdleTimeoutMs(60000); // here only the cap may close a connection
+    const int port = server.start().value();
+    Waited waited;
+    waitOn(server, waited);
+    constexpr int kCap = LoopbackServer::maxWaitingConnections;
+    constexpr int kIdle = 5 * kCap;
+    std::vector<std::unique_ptr<Browser>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<Browser>(port, QByteArray()));
+        ASSERT_TRUE(idle.back()->connectedOk()) << i;
+    }
+    const auto closedCount = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto& b) { return b->closed; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return closedCount() == kIdle - kCap; }, 10000)) << closedCount();
+    // The oldest went first; the newest still wait for their request.
+    for (int i = 0; i < kIdle; ++i)
+        EXPECT_EQ(idle[i]->closed, i < kIdle - kCap) << i;
+
+    Browser redirect(port, get("/?code=real"));
+    ASSERT_TRUE(waitUntil([&] { return waited.calls == 1 && redirect.closed; }, 10000));
+    EXPECT_TRUE(redirect.answer.endsWith(LoopbackServer::page(true)));
     EXPECT_EQ(waited.result->value(), "real");
 }

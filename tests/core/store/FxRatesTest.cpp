@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "core/finance/Balances.h"
 #include "core/store/RatesService.h"
 
 #include <QTcpServer>
@@ -191,4 +192,130 @@ TEST_F(FxRates, AGoneContextGetsNoReportButTheRatesAreStored)
     ASSERT_TRUE(waitUntil([&] { return store->rates().rate(QStringLiteral("EUR")) == 4.0; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+// Changing the base currency is one operation that keeps every figure: the table is re-based when
+// the new base's value is known (from the table, or from a fetch of the current base's rates),
+// and nothing changes when it stays unknown, rather than counting other currencies at par.
+TEST_F(FxRates, ChangingTheBaseReBasesTheTableOrRefusesWithoutARate)
+{
+    using Rates = QMap<QString, double>;
+    struct Case
+    {
+        const char* name;
+        Rates table; // with base USD
+        QString target;
+        QByteArray status; // empty: no fetch expected
+        QByteArray body;
+        bool ok;
+        Rates expected; // the whole table afterwards
+    };
+    const Rates start{{"USD", 1.0}, {"EUR", 1.25}, {"JPY", 0.008}, {"XTS", 3.0}};
+    const QList<Case> cases{
+        {"known", start, "EUR", "", "", true, Rates{{"USD", 0.8}, {"EUR", 1.0}, {"JPY", 0.0064}, {"XTS", 2.4}}},
+        {"same base", start, "USD", "", "", true, start},
+        {"outside the catalogue", start, "XTS", "", "", true,
+         Rates{{"USD", 1.0 / 3}, {"EUR", 1.25 / 3}, {"JPY", 0.008 / 3}, {"XTS", 1.0}}},
+        {"unknown, fetch fails", start, "GHS", "500 Internal Server Error", "<html>oops</html>", false, start},
+        {"unknown, fetch answers without it", start, "GHS", "200 OK", R"({"rates":{"USD":1,"EUR":0.8}})", false, start},
+        {"rate 0 counts as unknown", Rates{{"USD", 1.0}, {"GHS", 0.0}, {"EUR", 1.25}}, "GHS", "200 OK",
+         R"({"rates":{"USD":1}})", false, Rates{{"USD", 1.0}, {"GHS", 0.0}, {"EUR", 1.25}}},
+        {"unknown, the fetch prices it", start, "GHS", "200 OK", R"({"rates":{"USD":1,"EUR":0.8,"GHS":12.5}})", true,
+         Rates{{"USD", 12.5}, {"EUR", 15.625}, {"GHS", 1.0}, {"JPY", 0.1}, {"XTS", 37.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setLastError(std::nullopt);
+        service.requests.clear();
+        service.status = c.status;
+        service.body = c.body;
+        store->edit([&c](AppData& d) {
+            d.settings.baseCurrency = QStringLiteral("USD");
+            d.fxRates = c.table;
+            d.accounts.clear();
+            for (const auto& [code, balance] : {std::pair{"USD", 100.0}, {"EUR", 40.0}, {"JPY", 5000.0}}) {
+                Account wallet;
+                wallet.currency = QString::fromLatin1(code);
+                wallet.openingBalance = balance;
+                d.accounts.append(wallet);
+            }
+        });
+        const double netWorthBefore = Balances::netWorth(store->data());
+        const double targetValue = store->rates().rate(c.target); // in USD, before
+
+        std::optional<Status> got;
+        store->rates().changeBaseCurrency(c.target, RatesService::Refresh::WhenUnknown, nullptr,
+                                          [&](const Status& s) { got = s; });
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(service.requests.size(), c.status.isEmpty() ? 0 : 1);
+        if (!c.status.isEmpty()) {
+            EXPECT_EQ(service.requests.value(0), QByteArray("GET /v6/latest/USD HTTP/1.1"));
+        }
+        const AppData& d = store->data();
+        ASSERT_EQ(got->ok(), c.ok);
+        EXPECT_EQ(d.fxRates.keys(), c.expected.keys());
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            EXPECT_NEAR(d.fxRates.value(it.key()), it.value(), 1e-12) << it.key().toStdString();
+        if (c.ok) {
+            EXPECT_EQ(d.settings.baseCurrency, c.target);
+            // Every figure is the same amount of money, now told in the new base.
+            const double valueOfNewBase = c.status.isEmpty() ? targetValue : 1.0 / c.expected.value("USD");
+            EXPECT_NEAR(Balances::netWorth(d) * valueOfNewBase, netWorthBefore, 1e-9);
+        } else {
+            EXPECT_EQ(d.settings.baseCurrency, QStringLiteral("USD"));
+            EXPECT_EQ(Balances::netWorth(d), netWorthBefore);
+            EXPECT_EQ(got->error().message, store->lastError().value_or(QString()));
+            EXPECT_TRUE(got->error().message.contains(QStringLiteral("GHS")));
+        }
+    }
+}
+
+// A change chosen later wins over one that still waits for its fetch.
+TEST_F(FxRates, ALaterBaseChangeWinsOverOneWaitingForItsFetch)
+{
+    service.body = R"({"rates":{"USD":1,"GHS":12.5}})";
+    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.25); });
+    std::optional<Status> first;
+    std::optional<Status> second;
+    store->rates().changeBaseCurrency(QStringLiteral("GHS"), RatesService::Refresh::WhenUnknown, nullptr,
+                                      [&](const Status& s) { first = s; });
+    store->rates().changeBaseCurrency(QStringLiteral("EUR"), RatesService::Refresh::WhenUnknown, nullptr,
+                                      [&](const Status& s) { second = s; });
+    ASSERT_TRUE(waitUntil([&] { return first.has_value() && second.has_value(); }));
+    EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(store->data().fxRates.value(QStringLiteral("USD")), 0.8);
+}
+
+// Rates asked for in one base that arrive after the base changed are told in the new base, or,
+// when the answer does not price the new base, not taken at all.
+TEST_F(FxRates, RatesThatArriveAfterTheBaseChangedAreReBased)
+{
+    struct Case
+    {
+        const char* body;
+        double usd; // afterwards, with base EUR
+        double gbp;
+    };
+    const Case cases[] = {
+        {R"({"rates":{"USD":1,"EUR":0.5,"GBP":0.8}})", 0.5, 0.625},
+        {R"({"rates":{"USD":1,"GBP":0.8}})", 0.8, 1.0}, // EUR not priced: nothing taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        store->edit([](AppData& d) {
+            d.settings.baseCurrency = QStringLiteral("USD");
+            d.fxRates = {{QStringLiteral("USD"), 1.0}, {QStringLiteral("EUR"), 1.25}, {QStringLiteral("GBP"), 1.25}};
+        });
+        service.body = c.body;
+        std::optional<Status> fetched;
+        store->rates().fetch(nullptr, [&](const Status& s) { fetched = s; });
+        std::optional<Status> changed;
+        store->rates().changeBaseCurrency(QStringLiteral("EUR"), RatesService::Refresh::WhenUnknown, nullptr,
+                                          [&](const Status& s) { changed = s; });
+        ASSERT_TRUE(waitUntil([&] { return fetched.has_value() && changed.has_value(); }));
+        EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("EUR"));
+        EXPECT_DOUBLE_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 1.0);
+        EXPECT_DOUBLE_EQ(store->data().fxRates.value(QStringLiteral("USD")), c.usd);
+        EXPECT_DOUBLE_EQ(store->data().fxRates.value(QStringLiteral("GBP")), c.gbp);
+    }
 }

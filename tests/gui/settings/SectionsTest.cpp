@@ -1,3 +1,4 @@
+#include "FakeHttpServer.h"
 #include "SettingsFixture.h"
 
 #include "core/model/Catalogues.h"
@@ -71,6 +72,58 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyGivesItTheRateOne)
     pick(combo, combo->findData(QStringLiteral("GHS")));
     EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("GHS"));
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("GHS")), 1.0);
+}
+
+// The base currency typed into the picker, with the rate service failing: a currency whose rate
+// the table knows re-bases it at once; one it does not know stays unchosen, with the reason, and
+// nothing is counted at par.
+TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
+{
+    FakeHttpServer service;
+    service.reply(500, "<html>down</html>", "text/html");
+    qputenv("QUORB_URL_FX", service.baseUrl().toUtf8());
+    using Rates = QMap<QString, double>;
+    store->edit([](AppData& d) {
+        d.fxRates = {{QStringLiteral("USD"), 1.0}, {QStringLiteral("EUR"), 1.25}, {QStringLiteral("JPY"), 0.008}};
+    });
+    SettingsView view(*store);
+    view.resize(1000, 640);
+    view.show();
+    settle();
+    QComboBox* combo = view.currency()->basePicker()->comboBox();
+    struct Step
+    {
+        const char* typed;
+        QString base;
+        Rates rates;
+        int requests; // made to the rate service so far
+        bool error;
+    };
+    const Step steps[] = {
+        {"K", "USD", Rates{{"USD", 1.0}, {"EUR", 1.25}, {"JPY", 0.008}}, 1, true}, // KES
+        {"E", "EUR", Rates{{"USD", 0.8}, {"EUR", 1.0}, {"JPY", 0.0064}}, 1, false},
+        {"U", "USD", Rates{{"USD", 1.0}, {"EUR", 1.25}, {"JPY", 0.008}}, 1, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        store->setLastError(std::nullopt);
+        // A key typed within the interval would extend the previous search instead of starting one.
+        spin(QApplication::keyboardInputInterval() + 100);
+        typeInto(combo, QString::fromLatin1(step.typed));
+        ASSERT_TRUE(waitUntil([&] {
+            return !view.currency()->isFetching() && service.requests().size() == step.requests &&
+                   combo->currentData().toString() == step.base;
+        }));
+        EXPECT_EQ(store->data().settings.baseCurrency, step.base);
+        EXPECT_EQ(store->data().fxRates.keys(), step.rates.keys());
+        for (auto it = step.rates.cbegin(); it != step.rates.cend(); ++it)
+            EXPECT_NEAR(store->data().fxRates.value(it.key()), it.value(), 1e-12) << it.key().toStdString();
+        EXPECT_EQ(store->lastError().has_value(), step.error);
+        if (step.error) {
+            EXPECT_TRUE(store->lastError()->contains(QStringLiteral("KES")));
+        }
+    }
+    qunsetenv("QUORB_URL_FX");
 }
 
 TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)

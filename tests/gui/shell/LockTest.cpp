@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -283,6 +285,114 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
     }
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The texts a quick add shows: its labels that are on screen.
+QStringList shownTexts(QWidget* root)
+{
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(root))
+            texts << label->text();
+    }
+    return texts;
+}
+
+void typeKeys(QWidget* target, const QString& text, int key = 0)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+    }
+    if (key != 0) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+}
+
+// While Quorb is locked, the tray popup and the window's Quick Add show why they do nothing and
+// no figure of the document, with no field to type into; once unlocked the form is back and adds.
+TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
+{
+    store->edit([](AppData& d) {
+        Account wallet;
+        wallet.name = QStringLiteral("Cash");
+        wallet.openingBalance = 250;
+        d.accounts.append(wallet);
+    });
+    struct Host
+    {
+        const char* name;
+        bool menu; // else the tray popup
+    };
+    for (const Host& host : {Host{"tray popup", false}, Host{"File menu", true}}) {
+        SCOPED_TRACE(host.name);
+        Lock lock = Lock::make(true);
+        LockManager* manager = lock.manager.get();
+        MainWindow::Options options;
+        options.quickAddInMenu = true;
+        options.lockedCheck = [manager] { return manager->locked(); };
+        window = std::make_unique<MainWindow>(*store, options);
+        window->show();
+        ASSERT_NE(LockScreen::attach(*window, *lock.manager), nullptr);
+        QuickAddPopup popup(*store);
+        popup.setLockedCheck(options.lockedCheck);
+
+        const auto open = [&]() -> QWidget* {
+            if (!host.menu) {
+                popup.popupAt(QPoint(200, 200));
+                return &popup;
+            }
+            auto* file = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+            if (!file)
+                return nullptr;
+            file->popup(window->mapToGlobal(QPoint(10, 10)));
+            const QPoint at = file->actionGeometry(window->quickAddAction()).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, file->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(file, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, file->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(file, &release);
+            return window->findChild<QWidget*>(QStringLiteral("quickAddWindow"));
+        };
+
+        QWidget* shown = open();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
+        auto* form = shown->findChild<MenuBarQuickAdd*>();
+        ASSERT_NE(form, nullptr);
+        const QString texts = shownTexts(shown).join(QLatin1Char('\n'));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Net worth"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("250"))) << texts.toStdString();
+        EXPECT_FALSE(form->amountField()->isVisibleTo(shown));
+        EXPECT_FALSE(form->amountField()->hasFocus());
+        // Keys typed now reach no hidden field.
+        typeKeys(QApplication::focusWidget() ? QApplication::focusWidget() : shown, QStringLiteral("12"),
+                 Qt::Key_Return);
+        EXPECT_TRUE(store->data().transactions.isEmpty());
+
+        lock.manager->authenticate(QStringLiteral("right"));
+        lock.answer(Status::success(Done{}));
+        ASSERT_FALSE(lock.manager->locked());
+        if (!host.menu) {
+            popup.hide();
+            shown = open();
+        }
+        ASSERT_TRUE(form->amountField()->isVisibleTo(shown));
+        EXPECT_EQ(form->amount(), 0.0); // nothing was taken in unseen
+        EXPECT_TRUE(shownTexts(shown).join(QLatin1Char('\n')).contains(QStringLiteral("Net worth")));
+        form->amountField()->setFocus();
+        form->amountField()->selectAll();
+        typeKeys(form->amountField(), QStringLiteral("12"), Qt::Key_Return);
+        ASSERT_EQ(store->data().transactions.size(), 1);
+        EXPECT_EQ(store->data().transactions.first().amount, 12.0);
+        store->edit([](AppData& d) { d.transactions.clear(); });
+        popup.hide();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(LockScreenTest, EveryControlOfTheLockScreenHasAName)

@@ -221,7 +221,10 @@ class OnboardingEnd : public OnboardingTest, public ::testing::WithParamInterfac
 TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
 {
     const EndCase& c = GetParam();
-    store->edit([&](AppData& d) { d.settings.apiKey = c.storedKey; });
+    store->edit([&](AppData& d) {
+        d.settings.apiKey = c.storedKey;
+        d.fxRates.insert(QStringLiteral("GBP"), 1.25); // known: the base changes without a fetch
+    });
     QPointer<OnboardingView> view = start();
     ASSERT_TRUE(view);
     int finishedSignals = 0;
@@ -239,6 +242,7 @@ TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
     EXPECT_EQ(s.baseCurrency, QStringLiteral("GBP"));
     EXPECT_EQ(s.apiKey, c.expectedKey);
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("GBP")), 1.0);
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("USD")), 0.8);
     EXPECT_TRUE(OnboardingView::isOnboarded(*store));
     EXPECT_EQ(finishedSignals, 1);
 
@@ -324,29 +328,117 @@ protected:
     test::FakeHttpServer server;
 };
 
-TEST_F(OnboardingRates, FetchSetsTheBaseAtOnceAndSpinsUntilTheRatesArrive)
+// The chosen currency becomes the base through the store's one operation: with the table
+// re-based to it, never with the other currencies counted at par.
+struct BaseCase
 {
-    server.reply(200, R"({"result":"success","rates":{"EUR":1,"USD":1.25,"GHS":15.0}})");
+    const char* name;
+    std::optional<double> eurBefore; // EUR's value in USD before, when the table has one
+    bool pressFetch;                 // else Finish
+    int status;
+    const char* body;
+    QByteArray target;           // of the one request, empty when none is made
+    bool baseAtOnce;             // EUR is the base while the request is out
+    QString base;                // afterwards
+    QMap<QString, double> rates; // afterwards
+    bool error;
+};
+
+void PrintTo(const BaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OnboardingBase : public OnboardingRates, public ::testing::WithParamInterface<BaseCase>
+{
+};
+
+TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
+{
+    const BaseCase& c = GetParam();
+    server.reply(c.status, c.body);
+    if (c.eurBefore)
+        store->edit([&c](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), *c.eurBefore); });
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
     button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
     pickCurrency(*view, QStringLiteral("EUR"));
-    view->fetchRatesButton()->click();
-
-    EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("EUR"));
-    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 1.0);
-    EXPECT_TRUE(view->isFetchingRates());
-    EXPECT_TRUE(view->fetchRatesButton()->isEnabled());
-
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.lastRequest().target, QByteArray("/v6/latest/EUR"));
-    // The spinner stops only once the store has taken the rates.
-    EXPECT_DOUBLE_EQ(store->data().fxRates.value(QStringLiteral("USD")), 0.8);
-    // Leaving the flow unfinished keeps the new base but not the flag.
-    EXPECT_FALSE(OnboardingView::isOnboarded(*store));
-    EXPECT_TRUE(store->hasUnsavedChanges());
+    if (c.pressFetch) {
+        view->fetchRatesButton()->click();
+        EXPECT_TRUE(view->isFetchingRates());
+        EXPECT_TRUE(view->fetchRatesButton()->isEnabled());
+        EXPECT_EQ(store->data().settings.baseCurrency, c.baseAtOnce ? QStringLiteral("EUR") : QStringLiteral("USD"));
+        ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
+        // Leaving the flow unfinished keeps what the fetch did, but not the flag.
+        EXPECT_FALSE(OnboardingView::isOnboarded(*store));
+    } else {
+        button(view->page(Step::Basics), QStringLiteral("Next"))->click();
+        button(view->page(Step::AI), QStringLiteral("Finish"))->click();
+        EXPECT_TRUE(OnboardingView::isOnboarded(*store));
+        ASSERT_TRUE(kv::test::waitUntil(
+            [&] { return server.requests().size() == (c.target.isEmpty() ? 0 : 1) && !store->isSaving(); }));
+        kv::test::spin(50);
+    }
+    ASSERT_TRUE(kv::test::waitUntil(
+        [&] { return store->data().settings.baseCurrency == c.base && store->lastError().has_value() == c.error; }));
+    ASSERT_EQ(server.requests().size(), c.target.isEmpty() ? 0 : 1);
+    if (!c.target.isEmpty()) {
+        EXPECT_EQ(server.lastRequest().target, c.target);
+    }
+    EXPECT_EQ(store->data().fxRates.keys(), c.rates.keys());
+    for (auto it = c.rates.cbegin(); it != c.rates.cend(); ++it)
+        EXPECT_NEAR(store->data().fxRates.value(it.key()), it.value(), 1e-12) << it.key().toStdString();
+    if (c.error) {
+        EXPECT_TRUE(store->lastError()->contains(QStringLiteral("EUR")));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, OnboardingBase,
+    ::testing::Values(
+        BaseCase{"KnownAtOnceThenItsOwnRates",
+                 1.25,
+                 true,
+                 200,
+                 R"({"result":"success","rates":{"EUR":1,"USD":1.25,"GHS":15.0}})",
+                 "/v6/latest/EUR",
+                 true,
+                 "EUR",
+                 {{"EUR", 1.0}, {"USD", 0.8}, {"GHS", 1.0 / 15}},
+                 false},
+        BaseCase{"UnknownAfterTheCurrentBaseRates",
+                 std::nullopt,
+                 true,
+                 200,
+                 R"({"rates":{"USD":1,"EUR":0.8,"GHS":12.5}})",
+                 "/v6/latest/USD",
+                 false,
+                 "EUR",
+                 {{"EUR", 1.0}, {"USD", 0.8}, {"GHS", 0.064}},
+                 false},
+        BaseCase{"UnknownAndTheFetchFails",
+                 std::nullopt,
+                 true,
+                 500,
+                 "oops",
+                 "/v6/latest/USD",
+                 false,
+                 "USD",
+                 {{"USD", 1.0}},
+                 true},
+        BaseCase{
+            "FinishWithAKnownRate", 1.25, false, 500, "oops", "", false, "EUR", {{"EUR", 1.0}, {"USD", 0.8}}, false},
+        BaseCase{"FinishWhileTheFetchFails",
+                 std::nullopt,
+                 false,
+                 500,
+                 "oops",
+                 "/v6/latest/USD",
+                 false,
+                 "USD",
+                 {{"USD", 1.0}},
+                 true}),
+    [](const ::testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
 {
