@@ -35,19 +35,19 @@ void PlanningRow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void PlanningRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("rowMenu"));
-    QAction* edit = menu.addAction(QStringLiteral("Edit"));
-    QAction* remove = menu.addAction(QStringLiteral("Delete"));
-    const QPointer<PlanningRow> self(this);
-    QAction* chosen = menu.exec(event->globalPos());
-    // The row may be gone once the menu returns (the document changed meanwhile).
-    if (!self)
-        return;
-    if (chosen == edit)
-        emit editRequested();
-    else if (chosen == remove)
-        emit deleteRequested();
+    // Not run in a loop of its own: the row may be dropped while the menu is open (the document
+    // changed meanwhile), and the menu, its child, then simply goes with it.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("rowEditAction"));
+    connect(edit, &QAction::triggered, this, &PlanningRow::editRequested);
+    QAction* remove = menu->addAction(QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("rowDeleteAction"));
+    connect(remove, &QAction::triggered, this, &PlanningRow::deleteRequested);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void PlanningRow::paintEvent(QPaintEvent*)
