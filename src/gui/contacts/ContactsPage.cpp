@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -131,7 +133,16 @@ void ContactsPage::openEditor(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    auto* sheet = new ContactEditorSheet(m_store, m_model->contactAt(row), false, this);
+    openEditorFor(m_model->contactAt(row).id);
+}
+
+void ContactsPage::openEditorFor(const QUuid& id)
+{
+    const QList<Contact>& all = m_store.data().contacts;
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; });
+    if (it == all.end())
+        return;
+    auto* sheet = new ContactEditorSheet(m_store, *it, false, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -140,7 +151,14 @@ void ContactsPage::deleteRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const QUuid id = m_model->contactAt(row).id;
+    deleteContact(m_model->contactAt(row).id);
+}
+
+void ContactsPage::deleteContact(const QUuid& id)
+{
+    const QList<Contact>& all = m_store.data().contacts;
+    if (std::none_of(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; }))
+        return;
     m_store.edit(DocumentChange::Contacts,
                  [id](AppData& d) { d.contacts.removeIf([id](const Contact& c) { return c.id == id; }); });
 }
@@ -150,12 +168,17 @@ void ContactsPage::showContextMenu(const QPoint& position)
     const QModelIndex index = m_list->indexAt(position);
     if (!index.isValid())
         return;
-    const int row = index.row();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("contactRowMenu"));
-    menu.addAction(QStringLiteral("Edit"), this, [this, row] { openEditor(row); });
-    menu.addAction(QStringLiteral("Delete"), this, [this, row] { deleteRow(row); });
-    menu.exec(m_list->viewport()->mapToGlobal(position));
+    // The menu stays open while a sync or an import may reorder the rows: it keeps the contact's
+    // id, never its row.
+    const QUuid id = m_model->contactAt(index.row()).id;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("contactRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(QStringLiteral("Edit"), this, [this, id] { openEditorFor(id); });
+    edit->setObjectName(QStringLiteral("contactEditAction"));
+    QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, id] { deleteContact(id); });
+    remove->setObjectName(QStringLiteral("contactDeleteAction"));
+    menu->popup(m_list->viewport()->mapToGlobal(position));
 }
 
 void registerContactsPage()

@@ -116,7 +116,7 @@ DebtCard::DebtCard(QWidget* parent)
     m_record->setFont(captionFont());
     static const QSize recordSize = m_record->sizeHint();
     m_recordSize = recordSize;
-    connect(m_record, &QPushButton::clicked, this, &DebtCard::payRequested);
+    connect(m_record, &QPushButton::clicked, this, [this] { emit payRequested(m_debt); });
 }
 
 void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
@@ -135,8 +135,9 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     // A child is not dimmed by the card's painter: the menu symbol takes the card's opacity itself.
     m_menuButton->setIcon(
         icons::tinted(QStringLiteral("ellipsis.circle"), Theme::withAlpha(Theme::secondaryLabel(), paintOpacity())));
-    if (m_settleAction)
-        m_settleAction->setText(debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
+    // An open menu keeps acting on the debt it was opened for, whatever the card shows meanwhile.
+    if (!m_menu || !m_menu->isVisible())
+        aimMenu();
     refreshAccessibleText();
     m_heightWidth = -1;
     updateGeometry();
@@ -177,16 +178,27 @@ QMenu* DebtCard::menu()
         return m_menu;
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("debtMenu"));
-    connect(m_menu->addAction(QStringLiteral("Add payment")), &QAction::triggered, this, &DebtCard::payRequested);
-    connect(m_menu->addAction(QStringLiteral("Payment history\u2026")), &QAction::triggered, this,
-            &DebtCard::historyRequested);
-    connect(m_menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &DebtCard::editRequested);
-    m_settleAction =
-        m_menu->addAction(m_debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
-    connect(m_settleAction, &QAction::triggered, this, &DebtCard::settleRequested);
+    auto item = [this](const QString& text, void (DebtCard::*signal)(const Debt&)) {
+        QAction* action = m_menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, signal] { emit(this->*signal)(m_menuDebt); });
+        return action;
+    };
+    item(QStringLiteral("Add payment"), &DebtCard::payRequested);
+    item(QStringLiteral("Payment history\u2026"), &DebtCard::historyRequested);
+    item(QStringLiteral("Edit"), &DebtCard::editRequested);
+    m_settleAction = item(QString(), &DebtCard::settleRequested);
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &DebtCard::deleteRequested);
+    item(QStringLiteral("Delete"), &DebtCard::deleteRequested);
+    connect(m_menu, &QMenu::aboutToShow, this, &DebtCard::aimMenu);
+    aimMenu();
     return m_menu;
+}
+
+void DebtCard::aimMenu()
+{
+    m_menuDebt = m_debt;
+    if (m_settleAction)
+        m_settleAction->setText(m_debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
 }
 
 void DebtCard::showMenu()
