@@ -8,6 +8,7 @@
 #include "gui/contacts/GoogleStateBar.h"
 #include "gui/shell/Pages.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
@@ -83,6 +84,7 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
     a11y::exposeRows(m_list, QStringLiteral("Contacts"));
+    ContextMenuKeys::install(m_list);
     m_empty = new EmptyHint(kNoContacts);
     m_empty->setObjectName(QStringLiteral("contactsEmpty"));
     m_content->addWidget(m_list);

@@ -4,11 +4,13 @@
 #include "core/model/DateHelpers.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -99,6 +101,9 @@ DebtCard::DebtCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("debtCard"));
     a11y::setRole(this, QAccessible::Grouping);
+    // Reached with Tab; the Menu key and Shift+F10 open the actions menu at the card.
+    setFocusPolicy(Qt::StrongFocus);
+    ContextMenuKeys::install(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -204,6 +209,13 @@ void DebtCard::aimMenu()
 void DebtCard::showMenu()
 {
     menu()->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+}
+
+void DebtCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click opens it at the pointer, the keyboard at the card (where its event points).
+    menu()->popup(event->globalPos());
+    event->accept();
 }
 
 int DebtCard::noteHeight(int width) const
@@ -381,6 +393,14 @@ void DebtCard::paintEvent(QPaintEvent*)
     if (!g.note.isEmpty()) {
         p.setPen(Theme::tertiaryLabel());
         p.drawText(g.note, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_debt.interestNote);
+    }
+
+    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(paint::roundedRect(QRectF(g.panel).adjusted(1, 1, -1, -1), kRadius - 1));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "gui/planning/PlanningRow.h"
 
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
@@ -19,8 +20,11 @@ namespace kv {
 PlanningRow::PlanningRow(QWidget* parent)
     : QFrame(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (a click on the row leaves the focus where it was); the Menu key and
+    // Shift+F10 then open the row's menu at the row.
+    setFocusPolicy(Qt::TabFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    ContextMenuKeys::install(this);
 }
 
 void PlanningRow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -58,6 +62,12 @@ void PlanningRow::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.5));
     p.drawPath(paint::roundedRect(QRectF(rect()), 10));
+    // A row reached with Tab shows it holds the focus, in the kit's focus colour.
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(paint::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9));
+    }
 }
 
 namespace {
