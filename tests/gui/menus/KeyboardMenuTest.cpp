@@ -1,6 +1,6 @@
 // Every card and row menu opens from the keyboard as well as with the mouse: the Menu key and
-// Shift+F10 on the focused card or row open its menu at the card or row, and Tab reaches the cards
-// and rows that take the focus themselves.
+// Shift+F10 on the focused card or row open its menu at the card or row, and Tab reaches every card,
+// row and list.
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "MenuDriving.h"
@@ -58,9 +58,6 @@ struct MenuCase
 {
     const char* name;
     const char* menu;
-    // Whether the card or row itself takes the focus on Tab (a list's rows are reached with the
-    // arrows once the list has it).
-    bool tabStop;
     std::function<Screen(AppStore&)> build;
 };
 
@@ -93,7 +90,7 @@ Page* place(Screen& screen, AppStore& store)
 }
 
 const MenuCase kCases[] = {
-    {"LedgerRow", "rowMenu", false,
+    {"LedgerRow", "rowMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
@@ -109,7 +106,7 @@ const MenuCase kCases[] = {
          }
          return s;
      }},
-    {"WalletCard", "walletMenu", true,
+    {"WalletCard", "walletMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
@@ -119,7 +116,7 @@ const MenuCase kCases[] = {
          s.target = place<WalletsPage>(s, store)->cards().at(1);
          return s;
      }},
-    {"HoldingCard", "holdingMenu", true,
+    {"HoldingCard", "holdingMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              Holding h;
@@ -133,7 +130,7 @@ const MenuCase kCases[] = {
          s.target = place<InvestmentsPage>(s, store)->cards().at(0);
          return s;
      }},
-    {"DebtCard", "debtMenu", true,
+    {"DebtCard", "debtMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              Debt debt;
@@ -146,7 +143,7 @@ const MenuCase kCases[] = {
          s.target = place<DebtsView>(s, store)->iOweColumn()->cards().at(0);
          return s;
      }},
-    {"GoalRow", "rowMenu", true,
+    {"GoalRow", "rowMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              SavingsGoal g;
@@ -159,7 +156,7 @@ const MenuCase kCases[] = {
          s.target = place<GoalsPage>(s, store)->row(0);
          return s;
      }},
-    {"RecurringRow", "rowMenu", true,
+    {"RecurringRow", "rowMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              RecurringRule r;
@@ -172,7 +169,7 @@ const MenuCase kCases[] = {
          s.target = place<RecurringPage>(s, store)->row(0);
          return s;
      }},
-    {"WishCard", "wishActions", true,
+    {"WishCard", "wishActions",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              WishlistItem w;
@@ -185,7 +182,7 @@ const MenuCase kCases[] = {
          s.target = place<WishlistPage>(s, store)->card(0);
          return s;
      }},
-    {"ContactRow", "contactRowMenu", false,
+    {"ContactRow", "contactRowMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) { d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))}; });
          Screen s;
@@ -193,7 +190,7 @@ const MenuCase kCases[] = {
          s.row = 1;
          return s;
      }},
-    {"DayDetailRow", "dayDetailRowMenu", false,
+    {"DayDetailRow", "dayDetailRowMenu",
      [](AppStore& store) {
          store.edit([](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
@@ -282,10 +279,9 @@ TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
     EXPECT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
 }
 
+// A list is reached as a whole; its rows then follow the arrows.
 TEST_P(TabToCard, TabReachesTheCardOrRow)
 {
-    if (!menuCase().tabStop)
-        GTEST_SKIP() << "a list takes the focus, its rows follow the arrows";
     Screen screen = menuCase().build(*store);
     show(screen);
     screen.page->setFocus();
