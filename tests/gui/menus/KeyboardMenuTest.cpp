@@ -12,6 +12,7 @@
 #include "gui/contacts/ContactsPage.h"
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
+#include "gui/debts/DebtPaymentsSheet.h"
 #include "gui/debts/DebtsView.h"
 #include "gui/investments/HoldingCard.h"
 #include "gui/investments/InvestmentsPage.h"
@@ -25,6 +26,7 @@
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletsPage.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QListView>
 #include <QListWidget>
@@ -141,6 +143,28 @@ const MenuCase kCases[] = {
          });
          Screen s;
          s.target = place<DebtsView>(s, store)->iOweColumn()->cards().at(0);
+         return s;
+     }},
+    {"PaymentRow", "paymentRowMenu",
+     [](AppStore& store) {
+         store.edit([](AppData& d) {
+             Debt debt;
+             debt.title = QStringLiteral("Car");
+             debt.principal = 900;
+             debt.currency = QStringLiteral("USD");
+             DebtPayment first;
+             first.amount = 100;
+             first.date = noon(2026, 2, 1);
+             DebtPayment second;
+             second.amount = 50;
+             second.date = noon(2026, 3, 1);
+             debt.payments = {first, second};
+             d.debts = {debt};
+         });
+         Screen s;
+         auto* sheet = new DebtPaymentsSheet(store, store.data().debts.at(0).id);
+         s.page.reset(sheet);
+         s.target = sheet->rows().at(1);
          return s;
      }},
     {"GoalRow", "rowMenu",
