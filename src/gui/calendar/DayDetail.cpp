@@ -6,6 +6,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
@@ -80,6 +81,7 @@ DayDetail::DayDetail(AppStore& store, QWidget* parent)
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &DayDetail::showMenuAt);
+    ContextMenuKeys::install(m_list);
     column->addWidget(m_list, 1);
 }
 

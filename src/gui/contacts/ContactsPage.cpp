@@ -8,6 +8,7 @@
 #include "gui/contacts/GoogleStateBar.h"
 #include "gui/shell/Pages.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -81,6 +84,7 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
     a11y::exposeRows(m_list, QStringLiteral("Contacts"));
+    ContextMenuKeys::install(m_list);
     m_empty = new EmptyHint(kNoContacts);
     m_empty->setObjectName(QStringLiteral("contactsEmpty"));
     m_content->addWidget(m_list);
@@ -131,7 +135,16 @@ void ContactsPage::openEditor(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    auto* sheet = new ContactEditorSheet(m_store, m_model->contactAt(row), false, this);
+    openEditorFor(m_model->contactAt(row).id);
+}
+
+void ContactsPage::openEditorFor(const QUuid& id)
+{
+    const QList<Contact>& all = m_store.data().contacts;
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; });
+    if (it == all.end())
+        return;
+    auto* sheet = new ContactEditorSheet(m_store, *it, false, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -140,7 +153,14 @@ void ContactsPage::deleteRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const QUuid id = m_model->contactAt(row).id;
+    deleteContact(m_model->contactAt(row).id);
+}
+
+void ContactsPage::deleteContact(const QUuid& id)
+{
+    const QList<Contact>& all = m_store.data().contacts;
+    if (std::none_of(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; }))
+        return;
     m_store.edit(DocumentChange::Contacts,
                  [id](AppData& d) { d.contacts.removeIf([id](const Contact& c) { return c.id == id; }); });
 }
@@ -150,12 +170,17 @@ void ContactsPage::showContextMenu(const QPoint& position)
     const QModelIndex index = m_list->indexAt(position);
     if (!index.isValid())
         return;
-    const int row = index.row();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("contactRowMenu"));
-    menu.addAction(QStringLiteral("Edit"), this, [this, row] { openEditor(row); });
-    menu.addAction(QStringLiteral("Delete"), this, [this, row] { deleteRow(row); });
-    menu.exec(m_list->viewport()->mapToGlobal(position));
+    // The menu stays open while a sync or an import may reorder the rows: it keeps the contact's
+    // id, never its row.
+    const QUuid id = m_model->contactAt(index.row()).id;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("contactRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(QStringLiteral("Edit"), this, [this, id] { openEditorFor(id); });
+    edit->setObjectName(QStringLiteral("contactEditAction"));
+    QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, id] { deleteContact(id); });
+    remove->setObjectName(QStringLiteral("contactDeleteAction"));
+    menu->popup(m_list->viewport()->mapToGlobal(position));
 }
 
 void registerContactsPage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUuid>
 #include <QWidget>
 
 class QLabel;
@@ -38,6 +39,9 @@ public:
     void openNewContact();
     void openEditor(int row);
     void deleteRow(int row);
+    // The same for a contact by its id; an id no longer stored does nothing.
+    void openEditorFor(const QUuid& id);
+    void deleteContact(const QUuid& id);
 
 private:
     void refresh();

@@ -4,11 +4,13 @@
 #include "core/model/DateHelpers.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -99,6 +101,9 @@ DebtCard::DebtCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("debtCard"));
     a11y::setRole(this, QAccessible::Grouping);
+    // Reached with Tab; the Menu key and Shift+F10 open the actions menu at the card.
+    setFocusPolicy(Qt::StrongFocus);
+    ContextMenuKeys::install(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -116,7 +121,7 @@ DebtCard::DebtCard(QWidget* parent)
     m_record->setFont(captionFont());
     static const QSize recordSize = m_record->sizeHint();
     m_recordSize = recordSize;
-    connect(m_record, &QPushButton::clicked, this, &DebtCard::payRequested);
+    connect(m_record, &QPushButton::clicked, this, [this] { emit payRequested(m_debt); });
 }
 
 void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
@@ -135,8 +140,9 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     // A child is not dimmed by the card's painter: the menu symbol takes the card's opacity itself.
     m_menuButton->setIcon(
         icons::tinted(QStringLiteral("ellipsis.circle"), Theme::withAlpha(Theme::secondaryLabel(), paintOpacity())));
-    if (m_settleAction)
-        m_settleAction->setText(debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
+    // An open menu keeps acting on the debt it was opened for, whatever the card shows meanwhile.
+    if (!m_menu || !m_menu->isVisible())
+        aimMenu();
     refreshAccessibleText();
     m_heightWidth = -1;
     updateGeometry();
@@ -177,21 +183,39 @@ QMenu* DebtCard::menu()
         return m_menu;
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("debtMenu"));
-    connect(m_menu->addAction(QStringLiteral("Add payment")), &QAction::triggered, this, &DebtCard::payRequested);
-    connect(m_menu->addAction(QStringLiteral("Payment history\u2026")), &QAction::triggered, this,
-            &DebtCard::historyRequested);
-    connect(m_menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &DebtCard::editRequested);
-    m_settleAction =
-        m_menu->addAction(m_debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
-    connect(m_settleAction, &QAction::triggered, this, &DebtCard::settleRequested);
+    auto item = [this](const QString& text, void (DebtCard::*signal)(const Debt&)) {
+        QAction* action = m_menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, signal] { emit(this->*signal)(m_menuDebt); });
+        return action;
+    };
+    item(QStringLiteral("Add payment"), &DebtCard::payRequested);
+    item(QStringLiteral("Payment history\u2026"), &DebtCard::historyRequested);
+    item(QStringLiteral("Edit"), &DebtCard::editRequested);
+    m_settleAction = item(QString(), &DebtCard::settleRequested);
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &DebtCard::deleteRequested);
+    item(QStringLiteral("Delete"), &DebtCard::deleteRequested);
+    connect(m_menu, &QMenu::aboutToShow, this, &DebtCard::aimMenu);
+    aimMenu();
     return m_menu;
+}
+
+void DebtCard::aimMenu()
+{
+    m_menuDebt = m_debt;
+    if (m_settleAction)
+        m_settleAction->setText(m_debt.settled ? QStringLiteral("Mark unsettled") : QStringLiteral("Mark settled"));
 }
 
 void DebtCard::showMenu()
 {
     menu()->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+}
+
+void DebtCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click opens it at the pointer, the keyboard at the card (where its event points).
+    menu()->popup(event->globalPos());
+    event->accept();
 }
 
 int DebtCard::noteHeight(int width) const
@@ -369,6 +393,14 @@ void DebtCard::paintEvent(QPaintEvent*)
     if (!g.note.isEmpty()) {
         p.setPen(Theme::tertiaryLabel());
         p.drawText(g.note, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_debt.interestNote);
+    }
+
+    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(paint::roundedRect(QRectF(g.panel).adjusted(1, 1, -1, -1), kRadius - 1));
     }
 }
 

@@ -52,15 +52,18 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void payRequested();
-    void historyRequested();
-    void editRequested();
-    void settleRequested();
-    void deleteRequested();
+    // Each carries the debt as the card showed it when the menu opened (or the button was
+    // pressed), so a menu left open over a change still acts on its own debt.
+    void payRequested(const kv::Debt& debt);
+    void historyRequested(const kv::Debt& debt);
+    void editRequested(const kv::Debt& debt);
+    void settleRequested(const kv::Debt& debt);
+    void deleteRequested(const kv::Debt& debt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Geometry
@@ -78,6 +81,8 @@ private:
     void placeButtons();
     void refreshAccessibleText();
     void showMenu();
+    // The menu acts on the debt shown now.
+    void aimMenu();
 
     Debt m_debt;
     QString m_plan;
@@ -86,6 +91,7 @@ private:
     QPushButton* m_record;
     QMenu* m_menu = nullptr;
     QAction* m_settleAction = nullptr;
+    Debt m_menuDebt;
     QSize m_recordSize;
     // The remaining amount counts to its new figure; the card's accessible text is the final one.
     NumericTransition* m_remainingMotion;

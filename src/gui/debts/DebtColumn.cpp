@@ -42,11 +42,11 @@ DebtColumn::DebtColumn(const QString& title, const QString& emptyText, QWidget* 
 DebtCard* DebtColumn::makeCard()
 {
     auto* card = new DebtCard(this);
-    connect(card, &DebtCard::payRequested, this, [this, card] { emit payRequested(card->debt()); });
-    connect(card, &DebtCard::historyRequested, this, [this, card] { emit historyRequested(card->debt()); });
-    connect(card, &DebtCard::editRequested, this, [this, card] { emit editRequested(card->debt()); });
-    connect(card, &DebtCard::settleRequested, this, [this, card] { emit settleRequested(card->debt()); });
-    connect(card, &DebtCard::deleteRequested, this, [this, card] { emit deleteRequested(card->debt()); });
+    connect(card, &DebtCard::payRequested, this, &DebtColumn::payRequested);
+    connect(card, &DebtCard::historyRequested, this, &DebtColumn::historyRequested);
+    connect(card, &DebtCard::editRequested, this, &DebtColumn::editRequested);
+    connect(card, &DebtCard::settleRequested, this, &DebtColumn::settleRequested);
+    connect(card, &DebtCard::deleteRequested, this, &DebtColumn::deleteRequested);
     m_cardsLayout->addWidget(card);
     return card;
 }

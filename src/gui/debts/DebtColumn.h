@@ -30,7 +30,7 @@ public:
     QList<DebtCard*> cards() const { return m_cards.mid(0, m_shown); }
 
 signals:
-    // Each carries a copy of the debt as the card showed it.
+    // Each carries a copy of the debt as the card showed it when the user chose.
     void payRequested(const kv::Debt& debt);
     void historyRequested(const kv::Debt& debt);
     void editRequested(const kv::Debt& debt);

@@ -6,6 +6,7 @@
 #include "core/store/AppStore.h"
 #include "gui/debts/DebtPaymentEditSheet.h"
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
@@ -43,6 +44,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(amount + QStringLiteral(", ") + detail);
         setContextMenuPolicy(Qt::CustomContextMenu);
+        ContextMenuKeys::install(this);
     }
 
     QSize sizeHint() const override

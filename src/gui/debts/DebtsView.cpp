@@ -93,9 +93,18 @@ DebtsView::~DebtsView() = default;
 
 void DebtsView::connectColumn(DebtColumn* column)
 {
-    connect(column, &DebtColumn::payRequested, this, &DebtsView::openPayment);
-    connect(column, &DebtColumn::historyRequested, this, &DebtsView::openHistory);
-    connect(column, &DebtColumn::editRequested, this, &DebtsView::openEditor);
+    // A card's menu may have stayed open over a change: the debt is read again by its id, and one
+    // gone meanwhile opens nothing.
+    auto stored = [this](auto open) {
+        return [this, open](const Debt& shown) {
+            const qsizetype index = debts::indexOf(m_store.data(), shown.id);
+            if (index >= 0)
+                (this->*open)(m_store.data().debts.at(index));
+        };
+    };
+    connect(column, &DebtColumn::payRequested, this, stored(&DebtsView::openPayment));
+    connect(column, &DebtColumn::historyRequested, this, stored(&DebtsView::openHistory));
+    connect(column, &DebtColumn::editRequested, this, stored(&DebtsView::openEditor));
     connect(column, &DebtColumn::settleRequested, this, &DebtsView::toggleSettled);
     connect(column, &DebtColumn::deleteRequested, this, &DebtsView::deleteDebt);
 }

@@ -4,6 +4,7 @@
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -38,6 +39,7 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
 {
     setObjectName(QStringLiteral("holdingCard"));
     setFocusPolicy(Qt::StrongFocus);
+    ContextMenuKeys::install(this);
     a11y::setRole(this, QAccessible::Grouping);
 
     auto* header = new QHBoxLayout;

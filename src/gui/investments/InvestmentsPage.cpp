@@ -13,6 +13,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
+#include "gui/widgets/RetireLater.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
@@ -148,7 +149,13 @@ void InvestmentsPage::refresh()
             continue;
         }
         auto* card = new HoldingCard(holdings.at(i), m_gridHost);
-        connect(card, &HoldingCard::editRequested, this, [this](const Holding& h) { openEditor(h); });
+        // The menu may have stayed open over a change: the holding is read again by its id.
+        connect(card, &HoldingCard::editRequested, this, [this](const Holding& h) {
+            const auto& stored = m_store.data().holdings;
+            const auto it = std::find_if(stored.begin(), stored.end(), [&](const Holding& s) { return s.id == h.id; });
+            if (it != stored.end())
+                openEditor(*it);
+        });
         connect(card, &HoldingCard::deleteRequested, this, &InvestmentsPage::remove);
         m_grid->addWidget(card);
         cards.append(card);
@@ -156,7 +163,8 @@ void InvestmentsPage::refresh()
     for (const QList<HoldingCard*>& gone : std::as_const(byId)) {
         for (HoldingCard* card : gone) {
             m_gridMotion->depart(card);
-            delete card;
+            // The change may come from this card's own menu, still on the stack.
+            retireLater(card, m_grid);
         }
     }
     m_cards = cards;

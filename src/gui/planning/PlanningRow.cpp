@@ -1,5 +1,6 @@
 #include "gui/planning/PlanningRow.h"
 
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
@@ -19,8 +20,11 @@ namespace kv {
 PlanningRow::PlanningRow(QWidget* parent)
     : QFrame(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (a click on the row leaves the focus where it was); the Menu key and
+    // Shift+F10 then open the row's menu at the row.
+    setFocusPolicy(Qt::TabFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    ContextMenuKeys::install(this);
 }
 
 void PlanningRow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -35,19 +39,19 @@ void PlanningRow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void PlanningRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("rowMenu"));
-    QAction* edit = menu.addAction(QStringLiteral("Edit"));
-    QAction* remove = menu.addAction(QStringLiteral("Delete"));
-    const QPointer<PlanningRow> self(this);
-    QAction* chosen = menu.exec(event->globalPos());
-    // The row may be gone once the menu returns (the document changed meanwhile).
-    if (!self)
-        return;
-    if (chosen == edit)
-        emit editRequested();
-    else if (chosen == remove)
-        emit deleteRequested();
+    // Not run in a loop of its own: the row may be dropped while the menu is open (the document
+    // changed meanwhile), and the menu, its child, then simply goes with it.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("rowEditAction"));
+    connect(edit, &QAction::triggered, this, &PlanningRow::editRequested);
+    QAction* remove = menu->addAction(QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("rowDeleteAction"));
+    connect(remove, &QAction::triggered, this, &PlanningRow::deleteRequested);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void PlanningRow::paintEvent(QPaintEvent*)
@@ -58,6 +62,12 @@ void PlanningRow::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.5));
     p.drawPath(paint::roundedRect(QRectF(rect()), 10));
+    // A row reached with Tab shows it holds the focus, in the kit's focus colour.
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(paint::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9));
+    }
 }
 
 namespace {

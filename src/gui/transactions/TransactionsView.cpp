@@ -13,6 +13,7 @@
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Chip.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
@@ -79,6 +80,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     column->addWidget(m_stack, 1);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_list);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsView::showRowMenu);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
     m_selection = new LedgerSelection(store, m_model, m_list, this);

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -31,6 +33,14 @@ TransactionsView::SheetOpener& statementImportOpener()
 {
     static TransactionsView::SheetOpener opener;
     return opener;
+}
+
+// The transaction stored under `id` now, or none when it is gone.
+const Transaction* stored(const AppData& data, const QUuid& id)
+{
+    const auto it = std::find_if(data.transactions.cbegin(), data.transactions.cend(),
+                                 [&](const Transaction& t) { return t.id == id; });
+    return it == data.transactions.cend() ? nullptr : &*it;
 }
 
 } // namespace
@@ -104,16 +114,28 @@ QMenu* TransactionsView::rowMenu(const Transaction& tx)
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("rowMenu"));
-    // Each item acts on the clicked row only, never on the selection.
+    // Each item acts on the clicked row only, never on the selection. The menu stays open while the
+    // ledger may change under it, so it keeps the row's id and reads the transaction again when
+    // chosen; one deleted meanwhile is left alone.
+    const QUuid id = tx.id;
     QAction* edit = menu->addAction(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("rowEditAction"));
-    connect(edit, &QAction::triggered, this, [this, tx] { openEditor(tx, false); });
+    connect(edit, &QAction::triggered, this, [this, id] {
+        if (const Transaction* current = stored(m_store.data(), id))
+            openEditor(*current, false);
+    });
     QAction* copy = menu->addAction(QStringLiteral("Duplicate"));
     copy->setObjectName(QStringLiteral("rowDuplicateAction"));
-    connect(copy, &QAction::triggered, this, [this, tx] { duplicate(tx); });
+    connect(copy, &QAction::triggered, this, [this, id] {
+        if (const Transaction* current = stored(m_store.data(), id))
+            duplicate(Transaction(*current));
+    });
     QAction* remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("rowDeleteAction"));
-    connect(remove, &QAction::triggered, this, [this, tx] { deleteRow(tx); });
+    connect(remove, &QAction::triggered, this, [this, id] {
+        if (const Transaction* current = stored(m_store.data(), id))
+            deleteRow(Transaction(*current));
+    });
     return menu;
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MerchantLogo.h"
@@ -45,6 +46,7 @@ WalletCard::WalletCard(AppStore& store, const Account& account, double balance, 
     setObjectName(QStringLiteral("walletCard"));
     setLiftsOnHover(true);
     setFocusPolicy(Qt::StrongFocus);
+    ContextMenuKeys::install(this);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     a11y::setRole(this, QAccessible::Grouping);
 

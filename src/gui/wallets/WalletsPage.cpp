@@ -14,6 +14,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
+#include "gui/widgets/RetireLater.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 namespace {
@@ -199,7 +202,13 @@ void WalletsPage::refreshCards()
             continue;
         }
         auto* card = new WalletCard(m_store, active.at(i), m_overview.activeBalances.at(i), m_gridHost);
-        connect(card, &WalletCard::editRequested, this, [this](const Account& a) { openEditor(a); });
+        // The menu may have stayed open over a change: the wallet is read again by its id.
+        connect(card, &WalletCard::editRequested, this, [this](const Account& a) {
+            const auto& stored = m_store.data().accounts;
+            const auto it = std::find_if(stored.begin(), stored.end(), [&](const Account& s) { return s.id == a.id; });
+            if (it != stored.end())
+                openEditor(*it);
+        });
         connect(card, &WalletCard::archiveRequested, this, &WalletsPage::archive);
         m_grid->addWidget(card);
         cards.append(card);
@@ -207,7 +216,8 @@ void WalletsPage::refreshCards()
     for (const QList<WalletCard*>& gone : std::as_const(byId)) {
         for (WalletCard* card : gone) {
             m_gridMotion->depart(card);
-            delete card;
+            // The change may come from this card's own menu, still on the stack.
+            retireLater(card, m_grid);
         }
     }
     m_cards = cards;

@@ -93,6 +93,11 @@ void BandedSurface::paintEvent(QPaintEvent*)
         m_lifts ? m_hover->mixColor(Theme::label(0.06), Theme::withAlpha(m_tint, 0.5)) : Theme::label(0.06);
     p.setPen(QPen(border, 1.0));
     p.drawPath(paint::roundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5));
+    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+        p.drawPath(paint::roundedRect(shape.adjusted(1, 1, -1, -1), kRadius - 1));
+    }
 }
 
 } // namespace kv

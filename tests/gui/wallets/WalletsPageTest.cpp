@@ -292,6 +292,11 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
 
         page.archive(f.euro.id);
         EXPECT_EQ(page.cards(), (QList<WalletCard*>{before.at(0), before.at(2), before.at(3)})) << reduce;
+        // Out of sight at once, and destroyed once control is back in the event loop (the change may
+        // come from the card's own menu).
+        ASSERT_FALSE(euroCard.isNull());
+        EXPECT_TRUE(euroCard->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(euroCard.isNull()) << "the archived wallet's card itself is gone";
         QStringList names;
         for (WalletCard* c : page.cards())

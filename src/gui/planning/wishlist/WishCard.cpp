@@ -6,6 +6,7 @@
 #include "gui/planning/wishlist/WishLightbox.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
@@ -13,6 +14,7 @@
 #include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +58,10 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("wishCard"));
     setMinimumWidth(280);
+    // Reached with Tab; the Menu key and Shift+F10 then open the card's menu at the card, and a
+    // right click opens it at the pointer.
+    setFocusPolicy(Qt::TabFocus);
+    ContextMenuKeys::install(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -226,6 +232,20 @@ void WishCard::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.5));
     p.drawPath(paint::roundedRect(QRectF(rect()), 12));
+    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(paint::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11));
+    }
+}
+
+void WishCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_menu->menu())
+        m_menu->setMenu(makeMenu());
+    m_menu->menu()->popup(event->globalPos());
+    event->accept();
 }
 
 } // namespace kv

@@ -1,0 +1,74 @@
+// A debt card's actions menu stays open while the document may change and the card be refilled with
+// another debt: what it does falls on the debt it was opened for.
+#include "DebtsTestUtil.h"
+#include "MenuDriving.h"
+
+#include "gui/debts/DebtCard.h"
+#include "gui/debts/DebtColumn.h"
+#include "gui/debts/DebtsView.h"
+
+#include <QDialog>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+QStringList storedTitles(AppStore& store)
+{
+    QStringList titles;
+    for (const Debt& d : store.data().debts)
+        titles << d.title;
+    return titles;
+}
+
+struct StaleCase
+{
+    const char* name;
+    const char* item;
+};
+
+class DebtMenuStale : public ::testing::TestWithParam<StaleCase>
+{
+};
+
+} // namespace
+
+TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
+{
+    ScopedClock clock{utc(2026, 6, 10, 15)};
+    TempStore store;
+    store->edit([](AppData& d) {
+        d.debts = {debt(QStringLiteral("Phone"), DebtKind::IOwe, 300),
+                   debt(QStringLiteral("Car"), DebtKind::IOwe, 900)};
+    });
+    DebtsView view(*store);
+    view.resize(900, 700);
+    ASSERT_TRUE(showActive(&view));
+    DebtCard* first = view.iOweColumn()->cards().at(0);
+    const QString opened = first->titleText();
+    const QString other = view.iOweColumn()->cards().at(1)->titleText();
+
+    ASSERT_TRUE(withOpenMenu([&] { click(first->menuButton(), first->menuButton()->rect().center()); },
+                             [&](QMenu* menu) {
+                                 // Meanwhile the debt goes (another window, a sync): the card that
+                                 // showed it now shows the other one.
+                                 store->edit(DocumentChange::Debts, [&](AppData& d) {
+                                     d.debts.removeIf([&](const Debt& x) { return x.title == opened; });
+                                 });
+                                 ASSERT_EQ(first->titleText(), other);
+                                 choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse);
+                             }));
+    spin(50);
+    EXPECT_EQ(storedTitles(*store), QStringList{other});
+    EXPECT_FALSE(store->data().debts.at(0).settled);
+    EXPECT_EQ(view.findChildren<QDialog*>().size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, DebtMenuStale,
+                         ::testing::Values(StaleCase{"Delete", "Delete"}, StaleCase{"Settle", "Mark settled"},
+                                           StaleCase{"Edit", "Edit"}, StaleCase{"Pay", "Add payment"}),
+                         [](const auto& info) { return std::string(info.param.name); });
