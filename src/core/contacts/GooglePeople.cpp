@@ -35,6 +35,7 @@ struct Fetch
     QPointer<QObject> context;
     std::function<void(Result<QList<Contact>>)> done;
     int pageCap = maxPages;
+    network::Limits limits = network::limits::peoplePage;
     int pages = 0;
     QList<Contact> contacts;
     QSet<QString> seenTokens;
@@ -47,7 +48,7 @@ void requestPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QStrin
     QNetworkRequest request(connectionsUrl(pageToken));
     request.setRawHeader("Authorization", "Bearer " + fetch->accessToken.toUtf8());
     ++fetch->pages;
-    http::send(request, "GET", {}, fetch->context, [fetch](Result<http::Reply> reply) {
+    http::send(request, "GET", {}, fetch->limits, fetch->context, [fetch](Result<http::Reply> reply) {
         if (!reply)
             return fetch->done(reply.error());
         Result<Page> page = readPage(reply.value().status, reply.value().body);
@@ -119,13 +120,14 @@ Result<Page> readPage(int status, const QByteArray& body)
 }
 
 void fetchContacts(const QString& accessToken, QObject* context, std::function<void(Result<QList<Contact>>)> done,
-                   int pageCap)
+                   int pageCap, const network::Limits& limits)
 {
     auto fetch = std::make_shared<Fetch>();
     fetch->accessToken = accessToken;
     fetch->context = context;
     fetch->done = std::move(done);
     fetch->pageCap = std::max(1, pageCap);
+    fetch->limits = limits;
     requestPage(fetch, std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/BoundedReply.h"
 #include "core/model/Contacts.h"
 #include "core/model/Result.h"
 
@@ -31,8 +32,9 @@ Result<Page> readPage(int status, const QByteArray& body);
 
 // Fetches every page in turn. Paging ends when the service sends no page token, an empty one or one
 // it sent before, and after `pageCap` pages. An error on any page ends everything with that error.
-// `done` runs once on the context's thread, from the event loop.
+// Each page keeps within `limits` (size, no redirect, its own deadline). `done` runs once on the
+// context's thread, from the event loop.
 void fetchContacts(const QString& accessToken, QObject* context, std::function<void(Result<QList<Contact>>)> done,
-                   int pageCap = maxPages);
+                   int pageCap = maxPages, const network::Limits& limits = network::limits::peoplePage);
 
 } // namespace kv::contacts::people
