@@ -95,8 +95,13 @@ Result<Page> readPage(int status, const QByteArray& body)
         return makeError(peopleDomain, status,
                          message.isString() ? message.toString() : QStringLiteral("People API error %1.").arg(status));
     }
+    // A last page may leave the list out; a list of another type is a damaged answer, and reading it
+    // as no people would remove every contact of the account.
+    const QJsonValue listed = json.value("connections");
+    if (!listed.isUndefined() && !listed.isArray())
+        return makeError(peopleDomain, 2);
     Page page;
-    const QJsonArray connections = json.value("connections").toArray();
+    const QJsonArray connections = listed.toArray();
     page.contacts.reserve(connections.size());
     for (const auto& entry : connections) {
         if (!entry.isObject())

@@ -27,7 +27,8 @@ inline constexpr int maxPages = 100;
 
 QUrl connectionsUrl(const std::optional<QString>& pageToken);
 // One reply read by the service's rules: people without a name are skipped, only the first e-mail
-// and phone count.
+// and phone count. A page without `connections` adds nobody; one whose `connections` is not a list
+// is malformed (code 2), like a body that is not an object.
 Result<Page> readPage(int status, const QByteArray& body);
 
 // Fetches every page in turn. Paging ends when the service sends no page token, an empty one or one
