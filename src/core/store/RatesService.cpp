@@ -64,6 +64,13 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
             m_store.setLastError(read.error().message);
             return complete(read.error());
         }
+        // A failed answer is never applied, even when its body reads as rates.
+        const int status = network::httpStatus(reply);
+        if (status < 200 || status > 299) {
+            const QString line = QStringLiteral("Rate fetch failed: HTTP %1").arg(status);
+            m_store.setLastError(line);
+            return complete(Error{QStringLiteral("HTTP"), status, line});
+        }
         QMap<QString, double> fetched = read.value();
         m_store.edit(DocumentChange::FxRates, [&](AppData& d) {
             for (auto it = d.fxRates.cbegin(); it != d.fxRates.cend(); ++it) {

@@ -131,3 +131,49 @@ TEST_P(OversizedAnswers, PricesAreNotApplied)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OversizedAnswers, ::testing::Values(Shape::Announced, Shape::Counted),
                          [](const auto& info) { return std::string(shapeName(info.param)); });
+
+namespace {
+
+class FailedRateAnswers : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QUORB_URL_FX", server.baseUrl().toUtf8());
+        store = makeStore();
+        store->edit([](AppData& d) { d.fxRates.insert("EUR", 1.1); });
+    }
+    void TearDown() override
+    {
+        store.reset();
+        qunsetenv("QUORB_URL_FX");
+    }
+    RawHttpServer server;
+    std::unique_ptr<AppStore> store;
+};
+
+} // namespace
+
+TEST_F(FailedRateAnswers, RatesInAFailedAnswerAreNotApplied)
+{
+    struct Case
+    {
+        QByteArray statusLine;
+        int status;
+    };
+    const Case cases[] = {{"500 Internal Server Error", 500}, {"429 Too Many Requests", 429}, {"404 Not Found", 404}};
+    const QByteArray body = R"({"result":"success","rates":{"USD":1,"EUR":0.25,"GBP":0.5}})";
+    const auto before = store->data().fxRates;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusLine.toStdString());
+        server.answer("HTTP/1.1 " + c.statusLine + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n",
+                      body);
+        std::optional<Status> got;
+        store->rates().fetch(nullptr, [&](const Status& s) { got = s; });
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        EXPECT_FALSE(got->ok());
+        EXPECT_EQ(store->lastError(), QStringLiteral("Rate fetch failed: HTTP %1").arg(c.status));
+        EXPECT_EQ(store->data().fxRates, before);
+    }
+}
