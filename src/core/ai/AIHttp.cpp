@@ -1,6 +1,7 @@
 #include "AIHttp.h"
 
 #include "core/ai/AIError.h"
+#include "core/ai/BoundedReply.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -8,6 +9,8 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "core/ai/LineReader.h"
 
@@ -36,6 +39,14 @@ ServiceInfo info(Service service)
     return {"", ""};
 }
 
+// A key or token in one of these headers must not travel to a server other than the one it is for.
+bool carriesCredential(const QList<std::pair<QByteArray, QByteArray>>& headers)
+{
+    static const QList<QByteArray> credentialHeaders{"authorization", "x-api-key", "x-goog-api-key"};
+    return std::any_of(headers.cbegin(), headers.cend(),
+                       [](const auto& header) { return credentialHeaders.contains(header.first.toLower()); });
+}
+
 // One request in flight. Lives on the calling thread and deletes itself when it ends.
 class HttpCall : public QObject
 {
@@ -60,11 +71,15 @@ public:
         request.setTransferTimeout(m_request.timeoutSeconds * 1000);
         for (const auto& [name, value] : m_request.headers)
             request.setRawHeader(name, value);
+        network::Limits limits = network::limits::aiReply;
+        if (!carriesCredential(m_request.headers))
+            limits.redirects = network::Redirects::Follow; // a public sheet's export is served from elsewhere
+        network::applyTo(request, limits);
         if (m_request.method == "GET")
             m_reply = nam->get(request);
         else
             m_reply = nam->sendCustomRequest(request, m_request.method, m_request.body);
-        connect(m_reply, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
+        m_bounds = network::BoundedReply::watch(m_reply, limits, [this](const QByteArray& chunk) { take(chunk); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { finish(); });
         if (m_context)
             connect(m_context, &QObject::destroyed, this, [this] { cancelSilently(); });
@@ -77,12 +92,9 @@ private:
         return attr.isValid() ? attr.toInt() : 0;
     }
 
-    void readAvailable()
+    void take(const QByteArray& chunk)
     {
         if (m_finished)
-            return;
-        const QByteArray chunk = m_reply->readAll();
-        if (chunk.isEmpty())
             return;
         if (m_streaming && status() == 200)
             m_lines.append(chunk);
@@ -103,12 +115,13 @@ private:
     {
         if (m_finished)
             return;
-        readAvailable();
         m_finished = true;
         const int code = status();
         const auto error = m_reply->error();
         Result<Response> result = Error{};
-        if (code != 0 && code != 200) {
+        if (const auto refused = m_bounds->failure()) {
+            result = *refused;
+        } else if (code != 0 && code != 200) {
             QByteArray body = m_body;
             if (m_streaming) {
                 body.replace('\r', QByteArray());
@@ -137,6 +150,7 @@ private:
     LineReader m_lines;
     QByteArray m_body;
     QNetworkReply* m_reply = nullptr;
+    network::BoundedReply* m_bounds = nullptr;
     bool m_finished = false;
 };
 

@@ -50,6 +50,8 @@ struct Response
 using LineHandler = std::function<void(const QByteArray& line)>;
 using Done = std::function<void(Result<Response>)>;
 
+// Both read at most network::limits::aiReply bytes (more is an error). A request that carries a key
+// or token follows a redirect only within its own origin; a refused redirect is an error.
 // Loads the whole body. `done` runs once on the context's thread (never if it is destroyed).
 void send(const Request& request, QObject* context, Done done);
 // Reads a 200 body line by line as it arrives: `onLine` runs on the calling thread, in order,

@@ -182,11 +182,11 @@ Result<GoogleTokens> readTokenReply(int status, const QByteArray& body, const QD
     return tokens;
 }
 
-void postToken(const TokenForm& form, QObject* context, TokensDone done)
+void postToken(const TokenForm& form, QObject* context, TokensDone done, const network::Limits& limits)
 {
     QNetworkRequest request(endpoints::token());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    http::send(request, "POST", encodeForm(form), context, [done = std::move(done)](Result<http::Reply> reply) {
+    http::send(request, "POST", encodeForm(form), limits, context, [done = std::move(done)](Result<http::Reply> reply) {
         if (!reply)
             return done(reply.error());
         done(readTokenReply(reply.value().status, reply.value().body, Clock::now()));
@@ -194,14 +194,16 @@ void postToken(const TokenForm& form, QObject* context, TokensDone done)
 }
 
 void refresh(const QString& refreshToken, const QString& clientID, const QString& clientSecret, QObject* context,
-             TokensDone done)
+             TokensDone done, const network::Limits& limits)
 {
-    postToken(refreshForm(refreshToken, clientID, clientSecret), context,
-              [refreshToken, done = std::move(done)](Result<GoogleTokens> tokens) {
-                  if (tokens && !tokens.value().refreshToken)
-                      tokens.value().refreshToken = refreshToken;
-                  done(std::move(tokens));
-              });
+    postToken(
+        refreshForm(refreshToken, clientID, clientSecret), context,
+        [refreshToken, done = std::move(done)](Result<GoogleTokens> tokens) {
+            if (tokens && !tokens.value().refreshToken)
+                tokens.value().refreshToken = refreshToken;
+            done(std::move(tokens));
+        },
+        limits);
 }
 
 } // namespace kv::contacts::googleauth

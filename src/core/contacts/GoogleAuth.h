@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/BoundedReply.h"
 #include "core/model/Result.h"
 
 #include <QByteArray>
@@ -54,10 +55,12 @@ QByteArray encodeForm(const TokenForm& form);
 Result<GoogleTokens> readTokenReply(int status, const QByteArray& body, const QDateTime& now);
 
 // Posts `form` to the token endpoint; `done` runs once on the context's thread, from the event loop.
-void postToken(const TokenForm& form, QObject* context, TokensDone done);
+// The form carries the client's secrets, so a redirect is never followed (the endpoint sends none).
+void postToken(const TokenForm& form, QObject* context, TokensDone done,
+               const network::Limits& limits = network::limits::googleToken);
 // The refresh grant; a reply without a refresh token keeps the one that was sent.
 void refresh(const QString& refreshToken, const QString& clientID, const QString& clientSecret, QObject* context,
-             TokensDone done);
+             TokensDone done, const network::Limits& limits = network::limits::googleToken);
 
 } // namespace googleauth
 

@@ -35,6 +35,7 @@ struct Fetch
     QPointer<QObject> context;
     std::function<void(Result<QList<Contact>>)> done;
     int pageCap = maxPages;
+    network::Limits limits = network::limits::peoplePage;
     int pages = 0;
     QList<Contact> contacts;
     QSet<QString> seenTokens;
@@ -47,7 +48,7 @@ void requestPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QStrin
     QNetworkRequest request(connectionsUrl(pageToken));
     request.setRawHeader("Authorization", "Bearer " + fetch->accessToken.toUtf8());
     ++fetch->pages;
-    http::send(request, "GET", {}, fetch->context, [fetch](Result<http::Reply> reply) {
+    http::send(request, "GET", {}, fetch->limits, fetch->context, [fetch](Result<http::Reply> reply) {
         if (!reply)
             return fetch->done(reply.error());
         Result<Page> page = readPage(reply.value().status, reply.value().body);
@@ -94,8 +95,13 @@ Result<Page> readPage(int status, const QByteArray& body)
         return makeError(peopleDomain, status,
                          message.isString() ? message.toString() : QStringLiteral("People API error %1.").arg(status));
     }
+    // A last page may leave the list out; a list of another type is a damaged answer, and reading it
+    // as no people would remove every contact of the account.
+    const QJsonValue listed = json.value("connections");
+    if (!listed.isUndefined() && !listed.isArray())
+        return makeError(peopleDomain, 2);
     Page page;
-    const QJsonArray connections = json.value("connections").toArray();
+    const QJsonArray connections = listed.toArray();
     page.contacts.reserve(connections.size());
     for (const auto& entry : connections) {
         if (!entry.isObject())
@@ -119,13 +125,14 @@ Result<Page> readPage(int status, const QByteArray& body)
 }
 
 void fetchContacts(const QString& accessToken, QObject* context, std::function<void(Result<QList<Contact>>)> done,
-                   int pageCap)
+                   int pageCap, const network::Limits& limits)
 {
     auto fetch = std::make_shared<Fetch>();
     fetch->accessToken = accessToken;
     fetch->context = context;
     fetch->done = std::move(done);
     fetch->pageCap = std::max(1, pageCap);
+    fetch->limits = limits;
     requestPage(fetch, std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/BoundedReply.h"
 #include "core/model/Result.h"
 
 #include <QByteArray>
@@ -19,8 +20,9 @@ struct Reply
 
 // `body` empty with method GET. `done` runs once on the context's thread, from the event loop; never
 // when the context is destroyed first (the request is aborted then). A transfer that fails before
-// any HTTP status arrives ends with a NetworkError.
-void send(QNetworkRequest request, const QByteArray& method, const QByteArray& body, QObject* context,
-          std::function<void(Result<Reply>)> done);
+// any HTTP status arrives ends with a NetworkError; one stopped by `limits` (too large, too slow, a
+// redirect not followed) with that error, whatever status came before.
+void send(QNetworkRequest request, const QByteArray& method, const QByteArray& body, const network::Limits& limits,
+          QObject* context, std::function<void(Result<Reply>)> done);
 
 } // namespace kv::contacts::http

@@ -26,6 +26,12 @@ GoogleContactsService::GoogleContactsService(AppStore& store)
 {
 }
 
+void GoogleContactsService::setRequestDeadline(int ms)
+{
+    m_tokenLimits.deadlineMs = ms;
+    m_pageLimits.deadlineMs = ms;
+}
+
 bool GoogleContactsService::isConnected() const
 {
     return !m_store.data().settings.googleRefreshToken.isEmpty();
@@ -76,16 +82,17 @@ void GoogleContactsService::validAccessToken(QObject* context, const std::functi
         return;
     }
     const quint64 connection = m_connection;
-    contacts::googleauth::refresh(s.googleRefreshToken, s.googleClientID, s.googleClientSecret, this,
-                                  [this, connection, deliver](Result<contacts::GoogleTokens> tokens) {
-                                      if (!tokens)
-                                          return deliver(tokens.error());
-                                      if (connection != m_connection)
-                                          return deliver(
-                                              notConnected()); // disconnected meanwhile: the new tokens are not kept
-                                      storeTokens(tokens.value());
-                                      deliver(tokens.value().accessToken);
-                                  });
+    contacts::googleauth::refresh(
+        s.googleRefreshToken, s.googleClientID, s.googleClientSecret, this,
+        [this, connection, deliver](Result<contacts::GoogleTokens> tokens) {
+            if (!tokens)
+                return deliver(tokens.error());
+            if (connection != m_connection)
+                return deliver(notConnected()); // disconnected meanwhile: the new tokens are not kept
+            storeTokens(tokens.value());
+            deliver(tokens.value().accessToken);
+        },
+        m_tokenLimits);
 }
 
 void GoogleContactsService::storeTokens(const contacts::GoogleTokens& tokens)
@@ -110,11 +117,14 @@ void GoogleContactsService::syncGoogleContacts(const std::function<void()>& done
                 done();
             return;
         }
-        contacts::people::fetchContacts(token.value(), this, [this, connection, done](Result<QList<Contact>> fetched) {
-            finishSync(connection, std::move(fetched));
-            if (done)
-                done();
-        });
+        contacts::people::fetchContacts(
+            token.value(), this,
+            [this, connection, done](Result<QList<Contact>> fetched) {
+                finishSync(connection, std::move(fetched));
+                if (done)
+                    done();
+            },
+            contacts::people::maxPages, m_pageLimits);
     });
 }
 

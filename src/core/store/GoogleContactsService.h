@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/BoundedReply.h"
 #include "core/contacts/GoogleSignIn.h"
 #include "core/model/Contacts.h"
 #include "core/model/Result.h"
@@ -25,6 +26,8 @@ public:
 
     // Tests replace the browser and shorten the sign-in's time limit.
     void setSignInOptions(contacts::GoogleSignInOptions options) { m_signInOptions = std::move(options); }
+    // Tests shorten the time each token or People request may take as a whole.
+    void setRequestDeadline(int ms);
 
     // Google counts as connected while a refresh token is stored.
     bool isConnected() const;
@@ -52,6 +55,8 @@ private:
 
     AppStore& m_store;
     contacts::GoogleSignInOptions m_signInOptions;
+    network::Limits m_tokenLimits = network::limits::googleToken;
+    network::Limits m_pageLimits = network::limits::peoplePage;
     QPointer<contacts::GoogleSignIn> m_signIn;
     quint64 m_connection = 0; // bumped by disconnectGoogle(): results of earlier runs are dropped
 };

@@ -183,17 +183,23 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
     }
 
     m_store.setLogoFetchBusy(true);
-    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, d, target, complete] {
+    QNetworkRequest request(url);
+    network::applyTo(request, network::limits::logo);
+    QNetworkReply* reply = m_network.get()->get(request);
+    const auto* bounds = network::BoundedReply::watch(reply, network::limits::logo);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, d, target, complete] {
         reply->deleteLater();
         Status outcome = Done{};
         // The status is not looked at: the icon service answers unknown sites with a small default.
-        if (network::transportFailed(reply)) {
+        if (const auto refused = bounds->failure()) {
+            m_store.setLastError(QStringLiteral("Logo fetch failed: ") + refused->message);
+            outcome = *refused;
+        } else if (network::transportFailed(reply)) {
             const Error error = network::replyError(reply);
             m_store.setLastError(QStringLiteral("Logo fetch failed: ") + error.message);
             outcome = error;
         } else {
-            const QByteArray body = reply->readAll();
+            const QByteArray& body = bounds->body();
             if (body.size() >= kMinLogoBytes) {
                 outcome = write(body, QStringLiteral("png"), target);
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/BoundedReply.h"
 #include "core/model/Result.h"
 
 #include <QNetworkReply>

@@ -68,14 +68,19 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
         return;
     }
 
-    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, asked, base, vs, complete] {
+    QNetworkRequest request(url);
+    network::applyTo(request, network::limits::quotes);
+    QNetworkReply* reply = m_network.get()->get(request);
+    const auto* bounds = network::BoundedReply::watch(reply, network::limits::quotes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, asked, base, vs, complete] {
         reply->deleteLater();
         const auto fail = [&](const Error& error, const QString& line) {
             m_store.setLastError(line);
             m_store.setPricesBusy(false);
             complete(error);
         };
+        if (const auto refused = bounds->failure())
+            return fail(*refused, QStringLiteral("Price fetch failed: ") + refused->message);
         if (network::transportFailed(reply)) {
             const Error error = network::replyError(reply);
             return fail(error, QStringLiteral("Price fetch failed: ") + error.message);
@@ -85,7 +90,7 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
             const QString line = QStringLiteral("Price fetch failed: HTTP %1").arg(status);
             return fail(Error{QStringLiteral("HTTP"), status, line}, line);
         }
-        const Result<QHash<QString, double>> prices = rates::readCoinPrices(reply->readAll(), vs);
+        const Result<QHash<QString, double>> prices = rates::readCoinPrices(bounds->body(), vs);
         if (!prices.ok())
             return fail(prices.error(), prices.error().message);
 

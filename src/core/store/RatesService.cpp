@@ -115,18 +115,30 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
         complete.later(this, network::unusableAddress());
         return;
     }
-    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, base, complete] {
+    QNetworkRequest request(url);
+    network::applyTo(request, network::limits::quotes);
+    QNetworkReply* reply = m_network.get()->get(request);
+    const auto* bounds = network::BoundedReply::watch(reply, network::limits::quotes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, base, complete] {
         reply->deleteLater();
-        if (network::transportFailed(reply)) {
-            const Error error = network::replyError(reply);
-            m_store.setLastError(QStringLiteral("Rate fetch failed: ") + error.message);
-            return complete(error);
+        std::optional<Error> failed = bounds->failure();
+        if (!failed && network::transportFailed(reply))
+            failed = network::replyError(reply);
+        if (failed) {
+            m_store.setLastError(QStringLiteral("Rate fetch failed: ") + failed->message);
+            return complete(*failed);
         }
-        const Result<QMap<QString, double>> read = rates::readExchangeRates(reply->readAll(), base);
+        const Result<QMap<QString, double>> read = rates::readExchangeRates(bounds->body(), base);
         if (!read.ok()) {
             m_store.setLastError(read.error().message);
             return complete(read.error());
+        }
+        // A failed answer is never applied, even when its body reads as rates.
+        const int status = network::httpStatus(reply);
+        if (status < 200 || status > 299) {
+            const QString line = QStringLiteral("Rate fetch failed: HTTP %1").arg(status);
+            m_store.setLastError(line);
+            return complete(Error{QStringLiteral("HTTP"), status, line});
         }
         QMap<QString, double> fetched = read.value();
         const QString current = m_store.data().settings.baseCurrency;

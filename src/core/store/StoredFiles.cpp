@@ -141,11 +141,18 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
     }
 
     m_store.setImageFetchBusy(true);
-    QNetworkReply* reply = m_network.get()->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url, complete] {
+    QNetworkRequest request(url);
+    network::applyTo(request, network::limits::image);
+    QNetworkReply* reply = m_network.get()->get(request);
+    const auto* bounds = network::BoundedReply::watch(reply, network::limits::image);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, url, complete] {
         reply->deleteLater();
         const auto outcome = [&]() -> Result<QString> {
             const int status = network::httpStatus(reply);
+            if (const auto refused = bounds->failure()) {
+                m_store.setLastError(QStringLiteral("Image fetch failed: ") + refused->message);
+                return *refused;
+            }
             if (network::transportFailed(reply)) {
                 const Error error = network::replyError(reply);
                 m_store.setLastError(QStringLiteral("Image fetch failed: ") + error.message);
@@ -156,7 +163,7 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
                 m_store.setLastError(line);
                 return Error{QStringLiteral("HTTP"), status, line};
             }
-            const QByteArray body = reply->readAll();
+            const QByteArray& body = bounds->body();
             // A tiny answer is an error page or a tracking pixel: no picture, and nothing to report.
             if (body.size() < kMinImageBytes)
                 return Error{kDomain, 2, QStringLiteral("No image at that address.")};

@@ -110,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{500, "<html>oops</html>",
                                 Error{"People", 2, "The operation couldn’t be completed. (People error 2.)"}},
                       ErrorCase{200, "", Error{"People", 2, "The operation couldn’t be completed. (People error 2.)"}},
+                      // A list of the wrong type is a damaged answer, never an account without people.
+                      ErrorCase{200, R"({"connections":"garbage"})",
+                                Error{"People", 2, "The operation couldn’t be completed. (People error 2.)"}},
+                      ErrorCase{200, R"({"connections":{"names":[]},"nextPageToken":"p2"})",
+                                Error{"People", 2, "The operation couldn’t be completed. (People error 2.)"}},
+                      ErrorCase{200, R"({"connections":null})",
+                                Error{"People", 2, "The operation couldn’t be completed. (People error 2.)"}},
                       ErrorCase{0, "", Error{"People", 1, "The operation couldn’t be completed. (People error 1.)"}}));
 
 TEST_F(PeopleServer, AnEmptyReplyIsOneRequestAndNoContacts)
