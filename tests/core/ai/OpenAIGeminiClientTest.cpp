@@ -131,6 +131,7 @@ TEST_F(GeminiClientTest, StreamSendsConversationWithoutLimitAndReadsEveryTextPar
                        {"content", QJsonObject{{"parts", QJsonArray{QJsonObject{{"inlineData", "x"}}}}}}}}}}) +
             "\n\n",
         geminiChunk({" world"}),
+        "data: {\"candidates\":[{\"content\":{\"role\":\"model\",\"parts\":[]},\"finishReason\":\"STOP\"}]}\n\n",
         "data: [DONE]\n\n",
     });
     Outcome<QString> out;
