@@ -20,12 +20,14 @@
 #include "gui/widgets/SegmentedControl.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 
 using namespace kv;
 using namespace kv::test;
@@ -142,6 +144,55 @@ TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
     EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
     ASSERT_TRUE(idle());
     EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"again", "ok"}));
+}
+
+// 32 KB with no line break, streamed in 8,000 pieces: each piece lays out a short stretch of the
+// open line, not the whole line so far, so the reply arrives in bounded time and shows as one
+// paragraph wrapped exactly as its whole text would be.
+TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("one long line"));
+    click(page.inputBar()->sendButton());
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+
+    QString whole;
+    QByteArray burst;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 8000; ++i) {
+        const QString piece = i % 3 == 2 ? QStringLiteral("xyz ") : QStringLiteral("w%1ab").arg(i % 10);
+        whole += piece;
+        burst += anthropicDelta(piece);
+        if (i % 100 == 99) {
+            held.push(burst);
+            burst.clear();
+        }
+    }
+    ASSERT_EQ(whole.size(), 32000);
+    StreamingText* live = page.messageList()->streamingBubble()->text();
+    ASSERT_TRUE(spinUntil([&] { return live->received().size() == whole.size(); }, 60000));
+    const qint64 elapsed = timer.elapsed();
+    // Quadratic work took well over a minute here; linear work takes a fraction of a second.
+    EXPECT_LT(elapsed, 8000) << "streaming the line took " << elapsed << " ms";
+    EXPECT_EQ(live->received(), whole);
+    // The provisional blocks hold the whole text, and break only where the wrap breaks anyway.
+    QString shown = live->toPlainText();
+    shown.remove(QLatin1Char('\n'));
+    EXPECT_EQ(shown, whole);
+    QTextDocument reference;
+    reference.setDefaultFont(live->document()->defaultFont());
+    reference.setDocumentMargin(live->document()->documentMargin());
+    reference.setTextWidth(live->document()->textWidth());
+    reference.setPlainText(whole);
+    EXPECT_EQ(live->document()->size().height(), reference.size().height());
+
+    held.push(anthropicStop());
+    held.finish();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"one long line", whole}));
 }
 
 TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
