@@ -25,7 +25,7 @@ bool isListOfObjects(const QJsonValue& value)
     if (!value.isArray())
         return false;
     const QJsonArray array = value.toArray();
-    for (const QJsonValue& item : array) {
+    for (const auto& item : array) {
         if (!item.isObject())
             return false;
     }
@@ -52,7 +52,7 @@ std::optional<QStringList> geminiParts(const QJsonObject& candidate)
     if (!isListOfObjects(parts))
         return std::nullopt;
     QStringList texts;
-    for (const QJsonValue& part : parts.toArray()) {
+    for (const auto& part : parts.toArray()) {
         const QJsonValue text = part.toObject().value(QLatin1String("text"));
         if (text.isString())
             texts.append(text.toString());
@@ -166,7 +166,7 @@ Result<QString> anthropicText(const QByteArray& body)
     const std::optional<QJsonObject> top = parseObject(body);
     if (!top || !isListOfObjects(top->value(QLatin1String("content"))))
         return AIError::malformed();
-    for (const QJsonValue& block : top->value(QLatin1String("content")).toArray()) {
+    for (const auto& block : top->value(QLatin1String("content")).toArray()) {
         const QJsonObject b = block.toObject();
         const QJsonValue type = b.value(QLatin1String("type"));
         const QJsonValue text = b.value(QLatin1String("text"));
