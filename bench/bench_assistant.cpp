@@ -22,7 +22,7 @@ bench::PageStore& fixture()
     static bench::PageStore f = [] {
         AppData data = bench::makeDocument(100000);
         data.settings.apiKey = QStringLiteral("sk-bench");
-        return bench::PageStore(std::move(data));
+        return bench::PageStore(data);
     }();
     return f;
 }
