@@ -22,7 +22,7 @@ bench::PageStore& fixture()
     static bench::PageStore f = [] {
         AppData data = bench::makeDocument(100000);
         data.settings.apiKey = QStringLiteral("sk-bench");
-        return bench::PageStore(std::move(data));
+        return bench::PageStore(data);
     }();
     return f;
 }
@@ -121,9 +121,9 @@ void BM_DocumentChange(benchmark::State& state)
                              [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
 }
 
-// Each piece: appended to the streaming bubble, laid out, scrolled to and painted (each piece
-// gets its own pass of the event loop, so nothing is coalesced). Reports the mean
-// per piece over the first and the last thousand of 10,000 pieces.
+// Each piece: handed to the message list, which shows what arrived once a frame (laid out,
+// scrolled to and painted); each piece gets its own pass of the event loop, as when pieces arrive
+// one by one. Reports the mean per piece over the first and the last thousand of 10,000 pieces.
 void BM_StreamTenThousandPieces(benchmark::State& state)
 {
     AppStore& store = *fixture().store;

@@ -50,8 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Where the chunks were cut never changes the lines.
     const QList<QByteArray> lines = linesOf(chunks);
     KV_FUZZ_CHECK(lines == linesOf({body}));
+    kv::aireply::StreamReader readers[] = {kv::aireply::StreamReader(kv::AIProvider::Anthropic),
+                                           kv::aireply::StreamReader(kv::AIProvider::OpenAI),
+                                           kv::aireply::StreamReader(kv::AIProvider::Google)};
     for (const QByteArray& line : lines) {
         KV_FUZZ_CHECK(!line.contains('\n') && !line.contains('\r'));
+        for (kv::aireply::StreamReader& reader : readers) {
+            // Once a reply has ended, later lines never take the end back.
+            const bool ended = reader.complete();
+            (void)reader.read(line);
+            KV_FUZZ_CHECK(!ended || reader.complete());
+        }
         const std::optional<QJsonObject> event = kv::aireply::streamEvent(line);
         if (!event)
             continue;

@@ -33,6 +33,12 @@ inline QByteArray anthropicDelta(const QString& text)
     return "event: content_block_delta\ndata: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
+// The end of an Anthropic reply stream; without it a stream counts as cut short.
+inline QByteArray anthropicStop()
+{
+    return "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+}
+
 // An Anthropic reply whose text is `answer` as compact JSON.
 inline QByteArray anthropicReply(const QJsonObject& answer)
 {

@@ -11,11 +11,21 @@ namespace kv::test {
 
 // An event stream on 127.0.0.1 that stays open until the test says more: it answers each request
 // with a 200 head and then writes only the chunks the test pushes, so a reply can be caught while
-// it is still running.
+// it is still running. The test ends the body properly or cuts it off, after waiting for the
+// client to show it read what came before, so no close can race the client's reading.
 class HeldStreamServer : public QObject
 {
 public:
-    HeldStreamServer()
+    enum class Framing
+    {
+        Chunked,
+        // No length and no chunks: the body ends where the server closes, so a cut looks exactly
+        // like an end to the transport.
+        Unframed,
+    };
+
+    explicit HeldStreamServer(Framing framing = Framing::Chunked)
+        : m_framing(framing)
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -39,16 +49,31 @@ public:
     {
         if (!m_client)
             return;
-        m_client->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        if (m_framing == Framing::Chunked)
+            m_client->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        else
+            m_client->write(chunk);
         m_client->flush();
     }
     void finish()
     {
         if (!m_client)
             return;
-        m_client->write("0\r\n\r\n");
-        m_client->disconnectFromHost();
-        m_client = nullptr;
+        if (m_framing == Framing::Chunked)
+            m_client->write("0\r\n\r\n");
+        close();
+    }
+    // Writes `partial` and drops the connection in the middle of the body: in a chunk that
+    // announced more bytes, or, unframed, simply there.
+    void cut(const QByteArray& partial)
+    {
+        if (!m_client)
+            return;
+        if (m_framing == Framing::Chunked)
+            m_client->write(QByteArray::number(partial.size() + 100, 16) + "\r\n" + partial);
+        else
+            m_client->write(partial);
+        close();
     }
 
 private:
@@ -69,9 +94,21 @@ private:
         m_buffer.clear();
         ++m_requests;
         m_client = socket;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n");
+        socket->write(m_framing == Framing::Chunked ? "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                                                      "Transfer-Encoding: chunked\r\n\r\n"
+                                                    : "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                                                      "Connection: close\r\n\r\n");
         socket->flush();
     }
+    // A graceful close: everything written arrives first.
+    void close()
+    {
+        m_client->flush();
+        m_client->disconnectFromHost();
+        m_client = nullptr;
+    }
+
+    Framing m_framing;
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QPointer>
 
 #include <memory>
@@ -39,31 +40,32 @@ QJsonObject textPart(const QString& text)
     return QJsonObject{{QStringLiteral("text"), text}};
 }
 
-using DeltaReader = std::function<QStringList(const QJsonObject& event)>;
-
-// Runs a streaming request whose 200 body is server-sent events: each line's text deltas go to
-// onDelta in order, and the completion gets all of them joined.
-void runStream(const aihttp::Request& request, const QString& apiKey, QObject* context, DeltaReader readDeltas,
+// Runs a streaming request whose 200 body is server-sent events in `provider`'s format: each
+// line's text deltas go to onDelta in order, and the completion gets all of them joined, but only
+// when the provider's own end of the reply arrived. A body that stops short of it (a server or
+// proxy closing mid-way, even cleanly) fails as a lost connection: the pieces already delivered
+// stay delivered and the partial reply is never handed over as the answer.
+void runStream(const aihttp::Request& request, const QString& apiKey, QObject* context, AIProvider provider,
                AIService::DeltaHandler onDelta, AIService::Completion<QString> done)
 {
     auto reply = std::make_shared<QString>();
+    auto reader = std::make_shared<aireply::StreamReader>(provider);
     QPointer<QObject> guard(context);
-    auto onLine = [reply, guard, readDeltas = std::move(readDeltas), onDelta](const QByteArray& line) {
-        const std::optional<QJsonObject> event = aireply::streamEvent(line);
-        if (!event)
-            return;
-        for (const QString& delta : readDeltas(*event)) {
+    auto onLine = [reply, reader, guard, onDelta](const QByteArray& line) {
+        for (const QString& delta : reader->read(line)) {
             reply->append(delta);
             if (onDelta)
                 aihttp::deliver(guard, [onDelta, delta] { onDelta(delta); });
         }
     };
     aihttp::sendStreaming(request, context, std::move(onLine),
-                          [reply, apiKey, done = std::move(done)](Result<aihttp::Response> result) {
+                          [reply, reader, apiKey, done = std::move(done)](Result<aihttp::Response> result) {
                               if (!result.ok())
                                   return done(result.error());
                               if (result.value().status != 200)
                                   return done(httpFailure(result.value(), apiKey));
+                              if (!reader->complete())
+                                  return done(NetworkError::fromReplyError(QNetworkReply::RemoteHostClosedError));
                               done(*reply);
                           });
 }
@@ -154,7 +156,7 @@ void AIService::stream(const QList<ChatMessage>& messages, const QString& system
                            {QStringLiteral("stream"), true},
                            {QStringLiteral("system"), system},
                            {QStringLiteral("messages"), wireMessages}};
-    runStream(anthropicRequest(body, apiKey, kStreamTimeout), apiKey, context, aireply::anthropicDeltas,
+    runStream(anthropicRequest(body, apiKey, kStreamTimeout), apiKey, context, AIProvider::Anthropic,
               std::move(onDelta), std::move(done));
 }
 
@@ -198,7 +200,7 @@ void AIService::streamOpenAI(const QList<ChatMessage>& messages, const QString& 
                            {QStringLiteral("stream"), true},
                            {QStringLiteral("max_tokens"), maxTokens},
                            {QStringLiteral("messages"), wireMessages}};
-    runStream(openAIRequest(body, apiKey, kStreamTimeout), apiKey, context, aireply::openAIDeltas, std::move(onDelta),
+    runStream(openAIRequest(body, apiKey, kStreamTimeout), apiKey, context, AIProvider::OpenAI, std::move(onDelta),
               std::move(done));
 }
 
@@ -236,7 +238,7 @@ void AIService::streamGemini(const QList<ChatMessage>& messages, const QString& 
                            {QStringLiteral("contents"), contents}};
     runStream(geminiRequest(model, QStringLiteral("streamGenerateContent"), QStringLiteral("alt=sse"), body, apiKey,
                             kStreamTimeout),
-              apiKey, context, aireply::geminiDeltas, std::move(onDelta), std::move(done));
+              apiKey, context, AIProvider::Google, std::move(onDelta), std::move(done));
 }
 
 void AIService::completeGeminiJSON(const QString& prompt, const QString& system, const QString& model,

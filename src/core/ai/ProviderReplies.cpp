@@ -25,7 +25,7 @@ bool isListOfObjects(const QJsonValue& value)
     if (!value.isArray())
         return false;
     const QJsonArray array = value.toArray();
-    for (const QJsonValue& item : array) {
+    for (const auto& item : array) {
         if (!item.isObject())
             return false;
     }
@@ -52,7 +52,7 @@ std::optional<QStringList> geminiParts(const QJsonObject& candidate)
     if (!isListOfObjects(parts))
         return std::nullopt;
     QStringList texts;
-    for (const QJsonValue& part : parts.toArray()) {
+    for (const auto& part : parts.toArray()) {
         const QJsonValue text = part.toObject().value(QLatin1String("text"));
         if (text.isString())
             texts.append(text.toString());
@@ -111,12 +111,62 @@ QStringList geminiDeltas(const QJsonObject& event)
     return geminiParts(*candidate).value_or(QStringList());
 }
 
+namespace {
+
+bool hasFinishReason(const std::optional<QJsonObject>& item, QLatin1String key)
+{
+    if (!item)
+        return false;
+    const QJsonValue reason = item->value(key);
+    return reason.isString() && !reason.toString().isEmpty();
+}
+
+} // namespace
+
+bool anthropicEnds(const QJsonObject& event)
+{
+    const QJsonValue type = event.value(QLatin1String("type"));
+    return type.isString() && type.toString() == QLatin1String("message_stop");
+}
+
+bool openAIEnds(const QJsonObject& event)
+{
+    return hasFinishReason(firstOf(event, QLatin1String("choices")), QLatin1String("finish_reason"));
+}
+
+bool geminiEnds(const QJsonObject& event)
+{
+    return hasFinishReason(firstOf(event, QLatin1String("candidates")), QLatin1String("finishReason"));
+}
+
+QStringList StreamReader::read(const QByteArray& line)
+{
+    const std::optional<QJsonObject> event = streamEvent(line);
+    if (!event) {
+        if (m_provider == AIProvider::OpenAI && line == "data: [DONE]")
+            m_complete = true;
+        return {};
+    }
+    switch (m_provider) {
+    case AIProvider::Anthropic:
+        m_complete = m_complete || anthropicEnds(*event);
+        return anthropicDeltas(*event);
+    case AIProvider::OpenAI:
+        m_complete = m_complete || openAIEnds(*event);
+        return openAIDeltas(*event);
+    case AIProvider::Google:
+        m_complete = m_complete || geminiEnds(*event);
+        return geminiDeltas(*event);
+    }
+    return {};
+}
+
 Result<QString> anthropicText(const QByteArray& body)
 {
     const std::optional<QJsonObject> top = parseObject(body);
     if (!top || !isListOfObjects(top->value(QLatin1String("content"))))
         return AIError::malformed();
-    for (const QJsonValue& block : top->value(QLatin1String("content")).toArray()) {
+    for (const auto& block : top->value(QLatin1String("content")).toArray()) {
         const QJsonObject b = block.toObject();
         const QJsonValue type = b.value(QLatin1String("type"));
         const QJsonValue text = b.value(QLatin1String("text"));

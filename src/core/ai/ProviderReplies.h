@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/Catalogues.h"
 #include "core/model/Result.h"
 
 #include <QByteArray>
@@ -21,6 +22,33 @@ std::optional<QJsonObject> streamEvent(const QByteArray& line);
 QStringList anthropicDeltas(const QJsonObject& event);
 QStringList openAIDeltas(const QJsonObject& event);
 QStringList geminiDeltas(const QJsonObject& event);
+
+// Whether a stream event is the provider's own end of the reply: Anthropic's "message_stop",
+// an OpenAI first choice or a Gemini first candidate that names its finish reason. OpenAI's
+// "data: [DONE]" line ends a stream too (see StreamReader).
+bool anthropicEnds(const QJsonObject& event);
+bool openAIEnds(const QJsonObject& event);
+bool geminiEnds(const QJsonObject& event);
+
+// One provider's reply stream read line by line: the text deltas each line adds, and whether the
+// provider's end of the reply has arrived. A body that stops before that end was cut short, however
+// cleanly the connection closed, and its text is not the whole reply. Lines after the end are
+// still read.
+class StreamReader
+{
+public:
+    explicit StreamReader(AIProvider provider)
+        : m_provider(provider)
+    {
+    }
+
+    QStringList read(const QByteArray& line);
+    bool complete() const { return m_complete; }
+
+private:
+    AIProvider m_provider;
+    bool m_complete = false;
+};
 
 // The body of a 200 one-shot answer: Anthropic's first text block unchanged; OpenAI's first
 // choice and Gemini's first candidate (its text parts joined) cut down to their JSON object.

@@ -127,14 +127,18 @@ void AIOperations::maybeGenerateMonthlyReport()
 
     AIService::completeAny(prompt, system, m_store.data().settings.defaultModel, m_store.secrets().aiKeys(), 2500, this,
                            [this, label](Result<QString> result) {
-                               if (!result)
-                                   return; // started without being asked: failures stay silent
+                               if (!result) {
+                                   // Started without being asked: failures stay silent.
+                                   emit monthlyReportFinished(false);
+                                   return;
+                               }
                                SavedReport report;
                                report.id = QUuid::createUuid();
                                report.created = Clock::now();
                                report.title = label + QStringLiteral(" Report (auto)");
                                report.body = result.value();
                                m_store.edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
+                               emit monthlyReportFinished(true);
                            });
 }
 

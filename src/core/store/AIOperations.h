@@ -18,6 +18,8 @@ class AppStore;
 // descriptions and the automatic monthly report. A failure also goes to the store's lastError.
 class AIOperations : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit AIOperations(AppStore& store);
 
@@ -32,6 +34,11 @@ public:
     // Once a month, when a key is set: a report on last month added to the saved reports. Started
     // without being asked, so its failures stay silent.
     void maybeGenerateMonthlyReport();
+
+signals:
+    // The automatic report's request ended; `saved` tells whether a report was added. Only a
+    // whole reply is saved: a failed or cut-off one leaves the reports as they were.
+    void monthlyReportFinished(bool saved);
 
 private:
     AppStore& m_store;

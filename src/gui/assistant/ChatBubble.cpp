@@ -5,17 +5,54 @@
 #include "gui/widgets/Links.h"
 #include "gui/widgets/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kv {
 namespace {
 
 constexpr int kPadding = 12;
 constexpr qreal kRadius = 12;
+
+// A finished message's text, set once. A word-wrapped rich-text label lays its whole text out
+// again for every height-for-width question, and the layouts around the conversation ask on each
+// pass, also when only the streaming reply below changed; the answers per width are kept until
+// the font or style changes.
+class MessageText : public QLabel
+{
+public:
+    int heightForWidth(int width) const override
+    {
+        for (const auto& [w, h] : m_heights) {
+            if (w == width)
+                return h;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= kRemembered)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    static constexpr qsizetype kRemembered = 4;
+    mutable QList<std::pair<int, int>> m_heights;
+};
 
 } // namespace
 
@@ -29,7 +66,7 @@ ChatBubble::ChatBubble(const ChatMessage& message, QWidget* parent)
 {
     // AI text is the one place markup is shown on purpose: the renderer escapes everything first
     // and makes links of web and mail addresses only.
-    m_text = new QLabel;
+    m_text = new MessageText;
     m_text->setObjectName(QStringLiteral("chatBubbleText"));
     m_text->setTextFormat(Qt::RichText);
     // Before word wrap, which marks the policy as height-for-width; set after, it would clear the

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kv {
 namespace {
 
@@ -43,6 +45,10 @@ MessageList::MessageList(QWidget* parent)
     setWidget(content);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+
+    m_streamFrame.setSingleShot(true);
+    m_streamFrame.setInterval(kStreamFrameMs);
+    connect(&m_streamFrame, &QTimer::timeout, this, &MessageList::showPendingStream);
 
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_followBottom)
@@ -106,14 +112,27 @@ void MessageList::appendMessage(const ChatMessage& message)
 
 void MessageList::appendStreaming(const QString& piece)
 {
-    m_streaming->text()->append(piece);
-    if (!m_streaming->isVisible() && !m_streaming->text()->received().isEmpty())
+    if (piece.isEmpty())
+        return;
+    m_pendingStream += piece;
+    if (!m_streamFrame.isActive())
+        m_streamFrame.start();
+}
+
+void MessageList::showPendingStream()
+{
+    if (m_pendingStream.isEmpty())
+        return;
+    m_streaming->text()->append(std::exchange(m_pendingStream, QString()));
+    if (!m_streaming->isVisible())
         m_streaming->show();
     scrollToBottom();
 }
 
 void MessageList::clearStreaming()
 {
+    m_streamFrame.stop();
+    m_pendingStream.clear();
     m_streaming->text()->reset();
     m_streaming->hide();
     scrollToBottom();

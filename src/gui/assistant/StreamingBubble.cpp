@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 namespace kv {
 
@@ -36,28 +37,59 @@ void StreamingText::append(const QString& piece)
     m_received += piece;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    // Take away the open line's provisional text; it comes back rendered or still open.
+    qsizetype from = 0;
+    for (qsizetype at = piece.indexOf(QLatin1Char('\n')); at >= 0; at = piece.indexOf(QLatin1Char('\n'), from)) {
+        m_openLine += QStringView(piece).mid(from, at - from);
+        closeOpenLine(cursor);
+        from = at + 1;
+    }
+    if (from < piece.size()) {
+        // The open line shows as typed until its break arrives: the piece goes on its end.
+        m_openLine += QStringView(piece).mid(from);
+        cursor.movePosition(QTextCursor::End);
+        cursor.setCharFormat(QTextCharFormat());
+        cursor.insertText(piece.mid(from));
+    }
+    cursor.endEditBlock();
+    capOpenBlock();
+}
+
+void StreamingText::closeOpenLine(QTextCursor& cursor)
+{
+    // The line's provisional text (one block or more) gives way to its rendering, once per line.
     cursor.setPosition(m_openStart);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.setCharFormat(QTextCharFormat());
-
-    m_openLine += piece;
-    qsizetype from = 0;
-    for (qsizetype at = m_openLine.indexOf(QLatin1Char('\n')); at >= 0;
-         at = m_openLine.indexOf(QLatin1Char('\n'), from)) {
-        const QString line = m_openLine.mid(from, at - from);
-        if (!line.isEmpty())
-            cursor.insertHtml(InlineMarkdown::toHtml(line));
-        // Each line is a block of its own, so later pieces lay out their own line only.
-        cursor.insertBlock();
-        cursor.setCharFormat(QTextCharFormat());
-        from = at + 1;
-    }
-    m_openLine = m_openLine.mid(from);
+    if (!m_openLine.isEmpty())
+        cursor.insertHtml(InlineMarkdown::toHtml(m_openLine));
+    // Each line is a block of its own, so later pieces lay out their own line only.
+    cursor.insertBlock();
+    cursor.setCharFormat(QTextCharFormat());
+    m_openLine.clear();
     m_openStart = cursor.position();
-    cursor.insertText(m_openLine);
-    cursor.endEditBlock();
+}
+
+void StreamingText::capOpenBlock()
+{
+    // A block is laid out whole on every change, so an open line that keeps growing without a
+    // break would make each piece cost as much as the line. Past a bound, the block is closed
+    // where its last wrapped line begins: the wrap breaks there anyway, so the text shows the
+    // same, and later pieces lay out the short block after it.
+    const QTextBlock block = document()->lastBlock();
+    const int length = block.length() - 1;
+    if (block.position() < m_openStart || length < kOpenBlockLimit)
+        return;
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return; // not laid out (no width yet): it costs nothing either
+    const int lines = layout->lineCount();
+    if (lines == 1 && length < kOneLineBlockLimit)
+        return;
+    const int at = lines > 1 ? layout->lineAt(lines - 1).textStart() : length;
+    QTextCursor cursor(document());
+    cursor.setPosition(block.position() + at);
+    cursor.insertBlock();
 }
 
 void StreamingText::reset()

@@ -39,6 +39,7 @@ TEST_F(AnthropicClientTest, StreamSendsTheConversationAndDeliversTextDeltasInOrd
         "data:" + textDelta("no space after the colon") + "\n",
         ": a comment\n",
         "data: [DONE]\n\n",
+        anthropicStop(),
     });
     Outcome<QString> out;
     const QList<ChatMessage> conversation{ChatMessage("user", "hi"), ChatMessage("assistant", "hello"),

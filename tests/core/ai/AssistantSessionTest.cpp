@@ -24,6 +24,11 @@ QByteArray geminiDelta(const QString& text)
            "\n\n";
 }
 
+QByteArray geminiEnd()
+{
+    return "data: {\"candidates\":[{\"finishReason\":\"STOP\"}]}\n\n";
+}
+
 } // namespace
 
 class AssistantSessionTest : public AIServiceTest
@@ -44,7 +49,7 @@ protected:
 
 TEST_F(AssistantSessionTest, StreamedPiecesBecomeOneReply)
 {
-    anthropic.replyStream({anthropicDelta("A"), anthropicDelta("B"), anthropicDelta("C")});
+    anthropic.replyStream({anthropicDelta("A"), anthropicDelta("B"), anthropicDelta("C"), anthropicStop()});
     AssistantSession session(sources());
     QStringList pieces;
     QObject::connect(&session, &AssistantSession::streamingAppended, [&](const QString& p) {
@@ -66,20 +71,45 @@ TEST_F(AssistantSessionTest, StreamedPiecesBecomeOneReply)
 
 TEST_F(AssistantSessionTest, FailureAfterAPieceDropsThePartialReplyAndKeepsTheUsersMessage)
 {
-    anthropic.replyStream({anthropicDelta("A"), "data: {\"type\":\"content_block_delta\",\"del"}, /*cutShort=*/true);
+    // Dropped inside a chunk, or closed cleanly where nothing frames the body: either way the
+    // reply's end never came.
+    for (const auto framing : {HeldStreamServer::Framing::Chunked, HeldStreamServer::Framing::Unframed}) {
+        SCOPED_TRACE(framing == HeldStreamServer::Framing::Chunked ? "chunked" : "unframed");
+        HeldStreamServer held(framing);
+        qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+        AssistantSession session(sources());
+        int pieces = 0;
+        QObject::connect(&session, &AssistantSession::streamingAppended, [&] { ++pieces; });
+        session.send("first", AIMode::Chat);
+        ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+        held.push(anthropicDelta("A"));
+        ASSERT_TRUE(spinUntil([&] { return pieces == 1; }));
+        held.cut("data: {\"type\":\"content_block_delta\",\"del");
+        ASSERT_TRUE(idle(session));
+        EXPECT_EQ(pieces, 1);
+        ASSERT_EQ(session.messages().size(), 1);
+        EXPECT_EQ(session.messages()[0].text, "first");
+        EXPECT_TRUE(session.streamingText().isEmpty());
+        EXPECT_EQ(session.error(), std::optional<QString>("The network connection was lost."));
+    }
+}
+
+TEST_F(AssistantSessionTest, TheNextRequestAfterAFailureCarriesTheFailedOnesMessage)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantSession session(sources());
-    int pieces = 0;
-    QObject::connect(&session, &AssistantSession::streamingAppended, [&] { ++pieces; });
     session.send("first", AIMode::Chat);
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    held.push(anthropicDelta("A"));
+    ASSERT_TRUE(spinUntil([&] { return session.streamingText() == "A"; }));
+    held.cut({});
     ASSERT_TRUE(idle(session));
-    EXPECT_EQ(pieces, 1);
-    ASSERT_EQ(session.messages().size(), 1);
-    EXPECT_EQ(session.messages()[0].text, "first");
-    EXPECT_TRUE(session.streamingText().isEmpty());
-    EXPECT_EQ(session.error(), std::optional<QString>("The network connection was lost."));
+    ASSERT_TRUE(session.error().has_value());
 
     // The next request carries the failed one's message, then the new one, with no reply between.
-    anthropic.replyStream({anthropicDelta("ok")});
+    qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     session.send("second", AIMode::Chat);
     EXPECT_FALSE(session.error().has_value()); // cleared as the request starts
     ASSERT_TRUE(idle(session));
@@ -100,9 +130,9 @@ TEST_F(AssistantSessionTest, ServiceErrorShowsItsDescription)
 
 TEST_F(AssistantSessionTest, RequestBodyPerProviderIsExact)
 {
-    anthropic.replyStream({anthropicDelta("r")});
-    openai.replyStream({openAIDelta("r")});
-    gemini.replyStream({geminiDelta("r")});
+    anthropic.replyStream({anthropicDelta("r"), anthropicStop()});
+    openai.replyStream({openAIDelta("r"), "data: [DONE]\n\n"});
+    gemini.replyStream({geminiDelta("r"), geminiEnd()});
     struct Case
     {
         QString model;
@@ -157,7 +187,7 @@ TEST_F(AssistantSessionTest, MissingProviderKeyFailsWithTheNoKeyText)
 
 TEST_F(AssistantSessionTest, ModeChangeKicksOffOnlyOverAnEmptyConversation)
 {
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantSession session(sources());
     session.setMode(AIMode::Chat); // unchanged: nothing
     session.setMode(AIMode::Coach);
@@ -188,7 +218,7 @@ TEST_F(AssistantSessionTest, ModeChangeKicksOffOnlyOverAnEmptyConversation)
 
 TEST_F(AssistantSessionTest, SuggestionInAnotherModeSwitchesTheModeWithoutAKickOff)
 {
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantSession session(sources());
     int modes = 0;
     QObject::connect(&session, &AssistantSession::modeChanged, [&] { ++modes; });
@@ -213,8 +243,10 @@ TEST_F(AssistantSessionTest, SendWhileBusyDoesNothing)
     EXPECT_EQ(session.mode(), AIMode::Chat);
     EXPECT_EQ(session.messages().size(), 1);
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    held.push(anthropicStop());
     held.finish();
     ASSERT_TRUE(idle(session));
+    EXPECT_FALSE(session.error().has_value());
 }
 
 TEST_F(AssistantSessionTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)

@@ -355,8 +355,8 @@ TEST_F(CompleteAnyTest, RoutesByModelAndNeverFallsBack)
     anthropic.reply(200, anthropicText("  Anthropic text  "));
     openai.replyStream({"data: {\"choices\":[{\"delta\":{\"content\":\"Open\"}}]}\n\n",
                         "data: {\"choices\":[{\"delta\":{\"content\":\"AI\"}}]}\n\ndata: [DONE]\n\n"});
-    gemini.replyStream(
-        {"data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Gem\"},{\"text\":\"ini\"}]}}]}\n\n"});
+    gemini.replyStream({"data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Gem\"},{\"text\":\"ini\"}]},"
+                        "\"finishReason\":\"STOP\"}]}\n\n"});
 
     Outcome<QString> a, o, g;
     AIService::completeAny("p", "s", "gpt-4", keys, 200, &context, a.completion());

@@ -131,6 +131,7 @@ TEST_F(GeminiClientTest, StreamSendsConversationWithoutLimitAndReadsEveryTextPar
                        {"content", QJsonObject{{"parts", QJsonArray{QJsonObject{{"inlineData", "x"}}}}}}}}}}) +
             "\n\n",
         geminiChunk({" world"}),
+        "data: {\"candidates\":[{\"content\":{\"role\":\"model\",\"parts\":[]},\"finishReason\":\"STOP\"}]}\n\n",
         "data: [DONE]\n\n",
     });
     Outcome<QString> out;
@@ -153,7 +154,7 @@ TEST_F(GeminiClientTest, StreamSendsConversationWithoutLimitAndReadsEveryTextPar
     const QJsonArray contents = body["contents"].toArray();
     ASSERT_EQ(contents.size(), 3);
     QStringList roles;
-    for (const QJsonValue& c : contents)
+    for (const auto& c : contents)
         roles.append(c.toObject()["role"].toString());
     EXPECT_EQ(roles, QStringList({"user", "model", "user"}));
     EXPECT_EQ(contents[1].toObject()["parts"].toArray(), (QJsonArray{QJsonObject{{"text", "a1"}}}));

@@ -66,6 +66,44 @@ TEST(ProviderRepliesTest, DeltasOfEachFormat)
         EXPECT_EQ(c.reader(object(c.event)), c.deltas) << c.event;
 }
 
+TEST(ProviderRepliesTest, StreamIsCompleteOnlyAtItsProvidersEnd)
+{
+    struct Case
+    {
+        AIProvider provider;
+        QByteArray line;
+        bool ends;
+    };
+    const Case cases[] = {
+        {AIProvider::Anthropic, R"(data: {"type":"message_stop"})", true},
+        {AIProvider::Anthropic, R"(data: {"type":"message_delta","delta":{"stop_reason":"end_turn"}})", false},
+        {AIProvider::Anthropic, R"(data: {"type":"content_block_stop","index":0})", false},
+        {AIProvider::Anthropic, "event: message_stop", false},
+        {AIProvider::Anthropic, "data: [DONE]", false},
+        {AIProvider::OpenAI, "data: [DONE]", true},
+        {AIProvider::OpenAI, R"(data: {"choices":[{"delta":{},"finish_reason":"stop"}]})", true},
+        {AIProvider::OpenAI, R"(data: {"choices":[{"delta":{},"finish_reason":"length"}]})", true},
+        {AIProvider::OpenAI, R"(data: {"choices":[{"delta":{"content":"x"},"finish_reason":null}]})", false},
+        {AIProvider::OpenAI, R"(data: {"choices":[{"delta":{}},{"finish_reason":"stop"}]})", false},
+        {AIProvider::OpenAI, "data: [DONE] ", false},
+        {AIProvider::Google, R"(data: {"candidates":[{"content":{"parts":[{"text":"x"}]},"finishReason":"STOP"}]})",
+         true},
+        {AIProvider::Google, R"(data: {"candidates":[{"finishReason":"MAX_TOKENS"}]})", true},
+        {AIProvider::Google, R"(data: {"candidates":[{"finishReason":""}]})", false},
+        {AIProvider::Google, R"(data: {"candidates":[]})", false},
+        {AIProvider::Google, "data: [DONE]", false},
+    };
+    for (const Case& c : cases) {
+        aireply::StreamReader reader(c.provider);
+        EXPECT_FALSE(reader.complete());
+        reader.read(c.line);
+        EXPECT_EQ(reader.complete(), c.ends) << c.line.constData();
+        // Once ended, a later line never takes the end back.
+        reader.read("data: {}");
+        EXPECT_EQ(reader.complete(), c.ends) << c.line.constData();
+    }
+}
+
 TEST(ProviderRepliesTest, OneShotBodies)
 {
     using Reader = Result<QString> (*)(const QByteArray&);

@@ -1,4 +1,5 @@
 #include "AITestSupport.h"
+#include "HeldStreamServer.h"
 
 #include <QJsonArray>
 #include <QMutex>
@@ -25,6 +26,7 @@ TEST_F(StreamDeliveryTest, TenThousandDeltasArriveInOrder)
     QList<QByteArray> chunks;
     for (qsizetype at = 0; at < all.size(); at += 4093)
         chunks.append(all.mid(at, 4093));
+    chunks.append(anthropicStop());
     anthropic.replyStream(chunks);
 
     Outcome<QString> out;
@@ -40,11 +42,12 @@ TEST_F(StreamDeliveryTest, TenThousandDeltasArriveInOrder)
 
 TEST_F(StreamDeliveryTest, DoneMarkerDoesNotEndTheStream)
 {
-    // Only the end of the body ends a stream: text after a [DONE] line still counts.
-    anthropic.replyStream({"data: [DONE]\n\n", anthropicDelta("late")});
+    // Only the end of the body ends a stream: text after a [DONE] line, or after the provider's
+    // own end, still counts.
+    anthropic.replyStream({"data: [DONE]\n\n", anthropicStop(), anthropicDelta("late")});
     openai.replyStream({"data: [DONE]\n\n", "data: {\"choices\":[{\"delta\":{\"content\":\"late\"}}]}\n\n"});
-    gemini.replyStream(
-        {"data: [DONE]\n\n", "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"late\"}]}}]}\n\n"});
+    gemini.replyStream({"data: [DONE]\n\n", "data: {\"candidates\":[{\"finishReason\":\"STOP\"}]}\n\n",
+                        "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"late\"}]}}]}\n\n"});
     Outcome<QString> a, o, g;
     AIService::stream({ChatMessage("user", "x")}, "", "m", "key", 5, &context, a.onDelta(), a.completion());
     AIService::streamOpenAI({ChatMessage("user", "x")}, "", "gpt-4o", "sk-openai-key", 5, &context, o.onDelta(),
@@ -63,10 +66,17 @@ TEST_F(StreamDeliveryTest, CutStreamKeepsDeliveredDeltasAndFailsWithTheNetworkEr
 {
     const QByteArray line =
         "data: " + json({{"choices", QJsonArray{QJsonObject{{"delta", QJsonObject{{"content", "part"}}}}}}}) + "\n\n";
-    openai.replyStream({line, line, "data: {\"choices\":[{\"delta\":{\"content\":\"lo"}, /*cutShort=*/true);
+    HeldStreamServer held;
+    qputenv("QUORB_URL_OPENAI", held.baseUrl().toUtf8());
     Outcome<QString> out;
     AIService::streamOpenAI({ChatMessage("user", "x")}, "", "gpt-4o", "sk-openai-key", 5, &context, out.onDelta(),
                             out.completion());
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    held.push(line);
+    held.push(line);
+    // Cut only once the client has read what came before, so the drop never races the reading.
+    ASSERT_TRUE(spinUntil([&] { return out.deltas.size() == 2; }));
+    held.cut("data: {\"choices\":[{\"delta\":{\"content\":\"lo");
     ASSERT_TRUE(out.wait());
     ASSERT_FALSE(out.result->ok());
     EXPECT_EQ(out.error().domain, NetworkError::domain);
@@ -120,7 +130,7 @@ TEST_F(StreamDeliveryTest, DestroyedContextReceivesNothing)
 
 TEST_F(StreamDeliveryTest, ResultsReachAContextOnAnotherThread)
 {
-    anthropic.replyStream({anthropicDelta("a"), anthropicDelta("b")});
+    anthropic.replyStream({anthropicDelta("a"), anthropicDelta("b"), anthropicStop()});
     QThread worker;
     worker.start();
     auto* receiver = new QObject;

@@ -4,6 +4,7 @@
 #include "StoreTestSupport.h"
 
 #include "FakeHttpServer.h"
+#include "HeldStreamServer.h"
 
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
@@ -171,10 +172,12 @@ TEST_F(AIOps, DescriptionNeedsANameAndAKey)
 class MonthlyReport : public AIOps
 {
 protected:
-    void writeDocument(bool withTransactions, const QString& lastMonth = QString())
+    void writeDocument(bool withTransactions, const QString& lastMonth = QString(), const QString& model = QString())
     {
         AppData d;
         d.settings.lastAutoReportMonth = lastMonth;
+        if (!model.isEmpty())
+            d.settings.defaultModel = model;
         if (withTransactions)
             d.transactions = {makeTx(QStringLiteral("Grocer"), kNow.addDays(-20), 42)};
         writeFile(localFile(), DataFile::encode(d).value());
@@ -244,6 +247,88 @@ TEST_F(MonthlyReport, AFailedRequestIsSilentAndTheMonthStaysRecorded)
     EXPECT_TRUE(store->data().reports.isEmpty());
     EXPECT_FALSE(store->lastError());
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A report is saved from a whole reply only. A streamed reply that stops before its provider's end
+// (the connection dropped inside a chunk, or closed cleanly where nothing frames the body) saves
+// nothing; the same stream with its end saves the whole text.
+TEST_F(MonthlyReport, OnlyAWholeStreamedReplyIsSaved)
+{
+    struct Provider
+    {
+        const char* model;
+        const char* key;
+        const char* urlVariable;
+        QByteArray firstHalf;
+        QByteArray secondHalf;
+        QByteArray end;
+    };
+    const Provider providers[] = {
+        {"gpt-4o", "openAIKey", "QUORB_URL_OPENAI", "data: {\"choices\":[{\"delta\":{\"content\":\"## Nov\"}}]}\n\n",
+         "data: {\"choices\":[{\"delta\":{\"content\":\"ember\"}}]}\n\n", "data: [DONE]\n\n"},
+        {"gemini-2.0-flash", "googleKey", "QUORB_URL_GEMINI",
+         "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"## Nov\"}]}}]}\n\n",
+         "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"ember\"}]}}]}\n\n",
+         "data: {\"candidates\":[{\"finishReason\":\"STOP\"}]}\n\n"},
+    };
+    for (const Provider& p : providers) {
+        for (const auto framing : {HeldStreamServer::Framing::Chunked, HeldStreamServer::Framing::Unframed}) {
+            for (const bool whole : {false, true}) {
+                SCOPED_TRACE(std::string(p.model) +
+                             (framing == HeldStreamServer::Framing::Chunked ? " chunked" : " unframed") +
+                             (whole ? " whole" : " cut"));
+                writeDocument(true, QString(), QString::fromLatin1(p.model));
+                secrets->values.insert(QString::fromLatin1(p.key), QStringLiteral("sk-test"));
+                HeldStreamServer held(framing);
+                qputenv(p.urlVariable, held.baseUrl().toUtf8());
+                auto store = makeStore();
+                std::optional<bool> saved;
+                QObject::connect(&store->ai(), &AIOperations::monthlyReportFinished,
+                                 [&](bool wasSaved) { saved = wasSaved; });
+                ASSERT_TRUE(waitUntil([&] { return held.hasClient(); }, 10000));
+                held.push(p.firstHalf);
+                if (whole) {
+                    held.push(p.secondHalf + p.end);
+                    held.finish();
+                } else {
+                    held.cut(p.secondHalf.left(p.secondHalf.size() / 2));
+                }
+                ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }, 10000));
+                EXPECT_EQ(*saved, whole);
+                if (whole) {
+                    ASSERT_EQ(store->data().reports.size(), 1);
+                    EXPECT_EQ(store->data().reports[0].body, QStringLiteral("## November"));
+                } else {
+                    EXPECT_TRUE(store->data().reports.isEmpty());
+                }
+                EXPECT_EQ(store->data().settings.lastAutoReportMonth, QStringLiteral("2026-12"));
+                ASSERT_TRUE(settle(*store));
+                qunsetenv(p.urlVariable);
+            }
+        }
+    }
+}
+
+// A one-shot answer cut in its JSON, or short of the length it announced, is no report.
+TEST_F(MonthlyReport, ATruncatedOneShotAnswerSavesNothing)
+{
+    const QByteArray whole = anthropicText(QStringLiteral("## November\nSpent well.\n"));
+    for (const bool announcesMore : {false, true}) {
+        SCOPED_TRACE(announcesMore ? "announced more" : "cut in its JSON");
+        writeDocument(true);
+        FakeHttpServer::Reply reply;
+        reply.chunks = {whole.left(whole.size() / 2)};
+        reply.cutShort = announcesMore;
+        server.enqueue(reply);
+        auto store = storeWithKey();
+        std::optional<bool> saved;
+        QObject::connect(&store->ai(), &AIOperations::monthlyReportFinished, [&](bool wasSaved) { saved = wasSaved; });
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }, 10000));
+        EXPECT_FALSE(*saved);
+        EXPECT_TRUE(store->data().reports.isEmpty());
+        EXPECT_FALSE(store->lastError());
+        ASSERT_TRUE(settle(*store));
+    }
 }
 
 } // namespace

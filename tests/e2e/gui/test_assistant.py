@@ -28,6 +28,8 @@ class FakeAnthropic:
                 for piece in pieces:
                     event = {"type": "content_block_delta", "delta": {"type": "text_delta", "text": piece}}
                     body += b"event: content_block_delta\ndata: " + json.dumps(event).encode() + b"\n\n"
+                # The reply's end: without it the program takes the stream for cut short.
+                body += b'event: message_stop\ndata: {"type":"message_stop"}\n\n'
                 self.send_response(200)
                 self.send_header("Content-Type", "text/event-stream")
                 self.send_header("Content-Length", str(len(body)))

@@ -20,11 +20,14 @@
 #include "gui/widgets/SegmentedControl.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 
 using namespace kv;
 using namespace kv::test;
@@ -49,6 +52,17 @@ void pressReturn(QWidget* target, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, QStringLiteral("\r"));
     QCoreApplication::sendEvent(target, &press);
+}
+
+// A left click at the widget's centre, as the mouse gives it.
+void click(QWidget* target)
+{
+    const QPointF pos = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(pos);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 void typeInto(ChatInputBar* bar, const QString& text)
@@ -84,6 +98,7 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
         EXPECT_TRUE(page.messageList()->streamingBubble()->isVisible());
         EXPECT_EQ(live->toPlainText(), seen);
     }
+    held.push(anthropicStop());
     held.finish();
     ASSERT_TRUE(idle());
     EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
@@ -96,28 +111,93 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 
 TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
 {
-    anthropic.replyStream({anthropicDelta("A"), "data: {\"type\":\"content_blo"}, /*cutShort=*/true);
-    AssistantView& page = open();
-    typeInto(page.inputBar(), QStringLiteral("hello"));
-    page.sendCurrent();
-    ASSERT_TRUE(idle());
-    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"hello"}));
-    EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
-    EXPECT_TRUE(page.messageList()->streamingBubble()->text()->toPlainText().isEmpty());
-    EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
-    EXPECT_EQ(page.errorLine()->message(), "The network connection was lost.");
+    // The connection drops inside a chunk, or closes cleanly where nothing frames the body: the
+    // reply's end never came either way, so its text is no answer.
+    for (const auto framing : {HeldStreamServer::Framing::Chunked, HeldStreamServer::Framing::Unframed}) {
+        SCOPED_TRACE(framing == HeldStreamServer::Framing::Chunked ? "chunked" : "unframed");
+        HeldStreamServer held(framing);
+        qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+        AssistantView& page = open();
+        typeInto(page.inputBar(), QStringLiteral("hello"));
+        click(page.inputBar()->sendButton());
+        ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+        held.push(anthropicDelta("Half an"));
+        StreamingText* live = page.messageList()->streamingBubble()->text();
+        ASSERT_TRUE(spinUntil([&] { return live->received() == "Half an"; }));
+        held.cut("data: {\"type\":\"content_blo");
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"hello"}));
+        EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
+        EXPECT_TRUE(live->toPlainText().isEmpty());
+        EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
+        EXPECT_EQ(page.errorLine()->message(), "The network connection was lost.");
+        EXPECT_EQ(page.session().messages().size(), 1);
+    }
     // Clear leaves the line; the next request removes it.
-    (page.clearButton())->click();
+    AssistantView& page = *view;
+    click(page.clearButton());
     EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
-    anthropic.replyStream({anthropicDelta("ok")});
-    page.session().send(QStringLiteral("again"), AIMode::Chat);
+    qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
+    typeInto(page.inputBar(), QStringLiteral("again"));
+    click(page.inputBar()->sendButton());
     EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
     ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"again", "ok"}));
+}
+
+// 32 KB with no line break, streamed in 8,000 pieces: each piece lays out a short stretch of the
+// open line, not the whole line so far, so the reply arrives in bounded time and shows as one
+// paragraph wrapped exactly as its whole text would be.
+TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    AssistantView& page = open();
+    typeInto(page.inputBar(), QStringLiteral("one long line"));
+    click(page.inputBar()->sendButton());
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+
+    QString whole;
+    QByteArray burst;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 8000; ++i) {
+        const QString piece = i % 3 == 2 ? QStringLiteral("xyz ") : QStringLiteral("w%1ab").arg(i % 10);
+        whole += piece;
+        burst += anthropicDelta(piece);
+        if (i % 100 == 99) {
+            held.push(burst);
+            burst.clear();
+        }
+    }
+    ASSERT_EQ(whole.size(), 32000);
+    StreamingText* live = page.messageList()->streamingBubble()->text();
+    ASSERT_TRUE(spinUntil([&] { return live->received().size() == whole.size(); }, 60000));
+    const qint64 elapsed = timer.elapsed();
+    // Quadratic work took well over a minute here; linear work takes a fraction of a second.
+    EXPECT_LT(elapsed, 8000) << "streaming the line took " << elapsed << " ms";
+    EXPECT_EQ(live->received(), whole);
+    // The provisional blocks hold the whole text, and break only where the wrap breaks anyway.
+    QString shown = live->toPlainText();
+    shown.remove(QLatin1Char('\n'));
+    EXPECT_EQ(shown, whole);
+    QTextDocument reference;
+    reference.setDefaultFont(live->document()->defaultFont());
+    reference.setDocumentMargin(live->document()->documentMargin());
+    reference.setTextWidth(live->document()->textWidth());
+    reference.setPlainText(whole);
+    EXPECT_EQ(live->document()->size().height(), reference.size().height());
+
+    held.push(anthropicStop());
+    held.finish();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"one long line", whole}));
 }
 
 TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 {
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantView& page = open();
     ASSERT_EQ(page.shownArea(), page.emptyState());
     const QList<SuggestionChip*>& chips = page.emptyState()->chips();
@@ -136,7 +216,7 @@ TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 
 TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
 {
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantView& page = open();
     (page.modePicker()->segment(1))->click(); // Coach
     ASSERT_TRUE(idle());
@@ -201,7 +281,7 @@ TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
     EXPECT_EQ(page.inputBar()->text(), "how much did I spend");
     EXPECT_TRUE(page.inputBar()->sendButton()->isEnabled());
 
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     page.sendCurrent();
     EXPECT_EQ(speech.stops, 1);
     EXPECT_EQ(page.inputBar()->field()->placeholderText(), ChatInputBar::placeholder());
@@ -264,7 +344,7 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
     EXPECT_EQ(again.modelMenu()->currentIndex(), -1);
     EXPECT_TRUE(again.modelMenu()->toolTip().isEmpty());
     EXPECT_EQ(again.session().model(), "retired-model");
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     again.session().send(QStringLiteral("x"), AIMode::Chat);
     ASSERT_TRUE(idle());
     EXPECT_EQ(lastBody(anthropic)["model"].toString(), "retired-model");
@@ -286,7 +366,7 @@ TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
 
 TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
 {
-    anthropic.replyStream({anthropicDelta("ok")});
+    anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantView& page = open();
     typeInto(page.inputBar(), QStringLiteral("one"));
     pressReturn(page.inputBar()->field(), Qt::ShiftModifier);
