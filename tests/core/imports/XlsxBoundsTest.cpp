@@ -70,8 +70,9 @@ qint64 peakRssKb()
 // as its rows were joined or imported.
 TEST(WorkbookText, ASmallWorkbookThatExpandsToGigabytesFailsWithAMessage)
 {
-    const QByteArray workbook = package({{"xl/sharedStrings.xml", sharedXml({QByteArray(8 * 1024 * 1024, 'x')})},
-                                         {"xl/worksheets/sheet1.xml", sheetXml(sharedRefs(300))}});
+    const QByteArray workbook =
+        package({{"xl/sharedStrings.xml", sharedXml({QByteArray(qsizetype(8) * 1024 * 1024, 'x')})},
+                 {"xl/worksheets/sheet1.xml", sheetXml(sharedRefs(300))}});
     ASSERT_LT(workbook.size(), 64 * 1024);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("statement.xlsx"));
