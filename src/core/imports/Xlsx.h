@@ -68,9 +68,9 @@ struct ReadLimits
     qint64 maxEntryBytes = 256LL * 1024 * 1024;
     qint64 maxTotalBytes = 384LL * 1024 * 1024;
     qint64 maxCells = 20'000'000; // rows x columns of the dense result
-    // Characters of the shared-string table, and of all cells with each shared string counted
-    // wherever a cell names it: a few kilobytes that name one long string a thousand times would
-    // otherwise become gigabytes once the rows are joined or imported.
+    // Characters of the shared-string table (each item counting 16 more), and of all cells with
+    // each shared string counted wherever a cell names it: a few kilobytes that name one long
+    // string a thousand times would otherwise become gigabytes once the rows are joined or imported.
     qint64 maxTextChars = 32'000'000;
     // Asked now and then while the parts are parsed; true ends the read with the Cancelled error.
     std::function<bool()> cancelled;

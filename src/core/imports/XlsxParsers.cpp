@@ -78,6 +78,10 @@ private:
     qint64 m_textChars = 0;
 };
 
+// What one shared-string item costs beyond its text, in characters: millions of empty items are a
+// large table even without text.
+constexpr qint64 kSharedItemCost = 16;
+
 void report(const ParseStop& result, ParseStop* stop)
 {
     if (stop)
@@ -111,7 +115,7 @@ QStringList SharedStringsParser::parse(const QByteArray& xml, const ParseOptions
             const QStringView name = walk.name();
             if (name == u"t")
                 inT = false;
-            else if (name == u"si")
+            else if (name == u"si" && walk.spend(kSharedItemCost))
                 strings.append(std::exchange(current, QString())); // a nested item does not repeat it
             break;
         }

@@ -32,7 +32,8 @@ struct ParseOptions
 {
     qint64 maxCells = -1;
     // Characters of all texts the result holds, each shared string counted once per cell that
-    // refers to it: that is what callers expand it to when they join or store the rows.
+    // refers to it: that is what callers expand it to when they join or store the rows. Each item
+    // of the shared-string table also counts 16 characters for what holding it costs.
     qint64 maxTextChars = -1;
     // Asked now and then during the parse; true stops it with Reason::Cancelled.
     std::function<bool()> cancelled;

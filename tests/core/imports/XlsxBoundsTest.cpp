@@ -112,6 +112,8 @@ TEST(WorkbookText, TheTextBoundCountsEveryCellAndTheTableItself)
         {"just_under", sharedXml({QByteArray(100, 'a')}), sharedRefs(10), 1000, true},
         {"many_columns", sharedXml({QByteArray(100, 'a')}), sharedRefs(1, 11), 1000, false},
         {"table_itself", sharedXml({QByteArray(600, 'a'), QByteArray(600, 'b')}), sharedRefs(1), 1000, false},
+        {"many_empty_items", sharedXml(QList<QByteArray>(63)), sharedRefs(1), 1000, false}, // 63 x 16 > 1000
+        {"fewer_empty_items", sharedXml(QList<QByteArray>(62)), sharedRefs(1), 1000, true},
         {"one_long_value", {}, sheetXml("<row><c><v>" + QByteArray(1001, '1') + "</v></c></row>"), 1000, false},
         {"inline_runs",
          {},
