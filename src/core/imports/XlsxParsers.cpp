@@ -163,6 +163,22 @@ void storeCell(SparseRow& row, int column, QString value)
     row.append({column, std::move(value)});
 }
 
+enum class CellType
+{
+    Other,  // a number, boolean, error, date or formula string: the value as stored
+    Shared, // an index into the shared-string table
+    Inline, // its own text in <is><t> runs
+};
+
+CellType cellTypeOf(QStringView type)
+{
+    if (type == u"s")
+        return CellType::Shared;
+    if (type == u"inlineStr")
+        return CellType::Inline;
+    return CellType::Other;
+}
+
 bool parseSharedIndex(const QString& text, qsizetype count, qsizetype* index)
 {
     if (text.isEmpty() || text.size() > 18)
@@ -199,8 +215,8 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
     QList<SparseRow> rows;
     SparseRow currentRow;
     int maxCol = 0;
-    QString cellRef;
-    QString cellType;
+    int column = 0; // of the cell being read, from its reference
+    CellType cellType = CellType::Other;
     QString buffer;
     QString inlineText;         // runs of the current inline string, joined
     bool inlinePending = false; // the current inline string has runs not stored yet
@@ -215,9 +231,10 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
             if (name == u"row") {
                 currentRow.clear();
             } else if (name == u"c") {
+                // Read once per cell, as a number and a kind: no text is kept for either.
                 const QXmlStreamAttributes attrs = walk.attributes();
-                cellRef = attrs.value(QLatin1String("r")).toString();
-                cellType = attrs.value(QLatin1String("t")).toString();
+                column = columnIndex(attrs.value(QLatin1String("r")));
+                cellType = cellTypeOf(attrs.value(QLatin1String("t")));
                 inlineText.clear();
                 inlinePending = false;
             } else if (name == u"v" || name == u"t") {
@@ -241,7 +258,7 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
             const QStringView name = walk.name();
             if (name == u"v" || name == u"t") {
                 capture = false;
-                if (cellType == u"inlineStr") {
+                if (cellType == CellType::Inline) {
                     // A rich inline string is several runs; the cell holds all of them, stored
                     // once the cell ends so the runs are joined in one pass.
                     if (name == u"t") {
@@ -250,12 +267,11 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
                     }
                     break;
                 }
-                const int column = columnIndex(cellRef);
                 if (column >= XLSX::kMaxColumns)
                     break;
                 QString value = buffer;
                 qsizetype index = 0;
-                if (cellType == u"s" && parseSharedIndex(buffer, sharedStrings.size(), &index))
+                if (cellType == CellType::Shared && parseSharedIndex(buffer, sharedStrings.size(), &index))
                     value = sharedStrings[index];
                 // A shared string is held once, but every cell that names it comes out as its
                 // own text wherever the rows go.
@@ -264,7 +280,6 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
                 storeCell(currentRow, column, std::move(value));
                 maxCol = std::max(maxCol, column);
             } else if (name == u"c") {
-                const int column = columnIndex(cellRef);
                 if (inlinePending && column < XLSX::kMaxColumns && spend(inlineText.size())) {
                     storeCell(currentRow, column, inlineText);
                     maxCol = std::max(maxCol, column);
