@@ -4,6 +4,8 @@
 # from run to run, the seeds being only read. A crash, hang, out-of-memory or sanitizer report fails
 # the run and leaves the input in <work>/artifacts.
 # usage: run_target.sh [--keep] <program> <seed corpus> <dictionary or -> <work folder> <seconds> [libFuzzer options]
+# The options given come after the defaults below, so they win (a target fuzzed for size shortens
+# -timeout).
 set -eu
 keep=no
 if [ "${1:-}" = --keep ]; then

@@ -4,7 +4,10 @@
 #   scripts/fuzz.sh                        build every target and run each briefly (the CI step)
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #                                          one longer run; its corpus grows in
-#                                          build-fuzz/fuzz/long/<target>/corpus across runs
+#                                          build-fuzz/fuzz/long/<target>/corpus across runs.
+#                                          A target fuzzed for size (fuzz/CMakeLists.txt, SIZED)
+#                                          keeps its large inputs and short timeout; options
+#                                          given here come after them and win
 #   scripts/fuzz.sh --list                 the targets
 #
 # KV_FUZZ_BUILD_DIR moves the build, KV_FUZZ_JOBS caps parallel compiles and runs (default: all
@@ -47,7 +50,9 @@ case "${1:-}" in
     fi
     configure
     cmake --build "$build" --parallel "$jobs" --target "fuzz_$target"
+    # shellcheck disable=SC2046 # the target's options are words of their own
     exec "$here/fuzz/run_target.sh" --keep "$build/fuzz/fuzz_$target" "$here/fuzz/corpus/$target" \
-        "$(cat "$build/fuzz/dict/$target")" "$build/fuzz/long/$target" "$seconds" "$@"
+        "$(cat "$build/fuzz/dict/$target")" "$build/fuzz/long/$target" "$seconds" \
+        $(cat "$build/fuzz/options/$target") "$@"
     ;;
 esac

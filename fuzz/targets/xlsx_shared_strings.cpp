@@ -1,4 +1,5 @@
-// xl/sharedStrings.xml of a workbook, fed straight to its parser.
+// xl/sharedStrings.xml of a workbook, fed straight to its parser with a text bound below the
+// application's, so one input stays quick.
 #include "FuzzSupport.h"
 
 #include "core/imports/XlsxParsers.h"
@@ -11,6 +12,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    (void)kv::SharedStringsParser::parse(kv::fuzz::bytes(data, size));
+    kv::ParseOptions options;
+    options.maxTextChars = 4'000'000;
+    kv::ParseStop stop;
+    const QStringList strings = kv::SharedStringsParser::parse(kv::fuzz::bytes(data, size), options, &stop);
+    qint64 text = 0;
+    for (const QString& item : strings)
+        text += item.size();
+    KV_FUZZ_CHECK(text <= options.maxTextChars);
+    KV_FUZZ_CHECK(stop.reason != kv::ParseStop::Reason::Malformed || !stop.detail.isEmpty());
     return 0;
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Smaller than the application's limit so one input stays quick; the parser's logic is the same.
+// Smaller than the application's limits so one input stays quick; the parser's logic is the same.
 constexpr qint64 kMaxCells = 1'000'000;
+constexpr qint64 kMaxTextChars = 4'000'000;
 
 } // namespace
 
@@ -20,16 +21,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // One long entry, so a sheet that names it many times expands quickly.
     static const QStringList shared{QStringLiteral("Date"), QStringLiteral("Payee"), QStringLiteral("Amount"),
-                                    QStringLiteral("Coffee shop")};
-    bool tooLarge = false;
-    const QList<QStringList> rows = kv::SheetParser::parse(kv::fuzz::bytes(data, size), shared, kMaxCells, &tooLarge);
-    if (tooLarge) {
+                                    QStringLiteral("Coffee shop"), QString(4096, u'x')};
+    kv::ParseOptions options;
+    options.maxCells = kMaxCells;
+    options.maxTextChars = kMaxTextChars;
+    kv::ParseStop stop;
+    const QList<QStringList> rows = kv::SheetParser::parse(kv::fuzz::bytes(data, size), shared, options, &stop);
+    if (stop.stopped() && stop.reason != kv::ParseStop::Reason::Malformed) {
         KV_FUZZ_CHECK(rows.isEmpty());
         return 0;
     }
+    KV_FUZZ_CHECK(stop.reason != kv::ParseStop::Reason::Malformed || !stop.detail.isEmpty());
     KV_FUZZ_CHECK(rows.size() * (rows.isEmpty() ? 0 : rows.first().size()) <= kMaxCells);
-    for (const QStringList& row : rows)
+    qint64 text = 0;
+    for (const QStringList& row : rows) {
         KV_FUZZ_CHECK(row.size() == rows.first().size() && row.size() <= kv::XLSX::kMaxColumns);
+        for (const QString& cell : row)
+            text += cell.size();
+    }
+    KV_FUZZ_CHECK(text <= kMaxTextChars);
     return 0;
 }

@@ -34,82 +34,191 @@ bool isBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-QString joinRows(const XLSX::Rows& rows)
-{
-    QStringList lines;
-    lines.reserve(rows.size());
-    for (const QStringList& row : rows)
-        lines.append(row.join(u'\t'));
-    return lines.join(u'\n');
-}
+// A UTF-8 byte gives at most one character: a file of more bytes than this cannot stay under the
+// text bound however it decodes.
+constexpr qint64 kMaxFileBytes = 4 * qint64(kMaxTextChars);
 
-} // namespace
-
-FileText readFile(const QString& path)
+FileText failure(const QString& message)
 {
-    const QFileInfo info(path);
-    const QString ext = info.suffix().toLower();
     FileText result;
-    if (ext == u"xlsx") {
-        const auto rows = XLSX::readFirstSheet(path);
-        if (rows)
-            result.text = joinRows(rows.value());
-        else
-            result.error = rows.error().description();
-        return result;
-    }
-    if (ext == u"pdf") {
-        const auto text = textFromPDF(path);
-        if (!text || isBlank(*text))
-            result.error = pdfFailureMessage;
-        else
-            result.text = *text;
-        return result;
-    }
-    if (ext == u"eml") {
-        const auto text = textFromEML(path);
-        if (!text || isBlank(*text))
-            result.error = emailFailureMessage;
-        else
-            result.text = *text;
-        return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(info.fileName(), file.errorString());
-        return result;
-    }
-    const auto text = decodeUtf8(file.readAll());
-    if (!text)
-        result.error = QStringLiteral("The file “%1” couldn’t be opened using text encoding Unicode (UTF-8).")
-                           .arg(info.fileName());
-    else
-        result.text = *text;
+    result.error = message;
     return result;
 }
 
-namespace {
+// The rows as tab-separated lines; none when that text would pass the bound, which is checked
+// before anything is joined.
+std::optional<QString> joinRows(const XLSX::Rows& rows)
+{
+    qint64 total = 0;
+    for (const QStringList& row : rows) {
+        total += row.size(); // the tabs between cells and the line feed after the row
+        for (const QString& cell : row)
+            total += cell.size();
+        if (total > kMaxTextChars)
+            return std::nullopt;
+    }
+    QString text;
+    text.reserve(qsizetype(total));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text += u'\n';
+        const QStringList& row = rows.at(r);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += u'\t';
+            text += row.at(i);
+        }
+    }
+    return text;
+}
+
+FileText readWorkbook(const QString& path, const CancelCheck& cancelled)
+{
+    XLSX::ReadLimits limits;
+    limits.maxTextChars = kMaxTextChars;
+    limits.cancelled = cancelled;
+    const auto rows = XLSX::readFirstSheet(path, limits);
+    if (!rows) {
+        if (rows.error().domain == XLSX::errorDomain && rows.error().code == XLSX::TextTooLarge)
+            return failure(tooMuchTextMessage);
+        if (rows.error().domain == XLSX::errorDomain && rows.error().code == XLSX::Cancelled)
+            return failure(cancelledMessage);
+        return failure(rows.error().description());
+    }
+    std::optional<QString> text = joinRows(rows.value());
+    if (!text)
+        return failure(tooMuchTextMessage);
+    FileText result;
+    result.text = std::move(*text);
+    return result;
+}
 
 void quietPoppler(const QString&, const QVariant&) {}
 
-} // namespace
+enum class PdfRead
+{
+    Read,
+    Unopened,
+    TooManyPages,
+    TooMuchText,
+    Cancelled,
+};
 
-std::optional<QString> textFromPDF(const QString& path)
+PdfRead readPdf(const QString& path, const CancelCheck& cancelled, QString* text)
 {
     // The library reports damaged files on stderr; the caller shows its own message instead.
     static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
     Q_UNUSED(quiet);
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked())
-        return std::nullopt;
-    QStringList pageTexts;
+        return PdfRead::Unopened;
     const int pages = document->numPages();
+    if (pages > kMaxPdfPages)
+        return PdfRead::TooManyPages;
+    QStringList pageTexts;
+    qint64 total = 0;
     for (int i = 0; i < pages; ++i) {
+        if (cancelled && cancelled())
+            return PdfRead::Cancelled;
         std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (page)
-            pageTexts.append(page->text(QRectF()));
+        if (!page)
+            continue;
+        pageTexts.append(page->text(QRectF()));
+        total += pageTexts.last().size() + 1;
+        if (total > kMaxTextChars)
+            return PdfRead::TooMuchText;
     }
-    return joinPageTexts(pageTexts);
+    *text = joinPageTexts(pageTexts);
+    return PdfRead::Read;
+}
+
+FileText readPdfFile(const QString& path, const CancelCheck& cancelled)
+{
+    QString text;
+    switch (readPdf(path, cancelled, &text)) {
+    case PdfRead::Read:
+        break;
+    case PdfRead::Unopened:
+        return failure(pdfFailureMessage);
+    case PdfRead::TooManyPages:
+        return failure(tooManyPagesMessage);
+    case PdfRead::TooMuchText:
+        return failure(tooMuchTextMessage);
+    case PdfRead::Cancelled:
+        return failure(cancelledMessage);
+    }
+    if (isBlank(text))
+        return failure(pdfFailureMessage);
+    FileText result;
+    result.text = std::move(text);
+    return result;
+}
+
+// The file's bytes; none when it cannot be opened (with the reason in `error`) or is larger than a
+// statement text may be.
+std::optional<QByteArray> readBytes(const QString& path, QString* error, bool* tooLarge)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileBytes) {
+        *tooLarge = true;
+        return std::nullopt;
+    }
+    return file.read(kMaxFileBytes + 1);
+}
+
+} // namespace
+
+FileText readFile(const QString& path, const CancelCheck& cancelled)
+{
+    const QFileInfo info(path);
+    const QString ext = info.suffix().toLower();
+    if (ext == u"xlsx")
+        return readWorkbook(path, cancelled);
+    if (ext == u"pdf")
+        return readPdfFile(path, cancelled);
+
+    QString openError;
+    bool tooLarge = false;
+    const std::optional<QByteArray> bytes = readBytes(path, &openError, &tooLarge);
+    if (tooLarge)
+        return failure(tooMuchTextMessage);
+    if (ext == u"eml") {
+        if (!bytes)
+            return failure(emailFailureMessage);
+        QString text = textFromEMLData(*bytes);
+        if (isBlank(text))
+            return failure(emailFailureMessage);
+        if (text.size() > kMaxTextChars)
+            return failure(tooMuchTextMessage);
+        FileText result;
+        result.text = std::move(text);
+        return result;
+    }
+    if (!bytes)
+        return failure(
+            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened: %2").arg(info.fileName(), openError));
+    std::optional<QString> text = decodeUtf8(*bytes);
+    if (!text)
+        return failure(
+            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened using text encoding Unicode (UTF-8).")
+                .arg(info.fileName()));
+    if (text->size() > kMaxTextChars)
+        return failure(tooMuchTextMessage);
+    FileText result;
+    result.text = std::move(*text);
+    return result;
+}
+
+std::optional<QString> textFromPDF(const QString& path)
+{
+    QString text;
+    if (readPdf(path, {}, &text) != PdfRead::Read)
+        return std::nullopt;
+    return text;
 }
 
 QString joinPageTexts(const QStringList& pageTexts)
@@ -139,7 +248,7 @@ std::optional<QString> textFromEML(const QString& path)
 QString textFromEMLData(const QByteArray& bytes)
 {
     const QString raw = decodeUtf8(bytes).value_or(QString::fromLatin1(bytes));
-    const QString decoded = CSV::decodeQuotedPrintable(raw);
+    QString decoded = CSV::decodeQuotedPrintable(raw);
     if (!decoded.contains(u'<'))
         return decoded;
     const QString plain = htmlToText(decoded).trimmed();

@@ -3,9 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kv::StatementText {
+
+// Asked between steps of a long read (pages, parts of a workbook); true stops the read.
+using CancelCheck = std::function<bool()>;
+
+// Bounds on one read. The AI reader sends a small part of the text anyway; these only stop a file
+// that would hold the reader (or the editor that shows the text) for minutes or take gigabytes.
+inline constexpr int kMaxPdfPages = 1000;
+inline constexpr qsizetype kMaxTextChars = 8'000'000;
 
 // The statement files the import accepts, in the order the file chooser lists them.
 const QStringList& acceptedExtensions();
@@ -15,6 +24,13 @@ inline const QString pdfFailureMessage = QStringLiteral(
     "rows.");
 inline const QString emailFailureMessage =
     QStringLiteral("Couldn't read this email. Open it and paste the transaction text instead.");
+inline const QString tooMuchTextMessage =
+    QStringLiteral("This file holds more text than a statement import can read (over 8 million characters). "
+                   "Export a shorter period instead, or paste the rows.");
+inline const QString tooManyPagesMessage =
+    QStringLiteral("This PDF has more than 1000 pages, more than a statement import can read. Export a shorter "
+                   "period instead, or paste the rows.");
+inline const QString cancelledMessage = QStringLiteral("Reading the file was cancelled.");
 
 // What reading one chosen file gave: the text for the editor, or the message to show. Exactly one
 // of the two is set.
@@ -26,11 +42,14 @@ struct FileText
 
 // Reads a statement file by its extension (compared in lower case; the contents are never
 // sniffed): xlsx rows as tab-separated lines, pdf and eml through their extractors, anything else
-// as strict UTF-8 text, unchanged.
-FileText readFile(const QString& path);
+// as strict UTF-8 text, unchanged. A PDF of more than kMaxPdfPages pages, or a text of more than
+// kMaxTextChars characters, is refused with its message; a read that `cancelled` stops gives
+// cancelledMessage. Takes long on large files: call it off the GUI thread.
+FileText readFile(const QString& path, const CancelCheck& cancelled = {});
 
 // Text of every page that has some, each followed by a line feed; empty for a document without
-// text; none when the document cannot be opened (missing, corrupt or password-protected).
+// text; none when the document cannot be opened (missing, corrupt or password-protected) or passes
+// a bound of readFile.
 std::optional<QString> textFromPDF(const QString& path);
 
 // The document text from its pages' texts as the PDF library returns them: each page that has

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <variant>
 
 namespace kv::XLSX {
@@ -20,6 +21,9 @@ enum ErrorCode
     SheetMissing = 3,  // the package has no xl/worksheets/sheet1.xml
     SheetTooLarge = 4, // the dense table would exceed ReadLimits::maxCells
     NoSheets = 5,      // write() was given no sheet
+    Unreadable = 6,    // a part is not well-formed XML, or declares a document type
+    TextTooLarge = 7,  // the cells' text, shared strings filled in, would exceed ReadLimits::maxTextChars
+    Cancelled = 8,     // ReadLimits::cancelled asked the read to stop
 };
 inline const QString errorDomain = QStringLiteral("XLSX");
 
@@ -64,6 +68,12 @@ struct ReadLimits
     qint64 maxEntryBytes = 256LL * 1024 * 1024;
     qint64 maxTotalBytes = 384LL * 1024 * 1024;
     qint64 maxCells = 20'000'000; // rows x columns of the dense result
+    // Characters of the shared-string table (each item counting 16 more), and of all cells with
+    // each shared string counted wherever a cell names it: a few kilobytes that name one long
+    // string a thousand times would otherwise become gigabytes once the rows are joined or imported.
+    qint64 maxTextChars = 32'000'000;
+    // Asked now and then while the parts are parsed; true ends the read with the Cancelled error.
+    std::function<bool()> cancelled;
 };
 
 // The cell texts of the part xl/worksheets/sheet1.xml, as dense rows of equal width. Numbers and

@@ -5,14 +5,46 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kv {
 
+// Why a parse ended before the end of its part.
+struct ParseStop
+{
+    enum class Reason
+    {
+        None,         // read to the end
+        Malformed,    // not well-formed XML, or XML a workbook part never holds (a document type)
+        TooManyCells, // the dense table would exceed maxCells
+        TooMuchText,  // the text would exceed maxTextChars
+        Cancelled,    // the caller asked to stop
+    };
+    Reason reason = Reason::None;
+    // For Malformed: the XML reader's message and the line it stopped on.
+    QString detail;
+
+    bool stopped() const { return reason != Reason::None; }
+};
+
+// Bounds and a way out for one parse; a negative bound is no bound.
+struct ParseOptions
+{
+    qint64 maxCells = -1;
+    // Characters of all texts the result holds, each shared string counted once per cell that
+    // refers to it: that is what callers expand it to when they join or store the rows. Each item
+    // of the shared-string table also counts 16 characters for what holding it costs.
+    qint64 maxTextChars = -1;
+    // Asked now and then during the parse; true stops it with Reason::Cancelled.
+    std::function<bool()> cancelled;
+};
+
 // Reads the shared-string table: each item's text is all its `t` runs joined, in document order.
-// Malformed XML stops the parse; the items finished before the fault are kept.
+// Malformed XML stops the parse; the items finished before the fault are kept and `stop` says why.
 class SharedStringsParser
 {
 public:
-    static QStringList parse(const QByteArray& xml);
+    static QStringList parse(const QByteArray& xml, const ParseOptions& options = {}, ParseStop* stop = nullptr);
 };
 
 // Reads a worksheet into rows of cell texts. Only values are kept; no tree is built.
@@ -20,6 +52,11 @@ class SheetParser
 {
 public:
     // A row that stored no value is dropped; the rest are widened to the widest column used.
+    // Malformed XML ends the parse with the rows finished before the fault. Past a bound of
+    // `options` the result is empty; `stop` says why the parse ended early.
+    static QList<QStringList> parse(const QByteArray& xml, const QStringList& sharedStrings,
+                                    const ParseOptions& options, ParseStop* stop = nullptr);
+
     // maxCells bounds rows x columns of that dense result; beyond it `tooLarge` is set and the
     // result is empty.
     static QList<QStringList> parse(const QByteArray& xml, const QStringList& sharedStrings, qint64 maxCells = -1,

@@ -2,6 +2,8 @@
 #include "core/imports/XlsxParsers.h"
 #include "core/imports/ZipReader.h"
 
+#include <optional>
+
 namespace kv::XLSX {
 namespace {
 
@@ -10,14 +12,53 @@ Error unzipError()
     return Error{errorDomain, UnzipFailed, QStringLiteral("Could not unzip xlsx file.")};
 }
 
+QString characterCount(qint64 count)
+{
+    constexpr qint64 kMillion = 1'000'000;
+    if (count >= kMillion && count % kMillion == 0)
+        return QStringLiteral("%1 million").arg(count / kMillion);
+    return QString::number(count);
+}
+
+// Why a part's parse ended early, as the error the user reads; none when it read to the end.
+std::optional<Error> stopError(const ParseStop& stop, const QString& part, const ReadLimits& limits)
+{
+    switch (stop.reason) {
+    case ParseStop::Reason::None:
+        return std::nullopt;
+    case ParseStop::Reason::Malformed:
+        return Error{errorDomain, Unreadable,
+                     QStringLiteral("The workbook’s %1 could not be read: %2.").arg(part, stop.detail)};
+    case ParseStop::Reason::TooManyCells:
+        return Error{errorDomain, SheetTooLarge, QStringLiteral("The worksheet is too large to read.")};
+    case ParseStop::Reason::TooMuchText:
+        return Error{errorDomain, TextTooLarge,
+                     QStringLiteral("The workbook holds too much text to read: its cells add up to more than %1 "
+                                    "characters.")
+                         .arg(characterCount(limits.maxTextChars))};
+    case ParseStop::Reason::Cancelled:
+        return Error{errorDomain, Cancelled, QStringLiteral("Reading the workbook was cancelled.")};
+    }
+    return std::nullopt;
+}
+
 Result<Rows> readOpened(ZipReader& zip, const ReadLimits& limits)
 {
+    ParseOptions options;
+    options.maxCells = limits.maxCells;
+    options.maxTextChars = limits.maxTextChars;
+    options.cancelled = limits.cancelled;
+
     QStringList shared;
     const ZipReader::Entry strings = zip.read("xl/sharedStrings.xml");
-    if (strings.status == ZipReader::Status::Ok)
-        shared = SharedStringsParser::parse(strings.data);
-    else if (strings.status == ZipReader::Status::Failed)
+    if (strings.status == ZipReader::Status::Ok) {
+        ParseStop stop;
+        shared = SharedStringsParser::parse(strings.data, options, &stop);
+        if (auto error = stopError(stop, QStringLiteral("shared strings"), limits))
+            return *error;
+    } else if (strings.status == ZipReader::Status::Failed) {
         return unzipError(); // present but over a cap or corrupt: an archive we cannot unpack
+    }
 
     const ZipReader::Entry sheet = zip.read("xl/worksheets/sheet1.xml");
     if (sheet.status == ZipReader::Status::Missing)
@@ -26,10 +67,10 @@ Result<Rows> readOpened(ZipReader& zip, const ReadLimits& limits)
     if (sheet.status == ZipReader::Status::Failed)
         return unzipError();
 
-    bool tooLarge = false;
-    Rows rows = SheetParser::parse(sheet.data, shared, limits.maxCells, &tooLarge);
-    if (tooLarge)
-        return Error{errorDomain, SheetTooLarge, QStringLiteral("The worksheet is too large to read.")};
+    ParseStop stop;
+    Rows rows = SheetParser::parse(sheet.data, shared, options, &stop);
+    if (auto error = stopError(stop, QStringLiteral("sheet"), limits))
+        return *error;
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Search.h"
+#include "core/imports/ImportedFields.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 
@@ -107,6 +108,7 @@ StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, 
         if (stored.contains(row.tx.id) || taken.contains(row.tx.id))
             continue;
         Transaction tx = row.tx;
+        importedfields::capFields(tx);
         tx.accountID = account;
         applyRules(data, tx);
         taken.insert(tx.id);
@@ -154,6 +156,7 @@ AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, 
     for (Transaction tx : transactions) {
         if (!isImportableAmount(tx.amount) || stored.contains(tx.id) || taken.contains(tx.id))
             continue;
+        importedfields::capFields(tx);
         applyRules(store.data(), tx);
         taken.insert(tx.id);
         batch.append(std::move(tx));
@@ -183,6 +186,7 @@ IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
     IngestOutcome outcome;
     const QString base = store.data().settings.baseCurrency;
     for (Transaction& tx : incoming) {
+        importedfields::capFields(tx);
         tx.currency = base;
         if (applyRules(store.data(), tx))
             ++outcome.ruleHits;

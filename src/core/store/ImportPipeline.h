@@ -14,7 +14,8 @@ class AppStore;
 
 // The one road from outside data into the ledger, shared by the ledger's file imports, the
 // statement import and the spreadsheet import assistant: category rules for expenses, the
-// likely-duplicate test against the stored transactions, the add, and the summary texts.
+// likely-duplicate test against the stored transactions, the add, and the summary texts. Every
+// text field of what goes in is cut to importedfields::kMaxFieldChars first.
 namespace importpipeline {
 
 // ---- rows under review (the statement import)

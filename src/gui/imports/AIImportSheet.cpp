@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
+#include "gui/imports/FileSourceRow.h"
 #include "gui/imports/ImportedAlert.h"
 #include "gui/widgets/AISetupHint.h"
 
@@ -55,6 +56,20 @@ void AIImportSheet::addPages(QWidget* input, QWidget* result)
     m_stack->setCurrentIndex(m_store.secrets().anyAIKey() ? InputPage : KeyHintPage);
 }
 
+void AIImportSheet::followFileRow(FileSourceRow* row)
+{
+    m_fileRow = row;
+    connect(row, &FileSourceRow::readingChanged, this, [this] {
+        refreshBusy();
+        refreshPrimary();
+    });
+}
+
+void AIImportSheet::refreshBusy()
+{
+    setBusy(m_request != nullptr || (m_fileRow && m_fileRow->isReading()));
+}
+
 int AIImportSheet::currentPage() const
 {
     return m_stack->currentIndex();
@@ -91,7 +106,7 @@ void AIImportSheet::finishRequest()
     if (m_request)
         m_request->deleteLater();
     m_request = nullptr;
-    setBusy(false);
+    refreshBusy();
 }
 
 void AIImportSheet::failRequest(const QString& message)
@@ -115,6 +130,8 @@ void AIImportSheet::presentImported(const QString& summary)
 void AIImportSheet::done(int result)
 {
     abortRequest();
+    if (m_fileRow)
+        m_fileRow->cancel();
     SheetDialog::done(result);
 }
 

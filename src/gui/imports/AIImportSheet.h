@@ -9,10 +9,12 @@ class QStackedWidget;
 namespace kv {
 
 class AppStore;
+class FileSourceRow;
 
 // What both AI import sheets share: a stack of the key hint, the input and the review, a Back button
-// in the footer, one running request that closing aborts (its answer is then dropped), and the
-// "Imported" alert after which the sheet only closes.
+// in the footer, one running request that closing aborts (its answer is then dropped), the file
+// row's read (busy while it runs; closing stops it and drops its text), and the "Imported" alert
+// after which the sheet only closes.
 class AIImportSheet : public SheetDialog
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     bool isReviewing() const;
     void back();
 
-    // Closing by any way aborts a running request.
+    // Closing by any way aborts a running request and stops reading a chosen file.
     void done(int result) override;
 
     // For tests.
@@ -50,6 +52,8 @@ protected:
     void addBackAndKeyHint(const QString& hintPurpose);
     // Opens the input or, without a key, the hint.
     void addPages(QWidget* input, QWidget* result);
+    // The sheet is busy while `row` reads a file, and closing stops the read.
+    void followFileRow(FileSourceRow* row);
     int currentPage() const;
     void showPage(Page page);
 
@@ -74,11 +78,13 @@ protected:
 
 private:
     void abortRequest();
+    void refreshBusy();
 
     QString m_namePrefix;
     QStackedWidget* m_stack;
     QPushButton* m_back = nullptr;
     QPointer<QObject> m_request;
+    QPointer<FileSourceRow> m_fileRow;
     bool m_imported = false;
 };
 

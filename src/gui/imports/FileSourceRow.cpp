@@ -6,11 +6,26 @@
 #include "gui/widgets/Labels.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace kv {
+
+namespace {
+
+FileSourceRow::Reader& testReader()
+{
+    static FileSourceRow::Reader reader;
+    return reader;
+}
+
+} // namespace
 
 FileSourceRow::FileSourceRow(const QStringList& extensions, QWidget* parent)
     : QWidget(parent)
@@ -45,11 +60,72 @@ void FileSourceRow::choose()
     m_name->show();
     m_icon->show();
     emit fileChosen(m_fileName);
-    const StatementText::FileText read = StatementText::readFile(*path);
+    startReading(*path);
+}
+
+FileSourceRow::~FileSourceRow()
+{
+    // No signal from here: whoever listens may already be half destroyed.
+    if (m_watcher)
+        m_watcher->future().cancel();
+}
+
+void FileSourceRow::setReaderForTesting(Reader reader)
+{
+    testReader() = std::move(reader);
+}
+
+void FileSourceRow::startReading(const QString& path)
+{
+    // A later choice replaces an earlier one still being read.
+    const bool wasReading = isReading();
+    if (wasReading) {
+        m_watcher->disconnect(this);
+        m_watcher->future().cancel();
+        m_watcher->deleteLater();
+        m_watcher = nullptr;
+    }
+    Reader reader = testReader() ? testReader() : Reader(&StatementText::readFile);
+    // The worker holds only its own copies: a row that goes away leaves it nothing to reach.
+    QFuture<StatementText::FileText> future =
+        QtConcurrent::run([reader = std::move(reader), path](QPromise<StatementText::FileText>& promise) {
+            promise.addResult(reader(path, [&promise] { return promise.isCanceled(); }));
+        });
+    auto* watcher = new QFutureWatcher<StatementText::FileText>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finishReading(watcher); });
+    watcher->setFuture(future);
+    m_watcher = watcher;
+    if (!wasReading)
+        emit readingChanged(true);
+}
+
+void FileSourceRow::finishReading(QFutureWatcher<StatementText::FileText>* watcher)
+{
+    watcher->deleteLater();
+    if (watcher != m_watcher)
+        return;
+    m_watcher = nullptr;
+    const QFuture<StatementText::FileText> future = watcher->future();
+    emit readingChanged(false);
+    if (future.isCanceled() || future.resultCount() == 0)
+        return;
+    const StatementText::FileText read = future.result();
     if (read.text)
         emit textRead(*read.text);
     else
         emit readFailed(read.error.value_or(QString()));
+}
+
+void FileSourceRow::cancel()
+{
+    if (!m_watcher)
+        return;
+    QFutureWatcher<StatementText::FileText>* watcher = std::exchange(m_watcher, nullptr);
+    watcher->disconnect(this);
+    // The worker sees the cancel at its next check; its result, if any, is dropped with the watcher.
+    watcher->future().cancel();
+    watcher->deleteLater();
+    emit readingChanged(false);
 }
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "core/store/SecretsService.h"
 #include "gui/imports/AssistantResultView.h"
 #include "gui/imports/AssistantSourcePicker.h"
+#include "gui/imports/FileSourceRow.h"
 #include "gui/imports/SuggestedBudgetModel.h"
 
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@ ImportAssistantSheet::ImportAssistantSheet(AppStore& store, QWidget* parent)
     connect(m_source, &AssistantSourcePicker::changed, this, &ImportAssistantSheet::refreshPrimary);
     connect(m_source, &AssistantSourcePicker::fileChosen, this, [this] { setError(QString()); });
     connect(m_source, &AssistantSourcePicker::readFailed, this, &SheetDialog::setError);
+    followFileRow(m_source->fileRow());
     connect(m_result, &AssistantResultView::changed, this, &ImportAssistantSheet::refreshPrimary);
     refreshPrimary();
 }

@@ -71,6 +71,7 @@ QWidget* StatementImportSheet::buildInput()
     connect(m_file, &FileSourceRow::fileChosen, this, [this] { setError(QString()); });
     connect(m_file, &FileSourceRow::textRead, this, &StatementImportSheet::setRawText);
     connect(m_file, &FileSourceRow::readFailed, this, &SheetDialog::setError);
+    followFileRow(m_file);
 
     QLabel* pasteLabel = Labels::secondary(QStringLiteral("Or paste rows:"), Theme::TextStyle::Caption, page);
     layout->addWidget(pasteLabel);

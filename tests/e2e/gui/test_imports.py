@@ -70,6 +70,9 @@ def test_importing_a_statement_file_into_a_wallet(session):
         app.key("Return")
         app.wait_gone("dialog", "Import")
         app.find("label", "statement.csv", within=sheet)
+        # The file is read off the GUI thread; its text in the editor is the sign it is in.
+        editor = app.find("text", "Statement text", within=sheet)
+        app.wait_until(lambda: "FERRY TOLVAN" in app.text_of(editor), what="the statement's text to load")
 
         app.press(app.find("push button", "Analyze statement", within=sheet))
         app.find("label", "Lumen Bank", within=sheet)

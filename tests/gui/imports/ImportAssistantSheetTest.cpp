@@ -86,6 +86,7 @@ TEST_F(AssistantTest, TheThreeSourcesShareOneTextAndDecideWhenAnalysisMayStart)
     // File: a loaded file enables the analysis, and its text shows in the Paste editor.
     panel.answer = writeFile(QStringLiteral("BUDGET.csv"), "Item,Amount\r\nRent,1200\r\n");
     source->fileRow()->chooseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !source->fileRow()->isReading(); }));
     EXPECT_TRUE(sheet.primaryButton()->isEnabled());
     EXPECT_TRUE(source->loadedLabel()->isVisible());
     EXPECT_EQ(source->loadedLabel()->text(), AssistantSourcePicker::loadedText(source->rawText()));
@@ -121,6 +122,7 @@ TEST_F(AssistantTest, AFileOfSpacesLoadsButTheAnalysisFindsNothingToAnalyze)
     ImportAssistantSheet sheet(*store);
     panel.answer = writeFile(QStringLiteral("blank.txt"), "    ");
     sheet.sourcePicker()->fileRow()->chooseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.sourcePicker()->fileRow()->isReading(); }));
     ASSERT_TRUE(sheet.primaryButton()->isEnabled());
     analyzeAndWait(sheet);
     EXPECT_EQ(sheet.error(), QStringLiteral("Nothing to analyze."));

@@ -146,6 +146,7 @@ TEST_F(Screenshots, ImportAssistant)
     panel.answer =
         writeFile(QStringLiteral("Budget 2026.csv"), "Category,Monthly\nRent,1200\nFood,350\nTransport,90\n");
     sheet.sourcePicker()->fileRow()->chooseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.sourcePicker()->fileRow()->isReading(); }));
     shoot(sheet, QStringLiteral("assistant-3-file-loaded"));
     sheet.sourcePicker()->setSource(AssistantSourcePicker::Source::Link);
     sheet.sourcePicker()->setLink(QStringLiteral("https://docs.google.com/spreadsheets/d/1AbC/edit#gid=0"));

@@ -11,11 +11,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include <limits>
 
@@ -296,24 +302,28 @@ TEST_F(StatementImportTest, AChosenFileFillsTheEditorAndAnUnreadableOneShowsWhy)
     sheet.show();
     panel.answer = writeFile(QStringLiteral("march.CSV"), "Date,Payee,Amount\n2026-03-01,Shop,4.00\r\n");
     sheet.fileRow()->chooseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }));
     EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
     EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("march.CSV"));
     EXPECT_TRUE(sheet.error().isEmpty());
 
     panel.answer = writeFile(QStringLiteral("latin.csv"), "caf\xE9\n");
     sheet.fileRow()->chooseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }));
     EXPECT_FALSE(sheet.error().isEmpty());
     EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("latin.csv"));
     EXPECT_TRUE(sheet.rawText().startsWith(QStringLiteral("Date,Payee"))) << "the earlier text stays";
 
     panel.answer = writeFile(QStringLiteral("empty.pdf"), "not a pdf");
     sheet.fileRow()->chooseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }));
     EXPECT_EQ(sheet.error(), QStringLiteral("Couldn't read text from this PDF. If it's a scanned image, export a "
                                             "CSV/Excel statement instead, or paste the rows."));
 
     // Cancelled: nothing changes, not even the error.
     panel.answer.reset();
     sheet.fileRow()->chooseButton()->click();
+    EXPECT_FALSE(sheet.fileRow()->isReading());
     EXPECT_FALSE(sheet.error().isEmpty());
     EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("empty.pdf"));
 }
@@ -335,4 +345,166 @@ TEST_F(StatementImportTest, ClosingAbortsTheRequestAndALateAnswerIsDropped)
     spin(200);
     EXPECT_FALSE(sheet.isReviewing());
     EXPECT_TRUE(sheet.resultView()->bankLabel()->text().isEmpty());
+}
+
+namespace {
+
+// A left click at the middle of a widget, pressed and released as a user's click.
+void leftClick(QWidget* widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void pressKey(QWidget* target, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void typeText(QWidget* target, const QString& text)
+{
+    for (QChar c : text)
+        pressKey(target, 0, QString(c));
+}
+
+// A reader for the file row that holds the worker until the test lets it go or the read is
+// cancelled, and says on which thread it ran.
+class HeldReader
+{
+public:
+    std::atomic<bool> entered = false;
+    std::atomic<bool> release = false;
+    std::atomic<bool> sawCancel = false;
+    std::atomic<bool> left = false;
+    std::atomic<QThread*> thread = nullptr;
+
+    HeldReader()
+    {
+        FileSourceRow::setReaderForTesting([this](const QString& path, const StatementText::CancelCheck& cancelled) {
+            thread = QThread::currentThread();
+            entered = true;
+            QElapsedTimer guard;
+            guard.start();
+            while (!release && guard.elapsed() < 30000) {
+                if (cancelled()) {
+                    sawCancel = true;
+                    break;
+                }
+                QThread::msleep(1);
+            }
+            StatementText::FileText read = StatementText::readFile(path, cancelled);
+            left = true;
+            return read;
+        });
+    }
+    ~HeldReader()
+    {
+        release = true;
+        // The worker refers to this object: it must be done before the object goes.
+        if (entered)
+            waitUntil([this] { return left.load(); }, 30000);
+        FileSourceRow::setReaderForTesting({});
+    }
+};
+
+} // namespace
+
+// The file arrives from the event loop once it is read: clicking "Choose file…" returns at once.
+TEST_F(StatementImportTest, AChosenFileIsDeliveredLaterWhileTheSheetShowsItIsBusy)
+{
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("march.csv"), "Date,Payee,Amount\n2026-03-01,Shop,4.00\n");
+    leftClick(sheet.fileRow()->chooseButton());
+    EXPECT_TRUE(sheet.rawText().isEmpty());
+    EXPECT_TRUE(sheet.isBusy());
+    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("march.csv"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.rawText().isEmpty(); }, 10000));
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
+    EXPECT_FALSE(sheet.isBusy());
+    EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+}
+
+TEST_F(StatementImportTest, AChosenFileIsReadOffTheGuiThreadAndTheSheetStaysUsable)
+{
+    HeldReader reader;
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    auto* editor = sheet.findChild<QPlainTextEdit*>(QStringLiteral("statementText"));
+    ASSERT_NE(editor, nullptr);
+    panel.answer = writeFile(QStringLiteral("april.txt"), "2026-04-01\tBakery\t3.20\n");
+    leftClick(sheet.fileRow()->chooseButton());
+    ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000));
+    EXPECT_NE(reader.thread.load(), QThread::currentThread());
+    EXPECT_NE(reader.thread.load(), qApp->thread());
+
+    // While the worker holds the file, the window answers input; only the analysis waits.
+    EXPECT_TRUE(sheet.isBusy());
+    editor->setFocus();
+    typeText(editor, QStringLiteral("typed"));
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("typed"));
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+
+    reader.release = true;
+    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }, 10000));
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("2026-04-01\tBakery\t3.20\n"));
+    EXPECT_FALSE(sheet.isBusy());
+    EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+    EXPECT_FALSE(reader.sawCancel.load());
+}
+
+TEST_F(StatementImportTest, ClosingWhileAFileIsReadStopsTheWorkerAndDropsTheText)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(StatementImportSheet&)> close;
+    } ways[] = {
+        {"Close button", [](StatementImportSheet& s) { leftClick(s.cancelButton()); }},
+        {"Escape", [](StatementImportSheet& s) { pressKey(&s, Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        HeldReader reader;
+        StatementImportSheet sheet(*store);
+        sheet.open();
+        panel.answer = writeFile(QStringLiteral("may.csv"), "late,text\n");
+        leftClick(sheet.fileRow()->chooseButton());
+        ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000)) << way.name;
+        way.close(sheet);
+        EXPECT_FALSE(sheet.isVisible()) << way.name;
+        EXPECT_FALSE(sheet.fileRow()->isReading()) << way.name;
+        ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000)) << way.name;
+        EXPECT_TRUE(reader.sawCancel.load()) << way.name << ": the worker stops at its next check";
+        spin(100);
+        EXPECT_TRUE(sheet.rawText().isEmpty()) << way.name;
+        EXPECT_TRUE(sheet.error().isEmpty()) << way.name;
+    }
+}
+
+// A later choice replaces a read still running: the first worker stops, only the later text arrives.
+TEST_F(StatementImportTest, ChoosingAgainReplacesARunningRead)
+{
+    HeldReader reader;
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("first.csv"), "first\n");
+    leftClick(sheet.fileRow()->chooseButton());
+    ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000));
+    panel.answer = writeFile(QStringLiteral("second.csv"), "second\n");
+    leftClick(sheet.fileRow()->chooseButton());
+    ASSERT_TRUE(waitUntil([&] { return reader.sawCancel.load(); }, 10000)) << "the first read is cancelled";
+    EXPECT_TRUE(sheet.isBusy());
+    reader.release = true;
+    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }, 10000));
+    spin(100);
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("second\n"));
+    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("second.csv"));
+    EXPECT_FALSE(sheet.isBusy());
 }
