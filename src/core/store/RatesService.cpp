@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -56,11 +57,28 @@ std::optional<QMap<QString, double>> RatesService::rebased(const QMap<QString, d
     return result;
 }
 
+bool RatesService::nothingToConvert(const AppData& data, const QString& code)
+{
+    const auto others = [&](const auto& records) {
+        return std::any_of(records.cbegin(), records.cend(), [&](const auto& r) { return r.currency != code; });
+    };
+    for (auto it = data.fxRates.cbegin(); it != data.fxRates.cend(); ++it) {
+        if (it.key() != code && it.key() != data.settings.baseCurrency)
+            return false;
+    }
+    return !others(data.transactions) && !others(data.accounts) && !others(data.debts) && !others(data.holdings) &&
+           !others(data.wishlist) && !others(data.goals);
+}
+
 Status RatesService::applyBaseCurrency(const QString& code)
 {
     const AppData& data = m_store.data();
     const QString oldBase = data.settings.baseCurrency;
-    const std::optional<QMap<QString, double>> table = rebased(data.fxRates, oldBase, code);
+    std::optional<QMap<QString, double>> table = rebased(data.fxRates, oldBase, code);
+    // With nothing told in another currency (a new user, offline) no rate is needed: no figure
+    // can count at par, and the next fetch fills the table.
+    if (!table && nothingToConvert(data, code))
+        table = QMap<QString, double>{{code, 1.0}};
     if (!table) {
         const QString message =
             QStringLiteral("The base currency stays %1: no exchange rate between %1 and %2 is known. Fetch live "

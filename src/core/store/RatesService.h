@@ -13,6 +13,7 @@
 namespace kv {
 
 class AppStore;
+struct AppData;
 
 // Exchange rates: the base-currency value of one unit of each currency, kept in the document's
 // fxRates, and their refresh from the open exchange-rate service.
@@ -35,9 +36,9 @@ public:
     // Makes `code` the base currency and re-bases the table with it, in one change, so every
     // figure keeps its value: each rate is divided by the value `code` had in the old base, the
     // new base becomes 1 and the old one the inverse of that value. When the table does not know
-    // `code`, the rates of the current base are fetched first; when it is still unknown then,
-    // nothing changes (a base whose rate is unknown would count every other currency at par) and
-    // the error, also put in lastError, goes to `done`. With Always, a known `code` becomes the
+    // `code`, the rates of the current base are fetched first; when it is still unknown then and
+    // something is told in another currency, nothing changes (a base whose rate is unknown would count every other
+    // currency at par) and the error, also put in lastError, goes to `done`. With Always, a known `code` becomes the
     // base at once and its own rates are fetched after. A change asked for later wins over one
     // still waiting for its fetch; that one then changes nothing.
     void changeBaseCurrency(const QString& code, Refresh refresh, QObject* context,
@@ -54,6 +55,9 @@ public:
 
 private:
     kv::Status applyBaseCurrency(const QString& code);
+    // True when no record is told in a currency other than `code` and the table holds no rate
+    // but the current base's and `code`'s: the base can then change without knowing a rate.
+    static bool nothingToConvert(const AppData& data, const QString& code);
 
     AppStore& m_store;
     quint64 m_baseRequest = 0;

@@ -270,6 +270,33 @@ TEST_F(FxRates, ChangingTheBaseReBasesTheTableOrRefusesWithoutARate)
     }
 }
 
+// With nothing told in another currency, as for a new user who is offline, no rate is needed to
+// change the base; one record in the old currency brings the refusal back.
+TEST_F(FxRates, WithNothingToConvertTheBaseChangesWithoutARate)
+{
+    service.status = "500 Internal Server Error";
+    service.body = "<html>oops</html>";
+    for (const bool withWallet : {false, true}) {
+        SCOPED_TRACE(withWallet ? "a USD wallet" : "an empty document");
+        store->edit([&](AppData& d) {
+            d.settings.baseCurrency = QStringLiteral("USD");
+            d.fxRates = {{QStringLiteral("USD"), 1.0}};
+            d.accounts.clear();
+            if (withWallet)
+                d.accounts.append(Account{});
+        });
+        std::optional<Status> got;
+        store->rates().changeBaseCurrency(QStringLiteral("AED"), RatesService::Refresh::WhenUnknown, nullptr,
+                                          [&](const Status& s) { got = s; });
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        const AppData& d = store->data();
+        EXPECT_EQ(got->ok(), !withWallet);
+        EXPECT_EQ(d.settings.baseCurrency, withWallet ? QStringLiteral("USD") : QStringLiteral("AED"));
+        EXPECT_EQ(d.fxRates, withWallet ? (QMap<QString, double>{{QStringLiteral("USD"), 1.0}})
+                                        : (QMap<QString, double>{{QStringLiteral("AED"), 1.0}}));
+    }
+}
+
 // A change chosen later wins over one that still waits for its fetch.
 TEST_F(FxRates, ALaterBaseChangeWinsOverOneWaitingForItsFetch)
 {

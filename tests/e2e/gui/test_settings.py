@@ -18,7 +18,10 @@ def open_settings(app):
 
 def test_a_key_and_the_base_currency_survive_a_restart(session):
     session.set_onboarded()
-    session.write_data(documents.small_document())
+    document = documents.small_document()
+    # The rate service is out of reach: the table must know the new base to re-base on it.
+    document["fxRates"]["GHS"] = 0.125
+    session.write_data(document)
     app = session.start_app()
     window = open_settings(app)
     app.find("label", re.compile(r"^Tip: most providers give free starter credit"), within=window)
@@ -38,6 +41,7 @@ def test_a_key_and_the_base_currency_survive_a_restart(session):
     data = session.read_data()
     assert data["settings"]["baseCurrency"] == "GHS"
     assert data["fxRates"].get("GHS") == 1
+    assert data["fxRates"].get("USD") == 8
     assert data["settings"].get("apiKey", "") == "", "the key was written into data.json"
     secrets = os.path.join(session.data_dir, "secrets.json")
     with open(secrets, encoding="utf-8") as f:
