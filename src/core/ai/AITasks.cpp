@@ -5,6 +5,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/Plausible.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,14 +65,14 @@ QString stringOr(const QJsonObject& object, const char* key, const QString& fall
     return value.isString() ? value.toString() : fallback;
 }
 
-// A usable amount: a JSON number that is finite and greater than zero.
+// A usable amount: a JSON number greater than zero and no larger than any amount can be.
 std::optional<double> positiveAmount(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isDouble())
         return std::nullopt;
     const double amount = value.toDouble();
-    if (!std::isfinite(amount) || amount <= 0)
+    if (!plausible::isAmount(amount) || amount <= 0)
         return std::nullopt;
     return amount;
 }
@@ -312,8 +313,8 @@ Result<AIService::ReceiptRead> readReceiptResponse(const QByteArray& body)
     if (!object)
         return AIError::malformed();
     const QJsonValue amount = object->value(QLatin1String("amount"));
-    // A total that is not a finite number cannot fill the editor's amount field.
-    if (!amount.isDouble() || !std::isfinite(amount.toDouble()))
+    // A total that is not a plausible amount cannot fill the editor's amount field.
+    if (!amount.isDouble() || !plausible::isAmount(amount.toDouble()))
         return AIError::malformed();
     AIService::ReceiptRead read;
     read.amount = amount.toDouble();

@@ -3,6 +3,7 @@
 
 #include "core/imports/CsvDate.h"
 #include "core/model/Clock.h"
+#include "core/model/Plausible.h"
 
 #include <charconv>
 #include <cmath>
@@ -87,7 +88,7 @@ QList<Transaction> importTransactions(const Rows& rows)
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
         const auto number = parseDecimal(amountText(cell(row, map, kAmount)));
-        if (!number || *number == 0.0)
+        if (!number || *number == 0.0 || !plausible::isAmount(*number))
             continue;
 
         Transaction tx;

@@ -54,7 +54,8 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
             m_store.setLastError(QStringLiteral("Rate fetch failed: ") + error.message);
             return complete(error);
         }
-        const Result<QMap<QString, double>> read = rates::readExchangeRates(reply->readAll(), base);
+        const Result<QMap<QString, double>> read =
+            rates::readExchangeRates(reply->readAll(), base, m_store.data().fxRates);
         if (!read.ok()) {
             m_store.setLastError(read.error().message);
             return complete(read.error());
