@@ -2,6 +2,7 @@
 
 #include "core/imports/Csv.h"
 #include "core/imports/Xlsx.h"
+#include "core/model/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,9 +75,10 @@ FileText readFile(const QString& path)
             result.text = *text;
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("The file “%1” couldn’t be opened: %2").arg(info.fileName(), file.errorString());
+    QFile file;
+    if (const Status opened = regularfile::open(file, path); !opened) {
+        result.error =
+            QStringLiteral("The file “%1” couldn’t be opened: %2").arg(info.fileName(), opened.error().message);
         return result;
     }
     const auto text = decodeUtf8(file.readAll());
@@ -99,7 +101,12 @@ std::optional<QString> textFromPDF(const QString& path)
     // The library reports damaged files on stderr; the caller shows its own message instead.
     static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
     Q_UNUSED(quiet);
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    // The library would open the path itself, and wait on a FIFO; it gets the checked bytes instead.
+    QFile file;
+    if (!regularfile::open(file, path))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll(); // kept alive as long as the document
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document || document->isLocked())
         return std::nullopt;
     QStringList pageTexts;
@@ -130,8 +137,8 @@ QString joinPageTexts(const QStringList& pageTexts)
 
 std::optional<QString> textFromEML(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!regularfile::open(file, path))
         return std::nullopt;
     return textFromEMLData(file.readAll());
 }
