@@ -150,7 +150,7 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     const QString accountName = stringValue(args, u"account");
     if (!accountName.isEmpty()) {
         const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
-        for (const QJsonValue& value : accounts) {
+        for (const QJsonValue value : accounts) {
             const QJsonObject account = value.toObject();
             if (sameNameIgnoringCase(stringValue(account, u"name"), accountName)) {
                 const QString id = stringValue(account, u"id");

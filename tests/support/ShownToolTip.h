@@ -19,7 +19,7 @@ inline QString shownToolTip(QWidget* target, const QPoint& pos)
         auto* label = qobject_cast<QLabel*>(w);
         if (!label || w->objectName() != QLatin1String("qtooltip_label") || !w->isVisible())
             continue;
-        const QString text = label->text();
+        QString text = label->text();
         const bool rich =
             label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
         if (!rich)

@@ -118,7 +118,7 @@ QList<QJsonObject> objectRows(const QJsonObject& object, const char* key)
     if (!value.isArray())
         return {};
     QList<QJsonObject> rows;
-    for (const QJsonValue& item : value.toArray()) {
+    for (const QJsonValue item : value.toArray()) {
         if (!item.isObject())
             return {};
         rows.append(item.toObject());
@@ -298,7 +298,7 @@ Result<AIService::ReceiptRead> readReceiptResponse(const QByteArray& body)
         return AIError::malformed();
     QString reply;
     bool found = false;
-    for (const QJsonValue& block : content.toArray()) {
+    for (const QJsonValue block : content.toArray()) {
         if (!block.isObject())
             return AIError::malformed();
         const QJsonObject b = block.toObject();
@@ -334,7 +334,7 @@ Result<QHash<QUuid, QString>> readAssignments(const QString& reply, const QStrin
         return AIError::malformed();
     const QSet<QString> allowed(categories.begin(), categories.end());
     QHash<QUuid, QString> result;
-    for (const QJsonValue& item : assignments.toArray()) {
+    for (const QJsonValue item : assignments.toArray()) {
         if (!item.isObject())
             return AIError::malformed();
         const QJsonValue id = item.toObject().value(QLatin1String("id"));

@@ -146,7 +146,7 @@ std::optional<QString> textFromEML(const QString& path)
 QString textFromEMLData(const QByteArray& bytes)
 {
     const QString raw = decodeUtf8(bytes).value_or(QString::fromLatin1(bytes));
-    const QString decoded = CSV::decodeQuotedPrintable(raw);
+    QString decoded = CSV::decodeQuotedPrintable(raw);
     if (!decoded.contains(u'<'))
         return decoded;
     const QString plain = htmlToText(decoded).trimmed();

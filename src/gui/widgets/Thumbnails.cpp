@@ -15,7 +15,7 @@ namespace {
 QCache<QString, QImage>& cache()
 {
     // Cost is in kilobytes of decoded pixels: room for a screenful of photos and every logo.
-    static QCache<QString, QImage> images(64 * 1024);
+    static QCache<QString, QImage> images(qsizetype(64) * 1024);
     return images;
 }
 
