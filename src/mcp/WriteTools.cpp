@@ -28,10 +28,17 @@ bool positiveAmount(const std::optional<double>& amount)
 // The application refuses a whole list over one value it cannot read, so nothing it would refuse
 // is ever written: every number finite, every text whole UTF-16 (no lone surrogate), every date
 // with a four-digit year once in UTC. A NUL character is ordinary text to both programs.
+// Beyond finiteness an amount stays within the application's own limit (that of its money
+// field): a finite but absurd amount such as 1e308 would still overflow every total it joins.
+constexpr double kMaxAmount = 1e12;
+
 std::optional<QString> refusedAmount(double amount)
 {
     if (!std::isfinite(amount)) {
         return QStringLiteral("The amount is not a finite number, so nothing was written.");
+    }
+    if (std::fabs(amount) > kMaxAmount) {
+        return QStringLiteral("The amount is larger than 1,000,000,000,000, so nothing was written.");
     }
     return std::nullopt;
 }
@@ -143,7 +150,7 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     const QString accountName = stringValue(args, u"account");
     if (!accountName.isEmpty()) {
         const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
-        for (const QJsonValue& value : accounts) {
+        for (const QJsonValue value : accounts) {
             const QJsonObject account = value.toObject();
             if (sameNameIgnoringCase(stringValue(account, u"name"), accountName)) {
                 const QString id = stringValue(account, u"id");
@@ -210,6 +217,10 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
 
     QJsonObject goal = goals.at(found).toObject();
     const double total = numberValue(goal, u"saved") + *amount;
+    if (!std::isfinite(total) || std::fabs(total) > kMaxAmount) {
+        return Result<QString>::failure(
+            QStringLiteral("The goal's new total would be larger than 1,000,000,000,000, so nothing was written."));
+    }
     goal.insert(QStringLiteral("saved"), total);
     goals.replace(found, goal);
     data.insert(QStringLiteral("goals"), goals);

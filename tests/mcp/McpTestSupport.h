@@ -96,7 +96,7 @@ protected:
     McpTools tools(const TimeContext& time = pinnedTime(), ToolLimits limits = ToolLimits()) const
     {
         const QString path = m_path;
-        return McpTools([path] { return path; }, time, limits);
+        return McpTools([path] { return QString(path); }, time, limits);
     }
 
     QTemporaryDir m_dir;

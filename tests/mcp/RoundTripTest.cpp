@@ -151,10 +151,11 @@ std::vector<AddCase> addCases()
         {"JSON syntax in text", with({{"payee", R"(","amount":1e400,"x":")"}}), utcZone, Written},
         // Numbers.
         {"smallest subnormal", with({{"amount", 5e-324}}), utcZone, Written},
-        {"largest double", with({{"amount", 1.7976931348623157e308}}), utcZone, Written},
+        {"largest amount", with({{"amount", 1e12}}), utcZone, Written},
+        {"largest double", with({{"amount", 1.7976931348623157e308}}), utcZone, ValueRefused},
         {"not exactly decimal", with({{"amount", 0.1 + 0.2}}), utcZone, Written},
-        {"beyond 2^53", with({{"amount", 9007199254740993.0}}), utcZone, Written},
-        {"huge integer", with({{"amount", 1e21}}), utcZone, Written},
+        {"beyond 2^53", with({{"amount", 9007199254740993.0}}), utcZone, ValueRefused},
+        {"beyond the largest amount", with({{"amount", 1e21}}), utcZone, ValueRefused},
         {"infinity", with({{"amount", std::numeric_limits<double>::infinity()}}), utcZone, ValueRefused},
     };
 }
@@ -209,8 +210,10 @@ TEST_F(RoundTrip, GoalTotalsAreReadBackOrTheFileIsUntouched)
     } cases[] = {
         {0.2, true},
         {5e-324, true},
-        {1e300, true},
-        {1.7976931348623157e308, true},
+        {5e11, true},
+        {1e12, false}, // with the 0.1 already saved, a total past the largest amount
+        {1e300, false},
+        {1.7976931348623157e308, false},
         {std::numeric_limits<double>::infinity(), false},
     };
     for (const auto& c : cases) {
@@ -229,10 +232,10 @@ TEST_F(RoundTrip, GoalTotalsAreReadBackOrTheFileIsUntouched)
         after.goals[0].saved = m_before.goals[0].saved;
         EXPECT_TRUE(after == m_before) << c.amount;
     }
-    // A total past the largest double is refused too.
+    // A total that would pass the largest amount is refused too.
     writeBytes(m_path, m_bytes);
-    ASSERT_TRUE(tools().addToGoal(QJsonObject{{"goal", "Trip \U0001F3D6"}, {"amount", 1.7976931348623157e308}}).ok());
+    ASSERT_TRUE(tools().addToGoal(QJsonObject{{"goal", "Trip \U0001F3D6"}, {"amount", 9e11}}).ok());
     const QByteArray full = readBytes(m_path);
-    EXPECT_FALSE(tools().addToGoal(QJsonObject{{"goal", "Trip \U0001F3D6"}, {"amount", 1.7976931348623157e308}}).ok());
+    EXPECT_FALSE(tools().addToGoal(QJsonObject{{"goal", "Trip \U0001F3D6"}, {"amount", 9e11}}).ok());
     EXPECT_EQ(readBytes(m_path), full);
 }

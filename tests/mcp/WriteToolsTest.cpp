@@ -228,6 +228,25 @@ TEST_F(WriteTools, FailedSavesLeaveTheFileAsItWas)
     EXPECT_EQ(readBytes(m_path), before);
 }
 
+TEST_F(WriteTools, AbsurdAmountsAreRefusedAndWriteNothing)
+{
+    const QByteArray before = readBytes(m_path);
+    for (const char* amount : {"1.7e308", "1e300", "1e13", "1000000000000.5"}) {
+        const QJsonObject args{{QStringLiteral("amount"), QByteArray(amount).toDouble()},
+                               {QStringLiteral("goal"), QStringLiteral("Trip")}};
+        const Result<QString> tx = tools().addTransaction(args);
+        EXPECT_FALSE(tx.ok()) << amount;
+        const Result<QString> goal = tools().addToGoal(args);
+        EXPECT_FALSE(goal.ok()) << amount;
+    }
+    EXPECT_EQ(readBytes(m_path), before);
+    // The limit itself is an amount, but not a goal total it would push past the limit.
+    EXPECT_TRUE(tools().addTransaction(json(R"({"amount":1e12})")).ok());
+    const QByteArray withTransaction = readBytes(m_path);
+    EXPECT_FALSE(tools().addToGoal(json(R"({"goal":"Trip","amount":1e12})")).ok());
+    EXPECT_EQ(readBytes(m_path), withTransaction);
+}
+
 TEST_F(WriteTools, AddToGoal)
 {
     EXPECT_EQ(tools().addToGoal(json(R"({"goal":"trip","amount":50})")).value(),

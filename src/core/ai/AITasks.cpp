@@ -5,6 +5,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/Plausible.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,14 +65,14 @@ QString stringOr(const QJsonObject& object, const char* key, const QString& fall
     return value.isString() ? value.toString() : fallback;
 }
 
-// A usable amount: a JSON number that is finite and greater than zero.
+// A usable amount: a JSON number greater than zero and no larger than any amount can be.
 std::optional<double> positiveAmount(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isDouble())
         return std::nullopt;
     const double amount = value.toDouble();
-    if (!std::isfinite(amount) || amount <= 0)
+    if (!plausible::isAmount(amount) || amount <= 0)
         return std::nullopt;
     return amount;
 }
@@ -117,7 +118,7 @@ QList<QJsonObject> objectRows(const QJsonObject& object, const char* key)
     if (!value.isArray())
         return {};
     QList<QJsonObject> rows;
-    for (const QJsonValue& item : value.toArray()) {
+    for (const QJsonValue item : value.toArray()) {
         if (!item.isObject())
             return {};
         rows.append(item.toObject());
@@ -297,7 +298,7 @@ Result<AIService::ReceiptRead> readReceiptResponse(const QByteArray& body)
         return AIError::malformed();
     QString reply;
     bool found = false;
-    for (const QJsonValue& block : content.toArray()) {
+    for (const QJsonValue block : content.toArray()) {
         if (!block.isObject())
             return AIError::malformed();
         const QJsonObject b = block.toObject();
@@ -312,8 +313,8 @@ Result<AIService::ReceiptRead> readReceiptResponse(const QByteArray& body)
     if (!object)
         return AIError::malformed();
     const QJsonValue amount = object->value(QLatin1String("amount"));
-    // A total that is not a finite number cannot fill the editor's amount field.
-    if (!amount.isDouble() || !std::isfinite(amount.toDouble()))
+    // A total that is not a plausible amount cannot fill the editor's amount field.
+    if (!amount.isDouble() || !plausible::isAmount(amount.toDouble()))
         return AIError::malformed();
     AIService::ReceiptRead read;
     read.amount = amount.toDouble();
@@ -333,7 +334,7 @@ Result<QHash<QUuid, QString>> readAssignments(const QString& reply, const QStrin
         return AIError::malformed();
     const QSet<QString> allowed(categories.begin(), categories.end());
     QHash<QUuid, QString> result;
-    for (const QJsonValue& item : assignments.toArray()) {
+    for (const QJsonValue item : assignments.toArray()) {
         if (!item.isObject())
             return AIError::malformed();
         const QJsonValue id = item.toObject().value(QLatin1String("id"));

@@ -3,9 +3,12 @@
 #include "core/contacts/ContactLists.h"
 #include "core/contacts/ContactsError.h"
 #include "core/model/HexDigits.h"
+#include "core/model/RegularFile.h"
 
+#include <QByteArrayView>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -21,11 +24,6 @@ struct Property
     QList<QByteArray> params; // as written, upper-cased
     QByteArray value;         // raw bytes, still encoded
 };
-
-bool startsWithBlank(const QByteArray& line)
-{
-    return !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
-}
 
 bool isQuotedPrintable(const QList<QByteArray>& params)
 {
@@ -235,31 +233,51 @@ QString hashKey(const Contact& c)
 }
 
 // Lines with their folds undone: a line that starts with a blank continues the one before; in
-// quoted-printable values a line ending in "=" continues on the next.
-QList<QByteArray> unfoldedLines(const QByteArray& bytes)
+// quoted-printable values a line ending in "=" continues on the next. One pass: each physical line
+// is appended once and the head of a logical line (what precedes its first colon) is looked at once,
+// so a line folded many times costs no more than its length.
+QList<QByteArray> unfoldedLines(const QByteArray& bytes, const std::atomic<bool>* cancel)
 {
     QList<QByteArray> lines;
     qsizetype pos = 0;
+    qsizetype headScanned = 0;    // how much of the current logical line was searched for its colon
+    bool headFound = false;       // its first colon has been seen
+    bool quotedPrintable = false; // its head asks for quoted-printable
     bool softBreak = false;
+    qsizetype seen = 0;
     while (pos < bytes.size()) {
+        if (cancel && (++seen & 0x3ff) == 0 && cancel->load(std::memory_order_relaxed))
+            return {};
         qsizetype end = bytes.indexOf('\n', pos);
         if (end < 0)
             end = bytes.size();
-        QByteArray line = bytes.mid(pos, end - pos);
+        QByteArrayView line(bytes.constData() + pos, end - pos);
         pos = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         if (softBreak && !lines.isEmpty()) {
             lines.last().chop(1); // the "="
-            lines.last() += line;
-        } else if (startsWithBlank(line) && !lines.isEmpty()) {
-            lines.last() += line.mid(1);
+            lines.last().append(line);
+        } else if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t') && !lines.isEmpty()) {
+            lines.last().append(line.sliced(1));
         } else {
-            lines << line;
+            lines << line.toByteArray();
+            headScanned = 0;
+            headFound = false;
+            quotedPrintable = false;
         }
         const QByteArray& last = lines.last();
-        const qsizetype colon = last.indexOf(':');
-        softBreak = last.endsWith('=') && colon > 0 && last.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+        if (!headFound) {
+            const qsizetype colon = last.indexOf(':', headScanned);
+            headScanned = last.size();
+            if (colon > 0) {
+                headFound = true;
+                quotedPrintable = last.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+            } else if (colon == 0) {
+                headFound = true; // no name before the colon: no encoding either
+            }
+        }
+        softBreak = quotedPrintable && last.endsWith('=');
     }
     return lines;
 }
@@ -277,10 +295,13 @@ QByteArray asUtf8(const QByteArray& bytes)
 
 } // namespace
 
-ReadResult parse(const QByteArray& input)
+ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
 {
     ReadResult result;
     QSet<QString> keysUsed;
+    // Per key as written: the suffix to try next, so a key repeated many times is never searched
+    // from "#2" again.
+    QHash<QString, int> nextSuffix;
     std::optional<Card> card;
     int nested = 0;
     const auto finishCard = [&] {
@@ -299,9 +320,11 @@ ReadResult parse(const QByteArray& input)
         if (key.isEmpty())
             key = hashKey(contact);
         if (keysUsed.contains(key)) {
-            int n = 2;
+            int& next = nextSuffix[key];
+            int n = qMax(next, 2);
             while (keysUsed.contains(key + QStringLiteral("#%1").arg(n)))
                 ++n;
+            next = n + 1;
             key += QStringLiteral("#%1").arg(n);
         }
         keysUsed.insert(key);
@@ -310,7 +333,13 @@ ReadResult parse(const QByteArray& input)
         card.reset();
     };
 
-    for (const QByteArray& line : unfoldedLines(asUtf8(input))) {
+    const QList<QByteArray> lines = unfoldedLines(asUtf8(input), cancel);
+    qsizetype seen = 0;
+    for (const QByteArray& line : lines) {
+        if (cancel && (++seen & 0x3ff) == 0 && cancel->load(std::memory_order_relaxed)) {
+            result.cancelled = true;
+            return result;
+        }
         const QByteArray trimmed = line.trimmed().toUpper();
         if (trimmed == "BEGIN:VCARD") {
             if (card) {
@@ -332,15 +361,19 @@ ReadResult parse(const QByteArray& input)
         if (const std::optional<Property> property = readProperty(line))
             take(*card, *property);
     }
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        result.cancelled = true;
+        return result;
+    }
     if (card)
         finishCard(); // a last card without END:VCARD still counts
     return result;
 }
 
-Result<ReadResult> readFile(const QString& path)
+Result<ReadResult> readFile(const QString& path, const std::atomic<bool>* cancel)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!regularfile::open(file, path))
         return makeError(contactsFileDomain, 1, QStringLiteral("The contacts file could not be opened."));
     if (file.size() > maxFileBytes)
         return makeError(contactsFileDomain, 2, QStringLiteral("The contacts file is larger than 64 MB."));
@@ -349,7 +382,9 @@ Result<ReadResult> readFile(const QString& path)
         return makeError(contactsFileDomain, 1, QStringLiteral("The contacts file could not be read."));
     if (bytes.size() > maxFileBytes)
         return makeError(contactsFileDomain, 2, QStringLiteral("The contacts file is larger than 64 MB."));
-    ReadResult read = parse(bytes);
+    ReadResult read = parse(bytes, cancel);
+    if (read.cancelled)
+        return makeError(contactsFileDomain, 4, QStringLiteral("Reading the contacts file was stopped."));
     if (read.cards == 0)
         return makeError(contactsFileDomain, 3, QStringLiteral("The file holds no contacts (vCard)."));
     return read;

@@ -11,6 +11,8 @@
 namespace kv::money {
 namespace {
 
+const QString kNoFigure = QStringLiteral("\u2014"); // an em dash
+
 // QLocale and QString::number round the exact binary value correctly but break exact ties away from
 // zero. A double with more than two decimals lies exactly halfway between two cents only when it is
 // an odd multiple of 1/8; those are snapped to the even cent first.
@@ -70,6 +72,10 @@ void useGroupedLocale()
 
 QString format(double value, const QString& symbol)
 {
+    // No amount in the document is infinite, but a figure derived from one can be; a dash never
+    // passes for a real sum the way "inf" or "nan" beside a currency symbol would.
+    if (!std::isfinite(value))
+        return symbol + kNoFigure;
     const double magnitude = roundShortestDecimalToCents(std::abs(value));
     QString digits = QLocale().toString(magnitude, 'f', 2);
     if (digits.isEmpty())
@@ -85,6 +91,8 @@ QString format(double value, const QString& symbol)
 
 QString fixed(double value, int decimals)
 {
+    if (!std::isfinite(value))
+        return kNoFigure;
     return QString::number(roundTiesToEven(value, decimals), 'f', decimals);
 }
 

@@ -8,7 +8,8 @@
 namespace kv::money {
 
 // "-" for a value below zero (a negative zero is not), then the symbol, then the absolute value
-// grouped by the default QLocale with exactly two decimals, ties rounded half to even.
+// grouped by the default QLocale with exactly two decimals, ties rounded half to even. A value that
+// is not finite is the symbol and an em dash, never "inf" or "nan".
 QString format(double value, const QString& symbol);
 
 // Money is always shown grouped: under the C/POSIX locale (which has no grouping) the default
@@ -16,7 +17,8 @@ QString format(double value, const QString& symbol);
 void useGroupedLocale();
 
 // printf-style fixed notation ("%.2f", "%.0f"): no grouping, a full stop as decimal point, a leading
-// "-" for negative values, exact ties rounded half to even. Independent of the process locale.
+// "-" for negative values, exact ties rounded half to even. Independent of the process locale. A
+// value that is not finite is an em dash.
 QString fixed(double value, int decimals);
 
 // Base-currency value of one unit of `code`: 1 for the base currency, else the stored rate (0

@@ -2,6 +2,7 @@
 
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Search.h"
+#include "core/model/Plausible.h"
 #include "core/model/TextTrim.h"
 
 #include <QSet>
@@ -150,7 +151,7 @@ std::optional<double> SettingsEdits::parseRate(const QString& text, const QLocal
         return std::nullopt;
     bool ok = false;
     const double value = locale.toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    if (!ok || !plausible::isQuote(value))
         return std::nullopt;
     return value;
 }

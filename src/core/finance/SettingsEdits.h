@@ -54,8 +54,9 @@ public:
     static QString rateExplanation(const QString& baseCurrency);
     // The rate as the field shows it: the locale's separators, exactly four decimals.
     static QString rateText(double rate, const QLocale& locale);
-    // A rate typed by the user: a finite number above 0 in the locale's (or the C) notation. A
-    // rate of 0 or below would drop every amount of that currency from the totals.
+    // A rate typed by the user: a number within plausible::isQuote in the locale's (or the C)
+    // notation. A rate of 0 or below would drop every amount of that currency from the totals, an
+    // absurdly large one overflow them.
     static std::optional<double> parseRate(const QString& text, const QLocale& locale);
 
     // ---- data

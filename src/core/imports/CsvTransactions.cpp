@@ -3,6 +3,7 @@
 
 #include "core/imports/CsvDate.h"
 #include "core/model/Clock.h"
+#include "core/model/Plausible.h"
 
 #include <algorithm>
 #include <charconv>
@@ -88,7 +89,7 @@ struct ReadRow
 std::optional<ReadRow> readRow(const QStringList& row, const QMap<QString, int>& map)
 {
     const auto number = parseDecimal(amountText(cell(row, map, kAmount)));
-    if (!number || *number == 0.0)
+    if (!number || *number == 0.0 || !plausible::isAmount(*number))
         return std::nullopt;
 
     ReadRow read;

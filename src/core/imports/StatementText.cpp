@@ -2,6 +2,7 @@
 
 #include "core/imports/Csv.h"
 #include "core/imports/Xlsx.h"
+#include "core/model/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,12 @@ PdfRead readPdf(const QString& path, const CancelCheck& cancelled, QString* text
     // The library reports damaged files on stderr; the caller shows its own message instead.
     static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
     Q_UNUSED(quiet);
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    // The library would open the path itself, and wait on a FIFO; it gets the checked bytes instead.
+    QFile file;
+    if (!regularfile::open(file, path))
+        return PdfRead::Unopened;
+    const QByteArray bytes = file.readAll(); // kept alive as long as the document
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document || document->isLocked())
         return PdfRead::Unopened;
     const int pages = document->numPages();
@@ -158,9 +164,9 @@ FileText readPdfFile(const QString& path, const CancelCheck& cancelled)
 // statement text may be.
 std::optional<QByteArray> readBytes(const QString& path, QString* error, bool* tooLarge)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    QFile file;
+    if (const Status opened = regularfile::open(file, path); !opened) {
+        *error = opened.error().message;
         return std::nullopt;
     }
     if (file.size() > kMaxFileBytes) {
@@ -239,8 +245,8 @@ QString joinPageTexts(const QStringList& pageTexts)
 
 std::optional<QString> textFromEML(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!regularfile::open(file, path))
         return std::nullopt;
     return textFromEMLData(file.readAll());
 }

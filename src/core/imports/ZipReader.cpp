@@ -1,9 +1,12 @@
 #include "core/imports/ZipReader.h"
 
+#include "core/model/RegularFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 #include <zip.h>
 
@@ -27,10 +30,19 @@ bool ZipReader::openFile(const QString& path)
         zip_discard(m_archive);
         m_archive = nullptr;
     }
-    // libzip reads the central directory and the requested entries straight from the file.
-    m_archiveBytes = QFileInfo(path).size();
+    // libzip reads the central directory and the requested entries straight from the file, through
+    // a descriptor of its own once the path proved to be a regular file (a FIFO would block it).
+    QFile file;
+    if (!regularfile::open(file, path))
+        return false;
+    m_archiveBytes = file.size();
+    const int fd = ::dup(file.handle());
+    if (fd < 0)
+        return false;
     int error = 0;
-    m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    m_archive = zip_fdopen(fd, 0, &error);
+    if (!m_archive)
+        ::close(fd); // zip_fdopen owns the descriptor only when it succeeds
     return m_archive != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "core/store/FileOps.h"
 
 #include "core/model/LargeLists.h"
+#include "core/model/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,9 +145,9 @@ bool ensureDir(const QString& path)
 
 Result<QByteArray> readAll(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ioError(int(file.error()), file.errorString());
+    QFile file;
+    if (Status opened = regularfile::open(file, path); !opened)
+        return opened.error();
     // A large file is read into one block backed by huge pages where the kernel offers them:
     // filling 50 MB of fresh 4 KiB pages costs ten times the copy itself.
     const qint64 expected = file.size();
@@ -308,9 +309,9 @@ Status writeAtomically(const QString& path, const QByteArray& bytes)
 
 Status copyAtomically(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return ioError(int(source.error()), source.errorString());
+    QFile source;
+    if (Status opened = regularfile::open(source, from); !opened)
+        return opened.error();
     // In pieces: a backup of a large data file never holds the whole file in memory.
     std::optional<Error> readError;
     Status written = replaceWith(to, source.size(), [&](int fd, qint64 limit, int& err) {

@@ -31,6 +31,7 @@ FileStamp stamp(const QString& path);
 // Creates the folder and missing parents with mode 0700. True when it exists afterwards.
 bool ensureDir(const QString& path);
 
+// The whole file; anything but a regular file (a FIFO, a device) is refused without waiting on it.
 Result<QByteArray> readAll(const QString& path);
 
 // The file a write to `path` has to replace: `path` itself, or, when `path` is a symbolic link (or a
@@ -60,6 +61,7 @@ int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(c
                                std::chrono::seconds minAge);
 
 // Copies `from` to `to` by the same temporary-file-and-rename route; `to` is never removed first.
+// `from` must be a regular file, as for readAll.
 Status copyAtomically(const QString& from, const QString& to);
 
 // Test seam: when set, every atomic write asks it first; a returned text makes that write fail

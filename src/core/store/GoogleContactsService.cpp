@@ -7,6 +7,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QtConcurrent>
 
@@ -24,6 +25,15 @@ Error notConnected()
 GoogleContactsService::GoogleContactsService(AppStore& store)
     : m_store(store)
 {
+    // The thread pool the reads run on is joined when the application object goes; a read of a
+    // large file must not hold the program up after it was asked to quit (SIGTERM included).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [quitting = m_quitting] { quitting->store(true); });
+}
+
+GoogleContactsService::~GoogleContactsService()
+{
+    m_quitting->store(true);
 }
 
 void GoogleContactsService::setRequestDeadline(int ms)
@@ -168,8 +178,8 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     m_store.setGoogleBusy(true);
     m_store.setGoogleStatus(QStringLiteral("Reading a contacts file…"));
-    QtConcurrent::run([path] {
-        return contacts::vcard::readFile(path);
+    QtConcurrent::run([path, quitting = m_quitting] {
+        return contacts::vcard::readFile(path, quitting.get());
     }).then(this, [this, done](Result<contacts::vcard::ReadResult> read) {
         if (!read) {
             m_store.setGoogleStatus(read.error().description());

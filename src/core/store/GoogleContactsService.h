@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -23,6 +25,8 @@ class GoogleContactsService : public QObject
 {
 public:
     explicit GoogleContactsService(AppStore& store);
+    // Stops a contacts-file read still running, so that quitting never waits for it.
+    ~GoogleContactsService() override;
 
     // Tests replace the browser and shorten the sign-in's time limit.
     void setSignInOptions(contacts::GoogleSignInOptions options) { m_signInOptions = std::move(options); }
@@ -43,7 +47,8 @@ public:
     void validAccessToken(QObject* context, const std::function<void(Result<QString>)>& done);
 
     // Replaces the contacts of an earlier contacts-file import by the file's, keeping their ids.
-    // `done` (optional) runs when the import has ended.
+    // `done` (optional) runs when the import has ended. The file is read on a worker thread; when the
+    // application quits (or the service goes) a read still running stops and changes nothing.
     void importContactsFile(const QString& path, const std::function<void()>& done = {});
     // Replaces the contact with the same id, or adds it; the list stays sorted by name.
     void upsertContact(const Contact& contact);
@@ -59,6 +64,8 @@ private:
     network::Limits m_pageLimits = network::limits::peoplePage;
     QPointer<contacts::GoogleSignIn> m_signIn;
     quint64 m_connection = 0; // bumped by disconnectGoogle(): results of earlier runs are dropped
+    // Shared with the contacts-file reads under way; set once the application is quitting.
+    std::shared_ptr<std::atomic<bool>> m_quitting = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace kv

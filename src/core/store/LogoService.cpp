@@ -4,6 +4,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/Completion.h"
 #include "core/store/FileOps.h"
+#include "core/store/PictureFormats.h"
 #include "core/store/StoreText.h"
 
 #include <QCryptographicHash>
@@ -109,6 +110,10 @@ void LogoService::setFile(const QString& sourcePath, const LogoTarget& target)
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("png");
+    if (!pictures::isRasterPictureFile(sourcePath)) {
+        m_store.setLastError(QStringLiteral("Could not set logo: ") + pictures::notAPictureText);
+        return;
+    }
     const QString name = logoFileName(k, target, ext);
     const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
     if (!copied) {
@@ -128,6 +133,11 @@ Status LogoService::write(const QByteArray& bytes, const QString& ext, const Log
     const QString k = key(target);
     if (k.isEmpty())
         return Done{};
+    if (!pictures::isRasterPicture(bytes)) {
+        const QString line = QStringLiteral("Could not save logo: ") + pictures::notAPictureText;
+        m_store.setLastError(line);
+        return Error{QStringLiteral("Logos"), 2, line};
+    }
     const QString name = logoFileName(k, target, ext);
     const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
     if (!written) {

@@ -1,11 +1,10 @@
 #include "core/store/RateReplies.h"
 
 #include "core/model/Catalogues.h"
+#include "core/model/Plausible.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cmath>
 
 namespace kv::rates {
 
@@ -18,7 +17,8 @@ Error failure(const QString& message)
 
 } // namespace
 
-Result<QMap<QString, double>> readExchangeRates(const QByteArray& body, const QString& base)
+Result<QMap<QString, double>> readExchangeRates(const QByteArray& body, const QString& base,
+                                                const QMap<QString, double>& previous)
 {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
@@ -40,10 +40,15 @@ Result<QMap<QString, double>> readExchangeRates(const QByteArray& body, const QS
         if (!q.isDouble())
             continue;
         const double quote = q.toDouble();
-        // Only finite, positive quotes whose inverse is finite enter the table.
-        if (!std::isfinite(quote) || quote <= 0 || !std::isfinite(1.0 / quote))
+        // A quote far outside any real currency's range, or far from the rate already kept, is a
+        // fault of the reply: its inverse would swamp every converted total.
+        if (!plausible::isQuote(quote))
             continue;
-        fetched.insert(c.code, 1.0 / quote);
+        const double rate = 1.0 / quote;
+        const auto kept = previous.constFind(c.code);
+        if (kept != previous.constEnd() && !plausible::isRateStep(kept.value(), rate))
+            continue;
+        fetched.insert(c.code, rate);
     }
     return fetched;
 }
@@ -60,7 +65,7 @@ Result<QHash<QString, double>> readCoinPrices(const QByteArray& body, const QStr
     QHash<QString, double> found;
     for (auto it = prices.constBegin(); it != prices.constEnd(); ++it) {
         const QJsonValue quote = it.value().toObject().value(vs);
-        if (quote.isDouble() && std::isfinite(quote.toDouble()))
+        if (quote.isDouble() && plausible::isPrice(quote.toDouble()))
             found.insert(it.key(), quote.toDouble());
     }
     return found;

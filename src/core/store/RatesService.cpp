@@ -146,7 +146,8 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
             m_store.setLastError(QStringLiteral("Rate fetch failed: ") + failed->message);
             return complete(*failed);
         }
-        const Result<QMap<QString, double>> read = rates::readExchangeRates(bounds->body(), base);
+        const Result<QMap<QString, double>> read =
+            rates::readExchangeRates(bounds->body(), base, m_store.data().fxRates);
         if (!read.ok()) {
             m_store.setLastError(read.error().message);
             return complete(read.error());

@@ -4,6 +4,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/Completion.h"
 #include "core/store/FileOps.h"
+#include "core/store/PictureFormats.h"
 #include "core/store/StoreText.h"
 
 #include <QDir>
@@ -101,6 +102,10 @@ std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, c
 
 std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
 {
+    if (!pictures::isRasterPictureFile(sourcePath)) {
+        m_store.setLastError(QStringLiteral("Could not add image: ") + pictures::notAPictureText);
+        return std::nullopt;
+    }
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("png");
@@ -115,6 +120,10 @@ std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
 
 std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext)
 {
+    if (!pictures::isRasterPicture(bytes)) {
+        m_store.setLastError(QStringLiteral("Could not save image: ") + pictures::notAPictureText);
+        return std::nullopt;
+    }
     const QString name = newPictureName(ext);
     const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
     if (!written) {
@@ -168,7 +177,8 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
             if (body.size() < kMinImageBytes)
                 return Error{kDomain, 2, QStringLiteral("No image at that address.")};
             const QString ext = imageExtension(reply, url);
-            if (ext.isEmpty()) {
+            // What the server calls an image may be a drawing that reads other files (SVG).
+            if (ext.isEmpty() || !pictures::isRasterPicture(body)) {
                 const QString line =
                     QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png).");
                 m_store.setLastError(line);

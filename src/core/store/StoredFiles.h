@@ -26,7 +26,8 @@ public:
     // The location of a stored name; none for the empty name or one that is not a bare file name.
     // Whether the file exists is not checked.
     std::optional<QString> attachmentPath(const QString& name) const;
-    // Each returns the stored name, or none after a failed copy or write.
+    // Each returns the stored name, or none after a failed copy or write. Pictures must be raster
+    // images by their content (pictures::isRasterPicture); anything else is refused.
     std::optional<QString> storeAttachment(const QString& sourcePath, const QUuid& id);
     std::optional<QString> storeImageFile(const QString& sourcePath);
     std::optional<QString> storeImageData(const QByteArray& bytes, const QString& ext);

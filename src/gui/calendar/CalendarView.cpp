@@ -15,6 +15,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -40,7 +41,7 @@ QToolButton* chevron(const QString& symbol, const QString& name, const QString& 
     button->setIcon(icons::icon(symbol));
     button->setAutoRaise(true);
     button->setAccessibleName(name);
-    button->setToolTip(name);
+    tooltips::set(button, name);
     return button;
 }
 

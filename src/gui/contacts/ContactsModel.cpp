@@ -1,6 +1,7 @@
 #include "gui/contacts/ContactsModel.h"
 
 #include "core/contacts/ContactLists.h"
+#include "gui/widgets/ToolTips.h"
 
 namespace kv {
 
@@ -49,7 +50,7 @@ QVariant ContactsModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole:
         return contacts::isImported(c) ? QStringLiteral("Imported contact") : QStringLiteral("Added here");
     case Qt::ToolTipRole:
-        return contacts::subtitle(c);
+        return tooltips::plain(contacts::subtitle(c));
     default:
         return {};
     }

@@ -9,6 +9,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Ring.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         label->setText(QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, 200));
         label->setAccessibleName(name);
         if (label->text() != name)
-            label->setToolTip(name);
+            tooltips::set(label, name);
         layout->addWidget(label);
 
         auto* bar = new ProgressBar(w.progress, Theme::violet(), 8, row);

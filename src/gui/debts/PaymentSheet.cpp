@@ -11,6 +11,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,7 +114,7 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
         }
         m_wallet->setCurrentIndex(1);
         m_wallet->setAccessibleDescription(m_pickerLabel->text());
-        m_wallet->setToolTip(m_pickerLabel->text());
+        tooltips::set(m_wallet, m_pickerLabel->text());
         pickerRow->addWidget(m_pickerLabel);
         pickerRow->addWidget(m_wallet, 1);
         section->addLayout(pickerRow);

@@ -6,6 +6,7 @@
 #include "core/store/AppStore.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ QPushButton* glyphButton(const QString& symbol, const QColor& color, const QStri
     button->setObjectName(name);
     button->setFlat(true);
     button->setAutoDefault(false);
-    button->setToolTip(spoken);
+    tooltips::set(button, spoken);
     button->setAccessibleName(spoken);
     return button;
 }

@@ -7,6 +7,7 @@
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ void SyncSection::refresh()
     m_synced->setVisible(folder.has_value());
     m_unsynced->setVisible(!folder.has_value());
     m_path->setText(folder.value_or(QString()));
-    m_path->setToolTip(folder.value_or(QString()));
+    tooltips::set(m_path, folder.value_or(QString()));
     const std::optional<QString> status = m_store.syncStatus();
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());

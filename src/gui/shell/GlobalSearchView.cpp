@@ -6,6 +6,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ QVariant SearchHitModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return hit.title;
     case Qt::ToolTipRole:
-        return hit.subtitle.isEmpty() ? hit.title : hit.title + QLatin1Char('\n') + hit.subtitle;
+        return tooltips::plain(hit.subtitle.isEmpty() ? hit.title : hit.title + QLatin1Char('\n') + hit.subtitle);
     case Qt::AccessibleTextRole:
         // Everything the row paints, in the order it paints it.
         return hit.subtitle.isEmpty()

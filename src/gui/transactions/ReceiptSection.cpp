@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
+#include "core/store/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
@@ -175,8 +176,9 @@ void ReceiptSection::scan()
         path = *picked;
     }
     const Result<QByteArray> bytes = fileops::readAll(path);
-    // Only an image that can be decoded is sent; anything else stops here without a word.
-    if (!bytes || QImage::fromData(bytes.value()).isNull())
+    // Only a raster image that can be decoded is sent; anything else (a vector drawing that may
+    // read other files included) stops here without a word.
+    if (!bytes || !pictures::isRasterPicture(bytes.value()) || QImage::fromData(bytes.value()).isNull())
         return;
 
     m_error->hide();

@@ -4,6 +4,7 @@
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +58,7 @@ void UndoBanner::refresh()
     const std::optional<QString> text = m_store.undoBanner();
     m_text->setText(text.value_or(QString()));
     // Elided beside the bulk bar in a narrow window; the whole text on hover and for the reader.
-    m_text->setToolTip(text.value_or(QString()));
+    tooltips::set(m_text, text.value_or(QString()));
     setAccessibleName(text.value_or(QString()));
     // A notice (the rules' count) has no deletion behind it to restore.
     m_undo->setVisible(m_store.canUndoDelete());

@@ -1,5 +1,7 @@
 #include "gui/widgets/Accessibility.h"
 
+#include "gui/widgets/ToolTips.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
@@ -88,7 +90,7 @@ public:
         case QAccessible::Description:
             return m_index.data(Qt::AccessibleDescriptionRole).toString();
         case QAccessible::Help:
-            return m_index.data(Qt::ToolTipRole).toString();
+            return tooltips::shownText(m_index.data(Qt::ToolTipRole).toString());
         default:
             return {};
         }

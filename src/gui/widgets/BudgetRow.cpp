@@ -8,6 +8,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ void elideInto(QLabel* label, const QString& text, int width)
     label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, width));
     label->setAccessibleName(text);
     if (label->text() != text)
-        label->setToolTip(text);
+        tooltips::set(label, text);
 }
 
 } // namespace

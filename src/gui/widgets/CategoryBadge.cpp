@@ -4,6 +4,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QPainter>
 
@@ -15,7 +16,7 @@ CategoryBadge::CategoryBadge(const QString& category, int size, QWidget* parent)
     , m_size(size)
 {
     setFixedSize(size, size);
-    setToolTip(category);
+    tooltips::set(this, category);
     a11y::setRole(this, QAccessible::Graphic);
     setAccessibleName(category);
 }
@@ -23,7 +24,7 @@ CategoryBadge::CategoryBadge(const QString& category, int size, QWidget* parent)
 void CategoryBadge::setCategory(const QString& category)
 {
     m_category = category;
-    setToolTip(category);
+    tooltips::set(this, category);
     setAccessibleName(category);
     update();
 }

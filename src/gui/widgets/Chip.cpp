@@ -2,6 +2,7 @@
 
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,8 +74,8 @@ void Chip::setRemoveName(const QString& name)
 {
     m_removeName = name;
     m_remove->setAccessibleName(removeName());
-    m_remove->setToolTip(name.isEmpty() ? QStringLiteral("Remove") : name);
-    setToolTip(name);
+    tooltips::set(m_remove, name.isEmpty() ? QStringLiteral("Remove") : name);
+    tooltips::set(this, name);
 }
 
 QString Chip::removeName() const

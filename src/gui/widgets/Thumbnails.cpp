@@ -1,7 +1,11 @@
 #include "gui/widgets/Thumbnails.h"
 
+#include "core/model/RegularFile.h"
+#include "core/store/PictureFormats.h"
+
 #include <QCache>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -11,7 +15,7 @@ namespace {
 QCache<QString, QImage>& cache()
 {
     // Cost is in kilobytes of decoded pixels: room for a screenful of photos and every logo.
-    static QCache<QString, QImage> images(64 * 1024);
+    static QCache<QString, QImage> images(qsizetype(64) * 1024);
     return images;
 }
 
@@ -38,9 +42,19 @@ QImage load(const QString& path, const QSize& box)
     if (const QImage* cached = cache().object(key))
         return *cached;
 
+    // Only a raster picture by its content is drawn: a vector drawing (SVG) may pull in other files,
+    // and a path that is no regular file (a FIFO) would block the reader.
+    QFile file;
+    if (!regularfile::open(file, path))
+        return {};
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    if (!pictures::isRasterFormat(reader.format().toLower())) {
+        cache().insert(key, new QImage(), 1);
+        return {};
+    }
     // Large photos are decoded straight at the size they are drawn (far faster for JPEG than
     // decoding them whole and scaling afterwards).
-    QImageReader reader(path);
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));

@@ -4,6 +4,8 @@
 #include "core/model/Clock.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace kv;
 using namespace kv::test;
@@ -382,4 +384,43 @@ TEST_F(CompleteAnyTest, RoutesByModelAndNeverFallsBack)
     EXPECT_EQ(gemini.requests().size(), 1);
     EXPECT_EQ(anthropic.requests().size(), 1);
     EXPECT_EQ(openai.requests().size(), 1);
+}
+
+// Every AI reader that yields an amount leaves out one no amount can be: it would enter the
+// ledger (or a budget) and turn every total it joins into an infinity.
+TEST(AbsurdAmounts, AreLeftOutOfEveryReply)
+{
+    struct Case
+    {
+        const char* amount;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"1.7e308", false}, {"1e300", false}, {"1e13", false}, {"1.0000001e12", false}, {"1e12", true}, {"12.5", true},
+    };
+    for (const Case& c : cases) {
+        const QString n = QString::fromLatin1(c.amount);
+        const auto statement =
+            aitasks::readStatement(QStringLiteral(R"({"transactions":[{"payee":"P","amount":%1}]})").arg(n), "USD");
+        ASSERT_TRUE(statement.ok()) << c.amount;
+        EXPECT_EQ(statement.value().transactions.size(), c.kept ? 1 : 0) << c.amount;
+
+        const auto sheet = aitasks::readSheet(
+            QStringLiteral(R"({"budgets":[{"category":"Food","monthly_limit":%1}],"transactions":[{"amount":%1}]})")
+                .arg(n),
+            "USD");
+        ASSERT_TRUE(sheet.ok()) << c.amount;
+        EXPECT_EQ(sheet.value().budgets.size(), c.kept ? 1 : 0) << c.amount;
+        EXPECT_EQ(sheet.value().transactions.size(), c.kept ? 1 : 0) << c.amount;
+
+        EXPECT_EQ(aitasks::readQuickAdd(QStringLiteral(R"({"payee":"P","amount":%1})").arg(n), "USD").ok(), c.kept)
+            << c.amount;
+
+        const QByteArray receipt =
+            QJsonDocument(
+                QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"},
+                                                               {"text", QStringLiteral(R"({"amount":%1})").arg(n)}}}}})
+                .toJson();
+        EXPECT_EQ(aitasks::readReceiptResponse(receipt).ok(), c.kept) << c.amount;
+    }
 }

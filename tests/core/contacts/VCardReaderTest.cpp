@@ -1,9 +1,16 @@
 #include "core/contacts/VCardReader.h"
 
+#include "FifoGuard.h"
+
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
 
 using namespace kv;
 using namespace kv::contacts;
@@ -190,4 +197,109 @@ TEST(VCardFile, IsRefusedAboveTheSizeCapAndWithoutAnyCard)
     const Result<vcard::ReadResult> good = vcard::readFile(QStringLiteral(KV_FIXTURES_DIR "/contacts/apple-3.0.vcf"));
     ASSERT_TRUE(good);
     EXPECT_EQ(good.value().contacts.size(), 3);
+}
+
+namespace {
+
+// Processor time of this thread: unlike the wall clock it does not grow when a loaded machine
+// leaves the test waiting for a processor.
+std::chrono::milliseconds threadCpuTime()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
+} // namespace
+
+// Reading time grows with the file, not with how often a key repeats or a line is folded.
+TEST(VCardReader, ManyCardsSharingOneKeyAreReadInLinearTime)
+{
+    constexpr int kCards = 20000;
+    QByteArray bytes;
+    for (int i = 0; i < kCards; ++i)
+        bytes += "BEGIN:VCARD\r\nUID:same\r\nFN:Card " + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
+    const std::chrono::milliseconds before = threadCpuTime();
+    const vcard::ReadResult read = vcard::parse(bytes);
+    EXPECT_LT((threadCpuTime() - before).count(), 2000);
+    ASSERT_EQ(read.contacts.size(), kCards);
+    QSet<QString> keys;
+    for (const Contact& c : read.contacts)
+        keys.insert(c.googleResourceName);
+    EXPECT_EQ(keys.size(), kCards);
+    EXPECT_EQ(read.contacts.at(0).googleResourceName, "mac:same");
+    EXPECT_EQ(read.contacts.at(1).googleResourceName, "mac:same#2");
+    EXPECT_EQ(read.contacts.at(kCards - 1).googleResourceName, QStringLiteral("mac:same#%1").arg(kCards));
+}
+
+TEST(VCardReader, SuffixesSkipKeysTheFileAlreadyUses)
+{
+    const QByteArray bytes = "BEGIN:VCARD\nUID:k#3\nFN:A\nEND:VCARD\nBEGIN:VCARD\nUID:k\nFN:B\nEND:VCARD\n"
+                             "BEGIN:VCARD\nUID:k\nFN:C\nEND:VCARD\nBEGIN:VCARD\nUID:k\nFN:D\nEND:VCARD\n"
+                             "BEGIN:VCARD\nUID:k\nFN:E\nEND:VCARD\nBEGIN:VCARD\nUID:k#2\nFN:F\nEND:VCARD\n";
+    QStringList keys;
+    for (const Contact& c : vcard::parse(bytes).contacts)
+        keys << c.googleResourceName;
+    EXPECT_EQ(keys, (QStringList{"mac:k#3", "mac:k", "mac:k#2", "mac:k#4", "mac:k#5", "mac:k#2#2"}));
+}
+
+TEST(VCardReader, ALineFoldedManyTimesIsReadInLinearTime)
+{
+    constexpr int kFolds = 400000;
+    struct Case
+    {
+        QByteArray head; // the folded line's start
+        QByteArray fold; // one continuation
+    };
+    const Case cases[] = {
+        {"X-LONG", "\r\n x"},                          // no colon anywhere in the line
+        {"NOTE;ENCODING=QUOTED-PRINTABLE:", "x=\r\n"}, // soft breaks
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = "BEGIN:VCARD\r\nFN:Folded\r\n" + c.head;
+        bytes.reserve(bytes.size() + qsizetype(c.fold.size()) * kFolds + 64);
+        for (int i = 0; i < kFolds; ++i)
+            bytes += c.fold;
+        bytes += "\r\nEMAIL:f@example.com\r\nEND:VCARD\r\n";
+        const std::chrono::milliseconds before = threadCpuTime();
+        const vcard::ReadResult read = vcard::parse(bytes);
+        EXPECT_LT((threadCpuTime() - before).count(), 2000) << c.head.constData();
+        ASSERT_EQ(read.contacts.size(), 1) << c.head.constData();
+        EXPECT_EQ(read.contacts.first().name, "Folded");
+        EXPECT_EQ(read.contacts.first().email, "f@example.com") << c.head.constData();
+    }
+}
+
+TEST(VCardReader, StopsWhenCancelled)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += "BEGIN:VCARD\nFN:Card\nEND:VCARD\n";
+    std::atomic<bool> cancel{true};
+    const vcard::ReadResult read = vcard::parse(bytes, &cancel);
+    EXPECT_TRUE(read.cancelled);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cards.vcf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const Result<vcard::ReadResult> stopped = vcard::readFile(path, &cancel);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code, 4);
+    cancel = false;
+    EXPECT_EQ(vcard::readFile(path, &cancel).value().contacts.size(), 5000);
+}
+
+TEST(VCardFile, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    QTemporaryDir dir;
+    test::FifoGuard fifo(dir.filePath("contacts.vcf"));
+    ASSERT_TRUE(fifo.made());
+    const Result<vcard::ReadResult> read = vcard::readFile(dir.filePath("contacts.vcf"));
+    EXPECT_FALSE(fifo.rescued()) << "the reader waited on the FIFO";
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "The contacts file could not be opened.");
 }

@@ -34,6 +34,10 @@ TEST(Money, FormatTable)
         {1.005, "\u20AC", "\u20AC1.00"},
         {12, "XOF ", "XOF 12.00"}, // code outside the catalogue: code and a space
         {999999.999, "$", "$1,000,000.00"},
+        // a figure that overflowed shows no number rather than "inf" or "nan"
+        {std::numeric_limits<double>::infinity(), "$", "$\u2014"},
+        {-std::numeric_limits<double>::infinity(), "$", "$\u2014"},
+        {std::numeric_limits<double>::quiet_NaN(), "$", "$\u2014"},
     };
     for (const FormatCase& c : cases)
         EXPECT_EQ(money::format(c.value, QString::fromUtf8(c.symbol)), QString::fromUtf8(c.expected)) << c.value;
@@ -56,12 +60,18 @@ TEST(Money, FixedIsPrintfStyleWhateverTheLocale)
         int decimals;
         const char* expected;
     } cases[] = {
-        {-12.5, 2, "-12.50"}, {1234567.891, 2, "1234567.89"}, {2.5, 0, "2"},
-        {3.5, 0, "4"},        {-0.001, 2, "-0.00"},           {0.125, 2, "0.12"},
+        {-12.5, 2, "-12.50"},
+        {1234567.891, 2, "1234567.89"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {-0.001, 2, "-0.00"},
+        {0.125, 2, "0.12"},
         {1999.6, 0, "2000"},
+        {std::numeric_limits<double>::infinity(), 2, "\u2014"},
+        {std::numeric_limits<double>::quiet_NaN(), 0, "\u2014"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(money::fixed(c.value, c.decimals), QString::fromLatin1(c.expected)) << c.value;
+        EXPECT_EQ(money::fixed(c.value, c.decimals), QString::fromUtf8(c.expected)) << c.value;
 }
 
 TEST(Money, RateLookup)

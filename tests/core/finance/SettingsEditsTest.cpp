@@ -174,12 +174,22 @@ TEST(SettingsRates, OnlyFiniteRatesAboveZeroAreTaken)
         std::optional<double> expected;
     };
     const QList<Case> cases{
-        {QStringLiteral("0.92"), 0.92},        {QStringLiteral(" 1.5 "), 1.5},
-        {QStringLiteral("1,234.5"), 1234.5},   {QStringLiteral(""), std::nullopt},
-        {QStringLiteral("abc"), std::nullopt}, {QStringLiteral("inf"), std::nullopt},
-        {QStringLiteral("nan"), std::nullopt}, {QStringLiteral("1e400"), std::nullopt},
-        {QStringLiteral("0"), std::nullopt},   {QStringLiteral("0.0000"), std::nullopt},
+        {QStringLiteral("0.92"), 0.92},
+        {QStringLiteral(" 1.5 "), 1.5},
+        {QStringLiteral("1,234.5"), 1234.5},
+        {QStringLiteral(""), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("inf"), std::nullopt},
+        {QStringLiteral("nan"), std::nullopt},
+        {QStringLiteral("1e400"), std::nullopt},
+        {QStringLiteral("0"), std::nullopt},
+        {QStringLiteral("0.0000"), std::nullopt},
         {QStringLiteral("-2"), std::nullopt},
+        // finite but beyond any currency's rate: it would overflow every converted total
+        {QStringLiteral("1e307"), std::nullopt},
+        {QStringLiteral("1e-307"), std::nullopt},
+        {QStringLiteral("1e10"), std::nullopt},
+        {QStringLiteral("1e9"), 1e9},
     };
     for (const Case& k : cases)
         EXPECT_EQ(SettingsEdits::parseRate(k.text, c), k.expected) << k.text.toStdString();

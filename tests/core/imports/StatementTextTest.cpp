@@ -1,6 +1,7 @@
 #include "core/imports/StatementText.h"
 #include "core/imports/Xlsx.h"
 
+#include "FifoGuard.h"
 #include "Printers.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ class StatementFiles : public ::testing::Test
 protected:
     QString file(const QString& name, const QByteArray& bytes)
     {
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -185,6 +186,33 @@ TEST(HtmlToText, Table)
     };
     for (const auto& c : cases)
         EXPECT_EQ(st::htmlToText(QString::fromUtf8(c.html)).trimmed(), QString::fromUtf8(c.text)) << c.html;
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO under every name an import accepts is refused without waiting for a writer.
+TEST(StatementFifo, EveryKindOfFileRefusesAFifo)
+{
+    QTemporaryDir dir;
+    for (const QString& ext : st::acceptedExtensions()) {
+        const QString path = dir.filePath(QStringLiteral("statement.") + ext);
+        kv::test::FifoGuard fifo(path);
+        ASSERT_TRUE(fifo.made()) << ext.toStdString();
+        const auto read = st::readFile(path);
+        EXPECT_FALSE(fifo.rescued()) << ext.toStdString();
+        EXPECT_FALSE(read.text.has_value()) << ext.toStdString();
+        EXPECT_TRUE(read.error.has_value()) << ext.toStdString();
+        if (ext == u"txt") {
+            EXPECT_EQ(read.error, QString::fromUtf8("The file \u201cstatement.txt\u201d couldn\u2019t be opened: "
+                                                    "\u201cstatement.txt\u201d is not a regular file."));
+        }
+    }
+    const QString workbook = dir.filePath(QStringLiteral("ledger.xlsx"));
+    kv::test::FifoGuard fifo(workbook);
+    EXPECT_FALSE(kv::XLSX::readFirstSheet(workbook).ok());
+    EXPECT_FALSE(fifo.rescued());
 }
 
 } // namespace

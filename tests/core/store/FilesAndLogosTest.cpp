@@ -5,6 +5,7 @@
 #include "core/store/StoredFiles.h"
 
 #include "FakeHttpServer.h"
+#include "FifoGuard.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -13,6 +14,20 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
+
+// `size` bytes that read as a PNG picture by their content (the signature is what tells the format).
+QByteArray pictureBytes(int size, char fill = 'p')
+{
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += QByteArray(qMax(0, size - int(bytes.size())), fill);
+    return bytes.left(size);
+}
+
+// A vector drawing that names a local file: what a picture must never be.
+const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                        "width=\"10\" height=\"10\"><image width=\"10\" height=\"10\" "
+                        "xlink:href=\"file:///etc/hostname\"/></svg>"
+                        "<!-- padding padding padding padding padding padding padding padding padding padding -->";
 
 // An address on 127.0.0.1 where nothing listens: the connection is refused.
 QString refusedBase()
@@ -102,22 +117,22 @@ TEST_F(Files, PicturesGetNewNames)
 {
     const QRegularExpression pattern(
         QStringLiteral("^img-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(png|JPG|webp)$"));
-    const auto a = store->files().storeImageFile(source(QStringLiteral("photo")));
-    const auto b = store->files().storeImageFile(source(QStringLiteral("photo.JPG")));
-    const auto c = store->files().storeImageData(QByteArray(300, 'x'), QStringLiteral("webp"));
+    const auto a = store->files().storeImageFile(source(QStringLiteral("photo"), pictureBytes(300)));
+    const auto b = store->files().storeImageFile(source(QStringLiteral("photo.JPG"), pictureBytes(300)));
+    const auto c = store->files().storeImageData(pictureBytes(300, 'x'), QStringLiteral("webp"));
     for (const auto& name : {a, b, c}) {
         ASSERT_TRUE(name);
         EXPECT_TRUE(pattern.match(*name).hasMatch()) << name->toStdString();
         EXPECT_TRUE(QFileInfo::exists(attachment(*name)));
     }
     EXPECT_TRUE(a->endsWith(QStringLiteral(".png")));
-    EXPECT_NE(*a, *store->files().storeImageFile(source(QStringLiteral("photo"))));
+    EXPECT_NE(*a, *store->files().storeImageFile(source(QStringLiteral("photo"), pictureBytes(300))));
 
     EXPECT_FALSE(store->files().storeImageFile(tmp.filePath(QStringLiteral("nothing.png"))));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    EXPECT_FALSE(store->files().storeImageData("png bytes", QStringLiteral("png")));
+    EXPECT_FALSE(store->files().storeImageData(pictureBytes(20), QStringLiteral("png")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
 }
 
@@ -151,7 +166,7 @@ TEST_F(Files, ImageDownloadDecisions)
         {"/cat.jpg", 200, "image/png", 500, "png", nullptr}, // the MIME type wins over the address
         {"/a", 200, "image/gif", 500, "gif", nullptr},
         {"/a", 200, "image/webp; charset=binary", 500, "webp", nullptr},
-        {"/a", 200, "image/svg+xml", 500, "jpg", nullptr},
+        {"/a", 200, "image/webp", 500, "webp", nullptr},
         {"/PHOTO.JPEG", 200, "application/octet-stream", 500, "jpg", nullptr},
         {"/a.heic", 200, "", 500, "heic", nullptr},
         {"/page.html", 200, "text/html", 500, nullptr,
@@ -160,7 +175,7 @@ TEST_F(Files, ImageDownloadDecisions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.mime);
-        server.reply(c.status, QByteArray(c.bytes, 'p'), c.mime);
+        server.reply(c.status, pictureBytes(c.bytes), c.mime);
         store->setLastError(std::nullopt);
         const auto busy = countSignal(store.get(), &AppStore::imageFetchBusyChanged);
         const auto name =
@@ -179,6 +194,43 @@ TEST_F(Files, ImageDownloadDecisions)
     }
 }
 
+// A picture is a raster image by its content, whatever the server calls it or the address ends in:
+// an SVG, which may draw local files into the ledger and wishlist, is never stored.
+TEST_F(Files, AnSvgIsNeverStoredAsAPicture)
+{
+    const std::pair<const char*, const char*> served[] = {
+        {"/wish.jpg", "image/jpeg"},
+        {"/a", "image/svg+xml"},
+        {"/a.png", "application/octet-stream"},
+        {"/a.svgz", "image/png"},
+    };
+    for (const auto& [path, mime] : served) {
+        SCOPED_TRACE(std::string(path) + " " + mime);
+        server.reply(200, kSvg, mime);
+        store->setLastError(std::nullopt);
+        EXPECT_FALSE(fetch(server.baseUrl() + QString::fromUtf8(path)));
+        EXPECT_EQ(store->lastError(),
+                  QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png)."));
+    }
+    EXPECT_FALSE(store->files().storeImageFile(source(QStringLiteral("drawing.jpg"), kSvg)));
+    EXPECT_EQ(store->lastError(),
+              QStringLiteral("Could not add image: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
+    EXPECT_FALSE(store->files().storeImageData(kSvg, QStringLiteral("jpg")));
+    EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
+}
+
+// A FIFO chosen as an attachment or a picture is refused at once instead of blocking the copy.
+TEST_F(Files, AFifoIsNeverAttached)
+{
+    FifoGuard fifo(tmp.filePath(QStringLiteral("pipe.jpg")));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(store->files().storeAttachment(tmp.filePath(QStringLiteral("pipe.jpg")), QUuid::createUuid()));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Could not attach file: “pipe.jpg” is not a regular file."));
+    EXPECT_FALSE(store->files().storeImageFile(tmp.filePath(QStringLiteral("pipe.jpg"))));
+    EXPECT_FALSE(fifo.rescued());
+    EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Files, ImageTransportFailureClearsTheBusyFlag)
 {
     const auto name = fetch(refusedBase() + QStringLiteral("/cat.png"));
@@ -192,7 +244,7 @@ TEST_F(Files, ADownloadCutShortIsATransportFailure)
     // The server announces more bytes than it sends, then closes: half a picture is no picture.
     FakeHttpServer::Reply cut;
     cut.contentType = "image/png";
-    cut.chunks = {QByteArray(500, 'p')};
+    cut.chunks = {pictureBytes(500)};
     cut.cutShort = true;
     server.enqueue(cut);
     const auto name = fetch(server.baseUrl() + QStringLiteral("/cat.png"));
@@ -241,7 +293,7 @@ TEST_F(Logos, DomainsAreReducedToTheBareHost)
 TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
 {
     const LogoTarget shop = LogoTarget::merchant(QStringLiteral("  Corner Shop "));
-    server.reply(200, QByteArray(101, 'i'), "image/x-icon");
+    server.reply(200, pictureBytes(101, 'i'), "image/x-icon");
     const auto busy = countSignal(store.get(), &AppStore::logoFetchBusyChanged);
     fetchLogo(QStringLiteral("https://www.Corner.example/shop"), shop);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=corner.example"));
@@ -254,7 +306,7 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
     EXPECT_EQ(modeOf(logo(name)), 0600);
 
     // Exactly 100 bytes is no logo; the message names the domain with ".com" added.
-    server.reply(200, QByteArray(100, 'i'), "image/png");
+    server.reply(200, pictureBytes(100, 'i'), "image/png");
     fetchLogo(QStringLiteral("Acme"), LogoTarget::merchant(QStringLiteral("Acme")));
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
     EXPECT_EQ(store->lastError(), QStringLiteral("No logo found for acme.com."));
@@ -274,7 +326,7 @@ TEST_F(Logos, FetchWithoutAUsableDomainDoesNothing)
 
 TEST_F(Logos, DomainTextCannotAddQueryParameters)
 {
-    server.reply(200, QByteArray(300, 'i'), "image/png");
+    server.reply(200, pictureBytes(300, 'i'), "image/png");
     fetchLogo(QStringLiteral("evil.com&sz=1#x"), LogoTarget::merchant(QStringLiteral("Shop")));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=evil.com%26sz%3D1%23x"));
@@ -292,7 +344,7 @@ TEST_F(Logos, AnAnswerCutShortIsATransportFailure)
 {
     FakeHttpServer::Reply cut;
     cut.contentType = "image/png";
-    cut.chunks = {QByteArray(300, 'i')};
+    cut.chunks = {pictureBytes(300, 'i')};
     cut.cutShort = true;
     server.enqueue(cut);
     fetchLogo(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")));
@@ -308,15 +360,15 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
 {
     const QUuid walletId = QUuid::createUuid();
     const LogoTarget wallet = LogoTarget::account(walletId);
-    store->logos().setFile(source(QStringLiteral("bank"), "first"), wallet);
+    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(20, '1')), wallet);
     const QString name = store->data().settings.accountLogos.value(walletId.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-a\\.png$")).match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(store->logos().has(wallet));
 
     QFile::remove(logo(name));
     EXPECT_FALSE(store->logos().has(wallet)) << "an entry without its file is no logo";
-    store->logos().setFile(source(QStringLiteral("bank"), "second"), wallet);
-    EXPECT_EQ(readFile(logo(name)), QByteArray("second")) << "the same name within a run";
+    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(20, '2')), wallet);
+    EXPECT_EQ(readFile(logo(name)), pictureBytes(20, '2')) << "the same name within a run";
 
     store->logos().setFile(source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty()) << "a blank merchant has no logo";
@@ -325,7 +377,7 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set logo: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    store->logos().setData(QByteArray(200, 'x'), QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Shop")));
+    store->logos().setData(pictureBytes(200, 'x'), QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save logo: disk full"));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
     fileops::setWriteFaultForTesting({});
@@ -336,6 +388,20 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
     const quint64 rev = store->revision();
     store->logos().remove(wallet);
     EXPECT_GT(store->revision(), rev) << "removing a missing logo still schedules a save";
+}
+
+TEST_F(Logos, AnSvgIsNeverALogo)
+{
+    const LogoTarget shop = LogoTarget::merchant(QStringLiteral("Shop"));
+    server.reply(200, kSvg, "image/png");
+    fetchLogo(QStringLiteral("example.com"), shop);
+    EXPECT_EQ(store->lastError(),
+              QStringLiteral("Could not save logo: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
+    store->logos().setFile(source(QStringLiteral("logo.png"), kSvg), shop);
+    EXPECT_EQ(store->lastError(),
+              QStringLiteral("Could not set logo: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
+    EXPECT_FALSE(store->logos().has(shop));
+    EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
 }
 
 TEST_F(Logos, RemoveNeverDeletesOutsideTheLogosFolder)

@@ -2,13 +2,16 @@
 
 #include "ContactSamples.h"
 #include "FakeHttpServer.h"
+#include "FifoGuard.h"
 #include "core/contacts/GoogleSignIn.h"
 #include "core/store/GoogleContactsService.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -376,6 +379,38 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(store->googleStatus(), "The contacts file could not be opened.");
     EXPECT_EQ(store->data().contacts, before);
+}
+
+// Quitting never waits for a contacts-file read: once the store goes, the read under way stops
+// and the worker it ran on is free again well before a large file could be read whole.
+TEST_F(GoogleContacts, AReadStillRunningDoesNotHoldUpQuitting)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes += "BEGIN:VCARD\r\nUID:same\r\nFN:Card " + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
+    const QString path = tmp.filePath(QStringLiteral("many.vcf"));
+    writeFile(path, bytes);
+    bool done = false;
+    store->google().importContactsFile(path, [&] { done = true; });
+    store.reset();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    EXPECT_LT(timer.elapsed(), 20000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done); // the result of a stopped read reaches nobody
+}
+
+// A contacts file that is a FIFO is refused at once; the import ends with the usual message.
+TEST_F(GoogleContacts, AFifoChosenAsContactsFileIsRefused)
+{
+    FifoGuard fifo(tmp.filePath(QStringLiteral("fifo.vcf")));
+    ASSERT_TRUE(fifo.made());
+    bool done = false;
+    store->google().importContactsFile(tmp.filePath(QStringLiteral("fifo.vcf")), [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
+    EXPECT_FALSE(fifo.rescued());
+    EXPECT_EQ(store->googleStatus(), "The contacts file could not be opened.");
 }
 
 TEST_F(GoogleContacts, UpsertStoresAsGivenAndKeepsTheOrder)

@@ -1,7 +1,11 @@
+#include "FifoGuard.h"
 #include "StoreTestSupport.h"
 
+#include "core/imports/XlsxExport.h"
 #include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
+
+#include <cmath>
 
 using namespace kv;
 using namespace kv::test;
@@ -84,4 +88,64 @@ TEST(LedgerImportSummary, ClausesFollowTheCounts)
         EXPECT_EQ(importpipeline::ingestSummary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
     EXPECT_EQ(ledgerio::categorizedText(1), QStringLiteral("AI categorized 1 transaction."));
     EXPECT_EQ(ledgerio::categorizedText(0), QStringLiteral("AI categorized 0 transactions."));
+}
+
+// Amounts beyond what any amount can be are left out of both file kinds, so a sum of what is
+// imported stays finite; the plausible rows of the same file still come in.
+TEST_F(LedgerImport, AbsurdAmountsAreLeftOutOfFiles)
+{
+    struct Case
+    {
+        double amount;
+        bool kept;
+    };
+    const Case cases[] = {
+        {1.7e308, false}, {-1.7e308, false}, {1e13, false}, {-1.0000001e12, false},
+        {1e12, true},     {-1e12, true},     {42.5, true},
+    };
+    QByteArray csv = "Date,Description,Amount\n";
+    AppData book;
+    QList<double> expected;
+    for (const Case& c : cases) {
+        csv += "2026-06-10,Row," + QByteArray::number(c.amount, 'g', 17) + "\n";
+        Transaction t = makeTx(QStringLiteral("Row"), kNoon, std::fabs(c.amount));
+        t.type = c.amount < 0 ? TxType::Income : TxType::Expense;
+        book.transactions.append(t);
+        if (c.kept)
+            expected << std::fabs(c.amount);
+    }
+    const QString csvPath = tmp.filePath(QStringLiteral("absurd.csv"));
+    writeFile(csvPath, csv);
+    const QString xlsxPath = tmp.filePath(QStringLiteral("absurd.xlsx"));
+    ASSERT_TRUE(XLSX::exportWorkbook(book, xlsxPath).ok());
+
+    const Result<QList<Transaction>> reads[] = {ledgerio::readCsv(csvPath), ledgerio::readWorkbook(xlsxPath)};
+    for (const Result<QList<Transaction>>& read : reads) {
+        ASSERT_TRUE(read.ok());
+        QList<double> amounts;
+        double total = 0;
+        for (const Transaction& t : read.value()) {
+            amounts << t.amount;
+            total += t.amount;
+        }
+        std::sort(amounts.begin(), amounts.end());
+        QList<double> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(amounts, sorted);
+        EXPECT_TRUE(std::isfinite(total));
+    }
+}
+
+// A FIFO chosen as an import file is refused at once, whichever kind of file it claims to be.
+TEST_F(LedgerImport, AFifoChosenAsImportFileIsRefused)
+{
+    FifoGuard csv(tmp.filePath(QStringLiteral("pipe.csv")));
+    FifoGuard xlsx(tmp.filePath(QStringLiteral("pipe.xlsx")));
+    ASSERT_TRUE(csv.made() && xlsx.made());
+    const Result<QList<Transaction>> fromCsv = ledgerio::readCsv(tmp.filePath(QStringLiteral("pipe.csv")));
+    ASSERT_FALSE(fromCsv.ok());
+    EXPECT_EQ(fromCsv.error().message, QStringLiteral("“pipe.csv” is not a regular file."));
+    EXPECT_FALSE(ledgerio::readWorkbook(tmp.filePath(QStringLiteral("pipe.xlsx"))).ok());
+    EXPECT_FALSE(csv.rescued());
+    EXPECT_FALSE(xlsx.rescued());
 }

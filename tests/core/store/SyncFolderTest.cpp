@@ -1,3 +1,4 @@
+#include "FifoGuard.h"
 #include "StoreTestSupport.h"
 #include "core/store/SyncFolderService.h"
 
@@ -98,6 +99,24 @@ TEST_F(SyncFolder, RefusedConnectionsChangeNothing)
         EXPECT_EQ(store->data().settings.userName, QStringLiteral("Mine"));
     }
     EXPECT_EQ(readFile(broken + QStringLiteral("/data.json")), QByteArray("{\"transactions\": ["));
+}
+
+// A data file that is not a regular file is refused at once; reading it would wait for a writer
+// that never comes and freeze the program.
+TEST_F(SyncFolder, AFifoAsTheDataFileIsRefusedWithoutWaiting)
+{
+    auto store = makeStore();
+    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Mine"); });
+    ASSERT_TRUE(settle(*store));
+    const QString folder = syncDir(QStringLiteral("Pipe"));
+    FifoGuard fifo(folder + QStringLiteral("/data.json"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
+    EXPECT_FALSE(fifo.rescued());
+    EXPECT_EQ(store->lastError(), QStringLiteral("Could not set sync folder: “data.json” is not a regular file."));
+    EXPECT_FALSE(store->syncFolder().folder().has_value());
+    EXPECT_EQ(store->dataFilePath(), localFile());
+    EXPECT_EQ(store->data().settings.userName, QStringLiteral("Mine"));
 }
 
 TEST_F(SyncFolder, AFolderThatCannotBeWrittenIsNotConnected)

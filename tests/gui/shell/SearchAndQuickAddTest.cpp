@@ -1,3 +1,5 @@
+#include "EventLoop.h"
+#include "ShownToolTip.h"
 #include "TempStore.h"
 
 #include "core/finance/Money.h"
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,31 @@ TEST(GlobalSearch, HitsNameTheirSectionAndTheCloseButtonOnlyDismisses)
     view.findChild<QPushButton*>(QStringLiteral("closeSearch"))->click();
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(opened.size(), 2);
+}
+
+// A hit's tooltip shows the payee as it was typed, markup included, never rendered.
+TEST(GlobalSearch, HitTooltipsShowMarkupAsText)
+{
+    test::TempStore store;
+    const QString payee = QStringLiteral("<b>Bold</b> <img src=\"file:///etc/hostname\"> shop");
+    store->add(expense(payee, 12));
+    GlobalSearchView view(*store);
+    view.show();
+    view.queryField()->setText(QStringLiteral("bold"));
+    ASSERT_EQ(view.hitModel()->rowCount(), 1);
+    auto* list = view.findChild<QListView*>();
+    ASSERT_TRUE(list);
+    const QModelIndex hit = view.hitModel()->index(0);
+    const QString title = hit.data(Qt::DisplayRole).toString();
+    ASSERT_TRUE(title.startsWith(payee)); // the payee as typed, then its amount
+    const QString subtitle = hit.data(SearchHitModel::SubtitleRole).toString();
+    const QString expected = subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle;
+    QString shown;
+    const QPoint onHit = list->visualRect(list->model()->index(0, 0)).center();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !(shown = test::shownToolTip(list->viewport(), onHit)).isEmpty(); }, 10000));
+    EXPECT_EQ(shown.toStdString(), expected.toStdString());
+    QToolTip::hideText();
 }
 
 namespace {

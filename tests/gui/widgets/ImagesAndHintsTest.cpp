@@ -1,3 +1,4 @@
+#include "FifoGuard.h"
 #include "TempStore.h"
 #include "core/store/LogoService.h"
 #include "core/store/StoredFiles.h"
@@ -12,6 +13,7 @@
 #include "gui/widgets/Thumbnails.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -230,6 +232,52 @@ TEST(Thumbnails, DecodedOnceAtTheDrawnSizeAndReadAgainWhenTheFileChanges)
     EXPECT_EQ(second.pixelColor(10, 10), QColor(Qt::blue));
 
     EXPECT_TRUE(thumbnails::load(dir.filePath(QStringLiteral("missing.png")), QSize(100, 100)).isNull());
+}
+
+// Only raster pictures are drawn, told by their content: an SVG under a picture's name, which
+// would draw a local file it names, is no picture; nor is a FIFO, which would block the drawing.
+TEST(Thumbnails, OnlyRasterPicturesAreDrawn)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("private.png"));
+    QImage secret(40, 40, QImage::Format_RGB32);
+    secret.fill(Qt::green);
+    ASSERT_TRUE(secret.save(local));
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"40\">"
+                           "<image width=\"40\" height=\"40\" xlink:href=\"file://" +
+                           QFile::encodeName(local) + "\"/></svg>";
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool drawn;
+    };
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        secret.save(&buffer, "PNG");
+    }
+    const Case cases[] = {
+        {"wish.jpg", svg, false}, {"receipt.svg", svg, false},
+        {"logo.png", svg, false}, {"text.png", "not a picture at all", false},
+        {"named.svg", png, true}, // a real picture is drawn whatever its name
+        {"photo.png", png, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(!thumbnails::load(path, QSize(40, 40)).isNull(), c.drawn) << c.name;
+    }
+
+    test::FifoGuard fifo(dir.filePath(QStringLiteral("pipe.png")));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(thumbnails::load(dir.filePath(QStringLiteral("pipe.png")), QSize(40, 40)).isNull());
+    EXPECT_FALSE(fifo.rescued());
 }
 
 TEST(Hints, AISetupHintHoldsOnlyItsTwoTextsTo420)

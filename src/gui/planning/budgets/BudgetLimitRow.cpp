@@ -7,6 +7,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int size, const 
     auto* label = new QLabel(parent);
     label->setPixmap(icons::pixmap(symbol, size, color, parent->devicePixelRatioF()));
     label->setAccessibleName(spoken);
-    label->setToolTip(spoken);
+    tooltips::set(label, spoken);
     return label;
 }
 

@@ -1,0 +1,31 @@
+#include "core/model/Plausible.h"
+
+#include <cmath>
+
+namespace kv::plausible {
+
+bool isAmount(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= maxAmount;
+}
+
+bool isPrice(double value)
+{
+    return std::isfinite(value) && value > 0 && value <= maxPrice;
+}
+
+bool isQuote(double value)
+{
+    return std::isfinite(value) && value >= minQuote && value <= maxQuote;
+}
+
+bool isRateStep(double previous, double next)
+{
+    if (!isQuote(next))
+        return false;
+    if (!isQuote(previous))
+        return true;
+    return next <= previous * maxRateStep && next * maxRateStep >= previous;
+}
+
+} // namespace kv::plausible

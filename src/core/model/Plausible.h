@@ -1,0 +1,31 @@
+#pragma once
+
+// Bounds for numbers that come from outside (files, replies of services, AI answers). A finite but
+// absurd value (1e308, or a quote of 1e-307 whose inverse is 1e307) would pass a finiteness check
+// and still overflow every total it enters; these bounds keep each value, and any sum of them, far
+// from that.
+namespace kv::plausible {
+
+// The largest magnitude of an amount, the same limit the money field of the forms has.
+inline constexpr double maxAmount = 1e12;
+// The largest price of one unit of a holding.
+inline constexpr double maxPrice = 1e12;
+// Exchange-rate quotes (units of a currency per unit of the base) and the rates stored from them
+// (their inverses) both lie within [minQuote, maxQuote].
+inline constexpr double minQuote = 1e-9;
+inline constexpr double maxQuote = 1e9;
+// How far a fetched rate may move from the one already stored before it is taken for a fault of
+// the reply rather than a market move.
+inline constexpr double maxRateStep = 1000;
+
+// Finite and at most maxAmount in magnitude.
+bool isAmount(double value);
+// Finite, above zero and at most maxPrice.
+bool isPrice(double value);
+// Finite and within [minQuote, maxQuote].
+bool isQuote(double value);
+// `next` may replace `previous`: a usable quote that moves by at most maxRateStep either way. A
+// previous value that is not itself a usable quote sets no limit.
+bool isRateStep(double previous, double next);
+
+} // namespace kv::plausible
