@@ -4,7 +4,7 @@
 # they link are compiled (cmake/SanitizeBuild.cmake says why); the first report of memory misuse or
 # undefined behaviour stops that suite and fails the run. Extra arguments go to ctest, e.g.
 #
-#   scripts/asan.sh -R '^gui\.wallets\.'
+#   scripts/asan.sh -R '^gui\.wallets$'
 #
 # KV_ASAN_BUILD_DIR moves the build, KV_ASAN_JOBS caps parallel compiles and runs (default: all cores).
 set -euo pipefail
