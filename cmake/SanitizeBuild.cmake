@@ -10,6 +10,12 @@
 # and stacks exact; full debug information and -O2 would make this build much slower for nothing.
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g1)
 add_link_options(-fsanitize=address,undefined)
+# Qt 6.4's own inline list code (a QList of plain values compared or copied) passes the null data
+# pointer of an empty list to memcmp or memcpy with a length of 0 (qarraydataops.h). That
+# code is compiled into our objects, so the nonnull-attribute check would stop every suite that
+# compares two empty lists; later Qt versions no longer do it. Runtime suppressions do not apply to
+# checks that stop the run, hence the flag.
+add_compile_options(-fno-sanitize=nonnull-attribute)
 
 # Excluded from "all": only the libraries a widget suite links are compiled.
 add_subdirectory(src EXCLUDE_FROM_ALL)
