@@ -31,6 +31,9 @@ function(kv_add_test_folder area name)
         set(_main "${PROJECT_SOURCE_DIR}/tests/support/TestMainCore.cpp")
     endif()
     add_executable(${target} ${_srcs} ${_main})
+    if(KV_SANITIZE)
+        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
+    endif()
     target_link_libraries(${target} PRIVATE ${KV_LIBS} GTest::gtest GTest::gmock)
     if(TARGET kvtestsupport)
         target_link_libraries(${target} PRIVATE kvtestsupport)
@@ -39,10 +42,18 @@ function(kv_add_test_folder area name)
     target_compile_definitions(${target} PRIVATE
         KV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         KV_BUILD_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${target}
-        TEST_PREFIX "${area}.${name}."
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${KV_ENV}")
+    set(_env "TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${KV_ENV}")
+    if(KV_SANITIZE)
+        # One process per suite: a sanitized process takes a second or two to start, which per case
+        # would cost far more than the cases themselves, and a finding aborts the process anyway.
+        add_test(NAME "${area}.${name}" COMMAND ${target})
+        set_tests_properties("${area}.${name}" PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 600)
+    else()
+        gtest_discover_tests(${target}
+            TEST_PREFIX "${area}.${name}."
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "${_env}")
+    endif()
 endfunction()
 
 # Code that moc generates is not ours to fix: its compilation unit of each target keeps warnings

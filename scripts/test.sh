@@ -10,6 +10,10 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 
+# The widget suites once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# of their own (scripts/asan.sh), so they run even when a suite above failed.
+"$here/scripts/asan.sh" || status=1
+
 # clang-tidy over the C++ files this change touches (scripts/tidy.sh says which).
 "$here/scripts/tidy.sh" "$build" || status=1
 

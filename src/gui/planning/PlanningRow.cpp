@@ -115,7 +115,8 @@ RowColumn::~RowColumn()
 void RowColumn::follow(QScrollArea* area)
 {
     m_area = area;
-    area->viewport()->installEventFilter(this);
+    m_viewport = area->viewport();
+    m_viewport->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowColumn::fillView);
 }
 
@@ -304,7 +305,9 @@ void RowColumn::reserveRest()
 
 bool RowColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // The viewport is recognised by its address alone: it also reports while the area closes in its
+    // own destructor, when calling the area is undefined.
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         fillView();
     return QWidget::eventFilter(watched, event);
 }

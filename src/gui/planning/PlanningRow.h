@@ -98,6 +98,7 @@ private:
     QGridLayout* m_grid;
     QSpacerItem* m_rest;
     QScrollArea* m_area = nullptr;
+    QWidget* m_viewport = nullptr;
     QTimer* m_idle;
     QList<QWidget*> m_rows;
     QList<QString> m_keys;

@@ -28,11 +28,34 @@ void selectData(QComboBox* box, const QVariant& value)
 }
 
 // A picker that a narrow window squeezes below its longest entry shows its entry elided, never cut
-// through a letter.
+// through a letter. It is as wide as its longest entry, measured when the entries change: QComboBox's
+// own AdjustToContents would also resize it to that width on a timer after every change, outside the
+// row's layout, so a squeezed picker overlapped its neighbour until the next relayout.
 class FilterPicker : public QComboBox
 {
 public:
-    using QComboBox::QComboBox;
+    explicit FilterPicker(QWidget* parent)
+        : QComboBox(parent)
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        measureEntries();
+    }
+
+    void measureEntries()
+    {
+        // As QComboBox measures for AdjustToContents: the widest entry, in the style's frame.
+        const QFontMetrics metrics = fontMetrics();
+        int widest = count() == 0 ? 7 * metrics.horizontalAdvance(QLatin1Char('x')) : 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, metrics.boundingRect(itemText(i)).width());
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        m_entriesWidth =
+            style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), this).width();
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return QSize(m_entriesWidth, QComboBox::sizeHint().height()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -45,6 +68,9 @@ protected:
         option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
+
+private:
+    int m_entriesWidth = 0;
 };
 
 } // namespace
@@ -114,7 +140,6 @@ QComboBox* LedgerFilterBar::makePicker(const QString& name, const QString& title
     box->setToolTip(title);
     box->setAccessibleName(title);
     box->setAccessibleDescription(title + QStringLiteral(" filter"));
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     box->setProperty("kvMaxWidth", maxWidth);
     return box;
@@ -124,6 +149,7 @@ void LedgerFilterBar::fitPickers()
 {
     // The width follows the entries, never the entry shown.
     for (QComboBox* box : {m_category, m_wallet, m_tag, m_type}) {
+        static_cast<FilterPicker*>(box)->measureEntries();
         const int longest = qMin(box->property("kvMaxWidth").toInt(), box->sizeHint().width());
         box->setMaximumWidth(longest);
         box->setMinimumWidth(qMin(longest, kPickerMinimumWidth));

@@ -9,10 +9,12 @@
 #include "gui/widgets/EmptyHint.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,38 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
+
+    // Runs the event loop for `ms`: every timer started before, and due sooner, fires within it.
+    static void runTimersFor(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        settle();
+    }
+};
+
+// Every width a widget is resized to, in order.
+class WidthLog : public QObject
+{
+public:
+    explicit WidthLog(const QList<QWidget*>& widgets)
+    {
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(this);
+    }
+    QList<int> widthsOf(QWidget* widget) const { return m_widths.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_widths[watched].append(static_cast<QResizeEvent*>(event)->size().width());
+        return false;
+    }
+
+private:
+    QHash<QObject*, QList<int>> m_widths;
 };
 
 } // namespace
@@ -134,6 +168,47 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
         // The walk went through totals of very different widths.
         EXPECT_GE(nets.size(), 3);
     }
+}
+
+// A squeezed picker keeps the width its row gives it, also when its entries change: it is never
+// stretched to its longest entry over its neighbour, not even until the next relayout.
+TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
+{
+    seed();
+    TransactionsView view(*store);
+    view.resize(790, 600);
+    view.show();
+    settle();
+    QList<QWidget*> pickers;
+    for (const char* name : {"categoryFilter", "walletFilter", "tagFilter", "typeFilter"}) {
+        auto* box = view.findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_TRUE(box && box->isVisible()) << name;
+        pickers.append(box);
+    }
+    WidthLog log(pickers);
+
+    // Entries change for the category, wallet and tag pickers; then every pending timer runs.
+    store->edit([](AppData& d) {
+        Account travel;
+        travel.name = QStringLiteral("Travel card with a long name");
+        Transaction trip =
+            tx(QStringLiteral("Airline"), 640, TxType::Expense, utc(2026, 3, 2), QStringLiteral("Travel"));
+        trip.accountID = travel.id;
+        trip.tags = {QStringLiteral("a-trip-to-the-mountains-in-spring")};
+        d.accounts.append(travel);
+        d.transactions.append(trip);
+    });
+    runTimersFor(250);
+
+    int squeezed = 0;
+    for (QWidget* picker : std::as_const(pickers)) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        if (picker->width() < picker->sizeHint().width())
+            ++squeezed;
+        for (const int width : log.widthsOf(picker))
+            EXPECT_EQ(width, picker->width());
+    }
+    EXPECT_GE(squeezed, 2); // the narrow window leaves the pickers less than their entries ask
 }
 
 TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the widget suites with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and
+# runs them (the CI step after the main suites). Only the suites under tests/gui and the libraries
+# they link are compiled (cmake/SanitizeBuild.cmake says why); the first report of memory misuse or
+# undefined behaviour stops that suite and fails the run. Extra arguments go to ctest, e.g.
+#
+#   scripts/asan.sh -R '^gui\.wallets$'
+#
+# KV_ASAN_BUILD_DIR moves the build, KV_ASAN_JOBS caps parallel compiles and runs (default: all cores).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KV_ASAN_BUILD_DIR:-$here/build-asan}"
+jobs="${KV_ASAN_JOBS:-$(nproc)}"
+cmake -S "$here" -B "$build" -G Ninja -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$jobs"
+cd "$build"
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
