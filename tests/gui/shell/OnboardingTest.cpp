@@ -342,6 +342,7 @@ struct BaseCase
     QString base;                // afterwards
     QMap<QString, double> rates; // afterwards
     bool error;
+    bool dollarWallet = true; // a record told in USD, which a base without a rate would count at par
 };
 
 void PrintTo(const BaseCase& c, std::ostream* os)
@@ -359,6 +360,8 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
     server.reply(c.status, c.body);
     if (c.eurBefore)
         store->edit([&c](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), *c.eurBefore); });
+    if (c.dollarWallet)
+        store->edit([](AppData& d) { d.accounts.append(Account{}); });
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
     button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
@@ -388,7 +391,7 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
     EXPECT_EQ(store->data().fxRates.keys(), c.rates.keys());
     for (auto it = c.rates.cbegin(); it != c.rates.cend(); ++it)
         EXPECT_NEAR(store->data().fxRates.value(it.key()), it.value(), 1e-12) << it.key().toStdString();
-    if (c.error) {
+    if (c.error && c.base == QStringLiteral("USD")) { // a refused change names what it refused
         EXPECT_TRUE(store->lastError()->contains(QStringLiteral("EUR")));
     }
 }
@@ -437,7 +440,18 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  "USD",
                  {{"USD", 1.0}},
-                 true}),
+                 true},
+        BaseCase{"FinishOfflineWithNothingToConvert",
+                 std::nullopt,
+                 false,
+                 500,
+                 "oops",
+                 "/v6/latest/USD",
+                 false,
+                 "EUR",
+                 {{"EUR", 1.0}},
+                 true,
+                 false}),
     [](const ::testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
