@@ -4,6 +4,8 @@
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolBar>
 #include <QVariant>
 
@@ -111,6 +113,26 @@ QRect LayerStack::coveredArea() const
     return area;
 }
 
+QPixmap LayerStack::pictureOfContent() const
+{
+    // The content and toolbars alone: a grab of the window would take in the layer itself.
+    const QRect area = coveredArea();
+    const qreal ratio = m_window.devicePixelRatioF();
+    QPixmap picture(area.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(m_window.palette().color(QPalette::Window));
+    QList<QWidget*> parts;
+    for (QToolBar* toolbar : m_window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        parts.append(toolbar);
+    parts.append(contentArea());
+    QPainter painter(&picture);
+    for (QWidget* part : parts) {
+        if (part && part->isVisibleTo(&m_window))
+            painter.drawPixmap(part->geometry().topLeft() - area.topLeft(), part->grab());
+    }
+    return picture;
+}
+
 void LayerStack::setContentCovered(bool covered)
 {
     if (covered == m_covered)
@@ -123,7 +145,7 @@ void LayerStack::setContentCovered(bool covered)
         m_snapshot = new QLabel(&m_window);
         m_snapshot->setObjectName(QStringLiteral("coveredContent"));
         m_snapshot->setScaledContents(true);
-        m_snapshot->setPixmap(m_window.grab(coveredArea()));
+        m_snapshot->setPixmap(pictureOfContent());
         auto* blur = new QGraphicsBlurEffect(m_snapshot);
         blur->setBlurRadius(kBlurRadius);
         m_snapshot->setGraphicsEffect(blur);

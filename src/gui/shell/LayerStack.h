@@ -7,6 +7,7 @@
 #include <vector>
 
 class QLabel;
+class QPixmap;
 class QMainWindow;
 class QWidget;
 
@@ -59,6 +60,7 @@ private:
     void setContentCovered(bool covered);
     QWidget* contentArea() const;
     QRect coveredArea() const;
+    QPixmap pictureOfContent() const;
     void placeSnapshot();
 
     QMainWindow& m_window;
