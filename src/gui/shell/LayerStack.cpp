@@ -70,15 +70,15 @@ void LayerStack::update()
     if (upper && upper->isHidden())
         upper->show();
     setContentCovered(upper != nullptr);
-    if (upper == m_shownTop)
-        return;
+    const bool topChanged = upper != m_shownTop;
     m_shownTop = upper;
-    // The focus never stays behind on something the user can no longer see.
+    // The focus never stays behind on something the user can no longer see, even where a layer
+    // added under the top one took it as it showed.
     QWidget* focused = m_window.focusWidget();
     if (upper) {
         if (!focused || !upper->isAncestorOf(focused))
             focusFirstField(upper);
-    } else if (!focusFirstField(m_window.centralWidget())) {
+    } else if (topChanged && !focusFirstField(m_window.centralWidget())) {
         m_window.setFocus(Qt::OtherFocusReason);
     }
 }

@@ -66,7 +66,7 @@ bool inside(const QWidget* layer, const QWidget* widget)
 class FocusTrapTest : public ::testing::Test
 {
 protected:
-    void open(bool locked, bool onboarding)
+    void open(bool locked, bool onboarding, bool lockLast = false)
     {
         auto authenticator = std::make_unique<HeldAuthenticator>();
         m_auth = authenticator.get();
@@ -75,13 +75,16 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
-        screen = LockScreen::attach(*window, *lock);
+        if (!lockLast)
+            screen = LockScreen::attach(*window, *lock);
         if (onboarding) {
             OnboardingView::Options options;
             options.animationMs = 0;
             view = OnboardingView::showIfNeeded(*store, window.get(), options);
             ASSERT_TRUE(view);
         }
+        if (lockLast)
+            screen = LockScreen::attach(*window, *lock);
         QApplication::processEvents();
     }
 
@@ -237,6 +240,19 @@ TEST_F(FocusTrapTest, TheLockScreenKeepsTabAndTheScreenReader)
     EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
     expectTabStaysIn(screen, "lock");
     expectOnlyLayerReadOut(screen, "lock");
+}
+
+TEST_F(FocusTrapTest, ALockEngagedUnderOnboardingLeavesItTheKeyboard)
+{
+    open(true, true, true);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->isVisible());
+    expectTabStaysIn(view, "lock added under onboarding");
+    expectOnlyLayerReadOut(view, "lock added under onboarding");
+    clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
+    clickButton(view->page(Step::Basics), QStringLiteral("Next"));
+    clickButton(view->page(Step::AI), QStringLiteral("Skip for now"));
+    EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
 }
 
 TEST_F(FocusTrapTest, UnlockingGivesTheContentBackToTheKeyboard)
