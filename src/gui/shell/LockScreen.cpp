@@ -1,6 +1,7 @@
 #include "gui/shell/LockScreen.h"
 
 #include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/LayerStack.h"
 #include "gui/shell/LockManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/ErrorLine.h"
@@ -105,6 +106,7 @@ LockScreen* LockScreen::attach(MainWindow& window, LockManager& lock)
     auto* screen = new LockScreen(lock, &window);
     screen->raise();
     screen->show();
+    window.layers().add(screen, LayerStack::Level::Lock);
     return screen;
 }
 
@@ -127,7 +129,9 @@ void LockScreen::onLockedChanged(bool locked)
 {
     if (locked)
         return;
-    // Never shown again during this run.
+    // Never shown again during this run; the focus goes back into the content at once.
+    if (auto* window = qobject_cast<MainWindow*>(parentWidget()))
+        window->layers().remove(this);
     hide();
     deleteLater();
 }

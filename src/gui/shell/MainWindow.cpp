@@ -2,6 +2,7 @@
 
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/LayerStack.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
 #include "gui/shell/TrayQuickAdd.h"
@@ -73,6 +74,9 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     addAction(m_searchAction);
 
     buildMenus();
+
+    m_layers = new LayerStack(*this);
+    connect(m_layers, &LayerStack::coveredChanged, this, &MainWindow::applyEnabled);
 
     m_sidebar->setCurrentSection(m_selection);
     connect(m_sidebar, &Sidebar::selectionChosen, this, [this](std::optional<Section> s) { select(s); });
@@ -215,7 +219,8 @@ void MainWindow::applyEnabled()
 {
     const bool usable = !m_contentLocked && !m_loading;
     centralWidget()->setEnabled(usable);
-    m_searchAction->setEnabled(usable);
+    // The search would open above a covering layer and hand the keyboard back to the content.
+    m_searchAction->setEnabled(usable && !m_layers->isCovered());
     if (m_quickAddAction)
         m_quickAddAction->setEnabled(!m_loading); // while locked the quick add shows why it refuses
     // A quick add left open follows the lock: its form comes back once Quorb is unlocked.

@@ -19,6 +19,7 @@ namespace kv {
 
 class AlertPresenter;
 class BusyIndicator;
+class LayerStack;
 class Sidebar;
 
 // The main window: the sidebar of sections, the chosen section's page (built anew on every
@@ -56,6 +57,9 @@ public:
     QAction* quickAddAction() const { return m_quickAddAction; }
     GlobalSearchView* searchSheet() const { return m_search.current(); }
     bool isAlertShowing() const { return m_alertShowing; }
+
+    // The lock screen and onboarding, which take the keyboard from the content while they cover it.
+    LayerStack& layers() { return *m_layers; }
 
     // Locked: the content ignores input and is blurred (radius 18) under the lock screen.
     void setContentLocked(bool locked);
@@ -96,6 +100,7 @@ private:
     bool m_contentLocked = false;
     bool m_loading = false;
     BusyIndicator* m_busy = nullptr;
+    LayerStack* m_layers = nullptr;
     QAction* m_searchAction = nullptr;
     QAction* m_quickAddAction = nullptr;
     OpenOnce<GlobalSearchView> m_search;

@@ -4,6 +4,8 @@
 #include "core/store/AppStore.h"
 #include "core/store/RatesService.h"
 #include "core/store/StoreText.h"
+#include "gui/shell/LayerStack.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/OnboardingMark.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/CurrencyPicker.h"
@@ -186,6 +188,15 @@ OnboardingView* OnboardingView::showIfNeeded(AppStore& store, QWidget* host, Opt
     auto* view = new OnboardingView(store, host, options);
     view->show();
     view->raise();
+    if (auto* window = qobject_cast<MainWindow*>(host)) {
+        // Leaves the stack when it starts to fade, so the layer under it takes the focus at once.
+        QPointer<LayerStack> layers(&window->layers());
+        window->layers().add(view, LayerStack::Level::Onboarding);
+        connect(view, &OnboardingView::finished, view, [layers, view] {
+            if (layers)
+                layers->remove(view);
+        });
+    }
     return view;
 }
 
@@ -505,8 +516,12 @@ void OnboardingView::fadeOut()
 {
     // The window's content takes input again at once, while the layer fades.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (m_host)
+    // Out of the Tab chain while it fades; the focus it still holds goes to the host, unless the
+    // layer beneath has taken it already.
+    QWidget* focused = window()->focusWidget();
+    if (m_host && focused && (focused == this || isAncestorOf(focused)))
         m_host->setFocus();
+    setEnabled(false);
     if (m_options.animationMs <= 0) {
         hide();
         deleteLater();

@@ -495,12 +495,28 @@ class App(Tree):
             raise E2EFailure(f"{e}\nprogram output:\n{self.session.app_log()}") from None
         return self.root
 
+    # The layers that cover the window once the document is in, by a control of theirs.
+    COVERING_LAYERS = (("push button", "Get started"), ("push button", "Unlock"))
+
     def wait_until_loaded(self, timeout=DEFAULT_TIMEOUT):
         """The window shows before the document is in, with its content disabled; a click then is
-        lost. Waits until the sidebar can be used."""
-        sidebar = self.find("list", "Sections", timeout=timeout)
-        self.wait_until(lambda: self.has_state(sidebar, "sensitive"), timeout, "the document to load")
-        return sidebar
+        lost. Waits until the sidebar can be used and returns it, or until onboarding or the lock
+        screen covers the window (the content beneath is hidden from a screen reader then) and
+        returns None."""
+        found = {}
+
+        def ready():
+            if any(self.find_all(role, name) for role, name in self.COVERING_LAYERS):
+                found["sidebar"] = None
+                return True
+            sidebars = self.find_all("list", "Sections")
+            if sidebars and self.has_state(sidebars[0], "sensitive"):
+                found["sidebar"] = sidebars[0]
+                return True
+            return False
+
+        self.wait_until(ready, timeout, "the document to load")
+        return found["sidebar"]
 
     def find(self, role=None, name=None, within=None, timeout=DEFAULT_TIMEOUT, showing=True, description=None):
         """Waits for the first element that matches (see find_all) and returns it."""

@@ -45,3 +45,20 @@ def test_onboarding_does_not_come_back(session):
     app.find("label", "Dashboard")
     assert not app.find_all("push button", "Get started")
     app.stop()
+
+
+def test_onboarding_holds_the_keyboard_and_the_screen_reader(session):
+    app = session.start_app()
+    start = app.find("push button", "Get started")
+    # Nothing of the window beneath is read out while the layer covers it.
+    assert not app.find_all("list", "Sections"), "the sidebar is read out under onboarding"
+    assert not app.find_all("label", "Dashboard"), "the dashboard is read out under onboarding"
+
+    app.focus()
+    app.focus(start)
+    for key in ["Tab"] * 6 + ["shift+Tab"] * 6:
+        app.key(key)
+        # The welcome page has one control: Tab and Shift+Tab come back to it every time.
+        app.wait_until(lambda: app.has_state(start, "focused"),
+                       what=f"{key} to keep the focus on Get started")
+    app.stop()

@@ -1,0 +1,274 @@
+#include "AccessibleTree.h"
+#include "EventLoop.h"
+#include "TempStore.h"
+
+#include "core/store/AppStore.h"
+#include "gui/shell/LockManager.h"
+#include "gui/shell/LockScreen.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/shell/Sidebar.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+using Step = OnboardingView::Step;
+
+// Holds each check until the test answers it.
+class HeldAuthenticator : public Authenticator
+{
+public:
+    bool isAvailable() const override { return true; }
+    void check(const QString&, QObject* context, Callback done) override
+    {
+        m_context = context;
+        m_done = std::move(done);
+    }
+
+    void succeed()
+    {
+        if (m_context && m_done)
+            m_done(Status::success(Done{}));
+    }
+
+private:
+    QPointer<QObject> m_context;
+    Callback m_done;
+};
+
+QPushButton* buttonTitled(QWidget* root, const QString& title)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->text() == title && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+bool inside(const QWidget* layer, const QWidget* widget)
+{
+    return layer && widget && (widget == layer || layer->isAncestorOf(widget));
+}
+
+// A window with the lock (when asked) and onboarding (when asked) over it, as the application
+// stacks them at launch, on screen and active so Tab moves a real focus.
+class FocusTrapTest : public ::testing::Test
+{
+protected:
+    void open(bool locked, bool onboarding, bool lockLast = false)
+    {
+        auto authenticator = std::make_unique<HeldAuthenticator>();
+        m_auth = authenticator.get();
+        lock = std::make_unique<LockManager>(locked, std::move(authenticator));
+        window = std::make_unique<MainWindow>(*store, MainWindow::Options{});
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+        if (!lockLast)
+            screen = LockScreen::attach(*window, *lock);
+        if (onboarding) {
+            OnboardingView::Options options;
+            options.animationMs = 0;
+            view = OnboardingView::showIfNeeded(*store, window.get(), options);
+            ASSERT_TRUE(view);
+        }
+        if (lockLast)
+            screen = LockScreen::attach(*window, *lock);
+        QApplication::processEvents();
+    }
+
+    QWidget* topLayer() const
+    {
+        if (view)
+            return view.data();
+        return screen.data();
+    }
+
+    // Every widget Tab (or Shift+Tab) visits in `presses` presses from the current focus.
+    QList<QWidget*> walk(int presses, Qt::KeyboardModifiers modifiers)
+    {
+        QList<QWidget*> visited;
+        for (int i = 0; i < presses; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused)
+                break;
+            QTest::keyClick(focused, Qt::Key_Tab, modifiers);
+            visited.append(QApplication::focusWidget());
+        }
+        return visited;
+    }
+
+    void expectTabStaysIn(QWidget* layer, const char* where)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return inside(layer, QApplication::focusWidget()); })) << where;
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            const QList<QWidget*> visited = walk(30, modifiers);
+            ASSERT_EQ(visited.size(), 30) << where;
+            for (QWidget* widget : visited) {
+                EXPECT_TRUE(inside(layer, widget))
+                    << where << (modifiers ? " Shift+Tab" : " Tab") << " reached "
+                    << (widget
+                            ? widget->metaObject()->className() + std::string(" #") + widget->objectName().toStdString()
+                            : std::string("nothing"));
+            }
+        }
+    }
+
+    // The objects a screen reader is shown under the window.
+    QList<QObject*> accessibleObjects() const
+    {
+        QList<QObject*> objects;
+        test::walkAccessible(QAccessible::queryAccessibleInterface(window.get()), [&](QAccessibleInterface* iface) {
+            if (QObject* object = iface->object())
+                objects.append(object);
+        });
+        return objects;
+    }
+
+    void expectOnlyLayerReadOut(QWidget* layer, const char* where)
+    {
+        const QList<QObject*> objects = accessibleObjects();
+        QList<QWidget*> beneath{window->sidebar(), window->currentPage()};
+        for (QToolBar* toolbar : window->findChildren<QToolBar*>())
+            beneath.append(toolbar);
+        if (layer != screen && screen)
+            beneath.append(screen.data());
+        int layerControls = 0;
+        for (QObject* object : objects) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (inside(layer, widget))
+                ++layerControls;
+            for (QWidget* hidden : beneath)
+                EXPECT_FALSE(inside(hidden, widget))
+                    << where << ": " << object->metaObject()->className() << " #" << object->objectName().toStdString()
+                    << " is read out under the layer";
+        }
+        EXPECT_GT(layerControls, 0) << where;
+    }
+
+    void clickButton(QWidget* root, const QString& title)
+    {
+        QPushButton* button = buttonTitled(root, title);
+        ASSERT_NE(button, nullptr) << title.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    test::TempStore store;
+    std::unique_ptr<LockManager> lock;
+    std::unique_ptr<MainWindow> window;
+    QPointer<LockScreen> screen;
+    QPointer<OnboardingView> view;
+    HeldAuthenticator* m_auth = nullptr;
+};
+
+struct Case
+{
+    const char* name;
+    bool locked;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OnboardingTrap : public FocusTrapTest, public ::testing::WithParamInterface<Case>
+{
+};
+
+TEST_P(OnboardingTrap, EveryStepKeepsTabAndTheScreenReaderInTheLayer)
+{
+    open(GetParam().locked, true);
+    ASSERT_TRUE(view);
+    expectTabStaysIn(view, "welcome");
+    expectOnlyLayerReadOut(view, "welcome");
+
+    clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
+    ASSERT_EQ(view->step(), Step::Basics);
+    expectTabStaysIn(view, "basics");
+    expectOnlyLayerReadOut(view, "basics");
+
+    clickButton(view->page(Step::Basics), QStringLiteral("Next"));
+    ASSERT_EQ(view->step(), Step::AI);
+    expectTabStaysIn(view, "ai");
+    expectOnlyLayerReadOut(view, "ai");
+}
+
+TEST_P(OnboardingTrap, FinishHandsTheFocusToTheLayerBeneath)
+{
+    open(GetParam().locked, true);
+    clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
+    clickButton(view->page(Step::Basics), QStringLiteral("Next"));
+    clickButton(view->page(Step::AI), QStringLiteral("Finish"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+
+    if (GetParam().locked) {
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
+        expectTabStaysIn(screen, "lock after onboarding");
+        expectOnlyLayerReadOut(screen, "lock after onboarding");
+    } else {
+        EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
+        EXPECT_TRUE(window->sidebar()->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, OnboardingTrap,
+                         ::testing::Values(Case{"OverTheContent", false}, Case{"OverTheLock", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FocusTrapTest, TheLockScreenKeepsTabAndTheScreenReader)
+{
+    OnboardingView::setOnboarded(*store, true);
+    open(true, false);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
+    expectTabStaysIn(screen, "lock");
+    expectOnlyLayerReadOut(screen, "lock");
+}
+
+TEST_F(FocusTrapTest, ALockEngagedUnderOnboardingLeavesItTheKeyboard)
+{
+    open(true, true, true);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->isVisible());
+    expectTabStaysIn(view, "lock added under onboarding");
+    expectOnlyLayerReadOut(view, "lock added under onboarding");
+    clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
+    clickButton(view->page(Step::Basics), QStringLiteral("Next"));
+    clickButton(view->page(Step::AI), QStringLiteral("Skip for now"));
+    EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
+}
+
+TEST_F(FocusTrapTest, UnlockingGivesTheContentBackToTheKeyboard)
+{
+    OnboardingView::setOnboarded(*store, true);
+    open(true, false);
+    ASSERT_TRUE(screen);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    m_auth->succeed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen);
+    EXPECT_TRUE(window->centralWidget()->isVisible());
+    EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
+    EXPECT_GT(test::countControls(window->sidebar()), 0);
+}
+
+} // namespace
