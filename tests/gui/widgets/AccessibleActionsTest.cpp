@@ -127,6 +127,7 @@ const Case kCases[] = {
     {"SegmentOtherThanTheChosenOne", [] { return segments(0, 2); }},
     {"SegmentAlreadyChosen", [] { return segments(1, 1); }},
     {"SegmentWhenNoneIsChosen", [] { return segments(-1, 0); }},
+    {"FilterChipItself", [] { return chip(true, false); }},
     {"ChipRemoveButton", [] { return chip(false, true); }},
     {"MicButton", [] { return mic(); }},
     {"BusyButton", [] { return busyButton(); }},
