@@ -2,6 +2,7 @@
 
 #include "gui/widgets/ToolTips.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
@@ -19,6 +20,7 @@ namespace {
 constexpr char kRowsProperty[] = "kvAccessibleRows";
 constexpr char kRoleProperty[] = "kvAccessibleRole";
 constexpr char kValueProperty[] = "kvAccessibleValue";
+constexpr char kClickProperty[] = "kvAccessibleClick";
 
 // A painted widget: the role its caller gave it, its accessible name and description, and for a
 // progress bar the value in percent.
@@ -49,6 +51,83 @@ public:
     QVariant maximumValue() const override { return 100.0; }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return 0.0; }
+};
+
+// A control whose press (and toggle) action is a click. The role is read on every call, so a
+// control that stops acting on clicks loses its actions at once.
+class ClickedControl : public QAccessibleWidget
+{
+public:
+    explicit ClickedControl(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(kClickProperty);
+        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Client;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        QString text = QAccessibleWidget::text(type);
+        if (type == QAccessible::Name && text.isEmpty()) {
+            if (const QAbstractButton* button = asButton())
+                text = QString(button->text()).remove(QLatin1Char('&'));
+        }
+        return text;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const QAbstractButton* button = asButton()) {
+            state.checkable = button->isCheckable();
+            state.checked = button->isChecked();
+            state.pressed = button->isDown();
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (clicks()) {
+            names.append(pressAction());
+            if (const QAbstractButton* button = asButton(); button && button->isCheckable())
+                names.append(toggleAction());
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() && name != toggleAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!clicks())
+            return;
+        if (QAbstractButton* button = asButton()) {
+            button->click();
+            return;
+        }
+        // The press may already close what the widget belongs to; the release then goes nowhere.
+        const QPointer<QWidget> target = widget();
+        const QPoint local = target->rect().center();
+        const QPoint global = target->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        if (!target)
+            return;
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+    }
+
+private:
+    QAbstractButton* asButton() const { return qobject_cast<QAbstractButton*>(widget()); }
+    bool clicks() const { return widget()->property(kClickProperty).isValid() && widget()->isEnabled(); }
 };
 
 // One row of an exposed list. Rows have no QObject of their own; the list keeps them registered
@@ -263,6 +342,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(kClickProperty).isValid())
+        return new ClickedControl(widget);
     if (widget->property(kRowsProperty).toBool()) {
         if (auto* view = qobject_cast<QAbstractItemView*>(widget))
             return new RowList(view);
@@ -305,6 +386,22 @@ void setValue(QWidget* widget, double percent)
         QAccessibleValueChangeEvent event(widget, percent);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void actAsClick(QWidget* widget, QAccessible::Role role)
+{
+    install();
+    widget->setProperty(kClickProperty, static_cast<int>(role));
+    // Qt may already have answered for the widget (a name change announced while it was being
+    // built); that answer would keep Qt's own actions, so it gives way to the one that clicks.
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(widget);
+    if (known && !dynamic_cast<ClickedControl*>(known))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+}
+
+void stopActingAsClick(QWidget* widget)
+{
+    widget->setProperty(kClickProperty, QVariant());
 }
 
 } // namespace kv::a11y

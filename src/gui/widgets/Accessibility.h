@@ -28,4 +28,12 @@ void exposeRows(QAbstractItemView* view, const QString& name);
 void setRole(QWidget* widget, QAccessible::Role role);
 void setValue(QWidget* widget, double percent);
 
+// Makes a screen reader's press on `widget`, and its toggle on a checkable button, do exactly what
+// a left click does: a button's click(), any other widget a left press and release at its centre.
+// Qt's own toggle action only flips a button's check state and emits no clicked(), so an owner
+// that acts on clicks never hears of it. The widget presents itself as `role`; call it from the
+// constructor, before anything can ask. stopActingAsClick takes the actions away again.
+void actAsClick(QWidget* widget, QAccessible::Role role);
+void stopActingAsClick(QWidget* widget);
+
 } // namespace kv::a11y

@@ -1,5 +1,6 @@
 #include "gui/widgets/Chip.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
@@ -89,6 +90,15 @@ void Chip::refreshGlyphs()
     if (m_icon)
         m_icon->setPixmap(icons::pixmap(m_symbol, kGlyph, ink, devicePixelRatioF()));
     m_remove->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), ink));
+}
+
+void Chip::setRemovesOnClick(bool on)
+{
+    m_removesOnClick = on;
+    if (on)
+        a11y::actAsClick(this, QAccessible::PushButton);
+    else
+        a11y::stopActingAsClick(this);
 }
 
 void Chip::mouseReleaseEvent(QMouseEvent* event)

@@ -29,7 +29,8 @@ public:
     void setRemoveName(const QString& name);
     QString removeName() const;
     // A filter chip: the whole chip is the button, so a click anywhere on it asks for removal.
-    void setRemovesOnClick(bool on) { m_removesOnClick = on; }
+    // A screen reader then presses the chip as a button, with the same outcome.
+    void setRemovesOnClick(bool on);
 
     QToolButton* removeButton() const { return m_remove; }
 

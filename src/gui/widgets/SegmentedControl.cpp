@@ -50,6 +50,9 @@ Segment::Segment(const QString& text, QWidget* parent)
     // Exclusive among its siblings: a click never unchecks the chosen one, and a screen reader
     // announces the segments as a set of radio buttons.
     setAutoExclusive(true);
+    // A screen reader's press or toggle chooses the segment as a click does; the owner hears of
+    // it through activated(), never through a bare change of the check state.
+    a11y::actAsClick(this, QAccessible::RadioButton);
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

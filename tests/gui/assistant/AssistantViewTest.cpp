@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 
 using namespace kv;
@@ -226,6 +227,52 @@ TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_EQ(anthropic.requests().size(), 1);
     EXPECT_EQ(page.emptyState()->line(), AssistantPrompt::texts(AIMode::Roast).emptyLine);
+}
+
+// A screen reader picks a mode through the segment's accessible actions; each must do what the
+// mouse does: choose the mode and send its kick-off, so the conversation goes on in that mode.
+TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
+{
+    const QString roast = AssistantPrompt::texts(AIMode::Roast).label;
+    const QString kickOff = AssistantPrompt::texts(AIMode::Roast).kickOff.value_or(QString());
+    ASSERT_FALSE(kickOff.isEmpty());
+    const QStringList ways{QStringLiteral("mouse"), QAccessibleActionInterface::toggleAction(),
+                           QAccessibleActionInterface::pressAction()};
+    for (const QString& way : ways) {
+        SCOPED_TRACE(way.toStdString());
+        anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
+        const qsizetype before = anthropic.requests().size();
+        AssistantView& page = open();
+        Segment* segment = page.modePicker()->segment(2);
+        ASSERT_EQ(segment->text(), roast);
+        if (way == QStringLiteral("mouse")) {
+            QTest::mouseClick(segment, Qt::LeftButton);
+        } else {
+            QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(page.modePicker());
+            ASSERT_TRUE(picker);
+            QAccessibleInterface* found = nullptr;
+            for (int i = 0; i < picker->childCount(); ++i) {
+                if (picker->child(i) && picker->child(i)->text(QAccessible::Name) == roast)
+                    found = picker->child(i);
+            }
+            ASSERT_TRUE(found);
+            ASSERT_TRUE(found->actionInterface());
+            ASSERT_TRUE(found->actionInterface()->actionNames().contains(way))
+                << found->actionInterface()->actionNames().join(u',').toStdString();
+            found->actionInterface()->doAction(way);
+        }
+        ASSERT_TRUE(spinUntil([&] { return anthropic.requests().size() > before; }));
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(page.session().mode(), AIMode::Roast);
+        EXPECT_EQ(page.modePicker()->currentIndex(), 2);
+        EXPECT_TRUE(segment->isChecked());
+        EXPECT_EQ(anthropic.requests().size(), before + 1);
+        const QJsonObject body = lastBody(anthropic);
+        EXPECT_TRUE(body["system"].toString().startsWith(AssistantPrompt::texts(AIMode::Roast).instructions));
+        EXPECT_EQ(body["messages"].toArray(), (QJsonArray{QJsonObject{{"role", "user"}, {"content", kickOff}}}));
+        EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({kickOff, "ok"}));
+        view.reset();
+    }
 }
 
 TEST_F(AssistantViewTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
