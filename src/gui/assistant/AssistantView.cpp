@@ -16,7 +16,7 @@
 #include "gui/widgets/FollowProperty.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
-#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "platform/speech/SpeechService.h"
 
@@ -56,10 +56,8 @@ AssistantView::AssistantView(AppStore& store, QObject* speech, QWidget* parent)
     };
     m_session = new AssistantSession(std::move(sources), this);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PageHeader(title()));
+    // A chat reaches the page's edges: its bands (modes, messages, input) keep their own insets.
+    auto* column = new PageFrame(this, title());
     column->addWidget(buildHeader());
     column->addWidget(new Divider);
 

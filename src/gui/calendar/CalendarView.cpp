@@ -13,6 +13,7 @@
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
@@ -53,16 +54,12 @@ CalendarView::CalendarView(AppStore& store, QWidget* parent)
     , m_month(dates::startOfMonth(Clock::now()))
 {
     setObjectName(QStringLiteral("calendarView"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new PageHeader(tr("Calendar"));
+    auto* frame = new PageFrame(this, tr("Calendar"));
+    PageHeader* header = frame->header();
     auto* today = new QPushButton(tr("Today"));
     today->setObjectName(QStringLiteral("calendarToday"));
     connect(today, &QPushButton::clicked, this, &CalendarView::goToToday);
     header->addActionWidget(today);
-    column->addWidget(header);
 
     auto* panes = new QHBoxLayout;
     panes->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +69,8 @@ CalendarView::CalendarView(AppStore& store, QWidget* parent)
     m_detail = new DayDetail(store);
     connect(m_detail, &DayDetail::addRequested, this, [this] { openAddSheet(); });
     panes->addWidget(m_detail);
-    column->addLayout(panes, 1);
+    // The month and the day's detail are panes that reach the page's edges, split by a line.
+    frame->addLayout(panes, 1);
 
     connect(&m_store, &AppStore::dataChanged, this, &CalendarView::refresh);
     refresh();

@@ -13,6 +13,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
 
@@ -44,22 +45,19 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("contactsPage"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_header = new PageHeader(QStringLiteral("Contacts"));
+    auto* frame = new PageFrame(this, QStringLiteral("Contacts"));
+    m_header = frame->header();
     m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add Contact"));
     m_add->setObjectName(QStringLiteral("addContactButton"));
     m_header->addActionWidget(m_add);
-    layout->addWidget(m_header);
 
     m_state = new GoogleStateBar(store);
-    layout->addWidget(m_state);
-    layout->addWidget(new Divider);
+    frame->addBody(m_state, 0);
+    frame->addFullWidth(new Divider);
 
     auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(12, 12, 12, 12);
+    const QMargins page = PageFrame::contentMargins();
+    searchRow->setContentsMargins(0, page.top(), 0, page.top());
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("contactsSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search contacts…"));
@@ -71,7 +69,7 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     searchRow->addWidget(m_search, 1);
     searchRow->addStretch(1);
     searchRow->addWidget(m_count);
-    layout->addLayout(searchRow);
+    frame->addBodyLayout(searchRow);
 
     m_content = new QStackedWidget;
     m_model = new ContactsModel(this);
@@ -89,7 +87,7 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     m_empty->setObjectName(QStringLiteral("contactsEmpty"));
     m_content->addWidget(m_list);
     m_content->addWidget(m_empty);
-    layout->addWidget(m_content, 1);
+    frame->addBody(m_content, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, &ContactsPage::refresh);
     connect(m_add, &QPushButton::clicked, this, &ContactsPage::openNewContact);

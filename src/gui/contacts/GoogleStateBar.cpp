@@ -34,7 +34,8 @@ GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("googleStateBar"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
+    // The page frame insets the bar at the sides like the rest of the page.
+    row->setContentsMargins(0, 12, 0, 12);
     row->setSpacing(10);
 
     m_icon = new QLabel;

@@ -17,6 +17,7 @@
 #include "gui/shell/TransactionSheets.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/Theme.h"
@@ -46,11 +47,8 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     setObjectName(QStringLiteral("dashboardView"));
     setWindowTitle(QStringLiteral("Dashboard"));
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* header = new PageHeader(QStringLiteral("Dashboard"), this);
+    auto* frame = new PageFrame(this, QStringLiteral("Dashboard"));
+    PageHeader* header = frame->header();
     header->setObjectName(QStringLiteral("dashboardHeader"));
     m_quickAddButton = new QPushButton(icons::icon(QStringLiteral("sparkles")), QStringLiteral("AI Quick Add"), header);
     m_quickAddButton->setObjectName(QStringLiteral("quickAddButton"));
@@ -61,7 +59,6 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     m_addButton->setObjectName(QStringLiteral("addTransactionButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { openNewTransaction(); });
     header->addActionWidget(m_addButton);
-    page->addWidget(header);
 
     // Works whenever the dashboard is the page on screen, wherever the focus is in the window.
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
@@ -69,13 +66,10 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { openNewTransaction(); });
 
-    m_scroll = new QScrollArea(this);
-    setUpPageScroll(m_scroll, QStringLiteral("dashboardScroll"));
-    m_scroll->setWidget(buildColumn());
+    m_scroll = frame->addScrollingBody(buildColumn(), QStringLiteral("dashboardScroll"));
     // The page's gradient shows through the scroll view.
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->widget()->setAutoFillBackground(false);
-    page->addWidget(m_scroll, 1);
 
     connect(&m_store, &AppStore::dataChanged, this, &DashboardView::refresh);
     refresh();
@@ -94,8 +88,8 @@ QWidget* DashboardView::buildColumn()
     content->setObjectName(QStringLiteral("dashboardColumn"));
     auto* column = new QVBoxLayout(content);
     // The cards keep shadow room around their panels (6 at the sides, 2 above and 10 below a card):
-    // margins and spacings here are what is left of the design's 24 once that room is counted.
-    column->setContentsMargins(kColumnSpacing - 6, kColumnSpacing, kColumnSpacing - 6, kColumnSpacing);
+    // the page's margins and the spacings here are what is left once that room is counted.
+    column->setContentsMargins(PageFrame::surfaceMargins());
     column->setSpacing(kColumnSpacing - 12);
 
     // The greeting sits 8 closer to the row under it than the column's spacing.

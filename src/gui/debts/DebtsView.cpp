@@ -11,6 +11,7 @@
 #include "gui/debts/PaymentSheet.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/StatTile.h"
@@ -34,20 +35,14 @@ DebtsView::DebtsView(AppStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("debtsView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new PageHeader(QStringLiteral("Debts & Credit"), this);
-    header->setContentsMargins(20, 16, 20, 0);
+    auto* frame = new PageFrame(this, QStringLiteral("Debts & Credit"));
+    PageHeader* header = frame->header();
     m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add Debt"), header);
     m_add->setObjectName(QStringLiteral("addDebt"));
     m_add->setAutoDefault(false);
     header->addActionWidget(m_add);
-    layout->addWidget(header);
 
     auto* totals = m_totals = new QHBoxLayout;
-    totals->setContentsMargins(20, 20, 20, 12);
     totals->setSpacing(12);
     const QString zero = money::format(0, money::baseSymbol(store.data()));
     m_iOwe = new StatCard(QStringLiteral("I owe"), zero, QStringLiteral("arrow.up.circle"), Theme::negative(),
@@ -61,17 +56,18 @@ DebtsView::DebtsView(AppStore& store, QWidget* parent)
     m_net->setObjectName(QStringLiteral("netPosition"));
     for (StatCard* card : {m_iOwe, m_owedToMe, m_net})
         totals->addWidget(card, 1, Qt::AlignVCenter);
-    layout->addLayout(totals);
+    frame->addBodyLayout(totals);
+    // The totals' panels, not their shadow room, line up with the title.
+    const QMargins surfaces = PageFrame::surfaceMargins();
+    totals->setContentsMargins(surfaces.left(), surfaces.top(), surfaces.right(), 0);
 
     m_empty = new EmptyHint(emptyText(), this);
     m_empty->setObjectName(QStringLiteral("debtsEmpty"));
-    layout->addWidget(m_empty, 1);
+    frame->addEmptyState(m_empty);
 
-    m_scroll = new QScrollArea(this);
-    setUpPageScroll(m_scroll, QStringLiteral("debtColumns"));
-    auto* content = new QWidget(m_scroll);
+    auto* content = new QWidget;
     auto* columns = new QHBoxLayout(content);
-    columns->setContentsMargins(20, 20, 20, 20);
+    columns->setContentsMargins(PageFrame::contentMargins());
     columns->setSpacing(16);
     m_iOweColumn = new DebtColumn(QStringLiteral("I Owe"), QStringLiteral("Nothing owed."), content);
     m_iOweColumn->setObjectName(QStringLiteral("iOweColumn"));
@@ -79,8 +75,7 @@ DebtsView::DebtsView(AppStore& store, QWidget* parent)
     m_owedToMeColumn->setObjectName(QStringLiteral("owedToMeColumn"));
     columns->addWidget(m_iOweColumn, 1, Qt::AlignTop);
     columns->addWidget(m_owedToMeColumn, 1, Qt::AlignTop);
-    m_scroll->setWidget(content);
-    layout->addWidget(m_scroll, 1);
+    m_scroll = frame->addScrollingBody(content, QStringLiteral("debtColumns"));
 
     connectColumn(m_iOweColumn);
     connectColumn(m_owedToMeColumn);

@@ -11,6 +11,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/RetireLater.h"
@@ -28,7 +29,6 @@
 namespace kv {
 namespace {
 
-constexpr int kPadding = 20;
 constexpr int kBlockSpacing = 18;
 constexpr int kTileSpacing = 12;
 constexpr int kMinimumCardWidth = 260;
@@ -43,17 +43,13 @@ InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("investmentsPage"));
     setWindowTitle(QStringLiteral("Investments"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildHeader());
+    auto* frame = new PageFrame(this, QStringLiteral("Investments"));
+    buildHeader(frame->header());
 
-    auto* scroll = new QScrollArea(this);
-    setUpPageScroll(scroll, QStringLiteral("investmentsScroll"));
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     content->setObjectName(QStringLiteral("investmentsContent"));
     auto* blocks = new QVBoxLayout(content);
-    blocks->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    blocks->setContentsMargins(PageFrame::surfaceMargins());
     blocks->setSpacing(kBlockSpacing);
 
     m_totalsRow = new QHBoxLayout;
@@ -87,17 +83,15 @@ InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
     m_gridMotion = new GridMotion(m_gridHost, motion::springs::holdingGrid);
     blocks->addWidget(m_gridHost);
     blocks->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    frame->addScrollingBody(content, QStringLiteral("investmentsScroll"));
 
     connect(&store, &AppStore::documentChanged, this, &InvestmentsPage::onDocumentChanged);
     connect(&store, &AppStore::pricesBusyChanged, this, &InvestmentsPage::refreshUpdateButton);
     refresh();
 }
 
-QWidget* InvestmentsPage::buildHeader()
+void InvestmentsPage::buildHeader(PageHeader* header)
 {
-    auto* header = new PageHeader(QStringLiteral("Investments"), this);
     m_update = new BusyButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Update prices"), header);
     m_update->setObjectName(QStringLiteral("updatePricesButton"));
     m_update->setToolTip(QStringLiteral("Fetch live crypto prices (CoinGecko)"));
@@ -109,7 +103,6 @@ QWidget* InvestmentsPage::buildHeader()
     header->addActionWidget(m_add);
     connect(m_update, &QPushButton::clicked, this, &InvestmentsPage::updatePrices);
     connect(m_add, &QPushButton::clicked, this, &InvestmentsPage::openAddHolding);
-    return header;
 }
 
 void InvestmentsPage::onDocumentChanged(const DocumentChange& change)

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace kv {
 
+class PageHeader;
+
 class AdaptiveGridLayout;
 class AppStore;
 class BusyButton;
@@ -52,7 +54,7 @@ public:
     int refreshCount() const { return m_refreshes; }
 
 private:
-    QWidget* buildHeader();
+    void buildHeader(PageHeader* header);
     void onDocumentChanged(const DocumentChange& change);
     void refresh();
     void refreshGainTile();

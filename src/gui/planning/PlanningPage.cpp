@@ -4,6 +4,7 @@
 #include "gui/planning/PlanningRow.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/Theme.h"
@@ -19,25 +20,23 @@ PlanningPage::PlanningPage(AppStore& store, const QString& title, const QString&
                            QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_header(new PageHeader(title, this))
+    , m_header(nullptr)
     , m_stack(new QStackedWidget(this))
     , m_empty(new EmptyHint(emptyText, m_stack))
     , m_scroll(new QScrollArea(m_stack))
     , m_rows(new RowColumn)
     , m_parts(parts)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Theme::margins(Theme::Spacing::L));
-    column->setSpacing(Theme::spacing(Theme::Spacing::M));
-    column->addWidget(m_header);
-    column->addWidget(m_stack, 1);
+    auto* frame = new PageFrame(this, title);
+    m_header = frame->header();
+    frame->addFullWidth(m_stack, 1);
 
     m_empty->setObjectName(QStringLiteral("emptyHint"));
     m_stack->addWidget(m_empty);
     setUpPageScroll(m_scroll, QStringLiteral("planningScroll"));
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setContentsMargins(PageFrame::contentMargins());
     holderLayout->addWidget(m_rows);
     holderLayout->addStretch(1);
     m_scroll->setWidget(holder);

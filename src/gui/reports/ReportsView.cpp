@@ -16,6 +16,7 @@
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/SegmentedControl.h"
@@ -31,7 +32,6 @@
 namespace kv {
 namespace {
 
-constexpr int kMargin = 20;
 constexpr int kBlockSpacing = 18;
 constexpr int kRangeRowSpacing = 10;
 constexpr int kPickerMaxWidth = 520;
@@ -52,11 +52,8 @@ ReportsView::ReportsView(AppStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("reportsView"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new PageHeader(QStringLiteral("Reports"));
+    auto* frame = new PageFrame(this, QStringLiteral("Reports"));
+    PageHeader* header = frame->header();
     m_export = new QPushButton(icons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"));
     m_export->setObjectName(QStringLiteral("reportsExportPDF"));
     connect(m_export, &QPushButton::clicked, this, &ReportsView::exportPDF);
@@ -65,12 +62,7 @@ ReportsView::ReportsView(AppStore& store, QWidget* parent)
     m_aiReport->setObjectName(QStringLiteral("reportsAIMonthlyReport"));
     connect(m_aiReport, &QPushButton::clicked, this, &ReportsView::generateMonthlyReport);
     header->addActionWidget(m_aiReport);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea;
-    setUpPageScroll(scroll, QStringLiteral("reportsScroll"));
-    scroll->setWidget(buildBody());
-    column->addWidget(scroll, 1);
+    frame->addScrollingBody(buildBody(), QStringLiteral("reportsScroll"));
 
     connect(&m_store, &AppStore::documentChanged, this, &ReportsView::refresh);
     refresh(DocumentChange::everything());
@@ -81,7 +73,7 @@ QWidget* ReportsView::buildBody()
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("reportsBody"));
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(PageFrame::contentMargins());
     column->setSpacing(kBlockSpacing);
 
     auto* rangeRow = new QHBoxLayout;

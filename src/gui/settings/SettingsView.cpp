@@ -15,6 +15,7 @@
 #include "gui/settings/SecuritySection.h"
 #include "gui/settings/SyncSection.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/Theme.h"
@@ -46,17 +47,9 @@ SettingsView::SettingsView(AppStore& store, QWidget* parent)
     setObjectName(QStringLiteral("settingsView"));
     setWindowTitle(QStringLiteral("Settings"));
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    auto* header = new PageHeader(QStringLiteral("Settings"), this);
-    header->setObjectName(QStringLiteral("settingsHeader"));
-    page->addWidget(header);
-
-    m_scroll = new QScrollArea(this);
-    setUpPageScroll(m_scroll, QStringLiteral("settingsScroll"));
-    m_scroll->setWidget(buildColumn());
-    page->addWidget(m_scroll, 1);
+    auto* frame = new PageFrame(this, QStringLiteral("Settings"));
+    frame->header()->setObjectName(QStringLiteral("settingsHeader"));
+    m_scroll = frame->addScrollingBody(buildColumn(), QStringLiteral("settingsScroll"));
 
     connect(m_currency, &CurrencySection::editRatesRequested, this, [this] { openRates(); });
     connect(m_categories, &CategoriesSection::categoriesRequested, this, [this] { openCategoryManager(); });
@@ -69,7 +62,7 @@ QWidget* SettingsView::buildColumn()
     auto* outer = new QWidget;
     outer->setObjectName(QStringLiteral("settingsColumn"));
     auto* centring = new QHBoxLayout(outer);
-    centring->setContentsMargins(Theme::margins(Theme::Spacing::L));
+    centring->setContentsMargins(PageFrame::contentMargins());
     auto* inner = new QWidget(outer);
     inner->setMaximumWidth(kColumnMaxWidth);
     centring->addStretch(0);

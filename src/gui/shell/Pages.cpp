@@ -1,6 +1,6 @@
 #include "gui/shell/Pages.h"
 
-#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageFrame.h"
 
 #include <QHash>
 #include <QVBoxLayout>
@@ -46,10 +46,8 @@ PlaceholderPage::PlaceholderPage(Section section, QWidget* parent)
     , m_section(section)
 {
     setObjectName(QStringLiteral("placeholderPage"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PageHeader(sections::title(section), this));
-    column->addStretch(1);
+    auto* frame = new PageFrame(this, sections::title(section));
+    frame->addStretch(1);
 }
 
 } // namespace kv

@@ -17,6 +17,7 @@
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
@@ -39,20 +40,17 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     setObjectName(QStringLiteral("transactionsView"));
     setWindowTitle(QStringLiteral("Transactions"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
+    auto* frame = new PageFrame(this, QStringLiteral("Transactions"));
     m_filterBar = new LedgerFilterBar(store, this);
     connect(m_filterBar, &LedgerFilterBar::edited, this, &TransactionsView::onFilterWidgetChanged);
     connect(m_filterBar, &LedgerFilterBar::periodCleared, this, &TransactionsView::clearPeriod);
-    column->addWidget(buildHeader());
-    column->addWidget(m_filterBar);
+    buildHeader(frame->header());
+    frame->addFullWidth(m_filterBar);
 
     auto* divider = new Divider(Qt::Horizontal, this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
-    column->addWidget(divider);
-    column->addWidget(buildActionStrip());
+    frame->addFullWidth(divider);
+    frame->addFullWidth(buildActionStrip());
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("ledgerStack"));
@@ -77,7 +75,7 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stack->addWidget(m_list);
-    column->addWidget(m_stack, 1);
+    frame->addFullWidth(m_stack, 1);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     ContextMenuKeys::install(m_list);
@@ -108,10 +106,9 @@ QString TransactionsView::noMatchText()
     return QStringLiteral("No transactions match the current filters.");
 }
 
-QWidget* TransactionsView::buildHeader()
+void TransactionsView::buildHeader(PageHeader* header)
 {
     // The page's title with its actions, where the window's toolbar would carry them.
-    auto* header = new PageHeader(QStringLiteral("Transactions"), this);
     header->setObjectName(QStringLiteral("ledgerTitleRow"));
     // Beside the title the drill-down's period chip has room at any window width; in the filter
     // bar it would leave the pickers too little at the narrowest.
@@ -128,7 +125,6 @@ QWidget* TransactionsView::buildHeader()
     m_add->setObjectName(QStringLiteral("addTransactionButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { openNewTransaction(); });
     header->addActionWidget(m_add);
-    return header;
 }
 
 QWidget* TransactionsView::buildActionStrip()

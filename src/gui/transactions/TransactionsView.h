@@ -33,6 +33,7 @@ class LedgerFilterBar;
 class LedgerListView;
 class LedgerModel;
 class LedgerSelection;
+class PageHeader;
 class SpeechService;
 class TransactionRowDelegate;
 class UndoBanner;
@@ -123,7 +124,7 @@ public:
     QString emptyText() const;
 
 private:
-    QWidget* buildHeader();
+    void buildHeader(PageHeader* header);
     QWidget* buildActionStrip();
     void refreshFromStore();
     // Brings the pickers' entries up to date, following the store's last change when it can.

@@ -12,6 +12,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
 #include "gui/widgets/RetireLater.h"
@@ -29,7 +30,6 @@
 namespace kv {
 namespace {
 
-constexpr int kPadding = 20;
 constexpr int kBlockSpacing = 18;
 constexpr int kTileSpacing = 12;
 constexpr int kMinimumCardWidth = 260;
@@ -58,17 +58,13 @@ WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("walletsPage"));
     setWindowTitle(QStringLiteral("Accounts"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildHeader());
+    auto* frame = new PageFrame(this, QStringLiteral("Accounts"));
+    buildHeader(frame->header());
 
-    auto* scroll = new QScrollArea(this);
-    setUpPageScroll(scroll, QStringLiteral("walletsScroll"));
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     content->setObjectName(QStringLiteral("walletsContent"));
     auto* blocks = new QVBoxLayout(content);
-    blocks->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    blocks->setContentsMargins(PageFrame::surfaceMargins());
     blocks->setSpacing(kBlockSpacing);
 
     m_totalsRow = new QHBoxLayout;
@@ -105,16 +101,14 @@ WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
     m_gridMotion = new GridMotion(m_gridHost, motion::springs::walletGrid);
     blocks->addWidget(m_gridHost);
     blocks->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    frame->addScrollingBody(content, QStringLiteral("walletsScroll"));
 
     connect(&store, &AppStore::documentChanged, this, &WalletsPage::onDocumentChanged);
     refresh();
 }
 
-QWidget* WalletsPage::buildHeader()
+void WalletsPage::buildHeader(PageHeader* header)
 {
-    auto* header = new PageHeader(QStringLiteral("Accounts"), this);
     m_import = actionButton(QStringLiteral("building.columns"), QStringLiteral("Import statement"),
                             QStringLiteral("importStatementButton"), header);
     m_import->setToolTip(QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
@@ -129,7 +123,6 @@ QWidget* WalletsPage::buildHeader()
     connect(m_import, &QPushButton::clicked, this, &WalletsPage::openStatementImport);
     connect(m_transfer, &QPushButton::clicked, this, &WalletsPage::openTransfer);
     connect(m_add, &QPushButton::clicked, this, &WalletsPage::openAddWallet);
-    return header;
 }
 
 void WalletsPage::setStatementImportOpener(SheetOpener opener)

@@ -15,6 +15,8 @@ class QScrollArea;
 
 namespace kv {
 
+class PageHeader;
+
 class AccountSummaryCard;
 class AdaptiveGridLayout;
 class AppStore;
@@ -66,7 +68,7 @@ public:
     QDialog* openSheet() const { return m_sheet.current(); }
 
 private:
-    QWidget* buildHeader();
+    void buildHeader(PageHeader* header);
     void onDocumentChanged(const DocumentChange& change);
     void refresh();
     void refreshTotals();

@@ -1,6 +1,7 @@
 #include "gui/widgets/PageHeader.h"
 
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -19,8 +20,7 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     setObjectName(QStringLiteral("pageHeader"));
     setAccessibleName(title);
     QHBoxLayout* row = m_row;
-    row->setContentsMargins(Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::M),
-                            Theme::spacing(Theme::Spacing::M), 0);
+    row->setContentsMargins(PageFrame::headerMargins());
     row->setSpacing(Theme::spacing(Theme::Spacing::S));
 
     auto* texts = new QVBoxLayout;

@@ -20,8 +20,7 @@ Surface::Surface(int padding, QWidget* parent)
     , m_padding(padding)
     , m_layout(new QVBoxLayout(this))
 {
-    const QMargins room = paint::shadowMargins(kShadowBlur, kShadowOffset);
-    m_layout->setContentsMargins(room + QMargins(padding, padding, padding, padding));
+    m_layout->setContentsMargins(shadowRoom() + QMargins(padding, padding, padding, padding));
     m_layout->setSpacing(Theme::spacing(Theme::Spacing::S));
 }
 
@@ -30,9 +29,14 @@ void Surface::addContent(QWidget* widget)
     m_layout->addWidget(widget);
 }
 
+QMargins Surface::shadowRoom()
+{
+    return paint::shadowMargins(kShadowBlur, kShadowOffset);
+}
+
 QRect Surface::panelRect() const
 {
-    return rect().marginsRemoved(paint::shadowMargins(kShadowBlur, kShadowOffset));
+    return rect().marginsRemoved(shadowRoom());
 }
 
 void Surface::paintEvent(QPaintEvent*)

@@ -19,6 +19,8 @@ public:
     QVBoxLayout* contentLayout() const { return m_layout; }
     // Convenience: adds one widget to the content.
     void addContent(QWidget* widget);
+    // The room every surface keeps around its panel for the shadow.
+    static QMargins shadowRoom();
     // The panel's own rectangle inside the room kept for the shadow.
     QRect panelRect() const;
 
