@@ -23,6 +23,7 @@ MiniStat::MiniStat(const QString& label, QWidget* parent)
     m_value = Labels::make(QString(), Theme::TextStyle::Callout, QColor());
     m_value->setFont(valueFont);
     m_value->setAlignment(Qt::AlignCenter);
+    Labels::elideToFit(m_value);
     column->addWidget(m_value);
     setAccessibleName(label);
 }

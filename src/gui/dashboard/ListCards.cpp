@@ -133,7 +133,9 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
             money::format(w.item.saved, symbol) + QStringLiteral(" / ") + money::format(w.item.price, symbol);
         auto* text = Labels::secondary(amounts, Theme::TextStyle::Caption, row);
         text->setObjectName(QStringLiteral("wishAmounts"));
-        text->setFixedWidth(160);
+        // The rows' amounts line up at the usual sizes; nine-digit prices take the room they need
+        // from the bar.
+        text->setMinimumWidth(160);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(text);
         m_rows->addWidget(row);

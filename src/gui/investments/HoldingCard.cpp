@@ -50,6 +50,8 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
     titles->setSpacing(1);
     m_title->setObjectName(QStringLiteral("holdingTitle"));
     m_unit->setObjectName(QStringLiteral("holdingUnit"));
+    Labels::elideToFit(m_title);
+    Labels::elideToFit(m_unit);
     titles->addWidget(m_title);
     titles->addWidget(m_unit);
     header->addLayout(titles, 1);

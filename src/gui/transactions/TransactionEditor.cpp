@@ -12,6 +12,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/ImagePickerRow.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LogoAssignSheet.h"
@@ -184,7 +185,8 @@ QWidget* TransactionEditor::buildForm()
     m_baseCaption->setObjectName(QStringLiteral("baseCaption"));
     m_form->addRow(m_baseCaption);
 
-    m_wallet = new QComboBox(form);
+    // A long wallet name ends in "…" in the closed picker rather than widening the sheet.
+    m_wallet = new ElidingComboBox(form);
     m_wallet->setObjectName(QStringLiteral("walletPicker"));
     m_wallet->addItem(QStringLiteral("None"), QString());
     for (const Account& account : Balances::activeAccounts(m_store.data()))

@@ -60,6 +60,9 @@ WalletCard::WalletCard(AppStore& store, const Account& account, double balance, 
     titles->setSpacing(1);
     m_name->setObjectName(QStringLiteral("walletName"));
     m_type->setObjectName(QStringLiteral("walletType"));
+    // A long wallet name ends in "…" on one line rather than being cut mid-word.
+    for (QLabel* line : {m_name, m_type, m_base, m_limit})
+        Labels::elideToFit(line);
     titles->addWidget(m_name);
     titles->addWidget(m_type);
     header->addLayout(titles, 1);

@@ -1,4 +1,5 @@
 #include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/FormRow.h"
 
 #include "core/model/Catalogues.h"
@@ -8,6 +9,33 @@
 #include <QLabel>
 
 namespace kv {
+namespace {
+
+// A currency picker narrower than its longest row drops the currency's name first and keeps its
+// code and symbol ("USD — $"), then ends what is left in "…", so it never shows a cut name that
+// reads as another currency, and it fits wherever a form puts it.
+class CurrencyCombo : public ElidingComboBox
+{
+public:
+    using ElidingComboBox::ElidingComboBox;
+
+    QString shownText(int width) const override
+    {
+        const QString full = currentText();
+        const QFontMetrics metrics = fontMetrics();
+        if (metrics.horizontalAdvance(full) <= width)
+            return full;
+        const auto info = Currencies::find(currentData().toString());
+        if (!info)
+            return metrics.elidedText(full, Qt::ElideRight, width);
+        const QString compact = info->code + QStringLiteral(" — ") + info->symbol;
+        if (metrics.horizontalAdvance(compact) <= width)
+            return compact;
+        return metrics.elidedText(info->code, Qt::ElideRight, width);
+    }
+};
+
+} // namespace
 
 QString CurrencyPicker::rowText(const QString& code)
 {
@@ -20,16 +48,14 @@ QString CurrencyPicker::rowText(const QString& code)
 CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidget* parent)
     : QWidget(parent)
     , m_code(code)
-    , m_combo(new QComboBox(this))
+    , m_combo(new CurrencyCombo(this))
 {
     auto* row = captionedRow(this, label, m_combo);
     m_combo->setObjectName(QStringLiteral("currencyPicker"));
     m_combo->setAccessibleName(label);
     for (const CurrencyInfo& info : Currencies::all())
         m_combo->addItem(rowText(info.code), info.code);
-    // Wide enough for its longest entry: a cut name reads as another currency.
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_combo->setMinimumWidth(m_combo->sizeHint().width());
+    // As wide as its longest entry where there is room; narrower, it shortens its text itself.
     row->addWidget(m_combo);
     setCode(code);
 

@@ -1,8 +1,70 @@
 #include "gui/widgets/Labels.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 namespace kv {
+namespace {
+
+const char* const kElidesProperty = "kvElides";
+
+// Draws an eliding label's text in place of QLabel's own painting, and only while the text does
+// not fit: a label with room looks exactly as before.
+class ElideFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (!label)
+            return false;
+        if (event->type() != QEvent::Paint)
+            return false;
+        // Painting follows every change of text and size, so the tool tip never shows an old text.
+        updateToolTip(label);
+        const QRect room = textRect(label);
+        const QString text = label->text();
+        const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room.width());
+        if (shown == text)
+            return false;
+        QPainter painter(label);
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        label->style()->drawItemText(&painter, room, int(align) | Qt::TextSingleLine, label->palette(),
+                                     label->isEnabled(), shown, label->foregroundRole());
+        return true;
+    }
+
+private:
+    static QRect textRect(const QLabel* label)
+    {
+        QRect room = label->contentsRect();
+        const int margin = label->margin();
+        room.adjust(margin, margin, -margin, -margin);
+        if (label->indent() > 0)
+            room.adjust(label->indent(), 0, 0, 0);
+        return room;
+    }
+
+    static void updateToolTip(QLabel* label)
+    {
+        const bool cut = label->fontMetrics().horizontalAdvance(label->text()) > textRect(label).width();
+        const bool ours = label->property("kvElidedToolTip").toBool();
+        if (cut && (label->toolTip().isEmpty() || ours)) {
+            label->setToolTip(label->text());
+            label->setProperty("kvElidedToolTip", true);
+        } else if (!cut && ours) {
+            label->setToolTip(QString());
+            label->setProperty("kvElidedToolTip", false);
+        }
+    }
+};
+
+} // namespace
 
 QLabel* Labels::make(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent)
 {
@@ -38,6 +100,26 @@ QLabel* Labels::caption(const QString& text, QWidget* parent)
 QLabel* Labels::secondary(const QString& text, Theme::TextStyle style, QWidget* parent)
 {
     return make(text, style, Theme::secondaryLabel(), parent);
+}
+
+QLabel* Labels::elideToFit(QLabel* label)
+{
+    if (elides(label))
+        return label;
+    label->setWordWrap(false);
+    label->setProperty(kElidesProperty, true);
+    // Room for a letter and the ellipsis: below that the layout may hide the label's end.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("W…")));
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    label->setSizePolicy(policy);
+    label->installEventFilter(new ElideFilter(label));
+    return label;
+}
+
+bool Labels::elides(const QLabel* label)
+{
+    return label->property(kElidesProperty).toBool();
 }
 
 } // namespace kv

@@ -28,6 +28,13 @@ public:
     static QLabel* secondary(const QString& text, Theme::TextStyle style, QWidget* parent = nullptr);
     // Any type of the scale in any colour (an invalid colour keeps the palette's text colour).
     static QLabel* make(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent = nullptr);
+
+    // Keeps `label` on one line that ends in "…" where its place is narrower than its text, instead
+    // of cutting it mid-word, and lets layouts narrow it that far. Its text, accessible name and
+    // look where the text fits stay as they are; the full text shows as a tool tip while cut.
+    static QLabel* elideToFit(QLabel* label);
+    // True when `label` elides; layout checks take its text as fitting.
+    static bool elides(const QLabel* label);
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Motion.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
@@ -85,11 +86,11 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     QFont titleFont = Theme::font(10, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_title->setFont(titleFont);
-    // A narrow tile (four in a row beside the sidebar) breaks its title rather than cutting it.
-    m_title->setWordWrap(true);
+    // One line in every tile: a narrow tile (four in a row beside the sidebar) ends its title in
+    // "…" rather than breaking it onto a second line the tile has no room for.
+    Labels::elideToFit(m_title);
     Theme::setTextColor(m_title, Theme::secondaryLabel());
-    top->addWidget(m_title);
-    top->addStretch(1);
+    top->addWidget(m_title, 1);
 
     auto* badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +113,7 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setFont(Theme::font(Theme::TextStyle::Caption2));
+    Labels::elideToFit(m_subtitle);
     column->addWidget(m_subtitle);
     column->addStretch(1);
 
