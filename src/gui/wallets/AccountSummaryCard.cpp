@@ -1,6 +1,7 @@
 #include "gui/wallets/AccountSummaryCard.h"
 
 #include "core/finance/WalletFigures.h"
+#include "gui/widgets/FlowLayout.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
@@ -70,9 +71,8 @@ AccountSummaryCard::AccountSummaryCard(QWidget* parent)
     m_items->setSpacing(16);
     body->addLayout(m_items);
 
-    m_chips = new QHBoxLayout(m_chipRow);
-    m_chips->setContentsMargins(0, 0, 0, 0);
-    m_chips->setSpacing(8);
+    // Five types with nine-digit totals are wider than the page at its narrowest: the chips wrap.
+    m_chips = new FlowLayout(m_chipRow, 8, 6);
     body->addWidget(m_chipRow);
 
     auto* insightLayout = new QHBoxLayout(m_insightRow);
@@ -101,7 +101,6 @@ void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString
     clear(m_chips);
     for (qsizetype i = 0; i < summary.byType.size() && i < WalletFigures::kTypeChips; ++i)
         m_chips->addWidget(new TypeChip(WalletFigures::typeChipText(summary.byType.at(i), baseSymbol), m_chipRow));
-    m_chips->addStretch(1);
     m_chipRow->setVisible(!summary.byType.isEmpty());
 
     m_insight->setText(summary.insight);
@@ -122,6 +121,7 @@ void AccountSummaryCard::addItem(const QString& icon, const QString& title, cons
     head->addWidget(glyph);
     auto* caption = Labels::secondary(title, Theme::TextStyle::Caption2, item);
     caption->setObjectName(QStringLiteral("walletSummaryTitle"));
+    Labels::elideToFit(caption);
     head->addWidget(caption);
     head->addStretch(1);
     column->addLayout(head);
@@ -130,6 +130,8 @@ void AccountSummaryCard::addItem(const QString& icon, const QString& title, cons
     QFont f = figure->font();
     f.setWeight(QFont::Medium);
     figure->setFont(f);
+    // A long wallet name in "Biggest" ends in "…" rather than widening the page.
+    Labels::elideToFit(figure);
     column->addWidget(figure);
     m_items->addWidget(item);
 }

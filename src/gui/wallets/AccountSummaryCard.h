@@ -29,7 +29,7 @@ private:
     void addItem(const QString& icon, const QString& title, const QString& value);
 
     QHBoxLayout* m_items;
-    QHBoxLayout* m_chips;
+    QLayout* m_chips;
     QWidget* m_chipRow;
     QWidget* m_insightRow;
     QLabel* m_insight;
