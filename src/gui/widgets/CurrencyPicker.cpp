@@ -21,14 +21,14 @@ public:
 
     QString shownText(int width) const override
     {
-        const QString full = currentText();
+        QString full = currentText();
         const QFontMetrics metrics = fontMetrics();
         if (metrics.horizontalAdvance(full) <= width)
             return full;
         const auto info = Currencies::find(currentData().toString());
         if (!info)
             return metrics.elidedText(full, Qt::ElideRight, width);
-        const QString compact = info->code + QStringLiteral(" — ") + info->symbol;
+        QString compact = info->code + QStringLiteral(" — ") + info->symbol;
         if (metrics.horizontalAdvance(compact) <= width)
             return compact;
         return metrics.elidedText(info->code, Qt::ElideRight, width);

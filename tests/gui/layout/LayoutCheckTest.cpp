@@ -106,7 +106,7 @@ AppData richDocument()
                                     QStringLiteral("Dining"),        QStringLiteral("Health")};
     for (int i = 0; i < 40; ++i) {
         Transaction tx;
-        tx.date = kNow.addDays(-i * 2);
+        tx.date = kNow.addDays(-2LL * i);
         tx.payee = QStringLiteral("Naivas Supermarket Westgate Mall Branch Number %1").arg(i);
         tx.category = categories[i % categories.size()];
         tx.amount = 123456789.25 + i;
