@@ -148,6 +148,8 @@ QWidget* MerchantLogosSheet::makeRow(const QString& merchant)
     line->addWidget(new MerchantLogo(m_store, target, kLabelEmoji, std::nullopt, kLogoSize, row));
     QLabel* name = Labels::body(merchant, row); // plain text, as stored
     name->setObjectName(QStringLiteral("merchantName"));
+    // A long payee ends in "…" so the row's button stays inside the sheet.
+    Labels::elideToFit(name);
     line->addWidget(name, 1);
     if (m_store.logos().has(target)) {
         auto* change = new QPushButton(QStringLiteral("Change"), row);

@@ -5,6 +5,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MoneyField.h"
 
 #include <QComboBox>
@@ -68,7 +69,8 @@ TransferSheet::TransferSheet(AppStore& store, QWidget* parent)
 
 QComboBox* TransferSheet::walletPicker(const QString& title, const QString& objectName)
 {
-    auto* picker = new QComboBox(body());
+    // A long wallet name ends in "…" in the closed picker; the open list shows it in full.
+    auto* picker = new ElidingComboBox(body());
     picker->setObjectName(objectName);
     // A combo box is read by its current entry; the description says what it picks.
     picker->setAccessibleDescription(title);

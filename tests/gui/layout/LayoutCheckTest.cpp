@@ -216,14 +216,18 @@ QDialog* openSheet()
     return nullptr;
 }
 
-// The page's own buttons that add a record: the way a user opens its editor.
-QList<QPushButton*> addButtons(QWidget* page)
+// The page's own buttons that open a sheet without reaching a network or a file panel: the way a
+// user opens its editors and tools.
+QList<QPushButton*> sheetButtons(QWidget* page)
 {
+    static const QStringList kTools = {QStringLiteral("Transfer"), QStringLiteral("Edit exchange rates…"),
+                                       QStringLiteral("Manage categories && subcategories"),
+                                       QStringLiteral("Auto-categorization rules"), QStringLiteral("Merchant logos")};
     QList<QPushButton*> buttons;
     for (QPushButton* button : page->findChildren<QPushButton*>()) {
         const QString text = button->text();
         if (button->isVisibleTo(page) && button->isEnabled() && !button->menu() &&
-            (text.startsWith(QLatin1String("Add")) || text.startsWith(QLatin1String("New"))))
+            (text.startsWith(QLatin1String("Add")) || text.startsWith(QLatin1String("New")) || kTools.contains(text)))
             buttons.append(button);
     }
     return buttons;
@@ -327,7 +331,7 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
         if (!shots.isEmpty())
             window.grab().save(shots + QLatin1Char('/') + prefix + fileName(where) + QStringLiteral(".png"));
 
-        for (QPushButton* add : addButtons(page)) {
+        for (QPushButton* add : sheetButtons(page)) {
             const QString sheetWhere = where + QStringLiteral(" › ") + QString(add->text()).remove(QLatin1Char('&'));
             QTest::mouseClick(add, Qt::LeftButton);
             settle();
