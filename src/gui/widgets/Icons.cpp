@@ -159,7 +159,22 @@ bool hasBundled(const QString& symbol)
 QString bundledPath(const QString& symbol)
 {
     const QString path = resourcePath(symbol);
-    return QFile::exists(path) ? path : resourcePath(QStringLiteral("circle"));
+    return QFile::exists(path) ? path : resourcePath(placeholderSymbol());
+}
+
+bool hasSymbol(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return false;
+    if (hasBundled(symbol))
+        return true;
+    const QString theme = themeName(symbol);
+    return !theme.isEmpty() && !QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(theme);
+}
+
+QString placeholderSymbol()
+{
+    return QStringLiteral("circle");
 }
 
 QIcon icon(const QString& symbol)

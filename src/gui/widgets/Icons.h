@@ -13,6 +13,15 @@ QString themeName(const QString& symbol);
 bool hasBundled(const QString& symbol);
 // Resource path of the bundled drawing; unknown symbols get a plain circle.
 QString bundledPath(const QString& symbol);
+// True when the symbol draws as itself (a bundled drawing, or the desktop theme's icon when a theme
+// is set); false when it would fall back to the placeholder circle.
+bool hasSymbol(const QString& symbol);
+inline bool isPlaceholder(const QString& symbol)
+{
+    return !hasSymbol(symbol);
+}
+// The symbol whose drawing stands in for every unknown name.
+QString placeholderSymbol();
 
 // The theme icon when the desktop theme has it, else the bundled drawing.
 QIcon icon(const QString& symbol);
