@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QPixmapCache>
 
+#include <algorithm>
+
 namespace kv::icons {
 namespace {
 
@@ -93,6 +95,12 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("stop.circle.fill"), QStringLiteral("media-playback-stop-symbolic")},
     };
     return map;
+}
+
+qreal& minimumPixelRatio()
+{
+    static qreal ratio = 1.0;
+    return ratio;
 }
 
 QString resourcePath(const QString& symbol)
@@ -187,8 +195,20 @@ QIcon tinted(const QString& symbol, const QColor& color)
     return QIcon(new TintedEngine(symbol, color));
 }
 
+ScopedPixelRatio::ScopedPixelRatio(qreal atLeast)
+    : m_previous(minimumPixelRatio())
+{
+    minimumPixelRatio() = std::max(m_previous, atLeast);
+}
+
+ScopedPixelRatio::~ScopedPixelRatio()
+{
+    minimumPixelRatio() = m_previous;
+}
+
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
+    devicePixelRatio = std::max(devicePixelRatio, minimumPixelRatio());
     const int px = qMax(1, qRound(size * devicePixelRatio));
     const QString key = QStringLiteral("kvicon:%1:%2:%3").arg(symbol).arg(px).arg(color.rgba(), 0, 16);
     QPixmap cached;

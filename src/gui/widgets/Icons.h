@@ -29,4 +29,19 @@ QIcon icon(const QString& symbol);
 QIcon tinted(const QString& symbol, const QColor& color);
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 
+// While one lives, symbols are made at least at `atLeast` pixels per point, whatever the screen's
+// ratio: for widgets drawn into a picture finer than the screen (the report's PDF page), whose
+// symbols would otherwise be screen pictures blown up.
+class ScopedPixelRatio
+{
+public:
+    explicit ScopedPixelRatio(qreal atLeast);
+    ~ScopedPixelRatio();
+    ScopedPixelRatio(const ScopedPixelRatio&) = delete;
+    ScopedPixelRatio& operator=(const ScopedPixelRatio&) = delete;
+
+private:
+    qreal m_previous;
+};
+
 } // namespace kv::icons
