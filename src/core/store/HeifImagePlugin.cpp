@@ -1,6 +1,4 @@
-// A reader of HEIC/HEIF pictures (the photos of many phones) for QImageReader, built into the
-// program: Debian's Qt has no plugin for them. Linked in through PictureFormats.
-#define QT_STATICPLUGIN
+#include "core/store/HeifImagePlugin.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -121,30 +119,21 @@ private:
 
 } // namespace
 
-class HeifImagePlugin : public QImageIOPlugin
+QImageIOPlugin::Capabilities HeifImagePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "HeifImagePlugin.json")
+    if (format == "heic" || format == "heif")
+        return CanRead;
+    if (!format.isEmpty())
+        return {};
+    return looksLikeHeif(device) ? CanRead : Capabilities();
+}
 
-public:
-    Capabilities capabilities(QIODevice* device, const QByteArray& format) const override
-    {
-        if (format == "heic" || format == "heif")
-            return CanRead;
-        if (!format.isEmpty())
-            return {};
-        return looksLikeHeif(device) ? CanRead : Capabilities();
-    }
-
-    QImageIOHandler* create(QIODevice* device, const QByteArray& format) const override
-    {
-        auto* handler = new HeifHandler;
-        handler->setDevice(device);
-        handler->setFormat(format.isEmpty() ? QByteArray("heic") : format);
-        return handler;
-    }
-};
+QImageIOHandler* HeifImagePlugin::create(QIODevice* device, const QByteArray& format) const
+{
+    auto* handler = new HeifHandler;
+    handler->setDevice(device);
+    handler->setFormat(format.isEmpty() ? QByteArray("heic") : format);
+    return handler;
+}
 
 } // namespace kv::pictures
-
-#include "HeifImagePlugin.moc"

@@ -247,7 +247,7 @@ std::pair<QString, QByteArray> sentPicture(const QByteArray& body)
 {
     const QJsonArray content =
         QJsonDocument::fromJson(body).object()["messages"].toArray().first().toObject()["content"].toArray();
-    for (const QJsonValue& part : content) {
+    for (const auto& part : content) {
         const QJsonObject source = part.toObject()["source"].toObject();
         if (!source.isEmpty())
             return {source["media_type"].toString(), QByteArray::fromBase64(source["data"].toString().toLatin1())};
