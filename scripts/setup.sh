@@ -11,7 +11,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev qt6-svg-dev
     qt6-qpa-plugins qt6-image-formats-plugins libgl-dev libegl-dev libglu1-mesa-dev
-    qtkeychain-qt6-dev libpam0g-dev libpoppler-qt6-dev libzip-dev poppler-utils
+    qtkeychain-qt6-dev libpam0g-dev libpoppler-qt6-dev libzip-dev poppler-utils libheif-dev
     libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev libfuzzer-14-dev llvm-14 clang-format clang-tidy

@@ -5,6 +5,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QtPlugin>
+
+// The HEIC/HEIF reader is built in; whatever tells a picture's format also makes it known.
+Q_IMPORT_PLUGIN(HeifImagePlugin)
 
 namespace kv::pictures {
 

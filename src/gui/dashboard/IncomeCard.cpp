@@ -1,6 +1,7 @@
 #include "gui/dashboard/IncomeCard.h"
 
 #include "core/finance/Money.h"
+#include "gui/widgets/ChartStyle.h"
 #include "gui/widgets/Theme.h"
 
 #include <QBarCategoryAxis>
@@ -8,7 +9,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLinearGradient>
 #include <QLocale>
@@ -51,40 +51,26 @@ IncomeCard::IncomeCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("incomeCard"));
     auto* chart = new QChart;
-    chart->setBackgroundVisible(false);
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setLabelColor(Theme::secondaryLabel());
-    chart->legend()->setFont(Theme::font(Theme::TextStyle::Caption));
+    chartstyle::styleChart(chart);
 
     auto* series = new QBarSeries(chart);
     series->append(m_income);
     series->append(m_spending);
     chart->addSeries(series);
 
-    m_months->setGridLineVisible(false);
+    chartstyle::styleAxis(m_months, false);
     m_months->setLineVisible(false);
-    m_months->setLabelsColor(Theme::secondaryLabel());
-    m_months->setLabelsFont(Theme::font(Theme::TextStyle::Caption2));
     chart->addAxis(m_months, Qt::AlignBottom);
     series->attachAxis(m_months);
-    m_amounts->setLabelsColor(Theme::secondaryLabel());
-    m_amounts->setLabelsFont(Theme::font(Theme::TextStyle::Caption2));
-    m_amounts->setGridLineColor(Theme::separator());
+    chartstyle::styleAxis(m_amounts, true);
     m_amounts->setLineVisible(false);
-    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+    chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, 0));
     chart->addAxis(m_amounts, Qt::AlignLeft);
     series->attachAxis(m_amounts);
 
     m_view->setObjectName(QStringLiteral("incomeChart"));
     m_view->setChart(chart);
-    m_view->setRenderHint(QPainter::Antialiasing, true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    // The card's own fill behind the chart, not the window colour of a scroll view.
-    m_view->setBackgroundBrush(Theme::controlBackground());
-    m_view->setFixedHeight(kChartHeight);
+    chartstyle::styleView(m_view, kChartHeight);
     m_view->setAccessibleName(QStringLiteral("Income vs spending, 6 months"));
     contentLayout()->addWidget(m_view);
 }
@@ -120,8 +106,7 @@ void IncomeCard::setHistory(const QList<MonthlyHistoryEntry>& history, const QSt
     m_income->append(income);
     m_spending->remove(0, m_spending->count());
     m_spending->append(spending);
-    m_amounts->setRange(0, top > 0 ? top * 1.1 : 1);
-    m_amounts->applyNiceNumbers();
+    chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, top));
     m_view->setAccessibleDescription(spoken.join(QStringLiteral("; ")));
 }
 

@@ -1,6 +1,7 @@
 #include "gui/reports/ReportPdf.h"
 
 #include "gui/reports/ReportContentView.h"
+#include "gui/widgets/Icons.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,10 +29,48 @@ Error fileError(const QString& message)
     return Error{QStringLiteral("ReportPdf"), 1, message};
 }
 
+std::function<void(QWidget*)>& contentInspector()
+{
+    static std::function<void(QWidget*)> inspector;
+    return inspector;
+}
+
+// The writer always adds a document information dictionary (producer, creation date), which the
+// page is meant to go without. Its object becomes `null`, padded to its old length so that every
+// offset of the cross-reference table still holds, and the trailer stops naming it. Anything not
+// laid out as expected is left as it was.
+QByteArray withoutDocumentInfo(QByteArray pdf)
+{
+    const qsizetype trailer = pdf.lastIndexOf("\ntrailer");
+    if (trailer < 0)
+        return pdf;
+    static const QRegularExpression infoEntry(QStringLiteral("/Info\\s+(\\d+)\\s+(\\d+)\\s+R\\s*"));
+    const QString tail = QString::fromLatin1(pdf.mid(trailer));
+    const QRegularExpressionMatch info = infoEntry.match(tail);
+    if (!info.hasMatch())
+        return pdf;
+    const QByteArray header = info.captured(1).toLatin1() + ' ' + info.captured(2).toLatin1() + " obj";
+    const qsizetype start = pdf.indexOf("\n" + header + '\n');
+    const qsizetype end = start < 0 ? -1 : pdf.indexOf("endobj", start);
+    if (start < 0 || end < 0 || end > trailer)
+        return pdf;
+    const qsizetype length = end + qsizetype(sizeof("endobj")) - 1 - (start + 1);
+    QByteArray blank = header + "\nnull\n";
+    if (blank.size() + qsizetype(sizeof("endobj")) - 1 > length)
+        return pdf;
+    blank += QByteArray(length - blank.size() - qsizetype(sizeof("endobj")) + 1, ' ') + "endobj";
+    pdf.replace(start + 1, length, blank);
+    // The trailer follows the table, so shortening it moves no object.
+    pdf.remove(trailer + info.capturedStart(), info.capturedLength());
+    return pdf;
+}
+
 } // namespace
 
 QImage ReportPdf::render(const reports::ReportContentFigures& figures, const QString& symbol)
 {
+    // Symbols are made for the page's two pixels per point, not blown up from screen pictures.
+    const icons::ScopedPixelRatio pageResolution(kScale);
     QWidget frame;
     frame.setAttribute(Qt::WA_DontShowOnScreen);
     const QColor background = QApplication::palette().color(QPalette::Window);
@@ -44,6 +84,8 @@ QImage ReportPdf::render(const reports::ReportContentFigures& figures, const QSt
     // Shown off screen so every layout and chart settles at its final size before it is drawn.
     frame.show();
     column->activate();
+    if (contentInspector())
+        contentInspector()(content);
     const QSize size(kPageWidth, content->height() + 2 * kMargin);
     frame.resize(size);
     if (size.isEmpty())
@@ -73,11 +115,13 @@ QByteArray ReportPdf::fromImage(const QImage& image)
         QPainter painter;
         if (!painter.begin(&writer))
             return {};
+        // Stored without loss (Flate), not as JPEG: text and symbols stay crisp.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
         painter.drawImage(QRectF(QPointF(0, 0), points), image);
         if (!painter.end())
             return {};
     }
-    return buffer.data();
+    return withoutDocumentInfo(buffer.data());
 }
 
 Status ReportPdf::write(const QString& path, const QByteArray& bytes)
@@ -99,6 +143,11 @@ Status ReportPdf::write(const QString& path, const QByteArray& bytes)
     if (!file.commit())
         return fileError(file.errorString());
     return Done{};
+}
+
+void ReportPdf::setContentInspectorForTesting(std::function<void(QWidget*)> inspector)
+{
+    contentInspector() = std::move(inspector);
 }
 
 void ReportPdf::setWriteFaultForTesting(WriteFault fault)

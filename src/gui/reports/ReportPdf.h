@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace kv {
 
 // The report content as a one-page PDF: the content drawn 760 wide with a 24 margin on the
@@ -38,6 +40,8 @@ public:
     // with it before the rename, as a full disk would.
     using WriteFault = std::function<std::optional<QString>(const QString& path)>;
     static void setWriteFaultForTesting(WriteFault fault);
+    // Test seam: shown the laid-out content just before it is drawn.
+    static void setContentInspectorForTesting(std::function<void(QWidget*)> inspector);
 };
 
 } // namespace kv

@@ -1,13 +1,13 @@
 #include "gui/reports/TrendCharts.h"
 
 #include "core/finance/ReportFigures.h"
+#include "gui/widgets/ChartStyle.h"
 #include "gui/widgets/SectionHeader.h"
 #include "gui/widgets/Theme.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
-#include <QGraphicsLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -15,6 +15,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 namespace {
@@ -29,36 +30,26 @@ QList<QPointF> pointsOf(const QLineSeries* series)
 DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectName)
     : m_view(new QChartView(parent))
     , m_chart(new QChart)
-    , m_dates(new QDateTimeAxis(m_chart))
+    , m_dates(new QCategoryAxis(m_chart))
     , m_amounts(new QValueAxis(m_chart))
 {
-    m_chart->setBackgroundVisible(false);
-    m_chart->setPlotAreaBackgroundVisible(false);
-    m_chart->setMargins(QMargins(0, 0, 0, 0));
-    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->legend()->setLabelColor(Theme::secondaryLabel());
-    m_chart->legend()->setFont(Theme::font(Theme::TextStyle::Caption));
-
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_dates), static_cast<QAbstractAxis*>(m_amounts)}) {
-        axis->setLabelsColor(Theme::secondaryLabel());
-        axis->setLabelsFont(Theme::font(Theme::TextStyle::Caption2));
-        axis->setGridLineColor(Theme::separator());
-        axis->setLinePenColor(Theme::separator());
-    }
-    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+    chartstyle::styleChart(m_chart);
+    chartstyle::styleAxis(m_dates, true);
+    chartstyle::styleAxis(m_amounts, true);
+    chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, 0));
 
     m_chart->addAxis(m_dates, Qt::AlignBottom);
     m_chart->addAxis(m_amounts, Qt::AlignLeft);
 
     m_view->setObjectName(objectName);
     m_view->setChart(m_chart);
-    m_view->setRenderHint(QPainter::Antialiasing, true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    // The card's own fill behind the chart, not the window colour of a scroll view.
-    m_view->setBackgroundBrush(Theme::controlBackground());
-    m_view->setFixedHeight(height);
-    m_view->setFocusPolicy(Qt::NoFocus);
+    chartstyle::styleView(m_view, height);
+    m_resized = QObject::connect(m_chart, &QChart::plotAreaChanged, m_chart, [this] { markDates(); });
+}
+
+DateLineChart::~DateLineChart()
+{
+    QObject::disconnect(m_resized);
 }
 
 QLineSeries* DateLineChart::addSeries(const QString& name, const std::optional<QColor>& colour)
@@ -83,20 +74,40 @@ void DateLineChart::removeAllSeries()
 
 void DateLineChart::fit(const QList<QDateTime>& buckets, CalendarUnit unit, double top)
 {
-    m_dates->setFormat(unit == CalendarUnit::Day ? QStringLiteral("MMM d") : QStringLiteral("MMM ''yy"));
-    if (!buckets.isEmpty()) {
-        const QDateTime first = buckets.front();
-        // A single bucket still needs a span to draw on.
-        const QDateTime last = buckets.size() > 1 ? buckets.back() : first.addSecs(3600);
-        m_dates->setRange(first, last);
-        m_dates->setTickCount(std::clamp(int(buckets.size()), 2, 7));
-    }
-    m_amounts->setRange(0, top > 0 ? top * 1.1 : 1);
-    m_amounts->applyNiceNumbers();
-    // The room for the amounts is measured when their format changes, not when the range does:
-    // without this, wider amounts than the first ones show as "...".
-    m_amounts->setLabelFormat(QStringLiteral("%.1f"));
-    m_amounts->setLabelFormat(QStringLiteral("%.0f"));
+    m_buckets = buckets;
+    m_days = unit == CalendarUnit::Day;
+    m_step = 0;
+    markDates();
+    chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, top));
+}
+
+void DateLineChart::markDates()
+{
+    if (m_buckets.isEmpty())
+        return;
+    const chartstyle::DateUnit unit = m_days ? chartstyle::DateUnit::Day : chartstyle::DateUnit::Month;
+    const int step = chartstyle::dateStep(m_buckets.size(), m_chart->plotArea().width(),
+                                          chartstyle::dateLabelWidth(unit, m_dates->labelsFont()));
+    // The plot area moves when the labels change; the same step again changes nothing.
+    if (step == m_step)
+        return;
+    m_step = step;
+    // The last label is centred on the plot's right edge: half of it hangs past the plot.
+    const int overhang = int(std::ceil(chartstyle::dateLabelWidth(unit, m_dates->labelsFont()) / 2));
+    if (m_chart->margins().right() != overhang)
+        m_chart->setMargins(QMargins(0, 0, overhang, 0));
+    const qreal first = qreal(m_buckets.front().toMSecsSinceEpoch());
+    // A single bucket still needs a span to draw on.
+    const qreal last = m_buckets.size() > 1 ? qreal(m_buckets.back().toMSecsSinceEpoch()) : first + 3600.0 * 1000;
+    chartstyle::setDateAxis(m_dates, chartstyle::dateTicks(m_buckets, unit, step), first, last);
+}
+
+QList<QPair<qreal, QString>> DateLineChart::dateMarks() const
+{
+    QList<QPair<qreal, QString>> marks;
+    for (const QString& label : m_dates->categoriesLabels())
+        marks.append({m_dates->endValue(label), label});
+    return marks;
 }
 
 HistoryChartCard::HistoryChartCard(QWidget* parent)

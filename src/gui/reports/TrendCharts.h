@@ -4,23 +4,28 @@
 #include "gui/widgets/Card.h"
 
 #include <QList>
+#include <QMetaObject>
+#include <QPair>
 #include <QPointF>
 
 class QChart;
 class QChartView;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLabel;
 class QLineSeries;
 class QValueAxis;
 
 namespace kv {
 
-// The line chart both report cards draw on: dates along the bottom in the bucket unit, amounts up
-// the side from zero.
+// The line chart both report cards draw on: dates along the bottom marked on the starts of the
+// buckets, amounts up the side from zero.
 class DateLineChart
 {
 public:
     explicit DateLineChart(QWidget* parent, int height, const QString& objectName);
+    ~DateLineChart();
+    DateLineChart(const DateLineChart&) = delete;
+    DateLineChart& operator=(const DateLineChart&) = delete;
 
     QChartView* view() const { return m_view; }
     QChart* chart() const { return m_chart; }
@@ -29,11 +34,22 @@ public:
     // Fits the axes to the buckets and the largest value.
     void fit(const QList<QDateTime>& buckets, CalendarUnit unit, double top);
 
+    // The date marks as drawn: where each sits (ms since the epoch) and its label.
+    QList<QPair<qreal, QString>> dateMarks() const;
+    QValueAxis* amountAxis() const { return m_amounts; }
+
 private:
+    // Marks the bucket starts, as many as the plot's width gives room to label.
+    void markDates();
+
     QChartView* m_view;
     QChart* m_chart;
-    QDateTimeAxis* m_dates;
+    QCategoryAxis* m_dates;
     QValueAxis* m_amounts;
+    QList<QDateTime> m_buckets;
+    bool m_days = false;
+    int m_step = 0;
+    QMetaObject::Connection m_resized;
 };
 
 // "Income vs spending — <range>": income in green, spending in red, one point per bucket; the
@@ -51,6 +67,7 @@ public:
 
     QString title() const;
     QChartView* chartView() const { return m_chart.view(); }
+    const DateLineChart& chart() const { return m_chart; }
     QList<QPointF> incomePoints() const;
     QList<QPointF> spendingPoints() const;
 
@@ -78,6 +95,7 @@ public:
                    const QString& symbol);
 
     QChartView* chartView() const { return m_chart.view(); }
+    const DateLineChart& chart() const { return m_chart; }
     QStringList categoryNames() const;
     QList<QPointF> points(int index) const;
 

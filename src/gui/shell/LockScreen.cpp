@@ -7,6 +7,7 @@
 #include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ProminentButton.h"
 #include "gui/widgets/Theme.h"
 
 #include <QEvent>
@@ -26,12 +27,6 @@ QLabel* centred(QLabel* label)
     return label;
 }
 
-QString lockSymbol()
-{
-    return icons::hasBundled(QStringLiteral("lock.shield")) ? QStringLiteral("lock.shield")
-                                                            : QStringLiteral("lock.fill");
-}
-
 } // namespace
 
 LockScreen::LockScreen(LockManager& lock, QWidget* parent)
@@ -47,7 +42,7 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
 
     auto* symbol = new QLabel(this);
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(icons::pixmap(lockSymbol(), 54, Theme::brand(), devicePixelRatioF()));
+    symbol->setPixmap(icons::pixmap(QStringLiteral("lock.shield"), 54, Theme::brand(), devicePixelRatioF()));
     layout->addWidget(symbol);
 
     layout->addWidget(
@@ -65,11 +60,11 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_password, 0, Qt::AlignHCenter);
 
-    m_unlock = new QPushButton(icons::icon(QStringLiteral("lock")), QStringLiteral("Unlock"), this);
+    m_unlock = new QPushButton(QStringLiteral("Unlock"), this);
     m_unlock->setObjectName(QStringLiteral("lockUnlock"));
     m_unlock->setDefault(true);
-    m_unlock->setMinimumHeight(32);
-    m_unlock->setFont(Theme::font(Theme::TextStyle::Headline));
+    // The key stands for the password, the one way to unlock here.
+    buttons::makeProminent(m_unlock, QStringLiteral("key.fill"), buttons::ControlSize::Large);
     layout->addWidget(m_unlock, 0, Qt::AlignHCenter);
 
     m_error = new ErrorLine(this);

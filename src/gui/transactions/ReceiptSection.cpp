@@ -10,9 +10,11 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -95,14 +97,14 @@ ReceiptSection::ReceiptSection(AppStore& store, const QUuid& transactionId, cons
 
 QStringList ReceiptSection::attachExtensions()
 {
-    return {QStringLiteral("pdf"),  QStringLiteral("png"),  QStringLiteral("jpg"),
-            QStringLiteral("jpeg"), QStringLiteral("heic"), QStringLiteral("gif")};
+    return {QStringLiteral("pdf"),  QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+            QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("gif"), QStringLiteral("webp")};
 }
 
 QStringList ReceiptSection::scanExtensions()
 {
-    return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"),
-            QStringLiteral("gif")};
+    return {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"),
+            QStringLiteral("heif"), QStringLiteral("gif"), QStringLiteral("webp")};
 }
 
 QString ReceiptSection::mediaType(const QString& path)
@@ -113,6 +115,35 @@ QString ReceiptSection::mediaType(const QString& path)
     if (ext == QLatin1String("gif"))
         return QStringLiteral("image/gif");
     return QStringLiteral("image/jpeg");
+}
+
+std::optional<ReceiptSection::ScanPicture> ReceiptSection::scanPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray format = pictures::formatOf(&buffer);
+    // Only a raster picture that decodes is sent; anything else (a vector drawing may read other
+    // files it names) stops here.
+    if (!pictures::isRasterFormat(format))
+        return std::nullopt;
+    const QImage image = QImage::fromData(bytes, format.constData());
+    if (image.isNull())
+        return std::nullopt;
+    static const QHash<QByteArray, QString> sentAsTheyAre{{"png", QStringLiteral("image/png")},
+                                                          {"jpeg", QStringLiteral("image/jpeg")},
+                                                          {"jpg", QStringLiteral("image/jpeg")},
+                                                          {"gif", QStringLiteral("image/gif")},
+                                                          {"webp", QStringLiteral("image/webp")}};
+    if (const auto known = sentAsTheyAre.constFind(format); known != sentAsTheyAre.cend())
+        return ScanPicture{bytes, *known};
+    // The readers take those four formats only: a phone's HEIC photo goes as a JPEG of itself.
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPEG", 90))
+        return std::nullopt;
+    return ScanPicture{jpeg, QStringLiteral("image/jpeg")};
 }
 
 QString ReceiptSection::scanError() const
@@ -176,17 +207,20 @@ void ReceiptSection::scan()
         path = *picked;
     }
     const Result<QByteArray> bytes = fileops::readAll(path);
-    // Only a raster image that can be decoded is sent; anything else (a vector drawing that may
-    // read other files included) stops here without a word.
-    if (!bytes || !pictures::isRasterPicture(bytes.value()) || QImage::fromData(bytes.value()).isNull())
+    const std::optional<ScanPicture> picture = bytes ? scanPicture(bytes.value()) : std::nullopt;
+    if (!picture) {
+        m_error->setText(QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, WebP or HEIC "
+                                        "photo of the receipt."));
+        m_error->show();
         return;
+    }
 
     m_error->hide();
     m_error->clear();
     const AppSettings& settings = m_store.data().settings;
     m_request = new QObject(this);
     setScanning(true);
-    AIService::readReceipt(bytes.value(), mediaType(path), settings.defaultModel, settings.apiKey, m_request,
+    AIService::readReceipt(picture->bytes, picture->mediaType, settings.defaultModel, settings.apiKey, m_request,
                            [this](const Result<AIService::ReceiptRead>& read) {
                                m_request->deleteLater();
                                m_request = nullptr;

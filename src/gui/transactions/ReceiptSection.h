@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -31,6 +32,14 @@ public:
     static QStringList scanExtensions();
     // "image/png", "image/gif", else "image/jpeg", by the lower-cased extension.
     static QString mediaType(const QString& path);
+    // What goes to the reader for a picture's bytes: PNG, JPEG, GIF and WebP as they are, any other
+    // picture (a HEIC photo) as a JPEG of it; nothing when the bytes are no picture that decodes.
+    struct ScanPicture
+    {
+        QByteArray bytes;
+        QString mediaType;
+    };
+    static std::optional<ScanPicture> scanPicture(const QByteArray& bytes);
 
     QString attachment() const { return m_attachment; }
     void attach();

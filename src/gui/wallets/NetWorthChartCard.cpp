@@ -1,6 +1,7 @@
 #include "gui/wallets/NetWorthChartCard.h"
 
 #include "core/finance/Money.h"
+#include "gui/widgets/ChartStyle.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAreaSeries>
@@ -38,11 +39,8 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
     , m_y(new QValueAxis)
 {
     setObjectName(QStringLiteral("netWorthChartCard"));
+    chartstyle::styleChart(m_chart);
     m_chart->legend()->hide();
-    m_chart->setBackgroundVisible(false);
-    m_chart->setMargins(QMargins(0, 0, 0, 0));
-    m_chart->setBackgroundRoundness(0);
-    m_chart->setPlotAreaBackgroundVisible(false);
 
     m_area = new QAreaSeries(m_upper, m_lower);
     QLinearGradient fill(QPointF(0, 0), QPointF(0, 1));
@@ -57,11 +55,9 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
     m_chart->addSeries(m_line);
 
     m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_x->setGridLineVisible(false);
-    m_x->setLabelsColor(Theme::secondaryLabel());
-    m_y->setLabelsColor(Theme::secondaryLabel());
-    m_y->setGridLineColor(Theme::separator());
-    m_y->setLabelFormat(QStringLiteral("%.0f"));
+    chartstyle::styleAxis(m_x, false);
+    chartstyle::styleAxis(m_y, true);
+    chartstyle::setAmountAxis(m_y, chartstyle::valueTicks(0, 0));
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(m_area), static_cast<QAbstractSeries*>(m_line)}) {
@@ -71,10 +67,7 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
 
     m_view->setObjectName(QStringLiteral("netWorthChart"));
     m_view->setChart(m_chart);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setFixedHeight(kChartHeight);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setBackgroundBrush(Theme::controlBackground());
+    chartstyle::styleView(m_view, kChartHeight);
     m_view->setAccessibleName(QStringLiteral("Net worth (6 months)"));
     addContent(m_view);
 }
@@ -146,9 +139,7 @@ void NetWorthChartCard::setHistory(const QList<NetWorthPoint>& history, const QS
         m_x->append(monthName(history.at(i).month), double(i)); // six months never repeat a name
     m_x->setStartValue(0);
     m_x->setRange(-0.2, qMax<double>(1, history.size() - 1) + 0.2);
-    const double pad = (high - low) * 0.1 + (high == low ? 1 : 0);
-    m_y->setRange(low - (low < 0 ? pad : 0), high + pad);
-    m_y->applyNiceNumbers();
+    chartstyle::setAmountAxis(m_y, chartstyle::valueTicks(low, high));
 
     const QString description = describe(history, baseSymbol);
     m_view->setAccessibleDescription(description);

@@ -68,9 +68,22 @@ public:
     }
 
 private:
-    static QString& lastDir()
+    // A panel given a folder that does not exist takes its last part for a file name ("Documents"
+    // typed in the name field), so it starts in the first of these that exists: the folder last
+    // chosen, the documents folder, the home folder.
+    static QString lastDir()
     {
-        static QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        for (const QString& dir :
+             {rememberedDir(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
+            if (!dir.isEmpty() && QFileInfo(dir).isDir())
+                return dir;
+        }
+        return QDir::rootPath();
+    }
+
+    static QString& rememberedDir()
+    {
+        static QString dir;
         return dir;
     }
 
@@ -78,7 +91,7 @@ private:
     {
         if (path.isEmpty())
             return std::nullopt;
-        lastDir() = QFileInfo(path).absolutePath();
+        rememberedDir() = QFileInfo(path).absolutePath();
         return path;
     }
 };
@@ -139,7 +152,7 @@ std::optional<QString> FilePanels::save(const QString& suggestedName, const QStr
 
 std::optional<QString> FilePanels::open(const QStringList& allowedExtensions)
 {
-    const auto chosen = dialogs().openFile(QStringLiteral("Import"));
+    auto chosen = dialogs().openFile(QStringLiteral("Import"));
     if (!chosen || !isAcceptedForOpen(*chosen, allowedExtensions))
         return std::nullopt;
     return chosen;

@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QPixmapCache>
 
+#include <algorithm>
+
 namespace kv::icons {
 namespace {
 
@@ -95,6 +97,12 @@ const QHash<QString, QString>& themeNames()
     return map;
 }
 
+qreal& minimumPixelRatio()
+{
+    static qreal ratio = 1.0;
+    return ratio;
+}
+
 QString resourcePath(const QString& symbol)
 {
     return QStringLiteral(":/kv/icons/") + symbol + QStringLiteral(".svg");
@@ -114,7 +122,7 @@ class TintedEngine : public QIconEngine
 public:
     TintedEngine(QString symbol, QColor color)
         : m_symbol(std::move(symbol))
-        , m_color(std::move(color))
+        , m_color(color)
     {
     }
 
@@ -159,7 +167,22 @@ bool hasBundled(const QString& symbol)
 QString bundledPath(const QString& symbol)
 {
     const QString path = resourcePath(symbol);
-    return QFile::exists(path) ? path : resourcePath(QStringLiteral("circle"));
+    return QFile::exists(path) ? path : resourcePath(placeholderSymbol());
+}
+
+bool hasSymbol(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return false;
+    if (hasBundled(symbol))
+        return true;
+    const QString theme = themeName(symbol);
+    return !theme.isEmpty() && !QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(theme);
+}
+
+QString placeholderSymbol()
+{
+    return QStringLiteral("circle");
 }
 
 QIcon icon(const QString& symbol)
@@ -172,8 +195,20 @@ QIcon tinted(const QString& symbol, const QColor& color)
     return QIcon(new TintedEngine(symbol, color));
 }
 
+ScopedPixelRatio::ScopedPixelRatio(qreal atLeast)
+    : m_previous(minimumPixelRatio())
+{
+    minimumPixelRatio() = std::max(m_previous, atLeast);
+}
+
+ScopedPixelRatio::~ScopedPixelRatio()
+{
+    minimumPixelRatio() = m_previous;
+}
+
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
+    devicePixelRatio = std::max(devicePixelRatio, minimumPixelRatio());
     const int px = qMax(1, qRound(size * devicePixelRatio));
     const QString key = QStringLiteral("kvicon:%1:%2:%3").arg(symbol).arg(px).arg(color.rgba(), 0, 16);
     QPixmap cached;

@@ -76,8 +76,11 @@ struct DBusNotificationSender::State
         // show them as typed, not as tags or entities.
         const QString body = markup ? n.body.toHtmlEscaped() : n.body;
         QDBusMessage call = methodCall("Notify");
-        call << QString::fromLatin1(kAppName) << quint32(0) << QString() << n.title << body << QStringList()
-             << QVariantMap() << qint32(-1);
+        // The default sound: the sound theme's own name for a new message; a server that plays no
+        // sounds ignores the hint.
+        const QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
+        call << QString::fromLatin1(kAppName) << quint32(0) << QString() << n.title << body << QStringList() << hints
+             << qint32(-1);
         // The answer (the server's own id) is of no use; a failure is deliberately not noticed.
         connection().asyncCall(call, kCallTimeoutMs);
     }

@@ -2,10 +2,12 @@
 
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportsView.h"
+#include "gui/widgets/Icons.h"
 #include "gui/widgets/SegmentedControl.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -97,6 +99,59 @@ TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
     EXPECT_EQ(pdf->images[0], image.size());
     // The text is part of the picture: nothing to select or search.
     EXPECT_TRUE(pdf->text.trimmed().isEmpty()) << pdf->text.toStdString();
+}
+
+TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss)
+{
+    seed();
+    ReportsView view(*store);
+    dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
+    view.exportPDF();
+    QFile file(*dialogs.answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const char* absent : {"/Info", "/Producer", "/CreationDate", "/Creator", "/Title", "/DCTDecode"})
+        EXPECT_FALSE(bytes.contains(absent)) << absent;
+    EXPECT_TRUE(bytes.contains("/FlateDecode"));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString info = run(QStringLiteral("pdfinfo"), {*dialogs.answer});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("Producer"))) << info.toStdString();
+    // The picture read back from the page is the rendered content, pixel for pixel.
+    run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), *dialogs.answer, dir.filePath(QStringLiteral("page"))});
+    const QImage stored(dir.filePath(QStringLiteral("page-000.png")));
+    ASSERT_FALSE(stored.isNull());
+    const QImage rendered = ReportPdf::render(reports::reportContentFigures(store->data(), view.range(), Clock::now()),
+                                              QStringLiteral("$"));
+    ASSERT_EQ(stored.size(), rendered.size());
+    EXPECT_TRUE(stored.convertToFormat(QImage::Format_RGB32) == rendered.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
+{
+    seed();
+    ReportsView view(*store);
+    int symbols = 0;
+    QStringList blurred;
+    ReportPdf::setContentInspectorForTesting([&](QWidget* content) {
+        for (const QLabel* label : content->findChildren<QLabel*>()) {
+            const QPixmap picture = label->pixmap();
+            if (picture.isNull())
+                continue;
+            ++symbols;
+            if (picture.devicePixelRatio() < ReportPdf::kScale)
+                blurred << label->objectName();
+        }
+    });
+    dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
+    view.exportPDF();
+    ReportPdf::setContentInspectorForTesting({});
+    EXPECT_GT(symbols, 3);
+    EXPECT_TRUE(blurred.isEmpty()) << blurred.join(QLatin1Char(' ')).toStdString();
+    // The screen's own symbols stay at the screen's ratio.
+    EXPECT_EQ(icons::pixmap(QStringLiteral("calendar"), 12, Qt::black, 1.0).devicePixelRatio(), 1.0);
 }
 
 TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)

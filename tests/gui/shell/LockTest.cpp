@@ -11,8 +11,11 @@
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/shell/TrayQuickAdd.h"
+#include "gui/widgets/Theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,4 +409,31 @@ TEST_F(LockScreenTest, EveryControlOfTheLockScreenHasAName)
     QApplication::processEvents();
     EXPECT_GT(test::countControls(screen), 1);
     EXPECT_EQ(test::unnamedControls(screen).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+TEST_F(LockScreenTest, UnlockIsTheLargeAccentButtonWithItsSymbol)
+{
+    Lock lock = Lock::make(true);
+    window->show();
+    QPointer<LockScreen> screen = LockScreen::attach(*window, *lock.manager);
+    ASSERT_TRUE(screen);
+    QPushButton* unlock = screen->unlockButton();
+    EXPECT_GE(unlock->height(), 40);
+    EXPECT_GT(QFontInfo(unlock->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
+    EXPECT_FALSE(unlock->icon().isNull());
+    // Drawn filled with the accent colour: a spot between the edge and the label shows it.
+    const QImage drawn = unlock->grab().toImage();
+    const QColor fill = drawn.pixelColor(drawn.width() / 12, drawn.height() / 2);
+    const QColor accent = Theme::brand();
+    EXPECT_GT(fill.hsvSaturation(), 100) << fill.name().toStdString();
+    EXPECT_LT(std::abs(fill.hsvHue() - accent.hsvHue()), 12)
+        << fill.name().toStdString() << " vs " << accent.name().toStdString();
+    // The label is in the colour on the accent.
+    EXPECT_EQ(unlock->palette().color(QPalette::ButtonText), Theme::onBrand());
+
+    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        window->resize(1000, 640);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(dir).filePath(QStringLiteral("lock-screen-1000x640.png"))));
+    }
 }

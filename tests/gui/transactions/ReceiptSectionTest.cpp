@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -190,7 +191,8 @@ TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
     editor.receiptSection()->scanButton()->click();
     EXPECT_EQ(panel.opened, 1);
     ASSERT_TRUE(test::waitUntil([&] { return !editor.receiptSection()->isScanning(); }, 10000));
-    EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("image/jpeg")));
+    // The picture is a PNG whatever its name says, and is sent as what it is.
+    EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("image/png")));
     EXPECT_EQ(editor.transaction().payee, QStringLiteral("Typed"));
     EXPECT_EQ(editor.transaction().amount, 7);
     EXPECT_EQ(editor.transaction().date, tx.date);
@@ -230,4 +232,84 @@ TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
     delete editor;
     test::spin(300);
     SUCCEED();
+}
+
+namespace {
+
+QByteArray heicReceipt()
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/pictures/receipt.heic"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The picture a request to the reader carries: its media type and its decoded bytes.
+std::pair<QString, QByteArray> sentPicture(const QByteArray& body)
+{
+    const QJsonArray content =
+        QJsonDocument::fromJson(body).object()["messages"].toArray().first().toObject()["content"].toArray();
+    for (const auto& part : content) {
+        const QJsonObject source = part.toObject()["source"].toObject();
+        if (!source.isEmpty())
+            return {source["media_type"].toString(), QByteArray::fromBase64(source["data"].toString().toLatin1())};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
+{
+    ai.reply(200, anthropicReply(QJsonObject{{"payee", "Corner Market"}, {"amount", 18.4}}));
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    editor.show();
+    ReceiptSection* section = editor.receiptSection();
+    panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
+    QTest::mouseClick(section->attachButton(), Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo(editor.transaction().attachment).suffix() == QStringLiteral("HEIC"));
+    EXPECT_TRUE(section->viewButton()->isVisibleTo(section));
+
+    panel.opened = 0;
+    QTest::mouseClick(section->scanButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.opened, 0) << "the attached photo is read without asking";
+    ASSERT_TRUE(section->isScanning()) << section->scanError().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
+    const auto [mediaType, bytes] = sentPicture(ai.lastRequest().body);
+    EXPECT_EQ(mediaType, QStringLiteral("image/jpeg"));
+    EXPECT_TRUE(bytes.startsWith("\xff\xd8")) << "a JPEG";
+    EXPECT_EQ(QImage::fromData(bytes, "JPEG").size(), QSize(64, 48));
+    EXPECT_EQ(editor.transaction().payee, QStringLiteral("Corner Market"));
+}
+
+TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
+{
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    editor.show();
+    ReceiptSection* section = editor.receiptSection();
+    const QByteArray heic = heicReceipt();
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.heic", heic.left(heic.size() / 2)},
+        {"broken.png", "not an image"},
+        {"drawing.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>"},
+    };
+    for (const auto& c : cases) {
+        panel.answer = file(QString::fromLatin1(c.name), c.bytes);
+        QTest::mouseClick(section->scanButton(), Qt::LeftButton);
+        EXPECT_FALSE(section->isScanning()) << c.name;
+        EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, "
+                                                       "WebP or HEIC photo of the receipt."))
+            << c.name;
+    }
+    EXPECT_TRUE(ai.requests().isEmpty());
+
+    // A picture that reads clears the message as it goes.
+    ai.reply(200, anthropicReply(QJsonObject{{"payee", "Shop"}}));
+    panel.answer = file(QStringLiteral("ok.png"), pngBytes());
+    QTest::mouseClick(section->scanButton(), Qt::LeftButton);
+    EXPECT_EQ(section->scanError(), QString());
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
+    EXPECT_EQ(sentPicture(ai.lastRequest().body).first, QStringLiteral("image/png"));
 }

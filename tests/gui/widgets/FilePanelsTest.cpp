@@ -1,8 +1,12 @@
 #include "gui/widgets/FilePanels.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +150,54 @@ TEST_F(FilePanelsTest, OpenFiltersAfterTheDialogAndDirectoryUsesTheFolderPrompt)
     dialogs.directoryAnswer = QStringLiteral("/x/sync");
     EXPECT_EQ(FilePanels::openDirectory(QStringLiteral("Choose sync folder")), QStringLiteral("/x/sync"));
     EXPECT_EQ(dialogs.asked.last(), QStringLiteral("dir:Choose sync folder:Use this folder"));
+}
+
+namespace {
+
+// What the real open panel shows as it comes up: its folder and the text of its name field.
+struct PanelStart
+{
+    QString folder;
+    QString name;
+};
+
+PanelStart openPanelStart()
+{
+    PanelStart seen;
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        seen.folder = panel->directory().absolutePath();
+        if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.name = name->text();
+        panel->reject();
+    });
+    EXPECT_FALSE(FilePanels::open({QStringLiteral("csv")}).has_value());
+    return seen;
+}
+
+} // namespace
+
+TEST(FilePanelsStart, AHomeWithoutDocumentsOpensInTheHomeFolderWithAnEmptyName)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    FilePanels::setDialogsForTesting(nullptr);
+
+    PanelStart start = openPanelStart();
+    EXPECT_EQ(start.folder, QDir(home.path()).canonicalPath());
+    EXPECT_EQ(start.name, QString());
+
+    // Once there is a documents folder, the panel starts there.
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    start = openPanelStart();
+    EXPECT_EQ(start.folder, QDir(home.filePath(QStringLiteral("Documents"))).canonicalPath());
+    EXPECT_EQ(start.name, QString());
+
+    qputenv("HOME", oldHome);
+    oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
 }

@@ -119,6 +119,9 @@ TEST_P(DBusSenderMarkup, PostsOneCallWithTheUsersTextIntact)
     EXPECT_EQ(r.body, c.expectedBody);
     EXPECT_TRUE(r.actions.isEmpty());
     EXPECT_EQ(r.timeout, -1);
+    // Each asks for the desktop's usual notification sound, as a named sound of the sound theme.
+    for (const Received& each : peer.fake->received)
+        EXPECT_EQ(each.hints, (QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}));
     EXPECT_EQ(peer.fake->received.at(1).summary, QStringLiteral("Heads up"));
     EXPECT_EQ(peer.fake->capabilityQueries, 1) << "the server's capabilities are asked once";
 }
