@@ -262,8 +262,9 @@ TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
     EXPECT_LT(symbol->mapTo(&box, QPoint(0, 0)).x(), date->mapTo(&box, QPoint(0, 0)).x());
     EXPECT_FALSE(symbol->pixmap().isNull());
     const QString dir = qEnvironmentVariable("KV_PLANNING_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(box.grab().save(QDir(dir).filePath(QStringLiteral("wish-lightbox.png"))));
+    }
 }
 
 TEST_F(WishlistPageTest, CardsOfOneGridRowTakeTheTallestsHeight)
