@@ -11,8 +11,10 @@
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace kv {
@@ -25,9 +27,26 @@ constexpr qreal kRadius = 12;
 // again for every height-for-width question, and the layouts around the conversation ask on each
 // pass, also when only the streaming reply below changed; the answers per width are kept until
 // the font or style changes.
+//
+// Its preferred width is the text's own unwrapped width, so a short message gets a bubble that
+// hugs it and a long one takes the row's room, wrapping there.
 class MessageText : public QLabel
 {
 public:
+    QSize sizeHint() const override
+    {
+        if (m_idealWidth < 0) {
+            QTextDocument document;
+            document.setDefaultFont(font());
+            document.setDocumentMargin(0);
+            document.setHtml(text());
+            // A few pixels over the ideal width, so rounding never wraps the last word.
+            m_idealWidth = int(std::ceil(document.idealWidth())) + 4;
+        }
+        const int width = m_idealWidth + contentsMargins().left() + contentsMargins().right();
+        return QSize(width, heightForWidth(width));
+    }
+
     int heightForWidth(int width) const override
     {
         for (const auto& [w, h] : m_heights) {
@@ -44,14 +63,17 @@ public:
 protected:
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_heights.clear();
+            m_idealWidth = -1;
+        }
         QLabel::changeEvent(event);
     }
 
 private:
     static constexpr qsizetype kRemembered = 4;
     mutable QList<std::pair<int, int>> m_heights;
+    mutable int m_idealWidth = -1;
 };
 
 } // namespace
@@ -71,7 +93,7 @@ ChatBubble::ChatBubble(const ChatMessage& message, QWidget* parent)
     m_text->setTextFormat(Qt::RichText);
     // Before word wrap, which marks the policy as height-for-width; set after, it would clear the
     // mark and the bubble would be laid out one line short.
-    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_text->setText(InlineMarkdown::toHtml(message.text));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -109,13 +131,17 @@ void ChatBubble::build(const QString& role, QWidget* body)
     column->addWidget(who);
     column->addWidget(body);
 
-    if (m_user) {
-        row->addSpacing(kSideRoom);
-        row->addWidget(m_bubble, 1);
-    } else {
-        row->addWidget(m_bubble, 1);
-        row->addSpacing(kSideRoom);
-    }
+    // A message's bubble is as wide as its text wants, and never closer than kSideRoom to the far
+    // side: the free room (at least kSideRoom) takes what the bubble leaves. The reply still
+    // arriving takes the whole row, so it does not widen under the reader with every piece.
+    const bool hugs = body == m_text;
+    row->addSpacing(m_user ? kSideRoom : 0);
+    if (m_user && hugs)
+        row->addStretch(1);
+    row->addWidget(m_bubble, hugs ? 0 : 1);
+    if (!m_user && hugs)
+        row->addStretch(1);
+    row->addSpacing(m_user ? 0 : kSideRoom);
 }
 
 void ChatBubble::paintEvent(QPaintEvent*)

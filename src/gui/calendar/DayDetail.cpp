@@ -3,13 +3,15 @@
 #include "core/finance/CalendarFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PeriodFigures.h"
-#include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/Surface.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/TransactionRowPainter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,21 +22,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-namespace {
-
-// Who or what the row is about, its category and its signed amount in its own currency.
-QString rowText(const Transaction& tx)
-{
-    const QString who = tx.payee.trimmed().isEmpty() ? tx.category : tx.payee.trimmed();
-    const QString sign = tx.type == TxType::Expense ? QStringLiteral("-") : QStringLiteral("+");
-    const QString amount = money::format(tx.amount, Currencies::symbol(tx.currency));
-    QString text = who + QStringLiteral(" \u00b7 ") + tx.category;
-    if (!tx.subcategory.isEmpty())
-        text += QStringLiteral(" \u203a ") + tx.subcategory;
-    return text + QStringLiteral("   ") + sign + amount;
-}
-
-} // namespace
 
 DayDetail::DayDetail(AppStore& store, QWidget* parent)
     : QWidget(parent)
@@ -74,15 +61,30 @@ DayDetail::DayDetail(AppStore& store, QWidget* parent)
     m_net->setObjectName(QStringLiteral("dayDetailNet"));
     column->addWidget(m_net);
 
-    m_list = new QListWidget;
+    // The day's rows are the ledger's full rows, on an inset panel of their own.
+    m_panel = new Surface(Theme::spacing(Theme::Spacing::XS), this);
+    m_panel->setObjectName(QStringLiteral("dayDetailPanel"));
+    m_list = new QListWidget(m_panel);
     m_list->setObjectName(QStringLiteral("dayDetailList"));
+    a11y::exposeRows(m_list, tr("Transactions on this day"));
     m_list->setAccessibleName(tr("Transactions on this day"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setItemDelegate(new TransactionListDelegate(
+        store,
+        [this](const QModelIndex& index) -> const Transaction* {
+            return index.row() >= 0 && index.row() < m_txs.size() ? &m_txs.at(index.row()) : nullptr;
+        },
+        m_list));
     connect(m_list, &QListWidget::customContextMenuRequested, this, &DayDetail::showMenuAt);
     ContextMenuKeys::install(m_list);
-    column->addWidget(m_list, 1);
+    m_panel->addContent(m_list);
+    column->addWidget(m_panel, 1);
 }
 
 void DayDetail::setDay(const QDateTime& day)
@@ -99,9 +101,10 @@ void DayDetail::refresh()
     const bool empty = txs.isEmpty();
     m_hint->setVisible(empty);
     m_net->setVisible(!empty);
-    m_list->setVisible(!empty);
+    m_panel->setVisible(!empty);
     m_ids.clear();
     m_list->clear();
+    m_txs = txs;
     if (empty) {
         m_net->clear();
         m_netNegative = false;
@@ -112,8 +115,12 @@ void DayDetail::refresh()
     m_net->setText(tr("Net: ") + money::format(net, money::baseSymbol(data)));
     Theme::setTextColor(m_net, m_netNegative ? Theme::negative() : Theme::green());
     for (const Transaction& tx : txs) {
-        auto* item = new QListWidgetItem(rowText(tx), m_list);
+        // The painter draws the row; the item carries what a screen reader reads of it, word for
+        // word as in the ledger.
+        auto* item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, tx.id);
+        item->setData(Qt::AccessibleTextRole, TransactionRowPainter::accessibleText(m_store, tx));
+        item->setData(Qt::AccessibleDescriptionRole, TransactionRowContent::make(m_store, tx).accessibleDescription());
         m_ids.append(tx.id);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/Transaction.h"
+
 #include <QDateTime>
 #include <QUuid>
 #include <QWidget>
@@ -12,9 +14,11 @@ class QToolButton;
 namespace kv {
 
 class AppStore;
+class Surface;
 
 // The panel beside the month grid: the chosen day's complete date with an add button, then either a
-// hint that the day is empty or its "Net: " line and its transactions in stored order. A row's
+// hint that the day is empty or its "Net: " line and its transactions in stored order, each
+// drawn as the ledger's full row. A row's
 // context menu deletes that transaction at once (no prompt, no undo).
 class DayDetail : public QWidget
 {
@@ -35,6 +39,7 @@ public:
     QString netText() const; // "Net: …", empty while the hint shows
     bool netIsNegative() const { return m_netNegative; }
     QList<QUuid> rowIds() const { return m_ids; }
+    QListWidget* list() const { return m_list; }
     // The row's context menu (one destructive "Delete"); the caller owns it.
     QMenu* contextMenuForRow(int row);
 
@@ -50,8 +55,10 @@ private:
     QToolButton* m_add;
     QLabel* m_hint;
     QLabel* m_net;
+    Surface* m_panel;
     QListWidget* m_list;
     QList<QUuid> m_ids;
+    QList<Transaction> m_txs; // what the rows draw, in the list's order
     bool m_netNegative = false;
 };
 

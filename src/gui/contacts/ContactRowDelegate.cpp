@@ -4,7 +4,6 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -37,17 +36,23 @@ QSize ContactRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-
     painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     const int pad = Theme::spacing(Theme::Spacing::M);
     const QRect area = option.rect.adjusted(pad, 0, -pad, 0);
+    // Rows of the inset list are parted by hairlines that start at the text, as grouped lists do.
+    const int textStart = area.left() + kIconSide + Theme::spacing(Theme::Spacing::S) + 1;
+    if (index.row() > 0) {
+        painter->setPen(QPen(Theme::separator(), 1));
+        painter->drawLine(QPointF(textStart, option.rect.top() + 0.5), QPointF(area.right(), option.rect.top() + 0.5));
+    }
+    // No selection: the rows act through their menu. A row the keyboard reached shows a soft
+    // mark, so the menu key's target is visible.
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::withAlpha(Theme::brand(), 0.12));
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), 6, 6);
+    }
     const QRect iconRect(area.left(), area.center().y() - kIconSide / 2, kIconSide, kIconSide);
     personIcon(index.data(ContactsModel::ImportedRole).toBool()).paint(painter, iconRect);
 
@@ -65,23 +70,22 @@ void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFontMetrics captionMetrics(captionFont);
     const int block = nameMetrics.height() + (subtitle.isEmpty() ? 0 : captionMetrics.height());
     int y = area.center().y() - block / 2;
-    const bool selected = option.state & QStyle::State_Selected;
     painter->setFont(nameFont);
-    painter->setPen(selected ? option.palette.highlightedText().color() : Theme::label());
+    painter->setPen(Theme::label());
     const QRect nameRect(textLeft, y, textRight - textLeft, nameMetrics.height());
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, nameRect.width()));
     y += nameMetrics.height();
     if (!subtitle.isEmpty()) {
         painter->setFont(captionFont);
-        painter->setPen(selected ? option.palette.highlightedText().color() : Theme::secondaryLabel());
+        painter->setPen(Theme::secondaryLabel());
         const QRect subRect(textLeft, y, textRight - textLeft, captionMetrics.height());
         painter->drawText(subRect, Qt::AlignLeft | Qt::AlignVCenter,
                           captionMetrics.elidedText(subtitle, Qt::ElideRight, subRect.width()));
     }
     if (!badge.isEmpty()) {
         painter->setFont(badgeFont);
-        painter->setPen(selected ? option.palette.highlightedText().color() : Theme::tertiaryLabel());
+        painter->setPen(Theme::tertiaryLabel());
         painter->drawText(QRect(area.right() - badgeWidth, area.top(), badgeWidth, area.height()),
                           Qt::AlignRight | Qt::AlignVCenter, badge);
     }

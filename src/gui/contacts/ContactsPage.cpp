@@ -15,6 +15,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/Surface.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -78,21 +79,33 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ContactRowDelegate(m_list));
     m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows act only through their menu: nothing is selected by a click, and a double click edits
+    // nothing. The keyboard still moves a focus mark along the rows for the menu key.
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
     a11y::exposeRows(m_list, QStringLiteral("Contacts"));
     ContextMenuKeys::install(m_list);
     m_empty = new EmptyHint(kNoContacts);
     m_empty->setObjectName(QStringLiteral("contactsEmpty"));
-    m_content->addWidget(m_list);
+    // An inset list: the rows on a rounded panel of their own, set in from the page's edges.
+    m_panel = new Surface(Theme::spacing(Theme::Spacing::XS));
+    m_panel->setObjectName(QStringLiteral("contactsPanel"));
+    m_panel->addContent(m_list);
+    auto* inset = new QWidget;
+    auto* insetLayout = new QVBoxLayout(inset);
+    insetLayout->setContentsMargins(Theme::spacing(Theme::Spacing::M), 0, Theme::spacing(Theme::Spacing::M),
+                                    Theme::spacing(Theme::Spacing::M));
+    insetLayout->addWidget(m_panel);
+    m_content->addWidget(inset);
     m_content->addWidget(m_empty);
     frame->addBody(m_content, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, &ContactsPage::refresh);
     connect(m_add, &QPushButton::clicked, this, &ContactsPage::openNewContact);
     connect(m_list, &QListView::customContextMenuRequested, this, &ContactsPage::showContextMenu);
-    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { openEditor(index.row()); });
     connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
         if (change.touches(DocumentChange::Contacts))
             refresh();
@@ -104,7 +117,7 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
 
 bool ContactsPage::showsList() const
 {
-    return m_content->currentWidget() == m_list;
+    return m_content->currentWidget() == m_panel->parentWidget();
 }
 
 void ContactsPage::refresh()
@@ -113,7 +126,7 @@ void ContactsPage::refresh()
     m_model->setContacts(all, m_search->text());
     m_count->setText(contacts::countText(all.size()));
     if (m_model->rowCount() > 0) {
-        m_content->setCurrentWidget(m_list);
+        m_content->setCurrentWidget(m_panel->parentWidget());
     } else {
         m_empty->setText(all.isEmpty() ? kNoContacts : kNoMatch);
         m_content->setCurrentWidget(m_empty);

@@ -16,6 +16,7 @@ class ContactsModel;
 class EmptyHint;
 class GoogleStateBar;
 class PageHeader;
+class Surface;
 
 // The Contacts section: the Google state and status line, the import and sync buttons, a search
 // over names and e-mail addresses with the count of all contacts, the list and the editor.
@@ -53,6 +54,7 @@ private:
     QLineEdit* m_search;
     QLabel* m_count;
     QStackedWidget* m_content;
+    Surface* m_panel;
     QListView* m_list;
     ContactsModel* m_model;
     EmptyHint* m_empty;

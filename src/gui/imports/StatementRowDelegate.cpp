@@ -2,6 +2,7 @@
 
 #include "core/model/Catalogues.h"
 #include "gui/imports/StatementRowModel.h"
+#include "gui/widgets/Icons.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
@@ -21,7 +22,51 @@ const StatementRowModel* rowModel(const QModelIndex& index)
     return qobject_cast<const StatementRowModel*>(index.model());
 }
 
+// A cell that edits as a text field looks like one before it is clicked: a rounded bordered box
+// with its text, or its placeholder in the faint colour while it is empty.
+void paintField(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QString& placeholder,
+                Qt::Alignment alignment)
+{
+    const QRectF box = QRectF(option.rect).adjusted(2.5, 4.5, -2.5, -4.5);
+    painter->setPen(QPen(Theme::separator(), 1));
+    painter->setBrush(Theme::controlBackground());
+    painter->drawRoundedRect(box, 5, 5);
+    const QRect inner = box.toRect().adjusted(6, 0, -6, 0);
+    painter->setFont(option.font);
+    painter->setPen(text.isEmpty() ? Theme::tertiaryLabel() : Theme::label());
+    const QString shown = text.isEmpty() ? placeholder : text;
+    painter->drawText(inner, int(alignment | Qt::AlignVCenter),
+                      option.fontMetrics.elidedText(shown, Qt::ElideRight, inner.width()));
+}
+
+// The category cell is a menu: its label and the menu's chevron, without button chrome.
+void paintMenu(QPainter* painter, const QStyleOptionViewItem& option, const QString& text)
+{
+    const int glyph = 8;
+    const QRect area = option.rect.adjusted(4, 0, -4, 0);
+    const QFontMetrics metrics(option.font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, area.width() - glyph - 4);
+    painter->setFont(option.font);
+    painter->setPen(Theme::label());
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const int x = area.left() + metrics.horizontalAdvance(shown) + 4;
+    painter->drawPixmap(QPointF(x, area.center().y() - glyph / 2.0 + 1),
+                        icons::pixmap(QStringLiteral("chevron.down"), glyph, Theme::secondaryLabel()));
+}
+
 } // namespace
+
+QString StatementRowDelegate::placeholderFor(int column)
+{
+    switch (column) {
+    case StatementRowModel::Payee:
+        return QStringLiteral("Payee");
+    case StatementRowModel::Amount:
+        return QStringLiteral("0");
+    default:
+        return {};
+    }
+}
 
 QWidget* StatementRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const
@@ -53,7 +98,7 @@ QWidget* StatementRowDelegate::createEditor(QWidget* parent, const QStyleOptionV
     case StatementRowModel::Payee: {
         auto* line = new QLineEdit(parent);
         line->setObjectName(QStringLiteral("rowPayeeField"));
-        line->setPlaceholderText(QStringLiteral("Payee"));
+        line->setPlaceholderText(placeholderFor(StatementRowModel::Payee));
         line->setAccessibleName(QStringLiteral("Payee"));
         return line;
     }
@@ -92,7 +137,24 @@ void StatementRowDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
 
 void StatementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (index.column() != StatementRowModel::Dup) {
+    const int column = index.column();
+    if (column == StatementRowModel::Payee || column == StatementRowModel::Amount ||
+        column == StatementRowModel::Category) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (column == StatementRowModel::Payee)
+            paintField(painter, opt, text, placeholderFor(column), Qt::AlignLeft);
+        else if (column == StatementRowModel::Amount)
+            paintField(painter, opt, text, placeholderFor(column), Qt::AlignRight);
+        else
+            paintMenu(painter, opt, text);
+        painter->restore();
+        return;
+    }
+    if (column != StatementRowModel::Dup) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

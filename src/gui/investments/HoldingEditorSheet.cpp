@@ -77,20 +77,19 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_quantity->setValue(holding.quantity);
     m_form->addRow(QStringLiteral("Quantity"), m_quantity);
 
+    // The price and its currency share the field column, so the price lines up with the fields
+    // above and below it.
     auto* priceRow = new QWidget(body());
     auto* priceLayout = new QHBoxLayout(priceRow);
     priceLayout->setContentsMargins(0, 0, 0, 0);
-    // The row spans the form, so the price and the picker beside it both have room.
-    auto* priceCaption = new QLabel(QStringLiteral("Price per unit"), priceRow);
-    priceCaption->setTextFormat(Qt::PlainText);
-    priceCaption->setBuddy(m_price);
-    priceLayout->addWidget(priceCaption);
-    priceLayout->addStretch(1);
     m_price->setObjectName(QStringLiteral("holdingPriceField"));
     m_price->setAccessibleName(QStringLiteral("Price per unit"));
     m_price->setSigned(true);
     m_price->setValue(holding.currentPrice);
-    priceLayout->addWidget(m_price);
+    // It gives way to the picker beside it, so the pair fits the field column.
+    m_price->setMinimumWidth(60);
+    m_price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    priceLayout->addWidget(m_price, 1);
     m_currency->setObjectName(QStringLiteral("holdingCurrencyField"));
     m_currency->comboBox()->setAccessibleName(QStringLiteral("Currency"));
     m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
@@ -104,7 +103,9 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
         row->setStretchFactor(m_currency->comboBox(), 100);
     m_currency->setFixedWidth(kCurrencyWidth);
     priceLayout->addWidget(m_currency);
-    m_form->addRow(priceRow);
+    m_form->addRow(QStringLiteral("Price per unit"), priceRow);
+    if (auto* priceCaption = qobject_cast<QLabel*>(m_form->labelForField(priceRow)))
+        priceCaption->setBuddy(m_price);
 
     m_cost->setObjectName(QStringLiteral("holdingCostField"));
     m_cost->setAccessibleName(QStringLiteral("Total invested (cost basis)"));
@@ -116,6 +117,7 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_tip->setWordWrap(true);
     m_form->addRow(m_tip);
     bodyLayout()->addLayout(m_form);
+    holdLabelColumn();
     bodyLayout()->addStretch(1);
 
     connect(m_kind, &SegmentedControl::activated, this,
@@ -134,6 +136,37 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     connect(m_currency, &CurrencyPicker::codeChanged, this, [this](const QString& code) { m_holding.currency = code; });
     connect(primaryButton(), &QPushButton::clicked, this, &HoldingEditorSheet::save);
     setKind(holding.kind);
+}
+
+void HoldingEditorSheet::holdLabelColumn()
+{
+    // The label column is as wide as its widest label but the crypto symbol title, which wraps
+    // instead, in room kept for it whatever the type: choosing a type changes only that title's
+    // words, and no field moves.
+    int width = 0;
+    QList<QLabel*> labels;
+    for (int row = 0; row < m_form->rowCount(); ++row) {
+        QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole);
+        if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr) {
+            labels.append(label);
+            if (label != m_symbolLabel)
+                width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()));
+        }
+    }
+    const QFontMetrics metrics = m_symbolLabel->fontMetrics();
+    for (HoldingKind kind : allHoldingKinds()) {
+        if (metrics.horizontalAdvance(symbolTitle(kind)) <= width * 4 / 3)
+            width = std::max(width, metrics.horizontalAdvance(symbolTitle(kind)));
+    }
+    width += 2;
+    m_symbolLabel->setWordWrap(true);
+    int height = 0;
+    for (HoldingKind kind : allHoldingKinds())
+        height = std::max(height,
+                          metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, symbolTitle(kind)).height());
+    m_symbolLabel->setMinimumHeight(height);
+    for (QLabel* label : std::as_const(labels))
+        label->setFixedWidth(width);
 }
 
 void HoldingEditorSheet::setKind(HoldingKind kind)

@@ -42,6 +42,7 @@ public:
     QLabel* tipLabel() const { return m_tip; }
 
 private:
+    void holdLabelColumn();
     void setKind(HoldingKind kind);
     void refresh();
     void save();

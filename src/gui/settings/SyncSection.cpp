@@ -72,11 +72,11 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     chooseRow->addWidget(m_choose);
     chooseRow->addStretch(1);
     unsynced->addLayout(chooseRow);
-    QLabel* hint =
-        Labels::caption(QStringLiteral("Pick a folder inside Dropbox, or Google Drive. Point every device at "
-                                       "the same folder and your data follows you. (Receipt images stay "
-                                       "local for now.)"),
-                        m_unsynced);
+    QLabel* hint = Labels::caption(QStringLiteral("Pick a folder inside Dropbox or Google Drive. Point every device at "
+                                                  "the same folder and your data follows you. (Receipt images stay "
+                                                  "local for now.)"),
+                                   m_unsynced);
+    hint->setObjectName(QStringLiteral("syncFolderHint"));
     hint->setWordWrap(true);
     unsynced->addWidget(hint);
     addRow(m_unsynced);

@@ -99,8 +99,9 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     m_wallet = makePicker(QStringLiteral("walletFilter"), QStringLiteral("Wallet"), 150);
     m_tag = makePicker(QStringLiteral("tagFilter"), QStringLiteral("Tag"), 130);
     m_type = makePicker(QStringLiteral("typeFilter"), QStringLiteral("Type"), 110);
-    for (const QString& type :
-         {ledger::allText(), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")})
+    // Each picker's neutral entry names what it filters, so two pickers never both read "All".
+    m_type->addItem(QStringLiteral("All types"), ledger::allText());
+    for (const QString& type : {QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")})
         m_type->addItem(type, type);
     for (QComboBox* box : {m_category, m_wallet, m_tag, m_type}) {
         row->addWidget(box);
@@ -213,7 +214,7 @@ void LedgerFilterBar::refreshPickers(const QStringList& categories, const QStrin
         m_categories = categories;
         m_category->clear();
         for (const QString& name : categories)
-            m_category->addItem(name, name);
+            m_category->addItem(name == ledger::allText() ? QStringLiteral("All categories") : name, name);
     }
 
     if (!sameWallets) {

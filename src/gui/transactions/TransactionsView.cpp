@@ -23,7 +23,6 @@
 #include "platform/speech/SpeechService.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -129,22 +128,21 @@ void TransactionsView::buildHeader(PageHeader* header)
 
 QWidget* TransactionsView::buildActionStrip()
 {
-    // The bulk bar and the undo banner share one band whose room is always kept, so neither
-    // pushes the list under the pointer when it comes or goes. Side by side when both show, the
-    // banner at the trailing end, where its buttons stay whether or not the bulk bar is there.
+    // The undo banner over the bulk bar, each across the whole width and each there only while it
+    // has something to say: no room is kept for them, so the list starts right under the divider
+    // when neither shows, and the banner's text is never squeezed beside the bulk bar.
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ledgerActionStrip"));
-    auto* layout = new QHBoxLayout(strip);
+    auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bulkBar = new BulkBar(m_store, strip);
-    layout->addWidget(m_bulkBar, 1);
     m_undoBanner = new UndoBanner(m_store, strip);
     layout->addWidget(m_undoBanner);
+    m_bulkBar = new BulkBar(m_store, strip);
+    layout->addWidget(m_bulkBar);
     connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsView::recategorizeSelection);
     connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsView::deleteSelection);
     connect(m_bulkBar, &BulkBar::clearRequested, this, &TransactionsView::clearSelection);
-    strip->setFixedHeight(qMax(m_undoBanner->sizeHint().height(), m_bulkBar->sizeHint().height()));
     return strip;
 }
 

@@ -128,7 +128,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
         m_archive->setObjectName(QStringLiteral("walletArchive"));
         m_archive->setAutoDefault(false);
         Theme::setTextColor(m_archive, Theme::negative());
-        addFooterWidget(m_archive, FooterSide::Leading);
+        addFooterWidget(m_archive, FooterSide::BeforeCancel);
         connect(m_archive, &QPushButton::clicked, this, &WalletEditorSheet::archive);
     }
 

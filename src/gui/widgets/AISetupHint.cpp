@@ -71,6 +71,8 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Theme::margins(Theme::Spacing::L));
     column->setSpacing(Theme::spacing(Theme::Spacing::M));
+    // A tall host centres the column as one compact block; its parts never spread apart.
+    column->addStretch(1);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(icons::pixmap(QStringLiteral("sparkles"), 30, Theme::indigo(), devicePixelRatioF()));
@@ -94,7 +96,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     addCentred(column, m_sentence);
 
     auto* linkRow = new QHBoxLayout;
-    linkRow->setSpacing(Theme::spacing(Theme::Spacing::M));
+    linkRow->setSpacing(14);
     linkRow->addStretch(1);
     for (const KeyLink& link : keyLinks()) {
         auto* label = new QLabel(this);
@@ -114,6 +116,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     QLabel* note = centred(Labels::make(caption(), Theme::TextStyle::Caption2, Theme::tertiaryLabel(), this));
     note->setObjectName(QStringLiteral("aiSetupCaption"));
     addCentred(column, note);
+    column->addStretch(1);
 }
 
 } // namespace kv

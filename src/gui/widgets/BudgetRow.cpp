@@ -10,16 +10,20 @@
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 namespace {
 
 constexpr int kLabelWidth = 170;
 constexpr int kAmountsWidth = 160;
+constexpr int kRolloverSize = 10;
 
 QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent)
 {
@@ -29,13 +33,13 @@ QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidg
     return label;
 }
 
-// One line cut to `width` with an ellipsis; the whole text stays readable as the name.
-void elideInto(QLabel* label, const QString& text, int width)
+// One line cut to `width` at a character with an ellipsis, never through a word's letters; the
+// whole text stays readable on hover.
+void elideInto(QLabel* label, const QString& text, int width, const QString& tip)
 {
-    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, width));
-    label->setAccessibleName(text);
-    if (label->text() != text)
-        tooltips::set(label, text);
+    const QString shown = QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, width);
+    label->setText(shown);
+    tooltips::set(label, shown != text || tip != text ? tip : QString());
 }
 
 } // namespace
@@ -53,19 +57,45 @@ QColor BudgetRow::colourFor(double ratio)
     return Theme::negative();
 }
 
-BudgetRow::BudgetRow(const Budget& budget, double spent, double limit, const QString& baseSymbol, QWidget* parent)
+QString BudgetRow::shownName(const Budget& budget)
+{
+    return budget.subcategory.isEmpty() ? budget.category : budget.subcategory;
+}
+
+QString BudgetRow::fullName(const Budget& budget)
+{
+    if (budget.subcategory.isEmpty())
+        return budget.category;
+    return budget.subcategory + QStringLiteral(" (") + budget.category + QLatin1Char(')');
+}
+
+BudgetRow::BudgetRow(QWidget* parent)
     : QWidget(parent)
-    , m_ratio(DashboardFigures::budgetRatio(spent, limit))
-    , m_amounts(money::format(spent, baseSymbol) + QStringLiteral(" / ") + money::format(limit, baseSymbol))
+    , m_badge(new CategoryBadge(QString(), 30, this))
+    , m_name(Labels::make(QString(), Theme::TextStyle::Body, QColor(), this))
+    , m_rollover(symbolLabel(QStringLiteral("arrow.uturn.forward"), kRolloverSize, Theme::secondaryLabel(), this))
+    , m_note(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
+    , m_bar(new ProgressBar(0, Theme::positive(), 7, this))
+    , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
+    , m_warning(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::negative(), this))
 {
     setObjectName(QStringLiteral("budgetRow"));
-    const QString name = budget.subcategory.isEmpty() ? budget.category : budget.subcategory;
-    const bool over = DashboardFigures::budgetLevel(m_ratio) == BudgetLevel::Over;
+    m_name->setObjectName(QStringLiteral("budgetName"));
+    m_rollover->setObjectName(QStringLiteral("budgetRolloverMark"));
+    m_rollover->setAccessibleName(QStringLiteral("Rolls over"));
+    tooltips::set(m_rollover, QStringLiteral("Rolls over unspent money"));
+    m_note->setObjectName(QStringLiteral("budgetNote"));
+    m_bar->setObjectName(QStringLiteral("budgetBar"));
+    m_amounts->setObjectName(QStringLiteral("budgetAmounts"));
+    m_warning->setObjectName(QStringLiteral("budgetWarning"));
+    QFont nameFont = Theme::font(Theme::TextStyle::Body);
+    nameFont.setWeight(QFont::Medium);
+    m_name->setFont(nameFont);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Theme::spacing(Theme::Spacing::M));
-    row->addWidget(new CategoryBadge(budget.category, 30, this), 0, Qt::AlignVCenter);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     auto* labels = new QWidget(this);
     labels->setFixedWidth(kLabelWidth);
@@ -74,57 +104,97 @@ BudgetRow::BudgetRow(const Budget& budget, double spent, double limit, const QSt
     column->setSpacing(1);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    QFont nameFont = Theme::font(Theme::TextStyle::Body);
-    nameFont.setWeight(QFont::Medium);
-    auto* nameLabel = Labels::make(QString(), Theme::TextStyle::Body, QColor(), labels);
-    nameLabel->setObjectName(QStringLiteral("budgetName"));
-    nameLabel->setFont(nameFont);
-    const int rolloverRoom = budget.rollover ? 14 : 0;
-    elideInto(nameLabel, name, kLabelWidth - rolloverRoom);
-    nameLine->addWidget(nameLabel);
-    if (budget.rollover) {
-        auto* mark = symbolLabel(QStringLiteral("arrow.uturn.forward"), 10, Theme::secondaryLabel(), labels);
-        mark->setObjectName(QStringLiteral("budgetRolloverMark"));
-        mark->setAccessibleName(QStringLiteral("Rolls over"));
-        nameLine->addWidget(mark, 0, Qt::AlignVCenter);
-    }
+    m_name->setParent(labels);
+    m_rollover->setParent(labels);
+    m_note->setParent(labels);
+    nameLine->addWidget(m_name);
+    nameLine->addWidget(m_rollover, 0, Qt::AlignVCenter);
     nameLine->addStretch(1);
     column->addLayout(nameLine);
-    if (!budget.note.isEmpty()) {
-        auto* note = Labels::secondary(QString(), Theme::TextStyle::Caption2, labels);
-        note->setObjectName(QStringLiteral("budgetNote"));
-        elideInto(note, budget.note, kLabelWidth);
-        column->addWidget(note);
-    }
+    column->addWidget(m_note);
     row->addWidget(labels, 0, Qt::AlignVCenter);
 
-    m_bar = new ProgressBar(m_ratio, colourFor(m_ratio), 7, this);
-    m_bar->setObjectName(QStringLiteral("budgetBar"));
-    m_bar->setAccessibleName(name);
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
+    m_amounts->setFixedWidth(kAmountsWidth);
+    m_amounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_amounts, 0, Qt::AlignVCenter);
+    row->addWidget(m_warning, 0, Qt::AlignVCenter);
+    a11y::setRole(this, QAccessible::Grouping);
+}
 
-    auto* amounts = Labels::secondary(m_amounts, Theme::TextStyle::Caption, this);
-    amounts->setObjectName(QStringLiteral("budgetAmounts"));
-    amounts->setFixedWidth(kAmountsWidth);
-    amounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(amounts, 0, Qt::AlignVCenter);
+BudgetRow::BudgetRow(const Budget& budget, double spent, double limit, const QString& baseSymbol, QWidget* parent)
+    : BudgetRow(parent)
+{
+    setBudget(budget, spent, limit, baseSymbol);
+}
 
-    if (over) {
-        auto* warning = symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::negative(), this);
-        warning->setObjectName(QStringLiteral("budgetWarning"));
-        warning->setAccessibleName(QStringLiteral("Over budget"));
-        m_warning = warning;
-        row->addWidget(warning, 0, Qt::AlignVCenter);
-    }
+void BudgetRow::setBudget(const Budget& budget, double spent, double limit, const QString& baseSymbol)
+{
+    m_ratio = DashboardFigures::budgetRatio(spent, limit);
+    m_amountsText = money::format(spent, baseSymbol) + QStringLiteral(" / ") + money::format(limit, baseSymbol);
+    const BudgetLevel level = DashboardFigures::budgetLevel(m_ratio);
+    const bool reached = level == BudgetLevel::Over;
+    const QString full = fullName(budget);
+
+    m_badge->setCategory(budget.category);
+    m_badge->setAccessibleName(budget.category);
+    m_nameText = shownName(budget);
+    m_noteText = budget.note;
+    m_name->setAccessibleName(full);
+    m_note->setAccessibleName(budget.note);
+    m_rollover->setVisible(budget.rollover);
+    m_note->setVisible(!budget.note.isEmpty());
+    m_name->setProperty("kvFullName", full);
+    elide();
+
+    m_bar->setFraction(m_ratio);
+    m_bar->setColor(colourFor(m_ratio));
+    m_bar->setAccessibleName(full);
+    a11y::setValue(m_bar, std::clamp(m_ratio, 0.0, 1.0) * 100);
+    m_amounts->setText(m_amountsText);
+
+    // The mark shows from the limit on; only past it is the budget over. Spending that exactly
+    // meets the limit leaves nothing to spend but is not an overspend.
+    const bool over = spent > limit;
+    const QString mark = over ? QStringLiteral("Over budget") : QStringLiteral("Limit reached");
+    m_warning->setVisible(reached);
+    m_warning->setAccessibleName(mark);
+    tooltips::set(m_warning, mark);
 
     // The colour alone says how full the budget is; a screen reader gets it in words.
-    const QString state =
-        over ? QStringLiteral("over budget")
-             : (DashboardFigures::budgetLevel(m_ratio) == BudgetLevel::Close ? QStringLiteral("close to the limit")
-                                                                             : QStringLiteral("within budget"));
-    a11y::setRole(this, QAccessible::Grouping);
-    setAccessibleName(name);
-    setAccessibleDescription(m_amounts + QStringLiteral(", ") + state);
+    const QString state = reached ? mark.toLower()
+                                  : (level == BudgetLevel::Close ? QStringLiteral("close to the limit")
+                                                                 : QStringLiteral("within budget"));
+    // A subcategory's row is named as it reads; its category comes first in the description, as
+    // the badge shows it.
+    setAccessibleName(m_nameText);
+    const QString category = budget.subcategory.isEmpty() ? QString() : budget.category + QStringLiteral(", ");
+    setAccessibleDescription(category + m_amountsText + QStringLiteral(", ") + state);
+}
+
+bool BudgetRow::showsWarning() const
+{
+    return !m_warning->isHidden();
+}
+
+bool BudgetRow::showsRolloverMark() const
+{
+    return !m_rollover->isHidden();
+}
+
+void BudgetRow::elide()
+{
+    const QString full = m_name->property("kvFullName").toString();
+    const int rolloverRoom = m_rollover->isHidden() ? 0 : kRolloverSize + Theme::spacing(Theme::Spacing::XS);
+    elideInto(m_name, m_nameText, kLabelWidth - rolloverRoom, full);
+    elideInto(m_note, m_noteText, kLabelWidth, m_noteText);
+}
+
+void BudgetRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        elide();
 }
 
 } // namespace kv

@@ -5,35 +5,64 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 namespace kv {
 
+class CategoryBadge;
 class ProgressBar;
 
 // One budget's use in the current month: badge, name (with the rollover mark and the note), a bar
 // coloured by how full the budget is, "spent / limit" and a warning mark once it is used up. The
-// caller passes the spending and the effective limit (rollover included) it computed once for all
-// its rows.
+// dashboard and the Budgets page both show a budget with it. The caller passes the spending and
+// the effective limit (rollover included) it computed once for all its rows; setBudget() redraws
+// the same row for new figures.
 class BudgetRow : public QWidget
 {
     Q_OBJECT
 
 public:
+    explicit BudgetRow(QWidget* parent = nullptr);
     BudgetRow(const Budget& budget, double spent, double limit, const QString& baseSymbol, QWidget* parent = nullptr);
+
+    void setBudget(const Budget& budget, double spent, double limit, const QString& baseSymbol);
 
     // Theme::positive below 0.75 of the limit, Theme::warm below 1, Theme::negative from 1.
     static QColor colourFor(double ratio);
+    // The name a budget shows: its subcategory, else its category.
+    static QString shownName(const Budget& budget);
+    // The name with its category for a subcategory ("Coffee (Dining)"), since subcategories of
+    // different categories may share a name: the name's tooltip and the bar's accessible name.
+    static QString fullName(const Budget& budget);
 
     double ratio() const { return m_ratio; }
     QColor colour() const { return colourFor(m_ratio); }
-    bool showsWarning() const { return m_warning != nullptr; }
-    QString amountsText() const { return m_amounts; }
+    bool showsWarning() const;
+    bool showsRolloverMark() const;
+    QString amountsText() const { return m_amountsText; }
     ProgressBar* bar() const { return m_bar; }
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* noteLabel() const { return m_note; }
+    QLabel* amountsLabel() const { return m_amounts; }
+    QLabel* warningLabel() const { return m_warning; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
-    double m_ratio;
-    QString m_amounts;
-    ProgressBar* m_bar = nullptr;
-    QWidget* m_warning = nullptr;
+    void elide();
+
+    double m_ratio = 0;
+    QString m_amountsText;
+    QString m_nameText;
+    QString m_noteText;
+    CategoryBadge* m_badge;
+    QLabel* m_name;
+    QLabel* m_rollover;
+    QLabel* m_note;
+    ProgressBar* m_bar;
+    QLabel* m_amounts;
+    QLabel* m_warning;
 };
 
 } // namespace kv

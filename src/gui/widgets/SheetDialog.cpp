@@ -142,11 +142,22 @@ void SheetDialog::setPrimaryButton(QPushButton* button)
     applyPrimaryState();
 }
 
+void SheetDialog::addHeadingWidget(QWidget* widget)
+{
+    m_headingRow->addWidget(widget, 0, Qt::AlignTop);
+}
+
 void SheetDialog::addFooterWidget(QWidget* widget, FooterSide side)
 {
+    if (side == FooterSide::BeforeCancel) {
+        m_footer->insertWidget(m_footer->indexOf(m_cancel), widget);
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            button->setAutoDefault(false);
+        return;
+    }
     if (side == FooterSide::Leading) {
         // After Cancel and the leading widgets added before.
-        m_footer->insertWidget(1 + m_leadingCount++, widget);
+        m_footer->insertWidget(m_footer->indexOf(m_cancel) + 1 + m_leadingCount++, widget);
         return;
     }
     m_footer->insertWidget(m_footer->indexOf(m_primary), widget);

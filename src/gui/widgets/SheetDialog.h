@@ -38,8 +38,9 @@ class SheetDialog : public QDialog
 public:
     enum class FooterSide
     {
-        Leading,  // after Cancel (a caption such as a running total)
-        Trailing, // before the primary action (secondary buttons)
+        BeforeCancel, // first in the row, before Cancel (an editor's destructive action)
+        Leading,      // after Cancel (a caption such as a running total)
+        Trailing,     // before the primary action (secondary buttons)
     };
 
     SheetDialog(const QString& heading, const QString& primaryText, QWidget* parent = nullptr);
@@ -53,6 +54,8 @@ public:
     // Centred unless set (Qt::AlignLeft lines it up with the body).
     void setHeadingAlignment(Qt::Alignment alignment);
     QLabel* headingLabel() const { return m_heading; }
+    // Puts `widget` at the trailing end of the heading's row (a close button beside the title).
+    void addHeadingWidget(QWidget* widget);
 
     QWidget* body() const { return m_body; }
     QVBoxLayout* bodyLayout() const { return m_bodyLayout; }

@@ -502,6 +502,42 @@ TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
     }
 }
 
+TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
+{
+    AssistantView& page = open();
+    QString longText;
+    for (int i = 0; i < 120; ++i)
+        longText += QStringLiteral("word%1 ").arg(i);
+    page.session().setMessagesForTesting({ChatMessage(QStringLiteral("user"), QStringLiteral("Hi there")),
+                                          ChatMessage(QStringLiteral("assistant"), QStringLiteral("Hello!")),
+                                          ChatMessage(QStringLiteral("assistant"), longText),
+                                          ChatMessage(QStringLiteral("user"), longText)});
+    page.resize(1440 - 220, 900);
+    page.show();
+    spinUntil([] { return false; }, 30);
+    ASSERT_EQ(page.messageList()->bubbleCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ChatBubble* row = page.messageList()->bubble(i);
+        QLabel* text = row->textLabel();
+        // The bubble is the text's parent, padded around it.
+        QWidget* bubble = text->parentWidget();
+        SCOPED_TRACE("bubble " + std::to_string(i));
+        const bool user = i == 0 || i == 3;
+        const int room = user ? bubble->geometry().left() : row->width() - bubble->geometry().right() - 1;
+        EXPECT_GE(room, ChatBubble::kSideRoom);
+        if (i < 2) {
+            // A short message gets a bubble about as wide as its words, on its own side.
+            EXPECT_LT(bubble->width(), 200);
+            const int edge = user ? row->width() - 1 - bubble->geometry().right() : bubble->geometry().left();
+            EXPECT_EQ(edge, 0);
+        } else {
+            // A long one takes the row up to the side room, and wraps there.
+            EXPECT_LE(room, ChatBubble::kSideRoom + 2);
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        }
+    }
+}
+
 TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
 {
     AssistantView& page = open();

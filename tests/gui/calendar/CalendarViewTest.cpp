@@ -8,9 +8,14 @@
 #include "gui/calendar/MiniStat.h"
 #include "gui/shell/TransactionSheets.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/TransactionRowPainter.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -256,6 +261,80 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
     remove->trigger();
     for (const Transaction& t : store->data().transactions)
         EXPECT_NE(t.id, id);
+}
+
+TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
+{
+    Account checking;
+    checking.name = QStringLiteral("Checking");
+    Transaction film = tx(TxType::Expense, 12, utc(2026, 3, 10, 20), QString(), QStringLiteral("EUR"));
+    film.category = QStringLiteral("Entertainment");
+    film.accountID = checking.id;
+    film.tags = {QStringLiteral("fun"), QStringLiteral("q1")};
+    film.companions = {QStringLiteral("Mara")};
+    film.cleared = false;
+    store->edit([&](AppData& d) {
+        d.accounts = {checking};
+        d.transactions.append(film);
+    });
+
+    CalendarView view(*store);
+    view.resize(1000, 640);
+    cellFor(view, QDate(2026, 3, 10))->click();
+    QListWidget* list = view.dayDetail()->list();
+    ASSERT_EQ(list->count(), 3);
+    // The rows are drawn by the kit's full transaction row, not as lines of text.
+    EXPECT_NE(qobject_cast<TransactionListDelegate*>(list->itemDelegate()), nullptr);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(list->item(i)->text().isEmpty()) << i;
+
+    // A screen reader hears each row as the ledger says it.
+    QAccessibleInterface* listInterface = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(listInterface, nullptr);
+    ASSERT_EQ(listInterface->childCount(), 3);
+    const QList<Transaction> day = {store->data().transactions.at(0), store->data().transactions.at(1), film};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* row = listInterface->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), TransactionRowPainter::accessibleText(*store, day.at(i))) << i;
+    }
+    // Without a payee the row names its category once, then its wallet, never the category twice.
+    const QString filmText = listInterface->child(2)->text(QAccessible::Name);
+    EXPECT_EQ(filmText, QStringLiteral("Entertainment, \u2212\u20ac12.00, Checking, Tuesday, Mar 10, "
+                                       "Pending \u2014 not reconciled"));
+    EXPECT_EQ(listInterface->child(2)->text(QAccessible::Description),
+              QStringLiteral("Tags #fun #q1, With Mara, EUR \u2248 $24.00"));
+}
+
+// Saves pictures of the calendar with a busy day chosen when KV_CALENDAR_SCREENSHOT_DIR names a folder.
+TEST_F(CalendarViewTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KV_CALENDAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set KV_CALENDAR_SCREENSHOT_DIR to write the pictures";
+    QDir().mkpath(dir);
+    Theme::applyToApplication(*qApp);
+    Account checking;
+    checking.name = QStringLiteral("Checking");
+    store->edit([&](AppData& d) {
+        d.accounts = {checking};
+        Transaction film = tx(TxType::Expense, 12, utc(2026, 3, 10, 20), QString(), QStringLiteral("EUR"));
+        film.category = QStringLiteral("Entertainment");
+        film.accountID = checking.id;
+        film.tags = {QStringLiteral("fun")};
+        film.cleared = false;
+        d.transactions.append(film);
+    });
+    for (const QSize size : {QSize(780, 640), QSize(1220, 900)}) {
+        CalendarView view(*store);
+        view.resize(size);
+        view.show();
+        cellFor(view, QDate(2026, 3, 10))->click();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(view.grab().save(
+            QDir(dir).filePath(QStringLiteral("calendar-%1x%2.png").arg(size.width()).arg(size.height()))));
+    }
 }
 
 } // namespace

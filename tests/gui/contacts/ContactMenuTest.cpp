@@ -5,9 +5,11 @@
 #include "TempStore.h"
 
 #include "core/store/AppStore.h"
+#include "gui/contacts/ContactEditorSheet.h"
 #include "gui/contacts/ContactsModel.h"
 #include "gui/contacts/ContactsPage.h"
 
+#include <QLineEdit>
 #include <QListView>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,42 @@ TEST_P(ContactMenu, AContactGoneWhileTheMenuWasOpenIsNotReplacedByAnother)
                              }));
     spin(50);
     EXPECT_EQ(storedNames(*store), (QStringList{"Ann", "Cy"}));
+}
+
+TEST_P(ContactMenu, RowsActOnlyThroughTheirMenuInAnInsetList)
+{
+    TempStore store;
+    store->edit([](AppData& d) { d.contacts = {named("Ann"), named("Bob"), named("Cy")}; });
+    ContactsPage page(*store);
+    page.resize(600, 700);
+    ASSERT_TRUE(showActive(&page));
+    QListView* list = page.list();
+    // The list sits on a panel of its own, set in from the page's sides.
+    QWidget* panel = page.findChild<QWidget*>(QStringLiteral("contactsPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isAncestorOf(list));
+    const QRect onPage(panel->mapTo(&page, QPoint(0, 0)), panel->size());
+    EXPECT_GE(onPage.left(), 8);
+    EXPECT_LE(onPage.right(), page.width() - 1 - 8);
+
+    // A click and a double click on a row neither select it nor open its editor.
+    const QPoint bob = list->visualRect(page.model()->index(1)).center();
+    click(list->viewport(), bob);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, bob, list->viewport()->mapToGlobal(bob), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &twice);
+    click(list->viewport(), bob);
+    spin(50);
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(page.findChild<ContactEditorSheet*>(), nullptr);
+
+    // The row's menu edits it.
+    ASSERT_TRUE(withOpenMenu([&] { rightClick(list->viewport(), bob); },
+                             [&](QMenu* menu) { choose(menu, menuAction(menu, QStringLiteral("Edit")), GetParam()); }));
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<ContactEditorSheet*>() != nullptr; }));
+    EXPECT_EQ(page.findChild<ContactEditorSheet*>()->nameField()->text(), QStringLiteral("Bob"));
+    page.findChild<ContactEditorSheet*>()->reject();
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMouseAndKeys, ContactMenu, ::testing::Values(Pick::Mouse, Pick::Keys),

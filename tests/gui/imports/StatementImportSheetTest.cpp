@@ -5,6 +5,7 @@
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/StatementImportSheet.h"
 #include "gui/imports/StatementResultView.h"
+#include "gui/imports/StatementRowDelegate.h"
 #include "gui/imports/StatementRowModel.h"
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/ErrorLine.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -183,6 +185,56 @@ TEST_F(StatementImportTest, SkipToggleSignButtonAndCategoryEditTheRows)
     EXPECT_TRUE(model->setData(model->index(1, StatementRowModel::Payee), QStringLiteral("Refund")));
     EXPECT_EQ(model->rows()[1].tx.category, QStringLiteral("Gifts"));
     EXPECT_EQ(model->rows()[1].tx.payee, QStringLiteral("Refund"));
+}
+
+TEST_F(StatementImportTest, EditableCellsLookEditableBeforeTheyAreClicked)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet);
+    StatementResultView* view = sheet.resultView();
+    StatementRowModel* model = view->model();
+    model->setData(model->index(0, StatementRowModel::Payee), QString());
+    sheet.resize(760, 600);
+    sheet.show();
+    QCoreApplication::processEvents();
+    QTableView* table = view->table();
+    const QImage picture = table->viewport()->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    // Whether a frame's edge runs down the cell's left side, where a plain cell shows its background.
+    auto framed = [&](int column) {
+        const QRect cell = table->visualRect(model->index(0, column));
+        const QColor background = picture.pixelColor(int((cell.left() + 1) * scale), int((cell.top() + 1) * scale));
+        int edge = 0;
+        for (int dy = -4; dy <= 4; ++dy) {
+            for (int x = cell.left() + 2; x <= cell.left() + 3; ++x) {
+                const QColor c = picture.pixelColor(int(x * scale), int((cell.center().y() + dy) * scale));
+                if (std::abs(c.lightness() - background.lightness()) > 12) {
+                    ++edge;
+                    break;
+                }
+            }
+        }
+        return edge >= 8;
+    };
+    EXPECT_TRUE(framed(StatementRowModel::Payee));
+    EXPECT_TRUE(framed(StatementRowModel::Amount));
+    EXPECT_FALSE(framed(StatementRowModel::Day));
+    EXPECT_FALSE(framed(StatementRowModel::Currency));
+    // An empty payee shows the field's placeholder; the editor opened on it says the same.
+    EXPECT_EQ(StatementRowDelegate::placeholderFor(StatementRowModel::Payee), QStringLiteral("Payee"));
+    EXPECT_EQ(StatementRowDelegate::placeholderFor(StatementRowModel::Amount), QStringLiteral("0"));
+    table->setFocus();
+    table->setCurrentIndex(model->index(0, StatementRowModel::Payee));
+    auto* editor = table->findChild<QLineEdit*>(QStringLiteral("rowPayeeField"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->placeholderText(), QStringLiteral("Payee"));
+    // Escape leaves the cell as it was and closes its editor.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->rows()[0].tx.payee, QString());
+    sheet.hide();
 }
 
 TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)

@@ -178,6 +178,44 @@ TEST(HoldingEditor, EnableRuleAndSymbolTitle)
     EXPECT_EQ(sheet.symbolField()->text(), QStringLiteral("bitcoin"));
 }
 
+TEST(HoldingEditor, FieldsLineUpAndChoosingATypeMovesNone)
+{
+    PinnedWorld world;
+    TempStore store;
+    HoldingEditorSheet sheet(*store, HoldingFigures::newHolding(store->data()), true);
+    sheet.show();
+    QCoreApplication::processEvents();
+    auto leftOf = [&](QWidget* w) { return w->mapTo(&sheet, QPoint(0, 0)).x(); };
+    struct Place
+    {
+        int left;
+        int width;
+        bool operator==(const Place&) const = default;
+    };
+    auto places = [&] {
+        QList<Place> out;
+        for (QWidget* field : QList<QWidget*>{sheet.symbolField(), sheet.quantityField(), sheet.priceField(),
+                                              sheet.costField(), sheet.currencyField()})
+            out.append({leftOf(field), field->width()});
+        return out;
+    };
+    const QList<Place> stock = places();
+    // The price starts where the fields above and below it start.
+    EXPECT_EQ(stock.at(2).left, stock.at(1).left);
+    EXPECT_EQ(stock.at(2).left, stock.at(3).left);
+    EXPECT_EQ(stock.at(0).left, stock.at(1).left);
+    // Its currency picker ends where the fields end.
+    EXPECT_EQ(stock.at(4).left + stock.at(4).width, stock.at(0).left + stock.at(0).width);
+    for (int kind : {1, 2, 1, 0}) {
+        sheet.kindField()->segment(kind)->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(places() == stock) << "type " << kind;
+        // The symbol's title shows whole, on as many lines as it needs.
+        QLabel* title = sheet.symbolLabel();
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "type " << kind;
+    }
+}
+
 TEST(HoldingEditor, AddAppendsAndSaveReplacesByIdOrDoesNothing)
 {
     PinnedWorld world;

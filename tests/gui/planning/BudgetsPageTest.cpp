@@ -6,6 +6,7 @@
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/planning/budgets/BudgetsPage.h"
+#include "gui/widgets/BudgetRow.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/ProgressBar.h"
@@ -103,6 +104,76 @@ TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
     EXPECT_TRUE(page.row(0)->showsRolloverMark());
     EXPECT_EQ(page.row(1)->bar()->color(), Theme::negative());
     EXPECT_EQ(page.row(2)->bar()->color(), Theme::positive());
+}
+
+TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcategoriesToldApart)
+{
+    const QDateTime now = test::at(2026, 6, 15);
+    const QString note = QStringLiteral("Weekly groceries for the whole family including the big monthly shop");
+    QList<Budget> budgets;
+    for (const char* category : {"Dining", "Groceries", "Transport"}) {
+        Budget b = budget(QString::fromLatin1(category), 100);
+        b.subcategory = QStringLiteral("Sub 1");
+        b.note = note;
+        budgets.append(b);
+    }
+    setBudgets(budgets, {test::spend(10, now, "Dining")});
+    BudgetsPage page(*store);
+    page.resize(1000, 640);
+    page.show();
+    QStringList fullNames;
+    for (int i = 0; i < 3; ++i) {
+        BudgetLimitRow* row = page.row(i);
+        // The same row the dashboard shows, not a copy of it.
+        ASSERT_NE(row->findChild<BudgetRow*>(), nullptr) << i;
+        EXPECT_EQ(row->budgetRow()->parentWidget(), row);
+        EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Sub 1"));
+        auto* noteLabel = row->findChild<QLabel*>(QStringLiteral("budgetNote"));
+        ASSERT_NE(noteLabel, nullptr);
+        // Cut to its column with an ellipsis, never mid-word by the label's edge.
+        EXPECT_TRUE(noteLabel->text().endsWith(QChar(0x2026))) << noteLabel->text().toStdString();
+        EXPECT_LE(noteLabel->fontMetrics().horizontalAdvance(noteLabel->text()), noteLabel->width());
+        EXPECT_TRUE(note.startsWith(noteLabel->text().chopped(1)));
+        EXPECT_EQ(noteLabel->toolTip(), note);
+        // The category the badge shows is named in words too.
+        fullNames << row->nameLabel()->toolTip();
+        EXPECT_TRUE(row->budgetRow()->accessibleDescription().startsWith(budgets.at(i).category + QStringLiteral(", ")))
+            << row->budgetRow()->accessibleDescription().toStdString();
+    }
+    fullNames.sort();
+    EXPECT_EQ(fullNames, (QStringList{QStringLiteral("Sub 1 (Dining)"), QStringLiteral("Sub 1 (Groceries)"),
+                                      QStringLiteral("Sub 1 (Transport)")}));
+}
+
+TEST_F(BudgetsPageTest, ABudgetExactlyAtItsLimitShowsTheMarkAsReachedNotOver)
+{
+    const QDateTime now = test::at(2026, 6, 15);
+    setBudgets({budget("Dining", 100), budget("Fuel", 100)},
+               {test::spend(100, now, "Dining"), test::spend(130, now, "Fuel")});
+    BudgetsPage page(*store);
+    struct Case
+    {
+        QString name;
+        QString caption;
+        bool red;
+        QString mark;
+        QString state;
+    };
+    const QList<Case> cases{
+        {"Fuel", "$30.00 over budget", true, "Over budget", "over budget"},
+        {"Dining", "$0.00 left this month", false, "Limit reached", "limit reached"},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        BudgetLimitRow* row = page.row(i);
+        EXPECT_EQ(row->nameLabel()->text(), c.name);
+        EXPECT_EQ(row->captionLabel()->text(), c.caption);
+        EXPECT_EQ(row->captionLabel()->palette().color(QPalette::WindowText) == Theme::negative(), c.red);
+        ASSERT_TRUE(row->showsWarning()) << i;
+        EXPECT_EQ(row->budgetRow()->warningLabel()->accessibleName(), c.mark);
+        EXPECT_TRUE(row->accessibleDescription().contains(c.state)) << row->accessibleDescription().toStdString();
+        EXPECT_FALSE(row->accessibleDescription().contains(c.name == "Dining" ? "over budget" : "limit reached"));
+    }
 }
 
 TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)

@@ -18,8 +18,10 @@
 #include "gui/widgets/MoneyField.h"
 
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/Theme.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,58 @@ TEST_F(WishlistPageTest, LightboxOffersOnlyWebLinks)
     w.url = "ftp://x.example/file";
     WishLightbox box(*store, w);
     EXPECT_EQ(box.openLinkButton(), nullptr);
+}
+
+TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
+{
+    WishlistItem w = wish("A reading lamp with a rather long name that needs two lines", 20, 5);
+    w.targetDate = test::at(2027, 6, 13);
+    w.url = "https://shop.example/lamp";
+    WishLightbox box(*store, w);
+    box.show();
+    QCoreApplication::processEvents();
+    auto* close = box.findChild<QToolButton*>(QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    QLabel* title = box.headingLabel();
+    const QRect titleRect(title->mapTo(&box, QPoint(0, 0)), title->size());
+    const QRect closeRect(close->mapTo(&box, QPoint(0, 0)), close->size());
+    // One row: the close button at the title's trailing side, level with its first line.
+    EXPECT_GT(closeRect.left(), titleRect.right());
+    EXPECT_LT(closeRect.top(), titleRect.top() + title->fontMetrics().lineSpacing());
+    EXPECT_EQ(title->font().pointSizeF(), Theme::font(Theme::TextStyle::Title2).pointSizeF());
+    EXPECT_LE(title->height(), title->fontMetrics().lineSpacing() * 2 + 2);
+    // The date is led by the calendar symbol.
+    auto* symbol = box.findChild<QLabel*>(QStringLiteral("lightboxDateSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    auto* date = box.findChild<QLabel*>(QStringLiteral("lightboxDate"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_LT(symbol->mapTo(&box, QPoint(0, 0)).x(), date->mapTo(&box, QPoint(0, 0)).x());
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    const QString dir = qEnvironmentVariable("KV_PLANNING_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(box.grab().save(QDir(dir).filePath(QStringLiteral("wish-lightbox.png"))));
+    }
+}
+
+TEST_F(WishlistPageTest, CardsOfOneGridRowTakeTheTallestsHeight)
+{
+    WishlistItem tall = wish("Camera", 900, 100, WishPriority::High);
+    tall.desc = "A long description that runs over several lines of the card, so the card grows taller than "
+                "its neighbours in the same row of the grid.";
+    tall.note = "A note of its own, too.";
+    setWishes({tall, wish("Book", 20, 5), wish("Mug", 10, 1)});
+    WishlistPage page(*store);
+    page.resize(1220, 800);
+    page.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_GE(page.rows()->columns(), 3);
+    const int height = page.card(0)->height();
+    EXPECT_GT(height, page.card(0)->minimumSizeHint().height() - 1);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(page.card(i)->height(), height) << i;
+    // The wish's title reads on one line.
+    EXPECT_EQ(page.card(0)->titleLabel()->text().count(QLatin1Char('\n')), 0);
 }
 
 TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)

@@ -114,6 +114,16 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
 }
 
+TEST_F(SettingsTest, TheSyncHintNamesTheTwoSyncServicesAsASentence)
+{
+    SettingsView view(*store);
+    auto* hint = view.sync()->findChild<QLabel*>(QStringLiteral("syncFolderHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Pick a folder inside Dropbox or Google Drive. Point every device at the "
+                                           "same folder and your data follows you. (Receipt images stay local for "
+                                           "now.)"));
+}
+
 TEST_F(SettingsTest, SyncFolderFailuresGoToTheErrorAlert)
 {
     SettingsView view(*store);

@@ -14,6 +14,7 @@
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/TransactionsView.h"
+#include "gui/widgets/TransactionRowPainter.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -216,6 +217,13 @@ TEST_F(LedgerAccessibilityTest, RowsSayWhatTheyPaint)
         for (const QString& part : c.described)
             EXPECT_TRUE(description.contains(part)) << description.toStdString() << " lacks " << part.toStdString();
         EXPECT_TRUE(found->state().selectable);
+    }
+    // Every row reads as the kit's full row says it, so another screen listing the same
+    // transaction (the calendar's day panel) reads it word for word alike.
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (const Transaction* t = view.model()->transactionAt(i)) {
+            EXPECT_EQ(list->child(i)->text(QAccessible::Name), TransactionRowPainter::accessibleText(*store, *t)) << i;
+        }
     }
 }
 

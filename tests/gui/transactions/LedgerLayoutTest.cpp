@@ -1,12 +1,14 @@
-// Nothing on the ledger moves under the pointer: not the list when the bulk bar or the undo banner
-// comes or goes, not the filter pickers when a value is picked. And an empty result says so.
+// The bulk bar and the undo banner take room only while they show; the filter pickers never move
+// when a value is picked. And an empty result says so.
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/FitLabel.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -15,6 +17,8 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -98,35 +102,50 @@ private:
 
 } // namespace
 
-TEST_F(LedgerLayoutTest, TheListStaysPutWhenTheBulkBarOrTheBannerComesAndGoes)
+TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBannerReadsWhole)
 {
     seed();
     TransactionsView view(*store);
-    view.resize(800, 600);
+    // The ledger's share of a 1000 × 640 window beside the sidebar.
+    view.resize(780, 600);
     view.show();
     settle();
     QListView* list = view.listView();
-    const QRect before = placeIn(list, &view);
-    ASSERT_FALSE(before.isEmpty());
+    QWidget* divider = view.findChild<QWidget*>(QStringLiteral("ledgerDivider"));
+    ASSERT_NE(divider, nullptr);
+    const int underDivider = placeIn(divider, &view).bottom() + 1;
 
     struct Step
     {
         const char* what;
         std::function<void()> act;
+        bool banner;
+        bool bar;
     };
     const QList<Step> steps = {
-        {"rows selected", [&] { view.setSelection({store->data().transactions.at(0).id}); }},
-        {"banner beside the bulk bar", [&] { store->setUndoBanner(QStringLiteral("Deleted 1 transaction")); }},
-        {"selection cleared, banner alone", [&] { view.clearSelection(); }},
-        {"banner closed", [&] { store->setUndoBanner(std::nullopt); }},
-        {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }},
+        {"nothing shown", [] {}, false, false},
+        {"rows selected", [&] { view.setSelection({store->data().transactions.at(0).id}); }, false, true},
+        {"a deletion beside the selection", [&] { store->setUndoBanner(QStringLiteral("Deleted 1 transaction")); },
+         true, true},
+        {"selection cleared, banner alone", [&] { view.clearSelection(); }, true, false},
+        {"banner closed", [&] { store->setUndoBanner(std::nullopt); }, false, false},
     };
     for (const Step& step : steps) {
         step.act();
         settle();
-        EXPECT_EQ(placeIn(list, &view), before) << step.what;
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(view.undoBanner()->isVisible(), step.banner);
+        EXPECT_EQ(view.bulkBar()->isVisible(), step.bar);
+        const int shown = (step.banner ? view.undoBanner()->height() : 0) + (step.bar ? view.bulkBar()->height() : 0);
+        // No empty band: the list starts right under the divider and whatever bar shows.
+        EXPECT_EQ(placeIn(list, &view).top(), underDivider + shown);
+        if (step.banner) {
+            auto* text = view.undoBanner()->findChild<FitLabel*>(QStringLiteral("undoBannerText"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->shownText(), QStringLiteral("Deleted 1 transaction"));
+            EXPECT_EQ(view.undoBanner()->width(), view.width());
+        }
     }
-    EXPECT_TRUE(view.bulkBar()->isVisible());
 }
 
 TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)

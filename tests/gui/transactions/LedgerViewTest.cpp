@@ -68,7 +68,9 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
     EXPECT_TRUE(view.netIsPositive());
 
     QComboBox* category = picker(view, "categoryFilter");
-    EXPECT_EQ(category->itemText(0), QStringLiteral("All"));
+    EXPECT_EQ(category->itemText(0), QStringLiteral("All categories"));
+    EXPECT_EQ(category->itemData(0).toString(), QStringLiteral("All"));
+    EXPECT_EQ(picker(view, "typeFilter")->itemText(0), QStringLiteral("All types"));
     EXPECT_GE(category->findText(QStringLiteral("Groceries")), 0);
     EXPECT_GE(category->findText(QStringLiteral("Salary")), 0);
     EXPECT_TRUE(picker(view, "typeFilter")->isVisibleTo(&view));
@@ -161,7 +163,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     };
     choose("categoryFilter", QStringLiteral("Dining"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
-    choose("categoryFilter", QStringLiteral("All"));
+    choose("categoryFilter", QStringLiteral("All categories"));
     choose("walletFilter", QStringLiteral("Checking"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
     choose("walletFilter", QStringLiteral("All wallets"));
@@ -171,7 +173,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     choose("typeFilter", QStringLiteral("Income"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Acme")});
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $50.00"));
-    choose("typeFilter", QStringLiteral("All"));
+    choose("typeFilter", QStringLiteral("All types"));
 
     auto* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
     test::typeInto(search, QStringLiteral("MAR"));

@@ -137,6 +137,29 @@ TEST(WalletEditor, SaveReplacesInPlaceAndArchiveDropsTheEdits)
     EXPECT_EQ(store->data().accounts.at(1).name, QStringLiteral("B2"));
 }
 
+TEST(WalletEditor, TheFooterReadsArchiveCancelThenSave)
+{
+    PinnedWorld world;
+    TempStore store;
+    const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
+    store->edit([&](AppData& d) { d.accounts = {a}; });
+    WalletEditorSheet sheet(*store, a, false);
+    sheet.resize(480, sheet.sizeHint().height());
+    sheet.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheet.archiveButton(), nullptr);
+    // Left to right, as they show.
+    const QList<QPushButton*> order{sheet.archiveButton(), sheet.cancelButton(), sheet.primaryButton()};
+    for (int i = 1; i < order.size(); ++i) {
+        const int before = order.at(i - 1)->mapTo(&sheet, QPoint(0, 0)).x();
+        const int after = order.at(i)->mapTo(&sheet, QPoint(0, 0)).x();
+        EXPECT_LT(before, after) << order.at(i - 1)->text().toStdString() << " / " << order.at(i)->text().toStdString();
+    }
+    // The destructive action is never the one Return presses.
+    EXPECT_FALSE(sheet.archiveButton()->autoDefault());
+    EXPECT_FALSE(sheet.archiveButton()->isDefault());
+}
+
 TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
 {
     PinnedWorld world;

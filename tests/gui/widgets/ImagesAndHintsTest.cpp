@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kv;
 
 namespace {
@@ -297,4 +299,37 @@ TEST(Hints, AISetupHintHoldsOnlyItsTwoTextsTo420)
     const int middle = hint.width() / 2;
     EXPECT_NEAR(hint.sentenceLabel()->geometry().center().x(), middle, 2);
     EXPECT_NEAR(caption->geometry().center().x(), middle, 2);
+}
+
+TEST(Hints, AISetupHintIsACompactColumnCentredInATallHost)
+{
+    for (const int height : {640, 900}) {
+        AISetupHint hint(QStringLiteral("read your statements"));
+        hint.resize(900, height);
+        hint.show();
+        QCoreApplication::processEvents();
+        auto* caption = hint.findChild<QLabel*>(QStringLiteral("aiSetupCaption"));
+        ASSERT_NE(caption, nullptr);
+        // The five parts in order, each no more than the column's spacing (plus rounding) below the last.
+        QList<QRect> parts;
+        for (QWidget* child : hint.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                parts.append(child->geometry());
+        }
+        std::sort(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        ASSERT_GE(parts.size(), 5);
+        int top = parts.first().top();
+        int bottom = 0;
+        int lastBottom = -1;
+        for (const QRect& r : parts) {
+            if (lastBottom >= 0 && r.top() > lastBottom) {
+                EXPECT_LE(r.top() - lastBottom, 16) << height;
+            }
+            lastBottom = std::max(lastBottom, r.bottom());
+            bottom = std::max(bottom, r.bottom());
+        }
+        // The block sits in the middle of the host.
+        EXPECT_NEAR(top, hint.height() - 1 - bottom, 4) << height;
+        EXPECT_LT(bottom - top, height / 2) << height;
+    }
 }

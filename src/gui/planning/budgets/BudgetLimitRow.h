@@ -7,12 +7,11 @@ class QLabel;
 
 namespace kv {
 
-class CategoryBadge;
+class BudgetRow;
 class ProgressBar;
 
-// One budget of the Budgets page: badge, name (with the rollover mark) and note, the bar against
-// the effective limit, "spent / limit", the warning mark once the limit is reached, and under them
-// the caption of what is left or over.
+// One budget of the Budgets page: the shared budget row (as on the dashboard) and under it the
+// caption of what is left or over. Double click and the menu act through PlanningRow.
 class BudgetLimitRow : public PlanningRow
 {
     Q_OBJECT
@@ -22,21 +21,16 @@ public:
 
     void setLine(const planning::BudgetLine& line, const QString& symbol);
 
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* amountsLabel() const { return m_amounts; }
+    BudgetRow* budgetRow() const { return m_row; }
+    QLabel* nameLabel() const;
+    QLabel* amountsLabel() const;
     QLabel* captionLabel() const { return m_caption; }
-    ProgressBar* bar() const { return m_bar; }
+    ProgressBar* bar() const;
     bool showsWarning() const;
     bool showsRolloverMark() const;
 
 private:
-    CategoryBadge* m_badge;
-    QLabel* m_name;
-    QLabel* m_rollover;
-    QLabel* m_note;
-    ProgressBar* m_bar;
-    QLabel* m_amounts;
-    QLabel* m_warning;
+    BudgetRow* m_row;
     QLabel* m_caption;
     planning::BudgetLine m_line;
     QString m_symbol;

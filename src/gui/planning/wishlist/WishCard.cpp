@@ -13,6 +13,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -36,6 +37,39 @@ void capLines(QLabel* label, int lines)
     label->setWordWrap(true);
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
 }
+
+// The band's enlarge mark: the expand symbol on a small translucent disc, set in from the band's
+// top trailing corner, so it reads on any picture.
+class ExpandMark : public QWidget
+{
+public:
+    static constexpr int kGlyph = 11;
+    static constexpr int kPadding = 5;
+    static constexpr int kInset = 6;
+
+    explicit ExpandMark(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("expandMark"));
+        const int side = kGlyph + 2 * kPadding;
+        setFixedSize(side + kInset, side + kInset);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc(0, kInset, width() - kInset, height() - kInset);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withAlpha(Theme::controlBackground(), 0.72));
+        p.drawEllipse(disc);
+        const QPointF corner = disc.center() - QPointF(kGlyph / 2.0, kGlyph / 2.0);
+        p.drawPixmap(corner, icons::pixmap(QStringLiteral("arrow.up.left.and.arrow.down.right"), kGlyph, Theme::label(),
+                                           devicePixelRatioF()));
+    }
+};
 
 } // namespace
 
@@ -75,16 +109,19 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     auto* bandLayout = new QGridLayout(m_band);
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->addWidget(m_image, 0, 0);
-    auto* expand = new QLabel(m_band);
-    expand->setPixmap(icons::pixmap(QStringLiteral("arrow.up.right"), 12, Theme::label(), devicePixelRatioF()));
-    expand->setContentsMargins(5, 5, 5, 5);
-    bandLayout->addWidget(expand, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    bandLayout->addWidget(new ExpandMark(m_band), 0, 0, Qt::AlignTop | Qt::AlignRight);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    expand->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_band);
 
     auto* titleRow = new QHBoxLayout;
     m_title->setObjectName(QStringLiteral("wishTitle"));
+    // One line in the headline style, elided to the room beside the menu.
+    QFont titleFont = Theme::font(Theme::TextStyle::Headline);
+    m_title->setFont(titleFont);
+    m_title->setWordWrap(false);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setMinimumHeight(QFontMetrics(titleFont).height());
+    m_title->installEventFilter(this);
     titleRow->addWidget(m_title, 1);
     m_menu->setObjectName(QStringLiteral("wishMenu"));
     m_menu->setIcon(icons::icon(QStringLiteral("ellipsis.circle")));
@@ -170,7 +207,7 @@ void WishCard::setItem(const WishlistItem& item)
     m_item = item;
     m_band->setVisible(!item.image.isEmpty());
     m_image->setFilename(item.image);
-    m_title->setText(wishes::title(item));
+    showTitle();
     const QString price = wishes::money(item, item.price);
     m_price->setText(price);
     m_bar->setFraction(wishes::fraction(item));
@@ -215,8 +252,19 @@ void WishCard::openLightbox()
     box->open();
 }
 
+void WishCard::showTitle()
+{
+    const QString title = wishes::title(m_item);
+    const QString shown = m_title->fontMetrics().elidedText(title, Qt::ElideRight, m_title->width());
+    m_title->setText(shown);
+    m_title->setAccessibleName(title);
+    m_title->setToolTip(shown == title ? QString() : tooltips::plain(title));
+}
+
 bool WishCard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_title && event->type() == QEvent::Resize && m_drawn)
+        showTitle();
     if (watched == m_band && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openLightbox();

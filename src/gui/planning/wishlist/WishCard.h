@@ -62,6 +62,8 @@ protected:
 
 private:
     QMenu* makeMenu();
+    // The title elided to the label's width; the whole title stays its accessible name.
+    void showTitle();
 
     AppStore& m_store;
     WishlistItem m_item;

@@ -25,22 +25,25 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     setObjectName(QStringLiteral("wishLightbox"));
     setFixedWidth(460);
     setHeadingAlignment(Qt::AlignLeft);
+    // The wish's name in the large title weight, on at most two lines beside the close button.
+    QFont titleFont = Theme::font(Theme::TextStyle::Title2);
+    titleFont.setWeight(QFont::DemiBold);
+    headingLabel()->setFont(titleFont);
     headingLabel()->setWordWrap(true);
+    headingLabel()->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
+    headingLabel()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("doneButton"));
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* closeRow = new QHBoxLayout;
-    closeRow->addStretch(1);
-    auto* close = new QToolButton(body());
+    auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), Theme::secondaryLabel()));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    closeRow->addWidget(close);
-    bodyLayout()->addLayout(closeRow);
+    addHeadingWidget(close);
 
     // The picture, or the placeholder that says there is none.
     auto* picture = new StoredImage(store, item.image, 0, 14, body());
@@ -56,6 +59,15 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     priceRow->addWidget(price);
     priceRow->addStretch(1);
     if (item.targetDate) {
+        // The date with the calendar symbol before it.
+        const QFont callout = Theme::font(Theme::TextStyle::Callout);
+        const int glyph = QFontMetrics(callout).ascent();
+        auto* symbol = new QLabel(body());
+        symbol->setObjectName(QStringLiteral("lightboxDateSymbol"));
+        symbol->setPixmap(
+            icons::pixmap(QStringLiteral("calendar"), glyph, Theme::secondaryLabel(), devicePixelRatioF()));
+        symbol->setFixedSize(glyph, glyph);
+        priceRow->addWidget(symbol, 0, Qt::AlignVCenter);
         QLabel* date = Labels::secondary(planning::abbreviatedDate(dates::localDate(*item.targetDate)),
                                          Theme::TextStyle::Callout, body());
         date->setObjectName(QStringLiteral("lightboxDate"));
@@ -83,7 +95,7 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     }
 
     if (const std::optional<QUrl> link = openableLink(item.url)) {
-        m_openLink = new QPushButton(icons::icon(QStringLiteral("globe")), QStringLiteral("Open link"), this);
+        m_openLink = new QPushButton(icons::icon(QStringLiteral("safari")), QStringLiteral("Open link"), this);
         m_openLink->setObjectName(QStringLiteral("openLinkButton"));
         m_openLink->setAutoDefault(false);
         connect(m_openLink, &QPushButton::clicked, this, [url = *link] { links::open(url); });
