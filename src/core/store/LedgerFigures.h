@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/finance/PeriodFigures.h"
+#include "core/finance/ReportFigures.h"
+#include "core/store/DocumentChange.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace kv {
+
+class AppStore;
+
+struct UuidKeyHash
+{
+    size_t operator()(const QUuid& id) const noexcept;
+};
+
+// The income, spending and category figures that several screens share, kept per local month for
+// one store and brought up to date from the store's change sets: a change recomputes only the
+// months its transactions were or are in, once, however many screens then read the figures.
+//
+// Each figure equals the one of the pure functions in PeriodFigures and ReportFigures over the
+// store's document: month figures to the last bit (the same amounts added in the same order),
+// figures over several months to the cent (the months' sums are added up). Where the list is not
+// newest first the pure functions answer.
+class LedgerFigures : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The one owner of `store`'s figures, made on first use and kept as long as the store.
+    static LedgerFigures& of(AppStore& store);
+
+    explicit LedgerFigures(AppStore& store);
+    ~LedgerFigures() override;
+
+    Totals totals(const QDateTime& from, const QDateTime& to);
+    Totals totalsInMonthOf(const QDateTime& date);
+    QList<CategoryTotal> spendByCategory(const QDateTime& from, const QDateTime& to);
+    QList<CategoryTotal> spendByCategoryInMonthOf(const QDateTime& date);
+    QList<MonthlyHistoryEntry> monthlyHistory(int months, const QDateTime& now);
+    double avgMonthlyIncome(const QDateTime& now);
+    double avgMonthlyExpenses(const QDateTime& now);
+    QList<HistoryEntry> history(const QDateTime& from, CalendarUnit unit, const QDateTime& now);
+    QList<CategorySeries> categorySeries(const QDateTime& from, CalendarUnit unit, int topN, const QDateTime& now);
+    reports::YearOverYear yearOverYear(const QDateTime& now);
+    reports::ReportContentFigures reportContentFigures(reports::ReportRange range, const QDateTime& now);
+
+    // How many months were summed from their transactions since this owner was made (for tests:
+    // a change must not recompute every month).
+    int monthsComputed() const { return m_monthsComputed; }
+
+private:
+    struct Month;
+    struct Piece;
+
+    void onDocumentChanged(const DocumentChange& change);
+    // Takes in every change the store announced that this owner has not seen yet.
+    bool catchUp();
+    void apply(const DocumentChange& change);
+    void forgetEverything();
+    void indexAll();
+    const Month& month(qint64 startMs);
+    // The month start (ms) of a transaction dated `t`.
+    qint64 monthOf(qint64 t);
+    // Index range [first, last) of the transactions dated in [a, b) in the newest-first list.
+    std::pair<qsizetype, qsizetype> rangeOf(qint64 a, qint64 b) const;
+    qint64 monthEnd(qint64 startMs);
+    // [a, b) as whole months and the parts before and after them.
+    std::vector<Piece> piecesOf(qint64 a, qint64 b);
+    // Whether the cached figures may answer: the list is newest first and every change is in.
+    bool usable();
+    void forgetMonths();
+
+    AppStore& m_store;
+    quint64 m_revision = 0;
+    bool m_indexed = false; // m_monthOfId holds every transaction
+    QString m_base;         // the base currency and rates the months were summed with
+    QMap<QString, double> m_rates;
+    std::unordered_map<QUuid, qint64, UuidKeyHash> m_monthOfId;
+    std::map<qint64, std::unique_ptr<Month>> m_months;
+    std::vector<std::pair<qint64, qint64>> m_monthBounds; // [start, end) of months met, for monthOf
+    int m_monthsComputed = 0;
+};
+
+} // namespace kv

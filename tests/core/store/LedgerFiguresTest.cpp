@@ -1,0 +1,311 @@
+// The figures the screens share, kept per month by one owner and brought up to date from the
+// store's change sets, against the pure functions over the same document after every kind of edit.
+#include "core/store/LedgerFigures.h"
+#include "ScopedZone.h"
+#include "StoreTestSupport.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/finance/ReportFigures.h"
+#include "core/store/SyncFolderService.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QUuid kWalletA = QUuid::createUuid();
+const QUuid kWalletB = QUuid::createUuid();
+
+// Equal to the cent: sums of the same amounts added in another order differ in the last bits only.
+::testing::AssertionResult sameCents(double expected, double actual, const char* what)
+{
+    if (std::abs(expected - actual) < 0.005)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << ": expected " << expected << ", got " << actual;
+}
+
+// Three years of varied transactions: currencies, types, splits, wallets, several a day.
+QList<Transaction> sampleTransactions(int count)
+{
+    static const QStringList categories{QStringLiteral("Food"), QStringLiteral("Rent"),   QStringLiteral("Travel"),
+                                        QStringLiteral("Fun"),  QStringLiteral("Health"), QStringLiteral("Other")};
+    static const QStringList currencies{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP")};
+    QRandomGenerator g(7);
+    QList<Transaction> out;
+    for (int i = 0; i < count; ++i) {
+        Transaction t;
+        t.date = kNow.addSecs(-qint64(g.bounded(3 * 365 * 24)) * 3600 + 86400 * 3);
+        t.payee = QStringLiteral("Payee %1").arg(g.bounded(20));
+        t.amount = double(g.bounded(1, 50000)) / 100;
+        t.currency = currencies.at(g.bounded(int(currencies.size())));
+        t.category = categories.at(g.bounded(int(categories.size())));
+        const int kind = g.bounded(10);
+        t.type = kind < 6 ? TxType::Expense : kind < 9 ? TxType::Income : TxType::Transfer;
+        t.accountID = g.bounded(2) == 0 ? kWalletA : kWalletB;
+        if (t.type == TxType::Transfer)
+            t.transferAccountID = t.accountID == kWalletA ? kWalletB : kWalletA;
+        if (t.type == TxType::Expense && g.bounded(8) == 0) {
+            Split a;
+            a.category = categories.at(g.bounded(int(categories.size())));
+            a.amount = t.amount / 3;
+            Split b;
+            b.category = categories.at(g.bounded(int(categories.size())));
+            b.amount = t.amount - a.amount;
+            t.splits = {a, b};
+        }
+        out.append(t);
+    }
+    return out;
+}
+
+struct Edit
+{
+    const char* name;
+    std::function<void(AppStore&, const QString& file)> apply;
+    // A change of one or two transactions must not sum every month again.
+    int mostMonthsComputed = -1;
+};
+
+Transaction txAt(AppStore& store, qsizetype i)
+{
+    return store.data().transactions.at(i);
+}
+
+const QList<Edit>& edits()
+{
+    static const QList<Edit> table{
+        {"add",
+         [](AppStore& s, const QString&) {
+             Transaction t = makeTx(QStringLiteral("New"), kNow.addDays(-40), 77.7);
+             t.category = QStringLiteral("Fun");
+             s.add(t);
+         },
+         1},
+        {"delete", [](AppStore& s, const QString&) { s.deleteTransactions({txAt(s, 15).id}); }, 1},
+        {"edit amount",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 3);
+             t.amount += 12.34;
+             s.update(t);
+         },
+         1},
+        {"edit date into another month",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 5);
+             t.date = t.date.addDays(-95);
+             s.update(t);
+         },
+         2},
+        {"edit currency",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 8);
+             t.currency = t.currency == QStringLiteral("EUR") ? QStringLiteral("GBP") : QStringLiteral("EUR");
+             s.update(t);
+         },
+         1},
+        {"edit type to income",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 9);
+             t.type = TxType::Income;
+             t.splits.clear();
+             s.update(t);
+         },
+         1},
+        {"edit type to transfer",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 11);
+             t.type = TxType::Transfer;
+             t.transferAccountID = kWalletB;
+             s.update(t);
+         },
+         1},
+        {"edit wallet",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 12);
+             t.accountID = t.accountID == kWalletA ? kWalletB : kWalletA;
+             s.update(t);
+         },
+         1},
+        {"edit category and splits",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 20);
+             t.type = TxType::Expense;
+             t.category = QStringLiteral("Brand new");
+             Split a;
+             a.category = QStringLiteral("Rent");
+             a.amount = t.amount / 2;
+             Split b;
+             b.category = QStringLiteral("Brand new");
+             b.amount = t.amount - a.amount;
+             t.splits = {a, b};
+             s.update(t);
+         },
+         1},
+        {"delete with undo offered", [](AppStore& s, const QString&) { s.deleteWithUndo({txAt(s, 30).id}); }, 1},
+        {"undo the deletion", [](AppStore& s, const QString&) { s.undoDelete(); }, 1},
+        {"recategorise several",
+         [](AppStore& s, const QString&) {
+             s.bulkRecategorize({txAt(s, 40).id, txAt(s, 140).id, txAt(s, 240).id}, QStringLiteral("Health"));
+         }},
+        {"import a batch",
+         [](AppStore& s, const QString&) {
+             QList<Transaction> batch = sampleTransactions(40);
+             s.addTransactions(batch);
+         }},
+        {"exchange rate",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("EUR")] = 1.25; });
+         }},
+        {"base currency",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Settings, [](AppData& d) {
+                 d.settings.baseCurrency = QStringLiteral("EUR");
+                 d.fxRates[QStringLiteral("USD")] = 0.8;
+             });
+         }},
+        {"a wallet renamed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[0].name = QStringLiteral("Renamed"); });
+         },
+         0},
+        {"edit without a description",
+         [](AppStore& s, const QString&) { s.edit([](AppData& d) { d.transactions[50].amount += 1; }); }},
+        {"reload from disk",
+         [](AppStore& s, const QString& file) {
+             AppData disk = s.data();
+             disk.transactions[60].amount += 500;
+             disk.transactions[61].date = disk.transactions[61].date.addMonths(-3);
+             disk.transactions.removeAt(62);
+             writeFile(file, DataFile::encode(disk).value());
+             s.syncFolder().reloadFromDisk();
+         }},
+    };
+    return table;
+}
+
+class LedgerFiguresTest : public StoreFixture, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    std::unique_ptr<AppStore> store;
+
+    void SetUp() override
+    {
+        AppData doc;
+        doc.settings.baseCurrency = QStringLiteral("USD");
+        doc.fxRates = {{QStringLiteral("EUR"), 1.1}, {QStringLiteral("GBP"), 1.3}};
+        Account a;
+        a.id = kWalletA;
+        a.name = QStringLiteral("A");
+        Account b;
+        b.id = kWalletB;
+        b.name = QStringLiteral("B");
+        doc.accounts = {a, b};
+        doc.transactions = sampleTransactions(600);
+        writeFile(localFile(), DataFile::encode(doc).value());
+        store = makeStore();
+        ASSERT_EQ(store->data().transactions.size(), 600);
+    }
+
+    // Every figure the owner keeps equals the pure function's over the store's document.
+    void expectSameFigures(LedgerFigures& figures, const std::string& after)
+    {
+        SCOPED_TRACE("after: " + after);
+        const AppData& data = store->data();
+        for (const QDateTime& now : {kNow, kNow.addDays(-400), kNow.addMonths(-14).addDays(5)}) {
+            SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+            const QList<MonthlyHistoryEntry> pureMonths = PeriodFigures::monthlyHistory(data, 30, now);
+            const QList<MonthlyHistoryEntry> months = figures.monthlyHistory(30, now);
+            ASSERT_EQ(months.size(), pureMonths.size());
+            for (qsizetype i = 0; i < months.size(); ++i) {
+                EXPECT_EQ(months[i].month, pureMonths[i].month);
+                // A month's figures are the same amounts added in the same order: the same bits.
+                EXPECT_EQ(months[i].income, pureMonths[i].income) << i;
+                EXPECT_EQ(months[i].expenses, pureMonths[i].expenses) << i;
+                EXPECT_EQ(figures.spendByCategoryInMonthOf(months[i].month),
+                          PeriodFigures::spendByCategoryInMonthOf(data, months[i].month));
+            }
+            EXPECT_TRUE(sameCents(PeriodFigures::avgMonthlyIncome(data, now), figures.avgMonthlyIncome(now), "income"));
+            const Totals pureSpan = PeriodFigures::totals(data, now.addDays(-200), now.addDays(-3));
+            const Totals span = figures.totals(now.addDays(-200), now.addDays(-3));
+            EXPECT_TRUE(sameCents(pureSpan.income, span.income, "span income"));
+            EXPECT_TRUE(sameCents(pureSpan.expenses, span.expenses, "span expenses"));
+            const QList<CategoryTotal> pureCats = PeriodFigures::spendByCategory(data, now.addDays(-100), now);
+            const QList<CategoryTotal> cats = figures.spendByCategory(now.addDays(-100), now);
+            ASSERT_EQ(cats.size(), pureCats.size());
+            for (qsizetype i = 0; i < cats.size(); ++i) {
+                EXPECT_EQ(cats[i].category, pureCats[i].category);
+                EXPECT_TRUE(sameCents(pureCats[i].total, cats[i].total, "category"));
+            }
+            for (reports::ReportRange range : reports::allRanges()) {
+                SCOPED_TRACE(reports::rangeName(range).toStdString());
+                const reports::ReportContentFigures pure = reports::reportContentFigures(data, range, now);
+                const reports::ReportContentFigures kept = figures.reportContentFigures(range, now);
+                EXPECT_EQ(kept.thisMonth, pure.thisMonth);
+                EXPECT_EQ(kept.avgSpend, pure.avgSpend);
+                EXPECT_EQ(kept.avgSave, pure.avgSave);
+                EXPECT_EQ(kept.month, pure.month);
+                EXPECT_EQ(kept.history, pure.history);
+                EXPECT_EQ(kept.categories, pure.categories);
+                EXPECT_TRUE(sameCents(pure.yoy.lastYear, kept.yoy.lastYear, "last year"));
+                EXPECT_TRUE(sameCents(pure.yoy.priorYear, kept.yoy.priorYear, "prior year"));
+                EXPECT_NEAR(kept.yoy.change, pure.yoy.change, 1e-9);
+            }
+        }
+    }
+};
+
+TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
+{
+    const char* zone = GetParam();
+    ScopedZone guard(zone);
+    LedgerFigures& figures = LedgerFigures::of(*store);
+    EXPECT_EQ(&figures, &LedgerFigures::of(*store)); // one owner per store
+    expectSameFigures(figures, "load");
+    for (const Edit& edit : edits()) {
+        const int before = figures.monthsComputed();
+        edit.apply(*store, localFile());
+        ASSERT_TRUE(settle(*store)) << edit.name;
+        // Read once for the current month only, as a page redrawing after the change does.
+        EXPECT_EQ(figures.totalsInMonthOf(kNow), PeriodFigures::totalsInMonthOf(store->data(), kNow)) << edit.name;
+        (void)figures.monthlyHistory(30, kNow);
+        if (edit.mostMonthsComputed >= 0) {
+            EXPECT_LE(figures.monthsComputed() - before, edit.mostMonthsComputed) << edit.name;
+        }
+        expectSameFigures(figures, edit.name);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// An owner made while a page already listens (and so reads after the page) is still current when
+// that page reads it during the announcement.
+TEST_P(LedgerFiguresTest, APageConnectedFirstReadsCurrentFigures)
+{
+    ScopedZone guard(GetParam());
+    Totals seen;
+    QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
+                     [&] { seen = LedgerFigures::of(*store).totalsInMonthOf(kNow); });
+    (void)LedgerFigures::of(*store).totalsInMonthOf(kNow);
+    Transaction t = makeTx(QStringLiteral("Now"), kNow, 1000);
+    store->add(t);
+    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kNow));
+    t.amount = 3;
+    store->update(t);
+    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kNow));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, LedgerFiguresTest, ::testing::Values("UTC", "Europe/Berlin", "America/Sao_Paulo"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (c == '/')
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+} // namespace
