@@ -78,11 +78,6 @@ void addTo(const Transaction& tx, const RateTable& rates, Totals& totals, Catego
 
 } // namespace
 
-size_t UuidKeyHash::operator()(const QUuid& id) const noexcept
-{
-    return UuidHash{}(id);
-}
-
 struct LedgerFigures::Month
 {
     qint64 end = 0;
@@ -145,6 +140,7 @@ bool LedgerFigures::usable()
     const AppData& data = m_store.data();
     if (data.settings.baseCurrency != m_base || data.fxRates != m_rates) {
         forgetMonths();
+        m_subscriptions.clear();
         m_base = data.settings.baseCurrency;
         m_rates = data.fxRates;
     }
@@ -161,54 +157,66 @@ void LedgerFigures::forgetEverything()
     m_months.clear();
     m_monthOfId.clear();
     m_indexed = false;
+    m_subscriptions.clear();
 }
 
 void LedgerFigures::apply(const DocumentChange& change)
 {
     if (!change.touches(DocumentChange::Transactions))
         return; // rates and base currency are compared when next read
-    if (!change.transactionsExact() || !m_indexed) {
+    if (!change.transactionsExact()) {
         forgetEverything();
         return;
     }
-    auto dirty = [&](qint64 start) { m_months.erase(start); };
-    auto forget = [&](const QUuid& id) {
-        const auto it = m_monthOfId.find(id);
-        if (it != m_monthOfId.end()) {
-            dirty(it->second);
-            m_monthOfId.erase(it);
-        }
-    };
-    for (const QUuid& id : change.removedTransactions())
-        forget(id);
-    for (const QUuid& id : change.changedTransactions())
-        forget(id);
+    if (!m_indexed)
+        forgetMonths();
+    if (!m_indexed && !m_subscriptions.isBuilt())
+        return;
 
+    QSet<QUuid> gone = change.removedTransactions();
+    gone.unite(change.changedTransactions());
     QSet<QUuid> wanted = change.addedTransactions();
     wanted.unite(change.changedTransactions());
+    QList<const Transaction*> arrived;
     const QList<Transaction>& txs = m_store.data().transactions;
-    auto place = [&](const Transaction& tx) {
-        const qint64 start = monthOf(ms(tx.date));
-        // A second transaction under one id: the index can no longer say where each one was.
-        if (!m_monthOfId.emplace(tx.id, start).second) {
-            forgetEverything();
-            return false;
-        }
-        dirty(start);
-        return true;
-    };
     if (wanted.size() <= kLookUpOneByOne) {
         for (const QUuid& id : std::as_const(wanted)) {
             const qsizetype i = txorder::indexOf(txs, id);
-            if (i >= 0 && !place(txs.at(i)))
-                return;
+            if (i >= 0)
+                arrived.append(&txs.at(i));
         }
-        return;
+    } else {
+        for (const Transaction& tx : txs) {
+            if (wanted.contains(tx.id))
+                arrived.append(&tx);
+        }
     }
-    for (const Transaction& tx : txs) {
-        if (wanted.contains(tx.id) && !place(tx))
-            return;
+    if (m_indexed && !placeInMonths(gone, arrived))
+        forgetMonths();
+    if (m_subscriptions.isBuilt())
+        m_subscriptions.apply(gone, arrived);
+}
+
+bool LedgerFigures::placeInMonths(const QSet<QUuid>& gone, const QList<const Transaction*>& arrived)
+{
+    for (const QUuid& id : gone) {
+        const auto it = m_monthOfId.find(id);
+        if (it != m_monthOfId.end()) {
+            m_months.erase(it->second);
+            m_monthOfId.erase(it);
+        }
     }
+    for (const Transaction* tx : arrived) {
+        const qint64 start = monthOf(ms(tx->date));
+        // A second transaction under one id: the index can no longer say where each one was.
+        if (!m_monthOfId.emplace(tx->id, start).second) {
+            m_monthOfId.clear();
+            m_indexed = false;
+            return false;
+        }
+        m_months.erase(start);
+    }
+    return true;
 }
 
 qint64 LedgerFigures::monthOf(qint64 t)
@@ -531,6 +539,17 @@ reports::ReportContentFigures LedgerFigures::reportContentFigures(reports::Repor
     out.categories = categorySeries(start, out.unit, 5, now);
     out.yoy = yearOverYear(now);
     return out;
+}
+
+QList<reports::DetectedSub> LedgerFigures::detectSubscriptions()
+{
+    if (!usable())
+        return reports::detectSubscriptions(m_store.data());
+    if (!m_subscriptions.isBuilt())
+        m_subscriptions.rebuild(m_store.data());
+    if (!m_subscriptions.isBuilt())
+        return reports::detectSubscriptions(m_store.data());
+    return m_subscriptions.detected(m_store.data());
 }
 
 } // namespace kv

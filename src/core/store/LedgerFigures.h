@@ -3,6 +3,7 @@
 #include "core/finance/PeriodFigures.h"
 #include "core/finance/ReportFigures.h"
 #include "core/store/DocumentChange.h"
+#include "core/store/SubscriptionGroups.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,11 +20,6 @@
 namespace kv {
 
 class AppStore;
-
-struct UuidKeyHash
-{
-    size_t operator()(const QUuid& id) const noexcept;
-};
 
 // The income, spending and category figures that several screens share, kept per local month for
 // one store and brought up to date from the store's change sets: a change recomputes only the
@@ -55,6 +51,7 @@ public:
     QList<CategorySeries> categorySeries(const QDateTime& from, CalendarUnit unit, int topN, const QDateTime& now);
     reports::YearOverYear yearOverYear(const QDateTime& now);
     reports::ReportContentFigures reportContentFigures(reports::ReportRange range, const QDateTime& now);
+    QList<reports::DetectedSub> detectSubscriptions();
 
     // How many months were summed from their transactions since this owner was made (for tests:
     // a change must not recompute every month).
@@ -68,6 +65,8 @@ private:
     // Takes in every change the store announced that this owner has not seen yet.
     bool catchUp();
     void apply(const DocumentChange& change);
+    // Moves the changed transactions to the months they are in now.
+    bool placeInMonths(const QSet<QUuid>& gone, const QList<const Transaction*>& arrived);
     void forgetEverything();
     void indexAll();
     const Month& month(qint64 startMs);
@@ -87,7 +86,8 @@ private:
     bool m_indexed = false; // m_monthOfId holds every transaction
     QString m_base;         // the base currency and rates the months were summed with
     QMap<QString, double> m_rates;
-    std::unordered_map<QUuid, qint64, UuidKeyHash> m_monthOfId;
+    std::unordered_map<QUuid, qint64, finance_detail::UuidHash> m_monthOfId;
+    SubscriptionGroups m_subscriptions;
     std::map<qint64, std::unique_ptr<Month>> m_months;
     std::vector<std::pair<qint64, qint64>> m_monthBounds; // [start, end) of months met, for monthOf
     int m_monthsComputed = 0;

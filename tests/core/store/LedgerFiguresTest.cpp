@@ -48,6 +48,17 @@ QList<Transaction> sampleTransactions(int count)
         t.accountID = g.bounded(2) == 0 ? kWalletA : kWalletB;
         if (t.type == TxType::Transfer)
             t.transferAccountID = t.accountID == kWalletA ? kWalletB : kWalletA;
+        // Steady charges the subscription audit finds: one payee written two ways, and two with the
+        // same mean (their order is their first appearance).
+        if (i % 7 == 0) {
+            static const QStringList steady{QStringLiteral("Streamly"), QStringLiteral("STREAMLY"),
+                                            QStringLiteral("Gym One"), QStringLiteral("Gym Two")};
+            t.payee = steady.at((i / 7) % 4);
+            t.type = TxType::Expense;
+            t.currency = QStringLiteral("USD");
+            t.amount = t.payee.startsWith(QStringLiteral("Gym")) ? 30 : 9.99 + double((i / 7) % 3) / 10;
+            t.transferAccountID.reset();
+        }
         if (t.type == TxType::Expense && g.bounded(8) == 0) {
             Split a;
             a.category = categories.at(g.bounded(int(categories.size())));
@@ -145,6 +156,22 @@ const QList<Edit>& edits()
              s.update(t);
          },
          1},
+        {"a steady charge made irregular",
+         [](AppStore& s, const QString&) {
+             const auto& txs = s.data().transactions;
+             const auto it = std::find_if(txs.cbegin(), txs.cend(),
+                                          [](const Transaction& t) { return t.payee == QStringLiteral("Gym Two"); });
+             Transaction t = *it;
+             t.amount = 900;
+             s.update(t);
+         },
+         1},
+        {"a steady charge added in another spelling",
+         [](AppStore& s, const QString&) {
+             Transaction t = makeTx(QStringLiteral("streamly"), kNow.addDays(-2), 10.05);
+             s.add(t);
+         },
+         1},
         {"delete with undo offered", [](AppStore& s, const QString&) { s.deleteWithUndo({txAt(s, 30).id}); }, 1},
         {"undo the deletion", [](AppStore& s, const QString&) { s.undoDelete(); }, 1},
         {"recategorise several",
@@ -208,6 +235,7 @@ protected:
         writeFile(localFile(), DataFile::encode(doc).value());
         store = makeStore();
         ASSERT_EQ(store->data().transactions.size(), 600);
+        ASSERT_EQ(reports::detectSubscriptions(store->data()).size(), 3); // Streamly and both gyms
     }
 
     // Every figure the owner keeps equals the pure function's over the store's document.
@@ -215,6 +243,8 @@ protected:
     {
         SCOPED_TRACE("after: " + after);
         const AppData& data = store->data();
+        // Found the same way and in the same order: the same figures to the last bit.
+        EXPECT_EQ(figures.detectSubscriptions(), reports::detectSubscriptions(data));
         for (const QDateTime& now : {kNow, kNow.addDays(-400), kNow.addMonths(-14).addDays(5)}) {
             SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
             const QList<MonthlyHistoryEntry> pureMonths = PeriodFigures::monthlyHistory(data, 30, now);
