@@ -81,8 +81,32 @@ void addTo(const Transaction& tx, const RateTable& rates, Totals& totals, Catego
 struct LedgerFigures::Month
 {
     qint64 end = 0;
+    bool dirty = true; // to be summed again from its transactions
     Totals totals;
     CategoryColumn categories;
+    std::vector<double> moves;                      // per wallet (index in the document), in the wallet's currency
+    std::unordered_map<QUuid, int, UuidHash> named; // how often each wallet id is named
+    int unlinked = 0;                               // income and expenses naming no wallet
+
+    void clear()
+    {
+        totals = {};
+        categories = {};
+        moves.clear();
+        named.clear();
+        unlinked = 0;
+    }
+    // As Balances and WalletSummary meet the transaction.
+    void addWallets(const Transaction& tx, const WalletIndex& wallets)
+    {
+        forEachMove(wallets, tx, [&](int w, double delta) { moves[size_t(w)] += delta; });
+        if (tx.accountID)
+            ++named[*tx.accountID];
+        else if (tx.type != TxType::Transfer)
+            ++unlinked;
+        if (tx.transferAccountID)
+            ++named[*tx.transferAccountID];
+    }
 };
 
 // A part of a window: a whole month (read from the cache) or a stretch summed from its transactions.
@@ -144,12 +168,26 @@ bool LedgerFigures::usable()
         m_base = data.settings.baseCurrency;
         m_rates = data.fxRates;
     }
+    // The months' wallet sums are by index and in each wallet's currency.
+    bool sameWallets = size_t(data.accounts.size()) == m_wallets.size();
+    for (qsizetype i = 0; sameWallets && i < data.accounts.size(); ++i) {
+        sameWallets = data.accounts.at(i).id == m_wallets[size_t(i)].first &&
+                      data.accounts.at(i).currency == m_wallets[size_t(i)].second;
+    }
+    if (!sameWallets) {
+        forgetMonths();
+        m_wallets.clear();
+        for (const Account& a : data.accounts)
+            m_wallets.emplace_back(a.id, a.currency);
+    }
     return true;
 }
 
 void LedgerFigures::forgetMonths()
 {
-    m_months.clear();
+    // The months stay known (the set of months with transactions is unchanged); their sums go.
+    for (auto& [start, month] : m_months)
+        month->dirty = true;
 }
 
 void LedgerFigures::forgetEverything()
@@ -202,7 +240,7 @@ bool LedgerFigures::placeInMonths(const QSet<QUuid>& gone, const QList<const Tra
     for (const QUuid& id : gone) {
         const auto it = m_monthOfId.find(id);
         if (it != m_monthOfId.end()) {
-            m_months.erase(it->second);
+            markDirty(it->second);
             m_monthOfId.erase(it);
         }
     }
@@ -214,9 +252,19 @@ bool LedgerFigures::placeInMonths(const QSet<QUuid>& gone, const QList<const Tra
             m_indexed = false;
             return false;
         }
-        m_months.erase(start);
+        markDirty(start);
     }
     return true;
+}
+
+void LedgerFigures::markDirty(qint64 start)
+{
+    auto& slot = m_months[start];
+    if (!slot) {
+        slot = std::make_unique<Month>();
+        slot->end = monthEnd(start);
+    }
+    slot->dirty = true;
 }
 
 qint64 LedgerFigures::monthOf(qint64 t)
@@ -246,6 +294,7 @@ void LedgerFigures::indexAll()
     forgetEverything();
     const AppData& data = m_store.data();
     const RateTable rates(data);
+    const WalletIndex wallets(data, rates);
     m_monthOfId.reserve(size_t(data.transactions.size()));
     bool unique = true;
     Month* current = nullptr;
@@ -258,11 +307,17 @@ void LedgerFigures::indexAll()
             if (!slot) {
                 slot = std::make_unique<Month>();
                 slot->end = monthEnd(currentStart);
-                ++m_monthsComputed;
             }
             current = slot.get();
+            if (current->dirty) {
+                current->clear();
+                current->moves.assign(size_t(data.accounts.size()), 0.0);
+                current->dirty = false;
+                ++m_monthsComputed;
+            }
         }
         addTo(tx, rates, current->totals, &current->categories);
+        current->addWallets(tx, wallets);
         if (unique)
             unique = m_monthOfId.emplace(tx.id, currentStart).second;
     }
@@ -285,17 +340,39 @@ const LedgerFigures::Month& LedgerFigures::month(qint64 startMs)
     if (!m_indexed && m_months.empty())
         indexAll();
     auto& slot = m_months[startMs];
-    if (slot)
+    if (!slot) {
+        slot = std::make_unique<Month>();
+        slot->end = monthEnd(startMs);
+    }
+    if (!slot->dirty)
         return *slot;
-    slot = std::make_unique<Month>();
-    slot->end = monthEnd(startMs);
+    slot->clear();
+    slot->dirty = false;
     ++m_monthsComputed;
     const AppData& data = m_store.data();
     const RateTable rates(data);
+    const WalletIndex wallets(data, rates);
+    slot->moves.assign(size_t(data.accounts.size()), 0.0);
     const auto [first, last] = rangeOf(startMs, slot->end);
-    for (qsizetype i = first; i < last; ++i)
-        addTo(data.transactions.at(i), rates, slot->totals, &slot->categories);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
+        addTo(tx, rates, slot->totals, &slot->categories);
+        slot->addWallets(tx, wallets);
+    }
     return *slot;
+}
+
+bool LedgerFigures::allMonths()
+{
+    if (!m_indexed)
+        indexAll();
+    if (!m_indexed)
+        return false; // ids repeat: the months cannot be followed
+    for (auto& [start, slot] : m_months) {
+        if (slot->dirty)
+            month(start);
+    }
+    return true;
 }
 
 std::vector<LedgerFigures::Piece> LedgerFigures::piecesOf(qint64 a, qint64 b)
@@ -550,6 +627,92 @@ QList<reports::DetectedSub> LedgerFigures::detectSubscriptions()
     if (!m_subscriptions.isBuilt())
         return reports::detectSubscriptions(m_store.data());
     return m_subscriptions.detected(m_store.data());
+}
+
+QList<double> LedgerFigures::currentBalances()
+{
+    const AppData& data = m_store.data();
+    if (!usable() || !allMonths())
+        return Balances::currentBalances(data);
+    QList<double> out;
+    out.reserve(data.accounts.size());
+    for (const Account& a : data.accounts)
+        out.append(a.openingBalance);
+    // Newest month first, as the list runs.
+    for (auto it = m_months.crbegin(); it != m_months.crend(); ++it) {
+        const std::vector<double>& moves = it->second->moves;
+        for (size_t w = 0; w < moves.size() && w < size_t(out.size()); ++w)
+            out[qsizetype(w)] += moves[w];
+    }
+    return out;
+}
+
+QList<NetWorthPoint> LedgerFigures::netWorthHistory(int months, const QDateTime& now)
+{
+    const AppData& data = m_store.data();
+    if (!usable() || !allMonths())
+        return Balances::netWorthHistory(data, months, now);
+    QList<NetWorthPoint> out;
+    if (months <= 0)
+        return out;
+    std::vector<qint64> boundaries;
+    for (int k = months - 1; k >= 0; --k) {
+        out.append({monthStart(now, -k), 0.0});
+        boundaries.push_back(ms(monthStart(now, -k + 1)));
+    }
+    const size_t wallets = size_t(data.accounts.size());
+    std::vector<bool> included(wallets, false);
+    bool any = false;
+    for (size_t w = 0; w < wallets; ++w) {
+        included[w] = includedInNetWorth(data.accounts.at(qsizetype(w)));
+        any = any || included[w];
+    }
+    if (!any)
+        return out;
+    const size_t stride = size_t(months) + 1;
+    std::vector<double> deltas(wallets * stride, 0.0);
+    for (auto it = m_months.crbegin(); it != m_months.crend(); ++it) {
+        // A month lies wholly before one boundary: its transactions all count from the same point.
+        const size_t j = size_t(std::upper_bound(boundaries.begin(), boundaries.end(), it->first) - boundaries.begin());
+        if (j >= size_t(months))
+            continue;
+        const std::vector<double>& moves = it->second->moves;
+        for (size_t w = 0; w < moves.size() && w < wallets; ++w) {
+            if (included[w])
+                deltas[w * stride + j] += moves[w];
+        }
+    }
+    const RateTable rates(data);
+    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, stride, months, rates);
+    for (int j = 0; j < months; ++j)
+        out[j].value = netWorth[size_t(j)];
+    return out;
+}
+
+WalletsOverview LedgerFigures::walletsOverview(const QDateTime& now)
+{
+    const AppData& data = m_store.data();
+    if (!usable() || !allMonths())
+        return WalletFigures::overview(data, now);
+    QHash<QUuid, int> named;
+    int unlinked = 0;
+    for (const auto& [start, month] : m_months) {
+        for (const auto& [id, count] : month->named)
+            named[id] += count;
+        unlinked += month->unlinked;
+    }
+    const QList<double> balances = currentBalances();
+    return WalletFigures::overview(data, balances, WalletSummary::accountSummary(data, balances, named, unlinked),
+                                   netWorthHistory(WalletFigures::kHistoryMonths, now));
+}
+
+DashboardOverview LedgerFigures::dashboardOverview(const QDateTime& now)
+{
+    const AppData& data = m_store.data();
+    if (!usable() || !allMonths())
+        return DashboardFigures::overview(data, now);
+    return DashboardFigures::overview(data, now, monthlyHistory(DashboardFigures::kHistoryMonths, now),
+                                      currentBalances(), netWorthHistory(DashboardFigures::kHistoryMonths, now));
 }
 
 } // namespace kv

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/finance/Balances.h"
+#include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/finance/ReportFigures.h"
+#include "core/finance/WalletFigures.h"
 #include "core/store/DocumentChange.h"
 #include "core/store/SubscriptionGroups.h"
 
@@ -52,6 +55,12 @@ public:
     reports::YearOverYear yearOverYear(const QDateTime& now);
     reports::ReportContentFigures reportContentFigures(reports::ReportRange range, const QDateTime& now);
     QList<reports::DetectedSub> detectSubscriptions();
+    // Balances::currentBalances, Balances::netWorthHistory, WalletFigures::overview and
+    // DashboardFigures::overview, to the cent.
+    QList<double> currentBalances();
+    QList<NetWorthPoint> netWorthHistory(int months, const QDateTime& now);
+    WalletsOverview walletsOverview(const QDateTime& now);
+    DashboardOverview dashboardOverview(const QDateTime& now);
 
     // How many months were summed from their transactions since this owner was made (for tests:
     // a change must not recompute every month).
@@ -80,12 +89,16 @@ private:
     // Whether the cached figures may answer: the list is newest first and every change is in.
     bool usable();
     void forgetMonths();
+    void markDirty(qint64 start);
+    // Every month with transactions summed; false where the ids repeat (the pure functions answer).
+    bool allMonths();
 
     AppStore& m_store;
     quint64 m_revision = 0;
     bool m_indexed = false; // m_monthOfId holds every transaction
     QString m_base;         // the base currency and rates the months were summed with
     QMap<QString, double> m_rates;
+    std::vector<std::pair<QUuid, QString>> m_wallets; // the wallets' ids and currencies the months used
     std::unordered_map<QUuid, qint64, finance_detail::UuidHash> m_monthOfId;
     SubscriptionGroups m_subscriptions;
     std::map<qint64, std::unique_ptr<Month>> m_months;

@@ -3,8 +3,11 @@
 #include "core/store/LedgerFigures.h"
 #include "ScopedZone.h"
 #include "StoreTestSupport.h"
+#include "core/finance/Balances.h"
+#include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/finance/ReportFigures.h"
+#include "core/finance/WalletFigures.h"
 #include "core/store/SyncFolderService.h"
 
 #include <QRandomGenerator>
@@ -199,6 +202,24 @@ const QList<Edit>& edits()
              s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[0].name = QStringLiteral("Renamed"); });
          },
          0},
+        {"a wallet's currency changed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[0].currency = QStringLiteral("GBP"); });
+         }},
+        {"a wallet added",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) {
+                 Account w;
+                 w.name = QStringLiteral("New");
+                 w.openingBalance = 10;
+                 d.accounts.prepend(w);
+             });
+         }},
+        {"an opening balance changed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[1].openingBalance += 99.5; });
+         },
+         0},
         {"edit without a description",
          [](AppStore& s, const QString&) { s.edit([](AppData& d) { d.transactions[50].amount += 1; }); }},
         {"reload from disk",
@@ -227,10 +248,25 @@ protected:
         Account a;
         a.id = kWalletA;
         a.name = QStringLiteral("A");
+        a.openingBalance = 1200;
         Account b;
         b.id = kWalletB;
         b.name = QStringLiteral("B");
-        doc.accounts = {a, b};
+        b.type = AccountType::CreditCard;
+        b.currency = QStringLiteral("EUR");
+        b.openingBalance = -300;
+        Account c;
+        c.name = QStringLiteral("C");
+        c.openingBalance = 50;
+        doc.accounts = {a, b, c};
+        Budget food;
+        food.category = QStringLiteral("Food");
+        food.monthlyLimit = 400;
+        food.rollover = true;
+        Budget fun;
+        fun.category = QStringLiteral("Fun");
+        fun.monthlyLimit = 150;
+        doc.budgets = {food, fun};
         doc.transactions = sampleTransactions(600);
         writeFile(localFile(), DataFile::encode(doc).value());
         store = makeStore();
@@ -238,11 +274,72 @@ protected:
         ASSERT_EQ(reports::detectSubscriptions(store->data()).size(), 3); // Streamly and both gyms
     }
 
+    void expectSameWallets(LedgerFigures& figures)
+    {
+        const AppData& data = store->data();
+        const QList<double> pureBalances = Balances::currentBalances(data);
+        const QList<double> balances = figures.currentBalances();
+        ASSERT_EQ(balances.size(), pureBalances.size());
+        for (qsizetype i = 0; i < balances.size(); ++i)
+            EXPECT_TRUE(sameCents(pureBalances[i], balances[i], "balance"));
+        for (const QDateTime& now : {kNow, kNow.addMonths(-7)}) {
+            const WalletsOverview pure = WalletFigures::overview(data, now);
+            const WalletsOverview kept = figures.walletsOverview(now);
+            EXPECT_TRUE(sameCents(pure.totals.netWorth, kept.totals.netWorth, "net worth"));
+            EXPECT_TRUE(sameCents(pure.totals.totalAssets, kept.totals.totalAssets, "assets"));
+            EXPECT_TRUE(sameCents(pure.totals.totalLiabilities, kept.totals.totalLiabilities, "liabilities"));
+            EXPECT_EQ(kept.active, pure.active);
+            ASSERT_EQ(kept.activeBalances.size(), pure.activeBalances.size());
+            for (qsizetype i = 0; i < kept.activeBalances.size(); ++i)
+                EXPECT_TRUE(sameCents(pure.activeBalances[i], kept.activeBalances[i], "active balance"));
+            ASSERT_EQ(kept.summary.has_value(), pure.summary.has_value());
+            if (pure.summary) {
+                EXPECT_EQ(kept.summary->count, pure.summary->count);
+                EXPECT_EQ(kept.summary->biggest, pure.summary->biggest);
+                EXPECT_TRUE(sameCents(pure.summary->biggestValue, kept.summary->biggestValue, "biggest"));
+                EXPECT_EQ(kept.summary->mostActive, pure.summary->mostActive);
+                EXPECT_EQ(kept.summary->mostActiveCount, pure.summary->mostActiveCount);
+                EXPECT_EQ(kept.summary->insight, pure.summary->insight);
+                ASSERT_EQ(kept.summary->byType.size(), pure.summary->byType.size());
+                for (qsizetype i = 0; i < kept.summary->byType.size(); ++i) {
+                    EXPECT_EQ(kept.summary->byType[i].type, pure.summary->byType[i].type);
+                    EXPECT_TRUE(sameCents(pure.summary->byType[i].total, kept.summary->byType[i].total, "type"));
+                }
+            }
+            ASSERT_EQ(kept.history.size(), pure.history.size());
+            for (qsizetype i = 0; i < kept.history.size(); ++i) {
+                EXPECT_EQ(kept.history[i].month, pure.history[i].month);
+                EXPECT_TRUE(sameCents(pure.history[i].value, kept.history[i].value, "net worth history"));
+            }
+            EXPECT_EQ(kept.showsChart, pure.showsChart);
+
+            const DashboardOverview pureBoard = DashboardFigures::overview(data, now);
+            const DashboardOverview board = figures.dashboardOverview(now);
+            EXPECT_EQ(board.tiles, pureBoard.tiles);
+            EXPECT_EQ(board.history, pureBoard.history);
+            EXPECT_EQ(board.projection, pureBoard.projection);
+            EXPECT_EQ(board.budgets, pureBoard.budgets);
+            EXPECT_EQ(board.budgetLimits, pureBoard.budgetLimits);
+            EXPECT_EQ(board.hero.shown, pureBoard.hero.shown);
+            EXPECT_TRUE(sameCents(pureBoard.hero.netWorth, board.hero.netWorth, "hero net worth"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.assets, board.hero.assets, "hero assets"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.liabilities, board.hero.liabilities, "hero liabilities"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.safeToSpend, board.hero.safeToSpend, "safe to spend"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.change, board.hero.change, "change"));
+            EXPECT_EQ(board.hero.hasChange, pureBoard.hero.hasChange);
+            EXPECT_EQ(board.hero.hasSparkline, pureBoard.hero.hasSparkline);
+            ASSERT_EQ(board.hero.history.size(), pureBoard.hero.history.size());
+            for (qsizetype i = 0; i < board.hero.history.size(); ++i)
+                EXPECT_TRUE(sameCents(pureBoard.hero.history[i].value, board.hero.history[i].value, "hero history"));
+        }
+    }
+
     // Every figure the owner keeps equals the pure function's over the store's document.
     void expectSameFigures(LedgerFigures& figures, const std::string& after)
     {
         SCOPED_TRACE("after: " + after);
         const AppData& data = store->data();
+        expectSameWallets(figures);
         // Found the same way and in the same order: the same figures to the last bit.
         EXPECT_EQ(figures.detectSubscriptions(), reports::detectSubscriptions(data));
         for (const QDateTime& now : {kNow, kNow.addDays(-400), kNow.addMonths(-14).addDays(5)}) {
@@ -295,6 +392,7 @@ TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
     LedgerFigures& figures = LedgerFigures::of(*store);
     EXPECT_EQ(&figures, &LedgerFigures::of(*store)); // one owner per store
     expectSameFigures(figures, "load");
+    EXPECT_GE(figures.monthsComputed(), 36); // read from the months, not from the pure functions
     for (const Edit& edit : edits()) {
         const int before = figures.monthsComputed();
         edit.apply(*store, localFile());
