@@ -29,7 +29,9 @@ std::vector<Totals> bucketTotals(const AppData& data, const std::vector<qint64>&
     if (out.empty())
         return out;
     const RateTable rates(data);
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, boundaries.front(), boundaries.back());
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type == TxType::Transfer)
             continue;
         const int b = bucketOf(boundaries, ms(tx.date));
@@ -154,7 +156,9 @@ QList<CategoryTotal> PeriodFigures::spendByCategory(const AppData& data, const Q
     const MsWindow w{ms(from), ms(to)};
     const RateTable rates(data);
     CategorySums sums;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type == TxType::Expense && w.contains(ms(tx.date)))
             sums.add(tx, rates(tx.currency));
     }
@@ -173,7 +177,9 @@ double PeriodFigures::spent(const AppData& data, const QString& category, const 
     const RateTable rates(data);
     const bool anySub = subcategory.isEmpty();
     double sum = 0;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type != TxType::Expense || !w.contains(ms(tx.date)))
             continue;
         forEachCategoryShare(tx, [&](const QString& shareCategory, const QString& shareSubcategory, double amount) {

@@ -711,8 +711,19 @@ DashboardOverview LedgerFigures::dashboardOverview(const QDateTime& now)
     const AppData& data = m_store.data();
     if (!usable() || !allMonths())
         return DashboardFigures::overview(data, now);
+    // The budgets' passes over their months read only those months.
+    const NewestFirstScope newestFirst(data.transactions);
     return DashboardFigures::overview(data, now, monthlyHistory(DashboardFigures::kHistoryMonths, now),
                                       currentBalances(), netWorthHistory(DashboardFigures::kHistoryMonths, now));
+}
+
+QList<Anomaly> LedgerFigures::anomalies(const QDateTime& now)
+{
+    const AppData& data = m_store.data();
+    if (!usable())
+        return Anomalies::anomalies(data, now);
+    const NewestFirstScope newestFirst(data.transactions);
+    return Anomalies::anomalies(data, now);
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/Anomalies.h"
 #include "core/finance/Balances.h"
 #include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
@@ -61,6 +62,8 @@ public:
     QList<NetWorthPoint> netWorthHistory(int months, const QDateTime& now);
     WalletsOverview walletsOverview(const QDateTime& now);
     DashboardOverview dashboardOverview(const QDateTime& now);
+    // Anomalies::anomalies, the same figures: its passes over months read only those months.
+    QList<Anomaly> anomalies(const QDateTime& now);
 
     // How many months were summed from their transactions since this owner was made (for tests:
     // a change must not recompute every month).

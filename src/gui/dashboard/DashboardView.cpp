@@ -163,7 +163,7 @@ void DashboardView::refresh()
         m_hero->setFigures(overview.hero, symbol);
     m_tiles->setFigures(overview.tiles, symbol);
 
-    m_alerts->setAnomalies(Anomalies::anomalies(data, now));
+    m_alerts->setAnomalies(figures.anomalies(now));
     m_spending->setTotals(figures.spendByCategoryInMonthOf(now), symbol);
     m_income->setHistory(overview.history, symbol);
 

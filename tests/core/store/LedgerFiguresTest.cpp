@@ -313,6 +313,14 @@ protected:
             }
             EXPECT_EQ(kept.showsChart, pure.showsChart);
 
+            auto texts = [](const QList<Anomaly>& list) {
+                QStringList out;
+                for (const Anomaly& a : list)
+                    out << a.text;
+                return out;
+            };
+            EXPECT_EQ(texts(figures.anomalies(now)), texts(Anomalies::anomalies(data, now)));
+
             const DashboardOverview pureBoard = DashboardFigures::overview(data, now);
             const DashboardOverview board = figures.dashboardOverview(now);
             EXPECT_EQ(board.tiles, pureBoard.tiles);
