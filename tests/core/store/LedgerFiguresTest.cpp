@@ -41,7 +41,7 @@ QList<Transaction> sampleTransactions(int count)
     QList<Transaction> out;
     for (int i = 0; i < count; ++i) {
         Transaction t;
-        t.date = kNow.addSecs(-qint64(g.bounded(3 * 365 * 24)) * 3600 + 86400 * 3);
+        t.date = kNow.addSecs(-qint64(g.bounded(3 * 365 * 24)) * 3600 + qint64(86400) * 3);
         t.payee = QStringLiteral("Payee %1").arg(g.bounded(20));
         t.amount = double(g.bounded(1, 50000)) / 100;
         t.currency = currencies.at(g.bounded(int(currencies.size())));
