@@ -118,7 +118,9 @@ QList<Transaction> PeriodFigures::transactionsInMonthOf(const AppData& data, con
 {
     const MsWindow w = monthWindowMs(date);
     QList<Transaction> out;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (w.contains(ms(tx.date)))
             out.append(tx);
     }
@@ -130,7 +132,9 @@ QList<Transaction> PeriodFigures::transactionsOnDay(const AppData& data, const Q
     const QDate day = dates::localDate(date);
     const MsWindow w{ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))};
     QList<Transaction> out;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (w.contains(ms(tx.date)))
             out.append(tx);
     }

@@ -135,6 +135,11 @@ LedgerFigures::LedgerFigures(AppStore& store)
 
 LedgerFigures::~LedgerFigures() = default;
 
+const QList<Transaction>& LedgerFigures::transactions() const
+{
+    return m_store.data().transactions;
+}
+
 void LedgerFigures::onDocumentChanged(const DocumentChange&)
 {
     catchUp();

@@ -65,6 +65,17 @@ public:
     // Anomalies::anomalies, the same figures: its passes over months read only those months.
     QList<Anomaly> anomalies(const QDateTime& now);
 
+    // Runs `read` so that the pure functions' passes over a window of time read only that window's
+    // stretch of the store's list, when the list is newest first (the same figures, sooner).
+    template <typename Read>
+    auto windowed(Read&& read)
+    {
+        if (!usable())
+            return read();
+        const finance_detail::NewestFirstScope newestFirst(transactions());
+        return read();
+    }
+
     // How many months were summed from their transactions since this owner was made (for tests:
     // a change must not recompute every month).
     int monthsComputed() const { return m_monthsComputed; }
@@ -73,6 +84,7 @@ private:
     struct Month;
     struct Piece;
 
+    const QList<Transaction>& transactions() const;
     void onDocumentChanged(const DocumentChange& change);
     // Takes in every change the store announced that this owner has not seen yet.
     bool catchUp();

@@ -4,6 +4,7 @@
 #include "ScopedZone.h"
 #include "StoreTestSupport.h"
 #include "core/finance/Balances.h"
+#include "core/finance/CalendarFigures.h"
 #include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/finance/ReportFigures.h"
@@ -375,6 +376,16 @@ protected:
                 EXPECT_EQ(cats[i].category, pureCats[i].category);
                 EXPECT_TRUE(sameCents(pureCats[i].total, cats[i].total, "category"));
             }
+            // Passes over a window that read only the window's stretch of the list: the same figures.
+            const QDateTime from = now.addDays(-45);
+            EXPECT_EQ(figures.windowed([&] { return calendar::dayFigures(data, from, now); }),
+                      calendar::dayFigures(data, from, now));
+            EXPECT_EQ(figures.windowed([&] { return PeriodFigures::transactionsInMonthOf(data, now); }),
+                      PeriodFigures::transactionsInMonthOf(data, now));
+            EXPECT_EQ(figures.windowed([&] { return PeriodFigures::transactionsOnDay(data, from); }),
+                      PeriodFigures::transactionsOnDay(data, from));
+            EXPECT_EQ(figures.windowed([&] { return PeriodFigures::spent(data, QStringLiteral("Food"), {}, now); }),
+                      PeriodFigures::spent(data, QStringLiteral("Food"), {}, now));
             for (reports::ReportRange range : reports::allRanges()) {
                 SCOPED_TRACE(reports::rangeName(range).toStdString());
                 const reports::ReportContentFigures pure = reports::reportContentFigures(data, range, now);
