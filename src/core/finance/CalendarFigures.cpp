@@ -1,5 +1,7 @@
 #include "core/finance/CalendarFigures.h"
 
+#include "core/finance/FinanceDetail.h"
+
 #include "core/finance/Money.h"
 #include "core/model/DateHelpers.h"
 
@@ -77,7 +79,9 @@ QHash<QDate, DayFigures> dayFigures(const AppData& data, const QDateTime& from, 
     QHash<QDate, DayFigures> out;
     const qint64 lo = from.toMSecsSinceEpoch();
     const qint64 hi = to.toMSecsSinceEpoch();
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = finance_detail::NewestFirstScope::window(data.transactions, lo, hi);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         const qint64 at = tx.date.toMSecsSinceEpoch();
         if (at < lo || at >= hi)
             continue;

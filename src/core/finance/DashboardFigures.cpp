@@ -95,7 +95,8 @@ ProjectionFigures projectionOf(double avgIncome, double avgSpend)
 
 // The hero's figures with what they share with the budgets card: `budgets` receives the budgets'
 // status and limits from the pass that safe to spend reads anyway.
-HeroFigures heroOf(const AppData& data, const QDateTime& now, const Totals& month, BudgetMonthFigures* budgets)
+HeroFigures heroOf(const AppData& data, const QDateTime& now, const Totals& month, BudgetMonthFigures* budgets,
+                   WalletPass* given = nullptr)
 {
     HeroFigures out;
     const bool anyActive =
@@ -108,7 +109,7 @@ HeroFigures heroOf(const AppData& data, const QDateTime& now, const Totals& mont
         }
         return out;
     }
-    WalletPass pass = walletPass(data, DashboardFigures::kHistoryMonths, now);
+    WalletPass pass = given ? std::move(*given) : walletPass(data, DashboardFigures::kHistoryMonths, now);
     const NetWorthFigures worth = Balances::netWorthFigures(data, pass.balances);
     out.netWorth = worth.netWorth;
     out.assets = worth.totalAssets;
@@ -125,6 +126,22 @@ HeroFigures heroOf(const AppData& data, const QDateTime& now, const Totals& mont
         out.change = out.history.constLast().value - out.history.constFirst().value;
     out.hasSparkline =
         std::any_of(out.history.cbegin(), out.history.cend(), [](const NetWorthPoint& p) { return p.value != 0; });
+    return out;
+}
+
+DashboardOverview overviewOf(const AppData& data, const QDateTime& now, QList<MonthlyHistoryEntry> history,
+                             WalletPass* pass)
+{
+    DashboardOverview out;
+    out.history = std::move(history);
+    const MonthlyHistoryEntry& current = out.history.constLast();
+    const Totals month{current.income, current.expenses};
+    out.tiles = tilesOf(month);
+    out.projection = projectionOf(meanOfPositive(out.history, true), meanOfPositive(out.history, false));
+    BudgetMonthFigures budgets;
+    out.hero = heroOf(data, now, month, &budgets, pass);
+    out.budgets = std::move(budgets.status);
+    out.budgetLimits = std::move(budgets.limits);
     return out;
 }
 
@@ -181,17 +198,15 @@ DashboardOverview DashboardFigures::overview(const AppData& data, const QDateTim
     // The projection averages the same six months the income card shows, and the current month's
     // totals are the last of them: one pass over the transactions serves all three.
     static_assert(kHistoryMonths == 6, "the projection averages six months");
-    DashboardOverview out;
-    out.history = PeriodFigures::monthlyHistory(data, kHistoryMonths, now);
-    const MonthlyHistoryEntry& current = out.history.constLast();
-    const Totals month{current.income, current.expenses};
-    out.tiles = tilesOf(month);
-    out.projection = projectionOf(meanOfPositive(out.history, true), meanOfPositive(out.history, false));
-    BudgetMonthFigures budgets;
-    out.hero = heroOf(data, now, month, &budgets);
-    out.budgets = std::move(budgets.status);
-    out.budgetLimits = std::move(budgets.limits);
-    return out;
+    return overviewOf(data, now, PeriodFigures::monthlyHistory(data, kHistoryMonths, now), nullptr);
+}
+
+DashboardOverview DashboardFigures::overview(const AppData& data, const QDateTime& now,
+                                             QList<MonthlyHistoryEntry> history, QList<double> balances,
+                                             QList<NetWorthPoint> netWorth)
+{
+    WalletPass pass{std::move(balances), std::move(netWorth)};
+    return overviewOf(data, now, std::move(history), &pass);
 }
 
 double DashboardFigures::wishProgress(const WishlistItem& item)

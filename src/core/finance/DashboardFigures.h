@@ -115,6 +115,10 @@ public:
     // hero(), monthTiles(), PeriodFigures::monthlyHistory(kHistoryMonths), projection() and the
     // budgets' status and effective limits at once.
     static DashboardOverview overview(const AppData& data, const QDateTime& now = Clock::now());
+    // The same from figures worked out elsewhere: PeriodFigures::monthlyHistory over
+    // kHistoryMonths, Balances::currentBalances and Balances::netWorthHistory over kHistoryMonths.
+    static DashboardOverview overview(const AppData& data, const QDateTime& now, QList<MonthlyHistoryEntry> history,
+                                      QList<double> balances, QList<NetWorthPoint> netWorth);
 
     // saved ÷ price, at most 1; 0 for a price of 0 or less (and for NaN).
     static double wishProgress(const WishlistItem& item);

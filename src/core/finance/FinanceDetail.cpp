@@ -4,6 +4,34 @@
 
 namespace kv::finance_detail {
 
+namespace {
+
+thread_local const QList<Transaction>* newestFirstList = nullptr;
+
+} // namespace
+
+NewestFirstScope::NewestFirstScope(const QList<Transaction>& list)
+    : m_previous(newestFirstList)
+{
+    newestFirstList = &list;
+}
+
+NewestFirstScope::~NewestFirstScope()
+{
+    newestFirstList = m_previous;
+}
+
+std::pair<qsizetype, qsizetype> NewestFirstScope::window(const QList<Transaction>& list, qint64 from, qint64 to)
+{
+    if (newestFirstList != &list)
+        return {0, list.size()};
+    const auto first =
+        std::partition_point(list.cbegin(), list.cend(), [to](const Transaction& tx) { return ms(tx.date) >= to; });
+    const auto last =
+        std::partition_point(first, list.cend(), [from](const Transaction& tx) { return ms(tx.date) >= from; });
+    return {first - list.cbegin(), last - list.cbegin()};
+}
+
 quint64 RateTable::pack(const QString& code)
 {
     if (code.size() > 4)

@@ -272,13 +272,36 @@ inline int bucketOf(const std::vector<qint64>& boundaries, qint64 t)
     return int(it - boundaries.begin()) - 1;
 }
 
+// Declares, for one scope on this thread, that a list of transactions is newest first (the
+// store's order, checked by whoever opens the scope). A pass over a window of time then reads only
+// the window's stretch of that list: the same transactions in the same order, so the same sums.
+class NewestFirstScope
+{
+public:
+    explicit NewestFirstScope(const QList<Transaction>& list);
+    ~NewestFirstScope();
+    NewestFirstScope(const NewestFirstScope&) = delete;
+    NewestFirstScope& operator=(const NewestFirstScope&) = delete;
+
+    // Index range [first, last) of the transactions dated in [from, to) when `list` is declared
+    // newest first; else the whole list.
+    static std::pair<qsizetype, qsizetype> window(const QList<Transaction>& list, qint64 from, qint64 to);
+
+private:
+    const QList<Transaction>* m_previous;
+};
+
 // Calls visit(bucket, category, subcategory, amount in the base currency) for each category share
 // of every expense dated inside the buckets.
 template <typename Visit>
 inline void forEachExpenseShareInBuckets(const AppData& data, const std::vector<qint64>& boundaries,
                                          const RateTable& rates, Visit&& visit)
 {
-    for (const Transaction& tx : data.transactions) {
+    if (boundaries.size() < 2)
+        return;
+    const auto [first, last] = NewestFirstScope::window(data.transactions, boundaries.front(), boundaries.back());
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type != TxType::Expense)
             continue;
         const int bucket = bucketOf(boundaries, ms(tx.date));

@@ -29,7 +29,9 @@ std::vector<Totals> bucketTotals(const AppData& data, const std::vector<qint64>&
     if (out.empty())
         return out;
     const RateTable rates(data);
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, boundaries.front(), boundaries.back());
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type == TxType::Transfer)
             continue;
         const int b = bucketOf(boundaries, ms(tx.date));
@@ -116,7 +118,9 @@ QList<Transaction> PeriodFigures::transactionsInMonthOf(const AppData& data, con
 {
     const MsWindow w = monthWindowMs(date);
     QList<Transaction> out;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (w.contains(ms(tx.date)))
             out.append(tx);
     }
@@ -128,7 +132,9 @@ QList<Transaction> PeriodFigures::transactionsOnDay(const AppData& data, const Q
     const QDate day = dates::localDate(date);
     const MsWindow w{ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))};
     QList<Transaction> out;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (w.contains(ms(tx.date)))
             out.append(tx);
     }
@@ -154,7 +160,9 @@ QList<CategoryTotal> PeriodFigures::spendByCategory(const AppData& data, const Q
     const MsWindow w{ms(from), ms(to)};
     const RateTable rates(data);
     CategorySums sums;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type == TxType::Expense && w.contains(ms(tx.date)))
             sums.add(tx, rates(tx.currency));
     }
@@ -173,7 +181,9 @@ double PeriodFigures::spent(const AppData& data, const QString& category, const 
     const RateTable rates(data);
     const bool anySub = subcategory.isEmpty();
     double sum = 0;
-    for (const Transaction& tx : data.transactions) {
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
         if (tx.type != TxType::Expense || !w.contains(ms(tx.date)))
             continue;
         forEachCategoryShare(tx, [&](const QString& shareCategory, const QString& shareSubcategory, double amount) {

@@ -3,14 +3,24 @@
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
 
 WalletsOverview WalletFigures::overview(const AppData& data, const QDateTime& now)
 {
-    WalletsOverview o;
     const QList<double> balances = Balances::currentBalances(data);
+    const bool anyActive =
+        std::any_of(data.accounts.cbegin(), data.accounts.cend(), [](const Account& a) { return !a.archived; });
+    return overview(data, balances, anyActive ? WalletSummary::accountSummary(data) : AccountSummary(),
+                    Balances::netWorthHistory(data, kHistoryMonths, now));
+}
+
+WalletsOverview WalletFigures::overview(const AppData& data, const QList<double>& balances,
+                                        const AccountSummary& summary, QList<NetWorthPoint> history)
+{
+    WalletsOverview o;
     o.totals = Balances::netWorthFigures(data, balances);
     for (qsizetype i = 0; i < data.accounts.size(); ++i) {
         const Account& a = data.accounts.at(i);
@@ -20,8 +30,8 @@ WalletsOverview WalletFigures::overview(const AppData& data, const QDateTime& no
         o.activeBalances.append(balances.at(i));
     }
     if (!o.active.isEmpty())
-        o.summary = WalletSummary::accountSummary(data);
-    o.history = Balances::netWorthHistory(data, kHistoryMonths, now);
+        o.summary = summary;
+    o.history = std::move(history);
     o.showsChart = chartShown(o.history);
     return o;
 }

@@ -46,6 +46,10 @@ public:
     static constexpr int kTypeChips = 5;
 
     static WalletsOverview overview(const AppData& data, const QDateTime& now = Clock::now());
+    // The same from figures worked out elsewhere: Balances::currentBalances, the summary for them
+    // and Balances::netWorthHistory over kHistoryMonths.
+    static WalletsOverview overview(const AppData& data, const QList<double>& balances, const AccountSummary& summary,
+                                    QList<NetWorthPoint> history);
     static bool chartShown(const QList<NetWorthPoint>& history);
 
     static WalletCardTexts card(const AppData& data, const Account& account, double balance);

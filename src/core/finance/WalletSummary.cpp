@@ -21,19 +21,9 @@ struct MostNamed
     int count = 0;
 };
 
-MostNamed mostNamedWallet(const AppData& data, int& unlinked)
+MostNamed mostNamedWallet(const AppData& data, const QHash<QUuid, int>& counts)
 {
-    std::unordered_map<QUuid, int, UuidHash> counts;
-    unlinked = 0;
-    for (const Transaction& tx : data.transactions) {
-        if (tx.accountID)
-            ++counts[*tx.accountID];
-        else if (tx.type != TxType::Transfer)
-            ++unlinked;
-        if (tx.transferAccountID)
-            ++counts[*tx.transferAccountID];
-    }
-    if (counts.empty())
+    if (counts.isEmpty())
         return {};
 
     // Rank for ties: stored position of the first wallet with the id; unknown ids after all of them.
@@ -43,7 +33,9 @@ MostNamed mostNamedWallet(const AppData& data, int& unlinked)
     auto rank = [&](const QUuid& id) { return position.value(id, std::numeric_limits<qsizetype>::max()); };
 
     MostNamed best;
-    for (const auto& [id, count] : counts) {
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QUuid& id = it.key();
+        const int count = it.value();
         bool better = !best.id || count > best.count;
         if (!better && count == best.count) {
             const qsizetype a = rank(id);
@@ -62,9 +54,24 @@ MostNamed mostNamedWallet(const AppData& data, int& unlinked)
 
 AccountSummary WalletSummary::accountSummary(const AppData& data)
 {
+    QHash<QUuid, int> named;
+    int unlinked = 0;
+    for (const Transaction& tx : data.transactions) {
+        if (tx.accountID)
+            ++named[*tx.accountID];
+        else if (tx.type != TxType::Transfer)
+            ++unlinked;
+        if (tx.transferAccountID)
+            ++named[*tx.transferAccountID];
+    }
+    return accountSummary(data, Balances::currentBalances(data), named, unlinked);
+}
+
+AccountSummary WalletSummary::accountSummary(const AppData& data, const QList<double>& balances,
+                                             const QHash<QUuid, int>& named, int unlinked)
+{
     AccountSummary s;
     const RateTable rates(data);
-    const QList<double> balances = Balances::currentBalances(data);
 
     double best = std::numeric_limits<double>::lowest();
     QList<AccountTypeTotal> byType;
@@ -91,8 +98,7 @@ AccountSummary WalletSummary::accountSummary(const AppData& data)
     });
     s.byType = byType;
 
-    int unlinked = 0;
-    const MostNamed most = mostNamedWallet(data, unlinked);
+    const MostNamed most = mostNamedWallet(data, named);
     if (most.id) {
         s.mostActiveCount = most.count;
         for (const Account& a : data.accounts) {

@@ -2,8 +2,10 @@
 
 #include "core/model/AppData.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -39,6 +41,11 @@ public:
     // Ties for the most active wallet go to the wallet stored first (ids of no stored wallet after
     // every stored one, then by id); equal type totals keep the order of the types' first wallets.
     static AccountSummary accountSummary(const AppData& data);
+    // The same from figures worked out elsewhere: Balances::currentBalances, how often each wallet
+    // id is named by a transaction (as account or transfer target) and how many income and
+    // expense lines name no wallet.
+    static AccountSummary accountSummary(const AppData& data, const QList<double>& balances,
+                                         const QHash<QUuid, int>& named, int unlinked);
 };
 
 } // namespace kv

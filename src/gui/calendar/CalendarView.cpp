@@ -6,6 +6,7 @@
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/MiniStat.h"
@@ -72,7 +73,11 @@ CalendarView::CalendarView(AppStore& store, QWidget* parent)
     // The month and the day's detail are panes that reach the page's edges, split by a line.
     frame->addLayout(panes, 1);
 
-    connect(&m_store, &AppStore::dataChanged, this, &CalendarView::refresh);
+    connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        // The month and the day panel show transactions in the base currency, and nothing else.
+        if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings))
+            refresh();
+    });
     refresh();
 }
 
@@ -193,8 +198,10 @@ QString CalendarView::monthTitle() const
 
 void CalendarView::refresh()
 {
-    refreshMonth();
-    m_detail->setDay(panelDay());
+    LedgerFigures::of(m_store).windowed([this] {
+        refreshMonth();
+        m_detail->setDay(panelDay());
+    });
 }
 
 void CalendarView::refreshMonth()
@@ -204,7 +211,7 @@ void CalendarView::refreshMonth()
     const QDate shown = dates::localDate(m_month);
     m_title->setText(QLocale().toString(shown, QStringLiteral("MMMM yyyy")));
 
-    const Totals totals = PeriodFigures::totalsInMonthOf(data, m_month);
+    const Totals totals = LedgerFigures::of(m_store).totalsInMonthOf(m_month);
     const double net = totals.income - totals.expenses;
     m_in->setValue(money::format(totals.income, symbol), Theme::green());
     m_out->setValue(money::format(totals.expenses, symbol), Theme::negative());

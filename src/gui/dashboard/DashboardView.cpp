@@ -7,6 +7,7 @@
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "gui/dashboard/ActivityCard.h"
 #include "gui/dashboard/AlertsCard.h"
 #include "gui/dashboard/HeroCard.h"
@@ -71,7 +72,13 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->widget()->setAutoFillBackground(false);
 
-    connect(&m_store, &AppStore::dataChanged, this, &DashboardView::refresh);
+    connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        // Recurring items, goals, contacts, rules and saved reports show nowhere on this page.
+        constexpr auto kUnread = DocumentChange::Recurring | DocumentChange::Goals | DocumentChange::Contacts |
+                                 DocumentChange::Rules | DocumentChange::Reports;
+        if (change.touches(~DocumentChange::Parts(kUnread)))
+            refresh();
+    });
     refresh();
 }
 
@@ -143,14 +150,15 @@ void DashboardView::refresh()
 
     m_greeting->setText(DashboardFigures::greeting(now, data.settings.userName));
 
-    const DashboardOverview overview = DashboardFigures::overview(data, now);
+    LedgerFigures& figures = LedgerFigures::of(m_store);
+    const DashboardOverview overview = figures.dashboardOverview(now);
     m_hero->setVisible(overview.hero.shown);
     if (overview.hero.shown)
         m_hero->setFigures(overview.hero, symbol);
     m_tiles->setFigures(overview.tiles, symbol);
 
-    m_alerts->setAnomalies(Anomalies::anomalies(data, now));
-    m_spending->setTotals(PeriodFigures::spendByCategoryInMonthOf(data, now), symbol);
+    m_alerts->setAnomalies(figures.anomalies(now));
+    m_spending->setTotals(figures.spendByCategoryInMonthOf(now), symbol);
     m_income->setHistory(overview.history, symbol);
 
     const QList<BudgetStatusEntry>& status = overview.budgets;

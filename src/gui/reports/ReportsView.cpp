@@ -5,6 +5,7 @@
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "core/store/SecretsService.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"
@@ -116,10 +117,11 @@ void ReportsView::setRange(reports::ReportRange range)
 void ReportsView::refresh(const DocumentChange& change)
 {
     const AppData& data = m_store.data();
-    // A saved report coming or going moves no figure: the passes over the ledger are left out.
-    if (change.touches(~DocumentChange::Parts(DocumentChange::Reports))) {
+    // Only transactions, rates and the base currency move a figure here; a saved report coming or
+    // going, a wallet or a budget edited leave the passes over the ledger out.
+    if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings)) {
         refreshContent();
-        m_audit->setSubscriptions(reports::detectSubscriptions(data), money::baseSymbol(data));
+        m_audit->setSubscriptions(LedgerFigures::of(m_store).detectSubscriptions(), money::baseSymbol(data));
     }
     m_saved->setReports(reports::reportsNewestFirst(data));
     updateAIButton();
@@ -128,7 +130,7 @@ void ReportsView::refresh(const DocumentChange& change)
 void ReportsView::refreshContent()
 {
     const AppData& data = m_store.data();
-    m_figures = reports::reportContentFigures(data, m_range, Clock::now());
+    m_figures = LedgerFigures::of(m_store).reportContentFigures(m_range, Clock::now());
     m_content->setFigures(m_figures, money::baseSymbol(data));
 }
 
@@ -145,8 +147,8 @@ void ReportsView::exportPDF()
     if (!path)
         return;
     const AppData& data = m_store.data();
-    const QImage image =
-        ReportPdf::render(reports::reportContentFigures(data, m_range, Clock::now()), money::baseSymbol(data));
+    const QImage image = ReportPdf::render(LedgerFigures::of(m_store).reportContentFigures(m_range, Clock::now()),
+                                           money::baseSymbol(data));
     if (image.isNull())
         return;
     const QByteArray pdf = ReportPdf::fromImage(image);

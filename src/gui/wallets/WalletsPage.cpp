@@ -1,7 +1,9 @@
 #include "gui/wallets/WalletsPage.h"
 
 #include "core/finance/Money.h"
+#include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "gui/shell/Pages.h"
 #include "gui/wallets/AccountSummaryCard.h"
 #include "gui/wallets/NetWorthChartCard.h"
@@ -142,7 +144,7 @@ void WalletsPage::onDocumentChanged(const DocumentChange& change)
 void WalletsPage::refresh()
 {
     ++m_refreshes;
-    m_overview = WalletFigures::overview(m_store.data());
+    m_overview = LedgerFigures::of(m_store).walletsOverview(Clock::now());
     refreshTotals();
     const QString symbol = money::baseSymbol(m_store.data());
     m_summary->setVisible(m_overview.summary.has_value());

@@ -1,0 +1,156 @@
+#include "core/store/SubscriptionGroups.h"
+
+#include "core/finance/Money.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+using finance_detail::ms;
+
+void SubscriptionGroups::clear()
+{
+    m_built = false;
+    m_groupOfKey.clear();
+    m_groups.clear();
+    m_groupOfId.clear();
+}
+
+void SubscriptionGroups::rebuild(const AppData& data)
+{
+    clear();
+    m_groupOfId.reserve(size_t(data.transactions.size()));
+    for (const Transaction& tx : data.transactions) {
+        if (!join(tx)) {
+            clear();
+            return;
+        }
+    }
+    m_built = true;
+}
+
+bool SubscriptionGroups::join(const Transaction& tx)
+{
+    if (tx.type != TxType::Expense || tx.payee.isEmpty())
+        return true;
+    const QString key = tx.payee.toLower();
+    auto it = m_groupOfKey.constFind(key);
+    if (it == m_groupOfKey.constEnd()) {
+        it = m_groupOfKey.insert(key, int(m_groups.size()));
+        m_groups.emplace_back();
+    }
+    // A second transaction under one id: nothing could tell which of them a later change meant.
+    if (!m_groupOfId.emplace(tx.id, *it).second)
+        return false;
+    Group& group = m_groups[size_t(*it)];
+    group.members.push_back({ms(tx.date), tx.id});
+    group.dirty = true;
+    return true;
+}
+
+bool SubscriptionGroups::apply(const QSet<QUuid>& gone, const QList<const Transaction*>& arrived)
+{
+    if (!m_built)
+        return false;
+    for (const QUuid& id : gone) {
+        const auto it = m_groupOfId.find(id);
+        if (it == m_groupOfId.end())
+            continue;
+        Group& group = m_groups[size_t(it->second)];
+        const auto member =
+            std::find_if(group.members.begin(), group.members.end(), [&](const Member& m) { return m.id == id; });
+        if (member != group.members.end())
+            group.members.erase(member);
+        group.dirty = true;
+        m_groupOfId.erase(it);
+    }
+    for (const Transaction* tx : arrived) {
+        if (!join(*tx)) {
+            clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+qsizetype SubscriptionGroups::indexOf(const AppData& data, const Member& m)
+{
+    const QList<Transaction>& txs = data.transactions;
+    auto it = std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& tx) { return ms(tx.date) > m.at; });
+    for (; it != txs.cend() && ms(it->date) == m.at; ++it) {
+        if (it->id == m.id)
+            return it - txs.cbegin();
+    }
+    return -1;
+}
+
+void SubscriptionGroups::work(const AppData& data, Group& group)
+{
+    group.dirty = false;
+    group.sub.reset();
+    const int n = int(group.members.size());
+    if (n < 3)
+        return;
+    // The members in list order, as detectSubscriptions meets them.
+    std::vector<qsizetype> at;
+    at.reserve(size_t(n));
+    for (const Member& m : group.members)
+        at.push_back(indexOf(data, m));
+    std::sort(at.begin(), at.end());
+    if (at.front() < 0)
+        return; // cannot happen while the groups follow every change
+    std::vector<double> values;
+    values.reserve(size_t(n));
+    double sum = 0;
+    for (qsizetype i : at) {
+        const Transaction& tx = data.transactions.at(i);
+        values.push_back(tx.amount * money::rate(data, tx.currency));
+        sum += values.back();
+    }
+    const double mean = sum / n;
+    if (!(mean > 0))
+        return;
+    double squares = 0;
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
+    if (!(std::sqrt(squares / n) / mean < 0.15))
+        return;
+    const Transaction& first = data.transactions.at(at.front());
+    reports::DetectedSub sub{first.payee, mean, n, first.date};
+    for (qsizetype i : at)
+        sub.last = std::max(sub.last, data.transactions.at(i).date);
+    group.sub = sub;
+}
+
+QList<reports::DetectedSub> SubscriptionGroups::detected(const AppData& data)
+{
+    // Groups in order of their newest member's place in the list (first appearance).
+    std::vector<std::pair<qsizetype, const reports::DetectedSub*>> found;
+    for (Group& group : m_groups) {
+        if (group.dirty)
+            work(data, group);
+        if (!group.sub)
+            continue;
+        const auto newest = std::max_element(group.members.cbegin(), group.members.cend(),
+                                             [](const Member& a, const Member& b) { return a.at < b.at; });
+        // Among members of one instant the first in the list comes first.
+        qsizetype first = indexOf(data, *newest);
+        for (const Member& m : group.members) {
+            if (m.at == newest->at)
+                first = std::min(first, indexOf(data, m));
+        }
+        found.emplace_back(first, &*group.sub);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<reports::DetectedSub> out;
+    out.reserve(qsizetype(found.size()));
+    for (const auto& [index, sub] : found)
+        out.append(*sub);
+    std::stable_sort(out.begin(), out.end(), [](const reports::DetectedSub& a, const reports::DetectedSub& b) {
+        return a.monthly > b.monthly;
+    });
+    return out;
+}
+
+} // namespace kv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/finance/FinanceDetail.h"
+#include "core/finance/ReportFigures.h"
+#include "core/model/AppData.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace kv {
+
+// The expenses grouped by payee (compared lower-cased) as reports::detectSubscriptions groups
+// them, kept across changes: a change regroups only the transactions it names and works out again
+// only the groups they left or joined. The result equals detectSubscriptions over the same list.
+// Needs the list newest first (the store's order); the owner checks that.
+class SubscriptionGroups
+{
+public:
+    // Groups every expense of `data` afresh.
+    void rebuild(const AppData& data);
+    bool isBuilt() const { return m_built; }
+    void clear();
+    // The transactions with the `gone` ids left the list (or were changed into `arrived`) and the
+    // `arrived` ones are in it now.
+    // False when the groups could not follow (then they are cleared).
+    bool apply(const QSet<QUuid>& gone, const QList<const Transaction*>& arrived);
+
+    QList<reports::DetectedSub> detected(const AppData& data);
+
+private:
+    struct Member
+    {
+        qint64 at = 0; // the transaction's instant (ms); the list is ordered by it
+        QUuid id;
+    };
+    struct Group
+    {
+        std::vector<Member> members; // in no particular order; put in list order when worked out
+        bool dirty = true;
+        std::optional<reports::DetectedSub> sub;
+    };
+    // Index of the transaction in the newest-first list, or -1.
+    static qsizetype indexOf(const AppData& data, const Member& m);
+    // False when the id is in a group already.
+    bool join(const Transaction& tx);
+    void work(const AppData& data, Group& group);
+
+    bool m_built = false;
+    QHash<QString, int> m_groupOfKey;
+    std::vector<Group> m_groups;
+    std::unordered_map<QUuid, int, finance_detail::UuidHash> m_groupOfId;
+};
+
+} // namespace kv

@@ -1,0 +1,458 @@
+// The figures the screens share, kept per month by one owner and brought up to date from the
+// store's change sets, against the pure functions over the same document after every kind of edit.
+#include "core/store/LedgerFigures.h"
+#include "ScopedZone.h"
+#include "StoreTestSupport.h"
+#include "core/finance/Balances.h"
+#include "core/finance/CalendarFigures.h"
+#include "core/finance/DashboardFigures.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/finance/ReportFigures.h"
+#include "core/finance/WalletFigures.h"
+#include "core/store/SyncFolderService.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QUuid kWalletA = QUuid::createUuid();
+const QUuid kWalletB = QUuid::createUuid();
+
+// Equal to the cent: sums of the same amounts added in another order differ in the last bits only.
+::testing::AssertionResult sameCents(double expected, double actual, const char* what)
+{
+    if (std::abs(expected - actual) < 0.005)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << ": expected " << expected << ", got " << actual;
+}
+
+// Three years of varied transactions: currencies, types, splits, wallets, several a day.
+QList<Transaction> sampleTransactions(int count)
+{
+    static const QStringList categories{QStringLiteral("Food"), QStringLiteral("Rent"),   QStringLiteral("Travel"),
+                                        QStringLiteral("Fun"),  QStringLiteral("Health"), QStringLiteral("Other")};
+    static const QStringList currencies{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP")};
+    QRandomGenerator g(7);
+    QList<Transaction> out;
+    for (int i = 0; i < count; ++i) {
+        Transaction t;
+        t.date = kNow.addSecs(-qint64(g.bounded(3 * 365 * 24)) * 3600 + qint64(86400) * 3);
+        t.payee = QStringLiteral("Payee %1").arg(g.bounded(20));
+        t.amount = double(g.bounded(1, 50000)) / 100;
+        t.currency = currencies.at(g.bounded(int(currencies.size())));
+        t.category = categories.at(g.bounded(int(categories.size())));
+        const int kind = g.bounded(10);
+        t.type = kind < 6 ? TxType::Expense : kind < 9 ? TxType::Income : TxType::Transfer;
+        t.accountID = g.bounded(2) == 0 ? kWalletA : kWalletB;
+        if (t.type == TxType::Transfer)
+            t.transferAccountID = t.accountID == kWalletA ? kWalletB : kWalletA;
+        // Steady charges the subscription audit finds: one payee written two ways, and two with the
+        // same mean (their order is their first appearance).
+        if (i % 7 == 0) {
+            static const QStringList steady{QStringLiteral("Streamly"), QStringLiteral("STREAMLY"),
+                                            QStringLiteral("Gym One"), QStringLiteral("Gym Two")};
+            t.payee = steady.at((i / 7) % 4);
+            t.type = TxType::Expense;
+            t.currency = QStringLiteral("USD");
+            t.amount = t.payee.startsWith(QStringLiteral("Gym")) ? 30 : 9.99 + double((i / 7) % 3) / 10;
+            t.transferAccountID.reset();
+        }
+        if (t.type == TxType::Expense && g.bounded(8) == 0) {
+            Split a;
+            a.category = categories.at(g.bounded(int(categories.size())));
+            a.amount = t.amount / 3;
+            Split b;
+            b.category = categories.at(g.bounded(int(categories.size())));
+            b.amount = t.amount - a.amount;
+            t.splits = {a, b};
+        }
+        out.append(t);
+    }
+    return out;
+}
+
+struct Edit
+{
+    const char* name;
+    std::function<void(AppStore&, const QString& file)> apply;
+    // A change of one or two transactions must not sum every month again.
+    int mostMonthsComputed = -1;
+};
+
+Transaction txAt(AppStore& store, qsizetype i)
+{
+    return store.data().transactions.at(i);
+}
+
+const QList<Edit>& edits()
+{
+    static const QList<Edit> table{
+        {"add",
+         [](AppStore& s, const QString&) {
+             Transaction t = makeTx(QStringLiteral("New"), kNow.addDays(-40), 77.7);
+             t.category = QStringLiteral("Fun");
+             s.add(t);
+         },
+         1},
+        {"delete", [](AppStore& s, const QString&) { s.deleteTransactions({txAt(s, 15).id}); }, 1},
+        {"edit amount",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 3);
+             t.amount += 12.34;
+             s.update(t);
+         },
+         1},
+        {"edit date into another month",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 5);
+             t.date = t.date.addDays(-95);
+             s.update(t);
+         },
+         2},
+        {"edit currency",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 8);
+             t.currency = t.currency == QStringLiteral("EUR") ? QStringLiteral("GBP") : QStringLiteral("EUR");
+             s.update(t);
+         },
+         1},
+        {"edit type to income",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 9);
+             t.type = TxType::Income;
+             t.splits.clear();
+             s.update(t);
+         },
+         1},
+        {"edit type to transfer",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 11);
+             t.type = TxType::Transfer;
+             t.transferAccountID = kWalletB;
+             s.update(t);
+         },
+         1},
+        {"edit wallet",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 12);
+             t.accountID = t.accountID == kWalletA ? kWalletB : kWalletA;
+             s.update(t);
+         },
+         1},
+        {"edit category and splits",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 20);
+             t.type = TxType::Expense;
+             t.category = QStringLiteral("Brand new");
+             Split a;
+             a.category = QStringLiteral("Rent");
+             a.amount = t.amount / 2;
+             Split b;
+             b.category = QStringLiteral("Brand new");
+             b.amount = t.amount - a.amount;
+             t.splits = {a, b};
+             s.update(t);
+         },
+         1},
+        {"a steady charge made irregular",
+         [](AppStore& s, const QString&) {
+             const auto& txs = s.data().transactions;
+             const auto it = std::find_if(txs.cbegin(), txs.cend(),
+                                          [](const Transaction& t) { return t.payee == QStringLiteral("Gym Two"); });
+             Transaction t = *it;
+             t.amount = 900;
+             s.update(t);
+         },
+         1},
+        {"a steady charge added in another spelling",
+         [](AppStore& s, const QString&) {
+             Transaction t = makeTx(QStringLiteral("streamly"), kNow.addDays(-2), 10.05);
+             s.add(t);
+         },
+         1},
+        {"delete with undo offered", [](AppStore& s, const QString&) { s.deleteWithUndo({txAt(s, 30).id}); }, 1},
+        {"undo the deletion", [](AppStore& s, const QString&) { s.undoDelete(); }, 1},
+        {"recategorise several",
+         [](AppStore& s, const QString&) {
+             s.bulkRecategorize({txAt(s, 40).id, txAt(s, 140).id, txAt(s, 240).id}, QStringLiteral("Health"));
+         }},
+        {"import a batch",
+         [](AppStore& s, const QString&) {
+             QList<Transaction> batch = sampleTransactions(40);
+             s.addTransactions(batch);
+         }},
+        {"exchange rate",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("EUR")] = 1.25; });
+         }},
+        {"base currency",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Settings, [](AppData& d) {
+                 d.settings.baseCurrency = QStringLiteral("EUR");
+                 d.fxRates[QStringLiteral("USD")] = 0.8;
+             });
+         }},
+        {"a wallet renamed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[0].name = QStringLiteral("Renamed"); });
+         },
+         0},
+        {"a wallet's currency changed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[0].currency = QStringLiteral("GBP"); });
+         }},
+        {"a wallet added",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) {
+                 Account w;
+                 w.name = QStringLiteral("New");
+                 w.openingBalance = 10;
+                 d.accounts.prepend(w);
+             });
+         }},
+        {"an opening balance changed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[1].openingBalance += 99.5; });
+         },
+         0},
+        {"edit without a description",
+         [](AppStore& s, const QString&) { s.edit([](AppData& d) { d.transactions[50].amount += 1; }); }},
+        {"reload from disk",
+         [](AppStore& s, const QString& file) {
+             AppData disk = s.data();
+             disk.transactions[60].amount += 500;
+             disk.transactions[61].date = disk.transactions[61].date.addMonths(-3);
+             disk.transactions.removeAt(62);
+             writeFile(file, DataFile::encode(disk).value());
+             s.syncFolder().reloadFromDisk();
+         }},
+    };
+    return table;
+}
+
+class LedgerFiguresTest : public StoreFixture, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    std::unique_ptr<AppStore> store;
+
+    void SetUp() override
+    {
+        AppData doc;
+        doc.settings.baseCurrency = QStringLiteral("USD");
+        doc.fxRates = {{QStringLiteral("EUR"), 1.1}, {QStringLiteral("GBP"), 1.3}};
+        Account a;
+        a.id = kWalletA;
+        a.name = QStringLiteral("A");
+        a.openingBalance = 1200;
+        Account b;
+        b.id = kWalletB;
+        b.name = QStringLiteral("B");
+        b.type = AccountType::CreditCard;
+        b.currency = QStringLiteral("EUR");
+        b.openingBalance = -300;
+        Account c;
+        c.name = QStringLiteral("C");
+        c.openingBalance = 50;
+        doc.accounts = {a, b, c};
+        Budget food;
+        food.category = QStringLiteral("Food");
+        food.monthlyLimit = 400;
+        food.rollover = true;
+        Budget fun;
+        fun.category = QStringLiteral("Fun");
+        fun.monthlyLimit = 150;
+        doc.budgets = {food, fun};
+        doc.transactions = sampleTransactions(600);
+        writeFile(localFile(), DataFile::encode(doc).value());
+        store = makeStore();
+        ASSERT_EQ(store->data().transactions.size(), 600);
+        ASSERT_EQ(reports::detectSubscriptions(store->data()).size(), 3); // Streamly and both gyms
+    }
+
+    void expectSameWallets(LedgerFigures& figures)
+    {
+        const AppData& data = store->data();
+        const QList<double> pureBalances = Balances::currentBalances(data);
+        const QList<double> balances = figures.currentBalances();
+        ASSERT_EQ(balances.size(), pureBalances.size());
+        for (qsizetype i = 0; i < balances.size(); ++i)
+            EXPECT_TRUE(sameCents(pureBalances[i], balances[i], "balance"));
+        for (const QDateTime& now : {kNow, kNow.addMonths(-7)}) {
+            const WalletsOverview pure = WalletFigures::overview(data, now);
+            const WalletsOverview kept = figures.walletsOverview(now);
+            EXPECT_TRUE(sameCents(pure.totals.netWorth, kept.totals.netWorth, "net worth"));
+            EXPECT_TRUE(sameCents(pure.totals.totalAssets, kept.totals.totalAssets, "assets"));
+            EXPECT_TRUE(sameCents(pure.totals.totalLiabilities, kept.totals.totalLiabilities, "liabilities"));
+            EXPECT_EQ(kept.active, pure.active);
+            ASSERT_EQ(kept.activeBalances.size(), pure.activeBalances.size());
+            for (qsizetype i = 0; i < kept.activeBalances.size(); ++i)
+                EXPECT_TRUE(sameCents(pure.activeBalances[i], kept.activeBalances[i], "active balance"));
+            ASSERT_EQ(kept.summary.has_value(), pure.summary.has_value());
+            if (pure.summary) {
+                EXPECT_EQ(kept.summary->count, pure.summary->count);
+                EXPECT_EQ(kept.summary->biggest, pure.summary->biggest);
+                EXPECT_TRUE(sameCents(pure.summary->biggestValue, kept.summary->biggestValue, "biggest"));
+                EXPECT_EQ(kept.summary->mostActive, pure.summary->mostActive);
+                EXPECT_EQ(kept.summary->mostActiveCount, pure.summary->mostActiveCount);
+                EXPECT_EQ(kept.summary->insight, pure.summary->insight);
+                ASSERT_EQ(kept.summary->byType.size(), pure.summary->byType.size());
+                for (qsizetype i = 0; i < kept.summary->byType.size(); ++i) {
+                    EXPECT_EQ(kept.summary->byType[i].type, pure.summary->byType[i].type);
+                    EXPECT_TRUE(sameCents(pure.summary->byType[i].total, kept.summary->byType[i].total, "type"));
+                }
+            }
+            ASSERT_EQ(kept.history.size(), pure.history.size());
+            for (qsizetype i = 0; i < kept.history.size(); ++i) {
+                EXPECT_EQ(kept.history[i].month, pure.history[i].month);
+                EXPECT_TRUE(sameCents(pure.history[i].value, kept.history[i].value, "net worth history"));
+            }
+            EXPECT_EQ(kept.showsChart, pure.showsChart);
+
+            auto texts = [](const QList<Anomaly>& list) {
+                QStringList out;
+                for (const Anomaly& a : list)
+                    out << a.text;
+                return out;
+            };
+            EXPECT_EQ(texts(figures.anomalies(now)), texts(Anomalies::anomalies(data, now)));
+
+            const DashboardOverview pureBoard = DashboardFigures::overview(data, now);
+            const DashboardOverview board = figures.dashboardOverview(now);
+            EXPECT_EQ(board.tiles, pureBoard.tiles);
+            EXPECT_EQ(board.history, pureBoard.history);
+            EXPECT_EQ(board.projection, pureBoard.projection);
+            EXPECT_EQ(board.budgets, pureBoard.budgets);
+            EXPECT_EQ(board.budgetLimits, pureBoard.budgetLimits);
+            EXPECT_EQ(board.hero.shown, pureBoard.hero.shown);
+            EXPECT_TRUE(sameCents(pureBoard.hero.netWorth, board.hero.netWorth, "hero net worth"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.assets, board.hero.assets, "hero assets"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.liabilities, board.hero.liabilities, "hero liabilities"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.safeToSpend, board.hero.safeToSpend, "safe to spend"));
+            EXPECT_TRUE(sameCents(pureBoard.hero.change, board.hero.change, "change"));
+            EXPECT_EQ(board.hero.hasChange, pureBoard.hero.hasChange);
+            EXPECT_EQ(board.hero.hasSparkline, pureBoard.hero.hasSparkline);
+            ASSERT_EQ(board.hero.history.size(), pureBoard.hero.history.size());
+            for (qsizetype i = 0; i < board.hero.history.size(); ++i)
+                EXPECT_TRUE(sameCents(pureBoard.hero.history[i].value, board.hero.history[i].value, "hero history"));
+        }
+    }
+
+    // Every figure the owner keeps equals the pure function's over the store's document.
+    void expectSameFigures(LedgerFigures& figures, const std::string& after)
+    {
+        SCOPED_TRACE("after: " + after);
+        const AppData& data = store->data();
+        expectSameWallets(figures);
+        // Found the same way and in the same order: the same figures to the last bit.
+        EXPECT_EQ(figures.detectSubscriptions(), reports::detectSubscriptions(data));
+        for (const QDateTime& now : {kNow, kNow.addDays(-400), kNow.addMonths(-14).addDays(5)}) {
+            SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+            const QList<MonthlyHistoryEntry> pureMonths = PeriodFigures::monthlyHistory(data, 30, now);
+            const QList<MonthlyHistoryEntry> months = figures.monthlyHistory(30, now);
+            ASSERT_EQ(months.size(), pureMonths.size());
+            for (qsizetype i = 0; i < months.size(); ++i) {
+                EXPECT_EQ(months[i].month, pureMonths[i].month);
+                // A month's figures are the same amounts added in the same order: the same bits.
+                EXPECT_EQ(months[i].income, pureMonths[i].income) << i;
+                EXPECT_EQ(months[i].expenses, pureMonths[i].expenses) << i;
+                EXPECT_EQ(figures.spendByCategoryInMonthOf(months[i].month),
+                          PeriodFigures::spendByCategoryInMonthOf(data, months[i].month));
+            }
+            EXPECT_TRUE(sameCents(PeriodFigures::avgMonthlyIncome(data, now), figures.avgMonthlyIncome(now), "income"));
+            const Totals pureSpan = PeriodFigures::totals(data, now.addDays(-200), now.addDays(-3));
+            const Totals span = figures.totals(now.addDays(-200), now.addDays(-3));
+            EXPECT_TRUE(sameCents(pureSpan.income, span.income, "span income"));
+            EXPECT_TRUE(sameCents(pureSpan.expenses, span.expenses, "span expenses"));
+            const QList<CategoryTotal> pureCats = PeriodFigures::spendByCategory(data, now.addDays(-100), now);
+            const QList<CategoryTotal> cats = figures.spendByCategory(now.addDays(-100), now);
+            ASSERT_EQ(cats.size(), pureCats.size());
+            for (qsizetype i = 0; i < cats.size(); ++i) {
+                EXPECT_EQ(cats[i].category, pureCats[i].category);
+                EXPECT_TRUE(sameCents(pureCats[i].total, cats[i].total, "category"));
+            }
+            // Passes over a window that read only the window's stretch of the list: the same figures.
+            const QDateTime from = now.addDays(-45);
+            EXPECT_EQ(figures.windowed([&] { return calendar::dayFigures(data, from, now); }),
+                      calendar::dayFigures(data, from, now));
+            EXPECT_EQ(figures.windowed([&] { return PeriodFigures::transactionsInMonthOf(data, now); }),
+                      PeriodFigures::transactionsInMonthOf(data, now));
+            EXPECT_EQ(figures.windowed([&] { return PeriodFigures::transactionsOnDay(data, from); }),
+                      PeriodFigures::transactionsOnDay(data, from));
+            EXPECT_EQ(figures.windowed([&] { return PeriodFigures::spent(data, QStringLiteral("Food"), {}, now); }),
+                      PeriodFigures::spent(data, QStringLiteral("Food"), {}, now));
+            for (reports::ReportRange range : reports::allRanges()) {
+                SCOPED_TRACE(reports::rangeName(range).toStdString());
+                const reports::ReportContentFigures pure = reports::reportContentFigures(data, range, now);
+                const reports::ReportContentFigures kept = figures.reportContentFigures(range, now);
+                EXPECT_EQ(kept.thisMonth, pure.thisMonth);
+                EXPECT_EQ(kept.avgSpend, pure.avgSpend);
+                EXPECT_EQ(kept.avgSave, pure.avgSave);
+                EXPECT_EQ(kept.month, pure.month);
+                EXPECT_EQ(kept.history, pure.history);
+                EXPECT_EQ(kept.categories, pure.categories);
+                EXPECT_TRUE(sameCents(pure.yoy.lastYear, kept.yoy.lastYear, "last year"));
+                EXPECT_TRUE(sameCents(pure.yoy.priorYear, kept.yoy.priorYear, "prior year"));
+                EXPECT_NEAR(kept.yoy.change, pure.yoy.change, 1e-9);
+            }
+        }
+    }
+};
+
+TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
+{
+    const char* zone = GetParam();
+    ScopedZone guard(zone);
+    LedgerFigures& figures = LedgerFigures::of(*store);
+    EXPECT_EQ(&figures, &LedgerFigures::of(*store)); // one owner per store
+    expectSameFigures(figures, "load");
+    EXPECT_GE(figures.monthsComputed(), 36); // read from the months, not from the pure functions
+    for (const Edit& edit : edits()) {
+        const int before = figures.monthsComputed();
+        edit.apply(*store, localFile());
+        ASSERT_TRUE(settle(*store)) << edit.name;
+        // Read once for the current month only, as a page redrawing after the change does.
+        EXPECT_EQ(figures.totalsInMonthOf(kNow), PeriodFigures::totalsInMonthOf(store->data(), kNow)) << edit.name;
+        (void)figures.monthlyHistory(30, kNow);
+        if (edit.mostMonthsComputed >= 0) {
+            EXPECT_LE(figures.monthsComputed() - before, edit.mostMonthsComputed) << edit.name;
+        }
+        expectSameFigures(figures, edit.name);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// An owner made while a page already listens (and so reads after the page) is still current when
+// that page reads it during the announcement.
+TEST_P(LedgerFiguresTest, APageConnectedFirstReadsCurrentFigures)
+{
+    ScopedZone guard(GetParam());
+    Totals seen;
+    QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
+                     [&] { seen = LedgerFigures::of(*store).totalsInMonthOf(kNow); });
+    (void)LedgerFigures::of(*store).totalsInMonthOf(kNow);
+    Transaction t = makeTx(QStringLiteral("Now"), kNow, 1000);
+    store->add(t);
+    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kNow));
+    t.amount = 3;
+    store->update(t);
+    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kNow));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, LedgerFiguresTest, ::testing::Values("UTC", "Europe/Berlin", "America/Sao_Paulo"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (c == '/')
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+} // namespace
