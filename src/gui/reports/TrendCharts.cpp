@@ -1,6 +1,7 @@
 #include "gui/reports/TrendCharts.h"
 
 #include "core/finance/ReportFigures.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/SectionHeader.h"
 #include "gui/widgets/Theme.h"
 
@@ -59,6 +60,7 @@ DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectN
     m_view->setBackgroundBrush(Theme::controlBackground());
     m_view->setFixedHeight(height);
     m_view->setFocusPolicy(Qt::NoFocus);
+    a11y::presentChart(m_view);
 }
 
 QLineSeries* DateLineChart::addSeries(const QString& name, const std::optional<QColor>& colour)

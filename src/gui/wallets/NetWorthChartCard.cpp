@@ -1,6 +1,7 @@
 #include "gui/wallets/NetWorthChartCard.h"
 
 #include "core/finance/Money.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAreaSeries>
@@ -76,6 +77,7 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setBackgroundBrush(Theme::controlBackground());
     m_view->setAccessibleName(QStringLiteral("Net worth (6 months)"));
+    a11y::presentChart(m_view);
     addContent(m_view);
 }
 
