@@ -149,6 +149,88 @@ def click_in_view(app, window, acc):
             app._xdotool("mousemove", str(x), str(y), "click", "1")
             return acc
         button = "5" if where.y + where.height > bottom else "4"
-        app._xdotool("mousemove", str(where.x + where.width // 2), str(frame.y + frame.height // 2), "click", button)
+        # Over the page's scroll bar at the window's right edge: a field under the pointer would
+        # take the wheel for its own value.
+        app._xdotool("mousemove", str(frame.x + frame.width - 5), str(frame.y + frame.height // 2), "click", button)
         app.wait_until(lambda: box().y != where.y, what="the page to scroll")
     raise kvgui.E2EFailure(f"{acc.getRoleName()} {acc.name!r} could not be scrolled into the window")
+
+
+def focused_in(app, window):
+    """The element holding the focus under `window`, rows of lists not searched (a list holds the
+    focus itself)."""
+    focused, showing = kvgui.pyatspi.STATE_FOCUSED, kvgui.pyatspi.STATE_SHOWING
+
+    def search(acc, depth):
+        states = acc.getState()
+        if not states.contains(showing):
+            return None
+        if states.contains(focused):
+            return acc
+        if depth > 40 or acc.getRoleName() in kvgui.ITEM_CONTAINERS:
+            return None
+        for i in range(acc.childCount):
+            child = acc.getChildAtIndex(i)
+            found = search(child, depth + 1) if child is not None else None
+            if found is not None:
+                return found
+        return None
+
+    return search(window, 0)
+
+
+def tab_stops(app, window, first, limit=30):
+    """Tab from `first` (focused) until the focus comes back to it or `limit` stops: the stops in
+    order, each as (role, name, x, y, width, height) read once the walk is over, so a page that
+    scrolled under the focus is measured at one place."""
+    stops = [first]
+    for _ in range(limit):
+        here = stops[-1]
+
+        def moved():
+            found = focused_in(app, window)
+            return found if found is not None and found != here else None
+
+        # A label with links takes a Tab per link before the focus leaves it.
+        for attempt in range(8):
+            app.key("Tab")
+            try:
+                nxt = kvgui.wait_until(moved, timeout=1.5 if here.getRoleName() == "label" else 5)
+                break
+            except kvgui.E2EFailure:
+                if here.getRoleName() != "label" or attempt == 7:
+                    raise kvgui.E2EFailure(f"Tab did not move the focus on from {here.getRoleName()} {here.name!r}")
+        if nxt == first:
+            break
+        stops.append(nxt)
+    measured = []
+    for acc in stops:
+        box = acc.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
+        measured.append((acc.getRoleName(), acc.name or "", box.x, box.y, box.width, box.height, acc))
+    return measured
+
+
+def _inside(acc, container):
+    for _ in range(40):
+        acc = acc.parent
+        if acc is None:
+            return False
+        if acc == container:
+            return True
+    return False
+
+
+def order_problems(stops):
+    """Where Tab goes back up within a column: the next stop lies wholly above the one before it
+    and shares some of its width. Moving to the top of the next column is the reading order."""
+    problems = []
+    for before, after in zip(stops, stops[1:]):
+        _, _, bx, by, bw, bh, outer = before
+        _, _, ax, ay, aw, ah, inner = after
+        # A scroll area comes before what it holds, wherever that is scrolled to.
+        if _inside(inner, outer):
+            continue
+        overlaps = ax < bx + bw and bx < ax + aw
+        if overlaps and ay + ah <= by:
+            problems.append(f"Tab goes up from {before[0]} {before[1]!r} to {after[0]} {after[1]!r}")
+    return problems

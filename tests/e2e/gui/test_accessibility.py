@@ -213,7 +213,14 @@ def audit_page(session, page, sheets=True, switches=True):
     for opener in sheets:
         app.find("push button", opener, within=window)
     audit.settled(app, lambda: audit.texts(app, window))
-    problems = [f"{page}: {p}" for p in audit.unnamed_or_roleless(app, window)]
+    problems = []
+    if sheets:
+        # Names, roles and the Tab order of the page (its switches' case reads them once only).
+        problems += [f"{page}: {p}" for p in audit.unnamed_or_roleless(app, window)]
+        app.focus()
+        app.focus(sidebar)
+        stops = audit.tab_stops(app, window, sidebar)
+        problems += [f"{page}: {p}" for p in audit.order_problems(stops)]
     for opener in sheets:
         by_action = _open_sheet(app, window, opener, True, problems, page)
         by_click = _open_sheet(app, window, opener, False, problems, page)
@@ -399,7 +406,7 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         _open_row_menu(app)
         app.key("Down")
         app.key("Return")
-        editor = app.find("dialog", re.compile(r"^Edit"))
+        app.find("dialog", re.compile(r"^Edit"))
         _tab_to(app, "spin button", "Amount")
         app.key("ctrl+a")
         app.type_keys("31.05")
@@ -444,3 +451,47 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
     assert len(fake.bodies) == 2, json.dumps(fake.bodies)[:2000]
     assert fake.bodies[-1]["system"].startswith("You are Quorb in ROAST mode"), json.dumps(fake.bodies)[:2000]
     assert fake.bodies[-1]["messages"][-1] == {"role": "user", "content": "Be honest."}
+
+
+def _cycle_stays_within(app, allowed, presses=8):
+    """Tab and Shift+Tab `presses` times each: the focus must stay on the controls named in
+    `allowed` ((role, name) pairs), never reaching what a covering layer hides."""
+    seen = set()
+    for key in ["Tab"] * presses + ["shift+Tab"] * presses:
+        app.key(key)
+        here = app.wait_until(lambda: _focused(app), what=f"a focused control after {key}")
+        where = (here.getRoleName(), here.name)
+        assert where in allowed, f"{key} reached {where}, behind the covering layer (allowed: {allowed})"
+        seen.add(where)
+    return seen
+
+
+def test_tab_cycles_within_onboarding(session):
+    # Onboarding's second page: its fields and buttons, and nothing of the window beneath.
+    app = session.start_app()
+    app.press(app.find("push button", "Get started"))
+    name = app.find("text", "What should I call you?")
+    app.focus()
+    app.focus(name)
+    page = {("text", "What should I call you?")}
+    page |= {(c.getRoleName(), c.name) for c in app.find_all("combo box", re.compile(r"^[A-Z]{3} — "))}
+    page |= {(b.getRoleName(), b.name) for b in app.find_all("push button") if b.name != "Search"}
+    seen = _cycle_stays_within(app, page)
+    assert ("push button", "Next") in seen, seen
+    app.stop()
+
+
+def test_tab_cycles_within_the_lock_screen(session):
+    document = documents.small_document()
+    document["settings"]["requireBiometricUnlock"] = True
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    unlock = app.find("push button", "Unlock")
+    assert not app.find_all("list", "Sections"), "the sidebar is read out under the lock screen"
+    app.focus()
+    lock = {("push button", "Unlock")} | {(f.getRoleName(), f.name) for f in app.find_all("password text")}
+    app.focus(unlock)
+    seen = _cycle_stays_within(app, lock)
+    assert len(seen) == len(lock), f"Tab reached {seen} of {lock}"
+    app.stop()
