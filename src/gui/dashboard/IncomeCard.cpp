@@ -1,6 +1,7 @@
 #include "gui/dashboard/IncomeCard.h"
 
 #include "core/finance/Money.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ChartStyle.h"
 #include "gui/widgets/Theme.h"
 
@@ -72,6 +73,7 @@ IncomeCard::IncomeCard(QWidget* parent)
     m_view->setChart(chart);
     chartstyle::styleView(m_view, kChartHeight);
     m_view->setAccessibleName(QStringLiteral("Income vs spending, 6 months"));
+    a11y::presentChart(m_view);
     contentLayout()->addWidget(m_view);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/reports/TrendCharts.h"
 
 #include "core/finance/ReportFigures.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ChartStyle.h"
 #include "gui/widgets/SectionHeader.h"
 #include "gui/widgets/Theme.h"
@@ -44,6 +45,7 @@ DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectN
     m_view->setObjectName(objectName);
     m_view->setChart(m_chart);
     chartstyle::styleView(m_view, height);
+    a11y::presentChart(m_view);
     m_resized = QObject::connect(m_chart, &QChart::plotAreaChanged, m_chart, [this] { markDates(); });
 }
 

@@ -4,6 +4,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/ReadablePopup.h"
 #include "gui/widgets/Theme.h"
 
 #include <QApplication>
@@ -63,11 +64,12 @@ void QuickAddPanel::showEvent(QShowEvent* event)
 }
 
 QuickAddPopup::QuickAddPopup(AppStore& store, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
+    : QFrame(parent, ReadablePopup::windowFlags())
     , m_panel(new QuickAddPanel(store, this))
 {
     setObjectName(QStringLiteral("quickAddPopup"));
     setFrameShape(QFrame::StyledPanel);
+    ReadablePopup::install(this, QStringLiteral("Quick Add"));
     setFixedSize(280, 340);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);

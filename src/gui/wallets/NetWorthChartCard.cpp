@@ -1,6 +1,7 @@
 #include "gui/wallets/NetWorthChartCard.h"
 
 #include "core/finance/Money.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ChartStyle.h"
 #include "gui/widgets/Theme.h"
 
@@ -69,6 +70,7 @@ NetWorthChartCard::NetWorthChartCard(QWidget* parent)
     m_view->setChart(m_chart);
     chartstyle::styleView(m_view, kChartHeight);
     m_view->setAccessibleName(QStringLiteral("Net worth (6 months)"));
+    a11y::presentChart(m_view);
     addContent(m_view);
 }
 

@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
@@ -337,6 +340,35 @@ private:
     mutable QHash<int, QAccessible::Id> m_rows;
 };
 
+// A scroll area is a Tab stop of its own (the arrow and page keys scroll it) that Qt presents with
+// no role and, unless its owner named it, no name. It is read as a group named by its owner, else
+// after the window it is in (the sheet's heading).
+class ScrollPane : public QAccessibleWidget
+{
+public:
+    explicit ScrollPane(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Grouping)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        QString text = QAccessibleWidget::text(type);
+        if (type == QAccessible::Name && text.isEmpty())
+            text = widget()->window()->windowTitle();
+        return text;
+    }
+};
+
+QAccessible::Role checkableRole(const QAbstractButton* button)
+{
+    if (qobject_cast<const QCheckBox*>(button))
+        return QAccessible::CheckBox;
+    if (qobject_cast<const QRadioButton*>(button))
+        return QAccessible::RadioButton;
+    return QAccessible::Button;
+}
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -344,6 +376,12 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (widget->property(kClickProperty).isValid())
         return new ClickedControl(widget);
+    // Qt's toggle action on a check box, radio or toggle button flips its state without a click,
+    // so an owner that acts on clicked() never hears of it and the data stays as it was.
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable()) {
+        widget->setProperty(kClickProperty, static_cast<int>(checkableRole(button)));
+        return new ClickedControl(widget);
+    }
     if (widget->property(kRowsProperty).toBool()) {
         if (auto* view = qobject_cast<QAbstractItemView*>(widget))
             return new RowList(view);
@@ -351,6 +389,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     const QVariant role = widget->property(kRoleProperty);
     if (role.isValid())
         return new PaintedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+    if (qobject_cast<QScrollArea*>(widget))
+        return new ScrollPane(widget);
     return nullptr;
 }
 
@@ -386,6 +426,12 @@ void setValue(QWidget* widget, double percent)
         QAccessibleValueChangeEvent event(widget, percent);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void presentChart(QAbstractScrollArea* view)
+{
+    setRole(view, QAccessible::Chart);
+    view->viewport()->setFocusPolicy(Qt::NoFocus);
 }
 
 void actAsClick(QWidget* widget, QAccessible::Role role)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QAbstractScrollArea;
 class QWidget;
 
 namespace kv::a11y {
@@ -27,6 +28,10 @@ void exposeRows(QAbstractItemView* view, const QString& name);
 // a progress bar also reports its value, 0 to 100, set with setValue.
 void setRole(QWidget* widget, QAccessible::Role role);
 void setValue(QWidget* widget, double percent);
+
+// A chart view is read as a chart, by the name and description its owner gives it, and is at most
+// one Tab stop: the graphics view's viewport takes focus of its own, an unnamed stop otherwise.
+void presentChart(QAbstractScrollArea* view);
 
 // Makes a screen reader's press on `widget`, and its toggle on a checkable button, do exactly what
 // a left click does: a button's click(), any other widget a left press and release at its centre.

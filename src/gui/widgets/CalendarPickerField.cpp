@@ -3,6 +3,7 @@
 
 #include "core/model/Clock.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/ReadablePopup.h"
 #include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/Theme.h"
 
@@ -15,6 +16,25 @@
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+
+// QCalendarWidget's own parts carry no names: its month arrows would be read as bare buttons.
+void nameCalendarParts(QCalendarWidget* calendar)
+{
+    calendar->setAccessibleName(QStringLiteral("Calendar"));
+    const std::pair<const char*, QString> parts[] = {
+        {"qt_calendar_prevmonth", QStringLiteral("Previous month")},
+        {"qt_calendar_nextmonth", QStringLiteral("Next month")},
+        {"qt_calendar_calendarview", QStringLiteral("Days")},
+    };
+    for (const auto& [objectName, name] : parts) {
+        if (auto* part = calendar->findChild<QWidget*>(QLatin1String(objectName)))
+            part->setAccessibleName(name);
+    }
+}
+
+} // namespace
 
 QString CalendarPickerField::formatDate(const QDate& date, const QLocale& locale)
 {
@@ -30,7 +50,7 @@ CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& 
     : QWidget(parent)
     , m_date(date)
     , m_button(new QPushButton(this))
-    , m_popup(new QFrame(this, Qt::Popup))
+    , m_popup(new QFrame(this, ReadablePopup::windowFlags()))
     , m_calendar(new QCalendarWidget(m_popup))
 {
     auto* row = captionedRow(this, label);
@@ -42,12 +62,14 @@ CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& 
 
     m_popup->setObjectName(QStringLiteral("calendarPopup"));
     m_popup->setFrameShape(QFrame::StyledPanel);
+    ReadablePopup::install(m_popup, label, m_button);
     auto* column = new QVBoxLayout(m_popup);
     column->setContentsMargins(Theme::margins(Theme::Spacing::M));
     column->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setFixedWidth(280);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    nameCalendarParts(m_calendar);
     column->addWidget(m_calendar);
     auto* buttons = new QHBoxLayout;
     auto* today = new QPushButton(QStringLiteral("Today"), m_popup);
@@ -106,6 +128,7 @@ void CalendarPickerField::showPopup()
     // Below the button, its left edges lined up.
     m_popup->move(m_button->mapToGlobal(QPoint(0, m_button->height() + 4)));
     m_popup->show();
+    m_popup->activateWindow();
     m_calendar->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/widgets/PageHeader.h"
 
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/Theme.h"
 
@@ -35,6 +36,14 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
 
     m_actions->setSpacing(Theme::spacing(Theme::Spacing::S));
     row->addLayout(m_actions);
+}
+
+void PageHeader::showEvent(QShowEvent* event)
+{
+    // The page's buttons are added to the header after the page is built; the window orders its
+    // Tab stops by layout, so they come before the page beneath them.
+    LayoutTabOrder::install(window());
+    QWidget::showEvent(event);
 }
 
 QString PageHeader::title() const

@@ -31,6 +31,9 @@ public:
     QHBoxLayout* actionsLayout() const { return m_actions; }
     QLabel* titleLabel() const { return m_title; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* m_title;
     QLabel* m_subtitle;

@@ -1,5 +1,7 @@
 #include "gui/widgets/SheetDialog.h"
 
+#include "gui/widgets/LayoutTabOrder.h"
+
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/Icons.h"
@@ -40,6 +42,7 @@ SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWi
     , m_primary(new QPushButton(primaryText, this))
     , m_router(new ReturnRouter(this))
 {
+    LayoutTabOrder::install(this);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(heading);
 

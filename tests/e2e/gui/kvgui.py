@@ -114,6 +114,7 @@ class Session:
         self.bus_address = None
         self._xvfb = None
         self._bus = None
+        self._tray_host = None
         self.env = None
         self.apps = []
 
@@ -250,6 +251,21 @@ class Session:
             raise E2EFailure("dbus-daemon did not start:\n" + self._read(os.path.join(self.root, "dbus.log")))
         self.bus_address = line
 
+    def start_tray_host(self):
+        """Puts a stand-in for the desktop's system tray on the session bus (tray_host.py), so the
+        program shows its tray item there. The program looks for a tray as it starts: call this
+        before start_app."""
+        if self.env is None:
+            self.start()
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_host.py")
+        log = open(os.path.join(self.root, "tray-host.log"), "wb")
+        self._tray_host = subprocess.Popen([_tool("python3"), script], env=self.env, stdout=subprocess.PIPE,
+                                           stderr=log, start_new_session=True)
+        log.close()
+        line = self._tray_host.stdout.readline().decode().strip()
+        if line != "ready":
+            raise E2EFailure("the stand-in tray did not start:\n" + self._read(os.path.join(self.root, "tray-host.log")))
+
     def _program_environment(self):
         env = {
             "PATH": "/usr/bin:/bin",
@@ -286,7 +302,7 @@ class Session:
     def stop(self, failed=False):
         for app in self.apps:
             app.kill()
-        for process in (self._bus, self._xvfb):
+        for process in (self._tray_host, self._bus, self._xvfb):
             if process is None or process.poll() is not None:
                 continue
             try:
@@ -615,6 +631,27 @@ class App(Tree):
         # handles the motion before the click either way.
         self._xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
         return acc
+
+    def activate_tray_item(self):
+        """Clicks the program's tray item as the desktop's tray does: the Activate call of the
+        StatusNotifierItem it registered with the stand-in tray (see Session.start_tray_host)."""
+        from gi.repository import Gio, GLib
+
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def item():
+            reply = bus.call_sync("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                  "org.freedesktop.DBus.Properties", "Get",
+                                  GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")),
+                                  GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 5000, None)
+            items = reply.unpack()[0]
+            return items[-1] if items else None
+
+        # Registered by bus name (the item's object then has the standard path) or by name and path.
+        registered = self.wait_until(item, what="the program's tray item with the stand-in tray")
+        service, slash, path = registered.partition("/")
+        bus.call_sync(service, "/" + path if slash else "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                      "Activate", GLib.Variant("(ii)", (0, 0)), None, Gio.DBusCallFlags.NONE, 5000, None)
 
     def _xdotool(self, *args):
         done = subprocess.run([_tool("xdotool"), *args], env=self.session.env, capture_output=True, timeout=15)

@@ -8,8 +8,8 @@ import documents
 
 
 class FakeAnthropic:
-    """Answers every POST to /v1/messages with an event stream of the given pieces and keeps the
-    request bodies it was sent."""
+    """Answers every POST to /v1/messages with an event stream of the given pieces (or of those a
+    function picks for the request) and keeps the request bodies it was sent."""
 
     def __init__(self, pieces):
         self.bodies = []
@@ -25,7 +25,7 @@ class FakeAnthropic:
                 if request.get("stream"):
                     fake.bodies.append(request)
                 body = b""
-                for piece in pieces:
+                for piece in pieces(request) if callable(pieces) else pieces:
                     event = {"type": "content_block_delta", "delta": {"type": "text_delta", "text": piece}}
                     body += b"event: content_block_delta\ndata: " + json.dumps(event).encode() + b"\n\n"
                 # The reply's end: without it the program takes the stream for cut short.

@@ -15,9 +15,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace kv;
 
@@ -332,4 +336,44 @@ TEST(ContactField, ItsLabelIsARealLabelThatStaysWhileTextIsTyped)
     // A screen reader reads the label as the field's name.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(h.field->lineEdit())->text(QAccessible::Name),
               QStringLiteral("Merchant"));
+}
+
+// The calendar is a window a screen reader can read, and still closes as a popup does: on a press
+// outside it, on Escape inside it, and on a press on its own button, which then does not open it
+// again. The application lists it among its accessible windows while it shows.
+TEST(CalendarPickerField, CalendarIsAReadableWindowThatClosesAsAPopupDoes)
+{
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* field = new CalendarPickerField(QStringLiteral("Due"), QDateTime(QDate(2026, 2, 3), QTime(12, 0), Qt::UTC));
+    auto* other = new QLineEdit;
+    column->addWidget(field);
+    column->addWidget(other);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    auto listed = [] {
+        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        for (int i = 0; i < app->childCount(); ++i) {
+            if (app->child(i)->text(QAccessible::Name) == QLatin1String("Due"))
+                return true;
+        }
+        return false;
+    };
+    auto* grid = field->popup()->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> closers = {
+        {"press outside", [&] { QTest::mouseClick(other, Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(grid, Qt::Key_Escape); }},
+        {"press on its button", [&] { QTest::mouseClick(field->button(), Qt::LeftButton); }},
+    };
+    for (const auto& [what, close] : closers) {
+        QTest::mouseClick(field->button(), Qt::LeftButton);
+        ASSERT_TRUE(field->isPopupOpen()) << what;
+        EXPECT_TRUE(field->popup()->isWindow());
+        EXPECT_TRUE(listed()) << what;
+        close();
+        EXPECT_FALSE(field->isPopupOpen()) << what;
+        EXPECT_TRUE(host.isVisible()) << what;
+    }
 }

@@ -7,6 +7,7 @@
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/OpenOnce.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/ReturnRouter.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -299,4 +302,41 @@ TEST(Divider, IsAOnePixelHairlineAcrossItsDirection)
     EXPECT_EQ(down.sizeHint().width(), 1);
     EXPECT_EQ(down.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(down.focusPolicy(), Qt::NoFocus);
+}
+
+// Tab follows the layout, not the order the widgets were made in: a page header's button added
+// after the page was built comes before the page's content, and a control rebuilt in the middle of
+// a list keeps its place among its neighbours.
+TEST(LayoutTabOrder, TabFollowsTheLayoutAlsoAfterARebuild)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* header = new PageHeader(QStringLiteral("Page"));
+    column->addWidget(header);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    auto* first = new QLineEdit;
+    auto* last = new QLineEdit;
+    rows->addWidget(first);
+    rows->addWidget(last);
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+    auto* add = new QPushButton(QStringLiteral("Add"));
+    header->addActionWidget(add); // made last, placed first
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Rebuilt between the two rows: Qt would put it at the end of the window's order.
+    auto* middle = new QLineEdit;
+    rows->insertWidget(1, middle);
+    middle->show();
+
+    add->setFocus();
+    const QList<QWidget*> expected = {scroll, first, middle, last, add};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->metaObject()->className();
+    }
 }

@@ -95,6 +95,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     // Reached with Tab; the Menu key and Shift+F10 then open the card's menu at the card, and a
     // right click opens it at the pointer.
     setFocusPolicy(Qt::TabFocus);
+    a11y::setRole(this, QAccessible::Grouping);
     ContextMenuKeys::install(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
