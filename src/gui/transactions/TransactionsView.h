@@ -87,11 +87,8 @@ public:
     void deleteSelection();
     void clearSelection();
 
-    // The statement import sheet lives in another section's folder; the application hands its
-    // factory in here. Without one "Import bank statement (AI)…" is disabled.
-    using SheetOpener = std::function<QDialog*(AppStore& store, QWidget* parent)>;
-    static void setStatementImportOpener(SheetOpener opener);
-    // Opens the statement import (one at a time); null without an opener.
+    // Opens the statement import (one at a time); null while no folder registered it, and
+    // "Import bank statement (AI)…" is disabled then.
     QDialog* openStatementImport();
 
     void exportCSV();

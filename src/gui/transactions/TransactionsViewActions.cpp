@@ -8,6 +8,7 @@
 #include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
+#include "gui/shell/Pages.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
@@ -29,12 +30,6 @@ namespace kv {
 
 namespace {
 
-TransactionsView::SheetOpener& statementImportOpener()
-{
-    static TransactionsView::SheetOpener opener;
-    return opener;
-}
-
 // The transaction stored under `id` now, or none when it is gone.
 const Transaction* stored(const AppData& data, const QUuid& id)
 {
@@ -45,17 +40,11 @@ const Transaction* stored(const AppData& data, const QUuid& id)
 
 } // namespace
 
-void TransactionsView::setStatementImportOpener(SheetOpener opener)
-{
-    statementImportOpener() = std::move(opener);
-}
-
 QDialog* TransactionsView::openStatementImport()
 {
-    const SheetOpener& opener = statementImportOpener();
-    if (!opener)
-        return nullptr;
-    return m_statementImport.show([&] { return opener(m_store, this); });
+    return m_statementImport.show([this] {
+        return PageRegistry::createSheet(SheetKind::StatementImport, SheetRequest{m_store, this});
+    });
 }
 
 QWidget* TransactionsView::buildImportExportButton()
@@ -82,7 +71,7 @@ QWidget* TransactionsView::buildImportExportButton()
     menu->addSeparator();
     QAction* statement = menu->addAction(QStringLiteral("Import bank statement (AI)\u2026"));
     statement->setObjectName(QStringLiteral("importStatementAction"));
-    statement->setEnabled(static_cast<bool>(statementImportOpener()));
+    statement->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
     connect(statement, &QAction::triggered, this, &TransactionsView::openStatementImport);
     m_importExport->setMenu(menu);
     return m_importExport;

@@ -36,12 +36,6 @@ constexpr int kMinimumCardWidth = 260;
 constexpr int kCardSpacing = 14;
 constexpr int kEmptyHeight = 200;
 
-WalletsPage::SheetOpener& statementImportOpener()
-{
-    static WalletsPage::SheetOpener opener;
-    return opener;
-}
-
 QPushButton* actionButton(const QString& symbol, const QString& text, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(icons::icon(symbol), text, parent);
@@ -118,7 +112,7 @@ QWidget* WalletsPage::buildHeader()
     m_import = actionButton(QStringLiteral("building.columns"), QStringLiteral("Import statement"),
                             QStringLiteral("importStatementButton"), header);
     m_import->setToolTip(QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
-    m_import->setEnabled(static_cast<bool>(statementImportOpener()));
+    m_import->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
     m_transfer = actionButton(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Transfer"),
                               QStringLiteral("transferButton"), header);
     m_add =
@@ -130,11 +124,6 @@ QWidget* WalletsPage::buildHeader()
     connect(m_transfer, &QPushButton::clicked, this, &WalletsPage::openTransfer);
     connect(m_add, &QPushButton::clicked, this, &WalletsPage::openAddWallet);
     return header;
-}
-
-void WalletsPage::setStatementImportOpener(SheetOpener opener)
-{
-    statementImportOpener() = std::move(opener);
 }
 
 void WalletsPage::onDocumentChanged(const DocumentChange& change)
@@ -247,10 +236,9 @@ TransferSheet* WalletsPage::openTransfer()
 
 QDialog* WalletsPage::openStatementImport()
 {
-    const SheetOpener& opener = statementImportOpener();
-    if (!opener)
-        return nullptr;
-    return m_sheet.show([&] { return opener(m_store, this); });
+    return m_sheet.show([this] {
+        return PageRegistry::createSheet(SheetKind::StatementImport, SheetRequest{m_store, this});
+    });
 }
 
 void WalletsPage::archive(const QUuid& id)
