@@ -101,7 +101,7 @@ public:
     void aiCategorize();
     static QString aiCategorizeHelp();
 
-    // The "Import complete" alert's text while it is shown.
+    // The "Import complete" alert's message while it is shown.
     const std::optional<QString>& importSummary() const { return m_importSummary; }
     void setImportSummary(const std::optional<QString>& summary);
     QMessageBox* importAlert() const;
@@ -151,7 +151,7 @@ private:
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
     std::optional<QString> m_importSummary;
-    QPointer<QMessageBox> m_importAlert;
+    bool m_importAlertShowing = false;
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
     LedgerListView* m_list = nullptr;

@@ -8,6 +8,7 @@
 #include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
+#include "gui/shell/AlertPresenter.h"
 #include "gui/shell/Pages.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerListView.h"
@@ -254,37 +255,42 @@ void TransactionsView::aiCategorize()
 
 // ---------------------------------------------------------------- the alert
 
+namespace {
+
+const QString kImportAlert = QStringLiteral("importCompleteAlert");
+
+} // namespace
+
 void TransactionsView::setImportSummary(const std::optional<QString>& summary)
 {
     m_importSummary = summary;
+    AlertPresenter& alerts = AlertPresenter::current();
     if (!summary) {
-        if (m_importAlert)
-            m_importAlert->close();
+        alerts.dismiss(this, kImportAlert);
         return;
     }
-    // A dismissed alert lingers until its deferred delete; a new summary needs an alert of its own.
-    if (!m_importAlert || !m_importAlert->isVisible()) {
-        auto* alert =
-            new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Import complete"), QString(), QMessageBox::Ok, this);
-        alert->setObjectName(QStringLiteral("importCompleteAlert"));
-        alert->setTextFormat(Qt::PlainText);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        // OK and every other way of dismissing it clear the summary.
-        connect(alert, &QMessageBox::finished, this, [this, alert] {
-            if (m_importAlert == alert)
-                m_importSummary.reset();
-        });
-        m_importAlert = alert;
-        alert->setText(*summary);
-        alert->open();
+    if (m_importAlertShowing) {
+        alerts.updateMessage(this, kImportAlert, *summary);
         return;
     }
-    m_importAlert->setText(*summary);
+    Alert alert;
+    alert.name = kImportAlert;
+    alert.title = QStringLiteral("Import complete");
+    alert.message = *summary;
+    m_importAlertShowing = true;
+    // OK and every other way of dismissing it clear the summary.
+    QPointer<TransactionsView> self(this);
+    alerts.present(this, alert, [self] {
+        if (!self)
+            return;
+        self->m_importAlertShowing = false;
+        self->m_importSummary.reset();
+    });
 }
 
 QMessageBox* TransactionsView::importAlert() const
 {
-    return m_importAlert;
+    return MessageBoxPresenter::shown(this, kImportAlert);
 }
 
 } // namespace kv
