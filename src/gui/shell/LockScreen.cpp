@@ -5,6 +5,7 @@
 #include "gui/shell/LockManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
@@ -45,9 +46,9 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     layout->setSpacing(Theme::spacing(Theme::Spacing::L));
     layout->setAlignment(Qt::AlignCenter);
 
-    auto* symbol = new QLabel(this);
+    auto* symbol = new IconLabel(this);
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(icons::pixmap(lockSymbol(), 54, Theme::brand(), devicePixelRatioF()));
+    symbol->setIcon(lockSymbol(), 54, Theme::brand());
     layout->addWidget(symbol);
 
     layout->addWidget(

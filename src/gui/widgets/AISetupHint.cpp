@@ -1,6 +1,6 @@
 #include "gui/widgets/AISetupHint.h"
 
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Links.h"
 #include "gui/widgets/Theme.h"
@@ -72,8 +72,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     column->setContentsMargins(Theme::margins(Theme::Spacing::L));
     column->setSpacing(Theme::spacing(Theme::Spacing::M));
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("sparkles"), 30, Theme::indigo(), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("sparkles"), 30, Theme::indigo(), this);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 

@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace kv {
 
+class IconLabel;
+
 class BusyIndicator;
 class ErrorLine;
 class ReturnRouter;
@@ -38,8 +40,9 @@ class SheetDialog : public QDialog
 public:
     enum class FooterSide
     {
-        Leading,  // after Cancel (a caption such as a running total)
-        Trailing, // before the primary action (secondary buttons)
+        BeforeCancel, // first in the footer (an editor's "Delete")
+        Leading,      // after Cancel (a caption such as a running total)
+        Trailing,     // before the primary action (secondary buttons)
     };
 
     SheetDialog(const QString& heading, const QString& primaryText, QWidget* parent = nullptr);
@@ -84,7 +87,7 @@ public:
 private:
     void applyPrimaryState();
 
-    QLabel* m_symbol;
+    IconLabel* m_symbol;
     QLabel* m_heading;
     QHBoxLayout* m_headingRow;
     QSpacerItem* m_headingLead;

@@ -3,7 +3,7 @@
 #include "core/finance/Money.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CategoryBadge.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
@@ -32,8 +32,7 @@ QColor toneColor(planning::BudgetTone tone)
 
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int size, const QString& spoken, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(icons::pixmap(symbol, size, color, parent->devicePixelRatioF()));
+    auto* label = new IconLabel(symbol, size, color, parent);
     label->setAccessibleName(spoken);
     tooltips::set(label, spoken);
     return label;

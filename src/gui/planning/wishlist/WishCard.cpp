@@ -7,6 +7,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
@@ -75,8 +76,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     auto* bandLayout = new QGridLayout(m_band);
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->addWidget(m_image, 0, 0);
-    auto* expand = new QLabel(m_band);
-    expand->setPixmap(icons::pixmap(QStringLiteral("arrow.up.right"), 12, Theme::label(), devicePixelRatioF()));
+    auto* expand = new IconLabel(QStringLiteral("arrow.up.right"), 12, Theme::label(), m_band);
     expand->setContentsMargins(5, 5, 5, 5);
     bandLayout->addWidget(expand, 0, 0, Qt::AlignTop | Qt::AlignRight);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
