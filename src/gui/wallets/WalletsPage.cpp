@@ -157,13 +157,7 @@ void WalletsPage::refreshTotals()
     const NetWorthFigures& t = m_overview.totals;
     const bool up = t.netWorth >= 0;
     if (up != m_netWorthUp) {
-        // A tile keeps the tint it was made with: a change of sign makes a new one.
-        auto* tile = new StatCard(QStringLiteral("Net worth"), QString(), QStringLiteral("chart.line.uptrend.xyaxis"),
-                                  up ? Theme::green() : Theme::negative(), std::nullopt, m_netWorth->parentWidget());
-        tile->setObjectName(QStringLiteral("netWorthTile"));
-        m_totalsRow->replaceWidget(m_netWorth, tile);
-        delete m_netWorth;
-        m_netWorth = tile;
+        m_netWorth->setLook(QStringLiteral("chart.line.uptrend.xyaxis"), up ? Theme::green() : Theme::negative());
         m_netWorthUp = up;
     }
     m_netWorth->setMoney(t.netWorth, symbol);
