@@ -7,12 +7,10 @@
 #include "gui/imports/ImportSheets.h"
 #include "gui/investments/InvestmentsPage.h"
 #include "gui/planning/PlanningPages.h"
-#include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/reports/ReportsPage.h"
 #include "gui/settings/SettingsPage.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/transactions/TransactionsPage.h"
-#include "gui/transactions/TransactionsView.h"
 #include "gui/wallets/WalletsPage.h"
 
 #include <QApplication>
@@ -29,8 +27,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Quorb"));
     QApplication::setDesktopFileName(QStringLiteral("com.local.kestrelvault"));
 
-    // Screens of the later folders register their page factories here (kv::PageRegistry) before
-    // the window is built; a section without one shows its title.
+    // Each folder registers its page and the sheets other folders open (kv::PageRegistry) here,
+    // before the window is built; a section without a page shows its title.
     kv::registerTransactionsPage();
     kv::registerDebtsPage();
     kv::registerPlanningPages();
@@ -41,9 +39,7 @@ int main(int argc, char** argv)
     kv::registerReportsPage();
     kv::registerAssistantPage();
     kv::registerContactsPage();
-    kv::TransactionsView::setStatementImportOpener(kv::createStatementImportSheet);
-    kv::WalletsPage::setStatementImportOpener(kv::createStatementImportSheet);
-    kv::BudgetsPage::setImportAssistantOpener(kv::openImportAssistant);
+    kv::registerImportSheets();
     kv::registerSettingsPage();
 
     kv::ShellApp shell(sinceLaunch);

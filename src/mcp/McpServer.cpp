@@ -1,6 +1,9 @@
 #include "McpServer.h"
 
 #include <QJsonValue>
+#include <QList>
+
+#include <functional>
 
 namespace kv::mcp {
 
@@ -18,22 +21,112 @@ QJsonObject argument(const QString& type, const QString& description = {}, const
     return property;
 }
 
-QJsonObject descriptor(const QString& name, const QString& description, const QJsonObject& properties,
-                       const QStringList& required = {})
+// One tool: everything the catalogue lists, whether read-only mode hides it, and what runs it.
+struct Tool
+{
+    QString name;
+    QString description;
+    QJsonObject properties;
+    QStringList required;
+    bool writes = false;
+    std::function<Result<QString>(const McpTools& tools, const QJsonObject& args)> run;
+};
+
+QJsonObject descriptor(const Tool& tool)
 {
     QJsonObject schema{
         {QStringLiteral("type"), QStringLiteral("object")},
-        {QStringLiteral("properties"), properties},
+        {QStringLiteral("properties"), tool.properties},
         {QStringLiteral("additionalProperties"), false},
     };
-    if (!required.isEmpty()) {
-        schema.insert(QStringLiteral("required"), QJsonArray::fromStringList(required));
+    if (!tool.required.isEmpty()) {
+        schema.insert(QStringLiteral("required"), QJsonArray::fromStringList(tool.required));
     }
     return QJsonObject{
-        {QStringLiteral("name"), name},
-        {QStringLiteral("description"), description},
+        {QStringLiteral("name"), tool.name},
+        {QStringLiteral("description"), tool.description},
         {QStringLiteral("inputSchema"), schema},
     };
+}
+
+// The seven tools, in catalogue order.
+const QList<Tool>& toolTable()
+{
+    static const QList<Tool> table = [] {
+        const QString number = QStringLiteral("number");
+        const QString string = QStringLiteral("string");
+        return QList<Tool>{
+            {QStringLiteral("get_overview"),
+             QStringLiteral("Net worth, account balances, and this month's income/spending/net."),
+             {},
+             {},
+             false,
+             [](const McpTools& tools, const QJsonObject&) { return tools.overview(); }},
+            {QStringLiteral("list_transactions"),
+             QStringLiteral("Recent transactions, newest first. Optional filters."),
+             QJsonObject{
+                 {QStringLiteral("limit"), argument(number, QStringLiteral("max rows (default 20)"))},
+                 {QStringLiteral("type"), argument(string, {},
+                                                   {QStringLiteral("All"), QStringLiteral("Expense"),
+                                                    QStringLiteral("Income"), QStringLiteral("Transfer")})},
+                 {QStringLiteral("search"), argument(string, QStringLiteral("match payee or category"))},
+                 {QStringLiteral("days"), argument(number, QStringLiteral("only the last N days"))},
+             },
+             {},
+             false,
+             [](const McpTools& tools, const QJsonObject& args) { return tools.listTransactions(args); }},
+            {QStringLiteral("spending_by_category"),
+             QStringLiteral("Total expense per category over the last N days (default 30)."),
+             QJsonObject{{QStringLiteral("days"), argument(number)}},
+             {},
+             false,
+             [](const McpTools& tools, const QJsonObject& args) { return tools.spendingByCategory(args); }},
+            {QStringLiteral("list_budgets"),
+             QStringLiteral("This month's budgets with amount spent and remaining."),
+             {},
+             {},
+             false,
+             [](const McpTools& tools, const QJsonObject&) { return tools.listBudgets(); }},
+            {QStringLiteral("list_goals"),
+             QStringLiteral("Savings goals with progress."),
+             {},
+             {},
+             false,
+             [](const McpTools& tools, const QJsonObject&) { return tools.listGoals(); }},
+            {QStringLiteral("add_transaction"),
+             QStringLiteral("Log a new transaction into Quorb."),
+             QJsonObject{
+                 {QStringLiteral("amount"), argument(number, QStringLiteral("positive amount"))},
+                 {QStringLiteral("payee"), argument(string, QStringLiteral("merchant (expense) or source (income)"))},
+                 {QStringLiteral("category"), argument(string)},
+                 {QStringLiteral("type"), argument(string, {}, {QStringLiteral("Expense"), QStringLiteral("Income")})},
+                 {QStringLiteral("currency"), argument(string, QStringLiteral("ISO code; defaults to base currency"))},
+                 {QStringLiteral("date"), argument(string, QStringLiteral("yyyy-MM-dd; defaults to today"))},
+                 {QStringLiteral("note"), argument(string)},
+                 {QStringLiteral("account"), argument(string, QStringLiteral("wallet name to attach to (optional)"))},
+             },
+             {QStringLiteral("amount")},
+             true,
+             [](const McpTools& tools, const QJsonObject& args) { return tools.addTransaction(args); }},
+            {QStringLiteral("add_to_goal"),
+             QStringLiteral("Add money to a savings goal by name."),
+             QJsonObject{{QStringLiteral("goal"), argument(string)}, {QStringLiteral("amount"), argument(number)}},
+             {QStringLiteral("goal"), QStringLiteral("amount")},
+             true,
+             [](const McpTools& tools, const QJsonObject& args) { return tools.addToGoal(args); }},
+        };
+    }();
+    return table;
+}
+
+const Tool* findTool(const QString& name)
+{
+    for (const Tool& tool : toolTable()) {
+        if (tool.name == name) {
+            return &tool;
+        }
+    }
+    return nullptr;
 }
 
 QJsonObject replyFor(const QJsonValue& id, const QJsonObject& result)
@@ -53,63 +146,33 @@ McpServer::McpServer(const McpTools& tools, bool readOnly)
 
 const QSet<QString>& McpServer::writeTools()
 {
-    static const QSet<QString> names{QStringLiteral("add_transaction"), QStringLiteral("add_to_goal")};
+    static const QSet<QString> names = [] {
+        QSet<QString> writing;
+        for (const Tool& tool : toolTable()) {
+            if (tool.writes) {
+                writing.insert(tool.name);
+            }
+        }
+        return writing;
+    }();
     return names;
 }
 
 QJsonArray McpServer::toolCatalogue()
 {
-    const QString number = QStringLiteral("number");
-    const QString string = QStringLiteral("string");
     QJsonArray tools;
-    tools.append(descriptor(QStringLiteral("get_overview"),
-                            QStringLiteral("Net worth, account balances, and this month's income/spending/net."), {}));
-    tools.append(descriptor(
-        QStringLiteral("list_transactions"), QStringLiteral("Recent transactions, newest first. Optional filters."),
-        QJsonObject{
-            {QStringLiteral("limit"), argument(number, QStringLiteral("max rows (default 20)"))},
-            {QStringLiteral("type"), argument(string, {},
-                                              {QStringLiteral("All"), QStringLiteral("Expense"),
-                                               QStringLiteral("Income"), QStringLiteral("Transfer")})},
-            {QStringLiteral("search"), argument(string, QStringLiteral("match payee or category"))},
-            {QStringLiteral("days"), argument(number, QStringLiteral("only the last N days"))},
-        }));
-    tools.append(descriptor(QStringLiteral("spending_by_category"),
-                            QStringLiteral("Total expense per category over the last N days (default 30)."),
-                            QJsonObject{{QStringLiteral("days"), argument(number)}}));
-    tools.append(descriptor(QStringLiteral("list_budgets"),
-                            QStringLiteral("This month's budgets with amount spent and remaining."), {}));
-    tools.append(descriptor(QStringLiteral("list_goals"), QStringLiteral("Savings goals with progress."), {}));
-    tools.append(descriptor(
-        QStringLiteral("add_transaction"), QStringLiteral("Log a new transaction into Quorb."),
-        QJsonObject{
-            {QStringLiteral("amount"), argument(number, QStringLiteral("positive amount"))},
-            {QStringLiteral("payee"), argument(string, QStringLiteral("merchant (expense) or source (income)"))},
-            {QStringLiteral("category"), argument(string)},
-            {QStringLiteral("type"), argument(string, {}, {QStringLiteral("Expense"), QStringLiteral("Income")})},
-            {QStringLiteral("currency"), argument(string, QStringLiteral("ISO code; defaults to base currency"))},
-            {QStringLiteral("date"), argument(string, QStringLiteral("yyyy-MM-dd; defaults to today"))},
-            {QStringLiteral("note"), argument(string)},
-            {QStringLiteral("account"), argument(string, QStringLiteral("wallet name to attach to (optional)"))},
-        },
-        {QStringLiteral("amount")}));
-    tools.append(descriptor(
-        QStringLiteral("add_to_goal"), QStringLiteral("Add money to a savings goal by name."),
-        QJsonObject{{QStringLiteral("goal"), argument(string)}, {QStringLiteral("amount"), argument(number)}},
-        {QStringLiteral("goal"), QStringLiteral("amount")}));
+    for (const Tool& tool : toolTable()) {
+        tools.append(descriptor(tool));
+    }
     return tools;
 }
 
 QJsonArray McpServer::listedTools() const
 {
-    const QJsonArray all = toolCatalogue();
-    if (!m_readOnly) {
-        return all;
-    }
     QJsonArray listed;
-    for (const QJsonValue& tool : all) {
-        if (!writeTools().contains(tool.toObject().value(u"name").toString())) {
-            listed.append(tool);
+    for (const Tool& tool : toolTable()) {
+        if (!m_readOnly || !tool.writes) {
+            listed.append(descriptor(tool));
         }
     }
     return listed;
@@ -172,44 +235,19 @@ std::optional<QJsonObject> McpServer::handle(const QJsonObject& request)
 
 ToolResult McpServer::callTool(const QString& name, const QJsonObject& args)
 {
-    if (m_readOnly && writeTools().contains(name)) {
+    const Tool* tool = findTool(name);
+    if (!tool) {
+        return {QStringLiteral("Unknown tool: ") + name, true};
+    }
+    if (m_readOnly && tool->writes) {
         return {QStringLiteral("This Quorb connector is read-only; ") + name + QStringLiteral(" is disabled."), true};
     }
     const std::lock_guard<std::mutex> oneAtATime(m_toolMutex);
-    const std::optional<Result<QString>> outcome = runTool(name, args);
-    if (!outcome) {
-        return {QStringLiteral("Unknown tool: ") + name, true};
+    const Result<QString> outcome = tool->run(m_tools, args);
+    if (!outcome.ok()) {
+        return {QStringLiteral("Error: ") + outcome.error(), true};
     }
-    if (!outcome->ok()) {
-        return {QStringLiteral("Error: ") + outcome->error(), true};
-    }
-    return {outcome->value(), false};
-}
-
-std::optional<Result<QString>> McpServer::runTool(const QString& name, const QJsonObject& args) const
-{
-    if (name == u"get_overview") {
-        return m_tools.overview();
-    }
-    if (name == u"list_transactions") {
-        return m_tools.listTransactions(args);
-    }
-    if (name == u"spending_by_category") {
-        return m_tools.spendingByCategory(args);
-    }
-    if (name == u"list_budgets") {
-        return m_tools.listBudgets();
-    }
-    if (name == u"list_goals") {
-        return m_tools.listGoals();
-    }
-    if (name == u"add_transaction") {
-        return m_tools.addTransaction(args);
-    }
-    if (name == u"add_to_goal") {
-        return m_tools.addToGoal(args);
-    }
-    return std::nullopt;
+    return {outcome.value(), false};
 }
 
 } // namespace kv::mcp

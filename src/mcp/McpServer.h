@@ -29,14 +29,13 @@ public:
     std::optional<QJsonObject> handle(const QJsonObject& request);
     ToolResult callTool(const QString& name, const QJsonObject& args);
 
-    // The seven tool descriptors, in catalogue order.
+    // The seven tool descriptors, in catalogue order, and the names of those that write; both
+    // read from one table, so a tool is named once.
     static QJsonArray toolCatalogue();
     static const QSet<QString>& writeTools();
 
 private:
     QJsonArray listedTools() const;
-    // None for a name that is no tool.
-    std::optional<Result<QString>> runTool(const QString& name, const QJsonObject& args) const;
 
     const McpTools& m_tools;
     bool m_readOnly;

@@ -279,12 +279,6 @@ RowPicture DashboardFigures::rowPicture(const Transaction& tx, bool merchantHasL
     return RowPicture::Badge;
 }
 
-QString DashboardFigures::signedAmount(const Transaction& tx)
-{
-    const QString sign = tx.type == TxType::Expense ? QStringLiteral("\u2212") : QStringLiteral("+");
-    return sign + money::format(tx.amount, Currencies::symbol(tx.currency));
-}
-
 QString DashboardFigures::rowSubtitle(const Transaction& tx)
 {
     const QString date = Anomalies::abbreviatedDate(dates::localDate(tx.date));

@@ -140,8 +140,6 @@ public:
     static bool dividerAfter(const QList<Transaction>& shown, int index);
 
     static RowPicture rowPicture(const Transaction& tx, bool merchantHasLogo);
-    // "−" (U+2212) for an expense, "+" otherwise, then the amount in its own currency.
-    static QString signedAmount(const Transaction& tx);
     // The date alone, or "payee · date", the date in the locale's abbreviated style.
     static QString rowSubtitle(const Transaction& tx);
     static QString rowTitle(const Transaction& tx);

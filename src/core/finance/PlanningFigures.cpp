@@ -2,6 +2,7 @@
 
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/FinanceDetail.h"
+#include "core/finance/LedgerText.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
@@ -19,7 +20,6 @@ using namespace finance_detail;
 namespace {
 
 constexpr int kRolloverMonths = 6;
-constexpr QChar kMinus(0x2212);
 const QString kDot = QStringLiteral(" \u00B7 ");
 
 double usage(double spent, const Budget& budget)
@@ -143,8 +143,7 @@ std::optional<QString> goalSuggestion(double target, double saved, const QString
 
 QString recurringAmountText(const RecurringRule& rule, const QString& symbol)
 {
-    const QString sign = rule.type == TxType::Expense ? QString(kMinus) : QStringLiteral("+");
-    return sign + money::format(rule.amount, symbol);
+    return ledger::amountSign(rule.type) + money::format(rule.amount, symbol);
 }
 
 QString recurringDetailLine(const RecurringRule& rule, const QLocale& locale)

@@ -1,7 +1,7 @@
 #include "gui/assistant/AssistantEmptyState.h"
 
 #include "gui/assistant/SuggestionChip.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -36,7 +36,7 @@ AssistantEmptyState::AssistantEmptyState(QWidget* parent)
     column->setSpacing(kGap);
     column->addStretch(1);
 
-    m_symbol = new QLabel;
+    m_symbol = new IconLabel;
     m_symbol->setObjectName(QStringLiteral("assistantModeSymbol"));
     m_symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_symbol, 0, Qt::AlignHCenter);
@@ -78,7 +78,7 @@ AssistantEmptyState::AssistantEmptyState(QWidget* parent)
 void AssistantEmptyState::setMode(AIMode mode)
 {
     const AssistantPrompt::ModeTexts& texts = AssistantPrompt::texts(mode);
-    m_symbol->setPixmap(icons::pixmap(texts.symbol, kSymbolSize, Theme::violet(), devicePixelRatioF()));
+    m_symbol->setIcon(texts.symbol, kSymbolSize, Theme::violet());
     m_symbol->setAccessibleName(texts.label);
     m_line->setText(texts.emptyLine);
 }

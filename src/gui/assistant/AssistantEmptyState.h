@@ -10,6 +10,8 @@ class QLabel;
 
 namespace kv {
 
+class IconLabel;
+
 class SuggestionChip;
 
 // What an empty conversation shows: the mode's symbol and line, and the seven suggested
@@ -29,7 +31,7 @@ signals:
     void suggestionChosen(const kv::AssistantPrompt::Suggestion& suggestion);
 
 private:
-    QLabel* m_symbol;
+    IconLabel* m_symbol;
     QLabel* m_line;
     QList<SuggestionChip*> m_chips;
 };

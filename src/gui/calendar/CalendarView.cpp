@@ -10,7 +10,7 @@
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/MiniStat.h"
-#include "gui/shell/TransactionSheets.h"
+#include "gui/shell/Pages.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -180,10 +180,10 @@ QDateTime CalendarView::panelDay() const
 
 QDialog* CalendarView::openAddSheet()
 {
-    Transaction tx;
-    tx.date = panelDay();
-    tx.currency = m_store.data().settings.baseCurrency;
-    QDialog* sheet = TransactionSheets::createEditor(m_store, tx, true, this);
+    SheetRequest request{m_store, this};
+    request.transaction.date = panelDay();
+    request.transaction.currency = m_store.data().settings.baseCurrency;
+    QDialog* sheet = PageRegistry::createSheet(SheetKind::TransactionEditor, request);
     if (!sheet)
         return nullptr;
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "gui/dashboard/ActivityCard.h"
 
+#include "core/finance/LedgerText.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "core/store/LogoService.h"
@@ -41,7 +42,7 @@ TransactionRowCompact::TransactionRowCompact(AppStore& store, const Transaction&
     : QWidget(parent)
     , m_picture(
           DashboardFigures::rowPicture(tx, tx.image.isEmpty() && store.logos().has(LogoTarget::merchant(tx.payee))))
-    , m_amount(DashboardFigures::signedAmount(tx))
+    , m_amount(ledger::signedAmount(tx))
 {
     setObjectName(QStringLiteral("compactRow"));
     auto* row = new QHBoxLayout(this);

@@ -1,7 +1,7 @@
 #include "gui/dashboard/AlertsCard.h"
 
 #include "gui/widgets/Accessibility.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -47,9 +47,7 @@ AlertsCard::AlertsCard(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(
-        icons::pixmap(QStringLiteral("exclamationmark.bubble.fill"), 13, Theme::warm(), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("exclamationmark.bubble.fill"), 13, Theme::warm(), this);
     header->addWidget(icon);
     QFont font = Theme::font(Theme::TextStyle::Subheadline);
     font.setWeight(QFont::DemiBold);

@@ -15,7 +15,7 @@
 #include "gui/dashboard/ListCards.h"
 #include "gui/dashboard/MonthTiles.h"
 #include "gui/dashboard/SpendingCard.h"
-#include "gui/shell/TransactionSheets.h"
+#include "gui/shell/Pages.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageFrame.h"
@@ -181,13 +181,19 @@ void DashboardView::refresh()
 
 QDialog* DashboardView::openQuickAdd()
 {
-    return m_quickAdd.show([this] { return TransactionSheets::createQuickAdd(m_store, m_speech, this); });
+    return m_quickAdd.show([this] {
+        SheetRequest request{m_store, this};
+        request.speech = m_speech;
+        return PageRegistry::createSheet(SheetKind::QuickAdd, request);
+    });
 }
 
 QDialog* DashboardView::openNewTransaction()
 {
     return m_editor.show([this] {
-        return TransactionSheets::createEditor(m_store, DashboardFigures::newTransaction(m_store.data()), true, this);
+        SheetRequest request{m_store, this};
+        request.transaction = DashboardFigures::newTransaction(m_store.data());
+        return PageRegistry::createSheet(SheetKind::TransactionEditor, request);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "gui/dashboard/Sparkline.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
@@ -113,8 +114,7 @@ HeroCard::HeroCard(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("chart.line.uptrend.xyaxis"), 11, white(0.85), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("chart.line.uptrend.xyaxis"), 11, white(0.85), this);
     header->addWidget(icon);
     auto* title = whiteLabel(QStringLiteral("NET WORTH"), tracked(10, 0.8), 0.85, this);
     title->setObjectName(QStringLiteral("heroTitle"));

@@ -28,27 +28,27 @@ void TileGrid::setTiles(const QList<Tile>& tiles)
         const Tile& t = tiles.at(i);
         if (i < m_tiles.size() && m_shown.at(i) == t)
             continue;
-        if (i < m_tiles.size() && m_shown.at(i).tint == t.tint && m_shown.at(i).title == t.title) {
+        if (i < m_tiles.size()) {
+            // A tile whose sign flipped changes in place, keeping its place in the tab order.
+            StatTile* tile = m_tiles.at(i);
+            const Tile& was = m_shown.at(i);
+            if (was.tint != t.tint || was.icon != t.icon)
+                tile->setLook(t.icon, t.tint);
+            if (was.title != t.title)
+                tile->setTitle(t.title);
             if (t.amount)
-                m_tiles.at(i)->setMoney(*t.amount, t.symbol);
+                tile->setMoney(*t.amount, t.symbol);
             else
-                m_tiles.at(i)->setValue(t.value);
-            m_tiles.at(i)->setSubtitle(t.subtitle);
+                tile->setValue(t.value);
+            tile->setSubtitle(t.subtitle);
             m_shown[i] = t;
             continue;
         }
         auto* tile = new StatTile(t.title, t.value, t.icon, t.tint, t.subtitle, std::nullopt, this);
         tile->setMinimumWidth(10);
-        if (i < m_tiles.size()) {
-            m_grid->replaceWidget(m_tiles.at(i), tile);
-            delete m_tiles.at(i);
-            m_tiles[i] = tile;
-            m_shown[i] = t;
-        } else {
-            m_grid->addWidget(tile, i / m_columns, i % m_columns);
-            m_tiles.append(tile);
-            m_shown.append(t);
-        }
+        m_grid->addWidget(tile, i / m_columns, i % m_columns);
+        m_tiles.append(tile);
+        m_shown.append(t);
     }
 }
 

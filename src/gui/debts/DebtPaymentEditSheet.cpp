@@ -20,20 +20,6 @@ namespace {
 constexpr int kWidth = 380;
 constexpr int kHeight = 300;
 
-// The footer row that holds `button`, searched from `layout` down.
-QBoxLayout* rowHolding(QLayout* layout, QWidget* button)
-{
-    if (!layout)
-        return nullptr;
-    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(button) >= 0)
-        return box;
-    for (int i = 0; i < layout->count(); ++i) {
-        if (QBoxLayout* found = rowHolding(layout->itemAt(i)->layout(), button))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 DebtPaymentEditSheet::DebtPaymentEditSheet(AppStore& store, const QUuid& debtId, DebtPayment payment, QWidget* parent)
@@ -62,15 +48,11 @@ DebtPaymentEditSheet::DebtPaymentEditSheet(AppStore& store, const QUuid& debtId,
     bodyLayout()->addLayout(form);
     bodyLayout()->addStretch(1);
 
-    // "Delete" comes first in the footer, before "Cancel".
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
     m_delete->setObjectName(QStringLiteral("deletePayment"));
     m_delete->setAutoDefault(false);
     Theme::setTextColor(m_delete, Theme::negative());
-    if (QBoxLayout* footer = rowHolding(layout(), cancelButton()))
-        footer->insertWidget(0, m_delete);
-    else
-        addFooterWidget(m_delete, FooterSide::Leading);
+    addFooterWidget(m_delete, FooterSide::BeforeCancel);
 
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         m_payment.amount = value;

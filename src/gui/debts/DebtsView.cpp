@@ -122,13 +122,7 @@ void DebtsView::refresh()
     const bool positive = totals.net >= 0;
     if (positive != m_netPositive) {
         m_netPositive = positive;
-        // A tile takes its tint when built: a tile of the other colour takes its place.
-        auto* net = new StatCard(QStringLiteral("Net position"), m_net->value(), QStringLiteral("scalemass"),
-                                 positive ? Theme::green() : Theme::negative(), std::nullopt, this);
-        net->setObjectName(QStringLiteral("netPosition"));
-        delete m_totals->replaceWidget(m_net, net);
-        delete m_net;
-        m_net = net;
+        m_net->setLook(QStringLiteral("scalemass"), positive ? Theme::green() : Theme::negative());
     }
 
     const bool none = data.debts.isEmpty();

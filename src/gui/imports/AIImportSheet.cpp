@@ -3,7 +3,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/FileSourceRow.h"
-#include "gui/imports/ImportedAlert.h"
+#include "gui/shell/AlertPresenter.h"
 #include "gui/widgets/AISetupHint.h"
 
 #include <QPushButton>
@@ -121,7 +121,15 @@ void AIImportSheet::presentImported(const QString& summary)
     m_imported = true;
     refreshPrimary();
     QPointer<AIImportSheet> self(this);
-    ImportedAlertPresenter::current().present(this, QStringLiteral("Imported"), summary, [self] {
+    // Whichever way the alert goes away, the sheet closes then, so the rows just imported can
+    // never be imported a second time.
+    Alert alert;
+    alert.name = QStringLiteral("importedAlert");
+    alert.title = QStringLiteral("Imported");
+    alert.message = summary;
+    alert.answer = QStringLiteral("Done");
+    alert.answerName = QStringLiteral("importedDone");
+    AlertPresenter::current().present(this, alert, [self] {
         if (self)
             self->accept();
     });

@@ -1,6 +1,6 @@
 #include "gui/imports/AssistantResultView.h"
 
-#include "core/finance/Money.h"
+#include "core/finance/LedgerText.h"
 #include "core/model/Catalogues.h"
 #include "gui/imports/SuggestedBudgetDelegate.h"
 #include "gui/imports/SuggestedBudgetModel.h"
@@ -139,11 +139,9 @@ void AssistantResultView::setResult(const AIService::SheetUnderstanding& result,
     m_transactions->clear();
     m_transactions->setColumnCount(4);
     for (const Transaction& tx : result.transactions) {
-        const QString sign = tx.type == TxType::Expense ? QStringLiteral("\u2212") : QStringLiteral("+");
         m_transactions->appendRow({cell(tx.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))), cell(tx.payee),
                                    cell(Categories::labelled(tx.category)),
-                                   cell(sign + money::format(tx.amount, Currencies::symbol(tx.currency)),
-                                        Qt::AlignRight | Qt::AlignVCenter)});
+                                   cell(ledger::signedAmount(tx), Qt::AlignRight | Qt::AlignVCenter)});
     }
     QHeaderView* columns = m_txList->horizontalHeader();
     columns->setSectionResizeMode(0, QHeaderView::Fixed);

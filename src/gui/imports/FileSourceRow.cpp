@@ -2,7 +2,7 @@
 
 #include "core/imports/StatementText.h"
 #include "gui/widgets/FilePanels.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 
 #include <QFileInfo>
@@ -38,8 +38,8 @@ FileSourceRow::FileSourceRow(const QStringList& extensions, QWidget* parent)
     m_choose->setObjectName(QStringLiteral("chooseFileButton"));
     m_choose->setAutoDefault(false);
     layout->addWidget(m_choose);
-    m_icon = new QLabel(this);
-    m_icon->setPixmap(icons::pixmap(QStringLiteral("doc"), 14, Theme::secondaryLabel(), devicePixelRatioF()));
+    m_icon = new IconLabel(this);
+    m_icon->setIcon(QStringLiteral("doc"), 14, Theme::secondaryLabel());
     m_icon->hide();
     layout->addWidget(m_icon);
     m_name = Labels::secondary(QString(), Theme::TextStyle::Callout, this);

@@ -15,6 +15,8 @@ class QFutureWatcher;
 
 namespace kv {
 
+class IconLabel;
+
 // "Choose file…" and, once a file is chosen, its name. Reads the chosen file on a worker thread
 // into one plain text (a workbook's first sheet as tab-separated lines, a PDF's or an e-mail's
 // readable text, anything else as strict UTF-8) and reports the text or why there is none, on the
@@ -58,7 +60,7 @@ private:
     QStringList m_extensions;
     QString m_fileName;
     QPushButton* m_choose;
-    QLabel* m_icon;
+    IconLabel* m_icon;
     QLabel* m_name;
     QFutureWatcher<StatementText::FileText>* m_watcher = nullptr;
 };

@@ -2,24 +2,18 @@
 
 #include "gui/imports/ImportAssistantSheet.h"
 #include "gui/imports/StatementImportSheet.h"
-#include "gui/widgets/OpenOnce.h"
+#include "gui/shell/Pages.h"
 
 namespace kv {
 
-QDialog* createStatementImportSheet(AppStore& store, QWidget* parent)
+void registerImportSheets()
 {
-    return new StatementImportSheet(store, parent);
-}
-
-QDialog* createImportAssistantSheet(AppStore& store, QWidget* parent)
-{
-    return new ImportAssistantSheet(store, parent);
-}
-
-void openImportAssistant(AppStore& store, QWidget* parent)
-{
-    static OpenOnce<QDialog> open;
-    open.show([&] { return createImportAssistantSheet(store, parent); });
+    PageRegistry::registerSheet(SheetKind::StatementImport, [](const SheetRequest& request) -> QDialog* {
+        return new StatementImportSheet(request.store, request.parent);
+    });
+    PageRegistry::registerSheet(SheetKind::ImportAssistant, [](const SheetRequest& request) -> QDialog* {
+        return new ImportAssistantSheet(request.store, request.parent);
+    });
 }
 
 } // namespace kv

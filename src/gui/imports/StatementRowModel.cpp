@@ -1,5 +1,6 @@
 #include "gui/imports/StatementRowModel.h"
 
+#include "core/finance/LedgerText.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
@@ -64,11 +65,6 @@ QStringList StatementRowModel::categoriesFor(int row) const
                                                   : m_store.rules().incomeCategories();
 }
 
-QString StatementRowModel::signText(TxType type)
-{
-    return type == TxType::Expense ? QStringLiteral("\u2212") : QStringLiteral("+");
-}
-
 QString StatementRowModel::tooltipForSign()
 {
     return QStringLiteral("Tap to switch income / expense");
@@ -116,7 +112,7 @@ QVariant StatementRowModel::data(const QModelIndex& index, int role) const
         break;
     case Sign:
         if (role == Qt::DisplayRole)
-            return signText(tx.type);
+            return ledger::amountSign(tx.type);
         if (role == Qt::ToolTipRole)
             return tooltipForSign();
         if (role == Qt::AccessibleTextRole)

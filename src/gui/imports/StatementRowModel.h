@@ -42,7 +42,6 @@ public:
     // The categories offered for the row's type.
     QStringList categoriesFor(int row) const;
 
-    static QString signText(TxType type);
     static QString tooltipForSign();
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -6,6 +6,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/NumericTransition.h"
@@ -29,12 +30,12 @@ constexpr int kArrowSize = 11;
 
 HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
     : BandedSurface(tintFor(holding.kind), kBandHeight, parent)
-    , m_icon(new QLabel(this))
+    , m_icon(new IconLabel(this))
     , m_title(Labels::make(QString(), Theme::TextStyle::Headline, QColor(), this))
     , m_unit(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
     , m_value(new FitLabel(QString(), this))
     , m_valueMotion(new NumericTransition(m_value))
-    , m_arrow(new QLabel(this))
+    , m_arrow(new IconLabel(this))
     , m_gain(Labels::make(QString(), Theme::TextStyle::Caption, QColor(), this))
 {
     setObjectName(QStringLiteral("holdingCard"));
@@ -91,14 +92,14 @@ void HoldingCard::setHolding(const Holding& holding)
     setTint(tintFor(holding.kind));
     m_symbol = t.kindSymbol;
     const int iconSize = qRound(Theme::textSize(Theme::TextStyle::Title2));
-    m_icon->setPixmap(icons::pixmap(t.kindSymbol, iconSize, Theme::brand(), devicePixelRatioF()));
+    m_icon->setIcon(t.kindSymbol, iconSize, Theme::brand());
     m_title->setText(t.title);
     m_unit->setText(t.unitLine);
     const QString symbol = Currencies::symbol(holding.currency);
     m_valueMotion->setValue(holding.value(), t.value, [symbol](double v) { return money::format(v, symbol); });
     const QColor tone = t.gainUp ? Theme::positive() : Theme::negative();
-    m_arrow->setPixmap(icons::pixmap(t.gainUp ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
-                                     kArrowSize, tone, devicePixelRatioF()));
+    m_arrow->setIcon(t.gainUp ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"), kArrowSize,
+                     tone);
     Theme::setTextColor(m_gain, tone);
     m_gain->setText(t.gain);
 

@@ -6,6 +6,8 @@
 class QLabel;
 
 namespace kv {
+
+class IconLabel;
 class FitLabel;
 class NumericTransition;
 } // namespace kv
@@ -47,12 +49,12 @@ protected:
 private:
     Holding m_holding;
     QString m_symbol;
-    QLabel* m_icon;
+    IconLabel* m_icon;
     QLabel* m_title;
     QLabel* m_unit;
     FitLabel* m_value;
     NumericTransition* m_valueMotion;
-    QLabel* m_arrow;
+    IconLabel* m_arrow;
     QLabel* m_gain;
 };
 

@@ -173,14 +173,8 @@ void InvestmentsPage::refreshGainTile()
     const bool up = m_totals.gain >= 0;
     if (up == m_gainUp)
         return;
-    // A tile keeps the symbol and tint it was made with: a change of sign makes a new one.
-    auto* tile = new StatCard(QStringLiteral("Gain / loss"), QString(),
-                              up ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
-                              up ? Theme::green() : Theme::negative(), std::nullopt, m_gain->parentWidget());
-    tile->setObjectName(QStringLiteral("gainTile"));
-    m_totalsRow->replaceWidget(m_gain, tile);
-    delete m_gain;
-    m_gain = tile;
+    m_gain->setLook(up ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
+                    up ? Theme::green() : Theme::negative());
     m_gainUp = up;
 }
 

@@ -69,26 +69,23 @@ void TileRow::setTiles(const QList<Tile>& tiles)
     for (int i = 0; i < tiles.size(); ++i) {
         const Tile& t = tiles.at(i);
         if (i < m_tiles.size()) {
+            // A tile whose sign flipped changes in place, keeping its place in the tab order.
             const Tile& was = m_shown.at(i);
-            if (was.tint == t.tint && was.icon == t.icon && was.title == t.title) {
-                if (was.value != t.value)
-                    m_tiles.at(i)->setValue(t.value);
-                m_shown[i] = t;
-                continue;
-            }
+            StatCard* tile = m_tiles.at(i);
+            if (was.tint != t.tint || was.icon != t.icon)
+                tile->setLook(t.icon, t.tint);
+            if (was.title != t.title)
+                tile->setTitle(t.title);
+            if (was.value != t.value)
+                tile->setValue(t.value);
+            m_shown[i] = t;
+            continue;
         }
         auto* tile = new StatCard(t.title, t.value, t.icon, t.tint, std::nullopt, this);
         tile->setMinimumWidth(10);
-        if (i < m_tiles.size()) {
-            m_row->replaceWidget(m_tiles.at(i), tile);
-            delete m_tiles.at(i);
-            m_tiles[i] = tile;
-            m_shown[i] = t;
-        } else {
-            m_row->addWidget(tile, 1);
-            m_tiles.append(tile);
-            m_shown.append(t);
-        }
+        m_row->addWidget(tile, 1);
+        m_tiles.append(tile);
+        m_shown.append(t);
     }
 }
 

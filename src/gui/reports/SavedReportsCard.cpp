@@ -1,6 +1,7 @@
 #include "gui/reports/SavedReportsCard.h"
 
 #include "core/finance/ReportFigures.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
@@ -58,9 +59,7 @@ void SavedReportsCard::setReports(const QList<SavedReport>& reports)
         layout->setContentsMargins(0, kRowPadding, 0, kRowPadding);
         layout->setSpacing(Theme::spacing(Theme::Spacing::S));
 
-        auto* mark = new QLabel(row);
-        mark->setPixmap(
-            icons::pixmap(QStringLiteral("doc.text"), kSymbolSize, Theme::indigo(), row->devicePixelRatioF()));
+        auto* mark = new IconLabel(QStringLiteral("doc.text"), kSymbolSize, Theme::indigo(), row);
         layout->addWidget(mark);
 
         auto* texts = new QVBoxLayout;

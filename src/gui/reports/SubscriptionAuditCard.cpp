@@ -1,6 +1,6 @@
 #include "gui/reports/SubscriptionAuditCard.h"
 
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -24,9 +24,7 @@ QWidget* subscriptionRow(const reports::DetectedSub& sub, const QString& symbol,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::spacing(Theme::Spacing::S));
 
-    auto* mark = new QLabel(row);
-    mark->setPixmap(icons::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), kSymbolSize, Theme::violet(),
-                                  row->devicePixelRatioF()));
+    auto* mark = new IconLabel(QStringLiteral("arrow.triangle.2.circlepath"), kSymbolSize, Theme::violet(), row);
     mark->setAccessibleName(QStringLiteral("Recurring"));
     layout->addWidget(mark);
 

@@ -4,6 +4,7 @@
 #include "core/store/GoogleContactsService.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FormRow.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Links.h"
@@ -50,8 +51,7 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
 
     QVBoxLayout* connected = column(m_connected);
     auto* mark = new QHBoxLayout;
-    auto* icon = new QLabel(m_connected);
-    icon->setPixmap(icons::pixmap(QStringLiteral("checkmark.circle.fill"), 16, Theme::green(), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("checkmark.circle.fill"), 16, Theme::green(), m_connected);
     mark->addWidget(icon);
     QLabel* connectedText =
         Labels::make(QStringLiteral("Connected"), Theme::TextStyle::Body, Theme::green(), m_connected);

@@ -5,6 +5,7 @@
 #include "gui/settings/FileReveal.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/FormRow.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ToolTips.h"
@@ -39,8 +40,7 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
 
     QVBoxLayout* synced = column(m_synced);
     auto* connected = new QHBoxLayout;
-    auto* mark = new QLabel(m_synced);
-    mark->setPixmap(icons::pixmap(QStringLiteral("checkmark.icloud"), 16, Theme::green(), devicePixelRatioF()));
+    auto* mark = new IconLabel(QStringLiteral("checkmark.icloud"), 16, Theme::green(), m_synced);
     connected->addWidget(mark);
     QLabel* connectedText =
         Labels::make(QStringLiteral("Syncing via folder"), Theme::TextStyle::Body, Theme::green(), m_synced);

@@ -48,36 +48,93 @@ void alerts::setMessage(QMessageBox* box, const QString& message)
     plainInformativeText(box);
 }
 
-void MessageBoxPresenter::present(QWidget* parent, const QString& title, const QString& message,
-                                  std::function<void()> dismissed)
+Alert Alert::error(const QString& message)
 {
-    QMessageBox* box = alerts::make(parent, QStringLiteral("errorAlert"), QMessageBox::Warning, title, message);
-    box->setStandardButtons(QMessageBox::Ok);
-    m_box = box;
+    Alert alert;
+    alert.name = QStringLiteral("errorAlert");
+    alert.title = QStringLiteral("Error");
+    alert.message = message;
+    alert.icon = QMessageBox::Warning;
+    return alert;
+}
+
+void MessageBoxPresenter::present(QWidget* parent, const Alert& alert, std::function<void()> dismissed)
+{
+    QMessageBox* box = alerts::make(parent, alert.name, alert.icon, alert.title, alert.message);
+    QPushButton* answer = alert.answer.isEmpty() ? box->addButton(QMessageBox::Ok)
+                                                 : box->addButton(alert.answer, QMessageBox::AcceptRole);
+    if (!alert.answerName.isEmpty())
+        answer->setObjectName(alert.answerName);
+    box->setDefaultButton(answer);
+    box->setEscapeButton(answer);
     alerts::open(box, std::move(dismissed));
 }
 
-void MessageBoxPresenter::updateMessage(const QString& message)
+QMessageBox* MessageBoxPresenter::shown(const QWidget* parent, const QString& name)
 {
-    if (m_box)
-        alerts::setMessage(m_box, message);
+    if (!parent)
+        return nullptr;
+    const auto boxes = parent->findChildren<QMessageBox*>(name, Qt::FindDirectChildrenOnly);
+    for (QMessageBox* box : boxes) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+void MessageBoxPresenter::updateMessage(QWidget* parent, const QString& name, const QString& message)
+{
+    if (QMessageBox* box = shown(parent, name))
+        alerts::setMessage(box, message);
+}
+
+void MessageBoxPresenter::dismiss(QWidget* parent, const QString& name)
+{
+    if (QMessageBox* box = shown(parent, name))
+        box->close();
 }
 
 namespace {
 
-Confirmations* g_confirmations = nullptr;
+// A seam: the one a test installed, else the message boxes.
+template <typename Seam, typename Standard>
+struct Installed
+{
+    static Seam*& slot()
+    {
+        static Seam* installed = nullptr;
+        return installed;
+    }
+    static Seam& current()
+    {
+        static Standard standard;
+        return slot() ? *slot() : standard;
+    }
+};
+
+using InstalledAlerts = Installed<AlertPresenter, MessageBoxPresenter>;
+using InstalledConfirmations = Installed<Confirmations, MessageBoxConfirmations>;
 
 } // namespace
 
+AlertPresenter& AlertPresenter::current()
+{
+    return InstalledAlerts::current();
+}
+
+void AlertPresenter::setForTesting(AlertPresenter* presenter)
+{
+    InstalledAlerts::slot() = presenter;
+}
+
 Confirmations& Confirmations::current()
 {
-    static MessageBoxConfirmations messageBoxes;
-    return g_confirmations ? *g_confirmations : messageBoxes;
+    return InstalledConfirmations::current();
 }
 
 void Confirmations::setForTesting(Confirmations* confirmations)
 {
-    g_confirmations = confirmations;
+    InstalledConfirmations::slot() = confirmations;
 }
 
 void MessageBoxConfirmations::ask(QWidget* parent, const Confirmation& question,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMessageBox>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -10,16 +9,36 @@ class QWidget;
 
 namespace kv {
 
-// Shows a one-button alert without blocking the caller. Tests install a recording presenter.
+// One alert with one answer: what it says and how it looks.
+struct Alert
+{
+    QString name;       // the box's objectName; updateMessage and dismiss find it by this
+    QString title;      // the window title and the first line
+    QString message;    // below it, as plain text
+    QString answer;     // the one button; "OK" when empty
+    QString answerName; // the button's objectName, if it needs one
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+    // The "Error" alert of the store's last error.
+    static Alert error(const QString& message);
+};
+
+// The one way the program shows an alert, without blocking the caller. Tests install a recording
+// presenter and play the user's answer.
 class AlertPresenter
 {
 public:
     virtual ~AlertPresenter() = default;
     // `dismissed` runs once when the alert goes away, however it was closed.
-    virtual void present(QWidget* parent, const QString& title, const QString& message,
-                         std::function<void()> dismissed) = 0;
-    // Replaces the message of the alert on screen, if any.
-    virtual void updateMessage(const QString& message) = 0;
+    virtual void present(QWidget* parent, const Alert& alert, std::function<void()> dismissed) = 0;
+    // Replaces the message of the alert `name` that `parent` shows, if any.
+    virtual void updateMessage(QWidget* parent, const QString& name, const QString& message) = 0;
+    // Closes the alert `name` that `parent` shows, if any; its `dismissed` runs.
+    virtual void dismiss(QWidget* parent, const QString& name) = 0;
+
+    static AlertPresenter& current();
+    // Null restores the message boxes; the caller keeps ownership.
+    static void setForTesting(AlertPresenter* presenter);
 };
 
 namespace alerts {
@@ -35,16 +54,17 @@ void setMessage(QMessageBox* box, const QString& message);
 
 } // namespace alerts
 
-// A window-modal QMessageBox with one "OK" button.
+// Window-modal message boxes, children of the parent they are shown over.
 class MessageBoxPresenter : public AlertPresenter
 {
 public:
-    void present(QWidget* parent, const QString& title, const QString& message,
-                 std::function<void()> dismissed) override;
-    void updateMessage(const QString& message) override;
+    void present(QWidget* parent, const Alert& alert, std::function<void()> dismissed) override;
+    void updateMessage(QWidget* parent, const QString& name, const QString& message) override;
+    void dismiss(QWidget* parent, const QString& name) override;
 
-private:
-    QPointer<QMessageBox> m_box;
+    // The box `parent` shows under `name`; a dismissed one that waits for its deferred delete is
+    // not shown any more.
+    static QMessageBox* shown(const QWidget* parent, const QString& name);
 };
 
 // A question whose one answer destroys something: that answer and "Cancel", in this order.

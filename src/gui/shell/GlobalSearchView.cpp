@@ -4,6 +4,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
@@ -165,9 +166,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S),
                             Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
-    auto* glass = new QLabel(this);
-    glass->setPixmap(
-        icons::pixmap(QStringLiteral("magnifyingglass"), 16, Theme::secondaryLabel(), devicePixelRatioF()));
+    auto* glass = new IconLabel(QStringLiteral("magnifyingglass"), 16, Theme::secondaryLabel(), this);
     bar->addWidget(glass);
     m_query->setObjectName(QStringLiteral("searchField"));
     m_query->setPlaceholderText(QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));

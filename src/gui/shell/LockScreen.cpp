@@ -5,6 +5,7 @@
 #include "gui/shell/LockManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ProminentButton.h"
@@ -40,9 +41,9 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
     layout->setSpacing(Theme::spacing(Theme::Spacing::L));
     layout->setAlignment(Qt::AlignCenter);
 
-    auto* symbol = new QLabel(this);
+    auto* symbol = new IconLabel(this);
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(icons::pixmap(QStringLiteral("lock.shield"), 54, Theme::brand(), devicePixelRatioF()));
+    symbol->setIcon(QStringLiteral("lock.shield"), 54, Theme::brand());
     layout->addWidget(symbol);
 
     layout->addWidget(

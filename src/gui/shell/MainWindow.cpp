@@ -37,10 +37,6 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     setWindowTitle(QStringLiteral("Quorb"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1180, 760);
-    if (!m_options.alerts) {
-        m_ownAlerts = std::make_unique<MessageBoxPresenter>();
-        m_options.alerts = m_ownAlerts.get();
-    }
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("mainSplit"));
@@ -153,13 +149,14 @@ void MainWindow::onLastErrorChanged()
     const std::optional<QString> message = m_store.lastError();
     if (!message)
         return;
+    const Alert alert = Alert::error(*message);
     if (m_alertShowing) {
-        m_options.alerts->updateMessage(*message);
+        AlertPresenter::current().updateMessage(this, alert.name, alert.message);
         return;
     }
     m_alertShowing = true;
     QPointer<MainWindow> self(this);
-    m_options.alerts->present(this, QStringLiteral("Error"), *message, [self] {
+    AlertPresenter::current().present(this, alert, [self] {
         if (!self)
             return;
         self->m_alertShowing = false;

@@ -17,7 +17,6 @@ class QVBoxLayout;
 
 namespace kv {
 
-class AlertPresenter;
 class BusyIndicator;
 class LayerStack;
 class Sidebar;
@@ -35,8 +34,6 @@ public:
 
     struct Options
     {
-        // Not owned; null shows a window-modal message box.
-        AlertPresenter* alerts = nullptr;
         // Offer the quick add from the File menu (when there is no tray to host it).
         bool quickAddInMenu = false;
         // While true the quick add refuses to add.
@@ -88,7 +85,6 @@ private:
 
     AppStore& m_store;
     Options m_options;
-    std::unique_ptr<AlertPresenter> m_ownAlerts;
     Sidebar* m_sidebar;
     QWidget* m_detail;
     QVBoxLayout* m_detailLayout;

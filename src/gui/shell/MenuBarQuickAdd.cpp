@@ -7,7 +7,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Divider.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/ReturnRouter.h"
@@ -84,8 +84,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     auto* noteRow = new QHBoxLayout(m_addedNote);
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* tick = new QLabel(m_addedNote);
-    tick->setPixmap(icons::pixmap(QStringLiteral("checkmark.circle.fill"), 12, Theme::green(), devicePixelRatioF()));
+    auto* tick = new IconLabel(QStringLiteral("checkmark.circle.fill"), 12, Theme::green(), m_addedNote);
     QLabel* noteText = Labels::make(QStringLiteral("Added"), Theme::TextStyle::Caption, Theme::green(), m_addedNote);
     noteText->setObjectName(QStringLiteral("addedText"));
     noteRow->addWidget(tick);

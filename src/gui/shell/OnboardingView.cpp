@@ -9,6 +9,7 @@
 #include "gui/shell/OnboardingMark.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
@@ -232,12 +233,11 @@ QWidget* OnboardingView::featureRow(const QString& symbol, const QString& title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::spacing(Theme::Spacing::M));
 
-    auto* badge = new QLabel(row);
+    auto* badge = new IconLabel(symbol, kIconSize, Theme::brand(), row);
     badge->setFixedSize(30, 30);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 9px;")
                              .arg(colorCss(Theme::withAlpha(Theme::brand(), 0.14))));
-    badge->setPixmap(icons::pixmap(symbol, kIconSize, Theme::brand(), row->devicePixelRatioF()));
     badge->setAccessibleName(symbol);
     layout->addWidget(badge, 0, Qt::AlignTop);
 

@@ -14,11 +14,17 @@ QHash<int, PageFactory>& factories()
     return map;
 }
 
+QHash<int, SheetFactory>& sheetFactories()
+{
+    static QHash<int, SheetFactory> map;
+    return map;
+}
+
 } // namespace
 
 void PageRegistry::registerPage(Section section, PageFactory factory)
 {
-    factories().insert(static_cast<int>(section), factory);
+    factories()[static_cast<int>(section)] = std::move(factory);
 }
 
 bool PageRegistry::has(Section section)
@@ -36,9 +42,27 @@ QWidget* PageRegistry::create(Section section, AppStore& store, QWidget* parent)
     return new PlaceholderPage(section, parent);
 }
 
+void PageRegistry::registerSheet(SheetKind sheet, SheetFactory factory)
+{
+    sheetFactories()[static_cast<int>(sheet)] = std::move(factory);
+}
+
+bool PageRegistry::hasSheet(SheetKind sheet)
+{
+    const auto it = sheetFactories().constFind(static_cast<int>(sheet));
+    return it != sheetFactories().constEnd() && *it;
+}
+
+QDialog* PageRegistry::createSheet(SheetKind sheet, const SheetRequest& request)
+{
+    const auto it = sheetFactories().constFind(static_cast<int>(sheet));
+    return it != sheetFactories().constEnd() && *it ? (*it)(request) : nullptr;
+}
+
 void PageRegistry::clearForTesting()
 {
     factories().clear();
+    sheetFactories().clear();
 }
 
 PlaceholderPage::PlaceholderPage(Section section, QWidget* parent)

@@ -1,19 +1,53 @@
 #pragma once
 
 #include "core/model/Section.h"
+#include "core/model/Transaction.h"
 
 #include <QWidget>
 
 #include <functional>
 
+class QDialog;
+class QObject;
+
 namespace kv {
 
 class AppStore;
 
-// Builds the page of one section, fresh each time the section is chosen. Screens of the later
-// folders register their factories at start; a section without one shows its title only.
+// Builds the page of one section, fresh each time the section is chosen.
 using PageFactory = std::function<QWidget*(AppStore& store, QWidget* parent)>;
 
+// The sheets one section's folder presents for another.
+enum class SheetKind
+{
+    TransactionEditor,
+    QuickAdd,
+    StatementImport,
+    ImportAssistant,
+};
+
+// What a sheet is built with; each sheet reads the fields it needs.
+struct SheetRequest
+{
+    SheetRequest(AppStore& store, QWidget* parent)
+        : store(store)
+        , parent(parent)
+    {
+    }
+
+    AppStore& store;
+    QWidget* parent = nullptr;
+    Transaction transaction;   // the editor's record
+    bool isNew = true;         // whether the editor adds it
+    QObject* speech = nullptr; // the quick add's dictation service, which outlives each opening
+};
+
+// Builds a sheet, not yet shown.
+using SheetFactory = std::function<QDialog*(const SheetRequest& request)>;
+
+// The one place a folder plugs in: each section folder registers its page and the sheets other
+// folders open at start, so the shell and the pages reach them without seeing that folder. A
+// section without a page shows its title only; a sheet nobody registered opens nothing.
 class PageRegistry
 {
 public:
@@ -22,6 +56,13 @@ public:
     static void registerPage(Section section, PageFactory factory);
     static bool has(Section section);
     static QWidget* create(Section section, AppStore& store, QWidget* parent);
+
+    static void registerSheet(SheetKind sheet, SheetFactory factory);
+    static bool hasSheet(SheetKind sheet);
+    // The sheet, not yet shown; null when none is registered.
+    static QDialog* createSheet(SheetKind sheet, const SheetRequest& request);
+
+    // Forgets every page and sheet.
     static void clearForTesting();
 };
 

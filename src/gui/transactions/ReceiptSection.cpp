@@ -6,6 +6,7 @@
 #include "core/store/StoredFiles.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
@@ -52,8 +53,7 @@ ReceiptSection::ReceiptSection(AppStore& store, const QUuid& transactionId, cons
     m_attachedRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_attachedRow);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(m_attachedRow);
-    icon->setPixmap(icons::pixmap(QStringLiteral("doc.fill"), 14, Theme::green(), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("doc.fill"), 14, Theme::green(), m_attachedRow);
     row->addWidget(icon);
     QLabel* attached =
         Labels::make(QStringLiteral("Receipt attached"), Theme::TextStyle::Body, Theme::green(), m_attachedRow);

@@ -88,11 +88,8 @@ public:
     void deleteSelection();
     void clearSelection();
 
-    // The statement import sheet lives in another section's folder; the application hands its
-    // factory in here. Without one "Import bank statement (AI)…" is disabled.
-    using SheetOpener = std::function<QDialog*(AppStore& store, QWidget* parent)>;
-    static void setStatementImportOpener(SheetOpener opener);
-    // Opens the statement import (one at a time); null without an opener.
+    // Opens the statement import (one at a time); null while no folder registered it, and
+    // "Import bank statement (AI)…" is disabled then.
     QDialog* openStatementImport();
 
     void exportCSV();
@@ -105,7 +102,7 @@ public:
     void aiCategorize();
     static QString aiCategorizeHelp();
 
-    // The "Import complete" alert's text while it is shown.
+    // The "Import complete" alert's message while it is shown.
     const std::optional<QString>& importSummary() const { return m_importSummary; }
     void setImportSummary(const std::optional<QString>& summary);
     QMessageBox* importAlert() const;
@@ -155,7 +152,7 @@ private:
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
     std::optional<QString> m_importSummary;
-    QPointer<QMessageBox> m_importAlert;
+    bool m_importAlertShowing = false;
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
     LedgerListView* m_list = nullptr;

@@ -8,6 +8,8 @@
 #include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
+#include "gui/shell/AlertPresenter.h"
+#include "gui/shell/Pages.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
@@ -29,12 +31,6 @@ namespace kv {
 
 namespace {
 
-TransactionsView::SheetOpener& statementImportOpener()
-{
-    static TransactionsView::SheetOpener opener;
-    return opener;
-}
-
 // The transaction stored under `id` now, or none when it is gone.
 const Transaction* stored(const AppData& data, const QUuid& id)
 {
@@ -45,17 +41,11 @@ const Transaction* stored(const AppData& data, const QUuid& id)
 
 } // namespace
 
-void TransactionsView::setStatementImportOpener(SheetOpener opener)
-{
-    statementImportOpener() = std::move(opener);
-}
-
 QDialog* TransactionsView::openStatementImport()
 {
-    const SheetOpener& opener = statementImportOpener();
-    if (!opener)
-        return nullptr;
-    return m_statementImport.show([&] { return opener(m_store, this); });
+    return m_statementImport.show([this] {
+        return PageRegistry::createSheet(SheetKind::StatementImport, SheetRequest{m_store, this});
+    });
 }
 
 QWidget* TransactionsView::buildImportExportButton()
@@ -82,7 +72,7 @@ QWidget* TransactionsView::buildImportExportButton()
     menu->addSeparator();
     QAction* statement = menu->addAction(QStringLiteral("Import bank statement (AI)\u2026"));
     statement->setObjectName(QStringLiteral("importStatementAction"));
-    statement->setEnabled(static_cast<bool>(statementImportOpener()));
+    statement->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
     connect(statement, &QAction::triggered, this, &TransactionsView::openStatementImport);
     m_importExport->setMenu(menu);
     return m_importExport;
@@ -265,37 +255,42 @@ void TransactionsView::aiCategorize()
 
 // ---------------------------------------------------------------- the alert
 
+namespace {
+
+const QString kImportAlert = QStringLiteral("importCompleteAlert");
+
+} // namespace
+
 void TransactionsView::setImportSummary(const std::optional<QString>& summary)
 {
     m_importSummary = summary;
+    AlertPresenter& alerts = AlertPresenter::current();
     if (!summary) {
-        if (m_importAlert)
-            m_importAlert->close();
+        alerts.dismiss(this, kImportAlert);
         return;
     }
-    // A dismissed alert lingers until its deferred delete; a new summary needs an alert of its own.
-    if (!m_importAlert || !m_importAlert->isVisible()) {
-        auto* alert =
-            new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Import complete"), QString(), QMessageBox::Ok, this);
-        alert->setObjectName(QStringLiteral("importCompleteAlert"));
-        alert->setTextFormat(Qt::PlainText);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        // OK and every other way of dismissing it clear the summary.
-        connect(alert, &QMessageBox::finished, this, [this, alert] {
-            if (m_importAlert == alert)
-                m_importSummary.reset();
-        });
-        m_importAlert = alert;
-        alert->setText(*summary);
-        alert->open();
+    if (m_importAlertShowing) {
+        alerts.updateMessage(this, kImportAlert, *summary);
         return;
     }
-    m_importAlert->setText(*summary);
+    Alert alert;
+    alert.name = kImportAlert;
+    alert.title = QStringLiteral("Import complete");
+    alert.message = *summary;
+    m_importAlertShowing = true;
+    // OK and every other way of dismissing it clear the summary.
+    QPointer<TransactionsView> self(this);
+    alerts.present(this, alert, [self] {
+        if (!self)
+            return;
+        self->m_importAlertShowing = false;
+        self->m_importSummary.reset();
+    });
 }
 
 QMessageBox* TransactionsView::importAlert() const
 {
-    return m_importAlert;
+    return MessageBoxPresenter::shown(this, kImportAlert);
 }
 
 } // namespace kv

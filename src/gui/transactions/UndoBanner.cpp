@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
@@ -23,8 +24,7 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S),
                             Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("trash"), 14, Theme::label()));
+    auto* icon = new IconLabel(QStringLiteral("trash"), 14, Theme::label(), this);
     row->addWidget(icon);
     // Elided rather than pushing its buttons away when the bulk bar shares the band.
     m_text = new FitLabel(QString(), this);

@@ -2,6 +2,7 @@
 
 #include "core/finance/WalletFigures.h"
 #include "gui/widgets/FlowLayout.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
@@ -78,8 +79,7 @@ AccountSummaryCard::AccountSummaryCard(QWidget* parent)
     auto* insightLayout = new QHBoxLayout(m_insightRow);
     insightLayout->setContentsMargins(0, 0, 0, 0);
     insightLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* bulb = new QLabel(m_insightRow);
-    bulb->setPixmap(icons::pixmap(QStringLiteral("lightbulb"), 12, Theme::secondaryLabel(), devicePixelRatioF()));
+    auto* bulb = new IconLabel(QStringLiteral("lightbulb"), 12, Theme::secondaryLabel(), m_insightRow);
     insightLayout->addWidget(bulb, 0, Qt::AlignTop);
     m_insight->setObjectName(QStringLiteral("walletInsight"));
     m_insight->setWordWrap(true);
@@ -116,8 +116,7 @@ void AccountSummaryCard::addItem(const QString& icon, const QString& title, cons
     column->setSpacing(2);
     auto* head = new QHBoxLayout;
     head->setSpacing(3);
-    auto* glyph = new QLabel(item);
-    glyph->setPixmap(icons::pixmap(icon, kIconSize, Theme::secondaryLabel(), devicePixelRatioF()));
+    auto* glyph = new IconLabel(icon, kIconSize, Theme::secondaryLabel(), item);
     head->addWidget(glyph);
     auto* caption = Labels::secondary(title, Theme::TextStyle::Caption2, item);
     caption->setObjectName(QStringLiteral("walletSummaryTitle"));

@@ -38,12 +38,6 @@ constexpr int kMinimumCardWidth = 260;
 constexpr int kCardSpacing = 14;
 constexpr int kEmptyHeight = 200;
 
-WalletsPage::SheetOpener& statementImportOpener()
-{
-    static WalletsPage::SheetOpener opener;
-    return opener;
-}
-
 QPushButton* actionButton(const QString& symbol, const QString& text, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(icons::icon(symbol), text, parent);
@@ -114,7 +108,7 @@ void WalletsPage::buildHeader(PageHeader* header)
     m_import = actionButton(QStringLiteral("building.columns"), QStringLiteral("Import statement"),
                             QStringLiteral("importStatementButton"), header);
     m_import->setToolTip(QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
-    m_import->setEnabled(static_cast<bool>(statementImportOpener()));
+    m_import->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
     m_transfer = actionButton(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Transfer"),
                               QStringLiteral("transferButton"), header);
     m_add =
@@ -125,11 +119,6 @@ void WalletsPage::buildHeader(PageHeader* header)
     connect(m_import, &QPushButton::clicked, this, &WalletsPage::openStatementImport);
     connect(m_transfer, &QPushButton::clicked, this, &WalletsPage::openTransfer);
     connect(m_add, &QPushButton::clicked, this, &WalletsPage::openAddWallet);
-}
-
-void WalletsPage::setStatementImportOpener(SheetOpener opener)
-{
-    statementImportOpener() = std::move(opener);
 }
 
 void WalletsPage::onDocumentChanged(const DocumentChange& change)
@@ -163,13 +152,7 @@ void WalletsPage::refreshTotals()
     const NetWorthFigures& t = m_overview.totals;
     const bool up = t.netWorth >= 0;
     if (up != m_netWorthUp) {
-        // A tile keeps the tint it was made with: a change of sign makes a new one.
-        auto* tile = new StatCard(QStringLiteral("Net worth"), QString(), QStringLiteral("chart.line.uptrend.xyaxis"),
-                                  up ? Theme::green() : Theme::negative(), std::nullopt, m_netWorth->parentWidget());
-        tile->setObjectName(QStringLiteral("netWorthTile"));
-        m_totalsRow->replaceWidget(m_netWorth, tile);
-        delete m_netWorth;
-        m_netWorth = tile;
+        m_netWorth->setLook(QStringLiteral("chart.line.uptrend.xyaxis"), up ? Theme::green() : Theme::negative());
         m_netWorthUp = up;
     }
     m_netWorth->setMoney(t.netWorth, symbol);
@@ -242,10 +225,9 @@ TransferSheet* WalletsPage::openTransfer()
 
 QDialog* WalletsPage::openStatementImport()
 {
-    const SheetOpener& opener = statementImportOpener();
-    if (!opener)
-        return nullptr;
-    return m_sheet.show([&] { return opener(m_store, this); });
+    return m_sheet.show([this] {
+        return PageRegistry::createSheet(SheetKind::StatementImport, SheetRequest{m_store, this});
+    });
 }
 
 void WalletsPage::archive(const QUuid& id)

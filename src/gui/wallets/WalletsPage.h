@@ -39,11 +39,6 @@ class WalletsPage : public QWidget
 public:
     explicit WalletsPage(AppStore& store, QWidget* parent = nullptr);
 
-    // The statement import is its own screen; it plugs in here once it exists. Until then
-    // "Import statement" stays disabled.
-    using SheetOpener = std::function<QDialog*(AppStore& store, QWidget* parent)>;
-    static void setStatementImportOpener(SheetOpener opener);
-
     WalletEditorSheet* openAddWallet();
     WalletEditorSheet* openEditor(const Account& account);
     TransferSheet* openTransfer();

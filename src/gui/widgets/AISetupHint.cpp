@@ -1,6 +1,6 @@
 #include "gui/widgets/AISetupHint.h"
 
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Links.h"
 #include "gui/widgets/Theme.h"
@@ -74,8 +74,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     // A tall host centres the column as one compact block; its parts never spread apart.
     column->addStretch(1);
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("sparkles"), 30, Theme::indigo(), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("sparkles"), 30, Theme::indigo(), this);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 

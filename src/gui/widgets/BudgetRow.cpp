@@ -4,7 +4,7 @@
 #include "core/finance/Money.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CategoryBadge.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
@@ -27,8 +27,7 @@ constexpr int kRolloverSize = 10;
 
 QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(icons::pixmap(symbol, size, colour, parent->devicePixelRatioF()));
+    auto* label = new IconLabel(symbol, size, colour, parent);
     label->setFixedSize(size, size);
     return label;
 }

@@ -1,6 +1,7 @@
 #include "gui/widgets/Chip.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
@@ -32,7 +33,7 @@ Chip::Chip(const QString& text, const QColor& tint, const QString& symbol, QWidg
     row->setContentsMargins(padX, padY, padX, padY);
     row->setSpacing(Theme::spacing(Theme::Spacing::XS));
     if (!symbol.isEmpty()) {
-        m_icon = new QLabel(this);
+        m_icon = new IconLabel(this);
         m_icon->setObjectName(QStringLiteral("chipSymbol"));
         row->addWidget(m_icon);
     }
@@ -88,7 +89,7 @@ void Chip::refreshGlyphs()
 {
     const QColor ink = m_glyph.isValid() ? m_glyph : Theme::secondaryLabel();
     if (m_icon)
-        m_icon->setPixmap(icons::pixmap(m_symbol, kGlyph, ink, devicePixelRatioF()));
+        m_icon->setIcon(m_symbol, kGlyph, ink);
     m_remove->setIcon(icons::tinted(QStringLiteral("xmark.circle.fill"), ink));
 }
 

@@ -8,6 +8,8 @@ class QToolButton;
 
 namespace kv {
 
+class IconLabel;
+
 // A removable pill: an optional symbol, a text and a close button on a capsule of the tint at
 // 15 %. The close button (and, for a filter chip, a click anywhere on the chip) asks for removal;
 // the owner removes the value and the chip. Screen readers read the chip as its text and the
@@ -48,7 +50,7 @@ private:
     QColor m_glyph;
     QString m_symbol;
     QString m_removeName;
-    QLabel* m_icon = nullptr;
+    IconLabel* m_icon = nullptr;
     QLabel* m_text;
     QToolButton* m_remove;
     bool m_removesOnClick = false;

@@ -3,7 +3,7 @@
 #include "core/finance/Search.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Divider.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
@@ -87,11 +87,11 @@ public:
         const bool google = contact.source == QLatin1String("google");
         const QString symbol =
             google ? QStringLiteral("person.crop.circle.badge.checkmark") : QStringLiteral("person.crop.circle");
-        auto* icon = new QLabel(this);
+        auto* icon = new IconLabel(this);
         icon->setObjectName(QStringLiteral("contactSymbol"));
         icon->setProperty("symbol", symbol);
         icon->setAccessibleName(google ? QStringLiteral("Google contact") : QStringLiteral("Contact"));
-        icon->setPixmap(icons::pixmap(symbol, 16, Theme::secondaryLabel(), devicePixelRatioF()));
+        icon->setIcon(symbol, 16, Theme::secondaryLabel());
         row->addWidget(icon);
         QLabel* name = Labels::body(contact.name, this);
         name->setObjectName(QStringLiteral("contactName"));

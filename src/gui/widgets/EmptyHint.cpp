@@ -1,6 +1,6 @@
 #include "gui/widgets/EmptyHint.h"
 
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Theme.h"
 
 #include <QLabel>
@@ -10,7 +10,7 @@ namespace kv {
 
 EmptyHint::EmptyHint(const QString& text, QWidget* parent)
     : QWidget(parent)
-    , m_icon(new QLabel(this))
+    , m_icon(new IconLabel(this))
     , m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("emptyHint"));
@@ -21,7 +21,7 @@ EmptyHint::EmptyHint(const QString& text, QWidget* parent)
 
     m_icon->setObjectName(QStringLiteral("emptyHintIcon"));
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(icons::pixmap(QStringLiteral("tray"), 26, Theme::tertiaryLabel(), devicePixelRatioF()));
+    m_icon->setIcon(QStringLiteral("tray"), 26, Theme::tertiaryLabel());
     column->addWidget(m_icon);
 
     m_text->setObjectName(QStringLiteral("emptyHintText"));

@@ -6,6 +6,8 @@ class QLabel;
 
 namespace kv {
 
+class IconLabel;
+
 // What a list or chart shows when it has nothing: a tray symbol above a centred text.
 class EmptyHint : public QWidget
 {
@@ -18,7 +20,7 @@ public:
     void setText(const QString& text);
 
 private:
-    QLabel* m_icon;
+    IconLabel* m_icon;
     QLabel* m_text;
 };
 

@@ -4,7 +4,7 @@
 
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ErrorLine.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/Theme.h"
@@ -29,7 +29,7 @@ int edge()
 
 SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWidget* parent)
     : QDialog(parent)
-    , m_symbol(new QLabel(this))
+    , m_symbol(new IconLabel(this))
     , m_heading(Labels::heading(heading, this))
     , m_headingRow(new QHBoxLayout)
     , m_headingLead(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum))
@@ -106,7 +106,7 @@ void SheetDialog::setHeadingSymbol(const QString& symbol)
 {
     m_symbol->setVisible(!symbol.isEmpty());
     if (!symbol.isEmpty())
-        m_symbol->setPixmap(icons::pixmap(symbol, kSymbolSize, Theme::brand(), devicePixelRatioF()));
+        m_symbol->setIcon(symbol, kSymbolSize, Theme::brand());
 }
 
 void SheetDialog::setHeadingAlignment(Qt::Alignment alignment)
@@ -152,16 +152,19 @@ void SheetDialog::addHeadingWidget(QWidget* widget)
 
 void SheetDialog::addFooterWidget(QWidget* widget, FooterSide side)
 {
-    if (side == FooterSide::BeforeCancel) {
+    switch (side) {
+    case FooterSide::BeforeCancel:
+        // After the ones added before it, still ahead of Cancel.
         m_footer->insertWidget(m_footer->indexOf(m_cancel), widget);
         if (auto* button = qobject_cast<QPushButton*>(widget))
             button->setAutoDefault(false);
         return;
-    }
-    if (side == FooterSide::Leading) {
+    case FooterSide::Leading:
         // After Cancel and the leading widgets added before.
         m_footer->insertWidget(m_footer->indexOf(m_cancel) + 1 + m_leadingCount++, widget);
         return;
+    case FooterSide::Trailing:
+        break;
     }
     m_footer->insertWidget(m_footer->indexOf(m_primary), widget);
     if (auto* button = qobject_cast<QPushButton*>(widget))

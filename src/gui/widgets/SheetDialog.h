@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace kv {
 
+class IconLabel;
+
 class BusyIndicator;
 class ErrorLine;
 class ReturnRouter;
@@ -87,7 +89,7 @@ public:
 private:
     void applyPrimaryState();
 
-    QLabel* m_symbol;
+    IconLabel* m_symbol;
     QLabel* m_heading;
     QHBoxLayout* m_headingRow;
     QSpacerItem* m_headingLead;

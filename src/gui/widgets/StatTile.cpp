@@ -4,6 +4,7 @@
 
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Motion.h"
@@ -52,10 +53,10 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
                    const std::optional<QString>& subtitle, std::optional<double> delta, QWidget* parent)
     : QWidget(parent)
     , m_tint(tint)
-    , m_icon(new QLabel(this))
+    , m_icon(new IconLabel(this))
     , m_title(new QLabel(title.toUpper(), this))
     , m_badge(new QWidget(this))
-    , m_badgeIcon(new QLabel(m_badge))
+    , m_badgeIcon(new IconLabel(m_badge))
     , m_badgeText(new QLabel(m_badge))
     , m_value(new FitLabel(value, this))
     , m_subtitle(new QLabel(this))
@@ -78,7 +79,6 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     m_icon->setObjectName(QStringLiteral("tileIcon"));
     m_icon->setFixedSize(26, 26);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(icons::pixmap(icon, 13, tint, devicePixelRatioF()));
     top->addWidget(m_icon);
 
     m_title->setObjectName(QStringLiteral("tileTitle"));
@@ -117,8 +117,27 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     column->addWidget(m_subtitle);
     column->addStretch(1);
 
+    setLook(icon, tint);
     setSubtitle(subtitle);
     setDelta(delta);
+}
+
+void StatTile::setLook(const QString& icon, const QColor& tint)
+{
+    m_tint = tint;
+    m_icon->setIcon(icon, 13, tint);
+    update();
+}
+
+QString StatTile::icon() const
+{
+    return m_icon->symbol();
+}
+
+void StatTile::setTitle(const QString& title)
+{
+    m_title->setText(title.toUpper());
+    setAccessibleName(title);
 }
 
 void StatTile::setValue(const QString& value)
@@ -182,7 +201,7 @@ void StatTile::setDelta(std::optional<double> delta)
         return;
     }
     const QColor color = badge->positive ? Theme::positive() : Theme::negative();
-    m_badgeIcon->setPixmap(icons::pixmap(badge->symbol, 10, color, devicePixelRatioF()));
+    m_badgeIcon->setIcon(badge->symbol, 10, color);
     m_badgeIcon->setProperty("symbol", badge->symbol);
     m_badgeText->setText(badge->text);
     m_badgeIcon->setAccessibleName(badge->positive ? QStringLiteral("Up") : QStringLiteral("Down"));

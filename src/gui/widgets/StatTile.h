@@ -11,6 +11,8 @@ class QLabel;
 
 namespace kv {
 
+class IconLabel;
+
 class FitLabel;
 class NumericTransition;
 namespace motion {
@@ -46,6 +48,12 @@ public:
     // An amount written by money::format with `symbol`.
     void setMoney(double amount, const QString& symbol);
     void setSubtitle(const std::optional<QString>& subtitle);
+    // A new symbol and tint (a figure whose sign flipped) in place, so the tile keeps its place
+    // in the row and in the tab and reading order.
+    void setLook(const QString& icon, const QColor& tint);
+    void setTitle(const QString& title);
+    QColor tint() const { return m_tint; }
+    QString icon() const;
     void setDelta(std::optional<double> delta);
 
     QString value() const;
@@ -64,10 +72,10 @@ private:
     void refreshAccessibleDescription();
 
     QColor m_tint;
-    QLabel* m_icon;
+    IconLabel* m_icon;
     QLabel* m_title;
     QWidget* m_badge;
-    QLabel* m_badgeIcon;
+    IconLabel* m_badgeIcon;
     QLabel* m_badgeText;
     FitLabel* m_value;
     QLabel* m_subtitle;

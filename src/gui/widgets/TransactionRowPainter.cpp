@@ -79,18 +79,15 @@ TransactionRowContent TransactionRowContent::make(const AppStore& store, const T
     if (!tx.companions.isEmpty())
         c.companionsText = tx.companions.join(QStringLiteral(", "));
 
-    const QString amount = money::format(tx.amount, Currencies::symbol(tx.currency));
+    c.amountText = ledger::signedAmount(tx, ledger::TransferSign::Bare);
     switch (tx.type) {
     case TxType::Expense:
-        c.amountText = QString(QChar(0x2212)) + amount;
         c.amountTone = AmountTone::Primary;
         break;
     case TxType::Income:
-        c.amountText = QStringLiteral("+") + amount;
         c.amountTone = AmountTone::Positive;
         break;
     case TxType::Transfer:
-        c.amountText = amount;
         c.amountTone = AmountTone::Secondary;
         break;
     }

@@ -1,6 +1,7 @@
 #include "FinanceTestUtil.h"
 
 #include "core/finance/DashboardFigures.h"
+#include "core/finance/LedgerText.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,7 @@ TEST(DashboardCompactRow, SignedAmountTitleAndSubtitle)
     };
     for (const Case& c : cases) {
         Transaction t = test::tx(c.type, 12.5, test::local(2026, 3, 5), QStringLiteral("Dining"), c.currency);
-        EXPECT_EQ(DashboardFigures::signedAmount(t), c.expected);
+        EXPECT_EQ(ledger::signedAmount(t), c.expected);
     }
 
     Transaction t = test::expense(3, test::local(2026, 3, 5), QStringLiteral("Dining"));

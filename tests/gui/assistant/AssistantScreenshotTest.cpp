@@ -58,7 +58,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
             spinUntil([] { return false; }, 150);
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.select(Section::Assistant);
         window.resize(size);
         window.show();

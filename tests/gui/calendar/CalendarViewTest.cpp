@@ -6,7 +6,7 @@
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/MiniStat.h"
-#include "gui/shell/TransactionSheets.h"
+#include "gui/shell/Pages.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/TransactionRowPainter.h"
 
@@ -195,19 +195,17 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
         bool isNew = false;
     };
     QList<Opened> opened;
-    TransactionSheets::install(
-        [&opened](AppStore&, const Transaction& t, bool isNew, QWidget* parent) -> QDialog* {
-            opened.append({t, isNew});
-            return new QDialog(parent);
-        },
-        {});
+    PageRegistry::registerSheet(SheetKind::TransactionEditor, [&opened](const SheetRequest& request) -> QDialog* {
+        opened.append({request.transaction, request.isNew});
+        return new QDialog(request.parent);
+    });
     CalendarView view(*store);
     view.findChild<QToolButton*>("dayDetailAdd")->click(); // nothing chosen: now
     cellFor(view, QDate(2026, 3, 12))->click();
     view.findChild<QToolButton*>("dayDetailAdd")->click(); // a clicked cell: its midnight
     view.goToToday();
     view.findChild<QToolButton*>("dayDetailAdd")->click(); // "Today": the moment it was clicked
-    TransactionSheets::install({}, {});
+    PageRegistry::registerSheet(SheetKind::TransactionEditor, {});
 
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].tx.date, Clock::now());

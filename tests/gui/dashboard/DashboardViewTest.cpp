@@ -10,7 +10,7 @@
 #include "gui/dashboard/MonthTiles.h"
 #include "gui/dashboard/Sparkline.h"
 #include "gui/dashboard/SpendingCard.h"
-#include "gui/shell/TransactionSheets.h"
+#include "gui/shell/Pages.h"
 #include "gui/widgets/BudgetRow.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/SectionHeader.h"
@@ -311,19 +311,22 @@ struct SheetProbe
 
     SheetProbe()
     {
-        TransactionSheets::install(
-            [this](AppStore&, const Transaction& tx, bool isNew, QWidget* parent) -> QDialog* {
-                editorTx = tx;
-                editorIsNew = isNew;
-                ++editorCount;
-                return new QDialog(parent);
-            },
-            [this](AppStore&, QObject* speech, QWidget* parent) -> QDialog* {
-                speeches.append(speech);
-                return new QDialog(parent);
-            });
+        PageRegistry::registerSheet(SheetKind::TransactionEditor, [this](const SheetRequest& request) -> QDialog* {
+            editorTx = request.transaction;
+            editorIsNew = request.isNew;
+            ++editorCount;
+            return new QDialog(request.parent);
+        });
+        PageRegistry::registerSheet(SheetKind::QuickAdd, [this](const SheetRequest& request) -> QDialog* {
+            speeches.append(request.speech);
+            return new QDialog(request.parent);
+        });
     }
-    ~SheetProbe() { TransactionSheets::install({}, {}); }
+    ~SheetProbe()
+    {
+        PageRegistry::registerSheet(SheetKind::TransactionEditor, {});
+        PageRegistry::registerSheet(SheetKind::QuickAdd, {});
+    }
 };
 
 } // namespace

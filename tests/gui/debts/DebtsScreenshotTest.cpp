@@ -52,7 +52,7 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
             test::settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.select(Section::Debts);
         window.resize(size);
         window.show();
@@ -74,7 +74,7 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
     }
     {
         test::TempStore empty;
-        MainWindow window(*empty, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*empty, MainWindow::Options{true, {}});
         window.select(Section::Debts);
         window.resize(1000, 640);
         window.show();

@@ -8,7 +8,7 @@
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
-#include "gui/imports/ImportedAlert.h"
+#include "gui/shell/AlertPresenter.h"
 #include "gui/widgets/FilePanels.h"
 
 #include <QByteArray>
@@ -29,13 +29,14 @@ public:
     QStringList messages;
     std::function<void()> pending;
 
-    void present(QWidget*, const QString& title, const QString& message, std::function<void()> dismissed) override
+    void present(QWidget*, const Alert& alert, std::function<void()> dismissed) override
     {
-        titles.append(title);
-        messages.append(message);
+        titles.append(alert.title);
+        messages.append(alert.message);
         pending = std::move(dismissed);
     }
-    void updateMessage(const QString&) override {}
+    void updateMessage(QWidget*, const QString&, const QString&) override {}
+    void dismiss(QWidget*, const QString&) override { dismiss(); }
     void dismiss()
     {
         if (auto d = std::exchange(pending, {}))
@@ -65,7 +66,7 @@ protected:
         qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
         qputenv("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
-        ImportedAlertPresenter::setForTesting(&alerts);
+        AlertPresenter::setForTesting(&alerts);
         store->edit([](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-test");
             d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
@@ -75,7 +76,7 @@ protected:
     void TearDown() override
     {
         FilePanels::setDialogsForTesting(nullptr);
-        ImportedAlertPresenter::setForTesting(nullptr);
+        AlertPresenter::setForTesting(nullptr);
         qunsetenv("QUORB_URL_ANTHROPIC");
         qunsetenv("QUORB_URL_SHEETS");
     }

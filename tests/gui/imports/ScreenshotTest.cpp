@@ -104,7 +104,7 @@ TEST_F(Screenshots, StatementImport)
     waitIdle(sheet);
     shoot(sheet, QStringLiteral("statement-6-error"));
 
-    ImportedAlertPresenter::setForTesting(nullptr);
+    AlertPresenter::setForTesting(nullptr);
     ai.reply(200, anthropicReply(
                       QJsonObject{{"bank", "MTN MoMo"},
                                   {"matched_account", "MTN MoMo"},

@@ -303,7 +303,7 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
 
 TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)
 {
-    ImportedAlertPresenter::setForTesting(nullptr);
+    AlertPresenter::setForTesting(nullptr);
     replyWithStatement();
     QWidget window;
     window.show();

@@ -49,7 +49,7 @@ TEST(InvestmentsScreenshotTest, PageAndEditorAtBothSizes)
                 QCoreApplication::processEvents();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.select(Section::Investments);
         window.resize(size);
         window.show();

@@ -120,7 +120,7 @@ TEST(PlanningScreenshotTest, PagesAndEditorsAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.resize(size);
         window.show();
 

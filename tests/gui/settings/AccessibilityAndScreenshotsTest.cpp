@@ -84,7 +84,7 @@ TEST_F(SettingsTest, Screenshots)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.select(Section::Settings);
         window.resize(size);
         window.show();

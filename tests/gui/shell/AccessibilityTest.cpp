@@ -42,7 +42,7 @@ void typeInto(QWidget* target, const QString& text)
 TEST(ShellAccessibility, EveryControlOfTheWindowHasAName)
 {
     test::TempStore store;
-    MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+    MainWindow window(*store, MainWindow::Options{true, {}});
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();
@@ -140,7 +140,7 @@ TEST(MenuQuickAdd, TypingAnAmountReplacesTheShownZero)
 {
     ScopedClock clock(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
     test::TempStore store;
-    MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+    MainWindow window(*store, MainWindow::Options{true, {}});
     window.show();
     window.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));

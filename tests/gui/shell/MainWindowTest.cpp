@@ -33,12 +33,17 @@ public:
     QList<Shown> shown;
     std::function<void()> pendingDismiss;
 
-    void present(QWidget*, const QString& title, const QString& message, std::function<void()> dismissed) override
+    void present(QWidget*, const Alert& alert, std::function<void()> dismissed) override
     {
-        shown.append({title, message});
+        shown.append({alert.title, alert.message});
         pendingDismiss = std::move(dismissed);
     }
-    void updateMessage(const QString& message) override { shown.last().message = message; }
+    void updateMessage(QWidget*, const QString&, const QString& message) override { shown.last().message = message; }
+    void dismiss(QWidget*, const QString&) override
+    {
+        if (pendingDismiss)
+            pressOk();
+    }
     void pressOk()
     {
         auto dismiss = std::move(pendingDismiss);
@@ -53,14 +58,14 @@ protected:
     void SetUp() override
     {
         PageRegistry::clearForTesting();
-        MainWindow::Options options;
-        options.alerts = &alerts;
-        window = std::make_unique<MainWindow>(*store, options);
+        AlertPresenter::setForTesting(&alerts);
+        window = std::make_unique<MainWindow>(*store, MainWindow::Options());
     }
     void TearDown() override
     {
         window.reset();
         PageRegistry::clearForTesting();
+        AlertPresenter::setForTesting(nullptr);
     }
 
     test::TempStore store;
@@ -178,9 +183,7 @@ TEST_F(MainWindowTest, ErrorPresentAtStartShowsOnceTheWindowIsUp)
 {
     window.reset();
     store->setLastError(QStringLiteral("The data file could not be read; it was kept aside."));
-    MainWindow::Options options;
-    options.alerts = &alerts;
-    window = std::make_unique<MainWindow>(*store, options);
+    window = std::make_unique<MainWindow>(*store, MainWindow::Options());
     QApplication::processEvents();
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The data file could not be read; it was kept aside."));
@@ -209,9 +212,7 @@ TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
 {
     window.reset();
     store->setTxDrilldown(drill(QStringLiteral("Old")));
-    MainWindow::Options options;
-    options.alerts = &alerts;
-    window = std::make_unique<MainWindow>(*store, options);
+    window = std::make_unique<MainWindow>(*store, MainWindow::Options());
     EXPECT_EQ(window->selection(), Section::Dashboard);
 }
 
@@ -281,7 +282,7 @@ TEST(MessageBoxPresenter, ShowsErrorTextAsPlainTextAndReportsOk)
     QWidget parent;
     MessageBoxPresenter presenter;
     int dismissed = 0;
-    presenter.present(&parent, QStringLiteral("Error"), QStringLiteral("<b>Save failed</b>"), [&] { ++dismissed; });
+    presenter.present(&parent, Alert::error(QStringLiteral("<b>Save failed</b>")), [&] { ++dismissed; });
     auto* box = parent.findChild<QMessageBox*>(QStringLiteral("errorAlert"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Error"));
@@ -289,7 +290,7 @@ TEST(MessageBoxPresenter, ShowsErrorTextAsPlainTextAndReportsOk)
     auto* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->textFormat(), Qt::PlainText);
-    presenter.updateMessage(QStringLiteral("Newer"));
+    presenter.updateMessage(&parent, QStringLiteral("errorAlert"), QStringLiteral("Newer"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("Newer"));
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->buttons().first()->text().remove(QLatin1Char('&')), QStringLiteral("OK"));

@@ -85,7 +85,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
     PageRegistry::clearForTesting();
     registerTransactionsPage();
     {
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.resize(1000, 640);
         window.show();
         window.select(Section::Transactions);

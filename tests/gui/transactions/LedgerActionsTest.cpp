@@ -7,6 +7,7 @@
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
 #include "core/store/FileOps.h"
+#include "gui/shell/AlertPresenter.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -35,7 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace kv;
 using kv::test::FakeHttpServer;
@@ -127,7 +131,7 @@ protected:
     {
         ASSERT_NE(view.importAlert(), nullptr);
         EXPECT_TRUE(view.importAlert()->isVisible());
-        EXPECT_EQ(view.importAlert()->text(), view.importSummary().value_or(QString()));
+        EXPECT_EQ(view.importAlert()->informativeText(), view.importSummary().value_or(QString()));
         view.importAlert()->button(QMessageBox::Ok)->click();
         EXPECT_FALSE(view.importSummary().has_value());
     }
@@ -338,7 +342,8 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
                                                     "Categorize\u201D to label the rest."));
     ASSERT_NE(view.importAlert(), nullptr);
     EXPECT_EQ(view.importAlert()->windowTitle(), QStringLiteral("Import complete"));
-    EXPECT_EQ(view.importAlert()->text(), *view.importSummary());
+    EXPECT_EQ(view.importAlert()->informativeText(), *view.importSummary());
+    EXPECT_EQ(view.importAlert()->text(), QStringLiteral("Import complete"));
 
     EXPECT_EQ(payees(),
               (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Uber trip"), QStringLiteral("Uber refund"),
@@ -572,7 +577,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
     EXPECT_FALSE(button->isEnabled()) << "busy";
     ASSERT_TRUE(kv::test::waitUntil([&] { return view.importSummary().has_value(); }));
     EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
-    EXPECT_EQ(view.importAlert()->text(), QStringLiteral("AI categorized 1 transaction."));
+    EXPECT_EQ(view.importAlert()->informativeText(), QStringLiteral("AI categorized 1 transaction."));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(view.selection().size(), 2);
     ASSERT_EQ(server.requests().size(), 1);
@@ -594,4 +599,57 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
     EXPECT_TRUE(all.contains(upperId(list[0].id).toUtf8()));
     EXPECT_TRUE(all.contains(upperId(list[1].id).toUtf8()));
     qunsetenv("QUORB_URL_ANTHROPIC");
+}
+
+namespace {
+
+// Records alerts instead of showing them; `answer()` plays the user's OK.
+class RecordingAlerts : public AlertPresenter
+{
+public:
+    QList<Alert> shown;
+    std::function<void()> pending;
+
+    void present(QWidget*, const Alert& alert, std::function<void()> dismissed) override
+    {
+        shown.append(alert);
+        pending = std::move(dismissed);
+    }
+    void updateMessage(QWidget*, const QString& name, const QString& message) override
+    {
+        if (!shown.isEmpty() && shown.last().name == name)
+            shown.last().message = message;
+    }
+    void dismiss(QWidget*, const QString&) override { answer(); }
+    void answer()
+    {
+        if (auto d = std::exchange(pending, {}))
+            d();
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerActionsTest, ImportCompleteGoesThroughTheAlertSeamAndItsAnswerClearsTheSummary)
+{
+    RecordingAlerts alerts;
+    AlertPresenter::setForTesting(&alerts);
+    const auto restore = qScopeGuard([] { AlertPresenter::setForTesting(nullptr); });
+    TransactionsView view(*store);
+    dialogs.openPath = writeFile(QStringLiteral("bank.csv"), "Date,Payee,Category,Amount,Type,Note\n"
+                                                             "2026-03-02,Market,Groceries,30.00,expense,\n");
+    view.importCSV();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].title, QStringLiteral("Import complete"));
+    EXPECT_EQ(alerts.shown[0].message, view.importSummary().value_or(QString()));
+    EXPECT_EQ(view.importAlert(), nullptr); // no message box behind the installed presenter's back
+
+    // A newer summary while it is up replaces its message; the answer clears it.
+    view.setImportSummary(QStringLiteral("AI categorized 2 transactions."));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("AI categorized 2 transactions."));
+    alerts.answer();
+    EXPECT_FALSE(view.importSummary().has_value());
+    view.setImportSummary(QStringLiteral("Again"));
+    EXPECT_EQ(alerts.shown.size(), 2);
 }

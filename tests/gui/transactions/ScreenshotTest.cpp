@@ -116,7 +116,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.select(Section::Transactions);
         window.resize(size);
         window.show();

@@ -76,7 +76,7 @@ TEST(WalletsScreenshotTest, PagesAndSheetsAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{nullptr, true, {}});
+        MainWindow window(*store, MainWindow::Options{true, {}});
         window.select(Section::Accounts);
         window.resize(size);
         window.show();

@@ -13,6 +13,7 @@
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
+#include <QAccessible>
 #include <QChartView>
 
 #include <QLabel>
@@ -55,6 +56,28 @@ struct Fixture
         });
     }
 };
+
+// The tiles' names in the order a screen reader meets them (the accessible tree, depth first).
+void accessibleTiles(QAccessibleInterface* node, QStringList& names)
+{
+    if (!node)
+        return;
+    if (qobject_cast<StatTile*>(node->object()))
+        names << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        accessibleTiles(node->child(i), names);
+}
+
+// The tiles in the order Tab walks the widgets.
+QList<StatTile*> tilesInFocusChain(QWidget& page)
+{
+    QList<StatTile*> tiles;
+    for (QWidget* w = page.nextInFocusChain(); w && w != &page; w = w->nextInFocusChain()) {
+        if (auto* tile = qobject_cast<StatTile*>(w))
+            tiles << tile;
+    }
+    return tiles;
+}
 
 WalletCard* cardNamed(WalletsPage& page, const QString& name)
 {
@@ -305,4 +328,38 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
         EXPECT_EQ(page.cards().at(1)->balanceLabel()->text(), QStringLiteral("-$950.00"));
     }
     qunsetenv("QUORB_REDUCE_MOTION");
+}
+
+TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
+    WalletsPage page(*store);
+    page.resize(1000, 800);
+    page.show();
+    StatCard* netWorth = page.netWorthTile();
+    QStringList spoken;
+    accessibleTiles(QAccessible::queryAccessibleInterface(&page), spoken);
+    const QList<StatTile*> tabbed = tilesInFocusChain(page);
+    ASSERT_EQ(tabbed.size(), 3);
+    ASSERT_TRUE(spoken.contains(QStringLiteral("Net worth")));
+
+    for (double balance : {1.0, -1.0, 1.0}) {
+        // A loan of 1 sends the net worth below zero; its removal brings it back.
+        store->edit([&](AppData& d) {
+            d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)};
+            if (balance > 0)
+                d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, balance));
+        });
+        QCoreApplication::processEvents();
+        const bool green = balance < 0;
+        EXPECT_EQ(page.netWorthTileIsGreen(), green);
+        QStringList spokenNow;
+        accessibleTiles(QAccessible::queryAccessibleInterface(&page), spokenNow);
+        EXPECT_EQ(spokenNow, spoken);
+        EXPECT_EQ(tilesInFocusChain(page), tabbed);
+        ASSERT_EQ(page.netWorthTile(), netWorth);
+        EXPECT_EQ(netWorth->tint(), green ? Theme::green() : Theme::negative());
+    }
 }

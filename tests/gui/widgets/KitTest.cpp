@@ -1,11 +1,12 @@
 // The small pieces of the screen kit: theme scales, labels, page header, busy indicator, chip,
-// open-once and Return routing outside a dialog.
+// open-once, Return routing outside a dialog and the icon label.
 #include "EventLoop.h"
 
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/Divider.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/OpenOnce.h"
@@ -339,4 +340,25 @@ TEST(LayoutTabOrder, TabFollowsTheLayoutAlsoAfterARebuild)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->metaObject()->className();
     }
+}
+
+TEST(IconLabel, DrawsItsSymbolAndChangesItInPlace)
+{
+    QWidget parent;
+    auto* icon = new IconLabel(QStringLiteral("checkmark.circle.fill"), 16, Theme::green(), &parent);
+    const QPixmap green = icon->pixmap();
+    ASSERT_FALSE(green.isNull());
+    EXPECT_EQ(green.deviceIndependentSize().toSize(), QSize(16, 16));
+    EXPECT_EQ(icon->symbol(), QStringLiteral("checkmark.circle.fill"));
+
+    // The sign of a figure flips: the same label, another colour and symbol.
+    icon->setColor(Theme::negative());
+    EXPECT_EQ(icon->color(), Theme::negative());
+    EXPECT_NE(icon->pixmap().toImage(), green.toImage());
+    icon->setIcon(QStringLiteral("arrow.down.right"), 10, Theme::negative());
+    EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(10, 10));
+    EXPECT_EQ(icon->iconSize(), 10);
+
+    icon->setSymbol(QString());
+    EXPECT_TRUE(icon->pixmap().isNull());
 }

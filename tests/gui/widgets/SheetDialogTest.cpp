@@ -191,3 +191,22 @@ TEST_F(SheetDialogTest, AnotherFooterButtonCanBecomeThePrimary)
     sheet.setBusy(false);
     EXPECT_TRUE(add->isEnabled());
 }
+
+TEST_F(SheetDialogTest, FooterWidgetsTakeTheirPlaceAroundCancelAndThePrimary)
+{
+    auto* caption = new QLabel(QStringLiteral("Total"), &sheet);
+    auto* remove = new QPushButton(QStringLiteral("Delete"), &sheet);
+    auto* archive = new QPushButton(QStringLiteral("Archive"), &sheet);
+    auto* extra = new QPushButton(QStringLiteral("Try again"), &sheet);
+    // Added out of order: each side keeps its own order whatever came before.
+    sheet.addFooterWidget(caption, SheetDialog::FooterSide::Leading);
+    sheet.addFooterWidget(remove, SheetDialog::FooterSide::BeforeCancel);
+    sheet.addFooterWidget(extra, SheetDialog::FooterSide::Trailing);
+    sheet.addFooterWidget(archive, SheetDialog::FooterSide::BeforeCancel);
+    QCoreApplication::processEvents();
+
+    const QList<QWidget*> expected{remove, archive, sheet.cancelButton(), caption, extra, sheet.primaryButton()};
+    for (qsizetype i = 1; i < expected.size(); ++i)
+        EXPECT_LT(expected.at(i - 1)->geometry().right(), expected.at(i)->geometry().left()) << i;
+    EXPECT_EQ(remove->geometry().center().y(), sheet.cancelButton()->geometry().center().y());
+}

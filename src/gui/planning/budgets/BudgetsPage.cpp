@@ -5,20 +5,11 @@
 #include "core/store/AppStore.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
+#include "gui/shell/Pages.h"
 
 #include <QPushButton>
 
 namespace kv {
-
-namespace {
-
-BudgetsPage::Opener& importOpener()
-{
-    static BudgetsPage::Opener opener;
-    return opener;
-}
-
-} // namespace
 
 BudgetsPage::BudgetsPage(AppStore& store, QWidget* parent)
     : PlanningPage(store, QStringLiteral("Budgets"), emptyText(),
@@ -32,8 +23,9 @@ BudgetsPage::BudgetsPage(AppStore& store, QWidget* parent)
                   QStringLiteral("Upload a spreadsheet or paste a Google Sheet link and let AI build budgets"));
     m_add = addAction(QStringLiteral("plus"), QStringLiteral("Add Budget"), QStringLiteral("addBudgetButton"));
     connect(m_import, &QPushButton::clicked, this, [this] {
-        if (importOpener())
-            importOpener()(m_store, this);
+        m_assistant.show([this] {
+            return PageRegistry::createSheet(SheetKind::ImportAssistant, SheetRequest{m_store, this});
+        });
     });
     connect(m_add, &QPushButton::clicked, this, &BudgetsPage::openNew);
     refresh();
@@ -43,11 +35,6 @@ QString BudgetsPage::emptyText()
 {
     return QStringLiteral("No budgets yet.\nSet a monthly limit per category \u2014 whole-category or by subcategory "
                           "\u2014 and track how you're doing. You can also import a spreadsheet with AI.");
-}
-
-void BudgetsPage::setImportAssistantOpener(Opener opener)
-{
-    importOpener() = std::move(opener);
 }
 
 BudgetLimitRow* BudgetsPage::row(int index) const

@@ -21,10 +21,6 @@ public:
     explicit BudgetsPage(AppStore& store, QWidget* parent = nullptr);
 
     static QString emptyText();
-    // The spreadsheet import assistant lives in another section's folder; the application hands
-    // its opener in here. Without one "AI Import" opens nothing.
-    using Opener = std::function<void(AppStore& store, QWidget* parent)>;
-    static void setImportAssistantOpener(Opener opener);
 
     BudgetLimitRow* row(int index) const;
     QPushButton* addButton() const { return m_add; }
@@ -41,6 +37,8 @@ private:
     QPushButton* m_import;
     QPushButton* m_add;
     OpenOnce<BudgetEditorSheet> m_editor;
+    // The spreadsheet import assistant, once registered; without it "AI Import" opens nothing.
+    OpenOnce<QDialog> m_assistant;
     QList<QUuid> m_ids;
     QList<planning::BudgetLine> m_lines;
     QString m_symbol;

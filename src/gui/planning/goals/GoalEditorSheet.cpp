@@ -6,7 +6,7 @@
 #include "core/store/AppStore.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/CurrencyPicker.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Theme.h"
@@ -72,8 +72,7 @@ GoalEditorSheet::GoalEditorSheet(AppStore& store, SavingsGoal goal, bool isNew, 
     auto* suggestionLayout = new QHBoxLayout(m_suggestionRow);
     suggestionLayout->setContentsMargins(0, 0, 0, 0);
     suggestionLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* icon = new QLabel(m_suggestionRow);
-    icon->setPixmap(icons::pixmap(QStringLiteral("target"), 12, Theme::secondaryLabel(), devicePixelRatioF()));
+    auto* icon = new IconLabel(QStringLiteral("target"), 12, Theme::secondaryLabel(), m_suggestionRow);
     suggestionLayout->addWidget(icon);
     m_suggestion = Labels::caption(QString(), m_suggestionRow);
     m_suggestion->setObjectName(QStringLiteral("suggestion"));

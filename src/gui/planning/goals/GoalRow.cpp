@@ -5,7 +5,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
 #include "gui/widgets/Accessibility.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Pill.h"
 #include "gui/widgets/ProgressBar.h"
@@ -39,7 +39,7 @@ GoalRow::GoalRow(QWidget* parent)
     : PlanningRow(parent)
     , m_ring(new Ring(0, Theme::indigo(), 4, this))
     , m_name(Labels::body(QString(), this))
-    , m_recurring(new QLabel(this))
+    , m_recurring(new IconLabel(this))
     , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Body, this))
     , m_bar(new ProgressBar(0, Theme::indigo(), 6, this))
     , m_dateLine(new QWidget(this))
@@ -59,8 +59,7 @@ GoalRow::GoalRow(QWidget* parent)
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);
     m_amounts->setFont(Theme::font(13, QFont::DemiBold));
-    m_recurring->setPixmap(
-        icons::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 10, Theme::secondaryLabel(), devicePixelRatioF()));
+    m_recurring->setIcon(QStringLiteral("arrow.triangle.2.circlepath"), 10, Theme::secondaryLabel());
     m_recurring->setAccessibleName(QStringLiteral("Recurring goal"));
     m_recurring->setToolTip(QStringLiteral("Recurring goal"));
     QFont italic = m_desc->font();

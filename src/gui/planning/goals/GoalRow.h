@@ -9,6 +9,8 @@ class QLabel;
 
 namespace kv {
 
+class IconLabel;
+
 class Pill;
 class ProgressBar;
 class Ring;
@@ -36,7 +38,7 @@ public:
 private:
     Ring* m_ring;
     QLabel* m_name;
-    QLabel* m_recurring;
+    IconLabel* m_recurring;
     QLabel* m_amounts;
     ProgressBar* m_bar;
     QWidget* m_dateLine;

@@ -2,7 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
-#include "gui/widgets/Icons.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -20,8 +20,7 @@ QWidget* symbolLine(const QString& symbol, QLabel* text, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* icon = new QLabel(row);
-    icon->setPixmap(icons::pixmap(symbol, 12, Theme::secondaryLabel(), row->devicePixelRatioF()));
+    auto* icon = new IconLabel(symbol, 12, Theme::secondaryLabel(), row);
     layout->addWidget(icon);
     text->setParent(row);
     text->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
