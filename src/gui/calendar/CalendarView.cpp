@@ -74,7 +74,7 @@ CalendarView::CalendarView(AppStore& store, QWidget* parent)
     panes->addWidget(m_detail);
     column->addLayout(panes, 1);
 
-    connect(&m_store, &AppStore::dataChanged, this, &CalendarView::refresh);
+    connect(&m_store, &AppStore::documentChanged, this, &CalendarView::refresh);
     refresh();
 }
 

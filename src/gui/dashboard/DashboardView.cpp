@@ -77,7 +77,7 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     m_scroll->widget()->setAutoFillBackground(false);
     page->addWidget(m_scroll, 1);
 
-    connect(&m_store, &AppStore::dataChanged, this, &DashboardView::refresh);
+    connect(&m_store, &AppStore::documentChanged, this, &DashboardView::refresh);
     refresh();
 }
 

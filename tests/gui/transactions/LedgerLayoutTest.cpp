@@ -116,9 +116,10 @@ TEST_F(LedgerLayoutTest, TheListStaysPutWhenTheBulkBarOrTheBannerComesAndGoes)
     };
     const QList<Step> steps = {
         {"rows selected", [&] { view.setSelection({store->data().transactions.at(0).id}); }},
-        {"banner beside the bulk bar", [&] { store->setUndoBanner(QStringLiteral("Deleted 1 transaction")); }},
+        {"banner beside the bulk bar",
+         [&] { store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction")); }},
         {"selection cleared, banner alone", [&] { view.clearSelection(); }},
-        {"banner closed", [&] { store->setUndoBanner(std::nullopt); }},
+        {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }},
         {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }},
     };
     for (const Step& step : steps) {
