@@ -1,7 +1,5 @@
 #include "StoreTestSupport.h"
 
-#include <QSignalSpy>
-
 using namespace kv;
 using namespace kv::test;
 
@@ -132,9 +130,9 @@ TEST_F(Invariants, SettingAnAIKeyKeepsAUsableModel)
             d.settings.googleKey = c.google;
             d.settings.defaultModel = c.model;
         });
-        QSignalSpy announced(store.get(), &AppStore::documentChanged);
+        const auto announced = countSignal(store.get(), &AppStore::documentChanged);
         store->secrets().setAIKey(c.provider, c.key);
-        EXPECT_EQ(announced.size(), 1);
+        EXPECT_EQ(*announced, 1);
         EXPECT_EQ(store->data().settings.defaultModel, c.expected);
         EXPECT_EQ(store->secrets().aiKeys().anthropic, c.provider == AIProvider::Anthropic ? c.key : c.anthropic);
         EXPECT_EQ(store->secrets().aiKeys().openai, c.provider == AIProvider::OpenAI ? c.key : c.openai);
