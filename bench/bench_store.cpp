@@ -125,7 +125,7 @@ void BM_LoadAtStart(benchmark::State& state)
         waitIdle(store);
     }
     for (auto _ : state) {
-        AppStore store(optionsFor(dir)); // load, ensureBaseRate, start-up hooks
+        AppStore store(optionsFor(dir)); // load, base rate, start-up hooks
         benchmark::DoNotOptimize(store.data().transactions.size());
         state.PauseTiming();
         store.saves().saveNow();
