@@ -70,7 +70,7 @@ ChildAnswer asNobody(const std::function<ChildAnswer()>& probe)
 QString openFolder(const QTemporaryDir& tmp, const QString& name)
 {
     ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
-    const QString dir = tmp.filePath(name);
+    QString dir = tmp.filePath(name);
     QDir().mkpath(dir);
     ::chmod(QFile::encodeName(dir).constData(), 0755);
     return dir;

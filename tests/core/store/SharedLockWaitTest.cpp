@@ -132,6 +132,7 @@ TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
     std::vector<std::thread> writers;
+    writers.reserve(8);
     for (int i = 0; i < 8; ++i) {
         writers.emplace_back([&] {
             while (!stop) {
