@@ -142,7 +142,7 @@ void BM_SyncGoogle5000In5Pages(benchmark::State& state)
         store.google().syncGoogleContacts([&] { done = true; });
         runUntil(done);
     }
-    if (store.googleStatus() != QStringLiteral("Synced 5000 Google contacts."))
+    if (store.google().status() != QStringLiteral("Synced 5000 Google contacts."))
         state.SkipWithError("the sync did not fetch every contact");
 }
 
@@ -154,7 +154,7 @@ void BM_ImportFile5000Cards(benchmark::State& state)
         store.google().importContactsFile(fixture().cardsFile, [&] { done = true; });
         runUntil(done);
     }
-    if (store.googleStatus() != QStringLiteral("Imported 5000 contacts from a contacts file."))
+    if (store.google().status() != QStringLiteral("Imported 5000 contacts from a contacts file."))
         state.SkipWithError("the import did not read every card");
 }
 

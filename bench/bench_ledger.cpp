@@ -168,7 +168,7 @@ void BM_UndoDelete(benchmark::State& state)
         view.deleteRow(store.data().transactions.at(700));
         QCoreApplication::processEvents();
         s.ResumeTiming();
-        store.undoDelete();
+        store.notices().undoDelete();
     });
 }
 

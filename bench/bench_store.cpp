@@ -47,7 +47,7 @@ AppStore::Options optionsFor(const QTemporaryDir& dir)
 
 void waitIdle(AppStore& store)
 {
-    while (store.isSaving()) {
+    while (store.saves().isSaving()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
     }
@@ -58,14 +58,14 @@ void BM_SaveGuiThreadTime(benchmark::State& state)
     QTemporaryDir dir;
     AppStore store(optionsFor(dir));
     store.setData(document());
-    store.saveNow();
+    store.saves().saveNow();
     waitIdle(store);
     int i = 0;
     for (auto _ : state) {
         store.edit([&](AppData& d) { d.settings.userName = QString::number(++i); });
         QElapsedTimer t;
         t.start();
-        store.saveNow(); // what the GUI thread pays; the rest runs on the save thread
+        store.saves().saveNow(); // what the GUI thread pays; the rest runs on the save thread
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         state.PauseTiming();
         waitIdle(store);
@@ -86,7 +86,7 @@ void BM_EditAfterSave(benchmark::State& state)
     store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
     int shared = 0;
     for (auto _ : state) {
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
         // A list still shared with the save queue is what makes the edit copy all of it.
         shared += store.data().transactions.isDetached() ? 0 : 1;
@@ -104,12 +104,12 @@ void BM_SaveUntilOnDisk(benchmark::State& state)
     QTemporaryDir dir;
     AppStore store(optionsFor(dir));
     store.setData(document());
-    store.saveNow();
+    store.saves().saveNow();
     waitIdle(store);
     int i = 0;
     for (auto _ : state) {
         store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
     }
 }
@@ -121,14 +121,14 @@ void BM_LoadAtStart(benchmark::State& state)
     {
         AppStore store(optionsFor(dir));
         store.setData(document());
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
     }
     for (auto _ : state) {
-        AppStore store(optionsFor(dir)); // load, ensureBaseRate, start-up hooks
+        AppStore store(optionsFor(dir)); // load, base rate, start-up hooks
         benchmark::DoNotOptimize(store.data().transactions.size());
         state.PauseTiming();
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
         state.ResumeTiming();
     }
@@ -156,7 +156,7 @@ void BM_LoadInBackground(benchmark::State& state)
     {
         AppStore store(optionsFor(dir));
         store.setData(document());
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
     }
     AppStore::Options options = optionsFor(dir);
@@ -191,17 +191,17 @@ void BM_SaveMergingAChangedFile(benchmark::State& state)
     QTemporaryDir dir;
     AppStore store(optionsFor(dir));
     store.setData(document());
-    store.saveNow();
+    store.saves().saveNow();
     waitIdle(store);
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         AppData other = store.data();
         other.transactions[5].note = QStringLiteral("elsewhere %1").arg(++i);
-        fileops::writeAtomically(store.dataFilePath(), DataFile::encode(other).value());
+        fileops::writeAtomically(store.saves().dataFilePath(), DataFile::encode(other).value());
         store.edit([&](AppData& d) { d.transactions[0].note = QString::number(i); });
         state.ResumeTiming();
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
     }
 }
@@ -214,7 +214,7 @@ void BM_SaveBehindBusyWriters(benchmark::State& state)
 {
     QTemporaryDir dir;
     AppStore store(optionsFor(dir));
-    store.saveNow();
+    store.saves().saveNow();
     waitIdle(store);
     const QString lockPath = dir.filePath(QStringLiteral("data/data.json.lock"));
     std::atomic<bool> stop{false};
@@ -240,11 +240,11 @@ void BM_SaveBehindBusyWriters(benchmark::State& state)
     std::vector<double> waits;
     for (auto _ : state) {
         bool ok = true;
-        auto c = QObject::connect(&store, &AppStore::saveFinished, [&](bool written) { ok = written; });
+        auto c = QObject::connect(&store.saves(), &SaveQueue::saveFinished, [&](bool written) { ok = written; });
         store.edit([&](AppData& d) { d.settings.userName = QString::number(++i); });
         QElapsedTimer t;
         t.start();
-        store.saveNow();
+        store.saves().saveNow();
         waitIdle(store);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         waits.push_back(double(t.nsecsElapsed()) / 1e6);

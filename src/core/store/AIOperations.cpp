@@ -4,9 +4,9 @@
 #include "core/ai/AIService.h"
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
-#include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/Completion.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/RatesService.h"
 #include "core/store/SecretsService.h"
 
@@ -14,43 +14,45 @@
 
 namespace kv {
 
-AIOperations::AIOperations(AppStore& store)
-    : QObject(&store)
-    , m_store(store)
+AIOperations::AIOperations(DocumentHost& document, const SecretsService& secrets, const RatesService& rates,
+                           const CategoryRules& rules)
+    : m_document(document)
+    , m_secrets(secrets)
+    , m_rates(rates)
+    , m_rules(rules)
 {
 }
 
 void AIOperations::autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* context,
                                   std::function<void(Result<int>)> done)
 {
-    const Completion<int> complete(context ? context : &m_store, std::move(done));
-    m_store.setCategorizingBusy(true);
+    const Completion<int> complete(context ? context : this, std::move(done));
+    setCategorizingBusy(true);
 
     QList<AIService::CategorizeRow> rows;
-    for (const Transaction& t : std::as_const(m_store.data().transactions)) {
+    for (const Transaction& t : std::as_const(m_document.data().transactions)) {
         if (t.type != TxType::Expense || !t.splits.isEmpty())
             continue;
         if (ids && !ids->contains(t.id))
             continue;
-        rows.append({t.id, t.payee, t.note, t.amount * m_store.rates().rate(t.currency)});
+        rows.append({t.id, t.payee, t.note, t.amount * m_rates.rate(t.currency)});
     }
 
     // The store is the request's context: the answer is applied even when the screen that asked
     // has gone; only the report back to it is dropped.
-    const AppData& data = m_store.data();
-    AIService::categorizeBatch(rows, m_store.rules().expenseCategories(), data.settings.defaultModel,
-                               m_store.secrets().aiKeys(), this,
+    const AppData& data = m_document.data();
+    AIService::categorizeBatch(rows, m_rules.expenseCategories(), data.settings.defaultModel, m_secrets.aiKeys(), this,
                                [this, complete](Result<QHash<QUuid, QString>> result) {
                                    if (!result) {
-                                       m_store.setLastError(result.error().description());
-                                       m_store.setCategorizingBusy(false);
+                                       m_document.setLastError(result.error().description());
+                                       setCategorizingBusy(false);
                                        return complete(result.error());
                                    }
                                    const QHash<QUuid, QString>& chosen = result.value();
                                    int count = 0;
                                    // Applied by id against the list as it is now: rows added, deleted or moved while
                                    // the model answered do no harm.
-                                   m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+                                   m_document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
                                        QSet<QUuid> touched;
                                        for (qsizetype i = 0; i < d.transactions.size(); ++i) {
                                            const auto it = chosen.constFind(d.transactions.at(i).id);
@@ -64,7 +66,7 @@ void AIOperations::autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject
                                            return std::nullopt;
                                        return DocumentChange::transactions({}, {}, std::move(touched));
                                    });
-                                   m_store.setCategorizingBusy(false);
+                                   setCategorizingBusy(false);
                                    complete(count);
                                });
 }
@@ -72,9 +74,9 @@ void AIOperations::autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject
 void AIOperations::generateDescription(const QString& name, const QString& subject, const QString& extra,
                                        QObject* context, std::function<void(Result<QString>)> done)
 {
-    const Completion<QString> complete(context ? context : &m_store, std::move(done));
+    const Completion<QString> complete(context ? context : this, std::move(done));
     const QString trimmed = name.trimmed();
-    if (!m_store.secrets().anyAIKey()) {
+    if (!m_secrets.anyAIKey()) {
         complete.later(this, AIError::noKey());
         return;
     }
@@ -83,7 +85,7 @@ void AIOperations::generateDescription(const QString& name, const QString& subje
         return;
     }
 
-    m_store.setAiDescribeBusy(true);
+    setDescribeBusy(true);
     QString prompt = QStringLiteral("Write a concise, helpful 1\u20132 sentence description for ") + subject +
                      QStringLiteral(" named \"") + trimmed + QStringLiteral("\".");
     if (!extra.isEmpty())
@@ -92,11 +94,11 @@ void AIOperations::generateDescription(const QString& name, const QString& subje
     const QString system = QStringLiteral(
         "You write short, punchy descriptions for items in a personal-finance app. Plain text only, max 2 sentences.");
 
-    AIService::completeAny(prompt, system, m_store.data().settings.defaultModel, m_store.secrets().aiKeys(), 200, this,
+    AIService::completeAny(prompt, system, m_document.data().settings.defaultModel, m_secrets.aiKeys(), 200, this,
                            [this, complete](Result<QString> result) {
-                               m_store.setAiDescribeBusy(false);
+                               setDescribeBusy(false);
                                if (!result) {
-                                   m_store.setLastError(result.error().description());
+                                   m_document.setLastError(result.error().description());
                                    return complete(result.error());
                                }
                                complete(result.value().trimmed());
@@ -105,27 +107,27 @@ void AIOperations::generateDescription(const QString& name, const QString& subje
 
 void AIOperations::maybeGenerateMonthlyReport()
 {
-    if (!m_store.secrets().anyAIKey())
+    if (!m_secrets.anyAIKey())
         return;
     const QDateTime now = Clock::now().toLocalTime();
     const QString month = now.toString(QStringLiteral("yyyy-MM"));
-    const AppData& data = m_store.data();
+    const AppData& data = m_document.data();
     if (data.settings.lastAutoReportMonth == month)
         return;
     if (data.transactions.isEmpty())
         return; // not recorded: a later start this month tries again
     // Recorded before the model is asked: one attempt per month, whatever its outcome.
-    m_store.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.lastAutoReportMonth = month; });
+    m_document.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.lastAutoReportMonth = month; });
 
     const QString label = QLocale().toString(now.date().addMonths(-1), QStringLiteral("MMMM yyyy"));
     const QString prompt = QStringLiteral("Write my automatic monthly financial report for ") + label +
                            QStringLiteral(". Cover where money went, wins, concerns, budget performance, and 3 "
                                           "actions for this month. Markdown, short sections.\n\n") +
-                           Snapshot::financialContext(m_store.data(), Clock::now());
+                           Snapshot::financialContext(m_document.data(), Clock::now());
     const QString system =
         QStringLiteral("You are a sharp personal-finance analyst writing a concise monthly report from real data.");
 
-    AIService::completeAny(prompt, system, m_store.data().settings.defaultModel, m_store.secrets().aiKeys(), 2500, this,
+    AIService::completeAny(prompt, system, m_document.data().settings.defaultModel, m_secrets.aiKeys(), 2500, this,
                            [this, label](Result<QString> result) {
                                if (!result) {
                                    // Started without being asked: failures stay silent.
@@ -137,9 +139,25 @@ void AIOperations::maybeGenerateMonthlyReport()
                                report.created = Clock::now();
                                report.title = label + QStringLiteral(" Report (auto)");
                                report.body = result.value();
-                               m_store.edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
+                               m_document.edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
                                emit monthlyReportFinished(true);
                            });
+}
+
+void AIOperations::setDescribeBusy(bool value)
+{
+    if (m_describeBusy == value)
+        return;
+    m_describeBusy = value;
+    emit describeBusyChanged();
+}
+
+void AIOperations::setCategorizingBusy(bool value)
+{
+    if (m_categorizingBusy == value)
+        return;
+    m_categorizingBusy = value;
+    emit categorizingBusyChanged();
 }
 
 } // namespace kv

@@ -12,23 +12,34 @@
 
 namespace kv {
 
-class AppStore;
+class CategoryRules;
+class DocumentHost;
+class RatesService;
+class SecretsService;
 
 // The store's operations that ask an AI model with the user's keys: batch categorisation, short
 // descriptions and the automatic monthly report. A failure also goes to the store's lastError.
 class AIOperations : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool describeBusy READ describeBusy NOTIFY describeBusyChanged)
+    Q_PROPERTY(bool categorizingBusy READ categorizingBusy NOTIFY categorizingBusyChanged)
 
 public:
-    explicit AIOperations(AppStore& store);
+    AIOperations(DocumentHost& document, const SecretsService& secrets, const RatesService& rates,
+                 const CategoryRules& rules);
+
+    // True while a description is asked for.
+    bool describeBusy() const { return m_describeBusy; }
+    // True while a batch categorisation runs.
+    bool categorizingBusy() const { return m_categorizingBusy; }
 
     // `ids` none: every expense without splits; an empty set selects nothing. `done` gets how many
     // transactions changed category. The answer is applied even when `context` has gone; only the
-    // report back is dropped then (null: the store itself).
+    // report back is dropped then (null: this object).
     void autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject* context,
                         std::function<void(kv::Result<int>)> done);
-    // One or two sentences about the item called `name`; aiDescribeBusy while it runs.
+    // One or two sentences about the item called `name`; describeBusy while it runs.
     void generateDescription(const QString& name, const QString& subject, const QString& extra, QObject* context,
                              std::function<void(kv::Result<QString>)> done);
     // Once a month, when a key is set: a report on last month added to the saved reports. Started
@@ -39,9 +50,19 @@ signals:
     // The automatic report's request ended; `saved` tells whether a report was added. Only a
     // whole reply is saved: a failed or cut-off one leaves the reports as they were.
     void monthlyReportFinished(bool saved);
+    void describeBusyChanged();
+    void categorizingBusyChanged();
 
 private:
-    AppStore& m_store;
+    void setDescribeBusy(bool value);
+    void setCategorizingBusy(bool value);
+
+    DocumentHost& m_document;
+    const SecretsService& m_secrets;
+    const RatesService& m_rates;
+    const CategoryRules& m_rules;
+    bool m_describeBusy = false;
+    bool m_categorizingBusy = false;
 };
 
 } // namespace kv

@@ -8,10 +8,10 @@
 #include "core/store/DocumentFile.h"
 #include "core/store/FileOps.h"
 #include "core/store/GoogleContactsService.h"
-#include "core/store/InstanceLock.h"
+#include "core/store/LedgerNotices.h"
 #include "core/store/LogoService.h"
+#include "core/store/Navigation.h"
 #include "core/store/PricesService.h"
-#include "core/store/QuitWatcher.h"
 #include "core/store/RatesService.h"
 #include "core/store/RecurringPoster.h"
 #include "core/store/SecretsService.h"
@@ -19,7 +19,6 @@
 #include "core/store/SyncFolderService.h"
 #include "core/store/TransactionOrder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
@@ -35,25 +34,56 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-// What a save job hands back: its outcome and, after a merge, what the merge changed.
-struct SavedState
+// False (and nothing may change) while a background load runs.
+bool mayChange(bool loading)
 {
-    SaveOutcome outcome;
-    DocumentChange change;
-};
+    if (loading)
+        qWarning("The document is still loading; the change was refused.");
+    return !loading;
+}
+
+// A loaded `doc` made ready for the GUI thread on the loading thread: unshared, and newest first.
+AppData prepared(AppData doc)
+{
+    doc = SaveQueue::unshared(std::move(doc));
+    // Another program may have appended out of order; the screens read the list newest first. A
+    // large list is put in order here, on the loading thread, so the GUI thread finds it ready.
+    if (!txorder::isInOrder(doc.transactions))
+        txorder::sort(doc.transactions);
+    return doc;
+}
+
+// Whether `list` is newest first, worked out once while `known` is unset.
+bool inOrder(std::optional<bool>& known, const QList<Transaction>& list)
+{
+    if (!known)
+        known = txorder::isInOrder(list);
+    return *known;
+}
+
+// Puts `list` newest first; true when rows moved, so the list counts as wholly changed.
+bool putInOrder(std::optional<bool>& known, QList<Transaction>& list)
+{
+    known.reset();
+    if (inOrder(known, list))
+        return false;
+    txorder::sort(list);
+    known = true;
+    return true;
+}
+
+// The base currency is worth 1 of itself, whatever a document read from disk says.
+void keepBaseRate(AppData& doc)
+{
+    doc.fxRates.insert(doc.settings.baseCurrency, 1.0);
+}
 
 } // namespace
-
-AppStore::AppStore(QObject* parent)
-    : AppStore(Options(), parent)
-{
-}
 
 AppStore::AppStore(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_locations(m_options.locations)
-    , m_google(std::make_unique<GoogleContactsService>(*this))
 {
     m_defaults = m_locations.userDefaultsFile.isEmpty() ? std::make_unique<UserDefaults>()
                                                         : std::make_unique<UserDefaults>(m_locations.userDefaultsFile);
@@ -62,51 +92,68 @@ AppStore::AppStore(Options options, QObject* parent)
         m_options.secrets ? m_options.secrets
                           : std::make_shared<FileSecretStore>(
                                 QDir(m_locations.dataDirectory).filePath(QStringLiteral("secrets.json")));
+    const int timeout = m_options.networkTimeoutMs;
     m_secretsService = std::make_unique<SecretsService>(*this, std::move(secretStore));
-    m_syncFolder = std::make_unique<SyncFolderService>(*this);
-    m_rates = std::make_unique<RatesService>(*this);
-    m_prices = std::make_unique<PricesService>(*this);
-    m_logos = std::make_unique<LogoService>(*this);
-    m_files = std::make_unique<StoredFiles>(*this);
-    m_ai = std::make_unique<AIOperations>(*this);
+    m_saves =
+        std::make_unique<SaveQueue>(*this, static_cast<DiskDocumentOwner&>(*this), *m_secretsService, m_locations,
+                                    *m_defaults, SaveQueue::Options{m_options.saveDelayMs, m_options.singleInstance});
+    m_google = std::make_unique<GoogleContactsService>(*this);
+    m_syncFolder = std::make_unique<SyncFolderService>(*this, *m_saves, m_locations, *m_defaults);
+    m_rates = std::make_unique<RatesService>(*this, timeout);
+    m_prices = std::make_unique<PricesService>(*this, *m_rates, timeout);
+    m_logos = std::make_unique<LogoService>(*this, m_locations.logosDir(), timeout);
+    m_files = std::make_unique<StoredFiles>(*this, m_locations.attachmentsDir(), timeout);
     m_rules = std::make_unique<CategoryRules>(*this);
+    m_ai = std::make_unique<AIOperations>(*this, *m_secretsService, *m_rates, *m_rules);
     m_recurring = std::make_unique<RecurringPoster>(*this);
-    m_file = std::make_shared<DocumentFile>(DocumentFile::lockFileIn(m_locations.dataDirectory));
-    m_pool = std::make_unique<QThreadPool>();
-    m_pool->setMaxThreadCount(1); // saves run one after another, in the order they were asked for
-    if (m_options.singleInstance)
-        m_instance = std::make_unique<InstanceLock>(m_locations.dataDirectory);
-
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(m_options.saveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &AppStore::saveNow);
+    m_notices = std::make_unique<LedgerNotices>(*this);
+    m_navigation = std::make_unique<Navigation>();
 
     money::useGroupedLocale();
-    if (m_options.loadInBackground) {
-        startLoading();
+    const QString path = m_saves->dataFilePath();
+    if (!m_options.loadInBackground) {
+        LoadOutcome outcome = m_saves->file()->load(path, Clock::now());
+        if (outcome.data)
+            outcome.data = prepared(std::move(*outcome.data));
+        applyLoaded(std::move(outcome), path);
         return;
     }
-    ChangeBatch batch(*this);
-    loadAtStart();
-    runStartupSteps();
+
+    m_loading = true;
+    const QDateTime now = Clock::now();
+    std::shared_ptr<DocumentFile> file = m_saves->file();
+    std::shared_ptr<SecretStore> secrets = m_secretsService->secretStore();
+    struct Loaded
+    {
+        LoadOutcome outcome;
+        std::optional<Result<SecretMap>> secrets;
+    };
+    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
+    QtConcurrent::run(m_saves->pool(), [file, path, now, secrets] {
+        // The keys are read beside the decode on a thread of their own: a keyring answers over
+        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Nothing can
+        // reach an AI service before the load ends, so no call runs without its key.
+        QFuture<Result<SecretMap>> keys =
+            QtConcurrent::run([secrets] { return secrets->readAll(secretSettingKeys()); });
+        auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
+        if (loaded->outcome.data)
+            loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
+        loaded->secrets = keys.result();
+        return loaded;
+    }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
+        m_loading = false;
+        applyLoaded(std::move(loaded->outcome), path, std::move(*loaded->secrets));
+        emit loadingFinished();
+    });
 }
 
-AppStore::~AppStore()
-{
-    m_saveTimer.stop();
-    m_pool->waitForDone();
-}
-
-bool AppStore::ownsInstance() const
-{
-    return !m_instance || m_instance->acquired();
-}
+AppStore::~AppStore() = default;
 
 // ---------------------------------------------------------------- the document
 
 void AppStore::setData(AppData data)
 {
-    if (!mayChange())
+    if (!mayChange(m_loading))
         return;
     // A list still shared with the one held is the same list: only the others changed.
     DocumentChange change = DocumentChange::of(DocumentChange::differingParts(m_data, data));
@@ -118,7 +165,7 @@ void AppStore::setData(AppData data)
 
 void AppStore::edit(const std::function<void(AppData&)>& change)
 {
-    if (!mayChange())
+    if (!mayChange(m_loading))
         return;
     change(m_data);
     changed();
@@ -126,7 +173,7 @@ void AppStore::edit(const std::function<void(AppData&)>& change)
 
 void AppStore::edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change)
 {
-    if (!mayChange())
+    if (!mayChange(m_loading))
         return;
     change(m_data);
     changed(DocumentChange::of(parts));
@@ -134,18 +181,11 @@ void AppStore::edit(DocumentChange::Parts parts, const std::function<void(AppDat
 
 bool AppStore::editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change)
 {
-    if (!mayChange())
+    if (!mayChange(m_loading))
         return false;
     if (std::optional<DocumentChange> touched = change(m_data))
         changed(*touched);
     return true;
-}
-
-bool AppStore::mayChange() const
-{
-    if (m_loading)
-        qWarning("The document is still loading; the change was refused.");
-    return !m_loading;
 }
 
 void AppStore::changed(const DocumentChange& change)
@@ -170,90 +210,61 @@ void AppStore::announce(bool scheduleSave)
     m_announcedRevision = m_revision;
     m_lastChange = change;
     emit documentChanged(change);
-    emit dataChanged();
-    if (scheduleSave && ownsInstance())
-        m_saveTimer.start();
+    if (scheduleSave)
+        m_saves->schedule();
 }
 
-AppData AppStore::unshared(AppData doc)
+void AppStore::setLastError(const std::optional<QString>& value)
 {
-    // A list held nowhere else (a freshly decoded one) is used as it is: copying it would only cost time.
-    if (!doc.transactions.isDetached()) {
-        if (doc.transactions.size() >= detail::LargeList::kFrom)
-            detail::LargeList::regrow(doc.transactions, 0);
-        else
-            doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
-    }
-    return doc;
-}
-
-AppData AppStore::prepared(AppData doc)
-{
-    doc = unshared(std::move(doc));
-    // Another program may have appended out of order; the screens read the list newest first. A
-    // large list is put in order here, on the loading thread, so the GUI thread finds it ready.
-    if (!txorder::isInOrder(doc.transactions))
-        txorder::sort(doc.transactions);
-    return doc;
+    // Announced also when the same text comes again, so a repeated failure shows again.
+    m_lastError = value;
+    emit lastErrorChanged();
 }
 
 // ---------------------------------------------------------------- transactions
 
-void AppStore::sortTx()
-{
-    txorder::sort(m_data.transactions);
-    m_txInOrder = true;
-}
-
 bool AppStore::transactionsInOrder() const
 {
-    if (!m_txInOrder)
-        m_txInOrder = txorder::isInOrder(m_data.transactions);
-    return *m_txInOrder;
+    return inOrder(m_txInOrder, m_data.transactions);
 }
 
-void AppStore::insertInOrder(QList<Transaction> batch)
+void AppStore::addTransactions(QList<Transaction> transactions)
 {
+    if (!mayChange(m_loading))
+        return;
     QSet<QUuid> ids;
-    ids.reserve(batch.size());
-    for (const Transaction& tx : std::as_const(batch))
+    ids.reserve(transactions.size());
+    for (const Transaction& tx : std::as_const(transactions))
         ids.insert(tx.id);
     if (!transactionsInOrder()) {
         // A list read in another order is sorted whole once; its rows all move.
-        m_data.transactions.append(std::move(batch));
-        sortTx();
+        m_data.transactions.append(std::move(transactions));
+        txorder::sort(m_data.transactions);
         changed(DocumentChange::of(DocumentChange::Transactions));
         m_txInOrder = true;
         return;
     }
-    txorder::insertSorted(m_data.transactions, std::move(batch));
+    txorder::insertSorted(m_data.transactions, std::move(transactions));
     changed(DocumentChange::transactions(std::move(ids), {}, {}));
 }
 
 void AppStore::add(const Transaction& tx)
 {
-    if (!mayChange())
+    if (!mayChange(m_loading))
         return;
     ChangeBatch batch(*this);
-    insertInOrder({tx});
+    addTransactions({tx});
     m_rules->applyRoundUp(tx);
-}
-
-void AppStore::addTransactions(const QList<Transaction>& transactions)
-{
-    if (!mayChange())
-        return;
-    insertInOrder(transactions);
 }
 
 void AppStore::update(const Transaction& tx)
 {
     const qsizetype index = txorder::indexOf(m_data.transactions, tx.id);
-    if (index < 0 || !mayChange())
+    if (index < 0 || !mayChange(m_loading))
         return;
     if (!transactionsInOrder()) {
         m_data.transactions[index] = tx;
-        sortTx();
+        txorder::sort(m_data.transactions);
         changed(DocumentChange::of(DocumentChange::Transactions));
         m_txInOrder = true;
         return;
@@ -262,51 +273,20 @@ void AppStore::update(const Transaction& tx)
     changed(DocumentChange::transactions({}, {}, {tx.id}));
 }
 
-void AppStore::removeTransactions(const QSet<QUuid>& ids, QList<Transaction>* removedOut)
+QList<Transaction> AppStore::deleteTransactions(const QSet<QUuid>& ids)
 {
-    QSet<QUuid> removed = txorder::remove(m_data.transactions, ids, removedOut);
+    if (!mayChange(m_loading))
+        return {};
+    QList<Transaction> removed;
+    QSet<QUuid> removedIds = txorder::remove(m_data.transactions, ids, &removed);
     // Announced also when nothing matched: a save is scheduled all the same.
-    changed(DocumentChange::transactions({}, std::move(removed), {}));
-}
-
-void AppStore::deleteTransactions(const QSet<QUuid>& ids)
-{
-    if (!mayChange())
-        return;
-    removeTransactions(ids, nullptr);
-}
-
-void AppStore::deleteWithUndo(const QSet<QUuid>& ids)
-{
-    if (!mayChange())
-        return;
-    m_lastDeleted.clear();
-    removeTransactions(ids, &m_lastDeleted);
-    const qsizetype n = m_lastDeleted.size();
-    setUndoBanner(QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
-}
-
-void AppStore::undoDelete()
-{
-    if (m_lastDeleted.isEmpty() || !mayChange())
-        return;
-    insertInOrder(std::exchange(m_lastDeleted, {}));
-    setUndoBanner(std::nullopt);
-}
-
-void AppStore::showNotice(const QString& text)
-{
-    m_lastDeleted.clear();
-    // The banner may already hold this text; its Undo still has to go.
-    if (m_undoBanner == text)
-        emit undoBannerChanged();
-    else
-        setUndoBanner(text);
+    changed(DocumentChange::transactions({}, std::move(removedIds), {}));
+    return removed;
 }
 
 void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 {
-    if (!mayChange())
+    if (!mayChange(m_loading))
         return;
     QSet<QUuid> touched;
     if (!ids.isEmpty()) {
@@ -322,88 +302,15 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
     changed(DocumentChange::transactions({}, {}, std::move(touched)));
 }
 
-// ---------------------------------------------------------------- folders
-
-QString AppStore::backupsDir() const
-{
-    QString dir = m_locations.backupsDir();
-    fileops::ensureDir(dir); // a failure shows when the folder is used
-    return dir;
-}
-
-QString AppStore::dataFilePath() const
-{
-    if (const auto sync = m_syncFolder->folder())
-        return QDir(*sync).filePath(QStringLiteral("data.json"));
-    return m_locations.localDataFile();
-}
-
 // ---------------------------------------------------------------- loading
-
-void AppStore::loadAtStart()
-{
-    const QString path = dataFilePath();
-    LoadOutcome outcome = m_file->load(path, Clock::now());
-    if (outcome.data)
-        outcome.data = prepared(std::move(*outcome.data));
-    applyLoaded(std::move(outcome), path);
-}
-
-void AppStore::startLoading()
-{
-    m_loading = true;
-    const QString path = dataFilePath();
-    const QDateTime now = Clock::now();
-    std::shared_ptr<DocumentFile> file = m_file;
-    std::shared_ptr<SecretStore> secrets = m_secretsService->secretStore();
-    struct Loaded
-    {
-        LoadOutcome outcome;
-        std::optional<Result<SecretMap>> secrets;
-    };
-    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
-    QtConcurrent::run(m_pool.get(), [file, path, now, secrets] {
-        // The keys are read beside the decode on a thread of their own: a keyring answers over
-        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Nothing can
-        // reach an AI service before the load ends, so no call runs without its key.
-        QFuture<Result<SecretMap>> keys =
-            QtConcurrent::run([secrets] { return secrets->readAll(secretSettingKeys()); });
-        auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
-        if (loaded->outcome.data)
-            loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
-        loaded->secrets = keys.result();
-        return loaded;
-    }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
-        finishLoading(std::move(loaded->outcome), std::move(*loaded->secrets), path);
-    });
-}
-
-void AppStore::finishLoading(LoadOutcome outcome, Result<SecretMap> storedSecrets, const QString& path)
-{
-    m_loading = false;
-    {
-        ChangeBatch batch(*this);
-        applyLoaded(std::move(outcome), path, std::move(storedSecrets));
-        runStartupSteps();
-    }
-    emit loadingFinished();
-}
-
-void AppStore::runStartupSteps()
-{
-    m_rates->ensureBaseRate();
-    m_recurring->processRecurring();
-    m_ai->maybeGenerateMonthlyReport();
-}
 
 void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets)
 {
+    ChangeBatch batch(*this);
     SecretMap fromFile;
     if (outcome.data) {
         m_data = std::move(*outcome.data);
-        m_txInOrder.reset();
-        if (!transactionsInOrder())
-            sortTx(); // put in order while loading; this only checks it
+        putInOrder(m_txInOrder, m_data.transactions); // put in order while loading; this only checks it
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
         changed();
@@ -429,247 +336,34 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
         setLastError(QStringLiteral("The data file %1 could not be read (%2). It will not be overwritten.")
                          .arg(fileName(path), outcome.error->description()));
     }
+
+    // The start-up steps, announced with the document as one change.
+    edit(DocumentChange::FxRates, keepBaseRate);
+    m_recurring->processRecurring();
+    m_ai->maybeGenerateMonthlyReport();
 }
 
-// ---------------------------------------------------------------- saving
-
-void AppStore::enqueue(std::function<void()> job)
+void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save)
 {
-    m_pool->start(std::move(job));
-}
-
-void AppStore::saveNow()
-{
-    m_saveTimer.stop();
-    if (!ownsInstance() || m_loading)
-        return; // a second instance never writes the folder another one owns; nothing is in yet
-    if (m_syncBusy) {
-        m_saveAfterSync = true;
-        return;
-    }
-    m_secretsService->persistChanged();
-
-    SaveRequest request;
-    request.revision = m_revision;
-    request.snapshot = m_data; // implicitly shared lists: cheap
-    request.dataFile = dataFilePath();
-    request.backupsDir = backupsDir();
-    request.today = Clock::today();
-    request.now = Clock::now();
-    request.createFolder = !m_syncFolder->folder().has_value();
-    request.keepSecrets = m_secretsService->unsecured();
-    request.scrubSecrets = m_secretsService->scrubPending();
-    m_requestedRevision = m_revision;
-    ++m_savesInFlight;
-
-    const quint64 generation = m_locationGeneration;
-    std::shared_ptr<DocumentFile> file = m_file;
-    auto held = std::make_shared<SaveRequest>(std::move(request));
-    QtConcurrent::run(m_pool.get(), [file, held] {
-        // The document file keeps what it wrote as the base of later merges: a copy of its own,
-        // taken here, so the GUI thread's next edit finds its list unshared and copies nothing.
-        SaveRequest request = std::move(*held);
-        held->snapshot = AppData();
-        request.snapshot = unshared(std::move(request.snapshot));
-        auto saved = std::make_shared<SavedState>();
-        saved->outcome = file->save(request);
-        if (saved->outcome.merged) {
-            saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
-            saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
-        }
-        return saved;
-    }).then(this, [this, generation](const std::shared_ptr<SavedState>& saved) {
-        applySaveOutcome(std::move(saved->outcome), saved->change, generation);
-    });
-}
-
-void AppStore::applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation)
-{
-    --m_savesInFlight;
-    if (outcome.error) {
-        m_lastSaveFailed = true;
-        setLastError(QStringLiteral("Save failed: ") + outcome.error->description());
-        emit saveFinished(false);
-        return;
-    }
-    m_lastSaveFailed = false;
-    if (outcome.scrubbed)
-        m_secretsService->scrubDone();
-    if (!outcome.keptAside.isEmpty())
-        setLastError(keptAsideMessage(outcome.keptAside, outcome.keptAsideFaults));
-    if (outcome.merged && generation == m_locationGeneration && outcome.revision == m_revision) {
-        // Show what is on disk now: both sides' changes. It is already written, so no new save.
-        AppData merged = std::move(*outcome.merged);
-        applySecrets(merged.settings, secretsOf(m_data.settings));
-        m_data = std::move(merged);
-        ++m_revision;
-        m_txInOrder.reset();
-        DocumentChange change = mergedChange.isEmpty() ? DocumentChange::of(DocumentChange::Settings) : mergedChange;
-        if (!transactionsInOrder()) {
-            // What the other side added sits where it wrote it; rows move, so the list counts as changed.
-            sortTx();
-            change.merge(DocumentChange::of(DocumentChange::Transactions));
-        }
-        m_requestedRevision = m_revision;
-        m_pending.merge(change);
-        if (m_batchDepth == 0)
-            announce(false);
-        std::shared_ptr<DocumentFile> file = m_file;
-        const quint64 job = outcome.job;
-        enqueue([file, job] { file->absorbed(job); });
-    }
-    // Otherwise the document changed meanwhile; its pending save merges the disk version again.
-    if (!outcome.foundSecrets.isEmpty())
-        m_secretsService->migrate(outcome.foundSecrets);
-    emit saveFinished(true);
-}
-
-void AppStore::flushForQuit()
-{
-    if (m_saveTimer.isActive() || hasUnsavedChanges() || m_saveAfterSync || m_lastSaveFailed) {
-        m_syncBusy = false;
-        saveNow();
-    }
-    m_pool->waitForDone();
-}
-
-void AppStore::installQuitHandlers()
-{
-    if (m_quitWatcher)
-        return;
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &AppStore::flushForQuit);
-    m_quitWatcher = new QuitWatcher(this);
-    connect(m_quitWatcher, &QuitWatcher::quitRequested, this, [this](int) {
-        flushForQuit();
-        QCoreApplication::quit();
-    });
-}
-
-// ---------------------------------------------------------------- moving the data file
-
-void AppStore::finishSyncOperation()
-{
-    setSyncBusy(false);
-    if (m_saveAfterSync) {
-        m_saveAfterSync = false;
-        saveNow();
-    }
-    emit syncOperationFinished();
-}
-
-void AppStore::adoptDocument(AppData doc, const QString& path, const fileops::FileStamp& stamp)
-{
-    ++m_locationGeneration;
-    std::shared_ptr<DocumentFile> file = m_file;
-    // The file's merge base gets a list of its own, so the next edit here copies nothing.
-    enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
-
-    // The keys live outside the file: keep the ones in memory, and take over any the file still holds.
-    const SecretMap inMemory = secretsOf(m_data.settings);
-    SecretMap found = secretsOf(doc.settings);
-    applySecrets(doc.settings, inMemory);
+    applySecrets(doc.settings, secretsOf(m_data.settings));
     m_data = std::move(doc);
-    m_txInOrder.reset();
-    if (!transactionsInOrder())
-        sortTx();
-    for (auto it = found.begin(); it != found.end();) {
-        if (it.value().isEmpty() || !inMemory.value(it.key()).isEmpty())
-            it = found.erase(it);
-        else
-            ++it;
+    DocumentChange touched = change;
+    if (save) {
+        // Read from disk as another program wrote it.
+        keepBaseRate(m_data);
     }
-    changed();
-    m_secretsService->migrate(found);
-}
-
-// ---------------------------------------------------------------- published state
-
-namespace {
-
-// Published values announce only real changes, so views redraw once per change.
-template <typename T>
-bool assignIfChanged(T& member, const T& value)
-{
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
-} // namespace
-
-void AppStore::setTxDrilldown(const std::optional<TxDrilldown>& value)
-{
-    if (assignIfChanged(m_txDrilldown, value))
-        emit txDrilldownChanged();
-}
-
-void AppStore::setSyncStatus(const std::optional<QString>& value)
-{
-    if (assignIfChanged(m_syncStatus, value))
-        emit syncStatusChanged();
-}
-
-void AppStore::setUndoBanner(const std::optional<QString>& value)
-{
-    if (assignIfChanged(m_undoBanner, value))
-        emit undoBannerChanged();
-}
-
-void AppStore::setGoogleStatus(const std::optional<QString>& value)
-{
-    if (assignIfChanged(m_googleStatus, value))
-        emit googleStatusChanged();
-}
-
-void AppStore::setLastError(const std::optional<QString>& value)
-{
-    // Announced also when the same text comes again, so a repeated failure shows again.
-    m_lastError = value;
-    emit lastErrorChanged();
-}
-
-void AppStore::setAiDescribeBusy(bool value)
-{
-    if (assignIfChanged(m_aiDescribeBusy, value))
-        emit aiDescribeBusyChanged();
-}
-
-void AppStore::setImageFetchBusy(bool value)
-{
-    if (assignIfChanged(m_imageFetchBusy, value))
-        emit imageFetchBusyChanged();
-}
-
-void AppStore::setLogoFetchBusy(bool value)
-{
-    if (assignIfChanged(m_logoFetchBusy, value))
-        emit logoFetchBusyChanged();
-}
-
-void AppStore::setCategorizingBusy(bool value)
-{
-    if (assignIfChanged(m_categorizingBusy, value))
-        emit categorizingBusyChanged();
-}
-
-void AppStore::setPricesBusy(bool value)
-{
-    if (assignIfChanged(m_pricesBusy, value))
-        emit pricesBusyChanged();
-}
-
-void AppStore::setGoogleBusy(bool value)
-{
-    if (assignIfChanged(m_googleBusy, value))
-        emit googleBusyChanged();
-}
-
-void AppStore::setSyncBusy(bool value)
-{
-    if (assignIfChanged(m_syncBusy, value))
-        emit syncBusyChanged();
+    // What the other side added sits where it wrote it; rows move, so the list counts as changed.
+    if (putInOrder(m_txInOrder, m_data.transactions))
+        touched.merge(DocumentChange::of(DocumentChange::Transactions));
+    if (save) {
+        changed(touched);
+        return;
+    }
+    // Already written: announced, not saved again.
+    ++m_revision;
+    m_pending.merge(touched);
+    if (m_batchDepth == 0)
+        announce(false);
 }
 
 } // namespace kv

@@ -1,28 +1,28 @@
 #include "core/store/CategoryRules.h"
 
 #include "core/finance/RecurringPosting.h"
-#include "core/store/AppStore.h"
+#include "core/store/DocumentHost.h"
 
 namespace kv {
 
-CategoryRules::CategoryRules(AppStore& store)
-    : m_store(store)
+CategoryRules::CategoryRules(DocumentHost& document)
+    : m_document(document)
 {
 }
 
 QStringList CategoryRules::expenseCategories() const
 {
-    return CategoryLogic::expenseCategories(m_store.data());
+    return CategoryLogic::expenseCategories(m_document.data());
 }
 
 QStringList CategoryRules::incomeCategories() const
 {
-    return CategoryLogic::incomeCategories(m_store.data());
+    return CategoryLogic::incomeCategories(m_document.data());
 }
 
 void CategoryRules::addSubcategory(const QString& name, const QString& category)
 {
-    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+    m_document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
         if (!CategoryLogic::addSubcategory(d, name, category))
             return std::nullopt;
         return DocumentChange::of(DocumentChange::Settings);
@@ -31,18 +31,18 @@ void CategoryRules::addSubcategory(const QString& name, const QString& category)
 
 std::optional<RuleMatch> CategoryRules::applyRules(const QString& payee, const QString& note) const
 {
-    return CategoryLogic::applyRules(m_store.data(), payee, note);
+    return CategoryLogic::applyRules(m_document.data(), payee, note);
 }
 
 bool CategoryRules::applyRulesToTransaction(Transaction& tx) const
 {
-    return CategoryLogic::applyRulesToTransaction(m_store.data(), tx);
+    return CategoryLogic::applyRulesToTransaction(m_document.data(), tx);
 }
 
 int CategoryRules::applyRulesToAll()
 {
     int changedCount = 0;
-    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+    m_document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
         changedCount = CategoryLogic::applyRulesToAll(d);
         if (changedCount == 0)
             return std::nullopt;
@@ -53,7 +53,7 @@ int CategoryRules::applyRulesToAll()
 
 void CategoryRules::applyRoundUp(const Transaction& tx)
 {
-    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+    m_document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
         if (!RecurringPosting::applyRoundUp(d, tx))
             return std::nullopt;
         return DocumentChange::of(DocumentChange::Goals);

@@ -9,14 +9,14 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // The category lists and the user's category rules, applied to the store's document (the logic is
 // CategoryLogic's and RecurringPosting's; this announces the changes it makes).
 class CategoryRules
 {
 public:
-    explicit CategoryRules(AppStore& store);
+    explicit CategoryRules(DocumentHost& document);
 
     QStringList expenseCategories() const;
     QStringList incomeCategories() const;
@@ -30,7 +30,7 @@ public:
     void applyRoundUp(const Transaction& tx);
 
 private:
-    AppStore& m_store;
+    DocumentHost& m_document;
 };
 
 } // namespace kv

@@ -5,7 +5,7 @@
 #include "core/contacts/GooglePeople.h"
 #include "core/contacts/VCardReader.h"
 #include "core/model/Clock.h"
-#include "core/store/AppStore.h"
+#include "core/store/DocumentHost.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -22,8 +22,8 @@ Error notConnected()
 
 } // namespace
 
-GoogleContactsService::GoogleContactsService(AppStore& store)
-    : m_store(store)
+GoogleContactsService::GoogleContactsService(DocumentHost& document)
+    : m_document(document)
 {
     // The thread pool the reads run on is joined when the application object goes; a read of a
     // large file must not hold the program up after it was asked to quit (SIGTERM included).
@@ -44,14 +44,14 @@ void GoogleContactsService::setRequestDeadline(int ms)
 
 bool GoogleContactsService::isConnected() const
 {
-    return !m_store.data().settings.googleRefreshToken.isEmpty();
+    return !m_document.data().settings.googleRefreshToken.isEmpty();
 }
 
 void GoogleContactsService::connectGoogle()
 {
-    m_store.setGoogleBusy(true);
-    m_store.setGoogleStatus(QStringLiteral("Opening Google sign-in…"));
-    const AppSettings& settings = m_store.data().settings;
+    setBusy(true);
+    setStatus(QStringLiteral("Opening Google sign-in…"));
+    const AppSettings& settings = m_document.data().settings;
     if (m_signIn)
         delete m_signIn.data(); // one listener at a time: the newer sign-in replaces a waiting one
     const quint64 connection = m_connection;
@@ -61,12 +61,12 @@ void GoogleContactsService::connectGoogle()
             if (connection != m_connection)
                 return;
             if (!tokens) {
-                m_store.setGoogleStatus(QStringLiteral("Sign-in failed: ") + tokens.error().description());
-                m_store.setGoogleBusy(false);
+                setStatus(QStringLiteral("Sign-in failed: ") + tokens.error().description());
+                setBusy(false);
                 return;
             }
             storeTokens(tokens.value());
-            m_store.setGoogleStatus(QStringLiteral("Connected. Syncing contacts…"));
+            setStatus(QStringLiteral("Connected. Syncing contacts…"));
             syncGoogleContacts();
         },
         m_signInOptions);
@@ -74,7 +74,7 @@ void GoogleContactsService::connectGoogle()
 
 void GoogleContactsService::validAccessToken(QObject* context, const std::function<void(Result<QString>)>& done)
 {
-    const AppSettings& s = m_store.data().settings;
+    const AppSettings& s = m_document.data().settings;
     QPointer<QObject> guard(context);
     const auto deliver = [guard, done](Result<QString> result) {
         if (guard)
@@ -107,7 +107,7 @@ void GoogleContactsService::validAccessToken(QObject* context, const std::functi
 
 void GoogleContactsService::storeTokens(const contacts::GoogleTokens& tokens)
 {
-    m_store.edit(DocumentChange::Settings, [&tokens](AppData& d) {
+    m_document.edit(DocumentChange::Settings, [&tokens](AppData& d) {
         d.settings.googleAccessToken = tokens.accessToken;
         if (tokens.refreshToken)
             d.settings.googleRefreshToken = *tokens.refreshToken;
@@ -117,8 +117,8 @@ void GoogleContactsService::storeTokens(const contacts::GoogleTokens& tokens)
 
 void GoogleContactsService::syncGoogleContacts(const std::function<void()>& done)
 {
-    m_store.setGoogleBusy(true);
-    m_store.setGoogleStatus(QStringLiteral("Syncing contacts…"));
+    setBusy(true);
+    setStatus(QStringLiteral("Syncing contacts…"));
     const quint64 connection = m_connection;
     validAccessToken(this, [this, connection, done](Result<QString> token) {
         if (!token) {
@@ -142,20 +142,20 @@ void GoogleContactsService::finishSync(quint64 connection, Result<QList<Contact>
 {
     if (connection != m_connection) {
         // Disconnected while it ran: the Google contacts stay removed and the status stays.
-        m_store.setGoogleBusy(false);
+        setBusy(false);
         return;
     }
     if (!fetched) {
-        m_store.setGoogleStatus(QStringLiteral("Sync failed: ") + fetched.error().description());
-        m_store.setGoogleBusy(false);
+        setStatus(QStringLiteral("Sync failed: ") + fetched.error().description());
+        setBusy(false);
         return;
     }
     const qsizetype count = fetched.value().size();
     QList<Contact> merged =
-        contacts::replaceSource(m_store.data().contacts, std::move(fetched.value()), contacts::googleSource);
-    m_store.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
-    m_store.setGoogleStatus(QStringLiteral("Synced %1 Google contacts.").arg(count));
-    m_store.setGoogleBusy(false);
+        contacts::replaceSource(m_document.data().contacts, std::move(fetched.value()), contacts::googleSource);
+    m_document.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
+    setStatus(QStringLiteral("Synced %1 Google contacts.").arg(count));
+    setBusy(false);
 }
 
 void GoogleContactsService::disconnectGoogle()
@@ -163,37 +163,37 @@ void GoogleContactsService::disconnectGoogle()
     ++m_connection;
     if (m_signIn) {
         delete m_signIn.data(); // closes its listener; nothing is delivered
-        m_store.setGoogleBusy(false);
+        setBusy(false);
     }
-    m_store.edit(DocumentChange::Settings | DocumentChange::Contacts, [](AppData& d) {
+    m_document.edit(DocumentChange::Settings | DocumentChange::Contacts, [](AppData& d) {
         d.settings.googleAccessToken.clear();
         d.settings.googleRefreshToken.clear();
         d.settings.googleTokenExpiry.reset();
         d.contacts.removeIf([](const Contact& c) { return c.source == contacts::googleSource; });
     });
-    m_store.setGoogleStatus(QStringLiteral("Disconnected."));
+    setStatus(QStringLiteral("Disconnected."));
 }
 
 void GoogleContactsService::importContactsFile(const QString& path, const std::function<void()>& done)
 {
-    m_store.setGoogleBusy(true);
-    m_store.setGoogleStatus(QStringLiteral("Reading a contacts file…"));
+    setBusy(true);
+    setStatus(QStringLiteral("Reading a contacts file…"));
     QtConcurrent::run([path, quitting = m_quitting] {
         return contacts::vcard::readFile(path, quitting.get());
     }).then(this, [this, done](Result<contacts::vcard::ReadResult> read) {
         if (!read) {
-            m_store.setGoogleStatus(read.error().description());
+            setStatus(read.error().description());
         } else {
             const qsizetype count = read.value().contacts.size();
-            QList<Contact> merged = contacts::replaceSource(m_store.data().contacts, std::move(read.value().contacts),
-                                                            contacts::fileSource);
-            m_store.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
+            QList<Contact> merged = contacts::replaceSource(m_document.data().contacts,
+                                                            std::move(read.value().contacts), contacts::fileSource);
+            m_document.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
             QString status = QStringLiteral("Imported %1 contacts from a contacts file.").arg(count);
             if (read.value().skipped > 0)
                 status += QStringLiteral(" Left out %1 cards without a name.").arg(read.value().skipped);
-            m_store.setGoogleStatus(status);
+            setStatus(status);
         }
-        m_store.setGoogleBusy(false);
+        setBusy(false);
         if (done)
             done();
     });
@@ -201,7 +201,23 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 
 void GoogleContactsService::upsertContact(const Contact& contact)
 {
-    m_store.edit(DocumentChange::Contacts, [&contact](AppData& d) { contacts::upsert(d.contacts, contact); });
+    m_document.edit(DocumentChange::Contacts, [&contact](AppData& d) { contacts::upsert(d.contacts, contact); });
+}
+
+void GoogleContactsService::setBusy(bool value)
+{
+    if (m_busy == value)
+        return;
+    m_busy = value;
+    emit busyChanged();
+}
+
+void GoogleContactsService::setStatus(const std::optional<QString>& value)
+{
+    if (m_status == value)
+        return;
+    m_status = value;
+    emit statusChanged();
 }
 
 } // namespace kv

@@ -9,22 +9,28 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // The store's contacts operations: the Google connection (sign-in, token refresh, sync, disconnect),
 // the contacts-file import and the one way to store a single contact. Progress and results go to
-// the store's googleBusy flag and googleStatus line; failures never reach the caller. The tokens
+// this service's busy flag and status line; failures never reach the caller. The tokens
 // live in the settings in memory, which the store keeps in the secret store, never in data.json.
 class GoogleContactsService : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(std::optional<QString> status READ status NOTIFY statusChanged)
+
 public:
-    explicit GoogleContactsService(AppStore& store);
+    explicit GoogleContactsService(DocumentHost& document);
     // Stops a contacts-file read still running, so that quitting never waits for it.
     ~GoogleContactsService() override;
 
@@ -53,12 +59,26 @@ public:
     // Replaces the contact with the same id, or adds it; the list stays sorted by name.
     void upsertContact(const Contact& contact);
 
+    // True while a sign-in, sync or import runs.
+    bool busy() const { return m_busy; }
+    // The last progress or result line; none before the first operation.
+    std::optional<QString> status() const { return m_status; }
+    // Each announces real changes only; the operations set them, a test may too.
+    void setBusy(bool value);
+    void setStatus(const std::optional<QString>& value);
+
+signals:
+    void busyChanged();
+    void statusChanged();
+
 private:
     // A token grant's answer into the settings; a grant without a refresh token keeps the stored one.
     void storeTokens(const contacts::GoogleTokens& tokens);
     void finishSync(quint64 connection, Result<QList<Contact>> fetched);
 
-    AppStore& m_store;
+    DocumentHost& m_document;
+    bool m_busy = false;
+    std::optional<QString> m_status;
     contacts::GoogleSignInOptions m_signInOptions;
     network::Limits m_tokenLimits = network::limits::googleToken;
     network::Limits m_pageLimits = network::limits::peoplePage;

@@ -1,8 +1,8 @@
 #include "core/store/LogoService.h"
 
 #include "core/model/TextTrim.h"
-#include "core/store/AppStore.h"
 #include "core/store/Completion.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
 #include "core/store/PictureFormats.h"
 #include "core/store/StoreText.h"
@@ -43,16 +43,16 @@ QString logoFileName(const QString& key, const LogoTarget& target, const QString
 
 } // namespace
 
-LogoService::LogoService(AppStore& store)
-    : QObject(&store)
-    , m_store(store)
-    , m_network(this, store.networkTimeoutMs())
+LogoService::LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs)
+    : m_document(document)
+    , m_logosDir(std::move(logosDir))
+    , m_network(this, networkTimeoutMs)
 {
 }
 
 QString LogoService::ensuredDir() const
 {
-    QString dir = m_store.logosDir();
+    QString dir = m_logosDir;
     fileops::ensureDir(dir);
     return dir;
 }
@@ -66,7 +66,7 @@ QString LogoService::key(const LogoTarget& target)
 
 std::optional<QString> LogoService::fileName(const LogoTarget& target) const
 {
-    const AppSettings& s = m_store.data().settings;
+    const AppSettings& s = m_document.data().settings;
     const auto& table = target.isMerchant() ? s.merchantLogos : s.accountLogos;
     const QString name = table.value(key(target));
     if (name.isEmpty() || !storetext::isBareName(name))
@@ -77,7 +77,7 @@ std::optional<QString> LogoService::fileName(const LogoTarget& target) const
 void LogoService::record(const LogoTarget& target, const std::optional<QString>& name)
 {
     const QString k = key(target);
-    m_store.edit(DocumentChange::Settings, [&](AppData& d) {
+    m_document.edit(DocumentChange::Settings, [&](AppData& d) {
         auto& table = target.isMerchant() ? d.settings.merchantLogos : d.settings.accountLogos;
         if (name)
             table.insert(k, *name);
@@ -91,7 +91,7 @@ std::optional<QString> LogoService::url(const LogoTarget& target) const
     const auto name = fileName(target);
     if (!name)
         return std::nullopt;
-    const QString path = QDir(m_store.logosDir()).filePath(*name);
+    const QString path = QDir(m_logosDir).filePath(*name);
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     return path;
@@ -111,13 +111,13 @@ void LogoService::setFile(const QString& sourcePath, const LogoTarget& target)
     if (ext.isEmpty())
         ext = QStringLiteral("png");
     if (!pictures::isRasterPictureFile(sourcePath)) {
-        m_store.setLastError(QStringLiteral("Could not set logo: ") + pictures::notAPictureText);
+        m_document.setLastError(QStringLiteral("Could not set logo: ") + pictures::notAPictureText);
         return;
     }
     const QString name = logoFileName(k, target, ext);
     const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
     if (!copied) {
-        m_store.setLastError(QStringLiteral("Could not set logo: ") + copied.error().description());
+        m_document.setLastError(QStringLiteral("Could not set logo: ") + copied.error().description());
         return;
     }
     record(target, name);
@@ -135,14 +135,14 @@ Status LogoService::write(const QByteArray& bytes, const QString& ext, const Log
         return Done{};
     if (!pictures::isRasterPicture(bytes)) {
         const QString line = QStringLiteral("Could not save logo: ") + pictures::notAPictureText;
-        m_store.setLastError(line);
+        m_document.setLastError(line);
         return Error{QStringLiteral("Logos"), 2, line};
     }
     const QString name = logoFileName(k, target, ext);
     const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
     if (!written) {
         const QString line = QStringLiteral("Could not save logo: ") + written.error().description();
-        m_store.setLastError(line);
+        m_document.setLastError(line);
         return Error{written.error().domain, written.error().code, line};
     }
     record(target, name);
@@ -172,7 +172,7 @@ QString LogoService::serviceBase()
 void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject* context,
                         std::function<void(Status)> done)
 {
-    const Completion<Done> complete(context ? context : &m_store, std::move(done));
+    const Completion<Done> complete(context ? context : this, std::move(done));
 
     const QString d = normalizedDomain(domain);
     const QString base = serviceBase();
@@ -192,7 +192,7 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
         return;
     }
 
-    m_store.setLogoFetchBusy(true);
+    setBusy(true);
     QNetworkRequest request(url);
     network::applyTo(request, network::limits::logo);
     QNetworkReply* reply = m_network.get()->get(request);
@@ -202,11 +202,11 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
         Status outcome = Done{};
         // The status is not looked at: the icon service answers unknown sites with a small default.
         if (const auto refused = bounds->failure()) {
-            m_store.setLastError(QStringLiteral("Logo fetch failed: ") + refused->message);
+            m_document.setLastError(QStringLiteral("Logo fetch failed: ") + refused->message);
             outcome = *refused;
         } else if (network::transportFailed(reply)) {
             const Error error = network::replyError(reply);
-            m_store.setLastError(QStringLiteral("Logo fetch failed: ") + error.message);
+            m_document.setLastError(QStringLiteral("Logo fetch failed: ") + error.message);
             outcome = error;
         } else {
             const QByteArray& body = bounds->body();
@@ -214,11 +214,11 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
                 outcome = write(body, QStringLiteral("png"), target);
             } else {
                 const QString line = QStringLiteral("No logo found for ") + d + QLatin1Char('.');
-                m_store.setLastError(line);
+                m_document.setLastError(line);
                 outcome = Error{QStringLiteral("Logos"), 1, line};
             }
         }
-        m_store.setLogoFetchBusy(false);
+        setBusy(false);
         complete(outcome);
     });
 }
@@ -227,8 +227,16 @@ void LogoService::remove(const LogoTarget& target)
 {
     // Only a bare name inside the logos folder is ever deleted.
     if (const auto name = fileName(target))
-        QFile::remove(QDir(m_store.logosDir()).filePath(*name));
+        QFile::remove(QDir(m_logosDir).filePath(*name));
     record(target, std::nullopt);
+}
+
+void LogoService::setBusy(bool value)
+{
+    if (m_busy == value)
+        return;
+    m_busy = value;
+    emit busyChanged();
 }
 
 } // namespace kv

@@ -14,14 +14,20 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // Logos of merchants and wallets: files in the logos folder of the local data folder, found through
 // the name tables in the settings (merchantLogos, accountLogos). A failure also goes to lastError.
 class LogoService : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
 public:
-    explicit LogoService(AppStore& store);
+    LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs);
+
+    // True while a fetch runs.
+    bool busy() const { return m_busy; }
 
     // The logo file's location; none when the target has none or its file is gone.
     std::optional<QString> url(const LogoTarget& target) const;
@@ -29,8 +35,8 @@ public:
     void setFile(const QString& sourcePath, const LogoTarget& target);
     void setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
     // Asks the website-icon service for the domain's icon and stores it as the target's logo;
-    // logoFetchBusy while it runs. A domain that is empty once normalised completes with success
-    // at once, asking nothing. Dropped when `context` is destroyed first (null: the store itself).
+    // busy while it runs. A domain that is empty once normalised completes with success
+    // at once, asking nothing. Dropped when `context` is destroyed first (null: this service).
     void fetch(const QString& domain, const LogoTarget& target, QObject* context, std::function<void(kv::Status)> done);
     void remove(const LogoTarget& target);
 
@@ -38,14 +44,20 @@ public:
     static QString normalizedDomain(const QString& domain);
     static QString serviceBase(); // QUORB_URL_FAVICON or the website-icon service
 
+signals:
+    void busyChanged();
+
 private:
+    void setBusy(bool value);
     std::optional<QString> fileName(const LogoTarget& target) const;
     Status write(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
     // Records `name` (none: removes the entry) in the target's table.
     void record(const LogoTarget& target, const std::optional<QString>& name);
     QString ensuredDir() const;
 
-    AppStore& m_store;
+    DocumentHost& m_document;
+    QString m_logosDir;
+    bool m_busy = false;
     network::LazyManager m_network;
 };
 

@@ -1,7 +1,7 @@
 #include "core/store/PricesService.h"
 
-#include "core/store/AppStore.h"
 #include "core/store/Completion.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/RateReplies.h"
 #include "core/store/RatesService.h"
 
@@ -15,10 +15,10 @@
 
 namespace kv {
 
-PricesService::PricesService(AppStore& store)
-    : QObject(&store)
-    , m_store(store)
-    , m_network(this, store.networkTimeoutMs())
+PricesService::PricesService(DocumentHost& document, const RatesService& rates, int networkTimeoutMs)
+    : m_document(document)
+    , m_rates(rates)
+    , m_network(this, networkTimeoutMs)
 {
 }
 
@@ -30,7 +30,7 @@ QString PricesService::serviceBase()
 
 void PricesService::refresh(QObject* context, std::function<void(Status)> done)
 {
-    const Completion<Done> complete(context ? context : &m_store, std::move(done));
+    const Completion<Done> complete(context ? context : this, std::move(done));
 
     struct Asked
     {
@@ -39,7 +39,7 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
     };
     QList<Asked> asked;
     QStringList coins;
-    for (const Holding& h : std::as_const(m_store.data().holdings)) {
+    for (const Holding& h : std::as_const(m_document.data().holdings)) {
         if (h.kind != HoldingKind::Crypto || h.symbol.isEmpty())
             continue;
         asked.append({h.id, h.symbol.toLower()});
@@ -50,10 +50,10 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
         return;
     }
 
-    m_store.setPricesBusy(true);
+    setBusy(true);
     // The prices come back in the currency asked for; a base currency changed while the request is
     // under way must not relabel them.
-    const QString base = m_store.data().settings.baseCurrency;
+    const QString base = m_document.data().settings.baseCurrency;
     const QString vs = base.toLower();
     QUrl url(serviceBase());
     url.setPath(QStringLiteral("/api/v3/simple/price"));
@@ -63,7 +63,7 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
     query.addQueryItem(QStringLiteral("vs_currencies"), QString::fromUtf8(QUrl::toPercentEncoding(vs)));
     url.setQuery(query);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        m_store.setPricesBusy(false);
+        setBusy(false);
         complete.later(this, network::unusableAddress());
         return;
     }
@@ -75,8 +75,8 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, asked, base, vs, complete] {
         reply->deleteLater();
         const auto fail = [&](const Error& error, const QString& line) {
-            m_store.setLastError(line);
-            m_store.setPricesBusy(false);
+            m_document.setLastError(line);
+            setBusy(false);
             complete(error);
         };
         if (const auto refused = bounds->failure())
@@ -94,10 +94,10 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
         if (!prices.ok())
             return fail(prices.error(), prices.error().message);
 
-        const RatesService& rates = m_store.rates();
+        const RatesService& rates = m_rates;
         const double baseRate = rates.rate(base);
         bool any = false;
-        AppData next = m_store.data();
+        AppData next = m_document.data();
         for (const Asked& a : asked) {
             const auto quote = prices.value().constFind(a.coin);
             if (quote == prices.value().constEnd())
@@ -121,10 +121,18 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
             any = true;
         }
         if (any)
-            m_store.setData(std::move(next));
-        m_store.setPricesBusy(false);
+            m_document.setData(std::move(next));
+        setBusy(false);
         complete(Done{});
     });
+}
+
+void PricesService::setBusy(bool value)
+{
+    if (m_busy == value)
+        return;
+    m_busy = value;
+    emit busyChanged();
 }
 
 } // namespace kv

@@ -1,8 +1,8 @@
 #include "core/store/RatesService.h"
 
 #include "core/finance/Money.h"
-#include "core/store/AppStore.h"
 #include "core/store/Completion.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/NetworkText.h"
 #include "core/store/RateReplies.h"
 
@@ -16,21 +16,15 @@
 
 namespace kv {
 
-RatesService::RatesService(AppStore& store)
-    : QObject(&store)
-    , m_store(store)
-    , m_network(this, store.networkTimeoutMs())
+RatesService::RatesService(DocumentHost& document, int networkTimeoutMs)
+    : m_document(document)
+    , m_network(this, networkTimeoutMs)
 {
 }
 
 double RatesService::rate(const QString& code) const
 {
-    return money::rate(m_store.data(), code);
-}
-
-void RatesService::ensureBaseRate()
-{
-    m_store.edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(d.settings.baseCurrency, 1.0); });
+    return money::rate(m_document.data(), code);
 }
 
 std::optional<QMap<QString, double>> RatesService::rebased(const QMap<QString, double>& rates, const QString& oldBase,
@@ -72,7 +66,7 @@ bool RatesService::nothingToConvert(const AppData& data, const QString& code)
 
 Status RatesService::applyBaseCurrency(const QString& code)
 {
-    const AppData& data = m_store.data();
+    const AppData& data = m_document.data();
     const QString oldBase = data.settings.baseCurrency;
     std::optional<QMap<QString, double>> table = rebased(data.fxRates, oldBase, code);
     // With nothing told in another currency (a new user, offline) no rate is needed: no figure
@@ -84,10 +78,10 @@ Status RatesService::applyBaseCurrency(const QString& code)
             QStringLiteral("The base currency stays %1: no exchange rate between %1 and %2 is known. Fetch live "
                            "rates or enter the rate of %2, then choose it again.")
                 .arg(oldBase, code);
-        m_store.setLastError(message);
+        m_document.setLastError(message);
         return Error{QStringLiteral("Rates"), 2, message};
     }
-    m_store.edit(DocumentChange::Parts(DocumentChange::FxRates) | DocumentChange::Settings, [&](AppData& d) {
+    m_document.edit(DocumentChange::Parts(DocumentChange::FxRates) | DocumentChange::Settings, [&](AppData& d) {
         d.settings.baseCurrency = code;
         d.fxRates = *table;
     });
@@ -97,9 +91,9 @@ Status RatesService::applyBaseCurrency(const QString& code)
 void RatesService::changeBaseCurrency(const QString& code, Refresh refresh, QObject* context,
                                       std::function<void(Status)> done)
 {
-    const Completion<Done> complete(context ? context : &m_store, std::move(done));
+    const Completion<Done> complete(context ? context : this, std::move(done));
     const quint64 request = ++m_baseRequest;
-    const AppData& data = m_store.data();
+    const AppData& data = m_document.data();
     const bool known = rebased(data.fxRates, data.settings.baseCurrency, code).has_value();
     if (known) {
         const Status changed = applyBaseCurrency(code);
@@ -125,8 +119,8 @@ QString RatesService::serviceBase()
 
 void RatesService::fetch(QObject* context, std::function<void(Status)> done)
 {
-    const Completion<Done> complete(context ? context : &m_store, std::move(done));
-    const QString base = m_store.data().settings.baseCurrency;
+    const Completion<Done> complete(context ? context : this, std::move(done));
+    const QString base = m_document.data().settings.baseCurrency;
     QUrl url(serviceBase());
     url.setPath(QStringLiteral("/v6/latest/") + QString::fromLatin1(QUrl::toPercentEncoding(base)), QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
@@ -143,24 +137,24 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
         if (!failed && network::transportFailed(reply))
             failed = network::replyError(reply);
         if (failed) {
-            m_store.setLastError(QStringLiteral("Rate fetch failed: ") + failed->message);
+            m_document.setLastError(QStringLiteral("Rate fetch failed: ") + failed->message);
             return complete(*failed);
         }
         const Result<QMap<QString, double>> read =
-            rates::readExchangeRates(bounds->body(), base, m_store.data().fxRates);
+            rates::readExchangeRates(bounds->body(), base, m_document.data().fxRates);
         if (!read.ok()) {
-            m_store.setLastError(read.error().message);
+            m_document.setLastError(read.error().message);
             return complete(read.error());
         }
         // A failed answer is never applied, even when its body reads as rates.
         const int status = network::httpStatus(reply);
         if (status < 200 || status > 299) {
             const QString line = QStringLiteral("Rate fetch failed: HTTP %1").arg(status);
-            m_store.setLastError(line);
+            m_document.setLastError(line);
             return complete(Error{QStringLiteral("HTTP"), status, line});
         }
         QMap<QString, double> fetched = read.value();
-        const QString current = m_store.data().settings.baseCurrency;
+        const QString current = m_document.data().settings.baseCurrency;
         if (current != base) {
             // The base changed while the request was out: the answer is told in the old one.
             std::optional<QMap<QString, double>> moved = rebased(fetched, base, current);
@@ -170,7 +164,7 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
             }
             fetched = *std::move(moved);
         }
-        m_store.edit(DocumentChange::FxRates, [&](AppData& d) {
+        m_document.edit(DocumentChange::FxRates, [&](AppData& d) {
             for (auto it = d.fxRates.cbegin(); it != d.fxRates.cend(); ++it) {
                 if (!fetched.contains(it.key()))
                     fetched.insert(it.key(), it.value());

@@ -12,21 +12,20 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 struct AppData;
 
 // Exchange rates: the base-currency value of one unit of each currency, kept in the document's
 // fxRates, and their refresh from the open exchange-rate service.
 class RatesService : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit RatesService(AppStore& store);
+    RatesService(DocumentHost& document, int networkTimeoutMs);
 
     // Base-currency value of one unit of `code` (see money::rate).
     double rate(const QString& code) const;
-    // The base currency is worth 1 of itself; a change announced and saved like any other. The
-    // store's own step after loading; pages change the base only through changeBaseCurrency().
-    void ensureBaseRate();
 
     enum class Refresh
     {
@@ -48,7 +47,7 @@ public:
                                                         const QString& newBase);
     // Asks for the latest rates of the base currency and merges them into fxRates. A failure also
     // goes to the store's lastError. The store applies the answer even when `context` has gone;
-    // only the report to `done` is dropped then (null: the store itself).
+    // only the report to `done` is dropped then (null: this service).
     void fetch(QObject* context, std::function<void(kv::Status)> done);
 
     static QString serviceBase(); // QUORB_URL_FX or the open exchange-rate service
@@ -59,7 +58,7 @@ private:
     // but the current base's and `code`'s: the base can then change without knowing a rate.
     static bool nothingToConvert(const AppData& data, const QString& code);
 
-    AppStore& m_store;
+    DocumentHost& m_document;
     quint64 m_baseRequest = 0;
     network::LazyManager m_network;
 };

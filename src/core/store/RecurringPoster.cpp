@@ -2,12 +2,12 @@
 
 #include "core/finance/RecurringPosting.h"
 #include "core/model/Clock.h"
-#include "core/store/AppStore.h"
+#include "core/store/DocumentHost.h"
 
 namespace kv {
 
-RecurringPoster::RecurringPoster(AppStore& store)
-    : m_store(store)
+RecurringPoster::RecurringPoster(DocumentHost& document)
+    : m_document(document)
 {
 }
 
@@ -16,9 +16,9 @@ int RecurringPoster::processRecurring()
     // The postings are appended and the list sorted stably: in a list that was in order every
     // stored transaction keeps its place relative to the others, so walking the ids as they were
     // beside the list as it is finds the new ones.
-    const bool trackable = m_store.transactionsInOrder();
+    const bool trackable = m_document.transactionsInOrder();
     int posted = 0;
-    m_store.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+    m_document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
         QList<QUuid> before;
         if (trackable) {
             before.reserve(d.transactions.size());

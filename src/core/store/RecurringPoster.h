@@ -2,20 +2,20 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // Posts the recurring items that have come due into the store's document, as one change that
 // names the transactions it added.
 class RecurringPoster
 {
 public:
-    explicit RecurringPoster(AppStore& store);
+    explicit RecurringPoster(DocumentHost& document);
 
     // Returns how many transactions were posted.
     int processRecurring();
 
 private:
-    AppStore& m_store;
+    DocumentHost& m_document;
 };
 
 } // namespace kv

@@ -1,13 +1,14 @@
 #include "core/store/SecretsService.h"
 
 #include "core/model/Catalogues.h"
-#include "core/store/AppStore.h"
+#include "core/store/DocumentHost.h"
 
 namespace kv {
 
 namespace {
 
-const QString& keyOf(const AppSettings& s, AIProvider provider)
+template <typename Settings>
+auto& keyOf(Settings& s, AIProvider provider)
 {
     switch (provider) {
     case AIProvider::OpenAI:
@@ -20,47 +21,56 @@ const QString& keyOf(const AppSettings& s, AIProvider provider)
     return s.apiKey;
 }
 
-} // namespace
-
-SecretsService::SecretsService(AppStore& store, std::shared_ptr<SecretStore> secrets)
-    : m_store(store)
-    , m_secrets(std::move(secrets))
+// Picks a model whose provider has a key when the chosen one has none; without any key the choice
+// stays as it is.
+void keepUsableModel(AppSettings& s)
 {
-}
-
-AIService::Keys SecretsService::aiKeys() const
-{
-    const AppSettings& s = m_store.data().settings;
-    return AIService::Keys{s.apiKey, s.openAIKey, s.googleKey};
-}
-
-bool SecretsService::anyAIKey() const
-{
-    const AppSettings& s = m_store.data().settings;
-    return !s.apiKey.isEmpty() || !s.openAIKey.isEmpty() || !s.googleKey.isEmpty();
-}
-
-bool SecretsService::hasKey(const QString& modelId) const
-{
-    return !keyOf(m_store.data().settings, AIModel::providerFor(modelId)).isEmpty();
-}
-
-void SecretsService::ensureUsableModel()
-{
-    const AppSettings& s = m_store.data().settings;
-    if (!anyAIKey() || hasKey(s.defaultModel))
+    const bool anyKey = !s.apiKey.isEmpty() || !s.openAIKey.isEmpty() || !s.googleKey.isEmpty();
+    if (!anyKey || !keyOf(s, AIModel::providerFor(s.defaultModel)).isEmpty())
         return;
     for (AIProvider provider : {AIProvider::Anthropic, AIProvider::OpenAI, AIProvider::Google}) {
         if (keyOf(s, provider).isEmpty())
             continue;
         for (const AIModel& model : AIModel::all()) {
             if (model.provider == provider) {
-                const QString id = model.id;
-                m_store.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.defaultModel = id; });
+                s.defaultModel = model.id;
                 return;
             }
         }
     }
+}
+
+} // namespace
+
+SecretsService::SecretsService(DocumentHost& document, std::shared_ptr<SecretStore> secrets)
+    : m_document(document)
+    , m_secrets(std::move(secrets))
+{
+}
+
+AIService::Keys SecretsService::aiKeys() const
+{
+    const AppSettings& s = m_document.data().settings;
+    return AIService::Keys{s.apiKey, s.openAIKey, s.googleKey};
+}
+
+bool SecretsService::anyAIKey() const
+{
+    const AppSettings& s = m_document.data().settings;
+    return !s.apiKey.isEmpty() || !s.openAIKey.isEmpty() || !s.googleKey.isEmpty();
+}
+
+bool SecretsService::hasKey(const QString& modelId) const
+{
+    return !keyOf(m_document.data().settings, AIModel::providerFor(modelId)).isEmpty();
+}
+
+void SecretsService::setAIKey(AIProvider provider, const QString& key)
+{
+    m_document.edit(DocumentChange::Settings, [&](AppData& d) {
+        keyOf(d.settings, provider) = key;
+        keepUsableModel(d.settings);
+    });
 }
 
 void SecretsService::load()
@@ -71,12 +81,12 @@ void SecretsService::load()
 void SecretsService::use(const Result<SecretMap>& stored)
 {
     if (!stored) {
-        m_store.setLastError(QStringLiteral("Could not read the stored keys: ") + stored.error().description());
+        m_document.setLastError(QStringLiteral("Could not read the stored keys: ") + stored.error().description());
         return;
     }
     m_persisted = stored.value();
     if (!stored.value().isEmpty())
-        m_store.edit(DocumentChange::Settings, [&](AppData& d) { applySecrets(d.settings, stored.value()); });
+        m_document.edit(DocumentChange::Settings, [&](AppData& d) { applySecrets(d.settings, stored.value()); });
 }
 
 void SecretsService::migrate(const SecretMap& found)
@@ -91,7 +101,7 @@ void SecretsService::migrate(const SecretMap& found)
     }
     if (missing.isEmpty())
         return;
-    m_store.edit(DocumentChange::Settings, [&](AppData& d) {
+    m_document.edit(DocumentChange::Settings, [&](AppData& d) {
         applySecrets(d.settings, missing);
         persistChanged();
     });
@@ -99,13 +109,14 @@ void SecretsService::migrate(const SecretMap& found)
 
 void SecretsService::persistChanged()
 {
-    const SecretMap current = secretsOf(m_store.data().settings);
+    const SecretMap current = secretsOf(m_document.data().settings);
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         if (m_persisted.value(it.key()) == it.value())
             continue;
         const Status written = m_secrets->write(it.key(), it.value());
         if (!written) {
-            m_store.setLastError(QStringLiteral("Could not store the keys securely: ") + written.error().description());
+            m_document.setLastError(QStringLiteral("Could not store the keys securely: ") +
+                                    written.error().description());
             continue;
         }
         if (it.value().isEmpty())
@@ -118,7 +129,7 @@ void SecretsService::persistChanged()
 SecretMap SecretsService::unsecured() const
 {
     SecretMap unsecured;
-    const SecretMap current = secretsOf(m_store.data().settings);
+    const SecretMap current = secretsOf(m_document.data().settings);
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         if (!it.value().isEmpty() && m_persisted.value(it.key()) != it.value())
             unsecured.insert(it.key(), it.value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ai/AIService.h"
+#include "core/model/Catalogues.h"
 #include "core/store/SecretStore.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // The AI and Google keys of the document. They live in the secret store (keyring or secrets.json),
 // never in the data file: the store reads them in after every load, writes changed ones out before
@@ -17,13 +18,15 @@ class AppStore;
 class SecretsService
 {
 public:
-    SecretsService(AppStore& store, std::shared_ptr<SecretStore> secrets);
+    SecretsService(DocumentHost& document, std::shared_ptr<SecretStore> secrets);
 
     AIService::Keys aiKeys() const;
     bool anyAIKey() const;
     bool hasKey(const QString& modelId) const;
-    // Picks a model whose provider has a key when the chosen one has none.
-    void ensureUsableModel();
+    // Stores `key` as the provider's key and, when the chosen model's provider then has none, picks
+    // a model whose provider has one: one change, so no edit of the keys leaves the assistant on a
+    // model it cannot ask.
+    void setAIKey(AIProvider provider, const QString& key);
 
     // Reads every stored key into the document.
     void load();
@@ -42,7 +45,7 @@ public:
     void scrubDone() { m_scrubPending = false; }
 
 private:
-    AppStore& m_store;
+    DocumentHost& m_document;
     std::shared_ptr<SecretStore> m_secrets;
     SecretMap m_persisted;
     bool m_scrubPending = false;

@@ -1,8 +1,8 @@
 #include "core/store/StoredFiles.h"
 
 #include "core/model/TextTrim.h"
-#include "core/store/AppStore.h"
 #include "core/store/Completion.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
 #include "core/store/PictureFormats.h"
 #include "core/store/StoreText.h"
@@ -58,16 +58,16 @@ QString imageExtension(const QNetworkReply* reply, const QUrl& url)
 
 } // namespace
 
-StoredFiles::StoredFiles(AppStore& store)
-    : QObject(&store)
-    , m_store(store)
-    , m_network(this, store.networkTimeoutMs())
+StoredFiles::StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs)
+    : m_document(document)
+    , m_attachmentsDir(std::move(attachmentsDir))
+    , m_network(this, networkTimeoutMs)
 {
 }
 
 QString StoredFiles::ensuredDir() const
 {
-    QString dir = m_store.attachmentsDir();
+    QString dir = m_attachmentsDir;
     fileops::ensureDir(dir); // a failure shows as the write's own error
     return dir;
 }
@@ -76,7 +76,7 @@ std::optional<QString> StoredFiles::attachmentPath(const QString& name) const
 {
     if (!storetext::isBareName(name))
         return std::nullopt;
-    return QDir(m_store.attachmentsDir()).filePath(name);
+    return QDir(m_attachmentsDir).filePath(name);
 }
 
 std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, const QUuid& id)
@@ -94,7 +94,7 @@ std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, c
     // new one is complete.
     const Status copied = fileops::copyAtomically(sourcePath, target);
     if (!copied) {
-        m_store.setLastError(QStringLiteral("Could not attach file: ") + copied.error().description());
+        m_document.setLastError(QStringLiteral("Could not attach file: ") + copied.error().description());
         return std::nullopt;
     }
     return name;
@@ -103,7 +103,7 @@ std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, c
 std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
 {
     if (!pictures::isRasterPictureFile(sourcePath)) {
-        m_store.setLastError(QStringLiteral("Could not add image: ") + pictures::notAPictureText);
+        m_document.setLastError(QStringLiteral("Could not add image: ") + pictures::notAPictureText);
         return std::nullopt;
     }
     QString ext = QFileInfo(sourcePath).suffix();
@@ -112,7 +112,7 @@ std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
     const QString name = newPictureName(ext);
     const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
     if (!copied) {
-        m_store.setLastError(QStringLiteral("Could not add image: ") + copied.error().description());
+        m_document.setLastError(QStringLiteral("Could not add image: ") + copied.error().description());
         return std::nullopt;
     }
     return name;
@@ -121,13 +121,13 @@ std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
 std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext)
 {
     if (!pictures::isRasterPicture(bytes)) {
-        m_store.setLastError(QStringLiteral("Could not save image: ") + pictures::notAPictureText);
+        m_document.setLastError(QStringLiteral("Could not save image: ") + pictures::notAPictureText);
         return std::nullopt;
     }
     const QString name = newPictureName(ext);
     const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
     if (!written) {
-        m_store.setLastError(QStringLiteral("Could not save image: ") + written.error().description());
+        m_document.setLastError(QStringLiteral("Could not save image: ") + written.error().description());
         return std::nullopt;
     }
     return name;
@@ -135,7 +135,7 @@ std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, cons
 
 void StoredFiles::fetchImage(const QString& text, QObject* context, std::function<void(Result<QString>)> done)
 {
-    const Completion<QString> complete(context ? context : &m_store, std::move(done));
+    const Completion<QString> complete(context ? context : this, std::move(done));
 
     const QString trimmed = trimSpacesAndTabs(text);
     const QUrl url(trimmed, QUrl::StrictMode);
@@ -144,12 +144,12 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
     const QString typedScheme = trimmed.left(qMax<qsizetype>(0, trimmed.indexOf(QLatin1Char(':'))));
     if (!url.isValid() || url.scheme().isEmpty() || !typedScheme.startsWith(QLatin1String("http"))) {
         const QString line = QStringLiteral("Enter a valid image URL (https://…).");
-        m_store.setLastError(line);
+        m_document.setLastError(line);
         complete.later(this, Error{kDomain, 1, line});
         return;
     }
 
-    m_store.setImageFetchBusy(true);
+    setBusy(true);
     QNetworkRequest request(url);
     network::applyTo(request, network::limits::image);
     QNetworkReply* reply = m_network.get()->get(request);
@@ -159,17 +159,17 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
         const auto outcome = [&]() -> Result<QString> {
             const int status = network::httpStatus(reply);
             if (const auto refused = bounds->failure()) {
-                m_store.setLastError(QStringLiteral("Image fetch failed: ") + refused->message);
+                m_document.setLastError(QStringLiteral("Image fetch failed: ") + refused->message);
                 return *refused;
             }
             if (network::transportFailed(reply)) {
                 const Error error = network::replyError(reply);
-                m_store.setLastError(QStringLiteral("Image fetch failed: ") + error.message);
+                m_document.setLastError(QStringLiteral("Image fetch failed: ") + error.message);
                 return error;
             }
             if (status < 200 || status > 299) {
                 const QString line = QStringLiteral("Image fetch failed: HTTP %1").arg(status);
-                m_store.setLastError(line);
+                m_document.setLastError(line);
                 return Error{QStringLiteral("HTTP"), status, line};
             }
             const QByteArray& body = bounds->body();
@@ -181,16 +181,24 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
             if (ext.isEmpty() || !pictures::isRasterPicture(body)) {
                 const QString line =
                     QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png).");
-                m_store.setLastError(line);
+                m_document.setLastError(line);
                 return Error{kDomain, 3, line};
             }
             if (const auto stored = storeImageData(body, ext))
                 return *stored;
-            return Error{kDomain, 4, m_store.lastError().value_or(QString())};
+            return Error{kDomain, 4, m_document.lastError().value_or(QString())};
         }();
         complete(outcome);
-        m_store.setImageFetchBusy(false);
+        setBusy(false);
     });
+}
+
+void StoredFiles::setBusy(bool value)
+{
+    if (m_busy == value)
+        return;
+    m_busy = value;
+    emit busyChanged();
 }
 
 } // namespace kv

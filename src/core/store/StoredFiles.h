@@ -13,15 +13,21 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // Files that belong to records: attachments and pictures, in the attachments folder of the local
 // data folder (never the sync folder). Records hold bare file names only. A failed write also goes
 // to the store's lastError.
 class StoredFiles : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
 public:
-    explicit StoredFiles(AppStore& store);
+    StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs);
+
+    // True while a picture is downloaded.
+    bool busy() const { return m_busy; }
 
     // The location of a stored name; none for the empty name or one that is not a bare file name.
     // Whether the file exists is not checked.
@@ -31,14 +37,20 @@ public:
     std::optional<QString> storeAttachment(const QString& sourcePath, const QUuid& id);
     std::optional<QString> storeImageFile(const QString& sourcePath);
     std::optional<QString> storeImageData(const QByteArray& bytes, const QString& ext);
-    // Downloads a picture and stores it; `done` gets the stored name. imageFetchBusy while it runs.
-    // Dropped when `context` is destroyed first (null: the store itself).
+    // Downloads a picture and stores it; `done` gets the stored name. busy while it runs.
+    // Dropped when `context` is destroyed first (null: this service).
     void fetchImage(const QString& text, QObject* context, std::function<void(kv::Result<QString>)> done);
 
+signals:
+    void busyChanged();
+
 private:
+    void setBusy(bool value);
     QString ensuredDir() const;
 
-    AppStore& m_store;
+    DocumentHost& m_document;
+    QString m_attachmentsDir;
+    bool m_busy = false;
     network::LazyManager m_network;
 };
 

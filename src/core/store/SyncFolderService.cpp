@@ -1,9 +1,9 @@
 #include "core/store/SyncFolderService.h"
 
-#include "core/store/AppStore.h"
 #include "core/store/DocumentFile.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
-#include "core/store/RatesService.h"
+#include "core/store/SaveQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,14 +27,18 @@ QString unreadableReason(const ReadDocument& doc)
 
 } // namespace
 
-SyncFolderService::SyncFolderService(AppStore& store)
-    : m_store(store)
+SyncFolderService::SyncFolderService(DocumentHost& document, SaveQueue& saves, StoreLocations locations,
+                                     UserDefaults& defaults)
+    : m_document(document)
+    , m_saves(saves)
+    , m_locations(std::move(locations))
+    , m_defaults(defaults)
 {
 }
 
 std::optional<QString> SyncFolderService::folder() const
 {
-    const QString dir = m_store.userDefaults().syncDir();
+    const QString dir = m_defaults.syncDir();
     if (dir.isEmpty())
         return std::nullopt;
     return dir;
@@ -42,20 +46,20 @@ std::optional<QString> SyncFolderService::folder() const
 
 void SyncFolderService::setFolder(const QString& folder)
 {
-    AppStore& s = m_store;
-    if (!s.mayChange()) {
-        emit s.syncOperationFinished();
+    if (m_document.isLoading()) {
+        emit operationFinished();
         return;
     }
     const QFileInfo info(folder);
     if (!info.isDir()) {
-        s.setLastError(kSetPrefix + QStringLiteral("The folder “%1” does not exist.").arg(folder));
-        emit s.syncOperationFinished();
+        m_document.setLastError(kSetPrefix + QStringLiteral("The folder “%1” does not exist.").arg(folder));
+        emit operationFinished();
         return;
     }
-    if (info.canonicalFilePath() == QFileInfo(s.m_locations.dataDirectory).canonicalFilePath()) {
-        s.setLastError(kSetPrefix + QStringLiteral("That is the local data folder; choose a folder outside it."));
-        emit s.syncOperationFinished();
+    if (info.canonicalFilePath() == QFileInfo(m_locations.dataDirectory).canonicalFilePath()) {
+        m_document.setLastError(kSetPrefix +
+                                QStringLiteral("That is the local data folder; choose a folder outside it."));
+        emit operationFinished();
         return;
     }
     const QString path = info.absoluteFilePath();
@@ -65,56 +69,52 @@ void SyncFolderService::setFolder(const QString& folder)
     if (fileops::stamp(target).exists) {
         const ReadDocument doc = ReadDocument::read(target);
         if (!doc.clean()) {
-            s.setLastError(kSetPrefix + unreadableReason(doc));
-            emit s.syncOperationFinished();
+            m_document.setLastError(kSetPrefix + unreadableReason(doc));
+            emit operationFinished();
             return;
         }
         // Pending edits belong to the old location: they go there first (saves run in order).
-        if (s.hasUnsavedChanges() || s.saveScheduled())
-            s.saveNow();
-        s.m_defaults->setSyncDir(path);
-        s.adoptDocument(*doc.data, target, doc.stamp);
-        s.rates().ensureBaseRate();
-        s.setSyncStatus(QStringLiteral("Connected to existing data in ") + name + QStringLiteral("."));
-        emit s.syncOperationFinished();
+        m_saves.writePending();
+        m_defaults.setSyncDir(path);
+        m_saves.adopt(*doc.data, target, doc.stamp);
+        setStatus(QStringLiteral("Connected to existing data in ") + name + QStringLiteral("."));
+        emit operationFinished();
         return;
     }
 
-    if (s.hasUnsavedChanges() || s.saveScheduled())
-        s.saveNow();
-    s.setSyncBusy(true);
-    std::shared_ptr<DocumentFile> file = s.m_file;
-    const AppData snapshot = s.m_data;
-    QtConcurrent::run(s.m_pool.get(), [file, target, snapshot]() -> std::optional<Error> {
-        const Status written = file->writeFresh(target, AppStore::unshared(snapshot));
+    m_saves.writePending();
+    setBusy(true);
+    m_saves.pause();
+    std::shared_ptr<DocumentFile> file = m_saves.file();
+    const AppData snapshot = m_document.data();
+    QtConcurrent::run(m_saves.pool(), [file, target, snapshot]() -> std::optional<Error> {
+        const Status written = file->writeFresh(target, SaveQueue::unshared(snapshot));
         if (!written)
             return written.error();
         return std::nullopt;
-    }).then(&s, [&s, path, name](const std::optional<Error>& error) {
+    }).then(this, [this, path, name](const std::optional<Error>& error) {
         if (error) {
-            s.setLastError(kSetPrefix + error->description());
+            m_document.setLastError(kSetPrefix + error->description());
         } else {
-            s.m_defaults->setSyncDir(path);
-            ++s.m_locationGeneration;
-            s.setSyncStatus(QStringLiteral("Syncing via ") + name +
-                            QStringLiteral(". Point your other devices at the same folder."));
+            m_defaults.setSyncDir(path);
+            m_saves.fileMoved(false);
+            setStatus(QStringLiteral("Syncing via ") + name +
+                      QStringLiteral(". Point your other devices at the same folder."));
         }
-        s.finishSyncOperation();
+        finishMove();
     });
 }
 
 void SyncFolderService::reloadFromDisk()
 {
-    AppStore& s = m_store;
-    if (!s.mayChange()) {
-        emit s.syncOperationFinished();
+    if (m_document.isLoading()) {
+        emit operationFinished();
         return;
     }
-    if (s.hasUnsavedChanges() || s.saveScheduled() || s.isSaving()) {
+    if (m_saves.hasUnsavedChanges() || m_saves.isSaving() || m_saves.isScheduled()) {
         // Write pending edits first (merged with the disk version), then read the result.
-        if (s.hasUnsavedChanges() || s.saveScheduled())
-            s.saveNow();
-        QtConcurrent::run(s.m_pool.get(), [] {}).then(&s, [this] { reloadFromDisk(); });
+        m_saves.writePending();
+        m_saves.afterQueuedSaves(this, [this] { reloadFromDisk(); });
         return;
     }
     reload();
@@ -122,52 +122,72 @@ void SyncFolderService::reloadFromDisk()
 
 void SyncFolderService::reload()
 {
-    AppStore& s = m_store;
-    const QString path = s.dataFilePath();
+    const QString path = m_saves.dataFilePath();
     const ReadDocument doc = ReadDocument::read(path);
     if (!doc.clean()) {
-        s.setLastError(QStringLiteral("Reload failed: ") + unreadableReason(doc));
-        s.rates().ensureBaseRate();
-        emit s.syncOperationFinished();
+        m_document.setLastError(QStringLiteral("Reload failed: ") + unreadableReason(doc));
+        // The file no longer holds the document: it is written again, the unreadable one kept aside.
+        m_saves.saveNow();
+        emit operationFinished();
         return;
     }
-    s.adoptDocument(*doc.data, path, doc.stamp);
-    s.rates().ensureBaseRate();
-    s.setSyncStatus(QStringLiteral("Reloaded from ") +
-                    (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
-    emit s.syncOperationFinished();
+    m_saves.adopt(*doc.data, path, doc.stamp);
+    setStatus(QStringLiteral("Reloaded from ") +
+              (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
+    emit operationFinished();
 }
 
 void SyncFolderService::disconnect()
 {
-    AppStore& s = m_store;
-    if (!folder() || !s.mayChange()) {
-        emit s.syncOperationFinished();
+    if (!folder() || m_document.isLoading()) {
+        emit operationFinished();
         return;
     }
-    s.saveNow(); // the synced file gets the current document first
-    s.setSyncBusy(true);
-    fileops::ensureDir(s.m_locations.dataDirectory);
-    std::shared_ptr<DocumentFile> file = s.m_file;
-    const QString local = s.m_locations.localDataFile();
-    QtConcurrent::run(s.m_pool.get(), [file, local]() -> std::optional<Error> {
+    m_saves.saveNow(); // the synced file gets the current document first
+    setBusy(true);
+    m_saves.pause();
+    fileops::ensureDir(m_locations.dataDirectory);
+    std::shared_ptr<DocumentFile> file = m_saves.file();
+    const QString local = m_locations.localDataFile();
+    QtConcurrent::run(m_saves.pool(), [file, local]() -> std::optional<Error> {
         const Status copied = file->moveByCopy(local);
         if (!copied)
             return copied.error();
         return std::nullopt;
-    }).then(&s, [&s](const std::optional<Error>& error) {
+    }).then(this, [this](const std::optional<Error>& error) {
         if (error) {
             // The synced file stays the data file; the local one is untouched.
-            s.setLastError(QStringLiteral("Could not disconnect sync folder: ") + error->description());
+            m_document.setLastError(QStringLiteral("Could not disconnect sync folder: ") + error->description());
         } else {
-            s.m_defaults->removeSyncDir();
-            ++s.m_locationGeneration;
-            s.setSyncStatus(QStringLiteral("Sync disconnected — using local storage."));
-            if (s.m_lastSaveFailed)
-                s.m_saveAfterSync = true; // the copy lacks what the failed save could not write
+            m_defaults.removeSyncDir();
+            m_saves.fileMoved(true);
+            setStatus(QStringLiteral("Sync disconnected — using local storage."));
         }
-        s.finishSyncOperation();
+        finishMove();
     });
+}
+
+void SyncFolderService::finishMove()
+{
+    setBusy(false);
+    m_saves.resume();
+    emit operationFinished();
+}
+
+void SyncFolderService::setBusy(bool value)
+{
+    if (m_busy == value)
+        return;
+    m_busy = value;
+    emit busyChanged();
+}
+
+void SyncFolderService::setStatus(const std::optional<QString>& value)
+{
+    if (m_status == value)
+        return;
+    m_status = value;
+    emit statusChanged();
 }
 
 } // namespace kv

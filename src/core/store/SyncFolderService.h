@@ -1,20 +1,28 @@
 #pragma once
 
+#include "core/store/StoreLocations.h"
+
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
+class SaveQueue;
 
 // The folder the data file is kept in when it is not the local data folder (another machine reads
-// the same file there). Choosing, reloading and leaving it move the store's data file; each ends
-// with AppStore::syncOperationFinished() and reports through syncStatus or lastError.
-class SyncFolderService
+// the same file there). Choosing, reloading and leaving it move the data file through the save
+// queue; each ends with operationFinished() and reports through status() or the store's lastError.
+class SyncFolderService : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(std::optional<QString> status READ status WRITE setStatus NOTIFY statusChanged)
+
 public:
-    explicit SyncFolderService(AppStore& store);
+    SyncFolderService(DocumentHost& document, SaveQueue& saves, StoreLocations locations, UserDefaults& defaults);
 
     // The chosen folder; none while the data file is in the local data folder.
     std::optional<QString> folder() const;
@@ -25,10 +33,31 @@ public:
     // Moves the data file back into the local data folder.
     void disconnect();
 
+    // True while the data file is being written to or copied from another folder.
+    bool busy() const { return m_busy; }
+    // The last operation's result line; none before the first.
+    std::optional<QString> status() const { return m_status; }
+    // Announces real changes only.
+    void setStatus(const std::optional<QString>& value);
+
+signals:
+    // setFolder / reloadFromDisk / disconnect finished.
+    void operationFinished();
+    void busyChanged();
+    void statusChanged();
+
 private:
     void reload();
+    void setBusy(bool value);
+    // Ends an operation that wrote or copied on the save queue: saves wait no longer.
+    void finishMove();
 
-    AppStore& m_store;
+    DocumentHost& m_document;
+    SaveQueue& m_saves;
+    StoreLocations m_locations;
+    UserDefaults& m_defaults;
+    bool m_busy = false;
+    std::optional<QString> m_status;
 };
 
 } // namespace kv

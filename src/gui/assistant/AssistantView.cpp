@@ -115,7 +115,7 @@ AssistantView::AssistantView(AppStore& store, QObject* speech, QWidget* parent)
     followProperty(m_speech, "errorMessage", this, "onSpeechChanged()");
     followProperty(m_speech, "isRecording", this, "onSpeechChanged()");
 
-    connect(&m_store, &AppStore::dataChanged, this, &AssistantView::refreshFromStore);
+    connect(&m_store, &AppStore::documentChanged, this, &AssistantView::refreshFromStore);
     m_session->setModel(m_store.data().settings.defaultModel);
     m_models->setModelId(m_session->model());
     refreshFromStore();

@@ -73,23 +73,23 @@ GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
 
     connect(m_import, &QPushButton::clicked, this, &GoogleStateBar::importFile);
     connect(m_sync, &QPushButton::clicked, this, [this] { m_store.google().syncGoogleContacts(); });
-    connect(&m_store, &AppStore::googleBusyChanged, this, &GoogleStateBar::refresh);
-    connect(&m_store, &AppStore::googleStatusChanged, this, &GoogleStateBar::refresh);
+    connect(&m_store.google(), &GoogleContactsService::busyChanged, this, &GoogleStateBar::refresh);
+    connect(&m_store.google(), &GoogleContactsService::statusChanged, this, &GoogleStateBar::refresh);
     refresh();
 }
 
 void GoogleStateBar::refresh()
 {
     const bool connected = m_store.google().isConnected();
-    const bool busy = m_store.googleBusy();
+    const bool busy = m_store.google().busy();
     const QColor tint = connected ? Theme::green() : Theme::secondaryLabel();
     m_icon->setPixmap(icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), tint)
                           .pixmap(kIconSide, kIconSide, QIcon::Normal));
     m_title->setText(connected ? QStringLiteral("Google Contacts connected")
                                : QStringLiteral("Google Contacts not connected"));
     QString status;
-    if (m_store.googleStatus())
-        status = *m_store.googleStatus();
+    if (m_store.google().status())
+        status = *m_store.google().status();
     else if (!connected)
         status = QStringLiteral("Connect in Settings to sync names automatically.");
     m_status->setText(status);

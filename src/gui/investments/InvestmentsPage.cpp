@@ -86,7 +86,7 @@ InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
     frame->addScrollingBody(content, QStringLiteral("investmentsScroll"));
 
     connect(&store, &AppStore::documentChanged, this, &InvestmentsPage::onDocumentChanged);
-    connect(&store, &AppStore::pricesBusyChanged, this, &InvestmentsPage::refreshUpdateButton);
+    connect(&store.prices(), &PricesService::busyChanged, this, &InvestmentsPage::refreshUpdateButton);
     refresh();
 }
 
@@ -180,14 +180,14 @@ void InvestmentsPage::refreshGainTile()
 
 void InvestmentsPage::refreshUpdateButton()
 {
-    const bool busy = m_store.pricesBusy();
+    const bool busy = m_store.prices().busy();
     m_update->setBusy(busy);
     m_update->setEnabled(!busy && HoldingFigures::hasCrypto(m_store.data()));
 }
 
 void InvestmentsPage::updatePrices()
 {
-    if (m_store.pricesBusy() || !HoldingFigures::hasCrypto(m_store.data()))
+    if (m_store.prices().busy() || !HoldingFigures::hasCrypto(m_store.data()))
         return;
     // The store owns the request and its busy flag, and the update lands even when the page is gone
     // meanwhile (the section changed); the page follows it through the store's signals.

@@ -116,8 +116,8 @@ DescriptionSection::DescriptionSection(AppStore& store, const QString& text, con
 
     connect(m_generate, &QPushButton::clicked, this, &DescriptionSection::generateRequested);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &DescriptionSection::textEdited);
-    connect(&store, &AppStore::aiDescribeBusyChanged, this, &DescriptionSection::refresh);
-    connect(&store, &AppStore::dataChanged, this, &DescriptionSection::refresh);
+    connect(&store.ai(), &AIOperations::describeBusyChanged, this, &DescriptionSection::refresh);
+    connect(&store, &AppStore::documentChanged, this, &DescriptionSection::refresh);
     refresh();
 }
 
@@ -148,7 +148,7 @@ void DescriptionSection::generate(const QString& subject, const QString& extra)
 
 void DescriptionSection::refresh()
 {
-    const bool busy = m_store.aiDescribeBusy();
+    const bool busy = m_store.ai().describeBusy();
     const bool anyKey = m_store.secrets().anyAIKey();
     m_generate->setBusy(busy);
     m_generate->setEnabled(!busy && !m_name.isEmpty() && anyKey);

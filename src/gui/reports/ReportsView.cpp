@@ -137,8 +137,9 @@ void ReportsView::refreshContent()
 void ReportsView::drilldown(TxType type)
 {
     // The month as it was when the content was built, not when the tile was clicked.
-    m_store.setTxDrilldown(TxDrilldown{type == TxType::Income ? QStringLiteral("Income") : QStringLiteral("Expense"),
-                                       m_figures.month.start, m_figures.month.end, m_figures.month.label});
+    m_store.navigation().setTxDrilldown(
+        TxDrilldown{type == TxType::Income ? QStringLiteral("Income") : QStringLiteral("Expense"),
+                    m_figures.month.start, m_figures.month.end, m_figures.month.label});
 }
 
 void ReportsView::exportPDF()

@@ -78,9 +78,9 @@ AIProvidersSection::AIProvidersSection(AppStore& store, QWidget* parent)
     linkRow->addStretch(1);
     addRow(linkRow);
 
-    addKeyField(anthropicLabel(), QStringLiteral("anthropicKeyField"), &AppSettings::apiKey);
-    addKeyField(openAILabel(), QStringLiteral("openAIKeyField"), &AppSettings::openAIKey);
-    addKeyField(geminiLabel(), QStringLiteral("geminiKeyField"), &AppSettings::googleKey);
+    addKeyField(anthropicLabel(), QStringLiteral("anthropicKeyField"), &AppSettings::apiKey, AIProvider::Anthropic);
+    addKeyField(openAILabel(), QStringLiteral("openAIKeyField"), &AppSettings::openAIKey, AIProvider::OpenAI);
+    addKeyField(geminiLabel(), QStringLiteral("geminiKeyField"), &AppSettings::googleKey, AIProvider::Google);
 
     m_model = new QComboBox(this);
     m_model->setObjectName(QStringLiteral("preferredModelPicker"));
@@ -101,7 +101,8 @@ AIProvidersSection::AIProvidersSection(AppStore& store, QWidget* parent)
     startRefreshing();
 }
 
-void AIProvidersSection::addKeyField(const QString& label, const QString& name, QString AppSettings::*field)
+void AIProvidersSection::addKeyField(const QString& label, const QString& name, QString AppSettings::*field,
+                                     AIProvider provider)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
@@ -117,10 +118,8 @@ void AIProvidersSection::addKeyField(const QString& label, const QString& name, 
     // Stored as typed; every keystroke is a change, so the first character can already switch the
     // preferred model to one this key serves.
     // textChanged, not textEdited: a screen reader sets the text as a whole.
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        editSettings([&](AppSettings& s) { s.*field = text; });
-        m_store.secrets().ensureUsableModel();
-    });
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, provider](const QString& text) { m_store.secrets().setAIKey(provider, text); });
 }
 
 void AIProvidersSection::refresh()

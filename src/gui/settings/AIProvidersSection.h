@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/Catalogues.h"
 #include "gui/settings/SettingsSection.h"
 
 #include <QList>
@@ -34,7 +35,7 @@ protected:
     void refresh() override;
 
 private:
-    void addKeyField(const QString& label, const QString& name, QString AppSettings::*field);
+    void addKeyField(const QString& label, const QString& name, QString AppSettings::*field, AIProvider provider);
     void refreshModels();
 
     QList<QLineEdit*> m_keys;

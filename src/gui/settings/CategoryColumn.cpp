@@ -75,7 +75,10 @@ CategoryColumn::CategoryColumn(AppStore& store, TxType type, QWidget* parent)
     connect(m_field, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_add->setEnabled(!trimSpacesAndTabs(text).isEmpty()); });
     connect(m_add, &QPushButton::clicked, this, &CategoryColumn::add);
-    connect(&store, &AppStore::dataChanged, this, &CategoryColumn::refresh);
+    connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(DocumentChange::Settings))
+            refresh();
+    });
     m_add->setEnabled(false);
     refresh();
 }

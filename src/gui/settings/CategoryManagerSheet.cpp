@@ -100,7 +100,10 @@ CategoryManagerSheet::CategoryManagerSheet(AppStore& store, QWidget* parent)
             [this](const QString& text) { m_addSub->setEnabled(!trimSpacesAndTabs(text).isEmpty()); });
     connect(m_addSub, &QPushButton::clicked, this, &CategoryManagerSheet::addSub);
     claimReturn(m_newSub, [this] { addSub(); });
-    connect(&store, &AppStore::dataChanged, this, &CategoryManagerSheet::refresh);
+    connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(DocumentChange::Settings))
+            refresh();
+    });
     refresh();
 }
 

@@ -42,7 +42,7 @@ DataSection::DataSection(AppStore& store, QWidget* parent)
     m_message->hide();
     addRow(m_message);
 
-    connect(m_reveal, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.dataFilePath()); });
+    connect(m_reveal, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.saves().dataFilePath()); });
     connect(m_excel, &QPushButton::clicked, this, &DataSection::exportExcel);
     connect(m_csv, &QPushButton::clicked, this, &DataSection::exportCsv);
 }

@@ -74,7 +74,10 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
         m_busy->start();
         m_store.rates().fetch(this, [this](const Status&) { m_busy->stop(); });
     });
-    connect(&store, &AppStore::dataChanged, this, &FxRatesSheet::refresh);
+    connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(DocumentChange::Parts(DocumentChange::FxRates) | DocumentChange::Settings))
+            refresh();
+    });
     refresh();
 }
 

@@ -116,8 +116,8 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
     connect(m_connect, &QPushButton::clicked, this, [this] { m_store.google().connectGoogle(); });
     connect(m_sync, &QPushButton::clicked, this, [this] { m_store.google().syncGoogleContacts(); });
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_store.google().disconnectGoogle(); });
-    connect(&store, &AppStore::googleBusyChanged, this, &GoogleContactsSection::refresh);
-    connect(&store, &AppStore::googleStatusChanged, this, &GoogleContactsSection::refresh);
+    connect(&store.google(), &GoogleContactsService::busyChanged, this, &GoogleContactsSection::refresh);
+    connect(&store.google(), &GoogleContactsService::statusChanged, this, &GoogleContactsSection::refresh);
     startRefreshing();
 }
 
@@ -137,7 +137,7 @@ void GoogleContactsSection::refresh()
 {
     const AppSettings& s = m_store.data().settings;
     const bool connected = !s.googleRefreshToken.isEmpty();
-    const bool busy = m_store.googleBusy();
+    const bool busy = m_store.google().busy();
     m_connected->setVisible(connected);
     m_signIn->setVisible(!connected);
 
@@ -151,7 +151,7 @@ void GoogleContactsSection::refresh()
 
     m_busy->setRunning(busy);
     m_busy->setVisible(busy);
-    const std::optional<QString> status = m_store.googleStatus();
+    const std::optional<QString> status = m_store.google().status();
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
 }

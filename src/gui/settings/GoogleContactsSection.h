@@ -12,7 +12,7 @@ class BusyIndicator;
 
 // "Google Contacts": the OAuth client and Connect while no refresh token is stored, then Sync now
 // and Disconnect. The client secret is kept in the secret store by the store, never in the data
-// file. Progress and results are the store's googleBusy flag and googleStatus line.
+// file. Progress and results are the Google contacts service's busy flag and status line.
 class GoogleContactsSection : public SettingsSection
 {
     Q_OBJECT

@@ -77,7 +77,7 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &MerchantLogosSheet::addMerchant);
     // Return in the name field opens the logo sheet; it never closes this one.
     claimReturn(m_field, [this] { addMerchant(); });
-    connect(&store, &AppStore::dataChanged, this, &MerchantLogosSheet::refresh);
+    connect(&store, &AppStore::documentChanged, this, &MerchantLogosSheet::refresh);
     refresh();
 }
 

@@ -136,7 +136,10 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     // Return in the text field adds the rule; it never closes the sheet.
     claimReturn(m_contains, [this] { addRule(); });
     connect(m_apply, &QPushButton::clicked, this, &RulesManagerSheet::applyToAll);
-    connect(&store, &AppStore::dataChanged, this, &RulesManagerSheet::refresh);
+    connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(DocumentChange::Parts(DocumentChange::Rules) | DocumentChange::Settings))
+            refresh();
+    });
     showDraft();
     refresh();
 }
@@ -172,7 +175,7 @@ void RulesManagerSheet::remove(const QUuid& id)
 void RulesManagerSheet::applyToAll()
 {
     const int count = m_store.rules().applyRulesToAll();
-    m_store.showNotice(SettingsEdits::rulesBannerText(count));
+    m_store.notices().showNotice(SettingsEdits::rulesBannerText(count));
 }
 
 void RulesManagerSheet::showDraft()

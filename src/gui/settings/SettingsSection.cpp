@@ -19,7 +19,11 @@ SettingsSection::SettingsSection(AppStore& store, const QString& title, QWidget*
 
 void SettingsSection::startRefreshing()
 {
-    connect(&m_store, &AppStore::dataChanged, this, [this] { refresh(); });
+    // A section shows settings and lists beside the ledger: an edit of transactions alone leaves it as it is.
+    connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        if (change.touches(DocumentChange::allParts() & ~DocumentChange::Parts(DocumentChange::Transactions)))
+            refresh();
+    });
     refresh();
 }
 

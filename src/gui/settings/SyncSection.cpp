@@ -95,10 +95,10 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     connect(m_choose, &QPushButton::clicked, this, &SyncSection::chooseFolder);
     connect(m_reload, &QPushButton::clicked, this, [this] { m_store.syncFolder().reloadFromDisk(); });
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_store.syncFolder().disconnect(); });
-    connect(m_revealBackups, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.backupsDir()); });
-    connect(&store, &AppStore::syncStatusChanged, this, &SyncSection::refresh);
-    connect(&store, &AppStore::syncBusyChanged, this, &SyncSection::refresh);
-    connect(&store, &AppStore::syncOperationFinished, this, &SyncSection::refresh);
+    connect(m_revealBackups, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.saves().backupsDir()); });
+    connect(&store.syncFolder(), &SyncFolderService::statusChanged, this, &SyncSection::refresh);
+    connect(&store.syncFolder(), &SyncFolderService::busyChanged, this, &SyncSection::refresh);
+    connect(&store.syncFolder(), &SyncFolderService::operationFinished, this, &SyncSection::refresh);
     startRefreshing();
 }
 
@@ -109,11 +109,11 @@ void SyncSection::refresh()
     m_unsynced->setVisible(!folder.has_value());
     m_path->setText(folder.value_or(QString()));
     tooltips::set(m_path, folder.value_or(QString()));
-    const std::optional<QString> status = m_store.syncStatus();
+    const std::optional<QString> status = m_store.syncFolder().status();
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
     // One sync-folder operation at a time: the data file is moving meanwhile.
-    const bool busy = m_store.syncBusy();
+    const bool busy = m_store.syncFolder().busy();
     for (QPushButton* button : {m_choose, m_reload, m_disconnect})
         button->setEnabled(!busy);
 }

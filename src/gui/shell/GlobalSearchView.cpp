@@ -198,7 +198,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     // Escape closes through QDialog's own cancel handling; Close does the same.
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_query, &QLineEdit::textChanged, this, &GlobalSearchView::refresh);
-    connect(&m_store, &AppStore::dataChanged, this, &GlobalSearchView::refresh);
+    connect(&m_store, &AppStore::documentChanged, this, &GlobalSearchView::refresh);
     // Return, and a click where the style activates items on a single click; otherwise the click.
     // Never both for one click, so a hit opens its section once.
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { chooseRow(index.row()); });

@@ -31,7 +31,7 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     , m_sidebar(new Sidebar(this))
     , m_detail(new QWidget(this))
     , m_detailLayout(new QVBoxLayout(m_detail))
-    , m_lastDrilldown(store.txDrilldown())
+    , m_lastDrilldown(store.navigation().txDrilldown())
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quorb"));
@@ -76,7 +76,7 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
 
     m_sidebar->setCurrentSection(m_selection);
     connect(m_sidebar, &Sidebar::selectionChosen, this, [this](std::optional<Section> s) { select(s); });
-    connect(&m_store, &AppStore::txDrilldownChanged, this, &MainWindow::onDrilldownChanged);
+    connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &MainWindow::onDrilldownChanged);
     connect(&m_store, &AppStore::lastErrorChanged, this, &MainWindow::onLastErrorChanged);
     rebuildPage();
 
@@ -137,7 +137,7 @@ void MainWindow::rebuildPage()
 
 void MainWindow::onDrilldownChanged()
 {
-    const std::optional<TxDrilldown> value = m_store.txDrilldown();
+    const std::optional<TxDrilldown> value = m_store.navigation().txDrilldown();
     const bool fresh = value && value != m_lastDrilldown;
     m_lastDrilldown = value;
     if (fresh && m_selection != Section::Transactions)

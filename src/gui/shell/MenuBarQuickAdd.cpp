@@ -116,7 +116,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
         if (m_add->isEnabled())
             add();
     });
-    connect(&m_store, &AppStore::dataChanged, this, &MenuBarQuickAdd::refreshStoreTexts);
+    connect(&m_store, &AppStore::documentChanged, this, &MenuBarQuickAdd::refreshStoreTexts);
 
     rebuildCategories();
     m_storeTextsStale = true;

@@ -3,6 +3,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/RatesService.h"
+#include "core/store/SecretsService.h"
 #include "core/store/StoreText.h"
 #include "gui/shell/LayerStack.h"
 #include "gui/shell/MainWindow.h"
@@ -498,12 +499,10 @@ void OnboardingView::finish()
     m_finished = true;
     const QString name = trimSpacesAndTabs(m_nameField->text());
     const QString key = trimSpacesAndTabs(m_keyField->text());
-    m_store.edit([&](AppData& d) {
-        d.settings.userName = name;
-        // A blank field keeps a key stored earlier.
-        if (!key.isEmpty())
-            d.settings.apiKey = key;
-    });
+    m_store.edit([&](AppData& d) { d.settings.userName = name; });
+    // A blank field keeps a key stored earlier.
+    if (!key.isEmpty())
+        m_store.secrets().setAIKey(AIProvider::Anthropic, key);
     // Outlives this layer: a base whose rate must be fetched first changes when the answer comes,
     // or the store says in lastError why it stays as it was.
     m_store.rates().changeBaseCurrency(m_currency, RatesService::Refresh::WhenUnknown, nullptr, {});

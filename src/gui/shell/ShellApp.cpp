@@ -54,8 +54,8 @@ ShellApp::~ShellApp()
 bool ShellApp::start()
 {
     // Before any dialog: a SIGTERM while one is open must still end the program.
-    m_store->installQuitHandlers();
-    if (!m_store->ownsInstance()) {
+    m_store->saves().installQuitHandlers();
+    if (!m_store->saves().ownsInstance()) {
         showRefusal();
         return false;
     }
@@ -103,7 +103,7 @@ void ShellApp::onDocumentLoaded()
 
 void ShellApp::showRefusal()
 {
-    const InstanceLock* lock = m_store->instanceLock();
+    const InstanceLock* lock = m_store->saves().instanceLock();
     QMessageBox box(QMessageBox::Information, QStringLiteral("Quorb"), lock ? lock->refusal() : QString(),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("instanceRefusal"));

@@ -49,7 +49,7 @@ BulkBar::BulkBar(AppStore& store, QWidget* parent)
     connect(m_category, &QComboBox::currentIndexChanged, this, &BulkBar::onPicked);
     connect(m_delete, &QPushButton::clicked, this, &BulkBar::deleteRequested);
     connect(m_clear, &QPushButton::clicked, this, &BulkBar::clearRequested);
-    connect(&m_store, &AppStore::dataChanged, this, &BulkBar::refreshCategories);
+    connect(&m_store, &AppStore::documentChanged, this, &BulkBar::refreshCategories);
     refreshCategories();
     setSelectedCount(0);
 }

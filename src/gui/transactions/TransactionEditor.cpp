@@ -142,7 +142,7 @@ QWidget* TransactionEditor::buildForm()
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     logoLayout->addWidget(m_logo);
     connect(m_logoButton, &QToolButton::clicked, this, &TransactionEditor::openLogoSheet);
-    connect(&m_store, &AppStore::dataChanged, m_logoButton, [this] { m_logo->update(); });
+    connect(&m_store, &AppStore::documentChanged, m_logoButton, [this] { m_logo->update(); });
     m_payee = new ContactField(m_store, QStringLiteral("Merchant / Where"), m_tx.payee, payeeRow);
     // The logo sits beside the field, below the field's label, whatever the suggestions add below.
     auto* logoColumn = new QVBoxLayout;

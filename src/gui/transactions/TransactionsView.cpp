@@ -1,5 +1,6 @@
 #include "gui/transactions/TransactionsView.h"
 
+#include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
@@ -83,9 +84,9 @@ TransactionsView::TransactionsView(AppStore& store, QWidget* parent)
     m_selection = new LedgerSelection(store, m_model, m_list, this);
     connect(m_selection, &LedgerSelection::changed, this, &TransactionsView::selectionCountChanged);
     connect(m_model, &LedgerModel::rebuilt, this, &TransactionsView::refreshSummary);
-    connect(&m_store, &AppStore::dataChanged, this, &TransactionsView::refreshFromStore);
-    connect(&m_store, &AppStore::txDrilldownChanged, this, &TransactionsView::applyDrilldown);
-    connect(&m_store, &AppStore::categorizingBusyChanged, this, &TransactionsView::refreshActions);
+    connect(&m_store, &AppStore::documentChanged, this, &TransactionsView::refreshFromStore);
+    connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsView::applyDrilldown);
+    connect(&m_store.ai(), &AIOperations::categorizingBusyChanged, this, &TransactionsView::refreshActions);
 
     refreshPickers(false);
     refreshSummary();
@@ -179,7 +180,7 @@ void TransactionsView::setSelection(const QSet<QUuid>& ids)
 
 void TransactionsView::applyDrilldown()
 {
-    const std::optional<TxDrilldown> request = m_store.txDrilldown();
+    const std::optional<TxDrilldown> request = m_store.navigation().txDrilldown();
     if (!request)
         return;
     LedgerFilter f;
@@ -189,7 +190,7 @@ void TransactionsView::applyDrilldown()
     f.periodLabel = request->label;
     // Category, wallet, tag and search go back to neutral: LedgerFilter's defaults.
     setFilter(f);
-    m_store.setTxDrilldown(std::nullopt);
+    m_store.navigation().setTxDrilldown(std::nullopt);
 }
 
 TransactionEditor* TransactionsView::openEditor(const Transaction& tx, bool isNew)
@@ -274,7 +275,7 @@ void TransactionsView::refreshPickers(bool followChange)
 void TransactionsView::refreshActions()
 {
     m_quickAdd->setEnabled(m_store.secrets().anyAIKey());
-    const bool busy = m_store.categorizingBusy();
+    const bool busy = m_store.ai().categorizingBusy();
     m_aiCategorize->setEnabled(!busy && m_store.secrets().anyAIKey());
     m_aiCategorize->setBusy(busy);
 }

@@ -150,7 +150,7 @@ void TransactionsView::duplicate(const Transaction& tx)
 
 void TransactionsView::deleteRow(const Transaction& tx)
 {
-    m_store.deleteWithUndo({tx.id});
+    m_store.notices().deleteWithUndo({tx.id});
 }
 
 // ---------------------------------------------------------------- selection
@@ -173,7 +173,7 @@ void TransactionsView::deleteSelection()
     // No confirmation: the undo banner offers the way back.
     const QSet<QUuid> ids = m_selection->ids();
     setSelection({});
-    m_store.deleteWithUndo(ids);
+    m_store.notices().deleteWithUndo(ids);
 }
 
 void TransactionsView::clearSelection()
@@ -242,7 +242,7 @@ void TransactionsView::ingest(const QList<Transaction>& transactions, const QStr
 
 void TransactionsView::aiCategorize()
 {
-    if (m_store.categorizingBusy() || !m_store.secrets().anyAIKey())
+    if (m_store.ai().categorizingBusy() || !m_store.secrets().anyAIKey())
         return;
     const std::optional<QSet<QUuid>> ids =
         m_selection->isEmpty() ? std::nullopt : std::optional<QSet<QUuid>>(m_selection->ids());

@@ -41,10 +41,10 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     m_close->setAccessibleName(QStringLiteral("Close"));
     row->addWidget(m_close);
 
-    connect(m_undo, &QPushButton::clicked, this, [this] { m_store.undoDelete(); });
+    connect(m_undo, &QPushButton::clicked, this, [this] { m_store.notices().undoDelete(); });
     // Closing only hides the text: the deleted transactions can still be brought back later.
-    connect(m_close, &QPushButton::clicked, this, [this] { m_store.setUndoBanner(std::nullopt); });
-    connect(&m_store, &AppStore::undoBannerChanged, this, &UndoBanner::refresh);
+    connect(m_close, &QPushButton::clicked, this, [this] { m_store.notices().setUndoBanner(std::nullopt); });
+    connect(&m_store.notices(), &LedgerNotices::undoBannerChanged, this, &UndoBanner::refresh);
     refresh();
 }
 
@@ -55,13 +55,13 @@ QString UndoBanner::text() const
 
 void UndoBanner::refresh()
 {
-    const std::optional<QString> text = m_store.undoBanner();
+    const std::optional<QString> text = m_store.notices().undoBanner();
     m_text->setText(text.value_or(QString()));
     // Elided beside the bulk bar in a narrow window; the whole text on hover and for the reader.
     tooltips::set(m_text, text.value_or(QString()));
     setAccessibleName(text.value_or(QString()));
     // A notice (the rules' count) has no deletion behind it to restore.
-    m_undo->setVisible(m_store.canUndoDelete());
+    m_undo->setVisible(m_store.notices().canUndoDelete());
     setVisible(text.has_value());
 }
 

@@ -169,7 +169,7 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
         setShowSuggestions(m_focused);
         emit textChanged(value);
     });
-    connect(&m_store, &AppStore::dataChanged, this, &ContactField::rebuildList);
+    connect(&m_store, &AppStore::documentChanged, this, &ContactField::rebuildList);
 }
 
 QString ContactField::label() const

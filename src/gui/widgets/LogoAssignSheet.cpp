@@ -106,8 +106,8 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     connect(m_remove, &QPushButton::clicked, this, [this] { m_store.logos().remove(m_target); });
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
     connect(m_domain, &QLineEdit::textChanged, this, &LogoAssignSheet::refresh);
-    connect(&store, &AppStore::dataChanged, this, &LogoAssignSheet::refresh);
-    connect(&store, &AppStore::logoFetchBusyChanged, this, &LogoAssignSheet::refresh);
+    connect(&store, &AppStore::documentChanged, this, &LogoAssignSheet::refresh);
+    connect(&store.logos(), &LogoService::busyChanged, this, &LogoAssignSheet::refresh);
     refresh();
 }
 
@@ -142,7 +142,7 @@ void LogoAssignSheet::chooseImage()
 
 void LogoAssignSheet::refresh()
 {
-    const bool busy = m_store.logoFetchBusy();
+    const bool busy = m_store.logos().busy();
     m_fetch->setBusy(busy);
     m_fetch->setEnabled(!busy && !m_domain->text().trimmed().isEmpty());
     m_remove->setVisible(m_store.logos().has(m_target));

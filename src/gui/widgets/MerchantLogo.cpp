@@ -37,7 +37,7 @@ MerchantLogo::MerchantLogo(AppStore& store, const LogoTarget& target, const std:
     a11y::setRole(this, QAccessible::Graphic);
     nameAfterTarget();
     // A logo set elsewhere (settings, logo sheet) shows at once.
-    connect(&store, &AppStore::dataChanged, this, qOverload<>(&QWidget::update));
+    connect(&store, &AppStore::documentChanged, this, qOverload<>(&QWidget::update));
 }
 
 void MerchantLogo::setTarget(const LogoTarget& target)

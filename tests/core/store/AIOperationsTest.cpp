@@ -63,7 +63,7 @@ protected:
         int count = -1;
         store.ai().autoCategorize(ids, nullptr, [&](Result<int> n) { count = n ? n.value() : 0; });
         EXPECT_TRUE(waitUntil([&] { return count >= 0; }));
-        EXPECT_FALSE(store.categorizingBusy());
+        EXPECT_FALSE(store.ai().categorizingBusy());
         return count;
     }
     std::optional<QString> describe(AppStore& store, const QString& name, const QString& subject, const QString& extra)
@@ -73,7 +73,7 @@ protected:
             got = t ? std::optional<QString>(t.value()) : std::nullopt;
         });
         EXPECT_TRUE(waitUntil([&] { return got.has_value(); }));
-        EXPECT_FALSE(store.aiDescribeBusy());
+        EXPECT_FALSE(store.ai().describeBusy());
         return got.value_or(std::nullopt);
     }
 };
@@ -99,7 +99,7 @@ TEST_F(AIOps, AutoCategorizeSendsPlainExpensesAndCountsChanges)
                                                    R"({"id":"%2","category":"Groceries"},)"
                                                    R"({"id":"%3","category":"Salary"}]})")
                                         .arg(upper(coffee.id), upper(same.id), upper(pay.id))));
-    const auto busy = countSignal(store.get(), &AppStore::categorizingBusyChanged);
+    const auto busy = countSignal(&store->ai(), &AIOperations::categorizingBusyChanged);
     EXPECT_EQ(categorize(*store, std::nullopt), 1);
     EXPECT_EQ(*busy, 2);
     ASSERT_EQ(server.requests().size(), 1);
@@ -161,7 +161,7 @@ TEST_F(AIOps, DescriptionPromptsAndAnswers)
 TEST_F(AIOps, DescriptionNeedsANameAndAKey)
 {
     auto withKey = storeWithKey();
-    const auto busy = countSignal(withKey.get(), &AppStore::aiDescribeBusyChanged);
+    const auto busy = countSignal(&withKey->ai(), &AIOperations::describeBusyChanged);
     EXPECT_FALSE(describe(*withKey, QStringLiteral(" \n\t"), QStringLiteral("a wishlist product"), QString()));
     withKey->edit([](AppData& d) { d.settings.apiKey.clear(); });
     EXPECT_FALSE(describe(*withKey, QStringLiteral("Bike"), QStringLiteral("a wishlist product"), QString()));

@@ -32,7 +32,7 @@ protected:
         dataChanges = 0;
         QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
                          [this](const DocumentChange& change) { changes.append(change); });
-        QObject::connect(store.get(), &AppStore::dataChanged, store.get(), [this] { ++dataChanges; });
+        QObject::connect(store.get(), &AppStore::documentChanged, store.get(), [this] { ++dataChanges; });
     }
 
     // Three transactions, newest first, and the record of announcements cleared.
@@ -89,8 +89,8 @@ TEST_F(ChangeSets, EachOperationAnnouncesOnceWhatItTouched)
         {"delete nothing", [](AppStore& s, const QList<QUuid>&) { s.deleteTransactions({}); }, {tx, true, 0, 0, 0}},
         {"undo",
          [](AppStore& s, const QList<QUuid>& ids) {
-             s.deleteWithUndo({ids.at(1)});
-             s.undoDelete();
+             s.notices().deleteWithUndo({ids.at(1)});
+             s.notices().undoDelete();
          },
          {tx, true, 1, 1, 0}},
         {"recategorise",
@@ -101,9 +101,12 @@ TEST_F(ChangeSets, EachOperationAnnouncesOnceWhatItTouched)
              s.addTransactions({makeTx(QStringLiteral("A"), kNoon), makeTx(QStringLiteral("B"), kNoon.addDays(-7))});
          },
          {tx, true, 2, 0, 0}},
-        {"base rate",
-         [](AppStore& s, const QList<QUuid>&) { s.rates().ensureBaseRate(); },
-         {DocumentChange::FxRates, false, 0, 0, 0}},
+        {"base currency",
+         [](AppStore& s, const QList<QUuid>&) {
+             s.rates().changeBaseCurrency(s.data().settings.baseCurrency, RatesService::Refresh::WhenUnknown, nullptr,
+                                          {});
+         },
+         {DocumentChange::Parts(DocumentChange::FxRates) | DocumentChange::Settings, false, 0, 0, 0}},
         {"scoped edit",
          [](AppStore& s, const QList<QUuid>&) {
              s.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
@@ -248,7 +251,7 @@ TEST_F(ChangeSets, OrderEqualsAppendAndStableSortForRandomOperations)
             QSet<QUuid> ids;
             for (int k = 0; k < 2 && !txs.isEmpty(); ++k)
                 ids.insert(txs.at(rng.bounded(int(txs.size()))).id);
-            store->deleteWithUndo(ids);
+            store->notices().deleteWithUndo(ids);
             lastDeleted.clear();
             for (const Transaction& r : std::as_const(reference)) {
                 if (ids.contains(r.id))
@@ -258,7 +261,7 @@ TEST_F(ChangeSets, OrderEqualsAppendAndStableSortForRandomOperations)
             break;
         }
         case 3:
-            store->undoDelete();
+            store->notices().undoDelete();
             reference.append(lastDeleted);
             if (!lastDeleted.isEmpty())
                 sortReference();
@@ -402,9 +405,9 @@ TEST_F(ChangeSets, ABackgroundLoadRefusesChangesUntilTheDocumentIsIn)
 
     loading.add(makeTx(QStringLiteral("Too early"), kNoon));
     loading.edit([](AppData& d) { d.settings.userName = QStringLiteral("Too early"); });
-    loading.saveNow();
+    loading.saves().saveNow();
     EXPECT_TRUE(loading.data().transactions.isEmpty());
-    EXPECT_FALSE(loading.hasUnsavedChanges());
+    EXPECT_FALSE(loading.saves().hasUnsavedChanges());
 
     ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
     EXPECT_FALSE(loading.isLoading());

@@ -41,7 +41,7 @@ protected:
         bool ended = false;
         store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
         ASSERT_TRUE(waitUntil([&] { return ended; }));
-        EXPECT_FALSE(store->pricesBusy());
+        EXPECT_FALSE(store->prices().busy());
     }
     void setHoldings(const QList<Holding>& holdings, const QString& base = QStringLiteral("USD"))
     {
@@ -57,7 +57,7 @@ TEST_F(Prices, NoCryptoSymbolMeansNoRequest)
     Holding stock = coin(QStringLiteral("AAPL"));
     stock.kind = HoldingKind::Stock;
     setHoldings({stock, coin(QString())});
-    const auto busy = countSignal(store.get(), &AppStore::pricesBusyChanged);
+    const auto busy = countSignal(&store->prices(), &PricesService::busyChanged);
     refresh();
     EXPECT_EQ(*busy, 0);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -73,7 +73,7 @@ TEST_F(Prices, RepliesArePricedInTheBaseCurrency)
                                 coin(QStringLiteral("dogecoin"), QStringLiteral("EUR"), 3)};
     setHoldings(before, QStringLiteral("EUR"));
     server.reply(200, R"({"bitcoin":{"eur":50000.5},"ethereum":{"usd":3000},"dogecoin":{"eur":"0.1"}})");
-    const auto busy = countSignal(store.get(), &AppStore::pricesBusyChanged);
+    const auto busy = countSignal(&store->prices(), &PricesService::busyChanged);
     refresh();
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target,
@@ -141,7 +141,7 @@ TEST_F(Prices, AHoldingDeletedWhileWaitingIsSkipped)
     server.reply(200, R"({"bitcoin":{"usd":10},"ethereum":{"usd":20}})");
     bool ended = false;
     store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
-    EXPECT_TRUE(store->pricesBusy());
+    EXPECT_TRUE(store->prices().busy());
     store->edit([](AppData& d) { d.holdings.removeFirst(); });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     ASSERT_EQ(store->data().holdings.size(), 1);

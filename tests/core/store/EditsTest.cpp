@@ -63,44 +63,45 @@ TEST_F(Edits, DeleteUndoAndBannerTexts)
     EXPECT_GT(store->revision(), rev); // an empty delete still schedules a save
     EXPECT_EQ(payees().size(), 3);
 
-    store->deleteWithUndo({ids[0]});
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Deleted 1 transaction"));
-    store->deleteWithUndo({ids[1], ids[2], QUuid::createUuid()});
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Deleted 2 transactions"));
+    store->notices().deleteWithUndo({ids[0]});
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()), QStringLiteral("Deleted 1 transaction"));
+    store->notices().deleteWithUndo({ids[1], ids[2], QUuid::createUuid()});
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()), QStringLiteral("Deleted 2 transactions"));
     EXPECT_TRUE(payees().isEmpty());
 
-    store->undoDelete(); // only the second batch comes back
+    store->notices().undoDelete(); // only the second batch comes back
     EXPECT_EQ(payees(), (QStringList{"T1", "T2"}));
-    EXPECT_FALSE(store->undoBanner().has_value());
+    EXPECT_FALSE(store->notices().undoBanner().has_value());
     const quint64 afterUndo = store->revision();
-    store->undoDelete();
+    store->notices().undoDelete();
     EXPECT_EQ(store->revision(), afterUndo);
 
-    store->deleteWithUndo({QUuid::createUuid()});
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Deleted 0 transactions"));
-    store->undoDelete(); // nothing to restore: the banner stays
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Deleted 0 transactions"));
+    store->notices().deleteWithUndo({QUuid::createUuid()});
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()), QStringLiteral("Deleted 0 transactions"));
+    store->notices().undoDelete(); // nothing to restore: the banner stays
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()), QStringLiteral("Deleted 0 transactions"));
 }
 
 TEST_F(Edits, ANoticeInTheBannerForgetsTheDeletionItsUndoWouldRestore)
 {
-    store->deleteWithUndo({ids[0]});
-    EXPECT_TRUE(store->canUndoDelete());
+    store->notices().deleteWithUndo({ids[0]});
+    EXPECT_TRUE(store->notices().canUndoDelete());
     int announced = 0;
-    QObject::connect(store.get(), &AppStore::undoBannerChanged, [&announced] { ++announced; });
+    QObject::connect(&store->notices(), &LedgerNotices::undoBannerChanged, [&announced] { ++announced; });
 
-    store->showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Recategorized 0 transactions by rules"));
-    EXPECT_FALSE(store->canUndoDelete());
-    store->undoDelete();
+    store->notices().showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
+              QStringLiteral("Recategorized 0 transactions by rules"));
+    EXPECT_FALSE(store->notices().canUndoDelete());
+    store->notices().undoDelete();
     EXPECT_EQ(payees(), (QStringList{"T1", "T2"}));
 
     // The same text again still announces itself, so a banner on screen drops its Undo.
-    store->deleteWithUndo({ids[1]});
-    store->showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
-    store->showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
+    store->notices().deleteWithUndo({ids[1]});
+    store->notices().showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
+    store->notices().showNotice(QStringLiteral("Recategorized 0 transactions by rules"));
     EXPECT_EQ(announced, 4);
-    EXPECT_FALSE(store->canUndoDelete());
+    EXPECT_FALSE(store->notices().canUndoDelete());
 }
 
 TEST_F(Edits, BulkRecategorizeClearsSubcategoryEvenForTheSameCategory)
@@ -127,7 +128,7 @@ TEST_F(Edits, RatesAndMoneyText)
     EXPECT_EQ(store->rates().rate(QStringLiteral("EUR")), 0);
     EXPECT_EQ(store->rates().rate(QStringLiteral("usd")), 2);
     EXPECT_EQ(store->rates().rate(QStringLiteral("XYZ")), 1);
-    store->rates().ensureBaseRate();
+    store->rates().changeBaseCurrency(QStringLiteral("USD"), RatesService::Refresh::WhenUnknown, nullptr, {});
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("USD")), 1);
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -156,13 +157,12 @@ TEST_F(Edits, AIKeysAndModelChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model.toStdString() + " -> " + c.expected.toStdString());
         store->edit([&](AppData& d) {
-            d.settings.apiKey = c.anthropic;
             d.settings.openAIKey = c.openai;
             d.settings.googleKey = c.google;
             d.settings.defaultModel = c.model;
         });
+        store->secrets().setAIKey(AIProvider::Anthropic, c.anthropic);
         EXPECT_EQ(store->secrets().anyAIKey(), !(c.anthropic + c.openai + c.google).isEmpty());
-        store->secrets().ensureUsableModel();
         EXPECT_EQ(store->data().settings.defaultModel, c.expected);
         const auto keys = store->secrets().aiKeys();
         EXPECT_EQ(keys.anthropic, c.anthropic);

@@ -60,7 +60,7 @@ protected:
         store->files().fetchImage(text, nullptr, [&](Result<QString> name) {
             got = name ? std::optional<QString>(name.value()) : std::nullopt;
         });
-        EXPECT_TRUE(waitUntil([&] { return got.has_value() && !store->imageFetchBusy(); }));
+        EXPECT_TRUE(waitUntil([&] { return got.has_value() && !store->files().busy(); }));
         return got.value_or(std::nullopt);
     }
 };
@@ -138,7 +138,7 @@ TEST_F(Files, PicturesGetNewNames)
 
 TEST_F(Files, ImageAddressesThatAreRefusedBeforeAnyRequest)
 {
-    const auto busy = countSignal(store.get(), &AppStore::imageFetchBusyChanged);
+    const auto busy = countSignal(&store->files(), &StoredFiles::busyChanged);
     for (const char* text : {"", "example.com/cat.png", "ftp://example.com/cat.png", "HTTPS://example.com/a.png",
                              "http://exa mple.com/a.png"}) {
         store->setLastError(std::nullopt);
@@ -177,7 +177,7 @@ TEST_F(Files, ImageDownloadDecisions)
         SCOPED_TRACE(std::string(c.path) + " " + c.mime);
         server.reply(c.status, pictureBytes(c.bytes), c.mime);
         store->setLastError(std::nullopt);
-        const auto busy = countSignal(store.get(), &AppStore::imageFetchBusyChanged);
+        const auto busy = countSignal(&store->files(), &StoredFiles::busyChanged);
         const auto name =
             fetch(QStringLiteral("  ") + server.baseUrl() + QString::fromUtf8(c.path) + QStringLiteral("\t"));
         EXPECT_EQ(server.lastRequest().target, QByteArray(c.path));
@@ -190,7 +190,7 @@ TEST_F(Files, ImageDownloadDecisions)
         }
         EXPECT_EQ(store->lastError(), c.error ? std::optional<QString>(QString::fromUtf8(c.error)) : std::nullopt);
         EXPECT_EQ(*busy, 2) << "set, then cleared";
-        EXPECT_FALSE(store->imageFetchBusy());
+        EXPECT_FALSE(store->files().busy());
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(Files, ImageTransportFailureClearsTheBusyFlag)
     const auto name = fetch(refusedBase() + QStringLiteral("/cat.png"));
     EXPECT_FALSE(name);
     EXPECT_EQ(store->lastError(), QStringLiteral("Image fetch failed: Could not connect to the server."));
-    EXPECT_FALSE(store->imageFetchBusy());
+    EXPECT_FALSE(store->files().busy());
 }
 
 TEST_F(Files, ADownloadCutShortIsATransportFailure)
@@ -253,7 +253,7 @@ TEST_F(Files, ADownloadCutShortIsATransportFailure)
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Image fetch failed: ")))
         << store->lastError()->toStdString();
     EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(store->imageFetchBusy());
+    EXPECT_FALSE(store->files().busy());
 }
 
 class Logos : public Files
@@ -294,7 +294,7 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
 {
     const LogoTarget shop = LogoTarget::merchant(QStringLiteral("  Corner Shop "));
     server.reply(200, pictureBytes(101, 'i'), "image/x-icon");
-    const auto busy = countSignal(store.get(), &AppStore::logoFetchBusyChanged);
+    const auto busy = countSignal(&store->logos(), &LogoService::busyChanged);
     fetchLogo(QStringLiteral("https://www.Corner.example/shop"), shop);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=corner.example"));
     EXPECT_EQ(*busy, 2);
@@ -311,12 +311,12 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
     EXPECT_EQ(store->lastError(), QStringLiteral("No logo found for acme.com."));
     EXPECT_FALSE(store->logos().has(LogoTarget::merchant(QStringLiteral("Acme"))));
-    EXPECT_FALSE(store->logoFetchBusy());
+    EXPECT_FALSE(store->logos().busy());
 }
 
 TEST_F(Logos, FetchWithoutAUsableDomainDoesNothing)
 {
-    const auto busy = countSignal(store.get(), &AppStore::logoFetchBusyChanged);
+    const auto busy = countSignal(&store->logos(), &LogoService::busyChanged);
     for (const char* typed : {"", "   ", "https://www.", "my shop.com"})
         fetchLogo(QString::fromUtf8(typed), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(*busy, 0);
@@ -337,7 +337,7 @@ TEST_F(Logos, FetchTransportFailure)
     qputenv("QUORB_URL_FAVICON", refusedBase().toUtf8());
     fetchLogo(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Logo fetch failed: Could not connect to the server."));
-    EXPECT_FALSE(store->logoFetchBusy());
+    EXPECT_FALSE(store->logos().busy());
 }
 
 TEST_F(Logos, AnAnswerCutShortIsATransportFailure)
@@ -353,7 +353,7 @@ TEST_F(Logos, AnAnswerCutShortIsATransportFailure)
         << store->lastError()->toStdString();
     EXPECT_FALSE(store->logos().has(LogoTarget::merchant(QStringLiteral("Shop"))));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
-    EXPECT_FALSE(store->logoFetchBusy());
+    EXPECT_FALSE(store->logos().busy());
 }
 
 TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)

@@ -70,8 +70,8 @@ protected:
         };
         options.timeoutMs = signInTimeoutMs;
         store->google().setSignInOptions(options);
-        QObject::connect(store.get(), &AppStore::googleStatusChanged, store.get(),
-                         [this] { statuses << store->googleStatus().value_or(QString()); });
+        QObject::connect(&store->google(), &GoogleContactsService::statusChanged, store.get(),
+                         [this] { statuses << store->google().status().value_or(QString()); });
     }
     void TearDown() override
     {
@@ -101,7 +101,7 @@ protected:
         bool done = false;
         store->google().syncGoogleContacts([&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
-        EXPECT_FALSE(store->googleBusy());
+        EXPECT_FALSE(store->google().busy());
     }
 
     FakeHttpServer tokens;
@@ -119,8 +119,8 @@ TEST_F(GoogleContacts, AnEmptyClientIdFailsAtOnceAndChangesNoSetting)
 {
     const AppSettings before = store->data().settings;
     store->google().connectGoogle();
-    EXPECT_TRUE(store->googleBusy());
-    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }));
+    EXPECT_TRUE(store->google().busy());
+    ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }));
     EXPECT_EQ(statuses, (QStringList{"Opening Google sign-in…",
                                      "Sign-in failed: Add your Google OAuth Client ID in Settings first."}));
     EXPECT_EQ(store->data().settings, before);
@@ -136,7 +136,7 @@ TEST_F(GoogleContacts, SignInStoresTheTokensInTheSecretStoreAndSyncs)
     people.reply(200, peoplePage({{"Zoe", "people/z"}}, "p2"));
     people.reply(200, peoplePage({{"Al", "people/a"}}));
     store->google().connectGoogle();
-    ASSERT_TRUE(waitUntil([&] { return statuses.size() >= 4 && !store->googleBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() >= 4 && !store->google().busy(); }));
     EXPECT_EQ(statuses, (QStringList{"Opening Google sign-in…", "Connected. Syncing contacts…", "Syncing contacts…",
                                      "Synced 2 Google contacts."}));
     const AppSettings& s = store->data().settings;
@@ -147,7 +147,7 @@ TEST_F(GoogleContacts, SignInStoresTheTokensInTheSecretStoreAndSyncs)
     EXPECT_EQ(names(store->data().contacts), (QStringList{"Al", "Zoe"}));
     EXPECT_EQ(people.requests().first().header("authorization"), "Bearer acc");
 
-    store->saveNow();
+    store->saves().saveNow();
     ASSERT_TRUE(settle(*store));
     const QByteArray file = readFile(localFile());
     EXPECT_FALSE(file.contains("ref")) << file.constData();
@@ -177,8 +177,8 @@ TEST_F(GoogleContacts, ASignInWithoutAnswerGivesUpAndClosesItsListener)
     store->google().connectGoogle();
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     const int port = QUrl(QUrlQuery(*opened).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
-    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }));
-    EXPECT_EQ(store->googleStatus(), "Sign-in failed: No answer from the browser within 5 minutes.");
+    ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }));
+    EXPECT_EQ(store->google().status(), "Sign-in failed: No answer from the browser within 5 minutes.");
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(late.waitForConnected(300));
@@ -191,8 +191,8 @@ TEST_F(GoogleContacts, ADeniedSignInChangesNoSetting)
     const AppSettings before = store->data().settings;
     browserAnswer = "error=access_denied";
     store->google().connectGoogle();
-    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }));
-    EXPECT_EQ(store->googleStatus(), "Sign-in failed: Authorization was cancelled or denied.");
+    ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }));
+    EXPECT_EQ(store->google().status(), "Sign-in failed: Authorization was cancelled or denied.");
     EXPECT_EQ(store->data().settings, before);
     EXPECT_TRUE(tokens.requests().isEmpty());
 }
@@ -262,7 +262,7 @@ TEST_F(GoogleContacts, SyncFailuresEndInTheStatusAndChangeNothing)
         if (c.status != 0)
             tokens.reply(c.status, c.body);
         sync();
-        EXPECT_EQ(store->googleStatus(), c.text);
+        EXPECT_EQ(store->google().status(), c.text);
         EXPECT_EQ(store->data().settings, before.settings);
         EXPECT_EQ(store->data().contacts, before.contacts);
     }
@@ -273,7 +273,7 @@ TEST_F(GoogleContacts, APeopleErrorEndsTheSyncWithItsText)
     connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
     people.reply(401, R"({"error":{"message":"Request had invalid authentication credentials."}})");
     sync();
-    EXPECT_EQ(store->googleStatus(), "Sync failed: Request had invalid authentication credentials.");
+    EXPECT_EQ(store->google().status(), "Sync failed: Request had invalid authentication credentials.");
 }
 
 TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
@@ -285,7 +285,7 @@ TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
     store->edit([&](AppData& d) { d.contacts = {al, bea, cy, person("Gone", "google", "r0")}; });
     people.reply(200, peoplePage({{"Al", "r1"}, {"Dee", "r2"}}));
     sync();
-    EXPECT_EQ(store->googleStatus(), "Synced 2 Google contacts.");
+    EXPECT_EQ(store->google().status(), "Synced 2 Google contacts.");
     const QList<Contact> result = store->data().contacts;
     EXPECT_EQ(names(result), (QStringList{"Al", "Bea", "Cy", "Dee"}));
     EXPECT_EQ(result.at(0).id, al.id);
@@ -295,7 +295,7 @@ TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
 
     people.reply(200, peoplePage({{"Dee", "r2"}}));
     sync();
-    EXPECT_EQ(store->googleStatus(), "Synced 1 Google contacts.");
+    EXPECT_EQ(store->google().status(), "Synced 1 Google contacts.");
     EXPECT_EQ(names(store->data().contacts), (QStringList{"Bea", "Cy", "Dee"}));
     EXPECT_EQ(store->data().contacts.at(2).id, result.at(3).id);
 }
@@ -312,10 +312,10 @@ TEST_F(GoogleContacts, DisconnectRemovesOnlyGoogleContactsAndKeepsTheClient)
     EXPECT_EQ(s.googleClientID, "cid");
     EXPECT_EQ(s.googleClientSecret, "csecret");
     EXPECT_EQ(names(store->data().contacts), QStringList{"Bea"});
-    EXPECT_EQ(store->googleStatus(), "Disconnected.");
-    store->setGoogleStatus(std::nullopt);
+    EXPECT_EQ(store->google().status(), "Disconnected.");
+    store->google().setStatus(std::nullopt);
     store->google().disconnectGoogle();
-    EXPECT_EQ(store->googleStatus(), "Disconnected.");
+    EXPECT_EQ(store->google().status(), "Disconnected.");
 }
 
 TEST_F(GoogleContacts, ASyncThatFinishesAfterDisconnectChangesNothing)
@@ -328,8 +328,8 @@ TEST_F(GoogleContacts, ASyncThatFinishesAfterDisconnectChangesNothing)
     store->google().disconnectGoogle(); // before the fetch answers
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(names(store->data().contacts), QStringList{"Bea"});
-    EXPECT_EQ(store->googleStatus(), "Disconnected.");
-    EXPECT_FALSE(store->googleBusy());
+    EXPECT_EQ(store->google().status(), "Disconnected.");
+    EXPECT_FALSE(store->google().busy());
     EXPECT_TRUE(store->data().settings.googleAccessToken.isEmpty());
 }
 
@@ -340,7 +340,7 @@ TEST_F(GoogleContacts, DisconnectEndsAWaitingSignIn)
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     const int port = QUrl(QUrlQuery(*opened).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
     store->google().disconnectGoogle();
-    EXPECT_FALSE(store->googleBusy());
+    EXPECT_FALSE(store->google().busy());
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(late.waitForConnected(300));
@@ -353,11 +353,11 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
     const QString path = QStringLiteral(KV_FIXTURES_DIR "/contacts/apple-3.0.vcf");
     bool done = false;
     store->google().importContactsFile(path, [&] { done = true; });
-    EXPECT_TRUE(store->googleBusy());
-    EXPECT_EQ(store->googleStatus(), "Reading a contacts file…");
+    EXPECT_TRUE(store->google().busy());
+    EXPECT_EQ(store->google().status(), "Reading a contacts file…");
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_FALSE(store->googleBusy());
-    EXPECT_EQ(store->googleStatus(), "Imported 3 contacts from a contacts file.");
+    EXPECT_FALSE(store->google().busy());
+    EXPECT_EQ(store->google().status(), "Imported 3 contacts from a contacts file.");
     const QList<Contact> first = store->data().contacts;
     EXPECT_EQ(names(first), (QStringList{"Ann Lee", "ann lee", "Bo", QString::fromUtf8("Françoise Marie Zoë")}));
 
@@ -365,19 +365,19 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
     store->google().importContactsFile(path, [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(store->data().contacts, first);
-    EXPECT_EQ(store->googleStatus(), "Imported 3 contacts from a contacts file.");
+    EXPECT_EQ(store->google().status(), "Imported 3 contacts from a contacts file.");
 
     done = false;
     store->google().importContactsFile(QStringLiteral(KV_FIXTURES_DIR "/contacts/google-3.0.vcf"),
                                        [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(store->googleStatus(), "Imported 2 contacts from a contacts file. Left out 1 cards without a name.");
+    EXPECT_EQ(store->google().status(), "Imported 2 contacts from a contacts file. Left out 1 cards without a name.");
 
     done = false;
     const QList<Contact> before = store->data().contacts;
     store->google().importContactsFile(tmp.filePath("missing.vcf"), [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(store->googleStatus(), "The contacts file could not be opened.");
+    EXPECT_EQ(store->google().status(), "The contacts file could not be opened.");
     EXPECT_EQ(store->data().contacts, before);
 }
 
@@ -410,7 +410,7 @@ TEST_F(GoogleContacts, AFifoChosenAsContactsFileIsRefused)
     store->google().importContactsFile(tmp.filePath(QStringLiteral("fifo.vcf")), [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
     EXPECT_FALSE(fifo.rescued());
-    EXPECT_EQ(store->googleStatus(), "The contacts file could not be opened.");
+    EXPECT_EQ(store->google().status(), "The contacts file could not be opened.");
 }
 
 TEST_F(GoogleContacts, UpsertStoresAsGivenAndKeepsTheOrder)

@@ -79,10 +79,10 @@ TEST_F(GoogleSyncGuards, AMalformedPeopleAnswerChangesNoContact)
         SCOPED_TRACE(body.toStdString());
         people.answer(okHead(body.size()), body);
         ASSERT_TRUE(sync());
-        EXPECT_TRUE(store->googleStatus().value_or(QString()).startsWith("Sync failed: "))
-            << store->googleStatus().value_or(QString()).toStdString();
+        EXPECT_TRUE(store->google().status().value_or(QString()).startsWith("Sync failed: "))
+            << store->google().status().value_or(QString()).toStdString();
         EXPECT_EQ(store->data().contacts, before.contacts);
-        EXPECT_FALSE(store->googleBusy());
+        EXPECT_FALSE(store->google().busy());
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(GoogleSyncGuards, ALastPageWithoutConnectionsStillEndsTheSync)
     const QByteArray body = "{}";
     people.answer(okHead(body.size()), body);
     ASSERT_TRUE(sync());
-    EXPECT_EQ(store->googleStatus(), "Synced 0 Google contacts.");
+    EXPECT_EQ(store->google().status(), "Synced 0 Google contacts.");
     EXPECT_EQ(names(store->data().contacts), QStringList{"Cy"});
 }
 
@@ -115,8 +115,8 @@ TEST_F(GoogleSyncGuards, ADrippingServerIsCutOffAtTheDeadline)
         // Without a deadline of its own the sync would still be busy when this gives up.
         ASSERT_TRUE(sync(15000));
         EXPECT_GE(clock.elapsed(), 350);
-        EXPECT_EQ(store->googleStatus(), "Sync failed: The request timed out.");
-        EXPECT_FALSE(store->googleBusy());
+        EXPECT_EQ(store->google().status(), "Sync failed: The request timed out.");
+        EXPECT_FALSE(store->google().busy());
         EXPECT_EQ(store->data().contacts, before.contacts);
         EXPECT_EQ(store->data().settings, before.settings);
     }
@@ -142,9 +142,9 @@ TEST_F(GoogleSyncGuards, CredentialsNeverFollowARedirectToAnotherOrigin)
         (c.refresh ? tokens : people).answer(redirectHead(c.status, target));
         const AppData before = store->data();
         ASSERT_TRUE(sync());
-        EXPECT_TRUE(store->googleStatus().value_or(QString()).startsWith("Sync failed: "))
-            << store->googleStatus().value_or(QString()).toStdString();
-        EXPECT_FALSE(store->googleStatus().value_or(QString()).contains("127.0.0.1"));
+        EXPECT_TRUE(store->google().status().value_or(QString()).startsWith("Sync failed: "))
+            << store->google().status().value_or(QString()).toStdString();
+        EXPECT_FALSE(store->google().status().value_or(QString()).contains("127.0.0.1"));
         EXPECT_EQ(store->data().contacts, before.contacts);
         EXPECT_EQ(store->data().settings, before.settings);
         EXPECT_EQ(elsewhere.requestCount(), 0);
@@ -172,8 +172,8 @@ TEST_F(GoogleSyncGuards, AnOversizedPeopleAnswerChangesNoContact)
         else
             people.flood(cap + 1);
         ASSERT_TRUE(sync());
-        EXPECT_TRUE(store->googleStatus().value_or(QString()).startsWith("Sync failed: The answer was larger than"))
-            << store->googleStatus().value_or(QString()).toStdString();
+        EXPECT_TRUE(store->google().status().value_or(QString()).startsWith("Sync failed: The answer was larger than"))
+            << store->google().status().value_or(QString()).toStdString();
         EXPECT_EQ(store->data().contacts, before.contacts);
     }
 }

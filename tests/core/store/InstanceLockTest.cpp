@@ -70,7 +70,7 @@ ChildAnswer asNobody(const std::function<ChildAnswer()>& probe)
 QString openFolder(const QTemporaryDir& tmp, const QString& name)
 {
     ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
-    const QString dir = tmp.filePath(name);
+    QString dir = tmp.filePath(name);
     QDir().mkpath(dir);
     ::chmod(QFile::encodeName(dir).constData(), 0755);
     return dir;
@@ -125,12 +125,12 @@ TEST_F(InstanceLockTest, AStoreOverAFolderUnderAFileOwnsNothing)
     AppStore::Options o = options();
     o.locations.dataDirectory = tmp.filePath(QStringLiteral("a-file/Kestrelvault"));
     AppStore store(o);
-    EXPECT_FALSE(store.ownsInstance());
-    ASSERT_NE(store.instanceLock(), nullptr);
-    EXPECT_EQ(store.instanceLock()->state(), InstanceLock::State::FolderNotWritable);
+    EXPECT_FALSE(store.saves().ownsInstance());
+    ASSERT_NE(store.saves().instanceLock(), nullptr);
+    EXPECT_EQ(store.saves().instanceLock()->state(), InstanceLock::State::FolderNotWritable);
     store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Nowhere"); });
     spin(80);
-    EXPECT_FALSE(store.isSaving());
+    EXPECT_FALSE(store.saves().isSaving());
 }
 
 // Folders a normal user may not write, also with the lock a killed copy left there (QLockFile cannot

@@ -124,7 +124,7 @@ TEST_F(LinkedDataFile, SavesWriteThroughTheLinksAndKeepThem)
         EXPECT_EQ(decodeFile(dataFile + QStringLiteral(".bak")).settings.userName, QStringLiteral("First"));
         EXPECT_FALSE(QFileInfo(dataFile + QStringLiteral(".bak")).isSymLink());
         EXPECT_EQ(modeOf(dataFile + QStringLiteral(".bak")), 0600);
-        EXPECT_TRUE(QFileInfo::exists(store.backupsDir() + QStringLiteral("/data-2026-06-01.json")));
+        EXPECT_TRUE(QFileInfo::exists(store.saves().backupsDir() + QStringLiteral("/data-2026-06-01.json")));
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".bak")));
         EXPECT_TRUE(leftovers(QFileInfo(dataFile).absolutePath()).isEmpty());
         EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty());
@@ -187,7 +187,7 @@ TEST_F(LinkedDataFile, LinksThatLeadNowhereFailTheSave)
         const QString link = linkText(dataFile);
         AppStore store(o);
         store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Kept in memory"); });
-        ASSERT_TRUE(waitUntil([&] { return store.lastError().has_value() && !store.isSaving(); }));
+        ASSERT_TRUE(waitUntil([&] { return store.lastError().has_value() && !store.saves().isSaving(); }));
         EXPECT_EQ(*store.lastError(), QString::fromUtf8(c.error).arg(root.path()));
         EXPECT_EQ(linkText(dataFile), link);
         EXPECT_EQ(store.data().settings.userName, QStringLiteral("Kept in memory"));
@@ -239,11 +239,11 @@ TEST_F(ReadOnlyDataFile, IsNotReplacedAndTheEditsAreWrittenLater)
 
         AppStore store(o);
         store.add(makeTx(QStringLiteral("Edit 1"), QDateTime(QDate(2026, 6, 2), QTime(), Qt::UTC)));
-        ASSERT_TRUE(waitUntil([&] { return store.lastError().has_value() && !store.isSaving(); }));
+        ASSERT_TRUE(waitUntil([&] { return store.lastError().has_value() && !store.saves().isSaving(); }));
         EXPECT_EQ(*store.lastError(),
                   QStringLiteral("Save failed: The data file is read-only. Make it writable to save your changes."));
         store.add(makeTx(QStringLiteral("Edit 2"), QDateTime(QDate(2026, 6, 3), QTime(), Qt::UTC)));
-        ASSERT_TRUE(waitUntil([&] { return !store.isSaving() && !store.hasUnsavedChanges(); }));
+        ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
         spin(60);
         EXPECT_EQ(readFile(file), before);
         EXPECT_EQ(inodeOf(file), inode);
@@ -254,7 +254,7 @@ TEST_F(ReadOnlyDataFile, IsNotReplacedAndTheEditsAreWrittenLater)
         // The user makes it writable again; the next save writes everything that waited.
         ::chmod(QFile::encodeName(file).constData(), 0600);
         store.setLastError(std::nullopt);
-        store.saveNow();
+        store.saves().saveNow();
         ASSERT_TRUE(settle(store));
         EXPECT_FALSE(store.lastError().has_value()) << store.lastError().value_or(QString()).toStdString();
         const AppData saved = decodeFile(file);
@@ -271,10 +271,10 @@ TEST_F(ReadOnlyDataFile, QuitWritesWhatWaitedOnceTheFileIsWritable)
     ::chmod(QFile::encodeName(localFile()).constData(), 0444);
     auto store = makeStore();
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Changed"); });
-    ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value() && !store->isSaving(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value() && !store->saves().isSaving(); }));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Protected"));
     ::chmod(QFile::encodeName(localFile()).constData(), 0644);
-    store->flushForQuit();
+    store->saves().flushForQuit();
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Changed"));
 }
 
@@ -291,7 +291,7 @@ TEST_F(ReadOnlyDataFile, DisconnectingDoesNotReplaceAReadOnlyLocalFile)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     bool done = false;
-    QObject::connect(store.get(), &AppStore::syncOperationFinished, [&] { done = true; });
+    QObject::connect(&store->syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
     store->syncFolder().disconnect();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(store->lastError().value_or(QString()),

@@ -40,7 +40,7 @@ const QStringList kSorted{"new", "tieA", "tieB", "mid", "old"};
 bool runSync(AppStore& store, const std::function<void()>& op)
 {
     bool done = false;
-    auto c = QObject::connect(&store, &AppStore::syncOperationFinished, [&] { done = true; });
+    auto c = QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
     op();
     const bool ok = waitUntil([&] { return done; });
     QObject::disconnect(c);

@@ -162,7 +162,7 @@ TEST_F(ConcurrentWriter, BothSidesChangesEndUpInTheFileAndTheStore)
         EXPECT_EQ(d.goals[0].name, QStringLiteral("Road bike"));
     }
     // The merged document is what is on disk; nothing more needs saving.
-    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_FALSE(store->saves().hasUnsavedChanges());
 }
 
 TEST_F(ConcurrentWriter, EditsDuringAMergingSaveAreNotLost)

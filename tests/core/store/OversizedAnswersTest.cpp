@@ -76,7 +76,7 @@ TEST_P(OversizedAnswers, AnImageIsNotStored)
     oversize(cap, "image/png");
     std::optional<Result<QString>> got;
     store->files().fetchImage(server.baseUrl() + "/huge.png", nullptr, [&](Result<QString> name) { got = name; });
-    ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->imageFetchBusy(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->files().busy(); }, 30000));
     EXPECT_FALSE(got->ok());
     EXPECT_EQ(store->lastError(), tooLargeLine("Image fetch failed: ", cap));
     EXPECT_EQ(filesIn("attachments"), QStringList());
@@ -89,7 +89,7 @@ TEST_P(OversizedAnswers, ALogoIsNotStored)
     const LogoTarget target = LogoTarget::merchant("Shop");
     std::optional<Status> got;
     store->logos().fetch("shop.example", target, nullptr, [&](const Status& s) { got = s; });
-    ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->logoFetchBusy(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->logos().busy(); }, 30000));
     EXPECT_FALSE(got->ok());
     EXPECT_EQ(store->lastError(), tooLargeLine("Logo fetch failed: ", cap));
     EXPECT_FALSE(store->logos().has(target));
@@ -123,7 +123,7 @@ TEST_P(OversizedAnswers, PricesAreNotApplied)
     const auto before = store->data().holdings;
     std::optional<Status> got;
     store->prices().refresh(nullptr, [&](const Status& s) { got = s; });
-    ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->pricesBusy(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->prices().busy(); }, 30000));
     EXPECT_FALSE(got->ok());
     EXPECT_EQ(store->lastError(), tooLargeLine("Price fetch failed: ", cap));
     EXPECT_EQ(store->data().holdings, before);

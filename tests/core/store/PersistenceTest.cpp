@@ -17,7 +17,7 @@ namespace {
 // A folder the store cannot write into, also when the tests run as root.
 QString unwritableFolder(const QTemporaryDir& tmp)
 {
-    const QString dir = tmp.filePath(QStringLiteral("readonly"));
+    QString dir = tmp.filePath(QStringLiteral("readonly"));
     QDir().mkpath(dir);
     ::chmod(QFile::encodeName(dir).constData(), 0500);
     QFile probe(dir + QStringLiteral("/probe"));
@@ -42,13 +42,14 @@ TEST(StoreDefaults, FirstLaunchThroughTheRealDefaultPaths)
     AppStore store(options);
 
     const QString dataDir = home.filePath(QStringLiteral("share/Kestrelvault"));
-    EXPECT_EQ(store.dataDirectory(), dataDir);
-    EXPECT_EQ(store.dataFilePath(), dataDir + QStringLiteral("/data.json"));
+    EXPECT_EQ(store.locations().dataDirectory, dataDir);
+    EXPECT_EQ(store.saves().dataFilePath(), dataDir + QStringLiteral("/data.json"));
     EXPECT_EQ(store.data().fxRates.value(QStringLiteral("USD")), 1.0);
-    EXPECT_TRUE(store.ownsInstance());
+    EXPECT_TRUE(store.saves().ownsInstance());
 
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dataDir + QStringLiteral("/data.json")) && !store.isSaving(); }));
-    ASSERT_TRUE(waitUntil([&] { return !store.isSaving(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(dataDir + QStringLiteral("/data.json")) && !store.saves().isSaving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving(); }));
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/data.json.bak")));
     const QString today = dataDir + QStringLiteral("/backups/") + backups::dailyCopyName(Clock::today());
     EXPECT_TRUE(QFile::exists(today));
@@ -75,7 +76,7 @@ TEST_F(Persistence, BurstOfChangesGivesOneSave)
 {
     auto store = makeStore(400);
     int saves = 0;
-    QObject::connect(store.get(), &AppStore::saveFinished, [&](bool) { ++saves; });
+    QObject::connect(&store->saves(), &SaveQueue::saveFinished, [&](bool) { ++saves; });
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("A"); });
     spin(100);
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ab"); });
@@ -90,7 +91,7 @@ TEST_F(Persistence, AnEqualAssignmentStillSchedulesASave)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     int saves = 0;
-    QObject::connect(store.get(), &AppStore::saveFinished, [&](bool) { ++saves; });
+    QObject::connect(&store->saves(), &SaveQueue::saveFinished, [&](bool) { ++saves; });
     store->setData(store->data());
     ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
 }
@@ -297,7 +298,7 @@ TEST_F(Persistence, TheBackupsFolderExistsWheneverItIsAskedFor)
 {
     auto store = makeStore(60000); // no save has made it yet
     ASSERT_FALSE(QFileInfo::exists(backups()));
-    EXPECT_EQ(store->backupsDir(), backups());
+    EXPECT_EQ(store->saves().backupsDir(), backups());
     EXPECT_TRUE(QFileInfo(backups()).isDir());
     EXPECT_EQ(modeOf(backups()), 0700);
 }
@@ -306,18 +307,18 @@ TEST_F(Persistence, SecondInstanceOnTheSameFolderIsRefusedAndNeverWrites)
 {
     auto first = makeStore();
     ASSERT_TRUE(settle(*first));
-    EXPECT_TRUE(first->ownsInstance());
+    EXPECT_TRUE(first->saves().ownsInstance());
     const QByteArray before = readFile(localFile());
     auto second = makeStore();
-    EXPECT_FALSE(second->ownsInstance());
+    EXPECT_FALSE(second->saves().ownsInstance());
     second->edit([](AppData& d) { d.settings.userName = QStringLiteral("Intruder"); });
-    second->saveNow();
+    second->saves().saveNow();
     spin(100);
     EXPECT_EQ(readFile(localFile()), before);
     second.reset();
     first.reset();
     auto third = makeStore();
-    EXPECT_TRUE(third->ownsInstance());
+    EXPECT_TRUE(third->saves().ownsInstance());
 }
 
 TEST_F(Persistence, SaveHonoursTheSharedLockFile)
@@ -329,7 +330,7 @@ TEST_F(Persistence, SaveHonoursTheSharedLockFile)
     ASSERT_TRUE(other.tryLock(0));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
     spin(150);
-    EXPECT_TRUE(store->isSaving());
+    EXPECT_TRUE(store->saves().isSaving());
     EXPECT_NE(decodeFile(localFile()).settings.userName, QStringLiteral("Waited"));
     other.unlock();
     ASSERT_TRUE(settle(*store));

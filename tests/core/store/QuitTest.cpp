@@ -22,9 +22,9 @@ TEST(StoreChild, ChangeMadeJustBeforeQuit)
     o.secrets = std::make_shared<MemorySecretStore>();
     o.saveDelayMs = 400;
     AppStore store(o);
-    store.installQuitHandlers();
-    store.saveNow(); // the start-up save, without its delay
-    ASSERT_TRUE(waitUntil([&] { return !store.isSaving() && !store.hasUnsavedChanges(); }));
+    store.saves().installQuitHandlers();
+    store.saves().saveNow(); // the start-up save, without its delay
+    ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
 
     store.edit([](AppData& d) { d.settings.userName = QStringLiteral("pending at quit"); });
     if (mode == "quit")

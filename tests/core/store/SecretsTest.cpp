@@ -50,7 +50,7 @@ TEST_F(Secrets, NeverReachTheDataFileBakBackupsOrSyncFolder)
         ASSERT_TRUE(settle(store));
         const QString folder = syncDir();
         bool done = false;
-        QObject::connect(&store, &AppStore::syncOperationFinished, [&] { done = true; });
+        QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
         store.syncFolder().setFolder(folder);
         ASSERT_TRUE(waitUntil([&] { return done; }));
         store.edit([](AppData& d) { d.settings.userName = QStringLiteral("y"); });

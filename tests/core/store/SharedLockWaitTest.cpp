@@ -112,8 +112,8 @@ TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
         QElapsedTimer waited;
         waited.start();
         store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Landed"); });
-        store.saveNow();
-        ASSERT_TRUE(waitUntil([&] { return !store.isSaving(); }, 15000));
+        store.saves().saveNow();
+        ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving(); }, 15000));
         const qint64 ms = waited.elapsed();
         other.stop();
         EXPECT_FALSE(store.lastError().has_value()) << store.lastError().value_or(QString()).toStdString();
@@ -132,6 +132,7 @@ TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
     std::vector<std::thread> writers;
+    writers.reserve(8);
     for (int i = 0; i < 8; ++i) {
         writers.emplace_back([&] {
             while (!stop) {

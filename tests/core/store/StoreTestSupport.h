@@ -114,9 +114,13 @@ protected:
     // Waits until every save and sync operation has finished and nothing is pending.
     static bool settle(AppStore& store, int timeoutMs = 10000)
     {
-        return waitUntil([&] { return !store.isSaving() && !store.hasUnsavedChanges() && !store.syncBusy(); },
-                         timeoutMs) &&
-               waitUntil([&] { return !store.isSaving(); }, timeoutMs);
+        return waitUntil(
+                   [&] {
+                       return !store.saves().isSaving() && !store.saves().hasUnsavedChanges() &&
+                              !store.syncFolder().busy();
+                   },
+                   timeoutMs) &&
+               waitUntil([&] { return !store.saves().isSaving(); }, timeoutMs);
     }
 
     void TearDown() override { fileops::setWriteFaultForTesting({}); }

@@ -17,7 +17,7 @@ namespace {
 bool runSync(AppStore& store, const std::function<void()>& op)
 {
     bool done = false;
-    auto c = QObject::connect(&store, &AppStore::syncOperationFinished, [&] { done = true; });
+    auto c = QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
     op();
     const bool ok = waitUntil([&] { return done; });
     QObject::disconnect(c);
@@ -33,7 +33,7 @@ TEST_F(SyncFolder, EmptyOrBlankKeyMeansLocal)
     }
     auto store = makeStore();
     EXPECT_FALSE(store->syncFolder().folder().has_value());
-    EXPECT_EQ(store->dataFilePath(), localFile());
+    EXPECT_EQ(store->saves().dataFilePath(), localFile());
 }
 
 TEST_F(SyncFolder, ConnectingAnEmptyFolderWritesTheDocumentThere)
@@ -43,7 +43,7 @@ TEST_F(SyncFolder, ConnectingAnEmptyFolderWritesTheDocumentThere)
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir();
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
-    EXPECT_EQ(store->syncStatus().value_or(QString()),
+    EXPECT_EQ(store->syncFolder().status().value_or(QString()),
               QStringLiteral("Syncing via Cloud. Point your other devices at the same folder."));
     EXPECT_EQ(store->syncFolder().folder().value_or(QString()), folder);
     EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json")).settings.userName, QStringLiteral("Ann"));
@@ -68,7 +68,8 @@ TEST_F(SyncFolder, ConnectingAFolderWithDataAdoptsIt)
     other.settings.userName = QStringLiteral("Other machine");
     writeFile(folder + QStringLiteral("/data.json"), DataFile::encode(other).value());
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
-    EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Connected to existing data in Shared."));
+    EXPECT_EQ(store->syncFolder().status().value_or(QString()),
+              QStringLiteral("Connected to existing data in Shared."));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Other machine"));
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("USD")), 1.0);
     ASSERT_TRUE(settle(*store));
@@ -95,7 +96,7 @@ TEST_F(SyncFolder, RefusedConnectionsChangeNothing)
         EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set sync folder: ")))
             << store->lastError()->toStdString();
         EXPECT_FALSE(store->syncFolder().folder().has_value());
-        EXPECT_FALSE(store->syncStatus().has_value());
+        EXPECT_FALSE(store->syncFolder().status().has_value());
         EXPECT_EQ(store->data().settings.userName, QStringLiteral("Mine"));
     }
     EXPECT_EQ(readFile(broken + QStringLiteral("/data.json")), QByteArray("{\"transactions\": ["));
@@ -115,7 +116,7 @@ TEST_F(SyncFolder, AFifoAsTheDataFileIsRefusedWithoutWaiting)
     EXPECT_FALSE(fifo.rescued());
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not set sync folder: “data.json” is not a regular file."));
     EXPECT_FALSE(store->syncFolder().folder().has_value());
-    EXPECT_EQ(store->dataFilePath(), localFile());
+    EXPECT_EQ(store->saves().dataFilePath(), localFile());
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Mine"));
 }
 
@@ -132,9 +133,9 @@ TEST_F(SyncFolder, AFolderThatCannotBeWrittenIsNotConnected)
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not set sync folder: Permission denied"));
     EXPECT_FALSE(store->syncFolder().folder().has_value());
-    EXPECT_FALSE(store->syncStatus().has_value());
+    EXPECT_FALSE(store->syncFolder().status().has_value());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json")));
-    EXPECT_EQ(store->dataFilePath(), localFile());
+    EXPECT_EQ(store->saves().dataFilePath(), localFile());
 }
 
 TEST_F(SyncFolder, ReloadTextsAndAFailedReload)
@@ -142,7 +143,7 @@ TEST_F(SyncFolder, ReloadTextsAndAFailedReload)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
-    EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Reloaded from local storage."));
+    EXPECT_EQ(store->syncFolder().status().value_or(QString()), QStringLiteral("Reloaded from local storage."));
 
     // Another program changed the file: a reload shows it.
     AppData changed = store->data();
@@ -155,16 +156,16 @@ TEST_F(SyncFolder, ReloadTextsAndAFailedReload)
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     ASSERT_TRUE(settle(*store));
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
-    EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Reloaded from sync folder."));
+    EXPECT_EQ(store->syncFolder().status().value_or(QString()), QStringLiteral("Reloaded from sync folder."));
 
     // An unreadable file: the document stays and the failure is said, not success.
     ASSERT_TRUE(settle(*store));
-    store->setSyncStatus(std::nullopt);
+    store->syncFolder().setStatus(std::nullopt);
     writeFile(folder + QStringLiteral("/data.json"), "garbage");
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
     ASSERT_TRUE(store->lastError().has_value());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Reload failed: "))) << store->lastError()->toStdString();
-    EXPECT_FALSE(store->syncStatus().has_value());
+    EXPECT_FALSE(store->syncFolder().status().has_value());
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("From disk"));
     // The next save keeps the garbage aside before replacing it.
     ASSERT_TRUE(settle(*store));
@@ -181,7 +182,8 @@ TEST_F(SyncFolder, DisconnectCopiesTheSyncedFileIntoPlace)
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Synced"); });
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().disconnect(); }));
-    EXPECT_EQ(store->syncStatus().value_or(QString()), QStringLiteral("Sync disconnected — using local storage."));
+    EXPECT_EQ(store->syncFolder().status().value_or(QString()),
+              QStringLiteral("Sync disconnected — using local storage."));
     EXPECT_FALSE(store->syncFolder().folder().has_value());
     EXPECT_EQ(readFile(localFile()), readFile(folder + QStringLiteral("/data.json")));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Synced"));
@@ -223,7 +225,7 @@ TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
     ASSERT_TRUE(other.tryLock(0));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
     spin(150);
-    EXPECT_TRUE(store->isSaving());
+    EXPECT_TRUE(store->saves().isSaving());
     other.unlock();
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json")).settings.userName, QStringLiteral("Waited"));

@@ -108,12 +108,13 @@ TEST(McpContention, WritersAndTheApplicationSavingAtOnceLoseNothing)
     options.singleInstance = false;
     options.saveDelayMs = 60'000; // saved explicitly below
     kv::AppStore store(options);
-    ASSERT_EQ(store.dataFilePath(), dataFile);
+    ASSERT_EQ(store.saves().dataFilePath(), dataFile);
     ASSERT_EQ(store.data().transactions.size(), seeded);
 
     int appSaves = 0;
     int appSavesFailed = 0;
-    QObject::connect(&store, &kv::AppStore::saveFinished, [&](bool ok) { ++(ok ? appSaves : appSavesFailed); });
+    QObject::connect(&store.saves(), &kv::SaveQueue::saveFinished,
+                     [&](bool ok) { ++(ok ? appSaves : appSavesFailed); });
     int appEdits = 0;
     QTimer editor;
     editor.setInterval(100);
@@ -124,7 +125,7 @@ TEST(McpContention, WritersAndTheApplicationSavingAtOnceLoseNothing)
             tx.amount = 2;
             data.transactions.append(tx);
         });
-        store.saveNow();
+        store.saves().saveNow();
     });
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -155,7 +156,7 @@ TEST(McpContention, WritersAndTheApplicationSavingAtOnceLoseNothing)
         600'000);
     const qint64 writersMs = clock.elapsed();
     editor.stop();
-    store.flushForQuit();
+    store.saves().flushForQuit();
     ASSERT_TRUE(finished) << "the writers did not finish";
 
     int answered = 0;

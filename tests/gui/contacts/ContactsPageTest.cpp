@@ -148,13 +148,13 @@ TEST_F(ContactsPageTest, TheHeaderFollowsTheConnectionTheStatusAndTheBusyFlag)
     EXPECT_TRUE(bar->statusLabel()->isHidden());
     EXPECT_FALSE(bar->syncButton()->isHidden());
 
-    store->setGoogleStatus(QStringLiteral("Synced 3 Google contacts."));
+    store->google().setStatus(QStringLiteral("Synced 3 Google contacts."));
     EXPECT_EQ(bar->statusLabel()->text(), "Synced 3 Google contacts.");
-    store->setGoogleBusy(true);
+    store->google().setBusy(true);
     EXPECT_FALSE(bar->importButton()->isEnabled());
     EXPECT_FALSE(bar->syncButton()->isEnabled());
     EXPECT_FALSE(bar->busyIndicator()->isHidden());
-    store->setGoogleBusy(false);
+    store->google().setBusy(false);
     EXPECT_TRUE(bar->importButton()->isEnabled());
     EXPECT_TRUE(bar->busyIndicator()->isHidden());
 }
@@ -205,7 +205,7 @@ TEST_F(ContactsPageTest, ImportTakesTheFilePickedInThePanel)
     FilePanels::setDialogsForTesting(&files);
     page->stateBar()->importButton()->click();
     FilePanels::setDialogsForTesting(nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return !store->googleBusy(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !store->google().busy(); }));
     EXPECT_EQ(page->stateBar()->statusLabel()->text(), "Imported 3 contacts from a contacts file.");
     EXPECT_EQ(page->countLabel()->text(), "6 contacts"); // Bob, the earlier file contact, is replaced
     page->searchField()->setText(QString::fromUtf8("jür"));
@@ -229,7 +229,7 @@ TEST_F(ContactsPageTest, Screenshots)
     if (dir.isEmpty())
         GTEST_SKIP() << "KV_SCREENSHOT_DIR is not set";
     store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
-    store->setGoogleStatus(QStringLiteral("Synced 2 Google contacts."));
+    store->google().setStatus(QStringLiteral("Synced 2 Google contacts."));
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
         page->resize(size);
         page->show();

@@ -1,8 +1,11 @@
 // The investments screen, its cards and the holding editor.
 #include "InvestmentsFixture.h"
 
+#include "EventLoop.h"
+#include "HeldServer.h"
 #include "core/finance/HoldingFigures.h"
 #include "core/store/AppStore.h"
+#include "core/store/PricesService.h"
 #include "gui/investments/HoldingCard.h"
 #include "gui/investments/HoldingEditorSheet.h"
 #include "gui/investments/InvestmentsPage.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,14 +122,39 @@ TEST(InvestmentsPage, UpdatePricesFollowsTheStoresBusyState)
     store->edit([&](AppData& d) { d.holdings = {coin}; });
     InvestmentsPage page(*store);
     EXPECT_TRUE(page.updateButton()->isEnabled());
-    store->setPricesBusy(true);
+    store->prices().setBusy(true);
     EXPECT_FALSE(page.updateButton()->isEnabled());
     EXPECT_TRUE(page.updateButton()->isBusy());
     EXPECT_EQ(page.updateButton()->accessibleName(), QStringLiteral("Update prices"));
-    store->setPricesBusy(false);
+    store->prices().setBusy(false);
     EXPECT_TRUE(page.updateButton()->isEnabled());
     EXPECT_FALSE(page.updateButton()->isBusy());
     EXPECT_EQ(page.updateButton()->toolTip(), QStringLiteral("Fetch live crypto prices (CoinGecko)"));
+}
+
+TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
+{
+    PinnedWorld world;
+    test::HeldServer server;
+    qputenv("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
+    TempStore store;
+    store->edit([&](AppData& d) { d.holdings = {holding(QStringLiteral("Bitcoin"), 1, 1, 1, HoldingKind::Crypto)}; });
+    InvestmentsPage page(*store);
+    page.show();
+
+    // The click asks the service; the button shows the service's state, not a flag of its own.
+    QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return server.seen(); }, 20000));
+    EXPECT_TRUE(store->prices().busy());
+    EXPECT_TRUE(page.updateButton()->isBusy());
+    EXPECT_FALSE(page.updateButton()->isEnabled());
+
+    server.release(R"({"bitcoin":{"usd":2}})");
+    ASSERT_TRUE(test::waitUntil([&] { return !store->prices().busy(); }, 20000));
+    EXPECT_FALSE(page.updateButton()->isBusy());
+    EXPECT_TRUE(page.updateButton()->isEnabled());
+    EXPECT_EQ(store->data().holdings.first().currentPrice, 2);
+    qunsetenv("QUORB_URL_COINGECKO");
 }
 
 TEST(InvestmentsPage, DeleteRemovesEveryHoldingWithTheIdAndRedrawsOnlyForHoldings)

@@ -108,10 +108,10 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
         const char* type;
     } cases[] = {{view.content()->incomeTile(), "Income"}, {view.content()->expenseTile(), "Expense"}};
     for (const auto& c : cases) {
-        store->setTxDrilldown(std::nullopt);
+        store->navigation().setTxDrilldown(std::nullopt);
         c.tile->click();
-        ASSERT_TRUE(store->txDrilldown().has_value()) << c.type;
-        EXPECT_EQ(*store->txDrilldown(),
+        ASSERT_TRUE(store->navigation().txDrilldown().has_value()) << c.type;
+        EXPECT_EQ(*store->navigation().txDrilldown(),
                   (TxDrilldown{c.type, utc(2026, 12, 1, 0), utc(2027, 1, 1, 0), QStringLiteral("December 2026")}));
     }
 }

@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "AccessibleTree.h"
+#include "core/store/SyncFolderService.h"
 #include "gui/settings/CategoryManagerSheet.h"
 #include "gui/settings/FxRatesSheet.h"
 #include "gui/settings/MerchantLogosSheet.h"
@@ -47,7 +48,7 @@ void seed(AppStore& store)
         d.settings.hiddenDefaultCategories = {QStringLiteral("Pets")};
         d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce"), QStringLiteral("Bakery")};
     });
-    store.setSyncStatus(QStringLiteral("Reloaded from local storage."));
+    store.syncFolder().setStatus(QStringLiteral("Reloaded from local storage."));
 }
 
 TEST_F(SettingsTest, EveryControlOfThePageAndItsSheetsHasAName)

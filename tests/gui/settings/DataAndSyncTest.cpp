@@ -71,10 +71,11 @@ TEST_F(SettingsTest, RevealShowsTheDataFileAndTheBackupsFolder)
     SettingsView view(*store);
     view.dataSection()->revealButton()->click();
     view.sync()->revealBackupsButton()->click();
-    EXPECT_EQ(revealed, (QStringList{store->dataFilePath(), store->backupsDir()}));
-    EXPECT_EQ(FileReveal::fallbackFolder(store->backupsDir()), QFileInfo(store->backupsDir()).absoluteFilePath());
-    EXPECT_EQ(FileReveal::fallbackFolder(QDir(store->backupsDir()).filePath(QStringLiteral("none.json"))),
-              QFileInfo(store->backupsDir()).absoluteFilePath());
+    EXPECT_EQ(revealed, (QStringList{store->saves().dataFilePath(), store->saves().backupsDir()}));
+    EXPECT_EQ(FileReveal::fallbackFolder(store->saves().backupsDir()),
+              QFileInfo(store->saves().backupsDir()).absoluteFilePath());
+    EXPECT_EQ(FileReveal::fallbackFolder(QDir(store->saves().backupsDir()).filePath(QStringLiteral("none.json"))),
+              QFileInfo(store->saves().backupsDir()).absoluteFilePath());
 }
 
 TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
@@ -130,8 +131,8 @@ TEST_F(SettingsTest, SyncFolderFailuresGoToTheErrorAlert)
     SyncSection* sync = view.sync();
 
     // The local data folder itself is refused.
-    ASSERT_TRUE(QDir().mkpath(store->dataDirectory()));
-    dialogs.directoryAnswer = store->dataDirectory();
+    ASSERT_TRUE(QDir().mkpath(store->locations().dataDirectory));
+    dialogs.directoryAnswer = store->locations().dataDirectory;
     sync->chooseButton()->click();
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value(); }));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set sync folder: ")));

@@ -139,12 +139,12 @@ TEST_F(GoogleSectionTest, ConnectIsEnabledByAnyClientIdWhileNotBusyAndTheSecretM
                             {"cid", true, false}, {"", true, false},    {"\t", false, true}};
     for (const Case& c : cases) {
         section->clientIdField()->setText(c.clientId);
-        store->setGoogleBusy(c.busy);
+        store->google().setBusy(c.busy);
         EXPECT_EQ(store->data().settings.googleClientID, c.clientId);
         EXPECT_EQ(section->connectButton()->isEnabled(), c.enabled) << c.clientId.toStdString() << c.busy;
         EXPECT_EQ(section->busyIndicator()->isVisible(), c.busy);
     }
-    store->setGoogleBusy(false);
+    store->google().setBusy(false);
 }
 
 TEST_F(GoogleSectionTest, TheFieldsStoreAsTypedAndTheSecretGoesToTheSecretStoreOnly)
@@ -158,10 +158,10 @@ TEST_F(GoogleSectionTest, TheFieldsStoreAsTypedAndTheSecretGoesToTheSecretStoreO
     const QJsonObject settings = savedDocument().value(QStringLiteral("settings")).toObject();
     EXPECT_EQ(settings.value(QStringLiteral("googleClientID")).toString(), QStringLiteral(" cid.apps "));
     EXPECT_EQ(settings.value(QStringLiteral("googleClientSecret")).toString(), QString());
-    QFile file(store->dataFilePath());
+    QFile file(store->saves().dataFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("GOCSPX-shh"));
-    FileSecretStore secrets(QDir(store->dataDirectory()).filePath(QStringLiteral("secrets.json")));
+    FileSecretStore secrets(QDir(store->locations().dataDirectory).filePath(QStringLiteral("secrets.json")));
     const Result<SecretMap> stored = secrets.readAll(secretSettingKeys());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored.value().value(QStringLiteral("googleClientSecret")), QStringLiteral("GOCSPX-shh"));
@@ -179,7 +179,7 @@ TEST_F(GoogleSectionTest, ConnectSignsInSyncsAndSwitchesToTheConnectedRows)
     section->connectButton()->click();
     EXPECT_TRUE(section->busyIndicator()->isVisible());
     EXPECT_FALSE(section->connectButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }, 10000));
 
     EXPECT_EQ(browserOpened, 1);
     EXPECT_TRUE(showsConnectedRows());
@@ -204,7 +204,7 @@ TEST_F(GoogleSectionTest, SyncNowIsDisabledWhileBusyAndDisconnectKeepsTheLastSta
     people.reply(200, peoplePage({"Bo"}));
     section->syncButton()->click();
     EXPECT_FALSE(section->syncButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !store->googleBusy(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }, 10000));
     EXPECT_TRUE(section->syncButton()->isEnabled());
     EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Synced 1 Google contacts."));
     EXPECT_EQ(people.lastRequest().header("authorization"), "Bearer acc");
@@ -231,14 +231,14 @@ TEST_F(GoogleSectionTest, Screenshots)
             d.settings.googleClientID = QStringLiteral("1234-abc.apps.googleusercontent.com");
             d.settings.googleRefreshToken.clear();
         });
-        store->setGoogleStatus(QStringLiteral("Sign-in failed: The browser reported access_denied."));
+        store->google().setStatus(QStringLiteral("Sign-in failed: The browser reported access_denied."));
         settle();
         EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-signin") + suffix)));
         store->edit([](AppData& d) { d.settings.googleRefreshToken = QStringLiteral("r"); });
-        store->setGoogleStatus(QStringLiteral("Synced 12 Google contacts."));
-        store->setGoogleBusy(true);
+        store->google().setStatus(QStringLiteral("Synced 12 Google contacts."));
+        store->google().setBusy(true);
         settle();
         EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-connected") + suffix)));
-        store->setGoogleBusy(false);
+        store->google().setBusy(false);
     }
 }

@@ -238,7 +238,7 @@ TEST_F(SettingsTest, KeysGoToTheSecretStoreAndTheDataFileKeepsThemEmpty)
     const QJsonObject settings = savedDocument().value(QStringLiteral("settings")).toObject();
     EXPECT_EQ(settings.value(QStringLiteral("apiKey")).toString(), QString());
     EXPECT_EQ(settings.value(QStringLiteral("googleKey")).toString(), QString());
-    FileSecretStore secrets(QDir(store->dataDirectory()).filePath(QStringLiteral("secrets.json")));
+    FileSecretStore secrets(QDir(store->locations().dataDirectory).filePath(QStringLiteral("secrets.json")));
     const Result<SecretMap> stored = secrets.readAll(secretSettingKeys());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored.value().value(QStringLiteral("apiKey")), QStringLiteral("sk-ant-test"));

@@ -137,9 +137,9 @@ protected:
 
     QJsonObject savedDocument()
     {
-        store->saveNow();
-        EXPECT_TRUE(waitUntil([this] { return !store->isSaving(); }));
-        QFile file(store->dataFilePath());
+        store->saves().saveNow();
+        EXPECT_TRUE(waitUntil([this] { return !store->saves().isSaving(); }));
+        QFile file(store->saves().dataFilePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(file.readAll()).object();
     }

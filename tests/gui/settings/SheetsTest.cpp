@@ -226,10 +226,12 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
 
     // "spotify " with its space matches "Spotify AB".
     sheet.applyButton()->click();
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Recategorized 1 transaction by rules"));
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
+              QStringLiteral("Recategorized 1 transaction by rules"));
     EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Subscriptions"));
     sheet.applyButton()->click();
-    EXPECT_EQ(store->undoBanner().value_or(QString()), QStringLiteral("Recategorized 0 transactions by rules"));
+    EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
+              QStringLiteral("Recategorized 0 transactions by rules"));
 
     sheet.rows().first()->findChild<QCheckBox*>()->click();
     settle();
@@ -291,11 +293,11 @@ TEST_F(SettingsTest, TheRulesBannerNeverUndoesAnEarlierDeletion)
         d.rules.append(CategoryRule{});
         return d;
     }());
-    store->deleteWithUndo({store->data().transactions.first().id});
+    store->notices().deleteWithUndo({store->data().transactions.first().id});
     RulesManagerSheet sheet(*store);
     sheet.applyButton()->click();
-    EXPECT_FALSE(store->canUndoDelete());
-    store->undoDelete();
+    EXPECT_FALSE(store->notices().canUndoDelete());
+    store->notices().undoDelete();
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.first().payee, QStringLiteral("Keep"));
 }
@@ -324,8 +326,8 @@ TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
         d.transactions = {expense(QStringLiteral("<b>Zed</b>"), 1), expense(QStringLiteral("Acme"), 2)};
         return d;
     }());
-    ASSERT_TRUE(QDir().mkpath(store->logosDir()));
-    QFile logo(QDir(store->logosDir()).filePath(QStringLiteral("blue.png")));
+    ASSERT_TRUE(QDir().mkpath(store->locations().logosDir()));
+    QFile logo(QDir(store->locations().logosDir()).filePath(QStringLiteral("blue.png")));
     ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
     logo.write("png");
     logo.close();
@@ -346,7 +348,7 @@ TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
     blue->findChild<QPushButton*>(QStringLiteral("merchantRemoveLogo"))->click();
     settle();
     EXPECT_EQ(sheet.merchants(), (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme")}));
-    EXPECT_FALSE(QFile::exists(QDir(store->logosDir()).filePath(QStringLiteral("blue.png"))));
+    EXPECT_FALSE(QFile::exists(QDir(store->locations().logosDir()).filePath(QStringLiteral("blue.png"))));
 }
 
 TEST_F(SettingsTest, ReturnInTheMerchantFieldOpensTheLogoSheetAndKeepsThisOneOpen)

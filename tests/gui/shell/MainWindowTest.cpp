@@ -192,26 +192,26 @@ TEST_F(MainWindowTest, ErrorPresentAtStartShowsOnceTheWindowIsUp)
 TEST_F(MainWindowTest, DrilldownSwitchesToTransactionsOnNewValuesOnly)
 {
     window->select(Section::Reports);
-    store->setTxDrilldown(drill(QStringLiteral("March")));
+    store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
     EXPECT_EQ(window->selection(), Section::Transactions);
     EXPECT_EQ(window->sidebar()->currentSection(), Section::Transactions);
 
     // An equal value again, before the ledger cleared it, does nothing more.
     window->select(Section::Reports);
-    store->setTxDrilldown(drill(QStringLiteral("March")));
+    store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
     EXPECT_EQ(window->selection(), Section::Reports);
 
     // Clearing changes nothing; a new value switches again.
-    store->setTxDrilldown(std::nullopt);
+    store->navigation().setTxDrilldown(std::nullopt);
     EXPECT_EQ(window->selection(), Section::Reports);
-    store->setTxDrilldown(drill(QStringLiteral("March")));
+    store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
     EXPECT_EQ(window->selection(), Section::Transactions);
 }
 
 TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
 {
     window.reset();
-    store->setTxDrilldown(drill(QStringLiteral("Old")));
+    store->navigation().setTxDrilldown(drill(QStringLiteral("Old")));
     window = std::make_unique<MainWindow>(*store, MainWindow::Options());
     EXPECT_EQ(window->selection(), Section::Dashboard);
 }

@@ -289,9 +289,9 @@ TEST_F(OnboardingTest, TheKeyGoesToTheSecretStoreNotTheDataFile)
     view->nameField()->setText(QStringLiteral("Ama"));
     view->apiKeyField()->setText(QStringLiteral("sk-ant-secret-123"));
     view->finish();
-    store->flushForQuit();
+    store->saves().flushForQuit();
 
-    QFile data(store->dataFilePath());
+    QFile data(store->saves().dataFilePath());
     ASSERT_TRUE(data.open(QIODevice::ReadOnly));
     const QByteArray bytes = data.readAll();
     EXPECT_TRUE(bytes.contains("\"Ama\""));
@@ -379,7 +379,7 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
         button(view->page(Step::AI), QStringLiteral("Finish"))->click();
         EXPECT_TRUE(OnboardingView::isOnboarded(*store));
         ASSERT_TRUE(kv::test::waitUntil(
-            [&] { return server.requests().size() == (c.target.isEmpty() ? 0 : 1) && !store->isSaving(); }));
+            [&] { return server.requests().size() == (c.target.isEmpty() ? 0 : 1) && !store->saves().isSaving(); }));
         kv::test::spin(50);
     }
     ASSERT_TRUE(kv::test::waitUntil(

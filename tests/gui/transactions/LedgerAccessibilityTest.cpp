@@ -92,10 +92,10 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
         auto* view = qobject_cast<TransactionsView*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         // Everything the page can show at once: a period chip, a selection with its bar, a banner.
-        store->setTxDrilldown(TxDrilldown{QStringLiteral("All"), utc(2025, 1, 1, 0, 0), utc(2027, 1, 1, 0, 0),
-                                          QStringLiteral("Two years")});
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("All"), utc(2025, 1, 1, 0, 0),
+                                                       utc(2027, 1, 1, 0, 0), QStringLiteral("Two years")});
         view->setSelection({store->data().transactions.at(0).id});
-        store->setUndoBanner(QStringLiteral("Deleted 1 transaction"));
+        store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction"));
         QCoreApplication::processEvents();
 
         EXPECT_GT(test::countControls(&window), 20);

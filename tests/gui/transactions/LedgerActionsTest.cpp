@@ -188,12 +188,12 @@ TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
     action(menu.get(), "rowDeleteAction")->trigger();
 
     child<QPushButton>(*view.undoBanner(), "undoBannerClose")->click();
-    EXPECT_FALSE(store->undoBanner().has_value());
+    EXPECT_FALSE(store->notices().undoBanner().has_value());
     EXPECT_FALSE(view.undoBanner()->isVisibleTo(&view));
     EXPECT_EQ(store->data().transactions.size(), 2);
 
     // Another screen's text in the banner: its Undo still brings back the earlier delete.
-    store->setUndoBanner(QStringLiteral("Recategorized 3 transactions"));
+    store->notices().setUndoBanner(QStringLiteral("Recategorized 3 transactions"));
     EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Recategorized 3 transactions"));
     child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
     EXPECT_EQ(payees().last(), QStringLiteral("Employer"));

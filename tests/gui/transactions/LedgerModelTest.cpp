@@ -193,10 +193,10 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
                 break;
             }
             case 3:
-                store->deleteWithUndo({anyId(), anyId()});
+                store->notices().deleteWithUndo({anyId(), anyId()});
                 break;
             case 4:
-                store->undoDelete();
+                store->notices().undoDelete();
                 break;
             case 5: {
                 QSet<QUuid> ids;

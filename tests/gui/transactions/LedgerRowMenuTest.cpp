@@ -48,8 +48,8 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
     });
     // An earlier delete the user may still undo.
     const QUuid rent = store->data().transactions.at(2).id;
-    store->deleteWithUndo({rent});
-    ASSERT_EQ(store->undoBanner(), QStringLiteral("Deleted 1 transaction"));
+    store->notices().deleteWithUndo({rent});
+    ASSERT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
 
     TransactionsView view(*store);
     view.resize(900, 700);
@@ -72,8 +72,8 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
     spin(50);
     EXPECT_EQ(payees(*store), QStringList{QStringLiteral("Cafe")});
     EXPECT_EQ(view.currentEditor(), nullptr);
-    EXPECT_EQ(store->undoBanner(), QStringLiteral("Deleted 1 transaction"));
-    store->undoDelete();
+    EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
+    store->notices().undoDelete();
     EXPECT_EQ(payees(*store), (QStringList{QStringLiteral("Cafe"), QStringLiteral("Rent")}));
 }
 

@@ -124,7 +124,7 @@ TEST_F(LedgerSelectionTest, BulkDeleteAfterAPlainClickDeletesOnlyTheClickedRow)
     click(shopA);
     view->bulkBar()->findChild<QPushButton*>(QStringLiteral("bulkDelete"))->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Coffee"), QStringLiteral("Shop B")}));
-    EXPECT_EQ(store->undoBanner(), QStringLiteral("Deleted 1 transaction"));
+    EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
 }
 
 TEST_F(LedgerSelectionTest, ARightClickLeavesTheSelectionAlone)
@@ -149,11 +149,11 @@ TEST_F(LedgerSelectionTest, ARowDeletedFromItsMenuLeavesTheSelectionAndItsUndoSt
     menu->findChild<QAction*>(QStringLiteral("rowDeleteAction"))->trigger();
     EXPECT_TRUE(view->selection().isEmpty());
     EXPECT_FALSE(barShown());
-    EXPECT_EQ(store->undoBanner(), QStringLiteral("Deleted 1 transaction"));
+    EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
 
     // A bulk delete of nothing neither reports nor replaces the banner of the real delete.
     view->deleteSelection();
-    EXPECT_EQ(store->undoBanner(), QStringLiteral("Deleted 1 transaction"));
+    EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
     view->undoBanner()->findChild<QPushButton*>(QStringLiteral("undoBannerUndo"))->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Coffee"), QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
 }
@@ -170,10 +170,10 @@ TEST_F(LedgerSelectionTest, TransactionsRemovedAnywhereLeaveTheSelection)
     EXPECT_FALSE(barShown());
 
     // Nothing selected that still exists: a bulk action does nothing at all.
-    const std::optional<QString> before = store->undoBanner();
+    const std::optional<QString> before = store->notices().undoBanner();
     view->deleteSelection();
     view->recategorizeSelection(QStringLiteral("Dining"));
-    EXPECT_EQ(store->undoBanner(), before);
+    EXPECT_EQ(store->notices().undoBanner(), before);
     EXPECT_EQ(payees(), QStringList{QStringLiteral("Shop B")});
     EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Groceries"));
 }

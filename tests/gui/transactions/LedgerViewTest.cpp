@@ -200,9 +200,9 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     busy.account = QUuid::createUuid();
     view.setFilter(busy);
 
-    store->setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0),
-                                      QStringLiteral("March 2026")});
-    EXPECT_FALSE(store->txDrilldown().has_value());
+    store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
+                                                   utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
+    EXPECT_FALSE(store->navigation().txDrilldown().has_value());
     LedgerFilter expected;
     expected.type = QStringLiteral("Income");
     expected.start = utc(2026, 3, 1, 0, 0);
@@ -224,12 +224,12 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
 
 TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
 {
-    store->setTxDrilldown(
+    store->navigation().setTxDrilldown(
         TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0), QStringLiteral("March")});
     TransactionsView view(*store);
     EXPECT_EQ(view.filter().type, QStringLiteral("Expense"));
     EXPECT_EQ(view.filter().periodLabel, QStringLiteral("March"));
-    EXPECT_FALSE(store->txDrilldown().has_value());
+    EXPECT_FALSE(store->navigation().txDrilldown().has_value());
 }
 
 TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
@@ -287,7 +287,7 @@ TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
     TransactionsView* page = nullptr;
     QList<int> groupSizes;
     QObject context;
-    QObject::connect(&store.store(), &AppStore::dataChanged, &context, [&] {
+    QObject::connect(&store.store(), &AppStore::documentChanged, &context, [&] {
         if (!page)
             return;
         // A filter other than the current one, so the rows are rebuilt here.

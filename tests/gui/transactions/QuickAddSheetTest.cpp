@@ -220,7 +220,7 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
     const Transaction parsed = *sheet.parsed();
 
     int changes = 0;
-    QObject::connect(&*store, &AppStore::dataChanged, &sheet, [&] { ++changes; });
+    QObject::connect(&*store, &AppStore::documentChanged, &sheet, [&] { ++changes; });
     const int stopsBefore = speech.stops;
     child<QPushButton>(sheet, "quickAddAdd")->click();
 

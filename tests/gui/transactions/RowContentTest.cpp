@@ -103,10 +103,10 @@ TEST(RowContentTest, HeadlineSecondLineAndLeadingPicture)
 TEST(RowContentTest, AMerchantWithALogoFileShowsTheLogoUnlessThereIsAPhoto)
 {
     test::TempStore store;
-    QDir().mkpath(store->logosDir());
+    QDir().mkpath(store->locations().logosDir());
     QImage logo(8, 8, QImage::Format_ARGB32);
     logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(QDir(store->logosDir()).filePath(QStringLiteral("acme.png"))));
+    ASSERT_TRUE(logo.save(QDir(store->locations().logosDir()).filePath(QStringLiteral("acme.png"))));
     store->edit(
         [](AppData& d) { d.settings.merchantLogos.insert(QStringLiteral("acme"), QStringLiteral("acme.png")); });
     Transaction t = tx(QStringLiteral(" Acme "), 1);
@@ -129,12 +129,12 @@ TEST(RowContentTest, EverySymbolOfTheRowsAndChipsHasADrawing)
 TEST(RowContentTest, ALargePhotoIsDrawnAsTheRowsPicture)
 {
     test::TempStore store;
-    QDir().mkpath(store->attachmentsDir());
+    QDir().mkpath(store->locations().attachmentsDir());
     for (const char* format : {"png", "jpg"}) {
         QImage photo(2400, 1600, QImage::Format_RGB32);
         photo.fill(QColor(220, 20, 20));
         const QString name = QStringLiteral("big.") + QLatin1String(format);
-        ASSERT_TRUE(photo.save(QDir(store->attachmentsDir()).filePath(name)));
+        ASSERT_TRUE(photo.save(QDir(store->locations().attachmentsDir()).filePath(name)));
         Transaction t = tx(QStringLiteral("Shop"), 1);
         t.image = name;
         store->edit([&](AppData& d) { d.transactions = {t}; });

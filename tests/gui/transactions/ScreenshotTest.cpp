@@ -33,14 +33,14 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
     {
         MainWindow window(*store, MainWindow::Options{});
         window.select(Section::Budgets);
-        store->setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0),
-                                          QStringLiteral("March 2026")});
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
+                                                       utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
         auto* view = qobject_cast<TransactionsView*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->filter().type, QStringLiteral("Income"));
         EXPECT_EQ(view->filter().periodLabel, QStringLiteral("March 2026"));
         EXPECT_EQ(view->model()->filteredCount(), 1);
-        EXPECT_FALSE(store->txDrilldown().has_value());
+        EXPECT_FALSE(store->navigation().txDrilldown().has_value());
     }
     PageRegistry::clearForTesting();
 }
@@ -125,13 +125,13 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
         save(&window, QStringLiteral("ledger"));
 
         // The crowded bar: wallet and tag pickers and a period chip; rows selected and a banner.
-        store->setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0),
-                                          QStringLiteral("March 2026")});
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0),
+                                                       utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
         view->setSelection({store->data().transactions.at(0).id, store->data().transactions.at(2).id});
-        store->setUndoBanner(QStringLiteral("Deleted 1 transaction"));
+        store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction"));
         save(&window, QStringLiteral("ledger-selected"));
         view->clearSelection();
-        store->setUndoBanner(std::nullopt);
+        store->notices().setUndoBanner(std::nullopt);
         view->clearPeriod();
 
         // A search that matches nothing.

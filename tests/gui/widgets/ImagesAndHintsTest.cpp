@@ -54,7 +54,7 @@ public:
 TEST(Media, OnlyBareNamesInsideTheirFolderCount)
 {
     test::TempStore store;
-    writeImage(QDir(store->attachmentsDir()).filePath(QStringLiteral("img-1.png")), {4, 4}, Qt::red);
+    writeImage(QDir(store->locations().attachmentsDir()).filePath(QStringLiteral("img-1.png")), {4, 4}, Qt::red);
     writeImage(store.path(QStringLiteral("outside.png")), {4, 4}, Qt::red);
     EXPECT_TRUE(store->files().attachmentPath(QStringLiteral("img-1.png")));
     for (const char* hostile : {"", "../outside.png", "/etc/passwd", "..", ".", "sub/img-1.png"})
@@ -64,7 +64,7 @@ TEST(Media, OnlyBareNamesInsideTheirFolderCount)
 TEST(StoredImage, ShowsTheFileOrThePlaceholder)
 {
     test::TempStore store;
-    writeImage(QDir(store->attachmentsDir()).filePath(QStringLiteral("wide.png")), {80, 20}, Qt::blue);
+    writeImage(QDir(store->locations().attachmentsDir()).filePath(QStringLiteral("wide.png")), {80, 20}, Qt::blue);
     StoredImage empty(*store, QString(), 40, 8);
     EXPECT_EQ(empty.size(), QSize(40, 40));
     EXPECT_FALSE(empty.showsImage());
@@ -103,7 +103,7 @@ TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
     const QString stored = row.filename();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("img-"))) << stored.toStdString();
     EXPECT_TRUE(stored.endsWith(QStringLiteral(".PNG")));
-    EXPECT_TRUE(QFile::exists(QDir(store->attachmentsDir()).filePath(stored)));
+    EXPECT_TRUE(QFile::exists(QDir(store->locations().attachmentsDir()).filePath(stored)));
     EXPECT_TRUE(add->isHidden());
     EXPECT_FALSE(change->isHidden());
     // The trash button shows a symbol only; its name is what it does.
@@ -113,7 +113,7 @@ TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
 
     trash->click();
     EXPECT_TRUE(row.filename().isEmpty());
-    EXPECT_TRUE(QFile::exists(QDir(store->attachmentsDir()).filePath(stored)));
+    EXPECT_TRUE(QFile::exists(QDir(store->locations().attachmentsDir()).filePath(stored)));
     FilePanels::setDialogsForTesting(nullptr);
 }
 
@@ -145,7 +145,7 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
     MerchantLogo neither(*store, shop);
     EXPECT_EQ(neither.emojiText(), QStringLiteral("🏷️"));
 
-    const QString file = QDir(store->logosDir()).filePath(QStringLiteral("corner.png"));
+    const QString file = QDir(store->locations().logosDir()).filePath(QStringLiteral("corner.png"));
     writeImage(file, {30, 10}, Qt::red);
     store->edit([](AppData& d) {
         d.settings.merchantLogos.insert(QStringLiteral("corner shop"), QStringLiteral("corner.png"));

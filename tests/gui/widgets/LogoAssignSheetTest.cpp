@@ -92,7 +92,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     server.reply(200, pngBytes(), "image/png");
     sheet.domainField()->setText(QStringLiteral("Acme"));
     pressReturn(sheet.domainField());
-    EXPECT_TRUE(store->logoFetchBusy());
+    EXPECT_TRUE(store->logos().busy());
     EXPECT_TRUE(sheet.showsFetchProgress());
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
     // The label gives way to the indicator; screen readers still hear what the button is.
@@ -100,7 +100,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     ASSERT_NE(fetchFace, nullptr);
     EXPECT_EQ(fetchFace->text(QAccessible::Name), QStringLiteral("Fetch"));
 
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !store->logoFetchBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !store->logos().busy(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
     EXPECT_FALSE(sheet.showsFetchProgress());

@@ -125,8 +125,8 @@ WishEditorSheet::WishEditorSheet(AppStore& store, WishlistItem item, bool isNew,
     connect(m_description, &DescriptionSection::generateRequested, this, [this] {
         m_description->generate(QStringLiteral("a wishlist product"), wishes::descriptionExtra(m_item));
     });
-    connect(&store, &AppStore::imageFetchBusyChanged, this, &WishEditorSheet::refresh);
-    connect(&store, &AppStore::dataChanged, this, &WishEditorSheet::refresh);
+    connect(&store.files(), &StoredFiles::busyChanged, this, &WishEditorSheet::refresh);
+    connect(&store, &AppStore::documentChanged, this, &WishEditorSheet::refresh);
     refresh();
 }
 
@@ -198,7 +198,7 @@ void WishEditorSheet::refresh()
     m_conversion->setText(caption.value_or(QString()));
     form()->setRowVisible(m_conversion, caption.has_value());
     form()->setRowVisible(m_buyBy, m_hasTarget);
-    const bool busy = m_store.imageFetchBusy();
+    const bool busy = m_store.files().busy();
     m_fetch->setBusy(busy);
     m_fetch->setEnabled(!busy && !trimHorizontal(m_imageURL->text()).isEmpty());
     m_description->setName(m_item.name);

@@ -1,0 +1,47 @@
+#include "core/store/LedgerNotices.h"
+
+#include "core/store/AppStore.h"
+
+namespace kv {
+
+LedgerNotices::LedgerNotices(AppStore& store)
+    : m_store(store)
+{
+}
+
+void LedgerNotices::deleteWithUndo(const QSet<QUuid>& ids)
+{
+    if (m_store.isLoading())
+        return;
+    m_lastDeleted = m_store.deleteTransactions(ids);
+    const qsizetype n = m_lastDeleted.size();
+    setUndoBanner(QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
+}
+
+void LedgerNotices::undoDelete()
+{
+    if (m_lastDeleted.isEmpty() || m_store.isLoading())
+        return;
+    m_store.addTransactions(std::exchange(m_lastDeleted, {}));
+    setUndoBanner(std::nullopt);
+}
+
+void LedgerNotices::showNotice(const QString& text)
+{
+    m_lastDeleted.clear();
+    // The banner may already hold this text; its Undo still has to go.
+    if (m_undoBanner == text)
+        emit undoBannerChanged();
+    else
+        setUndoBanner(text);
+}
+
+void LedgerNotices::setUndoBanner(const std::optional<QString>& value)
+{
+    if (m_undoBanner == value)
+        return;
+    m_undoBanner = value;
+    emit undoBannerChanged();
+}
+
+} // namespace kv

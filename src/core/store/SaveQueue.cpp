@@ -1,0 +1,253 @@
+#include "core/store/SaveQueue.h"
+
+#include "core/model/Clock.h"
+#include "core/model/LargeLists.h"
+#include "core/store/DocumentFile.h"
+#include "core/store/DocumentHost.h"
+#include "core/store/InstanceLock.h"
+#include "core/store/QuitWatcher.h"
+#include "core/store/SecretsService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kv {
+
+namespace {
+
+// What a save job hands back: its outcome and, after a merge, what the merge changed.
+struct SavedState
+{
+    SaveOutcome outcome;
+    DocumentChange change;
+};
+
+} // namespace
+
+SaveQueue::SaveQueue(DocumentHost& document, DiskDocumentOwner& owner, SecretsService& secrets,
+                     StoreLocations locations, UserDefaults& defaults, Options options, QObject* parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_owner(owner)
+    , m_secrets(secrets)
+    , m_locations(std::move(locations))
+    , m_defaults(defaults)
+    , m_file(std::make_shared<DocumentFile>(DocumentFile::lockFileIn(m_locations.dataDirectory)))
+    , m_pool(std::make_unique<QThreadPool>())
+{
+    m_pool->setMaxThreadCount(1); // saves run one after another, in the order they were asked for
+    if (options.singleInstance)
+        m_instance = std::make_unique<InstanceLock>(m_locations.dataDirectory);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(options.saveDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &SaveQueue::saveNow);
+}
+
+SaveQueue::~SaveQueue()
+{
+    m_timer.stop();
+    m_pool->waitForDone();
+}
+
+bool SaveQueue::ownsInstance() const
+{
+    return !m_instance || m_instance->acquired();
+}
+
+bool SaveQueue::hasUnsavedChanges() const
+{
+    return m_document.revision() != m_requestedRevision;
+}
+
+void SaveQueue::schedule()
+{
+    if (ownsInstance())
+        m_timer.start();
+}
+
+QString SaveQueue::dataFilePath() const
+{
+    const QString sync = m_defaults.syncDir();
+    if (!sync.isEmpty())
+        return QDir(sync).filePath(QStringLiteral("data.json"));
+    return m_locations.localDataFile();
+}
+
+QString SaveQueue::backupsDir() const
+{
+    QString dir = m_locations.backupsDir();
+    fileops::ensureDir(dir); // a failure shows when the folder is used
+    return dir;
+}
+
+AppData SaveQueue::unshared(AppData doc)
+{
+    // A list held nowhere else (a freshly decoded one) is used as it is: copying it would only cost time.
+    if (!doc.transactions.isDetached()) {
+        if (doc.transactions.size() >= detail::LargeList::kFrom)
+            detail::LargeList::regrow(doc.transactions, 0);
+        else
+            doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
+    }
+    return doc;
+}
+
+void SaveQueue::enqueue(std::function<void()> job)
+{
+    m_pool->start(std::move(job));
+}
+
+void SaveQueue::saveNow()
+{
+    m_timer.stop();
+    if (!ownsInstance() || m_document.isLoading())
+        return; // a second instance never writes the folder another one owns; nothing is in yet
+    if (m_paused) {
+        m_saveOnResume = true;
+        return;
+    }
+    m_secrets.persistChanged();
+
+    SaveRequest request;
+    request.revision = m_document.revision();
+    request.snapshot = m_document.data(); // implicitly shared lists: cheap
+    request.dataFile = dataFilePath();
+    request.backupsDir = backupsDir();
+    request.today = Clock::today();
+    request.now = Clock::now();
+    request.createFolder = m_defaults.syncDir().isEmpty();
+    request.keepSecrets = m_secrets.unsecured();
+    request.scrubSecrets = m_secrets.scrubPending();
+    m_requestedRevision = request.revision;
+    ++m_savesInFlight;
+
+    const quint64 generation = m_locationGeneration;
+    std::shared_ptr<DocumentFile> file = m_file;
+    auto held = std::make_shared<SaveRequest>(std::move(request));
+    QtConcurrent::run(m_pool.get(), [file, held] {
+        // The document file keeps what it wrote as the base of later merges: a copy of its own,
+        // taken here, so the GUI thread's next edit finds its list unshared and copies nothing.
+        SaveRequest request = std::move(*held);
+        held->snapshot = AppData();
+        request.snapshot = unshared(std::move(request.snapshot));
+        auto saved = std::make_shared<SavedState>();
+        saved->outcome = file->save(request);
+        if (saved->outcome.merged) {
+            saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
+            saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
+        }
+        return saved;
+    }).then(this, [this, generation](const std::shared_ptr<SavedState>& saved) {
+        applySaveOutcome(std::move(saved->outcome), saved->change, generation);
+    });
+}
+
+void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation)
+{
+    --m_savesInFlight;
+    if (outcome.error) {
+        m_lastSaveFailed = true;
+        m_document.setLastError(QStringLiteral("Save failed: ") + outcome.error->description());
+        emit saveFinished(false);
+        return;
+    }
+    m_lastSaveFailed = false;
+    if (outcome.scrubbed)
+        m_secrets.scrubDone();
+    if (!outcome.keptAside.isEmpty())
+        m_document.setLastError(keptAsideMessage(outcome.keptAside, outcome.keptAsideFaults));
+    if (outcome.merged && generation == m_locationGeneration && outcome.revision == m_document.revision()) {
+        // Show what is on disk now: both sides' changes. It is already written, so no new save:
+        // the revision the merge becomes counts as requested.
+        m_requestedRevision = m_document.revision() + 1;
+        m_owner.takeFromDisk(std::move(*outcome.merged), mergedChange, false);
+        std::shared_ptr<DocumentFile> file = m_file;
+        const quint64 job = outcome.job;
+        enqueue([file, job] { file->absorbed(job); });
+    }
+    // Otherwise the document changed meanwhile; its pending save merges the disk version again.
+    if (!outcome.foundSecrets.isEmpty())
+        m_secrets.migrate(outcome.foundSecrets);
+    emit saveFinished(true);
+}
+
+void SaveQueue::flushForQuit()
+{
+    if (m_timer.isActive() || hasUnsavedChanges() || m_saveOnResume || m_lastSaveFailed) {
+        m_paused = false;
+        saveNow();
+    }
+    m_pool->waitForDone();
+}
+
+void SaveQueue::installQuitHandlers()
+{
+    if (m_quitWatcher)
+        return;
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SaveQueue::flushForQuit);
+    m_quitWatcher = new QuitWatcher(this);
+    connect(m_quitWatcher, &QuitWatcher::quitRequested, this, [this](int) {
+        flushForQuit();
+        QCoreApplication::quit();
+    });
+}
+
+// ---------------------------------------------------------------- moving the data file
+
+void SaveQueue::writePending()
+{
+    if (hasUnsavedChanges() || m_timer.isActive())
+        saveNow();
+}
+
+void SaveQueue::afterQueuedSaves(QObject* context, const std::function<void()>& then)
+{
+    QtConcurrent::run(m_pool.get(), [] {}).then(context, then);
+}
+
+void SaveQueue::pause()
+{
+    m_paused = true;
+}
+
+void SaveQueue::resume()
+{
+    m_paused = false;
+    if (m_saveOnResume) {
+        m_saveOnResume = false;
+        saveNow();
+    }
+}
+
+void SaveQueue::fileMoved(bool copiedFromDisk)
+{
+    ++m_locationGeneration;
+    if (copiedFromDisk && m_lastSaveFailed)
+        m_saveOnResume = true; // the copy lacks what the failed save could not write
+}
+
+void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp)
+{
+    ++m_locationGeneration;
+    std::shared_ptr<DocumentFile> file = m_file;
+    // The file's merge base gets a list of its own, so the next edit here copies nothing.
+    enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
+
+    // The keys live outside the file: the ones in memory stay, and any the file still holds that
+    // memory lacks are taken over.
+    const SecretMap inMemory = secretsOf(m_document.data().settings);
+    SecretMap found = secretsOf(doc.settings);
+    for (auto it = found.begin(); it != found.end();) {
+        if (it.value().isEmpty() || !inMemory.value(it.key()).isEmpty())
+            it = found.erase(it);
+        else
+            ++it;
+    }
+    m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true);
+    m_secrets.migrate(found);
+}
+
+} // namespace kv

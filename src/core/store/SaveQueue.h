@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/model/AppData.h"
+#include "core/store/DocumentChange.h"
+#include "core/store/FileOps.h"
+#include "core/store/StoreLocations.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+
+namespace kv {
+
+class DocumentFile;
+class DocumentHost;
+class InstanceLock;
+class QuitWatcher;
+class SecretsService;
+struct SaveOutcome;
+
+// Where a document read or merged from disk goes: the store that owns it.
+class DiskDocumentOwner
+{
+public:
+    virtual ~DiskDocumentOwner() = default;
+    // Takes `doc` as it is on disk, keeping the keys held in memory, and announces `change`. With
+    // `save` a save follows as after any edit; without it the document counts as written already.
+    virtual void takeFromDisk(AppData doc, const DocumentChange& change, bool save) = 0;
+
+protected:
+    DiskDocumentOwner() = default;
+    DiskDocumentOwner(const DiskDocumentOwner&) = default;
+    DiskDocumentOwner& operator=(const DiskDocumentOwner&) = default;
+};
+
+// Writes the document to its data file: debounced, on a worker thread, one save after another in
+// the order they were asked for, merging with what another writer put on disk meanwhile. It also
+// knows where the data file is, so moving it (the sync folder) goes through here too.
+class SaveQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        int saveDelayMs = 400;
+        bool singleInstance = true; // take instance.lock in the local data folder
+    };
+
+    SaveQueue(DocumentHost& document, DiskDocumentOwner& owner, SecretsService& secrets, StoreLocations locations,
+              UserDefaults& defaults, Options options, QObject* parent = nullptr);
+    ~SaveQueue() override;
+
+    // Re-arms the debounced save after a change.
+    void schedule();
+    void saveNow();
+    // Writes a pending change and waits for every queued save; for quitting.
+    void flushForQuit();
+    // Connects QCoreApplication::aboutToQuit and SIGTERM/SIGINT/SIGHUP to flushForQuit().
+    void installQuitHandlers();
+    bool isSaving() const { return m_savesInFlight > 0; }
+    // A change waits for its debounced save.
+    bool isScheduled() const { return m_timer.isActive(); }
+    bool hasUnsavedChanges() const;
+    // False when another instance already uses this local data folder.
+    bool ownsInstance() const;
+    // The one-instance lock (why this store does not own its folder); null without one.
+    const InstanceLock* instanceLock() const { return m_instance.get(); }
+
+    QString dataFilePath() const;
+    // Created (with missing parents) on every call, so the folder can always be shown.
+    QString backupsDir() const;
+
+    // ---- for loading and for moving the data file
+    std::shared_ptr<DocumentFile> file() const { return m_file; }
+    QThreadPool* pool() const { return m_pool.get(); }
+    // Hands pending edits to a save, so they are written where the data file is now.
+    void writePending();
+    // Runs `then` on `context`'s thread once every save asked for so far has ended.
+    void afterQueuedSaves(QObject* context, const std::function<void()>& then);
+    // Saves asked for meanwhile wait until resume(), which writes them.
+    void pause();
+    void resume();
+    // The data file now lives elsewhere. `copiedFromDisk`: the new file is a copy of the old one,
+    // which lacks what a failed save could not write; the next save writes it.
+    void fileMoved(bool copiedFromDisk);
+    // Makes `doc`, read from `path` as `stamp`, the document and the base of later merges; keys
+    // the file still holds are moved to the secret store.
+    void adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp);
+
+    // `doc` with a transaction list of its own, copied on the calling (worker) thread. A list the
+    // queue keeps as its merge base must not be the one the GUI thread edits next, or that edit
+    // copies all of it.
+    static AppData unshared(AppData doc);
+
+signals:
+    // A save finished (written or failed); `ok` tells which.
+    void saveFinished(bool ok);
+
+private:
+    void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation);
+    void enqueue(std::function<void()> job);
+
+    DocumentHost& m_document;
+    DiskDocumentOwner& m_owner;
+    SecretsService& m_secrets;
+    StoreLocations m_locations;
+    UserDefaults& m_defaults;
+    std::shared_ptr<DocumentFile> m_file;
+    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<InstanceLock> m_instance;
+    QuitWatcher* m_quitWatcher = nullptr;
+    QTimer m_timer;
+    quint64 m_requestedRevision = 0;  // revision of the newest snapshot handed to a save
+    quint64 m_locationGeneration = 0; // bumped when the data file changes location or is reread
+    int m_savesInFlight = 0;
+    bool m_paused = false;
+    bool m_saveOnResume = false; // a save asked for while paused
+    bool m_lastSaveFailed = false;
+};
+
+} // namespace kv
