@@ -3,6 +3,7 @@
 #include "core/store/DataFileLock.h"
 #include "core/store/DocumentFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
@@ -30,9 +31,10 @@ public:
     // Holds the lock for `firstHold`; then frees it until the store takes it. With `comeBack`, it
     // takes it back after kComeBackAfter at the latest (waiting for the store's write, as a real
     // writer would) and holds it until stop().
-    CompetingHolder(const QString& lockFile, std::chrono::milliseconds firstHold, bool comeBack)
+    CompetingHolder(const QString& lockFile, const QString& dataFile, std::chrono::milliseconds firstHold,
+                    bool comeBack)
     {
-        m_thread = std::thread([this, lockFile, firstHold, comeBack] {
+        m_thread = std::thread([this, lockFile, dataFile, firstHold, comeBack] {
             QLockFile lock(lockFile);
             lock.setStaleLockTime(10000);
             if (!lock.tryLock(0)) {
@@ -41,13 +43,17 @@ public:
             }
             m_state = kHolding;
             std::this_thread::sleep_for(firstHold);
-            lock.unlock(); // removes the lock file; the next one to exist is the store's
+            // The store has taken the lock once its lock file exists (unlocking removes this one),
+            // or once its write has landed: a short write can come and go between two looks.
+            const QByteArray unwritten = contentsOf(dataFile);
+            auto taken = [&] { return QFileInfo::exists(lockFile) || contentsOf(dataFile) != unwritten; };
+            lock.unlock();
             QElapsedTimer free;
             free.start();
             const qint64 wait = comeBack ? kComeBackAfter.count() : 20000;
-            while (!QFileInfo::exists(lockFile) && free.elapsed() < wait && !m_stop)
+            while (!taken() && free.elapsed() < wait && !m_stop)
                 std::this_thread::sleep_for(1ms);
-            if (QFileInfo::exists(lockFile))
+            if (taken())
                 m_freeFor = free.elapsed();
             if (!comeBack)
                 return;
@@ -72,6 +78,12 @@ public:
     }
 
 private:
+    static QByteArray contentsOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static constexpr int kStarting = 0;
     static constexpr int kHolding = 1;
     static constexpr int kFailed = 2;
@@ -123,7 +135,8 @@ TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
         AppStore store(o);
         ASSERT_TRUE(settle(store));
 
-        CompetingHolder other(dir.filePath(QStringLiteral("data/data.json.lock")), c.hold, c.comeBack);
+        CompetingHolder other(dir.filePath(QStringLiteral("data/data.json.lock")), o.locations.localDataFile(), c.hold,
+                              c.comeBack);
         ASSERT_TRUE(other.held());
         store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Landed"); });
         store.saveNow();
@@ -147,6 +160,7 @@ TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
     std::vector<std::thread> writers;
+    writers.reserve(8);
     for (int i = 0; i < 8; ++i) {
         writers.emplace_back([&] {
             while (!stop) {
