@@ -17,7 +17,7 @@ namespace {
 // A folder the store cannot write into, also when the tests run as root.
 QString unwritableFolder(const QTemporaryDir& tmp)
 {
-    const QString dir = tmp.filePath(QStringLiteral("readonly"));
+    QString dir = tmp.filePath(QStringLiteral("readonly"));
     QDir().mkpath(dir);
     ::chmod(QFile::encodeName(dir).constData(), 0500);
     QFile probe(dir + QStringLiteral("/probe"));
