@@ -102,12 +102,12 @@ QJsonArray McpServer::toolCatalogue()
 
 QJsonArray McpServer::listedTools() const
 {
-    const QJsonArray all = toolCatalogue();
+    QJsonArray all = toolCatalogue();
     if (!m_readOnly) {
         return all;
     }
     QJsonArray listed;
-    for (const QJsonValue& tool : all) {
+    for (const QJsonValue tool : all) {
         if (!writeTools().contains(tool.toObject().value(u"name").toString())) {
             listed.append(tool);
         }

@@ -18,7 +18,7 @@ QHash<int, PageFactory>& factories()
 
 void PageRegistry::registerPage(Section section, PageFactory factory)
 {
-    factories().insert(static_cast<int>(section), std::move(factory));
+    factories().insert(static_cast<int>(section), factory);
 }
 
 bool PageRegistry::has(Section section)

@@ -139,7 +139,7 @@ std::optional<QString> FilePanels::save(const QString& suggestedName, const QStr
 
 std::optional<QString> FilePanels::open(const QStringList& allowedExtensions)
 {
-    const auto chosen = dialogs().openFile(QStringLiteral("Import"));
+    auto chosen = dialogs().openFile(QStringLiteral("Import"));
     if (!chosen || !isAcceptedForOpen(*chosen, allowedExtensions))
         return std::nullopt;
     return chosen;

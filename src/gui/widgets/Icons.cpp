@@ -114,7 +114,7 @@ class TintedEngine : public QIconEngine
 public:
     TintedEngine(QString symbol, QColor color)
         : m_symbol(std::move(symbol))
-        , m_color(std::move(color))
+        , m_color(color)
     {
     }
 
