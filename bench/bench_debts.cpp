@@ -50,7 +50,7 @@ bench::PageStore& fixture()
     static bench::PageStore f = [] {
         AppData doc = bench::newestFirst(bench::makeDocument(100000));
         doc.debts = makeDebts();
-        return bench::PageStore(std::move(doc));
+        return bench::PageStore(doc);
     }();
     return f;
 }

@@ -28,7 +28,7 @@ bench::PageStore& fixture()
             h.currency = n % 4 == 0 ? QStringLiteral("EUR") : QStringLiteral("USD");
             doc.holdings.append(h);
         }
-        return bench::PageStore(std::move(doc));
+        return bench::PageStore(doc);
     }();
     return f;
 }

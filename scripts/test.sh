@@ -14,7 +14,8 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 # of their own (scripts/asan.sh), so they run even when a suite above failed.
 "$here/scripts/asan.sh" || status=1
 
-# clang-tidy over the C++ files this change touches (scripts/tidy.sh says which).
+# clang-tidy over the C++ files this change touches and a rotating slice of the rest of the tree
+# (scripts/tidy.sh says which).
 "$here/scripts/tidy.sh" "$build" || status=1
 
 # Every parser of outside input is fuzzed briefly from its seed corpus (scripts/fuzz.sh); the

@@ -122,7 +122,7 @@ QString userDefaultsPath()
 
 QString dataFilePath()
 {
-    const QString fromEnvironment = qEnvironmentVariable("QUORB_DATA_FILE");
+    QString fromEnvironment = qEnvironmentVariable("QUORB_DATA_FILE");
     if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
     }
@@ -142,7 +142,7 @@ Status makeFolders(const QString& folder)
     }
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != QFileInfo(folder).absoluteFilePath()) {
-        const Status made = makeFolders(parent);
+        Status made = makeFolders(parent);
         if (!made.ok()) {
             return made;
         }
@@ -265,7 +265,7 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
         return Status::failure(QStringLiteral("The data file %1 is a link that leads round in a loop.").arg(path));
     }
     const QFileInfo info(*target);
-    const Status folder = makeFolders(info.absolutePath());
+    Status folder = makeFolders(info.absolutePath());
     if (!folder.ok()) {
         return folder;
     }

@@ -32,7 +32,7 @@ DataFileLock::~DataFileLock()
 Status DataFileLock::acquire(std::chrono::milliseconds timeout)
 {
     for (const QString& dir : {QFileInfo(m_dataFile).absolutePath(), localDataFolder()}) {
-        const Status folder = makeFolders(dir);
+        Status folder = makeFolders(dir);
         if (!folder.ok()) {
             return folder;
         }

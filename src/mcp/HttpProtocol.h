@@ -12,7 +12,7 @@ namespace kv::mcp {
 struct HttpGuard
 {
     std::optional<QString> token; // absent or empty: no check
-    qsizetype maxRequestBytes = 8 * 1024 * 1024;
+    qsizetype maxRequestBytes = qsizetype(8) * 1024 * 1024;
 };
 
 // What to do with the bytes received so far on a connection.

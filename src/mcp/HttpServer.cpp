@@ -16,7 +16,7 @@ namespace kv::mcp {
 
 namespace {
 
-constexpr qint64 kReadChunk = 1024 * 1024;
+constexpr qint64 kReadChunk = qint64(1024) * 1024;
 
 } // namespace
 

@@ -36,7 +36,7 @@ public:
     struct Settings
     {
         std::optional<QString> token;
-        qsizetype maxRequestBytes = 8 * 1024 * 1024;
+        qsizetype maxRequestBytes = qsizetype(8) * 1024 * 1024;
         std::chrono::milliseconds idleTimeout{30'000};
         std::chrono::milliseconds requestTimeout{30'000};
         int maxConnections = 64;

@@ -49,7 +49,7 @@ std::optional<QJsonArray> listOfObjects(const QJsonObject& object, QStringView k
         return std::nullopt;
     }
     QJsonArray array = value.toArray();
-    for (const QJsonValue& element : std::as_const(array)) {
+    for (const QJsonValue element : std::as_const(array)) {
         if (!element.isObject()) {
             return std::nullopt;
         }
@@ -96,7 +96,7 @@ bool allNumbersFinite(const QJsonValue& value)
         return std::isfinite(value.toDouble());
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
-        for (const QJsonValue& element : array) {
+        for (const QJsonValue element : array) {
             if (!allNumbersFinite(element)) {
                 return false;
             }

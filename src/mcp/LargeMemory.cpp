@@ -29,13 +29,15 @@ void* allocateLarge(std::size_t bytes)
     if (aligned > start) {
         ::munmap(mapping, aligned - start);
     }
+    // The block is reached from the mapping's own pointer, not rebuilt from an integer.
+    char* const block = static_cast<char*>(mapping) + (aligned - start);
     const std::uintptr_t end = start + mapped;
     if (end > aligned + size) {
-        ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+        ::munmap(block + size, end - (aligned + size));
     }
     // Only advice: where huge pages are off this is ordinary memory.
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    ::madvise(block, size, MADV_HUGEPAGE);
+    return block;
 }
 
 void releaseLarge(void* memory, std::size_t bytes)

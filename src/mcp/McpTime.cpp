@@ -124,7 +124,7 @@ std::optional<Instant> parseIsoInstant(std::string_view text)
         offsetSeconds = (offHours * 3600 + offMinutes * 60) * (sign == '+' ? 1 : -1);
     }
     const std::int64_t days = daysFromCivil(date->year, unsigned(date->month), unsigned(date->day));
-    return days * kMsPerDay + (Instant(hour) * 3600 + minute * 60 + second - offsetSeconds) * 1000;
+    return days * kMsPerDay + (Instant(hour) * 3600 + Instant(minute) * 60 + second - offsetSeconds) * 1000;
 }
 
 std::optional<Instant> parseIsoInstant(QStringView text)

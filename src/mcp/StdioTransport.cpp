@@ -13,7 +13,7 @@ namespace kv::mcp {
 
 namespace {
 
-constexpr qsizetype kChunk = 64 * 1024;
+constexpr qsizetype kChunk = qsizetype(64) * 1024;
 
 } // namespace
 

@@ -8,7 +8,7 @@ class McpServer;
 
 // Longest request line taken; a longer one is dropped like a line that is not JSON, and
 // memory stays bounded by this cap whatever the client sends.
-constexpr qsizetype kMaxStdioLine = 8 * 1024 * 1024;
+constexpr qsizetype kMaxStdioLine = qsizetype(8) * 1024 * 1024;
 
 // Splits a file descriptor into lines without their ending (LF or CR LF).
 class LineReader

@@ -41,6 +41,13 @@ QString FakeHttpServer::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
 }
 
+FakeHttpServer::~FakeHttpServer()
+{
+    // A connection still open (a request the client gave up on) would otherwise go with the server
+    // member, after the buffers its handler clears are gone.
+    qDeleteAll(m_server.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
+}
+
 void FakeHttpServer::reply(int status, const QByteArray& body, const QByteArray& contentType)
 {
     Reply r;

@@ -39,6 +39,7 @@ public:
     };
 
     FakeHttpServer();
+    ~FakeHttpServer() override;
 
     // "http://127.0.0.1:<port>", for the QUORB_URL_* variables.
     QString baseUrl() const;

@@ -105,10 +105,10 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 }
 
 // Hex digit values by byte, -1 for any other byte.
-constexpr std::array<signed char, 256> kHexValues = [] {
-    std::array<signed char, 256> table{};
+constexpr std::array<qint16, 256> kHexValues = [] {
+    std::array<qint16, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[size_t(c)] = static_cast<signed char>(hexDigitValue(char(c)));
+        table[size_t(c)] = static_cast<qint16>(hexDigitValue(char(c)));
     return table;
 }();
 
@@ -124,7 +124,7 @@ std::optional<QUuid> parseUuid(std::string_view t)
     int bad = 0;
     for (int b = 0; b < 16; ++b) {
         const int hi = kHexValues[static_cast<unsigned char>(t[size_t(kAt[b])])];
-        const int lo = kHexValues[static_cast<unsigned char>(t[size_t(kAt[b] + 1)])];
+        const int lo = kHexValues[static_cast<unsigned char>(t[size_t(kAt[b]) + 1])];
         bad |= hi | lo; // negative when either is not a digit
         bytes[b] = uchar(unsigned(hi) << 4 | unsigned(lo));
     }
@@ -186,8 +186,8 @@ std::optional<QDateTime> parseInstant(std::string_view t)
     }
     if (i != t.size())
         return std::nullopt;
-    const qint64 secs = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600 + minute * 60 +
-                        second - offsetSeconds;
+    const qint64 secs = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + qint64(hour) * 3600 +
+                        qint64(minute) * 60 + second - offsetSeconds;
     return QDateTime::fromMSecsSinceEpoch(secs * 1000 + millis, Qt::UTC);
 }
 bool readRecord(JsonReader& r, Transaction& out)

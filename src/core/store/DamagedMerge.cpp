@@ -49,7 +49,7 @@ AppSettings restoreSettings(const AppSettings& theirs, const AppSettings& base, 
             changed = true;
         } else if (f.kind == DecodeFaults::Kind::RecordsLeftOut) {
             QJsonArray names = out.value(key).toArray();
-            for (const QJsonValue& name : b.value(key).toArray()) {
+            for (const QJsonValue name : b.value(key).toArray()) {
                 if (!names.contains(name))
                     names.append(name);
             }

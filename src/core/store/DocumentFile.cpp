@@ -159,14 +159,14 @@ Status DocumentFile::writeFresh(const QString& path, const AppData& doc)
     if (!bytes)
         return bytes.error();
     DataFileLock lock(m_lockFile);
-    if (const Status locked = lock.acquire(m_lockWait); !locked)
+    if (Status locked = lock.acquire(m_lockWait); !locked)
         return locked;
     if (QFile::exists(path))
         return fileError(QStringLiteral("The folder already holds a data file."));
     const auto target = replaceableTarget(path);
     if (!target)
         return target.error();
-    const Status written = fileops::writeAtomically(target.value(), bytes.value());
+    Status written = fileops::writeAtomically(target.value(), bytes.value());
     if (!written)
         return written;
     adopt(path, blank, fileops::stamp(path));
@@ -178,12 +178,12 @@ Status DocumentFile::moveByCopy(const QString& to)
     if (m_path.isEmpty())
         return fileError(QStringLiteral("There is no data file to copy."));
     DataFileLock lock(m_lockFile);
-    if (const Status locked = lock.acquire(m_lockWait); !locked)
+    if (Status locked = lock.acquire(m_lockWait); !locked)
         return locked;
     const auto target = replaceableTarget(to);
     if (!target)
         return target.error();
-    const Status copied = fileops::copyAtomically(m_path, target.value());
+    Status copied = fileops::copyAtomically(m_path, target.value());
     if (!copied)
         return copied;
     const bool known = m_stamp && *m_stamp == fileops::stamp(m_path);

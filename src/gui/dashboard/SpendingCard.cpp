@@ -17,7 +17,6 @@
 namespace kv {
 namespace {
 
-constexpr int kBarPitch = 32;
 constexpr qreal kBarThickness = 18;
 constexpr qreal kCornerRadius = 5;
 constexpr int kLabelGap = 8;

@@ -32,7 +32,7 @@ void ReturnRouter::claim(QWidget* field, std::function<void()> action)
         field->installEventFilter(this);
         connect(field, &QObject::destroyed, this, [this](QObject* gone) { m_claims.remove(gone); });
     }
-    m_claims.insert(field, std::move(action));
+    m_claims[field] = std::move(action);
 }
 
 void ReturnRouter::release(QWidget* field)

@@ -139,7 +139,7 @@ Result<SecretMap> KeyringWithFallbackSecretStore::readAll(const QStringList& key
 Status KeyringWithFallbackSecretStore::write(const QString& key, const QString& value)
 {
     if (!m_keyringDown) {
-        const Status written = m_keyring->write(key, value);
+        Status written = m_keyring->write(key, value);
         if (written) {
             // A copy left in the file from a run without keyring would otherwise come back.
             auto inFile = m_file.readAll({key});

@@ -54,7 +54,7 @@ PcmConverter::PcmConverter(const QAudioFormat& input)
 
 float PcmConverter::sampleAt(const char* frame, int channel) const
 {
-    const char* p = frame + channel * m_bytesPerSample;
+    const char* p = frame + qsizetype(channel) * m_bytesPerSample;
     switch (m_format.sampleFormat()) {
     case QAudioFormat::UInt8:
         return (float(uint8_t(*p)) - 128.0f) / 128.0f;

@@ -10,7 +10,7 @@ namespace {
 constexpr quint16 kWavPcm = 1;
 constexpr quint16 kWavFloat = 3;
 constexpr quint16 kWavExtensible = 0xFFFE;
-constexpr qint64 kMaxWavBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxWavBytes = qint64(64) * 1024 * 1024;
 
 Error wavError(const QString& message)
 {

@@ -3,6 +3,8 @@
 #include "core/store/DataFileLock.h"
 #include "core/store/DocumentFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
 
@@ -17,16 +19,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Another writer (QuorbMCP) holding data.json.lock on its own thread along a set timeline.
+// Another writer (QuorbMCP) holding data.json.lock on its own thread. It notes how long the lock stays
+// free once it lets go, which is how late the store takes it: measured between the two events, so a
+// loaded machine that runs the threads or the store's write late does not count against the store.
 class CompetingHolder
 {
 public:
-    // Holds the lock for `firstHold`; then, with `gap` set, frees it for that long and takes it again
-    // until stop(); without one, frees it for good.
-    CompetingHolder(const QString& lockFile, std::chrono::milliseconds firstHold,
-                    std::optional<std::chrono::milliseconds> gap)
+    // How long the other writer gives the store before it takes the lock back.
+    static constexpr std::chrono::milliseconds kComeBackAfter{500};
+
+    // Holds the lock for `firstHold`; then frees it until the store takes it. With `comeBack`, it
+    // takes it back after kComeBackAfter at the latest (waiting for the store's write, as a real
+    // writer would) and holds it until stop().
+    CompetingHolder(const QString& lockFile, const QString& dataFile, std::chrono::milliseconds firstHold,
+                    bool comeBack)
     {
-        m_thread = std::thread([this, lockFile, firstHold, gap] {
+        m_thread = std::thread([this, lockFile, dataFile, firstHold, comeBack] {
             QLockFile lock(lockFile);
             lock.setStaleLockTime(10000);
             if (!lock.tryLock(0)) {
@@ -35,11 +43,20 @@ public:
             }
             m_state = kHolding;
             std::this_thread::sleep_for(firstHold);
+            // The store has taken the lock once its lock file exists (unlocking removes this one),
+            // or once its write has landed: a short write can come and go between two looks.
+            const QByteArray unwritten = contentsOf(dataFile);
+            auto taken = [&] { return QFileInfo::exists(lockFile) || contentsOf(dataFile) != unwritten; };
             lock.unlock();
-            if (!gap)
+            QElapsedTimer free;
+            free.start();
+            const qint64 wait = comeBack ? kComeBackAfter.count() : 20000;
+            while (!taken() && free.elapsed() < wait && !m_stop)
+                std::this_thread::sleep_for(1ms);
+            if (taken())
+                m_freeFor = free.elapsed();
+            if (!comeBack)
                 return;
-            std::this_thread::sleep_for(*gap);
-            // The store may have the lock now; then this waits for its write, as a real writer would.
             if (!lock.tryLock(20000))
                 return;
             while (!m_stop)
@@ -51,6 +68,8 @@ public:
     ~CompetingHolder() { stop(); }
 
     bool held() const { return m_state == kHolding; }
+    // Milliseconds between letting go and the store taking the lock; -1 when it did not take it.
+    qint64 freeFor() const { return m_freeFor; }
     void stop()
     {
         m_stop = true;
@@ -59,6 +78,12 @@ public:
     }
 
 private:
+    static QByteArray contentsOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static constexpr int kStarting = 0;
     static constexpr int kHolding = 1;
     static constexpr int kFailed = 2;
@@ -66,6 +91,7 @@ private:
     std::thread m_thread;
     std::atomic<int> m_state{kStarting};
     std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_freeFor{-1};
 };
 
 SaveRequest requestFor(const QString& dataFile, const QString& backups, const QString& name)
@@ -86,18 +112,20 @@ using SharedLockWait = StoreFixture;
 
 // The store asks for the lock again every few milliseconds, so it lands as soon as the other writer
 // lets go, and also in a short free moment between two writes of others. (QLockFile's own wait slept
-// 0.1, 0.2, 0.4, 0.8 s and so on, and missed both.)
+// 0.1, 0.2, 0.4, 0.8 s and so on: it took the lock 1.5 s after a hold of 1.6 s ended, and missed a
+// free moment of half a second after a hold of 0.8 s.) The bound leaves the store's few milliseconds
+// ample room on a loaded machine, yet is far below what the doubling wait takes.
 TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
 {
     struct Case
     {
         const char* name;
         std::chrono::milliseconds hold;
-        std::optional<std::chrono::milliseconds> gap;
+        bool comeBack;
     };
     const Case cases[] = {
-        {"the other writer lets go for good", 750ms, std::nullopt},
-        {"the other writer lets go briefly and comes back", 420ms, 150ms},
+        {"the other writer lets go for good", 1600ms, false},
+        {"the other writer lets go briefly and comes back", 800ms, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,18 +135,18 @@ TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
         AppStore store(o);
         ASSERT_TRUE(settle(store));
 
-        CompetingHolder other(dir.filePath(QStringLiteral("data/data.json.lock")), c.hold, c.gap);
+        CompetingHolder other(dir.filePath(QStringLiteral("data/data.json.lock")), o.locations.localDataFile(), c.hold,
+                              c.comeBack);
         ASSERT_TRUE(other.held());
-        QElapsedTimer waited;
-        waited.start();
         store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Landed"); });
         store.saves().saveNow();
         ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving(); }, 15000));
-        const qint64 ms = waited.elapsed();
         other.stop();
         EXPECT_FALSE(store.lastError().has_value()) << store.lastError().value_or(QString()).toStdString();
         EXPECT_EQ(decodeFile(o.locations.localDataFile()).settings.userName, QStringLiteral("Landed"));
-        EXPECT_LT(ms, c.hold.count() + 300) << "waited " << ms << " ms";
+        const qint64 late = other.freeFor();
+        EXPECT_GE(late, 0) << "the store never took the lock while it was free";
+        EXPECT_LT(late, CompetingHolder::kComeBackAfter.count()) << "the lock stayed free for " << late << " ms";
     }
 }
 

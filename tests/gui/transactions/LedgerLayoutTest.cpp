@@ -67,6 +67,9 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Longer than any timer a widget of the bar starts on its own.
+    static constexpr int kWidgetTimersMs = 60;
+
     // Runs the event loop for `ms`: every timer started before, and due sooner, fires within it.
     static void runTimersFor(int ms)
     {
@@ -156,7 +159,9 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
         TransactionsView view(*store);
         view.resize(width, 600);
         view.show();
-        settle();
+        // Every check waits out the timers the widgets start (QComboBox resizes itself 20 ms after
+        // its entries change), so a late jump is always seen, never only on a loaded machine.
+        runTimersFor(kWidgetTimersMs);
         const QList<QWidget*> controls = {
             view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch")),
             view.findChild<QComboBox*>(QStringLiteral("categoryFilter")),
@@ -179,7 +184,7 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
             auto* box = static_cast<QComboBox*>(controls.at(c));
             for (int i = box->count() - 1; i >= 0; --i) {
                 box->setCurrentIndex(i);
-                settle();
+                runTimersFor(kWidgetTimersMs);
                 EXPECT_EQ(places(), before) << box->objectName().toStdString() << " " << box->itemText(i).toStdString();
                 nets.insert(view.netText());
             }
