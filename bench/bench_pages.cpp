@@ -4,6 +4,7 @@
 #include "PageBench.h"
 
 #include "core/model/Section.h"
+#include "core/store/LedgerNotices.h"
 #include "gui/assistant/AssistantPage.h"
 #include "gui/calendar/CalendarPage.h"
 #include "gui/contacts/ContactsPage.h"
@@ -127,10 +128,10 @@ void BM_DeleteAndUndo(benchmark::State& state)
     AppStore& store = *fixture().store;
     std::unique_ptr<QWidget> page = settledPage(state);
     for (auto _ : state) {
-        store.deleteWithUndo({store.data().transactions.at(700).id});
+        store.notices().deleteWithUndo({store.data().transactions.at(700).id});
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(page->grab());
-        store.undoDelete();
+        store.notices().undoDelete();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(page->grab());
     }

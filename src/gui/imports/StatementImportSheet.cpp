@@ -43,7 +43,12 @@ StatementImportSheet::StatementImportSheet(AppStore& store, QWidget* parent)
     refreshPrimary();
 }
 
-StatementImportSheet::~StatementImportSheet() = default;
+StatementImportSheet::~StatementImportSheet()
+{
+    // Hidden while still whole: a cell editor left open hands its text to the rows as the focus
+    // leaves it, and the counts and footer that this updates must still be there.
+    hide();
+}
 
 QString StatementImportSheet::introText()
 {

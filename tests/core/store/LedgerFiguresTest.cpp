@@ -9,6 +9,7 @@
 #include "core/finance/PeriodFigures.h"
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
+#include "core/store/LedgerNotices.h"
 #include "core/store/SyncFolderService.h"
 
 #include <QRandomGenerator>
@@ -176,8 +177,9 @@ const QList<Edit>& edits()
              s.add(t);
          },
          1},
-        {"delete with undo offered", [](AppStore& s, const QString&) { s.deleteWithUndo({txAt(s, 30).id}); }, 1},
-        {"undo the deletion", [](AppStore& s, const QString&) { s.undoDelete(); }, 1},
+        {"delete with undo offered", [](AppStore& s, const QString&) { s.notices().deleteWithUndo({txAt(s, 30).id}); },
+         1},
+        {"undo the deletion", [](AppStore& s, const QString&) { s.notices().undoDelete(); }, 1},
         {"recategorise several",
          [](AppStore& s, const QString&) {
              s.bulkRecategorize({txAt(s, 40).id, txAt(s, 140).id, txAt(s, 240).id}, QStringLiteral("Health"));

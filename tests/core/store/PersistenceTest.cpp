@@ -331,7 +331,7 @@ TEST_F(Persistence, SaveHonoursTheSharedLockFile)
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
     // The save starts when the store's short delay ends, however late a loaded machine runs it;
     // then it must keep waiting for the lock.
-    ASSERT_TRUE(waitUntil([&] { return store->isSaving(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return store->saves().isSaving(); }, 10000));
     spin(150);
     EXPECT_TRUE(store->saves().isSaving());
     EXPECT_NE(decodeFile(localFile()).settings.userName, QStringLiteral("Waited"));

@@ -18,8 +18,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -237,6 +239,27 @@ TEST_F(StatementImportTest, EditableCellsLookEditableBeforeTheyAreClicked)
     sheet.hide();
 }
 
+// The sheet destroyed while it shows a cell being typed in (its window closing with the program):
+// the open editor hands its text over as it goes, which must not reach rows already destroyed.
+TEST_F(StatementImportTest, ClosingTheSheetWithACellBeingEditedIsSafe)
+{
+    replyWithStatement();
+    auto* sheet = new StatementImportSheet(*store);
+    analyzeAndWait(*sheet);
+    sheet->show();
+    QCoreApplication::processEvents();
+    QTableView* table = sheet->resultView()->table();
+    table->setFocus();
+    table->setCurrentIndex(sheet->resultView()->model()->index(0, StatementRowModel::Payee));
+    auto* editor = table->findChild<QLineEdit*>(QStringLiteral("rowPayeeField"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Half typed"));
+    QPointer<StatementImportSheet> guard(sheet);
+    delete guard.data();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guard.isNull());
+}
+
 TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)
 {
     replyWithStatement();
@@ -310,7 +333,6 @@ TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)
     auto* sheet = new StatementImportSheet(*store, &window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<StatementImportSheet> guard(sheet);
-    sheet->open();
     analyzeAndWait(*sheet);
     sheet->primaryButton()->click();
     QMessageBox* box = sheet->findChild<QMessageBox*>(QStringLiteral("importedAlert"));
