@@ -38,6 +38,7 @@ public:
         : QComboBox(parent)
     {
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setProperty("kvElides", true);
         measureEntries();
     }
 

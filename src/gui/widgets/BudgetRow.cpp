@@ -114,7 +114,9 @@ BudgetRow::BudgetRow(QWidget* parent)
     row->addWidget(labels, 0, Qt::AlignVCenter);
 
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
-    m_amounts->setFixedWidth(kAmountsWidth);
+    // Amounts are never cut: nine-digit limits take the room they need from the bar.
+    m_amounts->setMinimumWidth(kAmountsWidth);
+    m_amounts->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_amounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_amounts, 0, Qt::AlignVCenter);
     row->addWidget(m_warning, 0, Qt::AlignVCenter);

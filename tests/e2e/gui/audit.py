@@ -138,9 +138,22 @@ def click_in_view(app, window, acc):
         return acc.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
 
     frame = window.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
-    top, bottom = frame.y + 60, frame.y + frame.height - 20
+
+    def visible_rows():
+        # The element is visible only where every container around it is: a page's header sits
+        # above its scrolling body, and an element scrolled under it reports a place all the same.
+        top, bottom = frame.y + 60, frame.y + frame.height - 20
+        outer = acc.parent
+        while outer is not None and outer != window:
+            area = outer.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
+            if area.width > 0 and area.height > 0:
+                top, bottom = max(top, area.y), min(bottom, area.y + area.height)
+            outer = outer.parent
+        return top, bottom
+
     for _ in range(60):
         where = box()
+        top, bottom = visible_rows()
         if where.y >= top and where.y + where.height <= bottom:
             if acc.getRoleName() not in ("check box", "radio button"):
                 return app.click(acc)

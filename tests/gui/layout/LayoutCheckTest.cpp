@@ -48,17 +48,14 @@ struct KnownGap
     const char* why;
 };
 const KnownGap kKnownGaps[] = {
-    // The shared budget row is being made the one row of the dashboard and the Budgets page, its
-    // amounts and note eliding with "…"; until then both copies cut them.
-    {"clipped text", "kv::BudgetRow#budgetRow/QLabel#budgetAmounts", "shared budget row: amounts in a fixed width"},
-    {"clipped text", "kv::BudgetLimitRow#budgetRow/QLabel", "Budgets page's own row: amounts and note"},
-    // The wish card's header row is being rebuilt (title, close and expand marks in one row).
-    {"clipped text", "kv::WishCard#wishCard/QLabel#wishTitle", "wish card title"},
+    {nullptr, nullptr, nullptr}, // none known
 };
 
 const KnownGap* knownGap(const LayoutFinding& finding)
 {
     for (const KnownGap& gap : kKnownGaps) {
+        if (gap.kind == nullptr)
+            continue;
         if (finding.kind == QLatin1String(gap.kind) && finding.widget.contains(QLatin1String(gap.widgetPathPart)))
             return &gap;
     }

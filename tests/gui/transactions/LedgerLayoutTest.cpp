@@ -128,8 +128,8 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
     const QList<Step> steps = {
         {"nothing shown", [] {}, false, false},
         {"rows selected", [&] { view.setSelection({store->data().transactions.at(0).id}); }, false, true},
-        {"a deletion beside the selection", [&] { store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction")); },
-         true, true},
+        {"a deletion beside the selection",
+         [&] { store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction")); }, true, true},
         {"selection cleared, banner alone", [&] { view.clearSelection(); }, true, false},
         {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }, false, false},
     };
