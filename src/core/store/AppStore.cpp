@@ -25,6 +25,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <future>
+
 namespace kv {
 
 namespace {
@@ -131,14 +133,15 @@ AppStore::AppStore(Options options, QObject* parent)
     // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
     QtConcurrent::run(m_saves->pool(), [file, path, now, secrets] {
         // The keys are read beside the decode on a thread of their own: a keyring answers over
-        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Nothing can
+        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
+        // shared pool, where other work (a password check) could hold the read back. Nothing can
         // reach an AI service before the load ends, so no call runs without its key.
-        QFuture<Result<SecretMap>> keys =
-            QtConcurrent::run([secrets] { return secrets->readAll(secretSettingKeys()); });
+        std::future<Result<SecretMap>> keys =
+            std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
         auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
         if (loaded->outcome.data)
             loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
-        loaded->secrets = keys.result();
+        loaded->secrets = keys.get();
         return loaded;
     }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
         m_loading = false;

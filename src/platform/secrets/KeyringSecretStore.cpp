@@ -1,8 +1,12 @@
 #include "platform/secrets/KeyringSecretStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include <qt6keychain/keychain.h>
 
@@ -18,31 +22,94 @@ struct JobResult
     bool timedOut = false;
 };
 
-JobResult run(QKeychain::Job* job, int timeoutMs)
+// QtKeychain keeps one job queue for the whole process, living in the thread that first used it,
+// and its backends answer through that thread's event loop. So every job runs on one thread of
+// ours that lives as long as the application, whichever thread asks: the document is read on a
+// worker while keys are written from the window. A job that misses its time limit answers later
+// on that thread, into an answer nobody waits for any more.
+class KeyringThread
 {
-    JobResult result;
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* j) {
-        done = true;
-        result.error = j->error();
-        result.errorText = j->errorString();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
-            result.text = read->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
-    job->start();
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!done) {
-        result.timedOut = true;
-        result.error = QKeychain::NoBackendAvailable;
-        result.errorText = QStringLiteral("The keyring did not answer.");
-        // The job deletes itself when it finally finishes; its signal no longer reaches `loop`.
+public:
+    static QObject* home()
+    {
+        const std::lock_guard lock(s_mutex);
+        if (!s_home) {
+            s_thread = new QThread;
+            s_thread->setObjectName(QStringLiteral("keyring"));
+            s_home = new QObject;
+            s_home->moveToThread(s_thread);
+            s_thread->start();
+            if (!s_stopRegistered) {
+                qAddPostRoutine(&KeyringThread::stop);
+                s_stopRegistered = true;
+            }
+        }
+        return s_home;
     }
-    return result;
+
+private:
+    // With the application gone, the thread stops; a keyring that hangs even then keeps it.
+    static void stop()
+    {
+        const std::lock_guard lock(s_mutex);
+        if (!s_thread)
+            return;
+        s_thread->quit();
+        if (s_thread->wait(2000)) {
+            delete s_home;
+            delete s_thread;
+        }
+        s_home = nullptr;
+        s_thread = nullptr;
+        s_stopRegistered = false;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QThread* s_thread = nullptr;
+    static inline QObject* s_home = nullptr;
+    static inline bool s_stopRegistered = false;
+};
+
+struct Answer
+{
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    JobResult result;
+};
+
+JobResult run(std::function<QKeychain::Job*()> makeJob, int timeoutMs)
+{
+    auto answer = std::make_shared<Answer>();
+    QMetaObject::invokeMethod(
+        KeyringThread::home(),
+        [answer, makeJob = std::move(makeJob)] {
+            QKeychain::Job* job = makeJob();
+            job->setInsecureFallback(false); // never a plain-text settings file
+            job->setAutoDelete(true);
+            QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* j) {
+                JobResult r;
+                r.error = j->error();
+                r.errorText = j->errorString();
+                if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
+                    r.text = read->textData();
+                const std::lock_guard lock(answer->mutex);
+                answer->result = std::move(r);
+                answer->done = true;
+                answer->ready.notify_all();
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock lock(answer->mutex);
+    if (answer->ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answer->done; }))
+        return answer->result;
+    JobResult timedOut;
+    timedOut.timedOut = true;
+    timedOut.error = QKeychain::NoBackendAvailable;
+    timedOut.errorText = QStringLiteral("The keyring did not answer.");
+    return timedOut;
 }
 
 bool unavailable(QKeychain::Error e)
@@ -69,10 +136,13 @@ Result<SecretMap> KeyringSecretStore::readAll(const QStringList& keys)
 {
     SecretMap out;
     for (const QString& key : keys) {
-        auto* job = new QKeychain::ReadPasswordJob(m_service);
-        job->setInsecureFallback(false); // never a plain-text settings file
-        job->setKey(key);
-        const JobResult r = run(job, m_timeoutMs);
+        const JobResult r = run(
+            [service = m_service, key] {
+                auto* job = new QKeychain::ReadPasswordJob(service);
+                job->setKey(key);
+                return job;
+            },
+            m_timeoutMs);
         if (r.error == QKeychain::EntryNotFound)
             continue;
         if (r.error != QKeychain::NoError)
@@ -85,19 +155,19 @@ Result<SecretMap> KeyringSecretStore::readAll(const QStringList& keys)
 
 Status KeyringSecretStore::write(const QString& key, const QString& value)
 {
-    QKeychain::Job* job = nullptr;
-    if (value.isEmpty()) {
-        auto* del = new QKeychain::DeletePasswordJob(m_service);
-        del->setKey(key);
-        job = del;
-    } else {
-        auto* w = new QKeychain::WritePasswordJob(m_service);
-        w->setKey(key);
-        w->setTextData(value);
-        job = w;
-    }
-    job->setInsecureFallback(false);
-    const JobResult r = run(job, m_timeoutMs);
+    const JobResult r = run(
+        [service = m_service, key, value]() -> QKeychain::Job* {
+            if (value.isEmpty()) {
+                auto* del = new QKeychain::DeletePasswordJob(service);
+                del->setKey(key);
+                return del;
+            }
+            auto* w = new QKeychain::WritePasswordJob(service);
+            w->setKey(key);
+            w->setTextData(value);
+            return w;
+        },
+        m_timeoutMs);
     if (r.error == QKeychain::NoError || (value.isEmpty() && r.error == QKeychain::EntryNotFound))
         return Done{};
     return keyringError(r);

@@ -2,12 +2,13 @@
 
 #include "core/store/SecretStore.h"
 
+#include <atomic>
 #include <memory>
 
 namespace kv {
 
-// The desktop keyring (Secret Service / KWallet through QtKeychain). Each call waits for its job
-// in a local event loop with a time limit; user input is not processed meanwhile.
+// The desktop keyring (Secret Service / KWallet through QtKeychain). Callable from any thread:
+// each call blocks its caller until the keyring answers or the time limit passes.
 class KeyringSecretStore : public SecretStore
 {
 public:
@@ -35,12 +36,13 @@ public:
 
     Result<SecretMap> readAll(const QStringList& keys) override;
     Status write(const QString& key, const QString& value) override;
-    bool usingFallback() const { return m_keyringDown; }
+    bool usingFallback() const { return m_keyringDown.load(); }
 
 private:
     std::shared_ptr<SecretStore> m_keyring;
     FileSecretStore m_file;
-    bool m_keyringDown = false;
+    // Read while the document loads on a worker, set from the window's writes.
+    std::atomic<bool> m_keyringDown = false;
 };
 
 } // namespace kv

@@ -1,8 +1,10 @@
 #include "platform/secrets/KeyringSecretStore.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +95,32 @@ TEST(KeyringSecretStore, AnswersOrReportsUnavailableWithinItsTimeLimit)
         EXPECT_EQ(read.error().code, KeyringSecretStore::kUnavailable) << read.error().description().toStdString();
     }
     EXPECT_LT(t.elapsed(), 20000); // never hangs the caller
+}
+
+// The store is read while the document loads (a worker thread) and written from the window (the
+// GUI thread), and a job that misses its time limit answers later; none of that may crash.
+TEST(KeyringSecretStore, ManyThreadsAndLateAnswersAreSafe)
+{
+    KeyringSecretStore hurried(QStringLiteral("com.local.kestrelvault.test"), 1);
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    for (int i = 0; i < 24; ++i) {
+        pool.start([&hurried, i] {
+            hurried.readAll({QStringLiteral("apiKey"), QStringLiteral("openAIKey")});
+            hurried.write(QStringLiteral("unused%1").arg(i), QString());
+        });
+    }
+    for (int i = 0; i < 8; ++i)
+        hurried.readAll({QStringLiteral("apiKey")});
+    pool.waitForDone();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    KeyringSecretStore patient(QStringLiteral("com.local.kestrelvault.test"), 3000);
+    auto read = patient.readAll({QStringLiteral("apiKey")});
+    if (!read.ok()) {
+        EXPECT_EQ(read.error().code, KeyringSecretStore::kUnavailable) << read.error().description().toStdString();
+    }
 }
