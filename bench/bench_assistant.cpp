@@ -4,7 +4,7 @@
 #include "PageBench.h"
 
 #include "core/ai/AssistantSession.h"
-#include "gui/assistant/AssistantView.h"
+#include "gui/assistant/AssistantPage.h"
 #include "gui/assistant/MessageList.h"
 
 #include <QElapsedTimer>
@@ -63,7 +63,7 @@ QStringList pieces(int count)
 
 void BM_OpenPage(benchmark::State& state)
 {
-    bench::openPage<AssistantView>(state, kPageSize, *fixture().store);
+    bench::openPage<AssistantPage>(state, kPageSize, *fixture().store);
 }
 
 void BM_OpenConversation300(benchmark::State& state)
@@ -71,7 +71,7 @@ void BM_OpenConversation300(benchmark::State& state)
     AppStore& store = *fixture().store;
     const QList<ChatMessage> messages = conversation(300);
     for (auto _ : state) {
-        AssistantView view(store);
+        AssistantPage view(store);
         view.resize(kPageSize);
         view.show();
         view.session().setMessagesForTesting(messages);
@@ -90,7 +90,7 @@ void BM_OpenConversationParts(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        AssistantView view(store);
+        AssistantPage view(store);
         view.resize(kPageSize);
         view.show();
         build += t.nsecsElapsed() / 1e6;
@@ -114,7 +114,7 @@ void BM_OpenConversationParts(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    AssistantView view(store);
+    AssistantPage view(store);
     view.session().setMessagesForTesting(conversation(300));
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip,
@@ -132,7 +132,7 @@ void BM_StreamTenThousandPieces(benchmark::State& state)
     std::vector<double> lastMeans;
     for (auto _ : state) {
         state.PauseTiming();
-        AssistantView view(store);
+        AssistantPage view(store);
         view.resize(kPageSize);
         view.show();
         view.session().setMessagesForTesting(conversation(20));

@@ -2,7 +2,7 @@
 // and catching up after one change of the document (layout and paint included).
 #include "PageBench.h"
 
-#include "gui/calendar/CalendarView.h"
+#include "gui/calendar/CalendarPage.h"
 #include "gui/calendar/DayCell.h"
 
 using namespace kv;
@@ -19,19 +19,19 @@ bench::PageStore& fixture()
 
 void BM_OpenCalendar(benchmark::State& state)
 {
-    bench::openPage<CalendarView>(state, kPageSize, *fixture().store);
+    bench::openPage<CalendarPage>(state, kPageSize, *fixture().store);
 }
 
 void BM_SwitchMonth(benchmark::State& state)
 {
-    CalendarView view(*fixture().store);
+    CalendarPage view(*fixture().store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) { view.shift(n % 2 == 1 ? 1 : -1); });
 }
 
 void BM_ChooseDay(benchmark::State& state)
 {
-    CalendarView view(*fixture().store);
+    CalendarPage view(*fixture().store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip,
                              [&](int n) { view.cells()[n % 2 == 1 ? 10 : 20]->click(); });
@@ -40,7 +40,7 @@ void BM_ChooseDay(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    CalendarView view(store);
+    CalendarPage view(store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip,
                              [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });

@@ -8,7 +8,7 @@
 #include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
-#include "gui/dashboard/DashboardView.h"
+#include "gui/dashboard/DashboardPage.h"
 
 using namespace kv;
 
@@ -24,14 +24,14 @@ bench::PageStore& fixture()
 
 void BM_OpenDashboard(benchmark::State& state)
 {
-    bench::openPage<DashboardView>(state, kPageSize, *fixture().store);
+    bench::openPage<DashboardPage>(state, kPageSize, *fixture().store);
 }
 
 // One transaction added while the page is on screen, until the page has redrawn.
 void BM_RedrawAfterOneChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardView view(store);
+    DashboardPage view(store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         Transaction tx;
@@ -47,7 +47,7 @@ void BM_RedrawAfterOneChange(benchmark::State& state)
 void BM_PaintWholePage(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardView view(store);
+    DashboardPage view(store);
     bench::paintedOffScreen(view, kPageSize);
     for (auto _ : state)
         benchmark::DoNotOptimize(view.grab());
@@ -57,7 +57,7 @@ void BM_PaintWholePage(benchmark::State& state)
 void BM_ChangeAndRefreshWithoutPaint(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardView view(store);
+    DashboardPage view(store);
     bench::paintedOffScreen(view, kPageSize);
     int n = 0;
     for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_ChangeAndRefreshWithoutPaint(benchmark::State& state)
 void BM_RefreshFiguresOnly(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardView view(store);
+    DashboardPage view(store);
     view.resize(kPageSize);
     for (auto _ : state)
         view.refresh();

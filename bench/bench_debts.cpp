@@ -5,7 +5,7 @@
 
 #include "core/model/DateHelpers.h"
 #include "gui/debts/DebtPaymentsSheet.h"
-#include "gui/debts/DebtsView.h"
+#include "gui/debts/DebtsPage.h"
 
 using namespace kv;
 
@@ -59,7 +59,7 @@ bench::PageStore& fixture()
 // smallest window), with the events that follow; tearing the page down is not timed.
 void BM_OpenPage(benchmark::State& state)
 {
-    bench::openPageWithEvents<DebtsView>(state, kPageSize, *fixture().store);
+    bench::openPageWithEvents<DebtsPage>(state, kPageSize, *fixture().store);
 }
 
 // Settling and unsettling one debt with the page on screen: the store's change, the page's refresh,
@@ -67,7 +67,7 @@ void BM_OpenPage(benchmark::State& state)
 void BM_ChangeOneDebt(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DebtsView view(store);
+    DebtsPage view(store);
     bench::showSettled(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int) {
         store.edit(DocumentChange::Debts, [](AppData& d) { d.debts[1].settled = !d.debts[1].settled; });
@@ -78,7 +78,7 @@ void BM_ChangeOneDebt(benchmark::State& state)
 void BM_TransactionChangeWithPage(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DebtsView view(store);
+    DebtsPage view(store);
     view.resize(kPageSize);
     for (auto _ : state) {
         Transaction tx = store.data().transactions.at(10);

@@ -5,7 +5,7 @@
 
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,12 +28,12 @@ bench::PageStore& fixture()
 // Build, lay out and paint the page once, as choosing the section does.
 void BM_OpenSection(benchmark::State& state)
 {
-    bench::openPage<TransactionsView>(state, kPageSize, *fixture().store);
+    bench::openPage<TransactionsPage>(state, kPageSize, *fixture().store);
 }
 
 void BM_FilterByType(benchmark::State& state)
 {
-    TransactionsView view(*fixture().store);
+    TransactionsPage view(*fixture().store);
     view.resize(kPageSize);
     auto* type = view.findChild<QComboBox*>(QStringLiteral("typeFilter"));
     int i = 0;
@@ -45,7 +45,7 @@ void BM_FilterByType(benchmark::State& state)
 
 void BM_TypeSearchLetter(benchmark::State& state)
 {
-    TransactionsView view(*fixture().store);
+    TransactionsPage view(*fixture().store);
     view.resize(kPageSize);
     auto* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
     int i = 0;
@@ -59,7 +59,7 @@ void BM_TypeSearchLetter(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    TransactionsView view(store);
+    TransactionsPage view(store);
     view.resize(kPageSize);
     for (auto _ : state) {
         Transaction tx = store.data().transactions.at(10);
@@ -72,7 +72,7 @@ void BM_DocumentChange(benchmark::State& state)
 void BM_DocumentChangeWithSelection(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    TransactionsView view(store);
+    TransactionsPage view(store);
     view.resize(kPageSize);
     QSet<QUuid> ids;
     for (int i = 0; i < 50; ++i)
@@ -117,7 +117,7 @@ void BM_LedgerModelBuild(benchmark::State& state)
 
 void BM_PaintScrolledList(benchmark::State& state)
 {
-    TransactionsView view(*fixture().store);
+    TransactionsPage view(*fixture().store);
     view.resize(kPageSize);
     view.show();
     QListView* list = view.listView();
@@ -135,7 +135,7 @@ template <typename Change>
 void onScreenChange(benchmark::State& state, Change change)
 {
     AppStore& store = *fixture().store;
-    TransactionsView view(store);
+    TransactionsPage view(store);
     bench::showSettled(view, kPageSize);
     int i = 0;
     for (auto _ : state) {
@@ -146,7 +146,7 @@ void onScreenChange(benchmark::State& state, Change change)
 
 void BM_AddOne(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsView&, AppStore& store, int i, benchmark::State&) {
+    onScreenChange(state, [](TransactionsPage&, AppStore& store, int i, benchmark::State&) {
         Transaction tx = store.data().transactions.at(20);
         tx.id = QUuid::createUuid();
         tx.date = QDateTime::currentDateTimeUtc().addSecs(i);
@@ -156,14 +156,14 @@ void BM_AddOne(benchmark::State& state)
 
 void BM_DeleteOne(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsView& view, AppStore& store, int, benchmark::State&) {
+    onScreenChange(state, [](TransactionsPage& view, AppStore& store, int, benchmark::State&) {
         view.deleteRow(store.data().transactions.at(500));
     });
 }
 
 void BM_UndoDelete(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsView& view, AppStore& store, int, benchmark::State& s) {
+    onScreenChange(state, [](TransactionsPage& view, AppStore& store, int, benchmark::State& s) {
         s.PauseTiming();
         view.deleteRow(store.data().transactions.at(700));
         QCoreApplication::processEvents();
@@ -174,7 +174,7 @@ void BM_UndoDelete(benchmark::State& state)
 
 void BM_Recategorize100Selected(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsView& view, AppStore& store, int i, benchmark::State& s) {
+    onScreenChange(state, [](TransactionsPage& view, AppStore& store, int i, benchmark::State& s) {
         s.PauseTiming();
         QSet<QUuid> ids;
         for (int k = 0; k < 100; ++k)
@@ -188,7 +188,7 @@ void BM_Recategorize100Selected(benchmark::State& state)
 
 void BM_EditThroughEditor(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsView& view, AppStore& store, int i, benchmark::State& s) {
+    onScreenChange(state, [](TransactionsPage& view, AppStore& store, int i, benchmark::State& s) {
         s.PauseTiming();
         TransactionEditor* editor = view.openEditor(store.data().transactions.at(300), false);
         editor->setNote(QStringLiteral("edited %1").arg(i));

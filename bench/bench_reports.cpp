@@ -6,7 +6,7 @@
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "gui/reports/ReportPdf.h"
-#include "gui/reports/ReportsView.h"
+#include "gui/reports/ReportsPage.h"
 
 using namespace kv;
 
@@ -22,12 +22,12 @@ bench::PageStore& fixture()
 
 void BM_OpenReports(benchmark::State& state)
 {
-    bench::openPage<ReportsView>(state, kPageSize, *fixture().store);
+    bench::openPage<ReportsPage>(state, kPageSize, *fixture().store);
 }
 
 void BM_SwitchRange(benchmark::State& state)
 {
-    ReportsView view(*fixture().store);
+    ReportsPage view(*fixture().store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         view.setRange(n % 2 == 0 ? reports::ReportRange::Months12 : reports::ReportRange::Days30);
@@ -37,7 +37,7 @@ void BM_SwitchRange(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsView view(store);
+    ReportsPage view(store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip,
                              [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
@@ -47,7 +47,7 @@ void BM_DocumentChange(benchmark::State& state)
 void BM_SavedReportChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsView view(store);
+    ReportsPage view(store);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         SavedReport report;

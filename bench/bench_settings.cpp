@@ -5,7 +5,7 @@
 
 #include "core/store/AppStore.h"
 #include "gui/settings/MerchantLogosSheet.h"
-#include "gui/settings/SettingsView.h"
+#include "gui/settings/SettingsPage.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -40,7 +40,7 @@ void BM_OpenSettings(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     for (auto _ : state) {
-        SettingsView view(store);
+        SettingsPage view(store);
         view.resize(1000, 640);
         benchmark::DoNotOptimize(view.grab());
     }
@@ -49,7 +49,7 @@ void BM_OpenSettings(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    SettingsView view(store);
+    SettingsPage view(store);
     view.resize(1000, 640);
     view.grab();
     for (auto _ : state) {

@@ -1,14 +1,254 @@
 #include "gui/calendar/CalendarPage.h"
 
-#include "gui/calendar/CalendarView.h"
+#include "core/finance/CalendarFigures.h"
+#include "core/finance/Money.h"
+#include "core/finance/PeriodFigures.h"
+#include "core/model/Clock.h"
+#include "core/model/DateHelpers.h"
+#include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
+#include "gui/calendar/DayCell.h"
+#include "gui/calendar/DayDetail.h"
+#include "gui/calendar/MiniStat.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/Theme.h"
+#include "gui/widgets/ToolTips.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kv {
+namespace {
+
+constexpr int kCells = 42;
+constexpr int kColumns = 7;
+constexpr int kGridGap = 4;
+constexpr int kPaneMinWidth = 460;
+
+QToolButton* chevron(const QString& symbol, const QString& name, const QString& objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(symbol));
+    button->setAutoRaise(true);
+    button->setAccessibleName(name);
+    tooltips::set(button, name);
+    return button;
+}
+
+} // namespace
+
+CalendarPage::CalendarPage(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_month(dates::startOfMonth(Clock::now()))
+{
+    setObjectName(QStringLiteral("calendarView"));
+    auto* frame = new PageFrame(this, tr("Calendar"));
+    PageHeader* header = frame->header();
+    auto* today = new QPushButton(tr("Today"));
+    today->setObjectName(QStringLiteral("calendarToday"));
+    connect(today, &QPushButton::clicked, this, &CalendarPage::goToToday);
+    header->addActionWidget(today);
+
+    auto* panes = new QHBoxLayout;
+    panes->setContentsMargins(0, 0, 0, 0);
+    panes->setSpacing(0);
+    panes->addWidget(buildCalendarPane(), 1);
+    panes->addWidget(new Divider(Qt::Vertical));
+    m_detail = new DayDetail(store);
+    connect(m_detail, &DayDetail::addRequested, this, [this] { openAddSheet(); });
+    panes->addWidget(m_detail);
+    // The month and the day's detail are panes that reach the page's edges, split by a line.
+    frame->addLayout(panes, 1);
+
+    connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
+        // The month and the day panel show transactions in the base currency, and nothing else.
+        if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings))
+            refresh();
+    });
+    refresh();
+}
+
+QWidget* CalendarPage::buildCalendarPane()
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("calendarPane"));
+    pane->setMinimumWidth(kPaneMinWidth);
+    auto* column = new QVBoxLayout(pane);
+    const int standard = Theme::spacing(Theme::Spacing::L);
+    column->setContentsMargins(0, standard, 0, standard);
+    column->setSpacing(12);
+
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(standard, 0, standard, 0);
+    auto* previous = chevron(QStringLiteral("chevron.left"), tr("Previous month"), QStringLiteral("calendarPrevious"));
+    auto* next = chevron(QStringLiteral("chevron.right"), tr("Next month"), QStringLiteral("calendarNext"));
+    connect(previous, &QToolButton::clicked, this, [this] { shift(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { shift(1); });
+    QFont titleFont = Theme::font(Theme::TextStyle::Title2);
+    titleFont.setBold(true);
+    m_title = Labels::make(QString(), Theme::TextStyle::Title2, QColor());
+    m_title->setFont(titleFont);
+    m_title->setObjectName(QStringLiteral("calendarMonthTitle"));
+    headerRow->addWidget(previous);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    headerRow->addWidget(next);
+    column->addLayout(headerRow);
+
+    auto* stats = new QHBoxLayout;
+    stats->setContentsMargins(standard, 0, standard, 0);
+    stats->setSpacing(10);
+    m_in = new MiniStat(tr("In"));
+    m_out = new MiniStat(tr("Out"));
+    m_net = new MiniStat(tr("Net"));
+    m_in->setObjectName(QStringLiteral("calendarIn"));
+    m_out->setObjectName(QStringLiteral("calendarOut"));
+    m_net->setObjectName(QStringLiteral("calendarNet"));
+    for (MiniStat* stat : {m_in, m_out, m_net})
+        stats->addWidget(stat, 1);
+    column->addLayout(stats);
+
+    auto* weekdays = new QHBoxLayout;
+    weekdays->setContentsMargins(8, 0, 8, 0);
+    weekdays->setSpacing(4);
+    for (const QString& name : calendar::weekdayNames()) {
+        QLabel* label = Labels::secondary(name, Theme::TextStyle::Caption2);
+        label->setAlignment(Qt::AlignCenter);
+        weekdays->addWidget(label, 1);
+    }
+    column->addLayout(weekdays);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(8, 0, 8, 0);
+    grid->setHorizontalSpacing(kGridGap);
+    grid->setVerticalSpacing(kGridGap);
+    for (int i = 0; i < kCells; ++i) {
+        auto* cell = new DayCell;
+        cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
+        connect(cell, &DayCell::clicked, this, [this, cell] {
+            if (cell->day().isValid())
+                selectDay(dates::startOfDay(cell->day()));
+        });
+        grid->addWidget(cell, i / kColumns, i % kColumns);
+        m_cells.append(cell);
+    }
+    for (int c = 0; c < kColumns; ++c)
+        grid->setColumnStretch(c, 1);
+    column->addLayout(grid);
+    column->addStretch(1);
+    return pane;
+}
+
+void CalendarPage::shift(int months)
+{
+    m_month = calendar::shiftMonth(m_month, months);
+    refreshMonth();
+}
+
+void CalendarPage::goToToday()
+{
+    const QDateTime now = Clock::now();
+    m_month = dates::startOfMonth(now);
+    m_selectedDay = now;
+    refresh();
+}
+
+void CalendarPage::selectDay(const QDateTime& day)
+{
+    m_selectedDay = day;
+    refresh();
+}
+
+QDateTime CalendarPage::panelDay() const
+{
+    return m_selectedDay.value_or(Clock::now());
+}
+
+QDialog* CalendarPage::openAddSheet()
+{
+    SheetRequest request{m_store, this};
+    request.transaction.date = panelDay();
+    request.transaction.currency = m_store.data().settings.baseCurrency;
+    QDialog* sheet = PageRegistry::createSheet(SheetKind::TransactionEditor, request);
+    if (!sheet)
+        return nullptr;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
+
+QString CalendarPage::monthTitle() const
+{
+    return m_title->text();
+}
+
+void CalendarPage::refresh()
+{
+    LedgerFigures::of(m_store).windowed([this] {
+        refreshMonth();
+        m_detail->setDay(panelDay());
+    });
+}
+
+void CalendarPage::refreshMonth()
+{
+    const AppData& data = m_store.data();
+    const QString symbol = money::baseSymbol(data);
+    const QDate shown = dates::localDate(m_month);
+    m_title->setText(QLocale().toString(shown, QStringLiteral("MMMM yyyy")));
+
+    const Totals totals = LedgerFigures::of(m_store).totalsInMonthOf(m_month);
+    const double net = totals.income - totals.expenses;
+    m_in->setValue(money::format(totals.income, symbol), Theme::green());
+    m_out->setValue(money::format(totals.expenses, symbol), Theme::negative());
+    m_net->setValue(money::format(net, symbol), net < 0 ? Theme::negative() : Theme::green());
+
+    const QList<std::optional<QDateTime>> days = calendar::monthCells(m_month);
+    QDateTime from;
+    QDateTime to;
+    for (const auto& day : days) {
+        if (!day)
+            continue;
+        if (!from.isValid())
+            from = *day;
+        to = *day;
+    }
+    const QHash<QDate, calendar::DayFigures> figures =
+        from.isValid() ? calendar::dayFigures(data, from, dates::addDays(to, 1)) : QHash<QDate, calendar::DayFigures>{};
+    const QDate today = Clock::today();
+    const std::optional<QDate> selected =
+        m_selectedDay ? std::optional<QDate>(dates::localDate(*m_selectedDay)) : std::nullopt;
+    for (int i = 0; i < m_cells.size() && i < days.size(); ++i) {
+        if (!days[i]) {
+            m_cells[i]->showBlank();
+            continue;
+        }
+        const QDate day = dates::localDate(*days[i]);
+        const calendar::DayFigures dayFigures = figures.value(day);
+        const bool inMonth = day.year() == shown.year() && day.month() == shown.month();
+        m_cells[i]->present(day, inMonth, selected && *selected == day, day == today, dayFigures,
+                            dayFigures.count > 0 ? money::format(std::abs(dayFigures.net), symbol) : QString());
+    }
+}
 
 void registerCalendarPage()
 {
     PageRegistry::registerPage(Section::Calendar,
-                               [](AppStore& store, QWidget* parent) { return new CalendarView(store, parent); });
+                               [](AppStore& store, QWidget* parent) { return new CalendarPage(store, parent); });
 }
 
 } // namespace kv

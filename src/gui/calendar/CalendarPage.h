@@ -1,6 +1,64 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
 namespace kv {
+
+class AppStore;
+class DayCell;
+class DayDetail;
+class MiniStat;
+
+// The Calendar section: one month as a grid of day cells from the Sunday on or before its first day,
+// the month's In / Out / Net (transfers in neither), and beside it the chosen day's panel, from which
+// a transaction is added on that day or deleted. All of its state is view state.
+class CalendarPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarPage(AppStore& store, QWidget* parent = nullptr);
+
+    QDateTime month() const { return m_month; }
+    std::optional<QDateTime> selectedDay() const { return m_selectedDay; }
+
+    void shift(int months);
+    void goToToday();
+    void selectDay(const QDateTime& day);
+    // Opens the editor for a new transaction on the panel's day; null when no editor is installed.
+    QDialog* openAddSheet();
+
+    QString monthTitle() const;
+    const QList<DayCell*>& cells() const { return m_cells; }
+    MiniStat* inStat() const { return m_in; }
+    MiniStat* outStat() const { return m_out; }
+    MiniStat* netStat() const { return m_net; }
+    DayDetail* dayDetail() const { return m_detail; }
+
+private:
+    QWidget* buildCalendarPane();
+    void refresh();
+    void refreshMonth();
+    QDateTime panelDay() const;
+
+    AppStore& m_store;
+    QDateTime m_month;
+    std::optional<QDateTime> m_selectedDay;
+    QLabel* m_title = nullptr;
+    MiniStat* m_in = nullptr;
+    MiniStat* m_out = nullptr;
+    MiniStat* m_net = nullptr;
+    QList<DayCell*> m_cells;
+    DayDetail* m_detail = nullptr;
+};
 
 // Registers the Calendar page with the main window's page registry.
 void registerCalendarPage();

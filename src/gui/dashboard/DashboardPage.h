@@ -1,6 +1,91 @@
 #pragma once
 
+#include "gui/widgets/OpenOnce.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QShortcut;
+
 namespace kv {
+
+class ActivityCard;
+class AlertsCard;
+class AppStore;
+class BudgetCard;
+class HeroCard;
+class IncomeCard;
+class MonthTiles;
+class ProjectionCard;
+class SpeechService;
+class SpendingCard;
+class WishlistCard;
+
+// The overview page: greeting, net-worth card and month tiles, then the cards, in one scrolling
+// column. Everything it shows is worked out from the store on every change; the page itself writes
+// nothing, only the two sheets it opens do.
+class DashboardPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DashboardPage(AppStore& store, QWidget* parent = nullptr);
+    ~DashboardPage() override;
+
+    static QString quickAddHelp();
+
+    // Recomputes every figure from the store.
+    void refresh();
+
+    // The two actions of the page; each sheet is opened once and raised while it is up.
+    QDialog* openQuickAdd();
+    QDialog* openNewTransaction();
+    QDialog* currentEditor() const { return m_editor.current(); }
+    QDialog* currentQuickAdd() const { return m_quickAdd.current(); }
+    SpeechService* speech() const { return m_speech; }
+
+    QLabel* greetingLabel() const { return m_greeting; }
+    QPushButton* quickAddButton() const { return m_quickAddButton; }
+    QPushButton* addButton() const { return m_addButton; }
+    HeroCard* heroCard() const { return m_hero; }
+    MonthTiles* monthTiles() const { return m_tiles; }
+    AlertsCard* alertsCard() const { return m_alerts; }
+    SpendingCard* spendingCard() const { return m_spending; }
+    IncomeCard* incomeCard() const { return m_income; }
+    BudgetCard* budgetCard() const { return m_budgets; }
+    ProjectionCard* projectionCard() const { return m_projection; }
+    WishlistCard* wishlistCard() const { return m_wishes; }
+    ActivityCard* activityCard() const { return m_activity; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildColumn();
+
+    AppStore& m_store;
+    SpeechService* m_speech;
+    OpenOnce<QDialog> m_editor;
+    OpenOnce<QDialog> m_quickAdd;
+
+    QPushButton* m_quickAddButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_greeting = nullptr;
+    HeroCard* m_hero = nullptr;
+    MonthTiles* m_tiles = nullptr;
+    AlertsCard* m_alerts = nullptr;
+    SpendingCard* m_spending = nullptr;
+    IncomeCard* m_income = nullptr;
+    BudgetCard* m_budgets = nullptr;
+    ProjectionCard* m_projection = nullptr;
+    WishlistCard* m_wishes = nullptr;
+    ActivityCard* m_activity = nullptr;
+};
 
 // Registers the Dashboard page with the main window's page registry.
 void registerDashboardPage();

@@ -1,6 +1,79 @@
 #pragma once
 
+#include "core/model/AppData.h"
+#include "gui/debts/DebtEditorSheet.h"
+#include "gui/debts/DebtPaymentsSheet.h"
+#include "gui/debts/PaymentSheet.h"
+#include "gui/widgets/OpenOnce.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QPushButton;
+class QScrollArea;
+
 namespace kv {
+
+class AppStore;
+class DebtColumn;
+class DocumentChange;
+class EmptyHint;
+class StatCard;
+
+// The "Debts & Credit" page: the three totals in the base currency over two columns, money the user
+// owes and money owed to the user, unsettled debts first. It carries out what a card asks for:
+// settle or unsettle, delete (at once, without asking), and the editor, payment and history sheets.
+// Everything shown is read from the store when the debts, rates or settings change.
+class DebtsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DebtsPage(AppStore& store, QWidget* parent = nullptr);
+    ~DebtsPage() override;
+
+    static QString emptyText();
+
+    StatCard* iOweCard() const { return m_iOwe; }
+    StatCard* owedToMeCard() const { return m_owedToMe; }
+    StatCard* netCard() const { return m_net; }
+    // The colour the net card's figure is told in: green at zero or above, red below.
+    bool netIsPositive() const { return m_netPositive; }
+    EmptyHint* emptyHint() const { return m_empty; }
+    QScrollArea* columnsArea() const { return m_scroll; }
+    DebtColumn* iOweColumn() const { return m_iOweColumn; }
+    DebtColumn* owedToMeColumn() const { return m_owedToMeColumn; }
+    QPushButton* addButton() const { return m_add; }
+
+    DebtEditorSheet* openAdd();
+    DebtEditorSheet* openEditor(const Debt& debt);
+    PaymentSheet* openPayment(const Debt& debt);
+    DebtPaymentsSheet* openHistory(const Debt& debt);
+    void toggleSettled(const Debt& debt);
+    void deleteDebt(const Debt& debt);
+
+    // Recomputes everything shown.
+    void refresh();
+
+private:
+    void onDocumentChanged(const DocumentChange& change);
+    void connectColumn(DebtColumn* column);
+
+    AppStore& m_store;
+    QPushButton* m_add;
+    QHBoxLayout* m_totals;
+    StatCard* m_iOwe;
+    StatCard* m_owedToMe;
+    StatCard* m_net;
+    bool m_netPositive = true;
+    EmptyHint* m_empty;
+    QScrollArea* m_scroll;
+    DebtColumn* m_iOweColumn;
+    DebtColumn* m_owedToMeColumn;
+    OpenOnce<DebtEditorSheet> m_editor;
+    OpenOnce<PaymentSheet> m_payment;
+    OpenOnce<DebtPaymentsSheet> m_history;
+};
 
 // Registers the Debts page with the main window's page registry.
 void registerDebtsPage();

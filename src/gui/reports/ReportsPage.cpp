@@ -1,14 +1,237 @@
 #include "gui/reports/ReportsPage.h"
 
-#include "gui/reports/ReportsView.h"
 #include "gui/shell/Pages.h"
 
+#include "core/ai/AIService.h"
+#include "core/finance/Money.h"
+#include "core/finance/Snapshot.h"
+#include "core/model/Clock.h"
+#include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
+#include "core/store/SecretsService.h"
+#include "gui/reports/ReportContentView.h"
+#include "gui/reports/ReportPdf.h"
+#include "gui/reports/ReportReaderSheet.h"
+#include "gui/reports/SavedReportsCard.h"
+#include "gui/reports/SubscriptionAuditCard.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/PageFrame.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/PageScroll.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUuid>
+#include <QVBoxLayout>
+
 namespace kv {
+namespace {
+
+constexpr int kBlockSpacing = 18;
+constexpr int kRangeRowSpacing = 10;
+constexpr int kPickerMaxWidth = 520;
+constexpr int kReportTokens = 2500;
+
+QStringList rangeNames()
+{
+    QStringList names;
+    for (reports::ReportRange r : reports::allRanges())
+        names << reports::rangeName(r);
+    return names;
+}
+
+} // namespace
+
+ReportsPage::ReportsPage(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("reportsView"));
+    auto* frame = new PageFrame(this, QStringLiteral("Reports"));
+    PageHeader* header = frame->header();
+    m_export = new QPushButton(icons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"));
+    m_export->setObjectName(QStringLiteral("reportsExportPDF"));
+    connect(m_export, &QPushButton::clicked, this, &ReportsPage::exportPDF);
+    header->addActionWidget(m_export);
+    m_aiReport = new BusyButton(icons::icon(QStringLiteral("sparkles")), QStringLiteral("AI Monthly Report"));
+    m_aiReport->setObjectName(QStringLiteral("reportsAIMonthlyReport"));
+    connect(m_aiReport, &QPushButton::clicked, this, &ReportsPage::generateMonthlyReport);
+    header->addActionWidget(m_aiReport);
+    frame->addScrollingBody(buildBody(), QStringLiteral("reportsScroll"));
+
+    connect(&m_store, &AppStore::documentChanged, this, &ReportsPage::refresh);
+    refresh(DocumentChange::everything());
+}
+
+QWidget* ReportsPage::buildBody()
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("reportsBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(PageFrame::contentMargins());
+    column->setSpacing(kBlockSpacing);
+
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->setSpacing(kRangeRowSpacing);
+    QLabel* rangeLabel = Labels::secondary(QStringLiteral("Range"), Theme::TextStyle::Subheadline, body);
+    rangeLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    rangeRow->addWidget(rangeLabel);
+    m_picker = new SegmentedControl(QStringLiteral("Range"), rangeNames(), body);
+    m_picker->setObjectName(QStringLiteral("reportsRange"));
+    m_picker->setMaximumWidth(kPickerMaxWidth);
+    m_picker->setCurrentIndex(int(reports::allRanges().indexOf(m_range)));
+    connect(m_picker, &SegmentedControl::activated, this,
+            [this](int index) { setRange(reports::allRanges().value(index, reports::ReportRange::Months12)); });
+    rangeRow->addWidget(m_picker);
+    rangeRow->addStretch(1);
+    column->addLayout(rangeRow);
+
+    m_content = new ReportContentView(body);
+    connect(m_content, &ReportContentView::drilldownRequested, this, &ReportsPage::drilldown);
+    column->addWidget(m_content);
+    column->addWidget(new Divider(Qt::Horizontal, body));
+    m_audit = new SubscriptionAuditCard(body);
+    column->addWidget(m_audit);
+    column->addWidget(new Divider(Qt::Horizontal, body));
+    m_saved = new SavedReportsCard(body);
+    connect(m_saved, &SavedReportsCard::readRequested, this, [this](const SavedReport& r) { openReport(r); });
+    connect(m_saved, &SavedReportsCard::deleteRequested, this, &ReportsPage::deleteReport);
+    column->addWidget(m_saved);
+    column->addStretch(1);
+    return body;
+}
+
+void ReportsPage::setRange(reports::ReportRange range)
+{
+    m_range = range;
+    m_picker->setCurrentIndex(int(reports::allRanges().indexOf(range)));
+    refreshContent();
+}
+
+void ReportsPage::refresh(const DocumentChange& change)
+{
+    const AppData& data = m_store.data();
+    // Only transactions, rates and the base currency move a figure here; a saved report coming or
+    // going, a wallet or a budget edited leave the passes over the ledger out.
+    if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings)) {
+        refreshContent();
+        m_audit->setSubscriptions(LedgerFigures::of(m_store).detectSubscriptions(), money::baseSymbol(data));
+    }
+    m_saved->setReports(reports::reportsNewestFirst(data));
+    updateAIButton();
+}
+
+void ReportsPage::refreshContent()
+{
+    const AppData& data = m_store.data();
+    m_figures = LedgerFigures::of(m_store).reportContentFigures(m_range, Clock::now());
+    m_content->setFigures(m_figures, money::baseSymbol(data));
+}
+
+void ReportsPage::drilldown(TxType type)
+{
+    // The month as it was when the content was built, not when the tile was clicked.
+    m_store.navigation().setTxDrilldown(
+        TxDrilldown{type == TxType::Income ? QStringLiteral("Income") : QStringLiteral("Expense"),
+                    m_figures.month.start, m_figures.month.end, m_figures.month.label});
+}
+
+void ReportsPage::exportPDF()
+{
+    const std::optional<QString> path = FilePanels::save(reports::pdfFileName(Clock::now()), {QStringLiteral("pdf")});
+    if (!path)
+        return;
+    const AppData& data = m_store.data();
+    const QImage image = ReportPdf::render(LedgerFigures::of(m_store).reportContentFigures(m_range, Clock::now()),
+                                           money::baseSymbol(data));
+    if (image.isNull())
+        return;
+    const QByteArray pdf = ReportPdf::fromImage(image);
+    // An empty file would pass for a report that was saved.
+    if (pdf.isEmpty()) {
+        m_store.setLastError(QStringLiteral("Could not create the report PDF."));
+        return;
+    }
+    const Status written = ReportPdf::write(*path, pdf);
+    if (!written)
+        m_store.setLastError(written.error().message);
+}
+
+void ReportsPage::generateMonthlyReport()
+{
+    if (m_generating)
+        return;
+    setGenerating(true);
+    // Taken now: changes made while the request runs do not reach it.
+    const QDateTime now = Clock::now();
+    const QString label = reports::monthLabel(now);
+    const QString prompt = reports::monthlyReportPrompt(label, Snapshot::financialContext(m_store.data(), now));
+    const QString model = m_store.data().settings.defaultModel;
+    const AIService::Keys keys = m_store.secrets().aiKeys();
+    AppStore* store = &m_store;
+    QPointer<ReportsPage> self(this);
+    AIService::completeAny(prompt, reports::monthlyReportSystemText(), model, keys, kReportTokens, store,
+                           [store, self, label](Result<QString> reply) {
+                               if (reply) {
+                                   SavedReport report;
+                                   report.id = QUuid::createUuid();
+                                   report.created = Clock::now();
+                                   report.title = label + QStringLiteral(" Report");
+                                   report.body = reply.value();
+                                   store->edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
+                               } else {
+                                   store->setLastError(reply.error().message);
+                               }
+                               if (self)
+                                   self->setGenerating(false);
+                           });
+}
+
+void ReportsPage::setGenerating(bool generating)
+{
+    m_generating = generating;
+    m_aiReport->setBusy(generating);
+    updateAIButton();
+}
+
+void ReportsPage::updateAIButton()
+{
+    m_aiReport->setEnabled(!m_generating && m_store.secrets().anyAIKey());
+}
+
+ReportReaderSheet* ReportsPage::openReport(const SavedReport& report)
+{
+    if (m_reader)
+        m_reader->close();
+    m_reader = new ReportReaderSheet(report, this);
+    m_reader->setAttribute(Qt::WA_DeleteOnClose);
+    m_reader->open();
+    return m_reader;
+}
+
+ReportReaderSheet* ReportsPage::readerSheet() const
+{
+    return m_reader;
+}
+
+void ReportsPage::deleteReport(const QUuid& id)
+{
+    m_store.edit(DocumentChange::Reports,
+                 [&](AppData& d) { d.reports.removeIf([&](const SavedReport& r) { return r.id == id; }); });
+}
 
 void registerReportsPage()
 {
     PageRegistry::registerPage(Section::Reports,
-                               [](AppStore& store, QWidget* parent) { return new ReportsView(store, parent); });
+                               [](AppStore& store, QWidget* parent) { return new ReportsPage(store, parent); });
 }
 
 } // namespace kv

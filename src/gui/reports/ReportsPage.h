@@ -1,6 +1,78 @@
 #pragma once
 
+#include "core/finance/ReportFigures.h"
+#include "core/model/SavedReport.h"
+#include "core/model/Transaction.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+
 namespace kv {
+
+class AppStore;
+class BusyButton;
+class DocumentChange;
+class ReportContentView;
+class ReportReaderSheet;
+class SavedReportsCard;
+class SegmentedControl;
+class SubscriptionAuditCard;
+
+// The Reports section: the range row, the report content (month tiles that open the ledger, the
+// averages, the two trend charts, year over year), the subscription audit and the saved AI reports.
+// The toolbar exports the content as a one-page PDF and asks the AI for this month's report. Its
+// state (range, busy flag, open reader) is view state and starts afresh with each page.
+class ReportsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReportsPage(AppStore& store, QWidget* parent = nullptr);
+
+    reports::ReportRange range() const { return m_range; }
+    void setRange(reports::ReportRange range);
+    bool isGeneratingReport() const { return m_generating; }
+
+    // Asks where to save, renders the content for the current range and writes it; failures go to
+    // the store's lastError.
+    void exportPDF();
+    // Starts the AI report on the month under way. The request belongs to the store, so leaving the
+    // page neither cancels it nor loses its report.
+    void generateMonthlyReport();
+    // Opens the reader for a saved report; null when none is open.
+    ReportReaderSheet* openReport(const SavedReport& report);
+    ReportReaderSheet* readerSheet() const;
+    void deleteReport(const QUuid& id);
+    void drilldown(TxType type);
+
+    SegmentedControl* rangePicker() const { return m_picker; }
+    ReportContentView* content() const { return m_content; }
+    SubscriptionAuditCard* auditCard() const { return m_audit; }
+    SavedReportsCard* savedReportsCard() const { return m_saved; }
+    QPushButton* exportButton() const { return m_export; }
+    BusyButton* aiReportButton() const { return m_aiReport; }
+
+private:
+    QWidget* buildBody();
+    void refresh(const DocumentChange& change);
+    void refreshContent();
+    void setGenerating(bool generating);
+    void updateAIButton();
+
+    AppStore& m_store;
+    reports::ReportRange m_range = reports::ReportRange::Months12;
+    reports::ReportContentFigures m_figures;
+    bool m_generating = false;
+    SegmentedControl* m_picker = nullptr;
+    ReportContentView* m_content = nullptr;
+    SubscriptionAuditCard* m_audit = nullptr;
+    SavedReportsCard* m_saved = nullptr;
+    QPushButton* m_export = nullptr;
+    BusyButton* m_aiReport = nullptr;
+    QPointer<ReportReaderSheet> m_reader;
+};
 
 // Registers the Reports page with the main window's page registry.
 void registerReportsPage();

@@ -1,16 +1,305 @@
 #include "gui/transactions/TransactionsPage.h"
 
 #include "gui/shell/Pages.h"
+
+#include "core/store/AIOperations.h"
+#include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
+#include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerFilterBar.h"
+#include "gui/transactions/LedgerListView.h"
+#include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/LedgerSelection.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionRow.h"
+#include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/Chip.h"
+#include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/PageFrame.h"
+#include "gui/widgets/PageHeader.h"
+#include "gui/widgets/Theme.h"
+#include "platform/speech/SpeechService.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace kv {
+
+TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_speech(new SpeechService(this))
+    , m_model(new LedgerModel(store, this))
+    , m_delegate(new TransactionRowDelegate(store, this))
+{
+    setObjectName(QStringLiteral("transactionsView"));
+    setWindowTitle(QStringLiteral("Transactions"));
+
+    auto* frame = new PageFrame(this, QStringLiteral("Transactions"));
+    m_filterBar = new LedgerFilterBar(store, this);
+    connect(m_filterBar, &LedgerFilterBar::edited, this, &TransactionsPage::onFilterWidgetChanged);
+    connect(m_filterBar, &LedgerFilterBar::periodCleared, this, &TransactionsPage::clearPeriod);
+    buildHeader(frame->header());
+    frame->addFullWidth(m_filterBar);
+
+    auto* divider = new Divider(Qt::Horizontal, this);
+    divider->setObjectName(QStringLiteral("ledgerDivider"));
+    frame->addFullWidth(divider);
+    frame->addFullWidth(buildActionStrip());
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("ledgerStack"));
+    auto* emptyPage = new QWidget(m_stack);
+    auto* emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->addStretch(1);
+    m_empty = new EmptyHint(emptyLedgerText(), emptyPage);
+    m_empty->setObjectName(QStringLiteral("ledgerEmpty"));
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(emptyPage);
+
+    m_list = new LedgerListView(m_stack);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true); // one row height: no measuring of rows
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stack->addWidget(m_list);
+    frame->addFullWidth(m_stack, 1);
+
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_list);
+    connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsPage::showRowMenu);
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
+    m_selection = new LedgerSelection(store, m_model, m_list, this);
+    connect(m_selection, &LedgerSelection::changed, this, &TransactionsPage::selectionCountChanged);
+    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsPage::refreshSummary);
+    connect(&m_store, &AppStore::documentChanged, this, &TransactionsPage::refreshFromStore);
+    connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsPage::applyDrilldown);
+    connect(&m_store.ai(), &AIOperations::categorizingBusyChanged, this, &TransactionsPage::refreshActions);
+
+    refreshPickers(false);
+    refreshSummary();
+    refreshActions();
+    applyDrilldown();
+}
+
+TransactionsPage::~TransactionsPage() = default;
+
+QString TransactionsPage::emptyLedgerText()
+{
+    return QStringLiteral("No transactions yet.\nClick + to add one, \u2728 for AI Quick Add, or import a statement.");
+}
+
+QString TransactionsPage::noMatchText()
+{
+    return QStringLiteral("No transactions match the current filters.");
+}
+
+void TransactionsPage::buildHeader(PageHeader* header)
+{
+    // The page's title with its actions, where the window's toolbar would carry them.
+    header->setObjectName(QStringLiteral("ledgerTitleRow"));
+    // Beside the title the drill-down's period chip has room at any window width; in the filter
+    // bar it would leave the pickers too little at the narrowest.
+    header->addTitleWidget(m_filterBar->periodChip());
+    header->addActionWidget(buildImportExportButton());
+    buildAICategorizeButton();
+    header->addActionWidget(m_aiCategorize);
+    m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), header);
+    m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
+    m_quickAdd->setToolTip(quickAddHelp());
+    connect(m_quickAdd, &QPushButton::clicked, this, [this] { openQuickAdd(); });
+    header->addActionWidget(m_quickAdd);
+    m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add"), header);
+    m_add->setObjectName(QStringLiteral("addTransactionButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { openNewTransaction(); });
+    header->addActionWidget(m_add);
+}
+
+QWidget* TransactionsPage::buildActionStrip()
+{
+    // The undo banner over the bulk bar, each across the whole width and each there only while it
+    // has something to say: no room is kept for them, so the list starts right under the divider
+    // when neither shows, and the banner's text is never squeezed beside the bulk bar.
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("ledgerActionStrip"));
+    auto* layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_undoBanner = new UndoBanner(m_store, strip);
+    layout->addWidget(m_undoBanner);
+    m_bulkBar = new BulkBar(m_store, strip);
+    layout->addWidget(m_bulkBar);
+    connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsPage::recategorizeSelection);
+    connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsPage::deleteSelection);
+    connect(m_bulkBar, &BulkBar::clearRequested, this, &TransactionsPage::clearSelection);
+    return strip;
+}
+
+const LedgerFilter& TransactionsPage::filter() const
+{
+    return m_model->filter();
+}
+
+void TransactionsPage::setFilter(const LedgerFilter& filter)
+{
+    m_model->setFilter(filter);
+    m_filterBar->showFilter(filter);
+    refreshSummary();
+}
+
+void TransactionsPage::clearPeriod()
+{
+    LedgerFilter f = filter();
+    f.start.reset();
+    f.end.reset();
+    f.periodLabel.reset();
+    setFilter(f);
+}
+
+const QSet<QUuid>& TransactionsPage::selection() const
+{
+    return m_selection->ids();
+}
+
+void TransactionsPage::setSelection(const QSet<QUuid>& ids)
+{
+    m_selection->set(ids);
+}
+
+void TransactionsPage::applyDrilldown()
+{
+    const std::optional<TxDrilldown> request = m_store.navigation().txDrilldown();
+    if (!request)
+        return;
+    LedgerFilter f;
+    f.type = request->type;
+    f.start = request->start;
+    f.end = request->end;
+    f.periodLabel = request->label;
+    // Category, wallet, tag and search go back to neutral: LedgerFilter's defaults.
+    setFilter(f);
+    m_store.navigation().setTxDrilldown(std::nullopt);
+}
+
+TransactionEditor* TransactionsPage::openEditor(const Transaction& tx, bool isNew)
+{
+    return m_editor.show([&] { return new TransactionEditor(m_store, tx, isNew, this); });
+}
+
+QString TransactionsPage::quickAddHelp()
+{
+    return QStringLiteral("Describe a transaction in plain English (or dictate it) and AI fills in the details");
+}
+
+QuickAddSheet* TransactionsPage::openQuickAdd()
+{
+    // Each presentation starts afresh: empty sentence, no preview, no error.
+    return m_quickAddSheet.show([this] { return new QuickAddSheet(m_store, m_speech, this); });
+}
+
+QuickAddSheet* TransactionsPage::currentQuickAdd() const
+{
+    return m_quickAddSheet.current();
+}
+
+TransactionEditor* TransactionsPage::openNewTransaction()
+{
+    return openEditor(TransactionEditor::newTransaction(m_store), true);
+}
+
+void TransactionsPage::editRow(int row)
+{
+    if (const Transaction* tx = m_model->transactionAt(row))
+        openEditor(*tx, false);
+}
+
+QListView* TransactionsPage::listView() const
+{
+    return m_list;
+}
+
+QString TransactionsPage::netText() const
+{
+    return m_filterBar->netText();
+}
+
+bool TransactionsPage::netIsPositive() const
+{
+    return m_model->filteredNet() >= 0;
+}
+
+bool TransactionsPage::showsEmptyState() const
+{
+    return m_stack->currentWidget() != m_list;
+}
+
+QString TransactionsPage::emptyText() const
+{
+    return m_empty->text();
+}
+
+void TransactionsPage::refreshFromStore()
+{
+    refreshPickers(true);
+    refreshActions();
+    // Deleted transactions leave the selection before the rows are rebuilt, so no count, bar or
+    // bulk action ever refers to them.
+    m_selection->follow(m_store.lastChange());
+    m_model->refresh();
+}
+
+void TransactionsPage::refreshPickers(bool followChange)
+{
+    const AppData& data = m_store.data();
+    const DocumentChange& change = m_store.lastChange();
+    const bool followed = followChange && change.fromRevision() == m_vocabularyRevision &&
+                          change.toRevision() == m_store.revision() && m_vocabulary.apply(change, data.transactions);
+    if (!followed)
+        m_vocabulary.reset(data.transactions);
+    m_vocabularyRevision = m_store.revision();
+    m_filterBar->refreshPickers(m_vocabulary.categories(data), m_vocabulary.tags(), filter());
+}
+
+void TransactionsPage::refreshActions()
+{
+    m_quickAdd->setEnabled(m_store.secrets().anyAIKey());
+    const bool busy = m_store.ai().categorizingBusy();
+    m_aiCategorize->setEnabled(!busy && m_store.secrets().anyAIKey());
+    m_aiCategorize->setBusy(busy);
+}
+
+void TransactionsPage::onFilterWidgetChanged()
+{
+    m_model->setFilter(m_filterBar->editedFilter(filter()));
+}
+
+void TransactionsPage::refreshSummary()
+{
+    const AppData& data = m_store.data();
+    m_filterBar->setNet(m_model->filteredNet());
+    const bool empty = m_model->filteredCount() == 0;
+    m_empty->setText(data.transactions.isEmpty() ? emptyLedgerText() : noMatchText());
+    m_stack->setCurrentIndex(empty ? 0 : 1);
+}
 
 void registerTransactionsPage()
 {
     PageRegistry::registerPage(Section::Transactions,
-                               [](AppStore& store, QWidget* parent) { return new TransactionsView(store, parent); });
+                               [](AppStore& store, QWidget* parent) { return new TransactionsPage(store, parent); });
     // Other pages (the dashboard, the calendar) present these two sheets.
     PageRegistry::registerSheet(SheetKind::TransactionEditor, [](const SheetRequest& request) -> QDialog* {
         return new TransactionEditor(request.store, request.transaction, request.isNew, request.parent);

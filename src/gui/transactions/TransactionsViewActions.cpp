@@ -1,6 +1,6 @@
 // The ledger's actions: row menu, bulk bar, Import / Export menu, AI categorisation and the
 // "Import complete" alert.
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 
 #include "core/model/Clock.h"
 #include "core/store/AIOperations.h"
@@ -41,14 +41,14 @@ const Transaction* stored(const AppData& data, const QUuid& id)
 
 } // namespace
 
-QDialog* TransactionsView::openStatementImport()
+QDialog* TransactionsPage::openStatementImport()
 {
     return m_statementImport.show([this] {
         return PageRegistry::createSheet(SheetKind::StatementImport, SheetRequest{m_store, this});
     });
 }
 
-QWidget* TransactionsView::buildImportExportButton()
+QWidget* TransactionsPage::buildImportExportButton()
 {
     m_importExport = new QToolButton(this);
     m_importExport->setObjectName(QStringLiteral("importExportButton"));
@@ -59,48 +59,48 @@ QWidget* TransactionsView::buildImportExportButton()
 
     auto* menu = new QMenu(m_importExport);
     menu->setObjectName(QStringLiteral("importExportMenu"));
-    const auto item = [&](const char* name, const QString& text, void (TransactionsView::*slot)()) {
+    const auto item = [&](const char* name, const QString& text, void (TransactionsPage::*slot)()) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, slot);
     };
-    item("exportCsvAction", QStringLiteral("Export CSV\u2026"), &TransactionsView::exportCSV);
-    item("exportXlsxAction", QStringLiteral("Export Excel (.xlsx)\u2026"), &TransactionsView::exportXLSX);
+    item("exportCsvAction", QStringLiteral("Export CSV\u2026"), &TransactionsPage::exportCSV);
+    item("exportXlsxAction", QStringLiteral("Export Excel (.xlsx)\u2026"), &TransactionsPage::exportXLSX);
     menu->addSeparator();
-    item("importCsvAction", QStringLiteral("Import CSV\u2026"), &TransactionsView::importCSV);
-    item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &TransactionsView::importXLSX);
+    item("importCsvAction", QStringLiteral("Import CSV\u2026"), &TransactionsPage::importCSV);
+    item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &TransactionsPage::importXLSX);
     menu->addSeparator();
     QAction* statement = menu->addAction(QStringLiteral("Import bank statement (AI)\u2026"));
     statement->setObjectName(QStringLiteral("importStatementAction"));
     statement->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
-    connect(statement, &QAction::triggered, this, &TransactionsView::openStatementImport);
+    connect(statement, &QAction::triggered, this, &TransactionsPage::openStatementImport);
     m_importExport->setMenu(menu);
     return m_importExport;
 }
 
-void TransactionsView::buildAICategorizeButton()
+void TransactionsPage::buildAICategorizeButton()
 {
     // While categorizing its label gives way to the busy indicator.
     m_aiCategorize =
         new BusyButton(icons::icon(QStringLiteral("wand.and.stars")), QStringLiteral("AI Categorize"), this);
     m_aiCategorize->setObjectName(QStringLiteral("aiCategorizeButton"));
     m_aiCategorize->setToolTip(aiCategorizeHelp());
-    connect(m_aiCategorize, &QPushButton::clicked, this, &TransactionsView::aiCategorize);
+    connect(m_aiCategorize, &QPushButton::clicked, this, &TransactionsPage::aiCategorize);
 }
 
-QPushButton* TransactionsView::aiCategorizeButton() const
+QPushButton* TransactionsPage::aiCategorizeButton() const
 {
     return m_aiCategorize;
 }
 
-QString TransactionsView::aiCategorizeHelp()
+QString TransactionsPage::aiCategorizeHelp()
 {
     return QStringLiteral("Let AI assign categories to expenses (selected, or all)");
 }
 
 // ---------------------------------------------------------------- rows
 
-QMenu* TransactionsView::rowMenu(const Transaction& tx)
+QMenu* TransactionsPage::rowMenu(const Transaction& tx)
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("rowMenu"));
@@ -129,7 +129,7 @@ QMenu* TransactionsView::rowMenu(const Transaction& tx)
     return menu;
 }
 
-void TransactionsView::showRowMenu(const QPoint& pos)
+void TransactionsPage::showRowMenu(const QPoint& pos)
 {
     const QModelIndex index = m_list->indexAt(pos);
     const Transaction* tx = index.isValid() ? m_model->transactionAt(index.row()) : nullptr;
@@ -140,7 +140,7 @@ void TransactionsView::showRowMenu(const QPoint& pos)
     menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
-void TransactionsView::duplicate(const Transaction& tx)
+void TransactionsPage::duplicate(const Transaction& tx)
 {
     Transaction copy = tx;
     copy.id = QUuid::createUuid();
@@ -148,14 +148,14 @@ void TransactionsView::duplicate(const Transaction& tx)
     m_store.add(copy);
 }
 
-void TransactionsView::deleteRow(const Transaction& tx)
+void TransactionsPage::deleteRow(const Transaction& tx)
 {
     m_store.notices().deleteWithUndo({tx.id});
 }
 
 // ---------------------------------------------------------------- selection
 
-void TransactionsView::recategorizeSelection(const QString& category)
+void TransactionsPage::recategorizeSelection(const QString& category)
 {
     m_selection->prune();
     if (category.isEmpty() || m_selection->isEmpty())
@@ -163,7 +163,7 @@ void TransactionsView::recategorizeSelection(const QString& category)
     m_store.bulkRecategorize(m_selection->ids(), category);
 }
 
-void TransactionsView::deleteSelection()
+void TransactionsPage::deleteSelection()
 {
     // Deleting nothing must not replace the banner of the last real delete, whose Undo would
     // then restore nothing.
@@ -176,19 +176,19 @@ void TransactionsView::deleteSelection()
     m_store.notices().deleteWithUndo(ids);
 }
 
-void TransactionsView::clearSelection()
+void TransactionsPage::clearSelection()
 {
     setSelection({});
 }
 
-void TransactionsView::selectionCountChanged()
+void TransactionsPage::selectionCountChanged()
 {
     m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
 }
 
 // ---------------------------------------------------------------- files
 
-void TransactionsView::exportCSV()
+void TransactionsPage::exportCSV()
 {
     const std::optional<QString> path =
         FilePanels::save(ledgerio::csvExportName(Clock::today()), {QStringLiteral("csv")});
@@ -198,7 +198,7 @@ void TransactionsView::exportCSV()
         m_store.setLastError(written.error().description());
 }
 
-void TransactionsView::exportXLSX()
+void TransactionsPage::exportXLSX()
 {
     const std::optional<QString> path =
         FilePanels::save(ledgerio::xlsxExportName(Clock::today()), {QStringLiteral("xlsx")});
@@ -208,7 +208,7 @@ void TransactionsView::exportXLSX()
         m_store.setLastError(written.error().description());
 }
 
-void TransactionsView::importCSV()
+void TransactionsPage::importCSV()
 {
     const std::optional<QString> path = FilePanels::open({QStringLiteral("csv"), QStringLiteral("txt")});
     if (!path)
@@ -221,7 +221,7 @@ void TransactionsView::importCSV()
     ingest(read.value(), QFileInfo(*path).fileName());
 }
 
-void TransactionsView::importXLSX()
+void TransactionsPage::importXLSX()
 {
     const std::optional<QString> path = FilePanels::open({QStringLiteral("xlsx")});
     if (!path)
@@ -234,13 +234,13 @@ void TransactionsView::importXLSX()
     ingest(read.value(), QFileInfo(*path).fileName());
 }
 
-void TransactionsView::ingest(const QList<Transaction>& transactions, const QString& source)
+void TransactionsPage::ingest(const QList<Transaction>& transactions, const QString& source)
 {
     const importpipeline::IngestOutcome outcome = importpipeline::ingest(m_store, transactions);
     setImportSummary(importpipeline::ingestSummary(outcome, source, m_store.secrets().anyAIKey()));
 }
 
-void TransactionsView::aiCategorize()
+void TransactionsPage::aiCategorize()
 {
     if (m_store.ai().categorizingBusy() || !m_store.secrets().anyAIKey())
         return;
@@ -261,7 +261,7 @@ const QString kImportAlert = QStringLiteral("importCompleteAlert");
 
 } // namespace
 
-void TransactionsView::setImportSummary(const std::optional<QString>& summary)
+void TransactionsPage::setImportSummary(const std::optional<QString>& summary)
 {
     m_importSummary = summary;
     AlertPresenter& alerts = AlertPresenter::current();
@@ -279,7 +279,7 @@ void TransactionsView::setImportSummary(const std::optional<QString>& summary)
     alert.message = *summary;
     m_importAlertShowing = true;
     // OK and every other way of dismissing it clear the summary.
-    QPointer<TransactionsView> self(this);
+    QPointer<TransactionsPage> self(this);
     alerts.present(this, alert, [self] {
         if (!self)
             return;
@@ -288,7 +288,7 @@ void TransactionsView::setImportSummary(const std::optional<QString>& summary)
     });
 }
 
-QMessageBox* TransactionsView::importAlert() const
+QMessageBox* TransactionsPage::importAlert() const
 {
     return MessageBoxPresenter::shown(this, kImportAlert);
 }

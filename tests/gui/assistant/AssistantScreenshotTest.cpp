@@ -62,7 +62,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
         window.select(Section::Assistant);
         window.resize(size);
         window.show();
-        auto* page = qobject_cast<AssistantView*>(window.currentPage());
+        auto* page = qobject_cast<AssistantPage*>(window.currentPage());
         ASSERT_NE(page, nullptr);
         save(&window, QStringLiteral("assistant-empty"));
         page->session().setMessagesForTesting(longConversation());

@@ -6,7 +6,7 @@
 
 #include "core/ai/AssistantSession.h"
 #include "core/model/ChatMessage.h"
-#include "gui/assistant/AssistantView.h"
+#include "gui/assistant/AssistantPage.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -42,9 +42,9 @@ protected:
             d.settings.googleKey = googleKey;
         });
     }
-    AssistantView& open()
+    AssistantPage& open()
     {
-        view = std::make_unique<AssistantView>(*store, &speech);
+        view = std::make_unique<AssistantPage>(*store, &speech);
         view->resize(1000, 600);
         view->show();
         return *view;
@@ -63,7 +63,7 @@ protected:
     FakeHttpServer anthropic;
     FakeHttpServer openai;
     FakeHttpServer gemini;
-    std::unique_ptr<AssistantView> view;
+    std::unique_ptr<AssistantPage> view;
 };
 
 } // namespace kv::test

@@ -78,7 +78,7 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-    AssistantView& page = open();
+    AssistantPage& page = open();
     typeInto(page.inputBar(), QStringLiteral("  How am I doing?  "));
     ASSERT_TRUE(page.inputBar()->sendButton()->isEnabled());
     (page.inputBar()->sendButton())->click();
@@ -118,7 +118,7 @@ TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
         SCOPED_TRACE(framing == HeldStreamServer::Framing::Chunked ? "chunked" : "unframed");
         HeldStreamServer held(framing);
         qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-        AssistantView& page = open();
+        AssistantPage& page = open();
         typeInto(page.inputBar(), QStringLiteral("hello"));
         click(page.inputBar()->sendButton());
         ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
@@ -135,7 +135,7 @@ TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
         EXPECT_EQ(page.session().messages().size(), 1);
     }
     // Clear leaves the line; the next request removes it.
-    AssistantView& page = *view;
+    AssistantPage& page = *view;
     click(page.clearButton());
     EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
     qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
@@ -154,7 +154,7 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-    AssistantView& page = open();
+    AssistantPage& page = open();
     typeInto(page.inputBar(), QStringLiteral("one long line"));
     click(page.inputBar()->sendButton());
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
@@ -199,7 +199,7 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
 TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
-    AssistantView& page = open();
+    AssistantPage& page = open();
     ASSERT_EQ(page.shownArea(), page.emptyState());
     const QList<SuggestionChip*>& chips = page.emptyState()->chips();
     ASSERT_EQ(chips.size(), 7);
@@ -218,7 +218,7 @@ TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
-    AssistantView& page = open();
+    AssistantPage& page = open();
     (page.modePicker()->segment(1))->click(); // Coach
     ASSERT_TRUE(idle());
     EXPECT_EQ(bubbleTexts(*page.messageList()),
@@ -242,7 +242,7 @@ TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
         SCOPED_TRACE(way.toStdString());
         anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
         const qsizetype before = anthropic.requests().size();
-        AssistantView& page = open();
+        AssistantPage& page = open();
         Segment* segment = page.modePicker()->segment(2);
         ASSERT_EQ(segment->text(), roast);
         if (way == QStringLiteral("mouse")) {
@@ -279,7 +279,7 @@ TEST_F(AssistantViewTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-    AssistantView& page = open();
+    AssistantPage& page = open();
     typeInto(page.inputBar(), QStringLiteral("tell me"));
     page.sendCurrent();
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
@@ -317,7 +317,7 @@ TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
 
 TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     typeInto(page.inputBar(), QStringLiteral("typed"));
     (page.inputBar()->micButton())->click();
     EXPECT_EQ(speech.starts, 1);
@@ -343,9 +343,9 @@ TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
 TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheNoKeyText)
 {
     setKeys(QString(), QString(), QString());
-    AssistantView& page = open();
+    AssistantPage& page = open();
     EXPECT_EQ(page.shownArea(), page.setupHint());
-    EXPECT_TRUE(page.setupHint()->sentenceLabel()->text().contains(AssistantView::hintFeature()));
+    EXPECT_TRUE(page.setupHint()->sentenceLabel()->text().contains(AssistantPage::hintFeature()));
     (page.modePicker()->segment(1))->click(); // no kick-off without a key
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_TRUE(page.session().messages().isEmpty());
@@ -366,7 +366,7 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
 {
     store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     setKeys(QString(), QStringLiteral("sk-oai"), QString());
-    AssistantView& page = open();
+    AssistantPage& page = open();
     ModelMenu* menu = page.modelMenu();
     QStringList entries;
     for (int i = 0; i < menu->count(); ++i)
@@ -387,7 +387,7 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
     store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("retired-model"); });
     setKeys(QStringLiteral("sk-ant"), QString(), QString());
     view.reset();
-    AssistantView& again = open();
+    AssistantPage& again = open();
     EXPECT_EQ(again.modelMenu()->currentIndex(), -1);
     EXPECT_TRUE(again.modelMenu()->toolTip().isEmpty());
     EXPECT_EQ(again.session().model(), "retired-model");
@@ -400,7 +400,7 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
 
 TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     typeInto(page.inputBar(), QStringLiteral("   \t "));
     EXPECT_FALSE(page.inputBar()->sendButton()->isEnabled());
     page.inputBar()->setText(QStringLiteral("\n\n"));
@@ -414,7 +414,7 @@ TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
 TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
-    AssistantView& page = open();
+    AssistantPage& page = open();
     typeInto(page.inputBar(), QStringLiteral("one"));
     pressReturn(page.inputBar()->field(), Qt::ShiftModifier);
     typeInto(page.inputBar(), QStringLiteral("two"));
@@ -427,7 +427,7 @@ TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
 
 TEST_F(AssistantViewTest, TextIsNeverMarkupBeyondTheInlineRenderer)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     page.session().setMessagesForTesting(
         {ChatMessage(QStringLiteral("user"), QStringLiteral("<b>not bold</b> <img src=x>")),
          ChatMessage(
@@ -450,7 +450,7 @@ TEST_F(AssistantViewTest, TextIsNeverMarkupBeyondTheInlineRenderer)
 
 TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     StreamingText* live = page.messageList()->streamingBubble()->text();
     const QString reply = QStringLiteral("# Plan\n**Save** more *now*\n- item `code`\nlast **open");
     for (QChar c : reply)
@@ -464,7 +464,7 @@ TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
 
 TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     EXPECT_EQ(accessibleName(page.inputBar()->sendButton()), "Send");
     EXPECT_EQ(accessibleName(page.inputBar()->field()), ChatInputBar::placeholder());
     EXPECT_FALSE(accessibleName(page.inputBar()->micButton()).isEmpty());
@@ -480,7 +480,7 @@ TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
 
 TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     QList<ChatMessage> messages;
     for (int words : {3, 40, 90, 160}) {
         QString text;
@@ -504,7 +504,7 @@ TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
 
 TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     QString longText;
     for (int i = 0; i < 120; ++i)
         longText += QStringLiteral("word%1 ").arg(i);
@@ -540,7 +540,7 @@ TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
 
 TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     ChatInputField* field = page.inputBar()->field();
     const int oneLine = field->height();
     EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -554,7 +554,7 @@ TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
 
 TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsTheRestInOrder)
 {
-    AssistantView& page = open();
+    AssistantPage& page = open();
     QList<ChatMessage> messages;
     for (int i = 0; i < 95; ++i)
         messages.append(ChatMessage(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),

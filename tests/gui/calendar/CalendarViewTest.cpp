@@ -2,7 +2,7 @@
 
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
-#include "gui/calendar/CalendarView.h"
+#include "gui/calendar/CalendarPage.h"
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/MiniStat.h"
@@ -69,7 +69,7 @@ protected:
         store->setData(data);
     }
 
-    static DayCell* cellFor(CalendarView& view, const QDate& day)
+    static DayCell* cellFor(CalendarPage& view, const QDate& day)
     {
         for (DayCell* cell : view.cells())
             if (cell->day() == day)
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
-    CalendarView view(*store);
+    CalendarPage view(*store);
     EXPECT_EQ(view.monthTitle(), "March 2026");
     EXPECT_EQ(view.cells().size(), 42);
     EXPECT_EQ(view.cells().front()->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
@@ -103,7 +103,7 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 
 TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 {
-    CalendarView view(*store);
+    CalendarPage view(*store);
     const struct
     {
         QDate day;
@@ -130,7 +130,7 @@ TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 
 TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 {
-    CalendarView view(*store);
+    CalendarPage view(*store);
     const struct
     {
         QDate day;
@@ -157,7 +157,7 @@ TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 
 TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
 {
-    CalendarView view(*store);
+    CalendarPage view(*store);
     cellFor(view, QDate(2026, 4, 2))->click(); // a following day: the shown month stays
     EXPECT_EQ(view.monthTitle(), "March 2026");
     view.shift(1);
@@ -199,7 +199,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
         opened.append({request.transaction, request.isNew});
         return new QDialog(request.parent);
     });
-    CalendarView view(*store);
+    CalendarPage view(*store);
     view.findChild<QToolButton*>("dayDetailAdd")->click(); // nothing chosen: now
     cellFor(view, QDate(2026, 3, 12))->click();
     view.findChild<QToolButton*>("dayDetailAdd")->click(); // a clicked cell: its midnight
@@ -224,7 +224,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 
 TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
 {
-    CalendarView view(*store);
+    CalendarPage view(*store);
     cellFor(view, QDate(2026, 3, 10))->click();
     const QList<QUuid> before = view.dayDetail()->rowIds();
     ASSERT_EQ(before.size(), 2);
@@ -249,7 +249,7 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
     QUuid id;
     std::unique_ptr<QMenu> menu;
     {
-        auto view = std::make_unique<CalendarView>(*store);
+        auto view = std::make_unique<CalendarPage>(*store);
         cellFor(*view, QDate(2026, 3, 12))->click();
         id = view->dayDetail()->rowIds().front();
         menu.reset(view->dayDetail()->contextMenuForRow(0));
@@ -276,7 +276,7 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
         d.transactions.append(film);
     });
 
-    CalendarView view(*store);
+    CalendarPage view(*store);
     view.resize(1000, 640);
     cellFor(view, QDate(2026, 3, 10))->click();
     QListWidget* list = view.dayDetail()->list();
@@ -324,7 +324,7 @@ TEST_F(CalendarViewTest, Screenshots)
         d.transactions.append(film);
     });
     for (const QSize size : {QSize(780, 640), QSize(1220, 900)}) {
-        CalendarView view(*store);
+        CalendarPage view(*store);
         view.resize(size);
         view.show();
         cellFor(view, QDate(2026, 3, 10))->click();

@@ -1,7 +1,7 @@
 // The income chart's amounts with nothing to show and with large sums.
 #include "ChartLabels.h"
 #include "DashboardFixture.h"
-#include "gui/dashboard/DashboardView.h"
+#include "gui/dashboard/DashboardPage.h"
 #include "gui/dashboard/IncomeCard.h"
 
 #include <QChartView>

@@ -3,7 +3,7 @@
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
-#include "gui/dashboard/DashboardView.h"
+#include "gui/dashboard/DashboardPage.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -45,9 +45,9 @@ protected:
 
     void setData(const std::function<void(AppData&)>& change) { store->edit(change); }
 
-    std::unique_ptr<DashboardView> makeView()
+    std::unique_ptr<DashboardPage> makeView()
     {
-        auto view = std::make_unique<DashboardView>(*store);
+        auto view = std::make_unique<DashboardPage>(*store);
         view->resize(1100, 800);
         return view;
     }

@@ -82,7 +82,7 @@ TEST_F(DashboardTest, PicturesAtBothSizes)
         window.show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        auto* view = qobject_cast<DashboardView*>(window.currentPage());
+        auto* view = qobject_cast<DashboardPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         EXPECT_TRUE(

@@ -5,7 +5,7 @@
 
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
-#include "gui/debts/DebtsView.h"
+#include "gui/debts/DebtsPage.h"
 
 #include <QDialog>
 #include <QToolButton>
@@ -45,7 +45,7 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
         d.debts = {debt(QStringLiteral("Phone"), DebtKind::IOwe, 300),
                    debt(QStringLiteral("Car"), DebtKind::IOwe, 900)};
     });
-    DebtsView view(*store);
+    DebtsPage view(*store);
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
     DebtCard* first = view.iOweColumn()->cards().at(0);

@@ -5,7 +5,6 @@
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
 #include "gui/debts/DebtsPage.h"
-#include "gui/debts/DebtsView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 #include "gui/widgets/EmptyHint.h"
@@ -52,7 +51,7 @@ protected:
 
 TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
 {
-    DebtsView view(*store);
+    DebtsPage view(*store);
     EXPECT_FALSE(view.emptyHint()->isHidden());
     EXPECT_TRUE(view.columnsArea()->isHidden());
     EXPECT_EQ(view.emptyHint()->text(),
@@ -69,7 +68,7 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
         d.debts = {debt("A", DebtKind::IOwe, 100, {}, true), debt("B", DebtKind::IOwe, 100, {30}),
                    debt("C", DebtKind::OwedToMe, 40), debt("D", DebtKind::IOwe, 50)};
     });
-    DebtsView view(*store);
+    DebtsPage view(*store);
     EXPECT_TRUE(view.emptyHint()->isHidden());
     EXPECT_EQ(titles(view.iOweColumn()), QStringList({"B", "D", "A"}));
     EXPECT_EQ(titles(view.owedToMeColumn()), QStringList({"C"}));
@@ -100,7 +99,7 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
 TEST_F(DebtsPageTest, OneDirectionOnlyShowsTheOtherColumnsEmptyTextWithoutACount)
 {
     store->edit([](AppData& d) { d.debts = {debt("Lent", DebtKind::OwedToMe, 10)}; });
-    DebtsView view(*store);
+    DebtsPage view(*store);
     EXPECT_TRUE(view.iOweColumn()->showsEmptyText());
     EXPECT_EQ(view.iOweColumn()->countText(), QString());
     EXPECT_FALSE(view.owedToMeColumn()->showsEmptyText());
@@ -114,7 +113,7 @@ TEST_F(DebtsPageTest, OneDirectionOnlyShowsTheOtherColumnsEmptyTextWithoutACount
 TEST_F(DebtsPageTest, ActionsOnADebtDeletedMeanwhileWriteNothing)
 {
     store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
-    DebtsView view(*store);
+    DebtsPage view(*store);
     const Debt gone = debt("Gone", DebtKind::IOwe, 10);
     const quint64 revision = store->revision();
     view.toggleSettled(gone);
@@ -125,7 +124,7 @@ TEST_F(DebtsPageTest, ActionsOnADebtDeletedMeanwhileWriteNothing)
 TEST_F(DebtsPageTest, ATransactionChangeDoesNotRedrawTheCards)
 {
     store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
-    DebtsView view(*store);
+    DebtsPage view(*store);
     DebtCard* card = view.iOweColumn()->cards().at(0);
     Transaction t;
     t.amount = 5;
@@ -150,7 +149,7 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
     {
         MainWindow window(*store, MainWindow::Options{});
         window.select(Section::Debts);
-        auto* view = qobject_cast<DebtsView*>(window.currentPage());
+        auto* view = qobject_cast<DebtsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         window.show();
         test::settle();

@@ -3,7 +3,6 @@
 #include "core/model/Clock.h"
 #include "gui/debts/DebtColumn.h"
 #include "gui/debts/DebtsPage.h"
-#include "gui/debts/DebtsView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 
@@ -56,7 +55,7 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
         window.select(Section::Debts);
         window.resize(size);
         window.show();
-        auto* view = qobject_cast<DebtsView*>(window.currentPage());
+        auto* view = qobject_cast<DebtsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("debts"));
 

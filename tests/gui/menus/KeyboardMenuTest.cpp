@@ -13,7 +13,7 @@
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
 #include "gui/debts/DebtPaymentsSheet.h"
-#include "gui/debts/DebtsView.h"
+#include "gui/debts/DebtsPage.h"
 #include "gui/investments/HoldingCard.h"
 #include "gui/investments/InvestmentsPage.h"
 #include "gui/planning/goals/GoalRow.h"
@@ -22,7 +22,7 @@
 #include "gui/planning/recurring/RecurringRow.h"
 #include "gui/planning/wishlist/WishCard.h"
 #include "gui/planning/wishlist/WishlistPage.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletsPage.h"
 
@@ -99,7 +99,7 @@ const MenuCase kCases[] = {
                                spent(QStringLiteral("Market"), 30, noon(2026, 3, 2))};
          });
          Screen s;
-         auto* view = place<TransactionsView>(s, store);
+         auto* view = place<TransactionsPage>(s, store);
          s.target = view->listView();
          // The second transaction's row, wherever the day headers put it.
          for (int r = view->listView()->model()->rowCount() - 1; r >= 0 && s.row < 0; --r) {
@@ -142,7 +142,7 @@ const MenuCase kCases[] = {
              d.debts = {debt};
          });
          Screen s;
-         s.target = place<DebtsView>(s, store)->iOweColumn()->cards().at(0);
+         s.target = place<DebtsPage>(s, store)->iOweColumn()->cards().at(0);
          return s;
      }},
     {"PaymentRow", "paymentRowMenu",

@@ -3,7 +3,7 @@
 #include "ChartLabels.h"
 #include "ReportsFixture.h"
 #include "gui/reports/ReportContentView.h"
-#include "gui/reports/ReportsView.h"
+#include "gui/reports/ReportsPage.h"
 #include "gui/reports/TrendCharts.h"
 #include "gui/widgets/SegmentedControl.h"
 
@@ -41,7 +41,7 @@ TEST_P(ReportDateMarks, SitOnMonthStartsAndNameTheirOwnMonth)
         d.transactions.append(makeTx(TxType::Income, 2400, utc(2026, 3, 14)));
         d.transactions.append(makeTx(TxType::Expense, 830, utc(2026, 2, 3)));
     });
-    ReportsView view(*store);
+    ReportsPage view(*store);
     view.rangePicker()->segment(range.segment)->click();
     HistoryChartCard* card = view.content()->historyCard();
     const QList<QPointF> points = card->incomePoints();
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ReportDateMarks,
 
 TEST_F(ReportsTest, WithNothingToShowTheAmountsReadDistinctRoundNumbers)
 {
-    ReportsView view(*store);
+    ReportsPage view(*store);
     for (QChartView* chart :
          {view.content()->historyCard()->chartView(), view.content()->categoryCard()->chartView()}) {
         const QStringList amounts = chartLabels(chart, 700).leftTexts();
@@ -91,7 +91,7 @@ TEST_F(ReportsTest, WithNothingToShowTheAmountsReadDistinctRoundNumbers)
 TEST_F(ReportsTest, LargeAmountsAreGroupedByThousands)
 {
     store->edit([](AppData& d) { d.transactions.append(makeTx(TxType::Income, 2'400'000, utc(2026, 11, 14))); });
-    ReportsView view(*store);
+    ReportsPage view(*store);
     const QStringList amounts = chartLabels(view.content()->historyCard()->chartView(), 700).leftTexts();
     EXPECT_TRUE(amounts.contains(QStringLiteral("2,500,000"))) << amounts.join(QLatin1Char(' ')).toStdString();
     for (const QString& label : amounts)

@@ -1,7 +1,7 @@
 #include "ReportsFixture.h"
 
 #include "gui/reports/ReportPdf.h"
-#include "gui/reports/ReportsView.h"
+#include "gui/reports/ReportsPage.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/SegmentedControl.h"
 
@@ -72,7 +72,7 @@ protected:
 TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     view.rangePicker()->segment(0)->click(); // "7 days": the PDF shows the range on screen
     dialogs.answer = dir.filePath(QStringLiteral("summary"));
     view.exportPDF();
@@ -104,7 +104,7 @@ TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
 TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
     view.exportPDF();
     QFile file(*dialogs.answer);
@@ -132,7 +132,7 @@ TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss
 TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     int symbols = 0;
     QStringList blurred;
     ReportPdf::setContentInspectorForTesting([&](QWidget* content) {
@@ -157,7 +157,7 @@ TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
 TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     dialogs.answer = std::nullopt;
     view.exportPDF();
     EXPECT_EQ(dialogs.suggested.size(), 1);
@@ -168,7 +168,7 @@ TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)
 TEST_F(ReportPdfTest, AFailedWriteKeepsTheOldFileAndSaysSo)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     {
         QFile old(path);

@@ -7,7 +7,7 @@
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportReaderSheet.h"
 #include "gui/reports/ReportTiles.h"
-#include "gui/reports/ReportsView.h"
+#include "gui/reports/ReportsPage.h"
 #include "gui/reports/SavedReportsCard.h"
 #include "gui/reports/SubscriptionAuditCard.h"
 #include "gui/reports/TrendCharts.h"
@@ -40,7 +40,7 @@ QStringList tileValues(TileRow* row)
 TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     EXPECT_EQ(view.range(), reports::ReportRange::Months12);
     EXPECT_EQ(view.rangePicker()->currentIndex(), 4);
     EXPECT_EQ(view.rangePicker()->segment(4)->text(), "12 months");
@@ -73,7 +73,7 @@ TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     const struct
     {
         int index;
@@ -101,7 +101,7 @@ TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
 TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     const struct
     {
         TileButton* tile;
@@ -118,7 +118,7 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 
 TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 {
-    ReportsView view(*store);
+    ReportsPage view(*store);
     ReportContentView* content = view.content();
     EXPECT_EQ(content->incomeTile()->value(), "$0.00");
     EXPECT_EQ(content->expenseTile()->value(), "$0.00");
@@ -147,7 +147,7 @@ TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
 {
     seed();
-    ReportsView view(*store);
+    ReportsPage view(*store);
     SubscriptionAuditCard* audit = view.auditCard();
     EXPECT_EQ(audit->summary(), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
     ASSERT_EQ(audit->rowCount(), 1);
@@ -165,7 +165,7 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     const SavedReport auto_ = makeReport("November 2026 Report (auto)", utc(2026, 12, 1, 8));
     const SavedReport april = makeReport("April 2026 Report", utc(2026, 4, 2));
     store->edit([&](AppData& d) { d.reports = {march, auto_, april}; });
-    ReportsView view(*store);
+    ReportsPage view(*store);
     SavedReportsCard* saved = view.savedReportsCard();
     EXPECT_FALSE(saved->isEmptyShown());
     ASSERT_EQ(saved->rowCount(), 3);
@@ -221,7 +221,7 @@ protected:
 TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
 {
     server.reply(200, R"({"content":[{"type":"text","text":"\n# Summary\n**Good** month.\n\n"}]})");
-    ReportsView view(*store);
+    ReportsPage view(*store);
     const QString snapshot = Snapshot::financialContext(store->data());
     view.aiReportButton()->click();
     EXPECT_TRUE(view.isGeneratingReport());
@@ -247,7 +247,7 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
 TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
 {
     server.reply(529, R"({"error":{"message":"Overloaded"}})");
-    ReportsView view(*store);
+    ReportsPage view(*store);
     view.generateMonthlyReport();
     ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
     EXPECT_EQ(store->lastError(), "AI service error (529): Overloaded");
@@ -267,7 +267,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
 TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
 {
     server.reply(200, R"({"content":[{"type":"text","text":"Kept."}]})");
-    auto* view = new ReportsView(*store);
+    auto* view = new ReportsPage(*store);
     view->generateMonthlyReport();
     delete view;
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
@@ -280,7 +280,7 @@ TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 {
     seed();
     store->edit([](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
-    ReportsView view(*store);
+    ReportsPage view(*store);
     view.resize(1000, 640);
     view.show();
     QCoreApplication::processEvents();

@@ -2,7 +2,6 @@
 
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportsPage.h"
-#include "gui/reports/ReportsView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 
@@ -55,7 +54,7 @@ TEST_F(ReportsTest, PicturesAtBothSizes)
         window.show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        auto* view = qobject_cast<ReportsView*>(window.currentPage());
+        auto* view = qobject_cast<ReportsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         EXPECT_TRUE(

@@ -9,7 +9,6 @@
 #include "gui/settings/MerchantLogosSheet.h"
 #include "gui/settings/RulesManagerSheet.h"
 #include "gui/settings/SettingsPage.h"
-#include "gui/settings/SettingsView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 
@@ -54,7 +53,7 @@ void seed(AppStore& store)
 TEST_F(SettingsTest, EveryControlOfThePageAndItsSheetsHasAName)
 {
     seed(*store);
-    SettingsView view(*store);
+    SettingsPage view(*store);
     view.resize(1000, 640);
     view.show();
     settle();
@@ -89,7 +88,7 @@ TEST_F(SettingsTest, Screenshots)
         window.select(Section::Settings);
         window.resize(size);
         window.show();
-        auto* view = qobject_cast<SettingsView*>(window.currentPage());
+        auto* view = qobject_cast<SettingsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("settings"));
         auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));

@@ -2,7 +2,7 @@
 
 #include "gui/settings/DangerZoneSection.h"
 #include "gui/settings/DataSection.h"
-#include "gui/settings/SettingsView.h"
+#include "gui/settings/SettingsPage.h"
 #include "gui/settings/SyncSection.h"
 
 #include <QDir>
@@ -38,7 +38,7 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
 {
     store->setData(filled());
     QTemporaryDir out;
-    SettingsView view(*store);
+    SettingsPage view(*store);
     DataSection* data = view.dataSection();
 
     dialogs.saveAnswers = {out.filePath(QStringLiteral("Backup.xlsx")), out.filePath(QStringLiteral("t.csv")),
@@ -68,7 +68,7 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
 
 TEST_F(SettingsTest, RevealShowsTheDataFileAndTheBackupsFolder)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     view.dataSection()->revealButton()->click();
     view.sync()->revealBackupsButton()->click();
     EXPECT_EQ(revealed, (QStringList{store->saves().dataFilePath(), store->saves().backupsDir()}));
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     const QString folder = cloud.filePath(QStringLiteral("QuorbSync"));
     ASSERT_TRUE(QDir().mkpath(folder));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
-    SettingsView view(*store);
+    SettingsPage view(*store);
     SyncSection* sync = view.sync();
     EXPECT_TRUE(sync->unsyncedRows()->isVisibleTo(sync));
     EXPECT_FALSE(sync->statusLabel()->isVisibleTo(sync));
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
 
 TEST_F(SettingsTest, TheSyncHintNamesTheTwoSyncServicesAsASentence)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     auto* hint = view.sync()->findChild<QLabel*>(QStringLiteral("syncFolderHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), QStringLiteral("Pick a folder inside Dropbox or Google Drive. Point every device at the "
@@ -127,7 +127,7 @@ TEST_F(SettingsTest, TheSyncHintNamesTheTwoSyncServicesAsASentence)
 
 TEST_F(SettingsTest, SyncFolderFailuresGoToTheErrorAlert)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     SyncSection* sync = view.sync();
 
     // The local data folder itself is refused.
@@ -161,7 +161,7 @@ TEST_F(SettingsTest, SyncFolderFailuresGoToTheErrorAlert)
 TEST_F(SettingsTest, DeleteAllKeepsTheSettingsAndEmptiesEveryList)
 {
     store->setData(filled());
-    SettingsView view(*store);
+    SettingsPage view(*store);
     const AppData before = store->data();
 
     confirmations.answer = false;

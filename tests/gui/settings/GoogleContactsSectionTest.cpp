@@ -8,7 +8,7 @@
 #include "core/store/GoogleContactsService.h"
 #include "core/store/SecretStore.h"
 #include "gui/settings/GoogleContactsSection.h"
-#include "gui/settings/SettingsView.h"
+#include "gui/settings/SettingsPage.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/SectionHeader.h"
 
@@ -72,7 +72,7 @@ protected:
             answerInBrowser(url);
         };
         store->google().setSignInOptions(options);
-        view = std::make_unique<SettingsView>(*store);
+        view = std::make_unique<SettingsPage>(*store);
         section = view->googleContacts();
         view->resize(1000, 640);
         view->show();
@@ -98,7 +98,7 @@ protected:
     FakeHttpServer tokens;
     FakeHttpServer people;
     int browserOpened = 0;
-    std::unique_ptr<SettingsView> view;
+    std::unique_ptr<SettingsPage> view;
     GoogleContactsSection* section = nullptr;
 };
 

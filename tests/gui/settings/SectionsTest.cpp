@@ -10,7 +10,7 @@
 #include "gui/settings/CurrencySection.h"
 #include "gui/settings/ProfileSection.h"
 #include "gui/settings/SecuritySection.h"
-#include "gui/settings/SettingsView.h"
+#include "gui/settings/SettingsPage.h"
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/DecimalField.h"
 
@@ -44,7 +44,7 @@ QStringList comboTexts(QComboBox* combo)
 TEST_F(SettingsTest, OpeningThePageWritesNothing)
 {
     const quint64 before = store->revision();
-    SettingsView view(*store);
+    SettingsPage view(*store);
     view.resize(1000, 640);
     view.show();
     settle();
@@ -53,7 +53,7 @@ TEST_F(SettingsTest, OpeningThePageWritesNothing)
 
 TEST_F(SettingsTest, ProfileNameIsStoredAsTyped)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     typeInto(view.profile()->nameField(), QStringLiteral(" Ama "));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral(" Ama "));
 
@@ -65,7 +65,7 @@ TEST_F(SettingsTest, ProfileNameIsStoredAsTyped)
 TEST_F(SettingsTest, ChoosingABaseCurrencyGivesItTheRateOne)
 {
     store->edit([](AppData& d) { d.fxRates[QStringLiteral("GHS")] = 0.08; });
-    SettingsView view(*store);
+    SettingsPage view(*store);
     QComboBox* combo = view.currency()->basePicker()->comboBox();
     ASSERT_EQ(combo->count(), 20);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("USD — $ US Dollar"));
@@ -86,7 +86,7 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
     store->edit([](AppData& d) {
         d.fxRates = {{QStringLiteral("USD"), 1.0}, {QStringLiteral("EUR"), 1.25}, {QStringLiteral("JPY"), 0.008}};
     });
-    SettingsView view(*store);
+    SettingsPage view(*store);
     view.resize(1000, 640);
     view.show();
     settle();
@@ -130,7 +130,7 @@ TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
 {
     SavingsGoal goal;
     goal.name = QStringLiteral("Trip");
-    SettingsView view(*store);
+    SettingsPage view(*store);
     AutomationSection* automation = view.automation();
     QComboBox* goals = automation->goalPicker();
     EXPECT_EQ(comboTexts(goals), QStringList{QStringLiteral("Select\u2026")});
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
         bill.nextDate = utc(2026, 3, 6);
         d.recurring = {bill};
     });
-    SettingsView view(*store);
+    SettingsPage view(*store);
     view.security()->lockToggle()->click();
     EXPECT_TRUE(store->data().settings.requireBiometricUnlock);
 
@@ -190,7 +190,7 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
 
 TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     AIProvidersSection* ai = view.aiProviders();
     QComboBox* models = ai->modelPicker();
     // Provider headers and the eight models, every model marked while no key is set.
@@ -228,7 +228,7 @@ TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
 
 TEST_F(SettingsTest, KeysGoToTheSecretStoreAndTheDataFileKeepsThemEmpty)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     typeInto(view.aiProviders()->anthropicField(), QStringLiteral("sk-ant-test"));
     typeInto(view.aiProviders()->geminiField(), QStringLiteral("g-key"));
     EXPECT_EQ(view.aiProviders()->anthropicField()->echoMode(), QLineEdit::Password);
@@ -247,7 +247,7 @@ TEST_F(SettingsTest, KeysGoToTheSecretStoreAndTheDataFileKeepsThemEmpty)
 
 TEST_F(SettingsTest, SectionsInOrderWithThePlaceForGoogleContactsAndAFooterThatNamesTheMonthlyReport)
 {
-    SettingsView view(*store);
+    SettingsPage view(*store);
     auto* column = qobject_cast<QVBoxLayout*>(view.profile()->parentWidget()->layout());
     ASSERT_NE(column, nullptr);
     const int categories = column->indexOf(view.categories());
@@ -270,7 +270,7 @@ TEST_F(SettingsTest, SectionsInOrderWithThePlaceForGoogleContactsAndAFooterThatN
 TEST_F(SettingsTest, FetchLiveRatesShowsItsIndicatorUntilTheFirstFetchEnds)
 {
     qputenv("QUORB_URL_FX", "http://127.0.0.1:9"); // nothing listens: the fetch fails at once
-    SettingsView view(*store);
+    SettingsPage view(*store);
     CurrencySection* currency = view.currency();
     currency->fetchButton()->click();
     EXPECT_TRUE(currency->isFetching());

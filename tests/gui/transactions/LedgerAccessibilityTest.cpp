@@ -13,7 +13,6 @@
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
-#include "gui/transactions/TransactionsView.h"
 #include "gui/widgets/TransactionRowPainter.h"
 
 #include <QAccessible>
@@ -71,7 +70,7 @@ protected:
         });
     }
 
-    static QAccessibleInterface* listInterface(TransactionsView& view)
+    static QAccessibleInterface* listInterface(TransactionsPage& view)
     {
         return QAccessible::queryAccessibleInterface(view.listView());
     }
@@ -89,7 +88,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
         window.resize(1000, 640);
         window.show();
         window.select(Section::Transactions);
-        auto* view = qobject_cast<TransactionsView*>(window.currentPage());
+        auto* view = qobject_cast<TransactionsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         // Everything the page can show at once: a period chip, a selection with its bar, a banner.
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("All"), utc(2025, 1, 1, 0, 0),
@@ -118,7 +117,7 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
         c.email = QStringLiteral("mara@example.com");
         d.contacts = {c};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(1000, 600);
     view.show();
 
@@ -157,7 +156,7 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
 TEST_F(LedgerAccessibilityTest, RowsSayWhatTheyPaint)
 {
     seedCrowded();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(1000, 600);
     view.show();
     QCoreApplication::processEvents();
@@ -230,7 +229,7 @@ TEST_F(LedgerAccessibilityTest, RowsSayWhatTheyPaint)
 TEST_F(LedgerAccessibilityTest, DayHeadersAreHeadingsWithTheirDayAndNetAndCannotBeSelected)
 {
     seedCrowded();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(1000, 600);
     view.show();
     QCoreApplication::processEvents();
@@ -257,7 +256,7 @@ TEST_F(LedgerAccessibilityTest, DayHeadersAreHeadingsWithTheirDayAndNetAndCannot
 TEST_F(LedgerAccessibilityTest, PressingARowThroughTheReaderSelectsItAsAClickDoes)
 {
     seedCrowded();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(1000, 600);
     view.show();
     QCoreApplication::processEvents();

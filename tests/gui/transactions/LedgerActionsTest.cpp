@@ -11,7 +11,7 @@
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/FilePanels.h"
 
@@ -127,7 +127,7 @@ protected:
         return path;
     }
     // Presses the alert's OK; the summary is cleared.
-    static void dismissAlert(TransactionsView& view)
+    static void dismissAlert(TransactionsPage& view)
     {
         ASSERT_NE(view.importAlert(), nullptr);
         EXPECT_TRUE(view.importAlert()->isVisible());
@@ -142,7 +142,7 @@ protected:
 TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
 {
     const QList<Transaction> list = seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.setSelection({list[1].id, list[2].id});
 
     std::unique_ptr<QMenu> menu(view.rowMenu(list[0]));
@@ -183,7 +183,7 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
 TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
 {
     const QList<Transaction> list = seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     std::unique_ptr<QMenu> menu(view.rowMenu(list[2]));
     action(menu.get(), "rowDeleteAction")->trigger();
 
@@ -202,7 +202,7 @@ TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
 TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
 {
     const QList<Transaction> list = seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     BulkBar* bar = view.bulkBar();
     EXPECT_FALSE(bar->isVisibleTo(&view));
 
@@ -249,7 +249,7 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
 
 TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItemsAndTheStatementImport)
 {
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     QMenu* menu = view.importExportButton()->menu();
     ASSERT_NE(menu, nullptr);
     QStringList texts;
@@ -268,7 +268,7 @@ TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItemsAndTheStatementI
 TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)
 {
     const QList<Transaction> list = seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     LedgerFilter narrow = view.filter();
     narrow.search = QStringLiteral("Cafe");
     view.setFilter(narrow);
@@ -300,7 +300,7 @@ TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)
 TEST_F(LedgerActionsTest, XlsxExportIsReadableAndACancelledPanelWritesNothing)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.exportXLSX();
     EXPECT_EQ(dialogs.suggested, QStringList{QStringLiteral("Quorb-2026-03-05.xlsx")});
     EXPECT_FALSE(store->lastError().has_value());
@@ -328,7 +328,7 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
         d.settings.baseCurrency = QStringLiteral("EUR");
         d.settings.apiKey = QStringLiteral("sk-test");
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     // Market duplicates a stored row; Uber matches the rule; the income row keeps its category.
     dialogs.openPath = writeFile(QStringLiteral("bank.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                              "2026-03-02,Market,Groceries,30.00,expense,\n"
@@ -361,7 +361,7 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
 TEST_F(LedgerActionsTest, CsvImportIsOneChangeNamingTheImportedRows)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     const QSet<QUuid> before = [&] {
         QSet<QUuid> ids;
         for (const Transaction& t : store->data().transactions)
@@ -404,7 +404,7 @@ TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
         rule.category = QStringLiteral("Groceries");
         d.rules = {rule};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     dialogs.openPath = writeFile(QStringLiteral("again.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                               "2026-03-02,Market,Groceries,30.00,expense,\n");
     view.importCSV();
@@ -417,7 +417,7 @@ TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
 
 TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
 {
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     const QString path = store.path(QStringLiteral("Sheet.XLSX"));
     const auto text = [](const char* s) { return XLSX::Cell::text(QString::fromUtf8(s)); };
     const QList<QList<XLSX::Cell>> rows = {
@@ -438,7 +438,7 @@ TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
 {
     seed();
     store->edit([](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     // The second import comes right after the first alert's OK: it gets an alert of its own.
     const QString bom = QStringLiteral("\uFEFF");
     for (const QByteArray& bytes : {QByteArray(), bom.toUtf8() + "Date,Payee,Amount\n"}) {
@@ -456,7 +456,7 @@ TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
 TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     const quint64 before = store->revision();
 
     dialogs.openPath = writeFile(QStringLiteral("latin1.csv"), "Date,Payee,Amount\n2026-03-01,Caf\xe9,3\n");
@@ -490,7 +490,7 @@ TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
 TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(1000, 700);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -547,7 +547,7 @@ TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
 
 TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
 {
-    TransactionsView plain(*store);
+    TransactionsPage plain(*store);
     EXPECT_FALSE(plain.aiCategorizeButton()->isEnabled());
     EXPECT_FALSE(plain.quickAddButton()->isEnabled());
     EXPECT_TRUE(plain.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->isEnabled());
@@ -561,7 +561,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
         d.settings.apiKey = QStringLiteral("sk-test");
         d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     QPushButton* button = view.aiCategorizeButton();
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->text(), QStringLiteral("AI Categorize"));
@@ -635,7 +635,7 @@ TEST_F(LedgerActionsTest, ImportCompleteGoesThroughTheAlertSeamAndItsAnswerClear
     RecordingAlerts alerts;
     AlertPresenter::setForTesting(&alerts);
     const auto restore = qScopeGuard([] { AlertPresenter::setForTesting(nullptr); });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     dialogs.openPath = writeFile(QStringLiteral("bank.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                              "2026-03-02,Market,Groceries,30.00,expense,\n");
     view.importCSV();

@@ -5,7 +5,7 @@
 #include "core/model/Clock.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
@@ -108,7 +108,7 @@ private:
 TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBannerReadsWhole)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     // The ledger's share of a 1000 × 640 window beside the sidebar.
     view.resize(780, 600);
     view.show();
@@ -156,7 +156,7 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
     seed();
     for (const int width : {790, 1230}) {
         SCOPED_TRACE(width);
-        TransactionsView view(*store);
+        TransactionsPage view(*store);
         view.resize(width, 600);
         view.show();
         // Every check waits out the timers the widgets start (QComboBox resizes itself 20 ms after
@@ -199,7 +199,7 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
 TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(790, 600);
     view.show();
     settle();
@@ -238,7 +238,7 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
 TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
 {
     seed();
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(800, 600);
     view.show();
     settle();
@@ -257,7 +257,7 @@ TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
     auto* text = hint->findChild<QLabel*>(QStringLiteral("emptyHintText"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->text(), TransactionsView::noMatchText());
+    EXPECT_EQ(text->text(), TransactionsPage::noMatchText());
     // On screen, inside the page, tall enough for its line.
     const QRect shown = placeIn(text, &view);
     EXPECT_TRUE(view.rect().contains(shown)) << shown.y() << " " << shown.height();
@@ -270,5 +270,5 @@ TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
     search->setText(QStringLiteral("nothing like this"));
     settle();
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->text(), TransactionsView::noMatchText());
+    EXPECT_EQ(text->text(), TransactionsPage::noMatchText());
 }

@@ -1,7 +1,7 @@
 #include "TestStore.h"
 
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 
 #include <QItemSelectionModel>
 #include <QListView>
@@ -266,7 +266,7 @@ TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
                           tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 5)),
                           tx(QStringLiteral("C"), 3, TxType::Expense, utc(2026, 3, 5))};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     LedgerModel& model = *view.model();
     const QUuid a = store->data().transactions.at(0).id;
     view.setSelection({a});
@@ -314,7 +314,7 @@ TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
         d.transactions = {tx(QStringLiteral("A"), 1, TxType::Expense, utc(2026, 3, 5), QStringLiteral("Dining")),
                           tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 4), QStringLiteral("Dining"))};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     const QUuid a = store->data().transactions.at(0).id;
     const QUuid b = store->data().transactions.at(1).id;
     view.setSelection({a, b});

@@ -5,7 +5,7 @@
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 
 #include <QListView>
 
@@ -51,7 +51,7 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
     store->notices().deleteWithUndo({rent});
     ASSERT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
 
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
     QListView* list = view.listView();

@@ -5,7 +5,7 @@
 #include "core/model/Clock.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
 
 #include <QAction>
@@ -34,7 +34,7 @@ protected:
     QUuid coffee;
     QUuid shopA;
     QUuid shopB;
-    std::unique_ptr<TransactionsView> view;
+    std::unique_ptr<TransactionsPage> view;
 
     void SetUp() override
     {
@@ -45,7 +45,7 @@ protected:
         shopA = list[1].id;
         shopB = list[2].id;
         store->edit([&](AppData& d) { d.transactions = list; });
-        view = std::make_unique<TransactionsView>(*store);
+        view = std::make_unique<TransactionsPage>(*store);
         view->resize(900, 600);
         view->show();
         QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 
 #include "core/model/Clock.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/Theme.h"
 
@@ -50,7 +50,7 @@ protected:
         return out;
     }
 
-    static QComboBox* picker(TransactionsView& view, const char* name)
+    static QComboBox* picker(TransactionsPage& view, const char* name)
     {
         return view.findChild<QComboBox*>(QString::fromLatin1(name));
     }
@@ -60,9 +60,9 @@ protected:
 
 TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
 {
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     EXPECT_TRUE(view.showsEmptyState());
-    EXPECT_EQ(view.emptyText(), TransactionsView::emptyLedgerText());
+    EXPECT_EQ(view.emptyText(), TransactionsPage::emptyLedgerText());
     EXPECT_TRUE(view.emptyText().startsWith(QStringLiteral("No transactions yet.\nClick + to add one")));
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
     EXPECT_TRUE(view.netIsPositive());
@@ -93,7 +93,7 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
                           tx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 3, 2, 9)),
                           tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 2, 10))};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     const QList<Row> got = rows(*view.model());
     const QList<Row> expected = {
         {true, QStringLiteral("Today"), QStringLiteral("+$17.50")},
@@ -139,7 +139,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
                           tx(QStringLiteral("Acme"), 50, TxType::Income, utc(2026, 3, 3), QStringLiteral("Salary")),
                           tx(QStringLiteral("Market"), 12, TxType::Expense, utc(2026, 3, 2))};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     auto listed = [&] {
         QStringList payees;
         for (int r = 0; r < view.model()->rowCount(); ++r) {
@@ -181,7 +181,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     search->clear();
     test::typeInto(search, QStringLiteral("zzz"));
     EXPECT_TRUE(view.showsEmptyState());
-    EXPECT_EQ(view.emptyText(), TransactionsView::noMatchText());
+    EXPECT_EQ(view.emptyText(), TransactionsPage::noMatchText());
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
                           tx(QStringLiteral("Feb pay"), 90, TxType::Income, utc(2026, 2, 27)),
                           tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 3))};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     LedgerFilter busy;
     busy.search = QStringLiteral("x");
     busy.category = QStringLiteral("Dining");
@@ -226,7 +226,7 @@ TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
 {
     store->navigation().setTxDrilldown(
         TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0), QStringLiteral("March")});
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     EXPECT_EQ(view.filter().type, QStringLiteral("Expense"));
     EXPECT_EQ(view.filter().periodLabel, QStringLiteral("March"));
     EXPECT_FALSE(store->navigation().txDrilldown().has_value());
@@ -238,7 +238,7 @@ TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4)),
                           tx(QStringLiteral("Beta"), 2, TxType::Expense, utc(2026, 3, 4))};
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     const QUuid alpha = store->data().transactions.at(0).id;
     const int row = view.model()->rowOf(alpha);
     view.listView()->selectionModel()->select(view.model()->index(row), QItemSelectionModel::Select);
@@ -261,7 +261,7 @@ TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
 {
     store->edit(
         [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->click();
     TransactionEditor* editor = view.currentEditor();
     ASSERT_NE(editor, nullptr);
@@ -284,7 +284,7 @@ TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
     store->edit(
         [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
     // Connected before the page's own handler, so it runs first, as another page's slot would.
-    TransactionsView* page = nullptr;
+    TransactionsPage* page = nullptr;
     QList<int> groupSizes;
     QObject context;
     QObject::connect(&store.store(), &AppStore::documentChanged, &context, [&] {
@@ -297,7 +297,7 @@ TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
         for (const LedgerModel::DayGroup& g : page->model()->groups())
             groupSizes.append(g.count);
     });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     page = &view;
 
     store->edit([](AppData& d) {

@@ -10,7 +10,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "gui/transactions/QuickAddSheet.h"
-#include "gui/transactions/TransactionsView.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/MicButton.h"
 #include "platform/speech/SpeechService.h"
 
@@ -418,7 +418,7 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
 {
     HeldServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
 
     // The page's sheet deletes itself on closing; one kept alive must ignore the answer too.
     QPointer<QuickAddSheet> presented = view.openQuickAdd();
@@ -442,7 +442,7 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
 TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpeech)
 {
     store->edit([](AppData& d) { d.settings.apiKey.clear(); });
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     QPushButton* button = view.quickAddButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), QStringLiteral("quickAddButton"));
@@ -494,7 +494,7 @@ TEST_F(QuickAddTest, ScreenshotAt1000x640)
     if (dir.isEmpty())
         GTEST_SKIP() << "set KV_QUICKADD_SCREENSHOT_DIR to write the pictures";
     server.reply(200, anthropicReply(answer(QStringLiteral("Blue Bottle Coffee"), 6.5, QStringLiteral("morning"))));
-    TransactionsView view(*store);
+    TransactionsPage view(*store);
     view.resize(1000, 640);
     view.show();
     QuickAddSheet sheet(*store, &speech, &view);

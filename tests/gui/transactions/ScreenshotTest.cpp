@@ -9,7 +9,6 @@
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
-#include "gui/transactions/TransactionsView.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -35,7 +34,7 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
         window.select(Section::Budgets);
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
                                                        utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
-        auto* view = qobject_cast<TransactionsView*>(window.currentPage());
+        auto* view = qobject_cast<TransactionsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->filter().type, QStringLiteral("Income"));
         EXPECT_EQ(view->filter().periodLabel, QStringLiteral("March 2026"));
@@ -120,7 +119,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
         window.select(Section::Transactions);
         window.resize(size);
         window.show();
-        auto* view = qobject_cast<TransactionsView*>(window.currentPage());
+        auto* view = qobject_cast<TransactionsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("ledger"));
 
