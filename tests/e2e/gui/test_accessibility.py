@@ -200,7 +200,11 @@ def _compare_switch(app, session, window, switch, problems, page):
         problems.append(f"{page}: {role} {name!r} changed nothing through its action")
 
 
-def audit_page(session, page, sheets=True, switches=True):
+def audit_page(session, page, sheets=True, switches=True, page_checks=None):
+    """Audits `page`: its names, roles and Tab order (`page_checks`, by default whenever its sheets
+    are audited), the sheets behind `sheets` (all of the page's, none, or a list of openers) and its
+    switches. A page with much to open is split over several cases, so each stays well within its
+    time limit on a busy machine."""
     session.set_onboarded()
     session.write_data(audit.FIXTURE)
     app = session.start_app()
@@ -209,13 +213,17 @@ def audit_page(session, page, sheets=True, switches=True):
     app.click(app.find("list item", page, within=sidebar))
     app.wait_until(lambda: app.has_state(app.find("list item", page, within=sidebar), "selected"),
                    what=f"{page} to be selected")
-    sheets, switches = (part if wanted else [] for part, wanted in zip(AUDITED[page], (sheets, switches)))
+    if page_checks is None:
+        page_checks = sheets is True
+    all_sheets, all_switches = AUDITED[page]
+    sheets = all_sheets if sheets is True else list(sheets or [])
+    switches = all_switches if switches else []
     for opener in sheets:
         app.find("push button", opener, within=window)
     audit.settled(app, lambda: audit.texts(app, window))
     problems = []
-    if sheets:
-        # Names, roles and the Tab order of the page (its switches' case reads them once only).
+    if page_checks:
+        # Names, roles and the Tab order of the page, read in one case of the page only.
         problems += [f"{page}: {p}" for p in audit.unnamed_or_roleless(app, window)]
         app.focus()
         app.focus(sidebar)
@@ -242,7 +250,11 @@ def test_audit_transactions(session):
 
 
 def test_audit_calendar(session):
-    audit_page(session, "Calendar")
+    audit_page(session, "Calendar", switches=False)
+
+
+def test_audit_calendar_switches(session):
+    audit_page(session, "Calendar", sheets=False)
 
 
 def test_audit_accounts(session):
@@ -258,7 +270,11 @@ def test_audit_budgets(session):
 
 
 def test_audit_recurring(session):
-    audit_page(session, "Recurring")
+    audit_page(session, "Recurring", switches=False)
+
+
+def test_audit_recurring_switches(session):
+    audit_page(session, "Recurring", sheets=False)
 
 
 def test_audit_debts(session):
@@ -266,7 +282,11 @@ def test_audit_debts(session):
 
 
 def test_audit_reports(session):
-    audit_page(session, "Reports")
+    audit_page(session, "Reports", switches=False)
+
+
+def test_audit_reports_switches(session):
+    audit_page(session, "Reports", sheets=False)
 
 
 def test_audit_wishlist(session):
@@ -286,7 +306,11 @@ def test_audit_assistant(session):
 
 
 def test_audit_settings(session):
-    audit_page(session, "Settings", switches=False)
+    audit_page(session, "Settings", AUDITED["Settings"][0][:2], switches=False, page_checks=True)
+
+
+def test_audit_settings_lists(session):
+    audit_page(session, "Settings", AUDITED["Settings"][0][2:], switches=False)
 
 
 def test_audit_settings_switches(session):
