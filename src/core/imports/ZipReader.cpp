@@ -6,11 +6,31 @@
 
 #include <algorithm>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <zip.h>
 
 namespace kv {
+
+namespace {
+
+// A large part is written once, front to back, into memory the process has not touched yet. In
+// huge pages that is a few faults instead of one per 4 KB page, which on a virtual machine is most
+// of what inflating a sheet of tens of megabytes costs. A hint only: the kernel may ignore it.
+void adviseHugePages(const QByteArray& data)
+{
+    constexpr quintptr kHugePage = 2 * 1024 * 1024;
+    if (data.capacity() < qsizetype(4 * kHugePage))
+        return;
+    const auto begin = reinterpret_cast<quintptr>(data.constData());
+    const quintptr first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr last = (begin + quintptr(data.capacity())) & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+} // namespace
 
 ZipReader::ZipReader(qint64 maxEntryBytes, qint64 maxTotalBytes)
     : m_maxEntryBytes(maxEntryBytes)
@@ -101,6 +121,7 @@ ZipReader::Entry ZipReader::read(const char* name)
             stored = std::min(stored, st.comp_size);
         data.reserve(qsizetype(std::min(st.size, stored * kMaxInflateRatio + 1024)));
         m_lastReservation = data.capacity();
+        adviseHugePages(data);
     }
     char chunk[64 * 1024];
     bool ok = true;
