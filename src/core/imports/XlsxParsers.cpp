@@ -448,7 +448,7 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
 QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& sharedStrings,
                                       const ParseOptions& options, ParseStop* stop)
 {
-    const auto finish = [&options, stop](const WalkBudget& walk, RowTable& table) {
+    const auto finish = [stop](const WalkBudget& walk, RowTable& table) {
         ParseStop result = walk.result();
         const bool tooManyCells = table.tooManyCells();
         if (tooManyCells && !result.stopped())

@@ -18,16 +18,17 @@ namespace {
 // A large part is written once, front to back, into memory the process has not touched yet. In
 // huge pages that is a few faults instead of one per 4 KB page, which on a virtual machine is most
 // of what inflating a sheet of tens of megabytes costs. A hint only: the kernel may ignore it.
-void adviseHugePages(const QByteArray& data)
+void adviseHugePages(QByteArray& data)
 {
-    constexpr quintptr kHugePage = 2 * 1024 * 1024;
-    if (data.capacity() < qsizetype(4 * kHugePage))
+    constexpr qsizetype kHugePage = qsizetype(2) * 1024 * 1024;
+    if (data.capacity() < 4 * kHugePage)
         return;
-    const auto begin = reinterpret_cast<quintptr>(data.constData());
-    const quintptr first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr last = (begin + quintptr(data.capacity())) & ~(kHugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    char* const begin = data.data();
+    const auto address = reinterpret_cast<quintptr>(begin);
+    const qsizetype skip = qsizetype((kHugePage - address % kHugePage) % kHugePage);
+    const qsizetype length = (data.capacity() - skip) / kHugePage * kHugePage;
+    if (length > 0)
+        ::madvise(begin + skip, std::size_t(length), MADV_HUGEPAGE);
 }
 
 } // namespace

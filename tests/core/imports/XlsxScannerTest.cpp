@@ -43,7 +43,7 @@ Read readSheet(const QByteArray& xml, ParseOptions options)
 // The sheet as the scanner reads it, after checking QXmlStreamReader reads it the same way.
 Read readBothWays(const QByteArray& xml, ParseOptions options = {}, const char* name = "")
 {
-    const Read fast = readSheet(xml, options);
+    Read fast = readSheet(xml, options);
     options.streamReaderOnly = true;
     const Read reference = readSheet(xml, options);
     EXPECT_EQ(fast.rows, reference.rows) << name;
