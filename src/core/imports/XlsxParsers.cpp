@@ -4,6 +4,7 @@
 
 #include "core/imports/XmlScanner.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <utility>
@@ -146,7 +147,26 @@ public:
     bool nameIs(QLatin1StringView name) const { return m_scanner.name() == name; }
     QStringView attribute(QLatin1StringView qualifiedName) { return m_scanner.attribute(qualifiedName); }
     qsizetype textSize() const { return m_scanner.textSize(); }
-    void appendText(QString& to) const { m_scanner.appendText(to); }
+    void appendText(QString& to)
+    {
+        // Cells repeat: a ledger's dates, categories and types come back thousands of times. A
+        // short text is made once and shared by every cell that holds it, which spares most of the
+        // allocations a large sheet costs.
+        constexpr qsizetype kLongestShared = 32;
+        constexpr qsizetype kMostShared = 8192;
+        const QByteArrayView bytes = m_scanner.plainText();
+        if (!to.isEmpty() || bytes.isNull() || bytes.size() > kLongestShared) {
+            m_scanner.appendText(to);
+            return;
+        }
+        if (const auto made = m_made.constFind(bytes); made != m_made.cend()) {
+            to = *made;
+            return;
+        }
+        m_scanner.appendText(to);
+        if (m_made.size() < kMostShared)
+            m_made.insert(bytes, to);
+    }
     // The walk met something only StreamWalk reads; what it collected is to be thrown away.
     bool unsupported() const
     {
@@ -156,6 +176,7 @@ public:
 private:
     XmlScanner m_scanner;
     XmlScanner::Token m_token = XmlScanner::Token::StartElement;
+    QHash<QByteArrayView, QString> m_made; // texts made so far, by their bytes in the part
 };
 
 // What one shared-string item costs beyond its text, in characters: millions of empty items are a

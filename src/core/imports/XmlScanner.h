@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -50,6 +51,11 @@ public:
     // The current Characters: their length in UTF-16 code units, and the text added to `to`.
     qsizetype textSize() const { return m_text.units; }
     void appendText(QString& to) const;
+    // The current Characters' bytes when they are the text as they stand; null otherwise.
+    QByteArrayView plainText() const
+    {
+        return m_text.plain ? QByteArrayView(m_data + m_text.begin, m_text.size) : QByteArrayView();
+    }
 
     // Whether the bytes not read yet are well-formed UTF-8. QXmlStreamReader turns a whole part
     // away for a fault anywhere in its encoding before it reads the first element, so a read that

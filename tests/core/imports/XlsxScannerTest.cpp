@@ -98,6 +98,13 @@ TEST(SheetScanner, CellsOfEveryKind)
         {"prefixed_elements_are_not_cells",
          "<row><x:c r=\"A1\"><x:v>1</x:v></x:c><c r=\"B1\"><v>2</v></c></row>",
          {{"", "2"}}},
+        // A text made once is shared by the cells that repeat it; a cell that goes on with more
+        // runs gets its own.
+        {"repeated_texts",
+         "<row><c r=\"A1\" t=\"inlineStr\"><is><t>ab</t></is></c><c r=\"B1\"><v>ab</v></c></row>"
+         "<row><c r=\"A2\" t=\"inlineStr\"><is><r><t>ab</t></r><r><t>c</t></r></is></c><c r=\"B2\" "
+         "t=\"inlineStr\"><is><t>ab</t></is></c></row>",
+         {{"ab", "ab"}, {"abc", "ab"}}},
         {"value_inside_text", "<row><c r=\"A1\" t=\"str\"><t>a<v>b</v>c</t></c></row>", {{"b"}}},
     };
     for (const auto& c : cases)
@@ -201,6 +208,7 @@ TEST(SharedStringsScanner, ReadsAsQXmlStreamReaderReads)
         "spreadsheetml/2006/main\" count=\"4\" uniqueCount=\"4\"><si><t>Date</t></si><si><r><rPr><b/></rPr><t>Caf"
         "</t></r><r><t xml:space=\"preserve\">\xc3\xa9 &amp; bar</t></r></si><si><t/></si><si><t>x</t><rPh sb=\"0\" "
         "eb=\"1\"><t>y</t></rPh></si><si/></sst>",
+        "<sst><si><t>ab</t></si><si><r><t>ab</t></r><r><t>c</t></r></si><si><t>ab</t></si></sst>",
         "<sst><si><t>a</t></si><!-- note --><si><t>b</t></si></sst>",
         "<sst><si><t>a</t></si><si><t>Caf\xe9</t></si></sst>",
         "<sst><si><t>a</t></si><si><t>b</t></si>",
@@ -217,6 +225,7 @@ TEST(SharedStringsScanner, ReadsAsQXmlStreamReaderReads)
         EXPECT_EQ(fastStop.detail, referenceStop.detail) << xml.toStdString();
     }
     EXPECT_EQ(SharedStringsParser::parse(cases[0]), (QStringList{"Date", "Caf\u00e9 & bar", "", "xy", ""}));
+    EXPECT_EQ(SharedStringsParser::parse(cases[1]), (QStringList{"ab", "abc", "ab"}));
 }
 
 } // namespace
