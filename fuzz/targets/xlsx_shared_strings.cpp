@@ -15,7 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv::ParseOptions options;
     options.maxTextChars = 4'000'000;
     kv::ParseStop stop;
-    const QStringList strings = kv::SharedStringsParser::parse(kv::fuzz::bytes(data, size), options, &stop);
+    const QByteArray xml = kv::fuzz::bytes(data, size);
+    const QStringList strings = kv::SharedStringsParser::parse(xml, options, &stop);
+    // The scanner for plain parts and QXmlStreamReader agree on every part.
+    kv::ParseOptions reference = options;
+    reference.streamReaderOnly = true;
+    kv::ParseStop referenceStop;
+    KV_FUZZ_CHECK(kv::SharedStringsParser::parse(xml, reference, &referenceStop) == strings);
+    KV_FUZZ_CHECK(referenceStop.reason == stop.reason && referenceStop.detail == stop.detail);
     qint64 text = 0;
     for (const QString& item : strings)
         text += item.size();

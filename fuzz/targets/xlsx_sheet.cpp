@@ -28,7 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.maxCells = kMaxCells;
     options.maxTextChars = kMaxTextChars;
     kv::ParseStop stop;
-    const QList<QStringList> rows = kv::SheetParser::parse(kv::fuzz::bytes(data, size), shared, options, &stop);
+    const QByteArray xml = kv::fuzz::bytes(data, size);
+    const QList<QStringList> rows = kv::SheetParser::parse(xml, shared, options, &stop);
+    // The scanner for plain parts and QXmlStreamReader agree on every part.
+    options.streamReaderOnly = true;
+    kv::ParseStop referenceStop;
+    KV_FUZZ_CHECK(kv::SheetParser::parse(xml, shared, options, &referenceStop) == rows);
+    KV_FUZZ_CHECK(referenceStop.reason == stop.reason && referenceStop.detail == stop.detail);
     if (stop.stopped() && stop.reason != kv::ParseStop::Reason::Malformed) {
         KV_FUZZ_CHECK(rows.isEmpty());
         return 0;

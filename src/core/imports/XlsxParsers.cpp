@@ -2,6 +2,9 @@
 
 #include "core/imports/Xlsx.h"
 
+#include "core/imports/XmlScanner.h"
+
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <utility>
@@ -10,14 +13,59 @@ namespace kv {
 
 namespace {
 
-// One pass over a part's XML events that ends at the end of the document, at the first fault, or
-// when the caller cancels; afterwards stop() says which.
-class XmlWalk
+// What every walk over a part shares: the bounds, the text spent so far and why the walk ended.
+class WalkBudget
 {
 public:
-    XmlWalk(const QByteArray& xml, const ParseOptions& options)
-        : m_reader(xml)
-        , m_options(options)
+    explicit WalkBudget(const ParseOptions& options)
+        : m_options(options)
+    {
+    }
+
+    void stop(ParseStop::Reason reason) { m_stop.reason = reason; }
+    const ParseStop& result() const { return m_stop; }
+
+    // Adds `chars` to the text so far; past the bound the walk stops.
+    bool spend(qint64 chars)
+    {
+        m_textChars += chars;
+        if (m_options.maxTextChars >= 0 && m_textChars > m_options.maxTextChars) {
+            stop(ParseStop::Reason::TooMuchText);
+            return false;
+        }
+        return true;
+    }
+    qint64 spent() const { return m_textChars; }
+
+protected:
+    // Counts one event; true when the caller has asked to stop, which ends the walk.
+    bool cancelledNow()
+    {
+        // Asking costs a call through std::function: every few thousand events is often enough.
+        constexpr unsigned kCheckEvery = 4096;
+        if (m_options.cancelled && ++m_events % kCheckEvery == 0 && m_options.cancelled()) {
+            m_stop.reason = ParseStop::Reason::Cancelled;
+            return true;
+        }
+        return false;
+    }
+
+    const ParseOptions& m_options;
+    ParseStop m_stop;
+
+private:
+    unsigned m_events = 0;
+    qint64 m_textChars = 0;
+};
+
+// One pass over a part's XML events with QXmlStreamReader that ends at the end of the document, at
+// the first fault, or when the caller cancels; afterwards result() says which. It reads any XML.
+class StreamWalk : public WalkBudget
+{
+public:
+    StreamWalk(const QByteArray& xml, const ParseOptions& options)
+        : WalkBudget(options)
+        , m_reader(xml)
     {
         m_reader.setNamespaceProcessing(false);
     }
@@ -25,14 +73,8 @@ public:
     // The next event, or false once the walk is over.
     bool next()
     {
-        if (m_stop.stopped() || m_reader.atEnd())
+        if (m_stop.stopped() || m_reader.atEnd() || cancelledNow())
             return false;
-        // Asking costs a call through std::function: every few thousand events is often enough.
-        constexpr unsigned kCheckEvery = 4096;
-        if (m_options.cancelled && ++m_events % kCheckEvery == 0 && m_options.cancelled()) {
-            m_stop.reason = ParseStop::Reason::Cancelled;
-            return false;
-        }
         m_token = m_reader.readNext();
         // A workbook part never declares a document type; its entities are how a small part
         // expands into a large text, so none is read at all.
@@ -50,32 +92,91 @@ public:
     }
 
     QXmlStreamReader::TokenType token() const { return m_token; }
-    QStringView name() const { return m_reader.qualifiedName(); }
-    QStringView text() const { return m_reader.text(); }
-    QXmlStreamAttributes attributes() const { return m_reader.attributes(); }
-
-    void stop(ParseStop::Reason reason) { m_stop.reason = reason; }
-    const ParseStop& result() const { return m_stop; }
-
-    // Adds `chars` to the text so far; past the bound the walk stops.
-    bool spend(qint64 chars)
+    bool nameIs(QLatin1StringView name) const { return m_reader.qualifiedName() == name; }
+    QStringView attribute(QLatin1StringView qualifiedName)
     {
-        m_textChars += chars;
-        if (m_options.maxTextChars >= 0 && m_textChars > m_options.maxTextChars) {
-            stop(ParseStop::Reason::TooMuchText);
-            return false;
-        }
-        return true;
+        m_attributes = m_reader.attributes();
+        return m_attributes.value(qualifiedName);
     }
-    qint64 spent() const { return m_textChars; }
+    qsizetype textSize() const { return m_reader.text().size(); }
+    void appendText(QString& to) const { to += m_reader.text(); }
+    bool unsupported() const { return false; }
 
 private:
     QXmlStreamReader m_reader;
-    const ParseOptions& m_options;
-    ParseStop m_stop;
+    QXmlStreamAttributes m_attributes;
     QXmlStreamReader::TokenType m_token = QXmlStreamReader::NoToken;
-    unsigned m_events = 0;
-    qint64 m_textChars = 0;
+};
+
+// The same pass with XmlScanner, for the plain XML workbook writers produce; on anything else it
+// ends with unsupported() and the part is read again with StreamWalk.
+class ScanWalk : public WalkBudget
+{
+public:
+    ScanWalk(const QByteArray& xml, const ParseOptions& options)
+        : WalkBudget(options)
+        , m_scanner(xml)
+    {
+    }
+
+    bool next()
+    {
+        if (m_stop.stopped() || m_token == XmlScanner::Token::EndDocument ||
+            m_token == XmlScanner::Token::Unsupported || cancelledNow())
+            return false;
+        m_token = m_scanner.next();
+        return m_token != XmlScanner::Token::EndDocument && m_token != XmlScanner::Token::Unsupported;
+    }
+
+    QXmlStreamReader::TokenType token() const
+    {
+        switch (m_token) {
+        case XmlScanner::Token::StartElement:
+            return QXmlStreamReader::StartElement;
+        case XmlScanner::Token::EndElement:
+            return QXmlStreamReader::EndElement;
+        case XmlScanner::Token::Characters:
+            return QXmlStreamReader::Characters;
+        case XmlScanner::Token::EndDocument:
+            return QXmlStreamReader::EndDocument;
+        case XmlScanner::Token::Unsupported:
+            break;
+        }
+        return QXmlStreamReader::Invalid;
+    }
+    bool nameIs(QLatin1StringView name) const { return m_scanner.name() == name; }
+    QStringView attribute(QLatin1StringView qualifiedName) { return m_scanner.attribute(qualifiedName); }
+    qsizetype textSize() const { return m_scanner.textSize(); }
+    void appendText(QString& to)
+    {
+        // Cells repeat: a ledger's dates, categories and types come back thousands of times. A
+        // short text is made once and shared by every cell that holds it, which spares most of the
+        // allocations a large sheet costs.
+        constexpr qsizetype kLongestShared = 32;
+        constexpr qsizetype kMostShared = 8192;
+        const QByteArrayView bytes = m_scanner.plainText();
+        if (!to.isEmpty() || bytes.isNull() || bytes.size() > kLongestShared) {
+            m_scanner.appendText(to);
+            return;
+        }
+        if (const auto made = m_made.constFind(bytes); made != m_made.cend()) {
+            to = *made;
+            return;
+        }
+        m_scanner.appendText(to);
+        if (m_made.size() < kMostShared)
+            m_made.insert(bytes, to);
+    }
+    // The walk met something only StreamWalk reads; what it collected is to be thrown away.
+    bool unsupported() const
+    {
+        return m_token == XmlScanner::Token::Unsupported || (m_stop.stopped() && !m_scanner.restIsUtf8());
+    }
+
+private:
+    XmlScanner m_scanner;
+    XmlScanner::Token m_token = XmlScanner::Token::StartElement;
+    QHash<QByteArrayView, QString> m_made; // texts made so far, by their bytes in the part
 };
 
 // What one shared-string item costs beyond its text, in characters: millions of empty items are a
@@ -88,41 +189,59 @@ void report(const ParseStop& result, ParseStop* stop)
         *stop = result;
 }
 
-} // namespace
+const QLatin1StringView kRow("row");
+const QLatin1StringView kCell("c");
+const QLatin1StringView kValue("v");
+const QLatin1StringView kText("t");
+const QLatin1StringView kItem("si");
+const QLatin1StringView kReference("r");
+const QLatin1StringView kType("t");
 
-QStringList SharedStringsParser::parse(const QByteArray& xml, const ParseOptions& options, ParseStop* stop)
+template <class Walk>
+QStringList readSharedStrings(Walk& walk)
 {
     QStringList strings;
     QString current;
     bool inT = false;
-
-    XmlWalk walk(xml, options);
     while (walk.next()) {
         switch (walk.token()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = walk.name();
-            if (name == u"si")
+        case QXmlStreamReader::StartElement:
+            if (walk.nameIs(kItem))
                 current.clear();
-            else if (name == u"t")
+            else if (walk.nameIs(kText))
                 inT = true;
             break;
-        }
         case QXmlStreamReader::Characters:
-            if (inT && walk.spend(walk.text().size()))
-                current += walk.text();
+            if (inT && walk.spend(walk.textSize()))
+                walk.appendText(current);
             break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = walk.name();
-            if (name == u"t")
+        case QXmlStreamReader::EndElement:
+            if (walk.nameIs(kText))
                 inT = false;
-            else if (name == u"si" && walk.spend(kSharedItemCost))
+            else if (walk.nameIs(kItem) && walk.spend(kSharedItemCost))
                 strings.append(std::exchange(current, QString())); // a nested item does not repeat it
             break;
-        }
         default:
             break;
         }
     }
+    return strings;
+}
+
+} // namespace
+
+QStringList SharedStringsParser::parse(const QByteArray& xml, const ParseOptions& options, ParseStop* stop)
+{
+    if (!options.streamReaderOnly) {
+        ScanWalk walk(xml, options);
+        QStringList strings = readSharedStrings(walk);
+        if (!walk.unsupported()) {
+            report(walk.result(), stop);
+            return strings;
+        }
+    }
+    StreamWalk walk(xml, options);
+    QStringList strings = readSharedStrings(walk);
     report(walk.result(), stop);
     return strings;
 }
@@ -149,19 +268,82 @@ int SheetParser::columnIndex(QStringView reference)
 
 namespace {
 
-using SparseRow = QList<std::pair<int, QString>>;
-
-// A later value of a column replaces an earlier one. The runs of one cell arrive together and
-// replace in place; a column repeated elsewhere in the row is appended and wins when the row is
-// made dense, so a row never costs more than one pass whatever order its cells come in.
-void storeCell(SparseRow& row, int column, QString value)
+// The rows of a sheet as they are read, each as wide as its last column: a later value of a column
+// replaces an earlier one, whatever order the cells come in. Once rows x columns can no longer fit
+// the cell bound (both only grow) the rows are let go and only counted, so a sheet of far-apart
+// cells never holds more than the bound allows.
+class RowTable
 {
-    if (!row.isEmpty() && row.last().first == column) {
-        row.last().second = std::move(value);
-        return;
+public:
+    explicit RowTable(qint64 maxCells)
+        : m_maxCells(maxCells)
+    {
     }
-    row.append({column, std::move(value)});
-}
+
+    void startRow()
+    {
+        m_row.clear();
+        m_rowHasValue = false;
+        if (!m_overflow)
+            m_row.reserve(m_maxColumn + 1); // most rows are as wide as the widest so far
+    }
+
+    void store(int column, const QString& value)
+    {
+        m_rowHasValue = true;
+        if (column > m_maxColumn) {
+            m_maxColumn = column;
+            checkBound();
+        }
+        if (m_overflow)
+            return;
+        if (column >= m_row.size())
+            m_row.resize(column + 1);
+        m_row[column] = value;
+    }
+
+    void endRow()
+    {
+        if (m_rowHasValue) {
+            ++m_rowCount;
+            if (!m_overflow)
+                m_rows.append(std::move(m_row));
+            checkBound();
+        }
+        m_row = QStringList();
+        m_rowHasValue = false;
+    }
+
+    qint64 width() const { return qint64(m_maxColumn) + 1; }
+    qint64 rowCount() const { return m_rowCount; }
+    bool tooManyCells() const { return m_overflow; }
+
+    // Every row widened to the widest column used.
+    QList<QStringList> take()
+    {
+        for (QStringList& row : m_rows)
+            row.resize(width());
+        return std::exchange(m_rows, {});
+    }
+
+private:
+    void checkBound()
+    {
+        if (m_overflow || m_maxCells < 0 || m_rowCount * width() <= m_maxCells)
+            return;
+        m_overflow = true;
+        m_rows = {};
+        m_row = {};
+    }
+
+    qint64 m_maxCells;
+    QList<QStringList> m_rows;
+    QStringList m_row;
+    bool m_rowHasValue = false;
+    qint64 m_rowCount = 0;
+    int m_maxColumn = 0;
+    bool m_overflow = false;
+};
 
 enum class CellType
 {
@@ -195,6 +377,81 @@ bool parseSharedIndex(const QString& text, qsizetype count, qsizetype* index)
     return true;
 }
 
+template <class Walk>
+void readSheet(Walk& walk, const QStringList& sharedStrings, const ParseOptions& options, RowTable& table)
+{
+    int column = 0; // of the cell being read, from its reference
+    CellType cellType = CellType::Other;
+    QString buffer;
+    QString inlineText;         // runs of the current inline string, joined
+    bool inlinePending = false; // the current inline string has runs not stored yet
+    bool capture = false;
+
+    while (walk.next()) {
+        switch (walk.token()) {
+        case QXmlStreamReader::StartElement:
+            if (walk.nameIs(kRow)) {
+                table.startRow();
+            } else if (walk.nameIs(kCell)) {
+                // Read once per cell, as a number and a kind: no text is kept for either.
+                column = SheetParser::columnIndex(walk.attribute(kReference));
+                cellType = cellTypeOf(walk.attribute(kType));
+                inlineText.clear();
+                inlinePending = false;
+            } else if (walk.nameIs(kValue) || walk.nameIs(kText)) {
+                buffer.clear();
+                capture = true;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (capture) {
+                // The text collected so far counts too, so one long value cannot outgrow the bound.
+                if (options.maxTextChars >= 0 &&
+                    walk.spent() + buffer.size() + inlineText.size() + walk.textSize() > options.maxTextChars) {
+                    walk.stop(ParseStop::Reason::TooMuchText);
+                    break;
+                }
+                walk.appendText(buffer);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (walk.nameIs(kValue) || walk.nameIs(kText)) {
+                const bool isText = walk.nameIs(kText);
+                capture = false;
+                if (cellType == CellType::Inline) {
+                    // A rich inline string is several runs; the cell holds all of them, stored
+                    // once the cell ends so the runs are joined in one pass.
+                    if (isText) {
+                        inlineText += buffer;
+                        inlinePending = true;
+                    }
+                    break;
+                }
+                if (column >= XLSX::kMaxColumns)
+                    break;
+                qsizetype index = 0;
+                const bool shared =
+                    cellType == CellType::Shared && parseSharedIndex(buffer, sharedStrings.size(), &index);
+                const QString& value = shared ? sharedStrings[index] : buffer;
+                // A shared string is held once, but every cell that names it comes out as its
+                // own text wherever the rows go.
+                if (!walk.spend(value.size()))
+                    break;
+                table.store(column, value);
+            } else if (walk.nameIs(kCell)) {
+                if (inlinePending && column < XLSX::kMaxColumns && walk.spend(inlineText.size()))
+                    table.store(column, inlineText);
+                inlinePending = false;
+            } else if (walk.nameIs(kRow)) {
+                table.endRow();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& sharedStrings, qint64 maxCells,
@@ -212,109 +469,28 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
 QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& sharedStrings,
                                       const ParseOptions& options, ParseStop* stop)
 {
-    QList<SparseRow> rows;
-    SparseRow currentRow;
-    int maxCol = 0;
-    int column = 0; // of the cell being read, from its reference
-    CellType cellType = CellType::Other;
-    QString buffer;
-    QString inlineText;         // runs of the current inline string, joined
-    bool inlinePending = false; // the current inline string has runs not stored yet
-    bool capture = false;
-
-    XmlWalk walk(xml, options);
-    const auto spend = [&walk](qint64 chars) { return walk.spend(chars); };
-    while (walk.next()) {
-        switch (walk.token()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = walk.name();
-            if (name == u"row") {
-                currentRow.clear();
-            } else if (name == u"c") {
-                // Read once per cell, as a number and a kind: no text is kept for either.
-                const QXmlStreamAttributes attrs = walk.attributes();
-                column = columnIndex(attrs.value(QLatin1String("r")));
-                cellType = cellTypeOf(attrs.value(QLatin1String("t")));
-                inlineText.clear();
-                inlinePending = false;
-            } else if (name == u"v" || name == u"t") {
-                buffer.clear();
-                capture = true;
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (capture) {
-                // The text collected so far counts too, so one long value cannot outgrow the bound.
-                if (options.maxTextChars >= 0 &&
-                    walk.spent() + buffer.size() + inlineText.size() + walk.text().size() > options.maxTextChars) {
-                    walk.stop(ParseStop::Reason::TooMuchText);
-                    break;
-                }
-                buffer += walk.text();
-            }
-            break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = walk.name();
-            if (name == u"v" || name == u"t") {
-                capture = false;
-                if (cellType == CellType::Inline) {
-                    // A rich inline string is several runs; the cell holds all of them, stored
-                    // once the cell ends so the runs are joined in one pass.
-                    if (name == u"t") {
-                        inlineText += buffer;
-                        inlinePending = true;
-                    }
-                    break;
-                }
-                if (column >= XLSX::kMaxColumns)
-                    break;
-                QString value = buffer;
-                qsizetype index = 0;
-                if (cellType == CellType::Shared && parseSharedIndex(buffer, sharedStrings.size(), &index))
-                    value = sharedStrings[index];
-                // A shared string is held once, but every cell that names it comes out as its
-                // own text wherever the rows go.
-                if (!spend(value.size()))
-                    break;
-                storeCell(currentRow, column, std::move(value));
-                maxCol = std::max(maxCol, column);
-            } else if (name == u"c") {
-                if (inlinePending && column < XLSX::kMaxColumns && spend(inlineText.size())) {
-                    storeCell(currentRow, column, inlineText);
-                    maxCol = std::max(maxCol, column);
-                }
-                inlinePending = false;
-            } else if (name == u"row") {
-                if (!currentRow.isEmpty())
-                    rows.append(std::move(currentRow));
-                currentRow = SparseRow();
-            }
-            break;
-        }
-        default:
-            break;
-        }
+    const auto finish = [stop](const WalkBudget& walk, RowTable& table) {
+        ParseStop result = walk.result();
+        const bool tooManyCells = table.tooManyCells();
+        if (tooManyCells && !result.stopped())
+            result.reason = ParseStop::Reason::TooManyCells;
+        report(result, stop);
+        // Past a bound or cancelled nothing is kept; malformed XML keeps the rows before the fault.
+        if (tooManyCells || (result.stopped() && result.reason != ParseStop::Reason::Malformed))
+            return QList<QStringList>();
+        return table.take();
+    };
+    if (!options.streamReaderOnly) {
+        ScanWalk walk(xml, options);
+        RowTable table(options.maxCells);
+        readSheet(walk, sharedStrings, options, table);
+        if (!walk.unsupported())
+            return finish(walk, table);
     }
-
-    ParseStop result = walk.result();
-    const qint64 width = qint64(maxCol) + 1;
-    const bool tooManyCells = options.maxCells >= 0 && qint64(rows.size()) * width > options.maxCells;
-    if (tooManyCells && !result.stopped())
-        result.reason = ParseStop::Reason::TooManyCells;
-    report(result, stop);
-    // Past a bound or cancelled nothing is kept; malformed XML keeps the rows before the fault.
-    if (tooManyCells || (result.stopped() && result.reason != ParseStop::Reason::Malformed))
-        return {};
-    QList<QStringList> dense;
-    dense.reserve(rows.size());
-    for (SparseRow& sparse : rows) {
-        QStringList row(width);
-        for (auto& cell : sparse)
-            row[cell.first] = std::move(cell.second);
-        dense.append(std::move(row));
-    }
-    return dense;
+    StreamWalk walk(xml, options);
+    RowTable table(options.maxCells);
+    readSheet(walk, sharedStrings, options, table);
+    return finish(walk, table);
 }
 
 } // namespace kv

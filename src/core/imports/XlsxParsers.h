@@ -37,6 +37,10 @@ struct ParseOptions
     qint64 maxTextChars = -1;
     // Asked now and then during the parse; true stops it with Reason::Cancelled.
     std::function<bool()> cancelled;
+    // Reads with QXmlStreamReader only. Plain parts are otherwise read by a faster scanner, which
+    // hands anything it does not read to QXmlStreamReader; both give the same result, and this is
+    // what the scanner is checked against.
+    bool streamReaderOnly = false;
 };
 
 // Reads the shared-string table: each item's text is all its `t` runs joined, in document order.

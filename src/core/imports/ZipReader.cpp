@@ -6,11 +6,32 @@
 
 #include <algorithm>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <zip.h>
 
 namespace kv {
+
+namespace {
+
+// A large part is written once, front to back, into memory the process has not touched yet. In
+// huge pages that is a few faults instead of one per 4 KB page, which on a virtual machine is most
+// of what inflating a sheet of tens of megabytes costs. A hint only: the kernel may ignore it.
+void adviseHugePages(QByteArray& data)
+{
+    constexpr qsizetype kHugePage = qsizetype(2) * 1024 * 1024;
+    if (data.capacity() < 4 * kHugePage)
+        return;
+    char* const begin = data.data();
+    const auto address = reinterpret_cast<quintptr>(begin);
+    const qsizetype skip = qsizetype((kHugePage - address % kHugePage) % kHugePage);
+    const qsizetype length = (data.capacity() - skip) / kHugePage * kHugePage;
+    if (length > 0)
+        ::madvise(begin + skip, std::size_t(length), MADV_HUGEPAGE);
+}
+
+} // namespace
 
 ZipReader::ZipReader(qint64 maxEntryBytes, qint64 maxTotalBytes)
     : m_maxEntryBytes(maxEntryBytes)
@@ -101,6 +122,7 @@ ZipReader::Entry ZipReader::read(const char* name)
             stored = std::min(stored, st.comp_size);
         data.reserve(qsizetype(std::min(st.size, stored * kMaxInflateRatio + 1024)));
         m_lastReservation = data.capacity();
+        adviseHugePages(data);
     }
     char chunk[64 * 1024];
     bool ok = true;
