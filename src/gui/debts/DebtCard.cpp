@@ -135,6 +135,8 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     m_debt = debt;
     m_overdue = overdue;
     m_plan = debts::planLine(debt);
+    // Written once per debt: the card paints it and tells it to the screen reader.
+    m_due = debt.dueDate ? CalendarPickerField::formatDate(dates::localDate(*debt.dueDate)) : QString();
     m_remainingMotion->setValue(debt.remaining(), remainingText(), [debt](double v) { return debts::money(debt, v); });
     m_record->setVisible(!debt.settled);
     // A child is not dimmed by the card's painter: the menu symbol takes the card's opacity itself.
@@ -167,9 +169,7 @@ QString DebtCard::principalText() const
 
 QString DebtCard::dueText() const
 {
-    if (!m_debt.dueDate)
-        return {};
-    return CalendarPickerField::formatDate(dates::localDate(*m_debt.dueDate));
+    return m_due;
 }
 
 qreal DebtCard::paintOpacity() const

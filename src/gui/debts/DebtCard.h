@@ -86,6 +86,7 @@ private:
 
     Debt m_debt;
     QString m_plan;
+    QString m_due;
     bool m_overdue = false;
     QToolButton* m_menuButton;
     QPushButton* m_record;

@@ -54,17 +54,19 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
 
     ASSERT_TRUE(withOpenMenu([&] { click(first->menuButton(), first->menuButton()->rect().center()); },
                              [&](QMenu* menu) {
-                                 // Meanwhile the debt goes (another window, a sync): the card that
-                                 // showed it now shows the other one.
+                                 // Meanwhile the debt goes and another comes (another window, a
+                                 // sync): the card that showed it now shows the newcomer.
                                  store->edit(DocumentChange::Debts, [&](AppData& d) {
                                      d.debts.removeIf([&](const Debt& x) { return x.title == opened; });
+                                     d.debts.append(debt(QStringLiteral("Tablet"), DebtKind::IOwe, 200));
                                  });
-                                 ASSERT_EQ(first->titleText(), other);
+                                 ASSERT_EQ(first->titleText(), QStringLiteral("Tablet"));
                                  choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse);
                              }));
     spin(50);
-    EXPECT_EQ(storedTitles(*store), QStringList{other});
-    EXPECT_FALSE(store->data().debts.at(0).settled);
+    EXPECT_EQ(storedTitles(*store), QStringList({other, QStringLiteral("Tablet")}));
+    for (const Debt& d : store->data().debts)
+        EXPECT_FALSE(d.settled) << d.title.toStdString();
     EXPECT_EQ(view.findChildren<QDialog*>().size(), 0);
 }
 
