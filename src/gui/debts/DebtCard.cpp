@@ -147,6 +147,7 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
         aimMenu();
     refreshAccessibleText();
     m_heightWidth = -1;
+    m_noteWidth = -1;
     updateGeometry();
     placeButtons();
     update();
@@ -222,8 +223,15 @@ int DebtCard::noteHeight(int width) const
 {
     if (m_debt.interestNote.isEmpty())
         return 0;
-    const QFontMetrics fm(caption2Font());
-    return fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, m_debt.interestNote).height();
+    // Laying out the wrapped note is the dearest part of the card's geometry, which the layout,
+    // the buttons' placing and the paint all ask for at the same width.
+    if (width != m_noteWidth) {
+        const QFontMetrics fm(caption2Font());
+        m_noteWidth = width;
+        m_noteHeight =
+            fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, m_debt.interestNote).height();
+    }
+    return m_noteHeight;
 }
 
 DebtCard::Geometry DebtCard::geometryFor(int width) const

@@ -99,6 +99,9 @@ private:
     // heightForWidth's last answer, until the debt changes.
     mutable int m_heightWidth = -1;
     mutable int m_height = 0;
+    // noteHeight's last answer, until the debt changes.
+    mutable int m_noteWidth = -1;
+    mutable int m_noteHeight = 0;
 };
 
 } // namespace kv
