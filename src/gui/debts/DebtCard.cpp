@@ -146,7 +146,7 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     if (!m_menu || !m_menu->isVisible())
         aimMenu();
     refreshAccessibleText();
-    m_heightWidth = -1;
+    m_heights.clear();
     m_noteWidth = -1;
     updateGeometry();
     placeButtons();
@@ -271,11 +271,15 @@ DebtCard::Geometry DebtCard::geometryFor(int width) const
 
 int DebtCard::heightForWidth(int width) const
 {
-    if (width != m_heightWidth) {
-        m_heightWidth = width;
-        m_height = geometryFor(width).height;
+    // The column asks at its width and at its minimum width in turn: both answers are kept.
+    // A window dragged wider asks at every width on the way: only the last few are kept.
+    auto known = m_heights.constFind(width);
+    if (known == m_heights.cend()) {
+        if (m_heights.size() >= 4)
+            m_heights.clear();
+        known = m_heights.insert(width, geometryFor(width).height);
     }
-    return m_height;
+    return *known;
 }
 
 QSize DebtCard::sizeHint() const
