@@ -135,6 +135,8 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     m_debt = debt;
     m_overdue = overdue;
     m_plan = debts::planLine(debt);
+    // Written once per debt: the card paints it and tells it to the screen reader.
+    m_due = debt.dueDate ? CalendarPickerField::formatDate(dates::localDate(*debt.dueDate)) : QString();
     m_remainingMotion->setValue(debt.remaining(), remainingText(), [debt](double v) { return debts::money(debt, v); });
     m_record->setVisible(!debt.settled);
     // A child is not dimmed by the card's painter: the menu symbol takes the card's opacity itself.
@@ -144,7 +146,8 @@ void DebtCard::setDebt(const Debt& debt, const QDateTime& now)
     if (!m_menu || !m_menu->isVisible())
         aimMenu();
     refreshAccessibleText();
-    m_heightWidth = -1;
+    m_heights.clear();
+    m_noteWidth = -1;
     updateGeometry();
     placeButtons();
     update();
@@ -167,9 +170,7 @@ QString DebtCard::principalText() const
 
 QString DebtCard::dueText() const
 {
-    if (!m_debt.dueDate)
-        return {};
-    return CalendarPickerField::formatDate(dates::localDate(*m_debt.dueDate));
+    return m_due;
 }
 
 qreal DebtCard::paintOpacity() const
@@ -222,8 +223,15 @@ int DebtCard::noteHeight(int width) const
 {
     if (m_debt.interestNote.isEmpty())
         return 0;
-    const QFontMetrics fm(caption2Font());
-    return fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, m_debt.interestNote).height();
+    // Laying out the wrapped note is the dearest part of the card's geometry, which the layout,
+    // the buttons' placing and the paint all ask for at the same width.
+    if (width != m_noteWidth) {
+        const QFontMetrics fm(caption2Font());
+        m_noteWidth = width;
+        m_noteHeight =
+            fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, m_debt.interestNote).height();
+    }
+    return m_noteHeight;
 }
 
 DebtCard::Geometry DebtCard::geometryFor(int width) const
@@ -263,11 +271,15 @@ DebtCard::Geometry DebtCard::geometryFor(int width) const
 
 int DebtCard::heightForWidth(int width) const
 {
-    if (width != m_heightWidth) {
-        m_heightWidth = width;
-        m_height = geometryFor(width).height;
+    // The column asks at its width and at its minimum width in turn: both answers are kept.
+    // A window dragged wider asks at every width on the way: only the last few are kept.
+    auto known = m_heights.constFind(width);
+    if (known == m_heights.cend()) {
+        if (m_heights.size() >= 4)
+            m_heights.clear();
+        known = m_heights.insert(width, geometryFor(width).height);
     }
-    return m_height;
+    return *known;
 }
 
 QSize DebtCard::sizeHint() const

@@ -3,6 +3,7 @@
 #include "core/model/AppData.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QWidget>
 
 class QMenu;
@@ -86,6 +87,7 @@ private:
 
     Debt m_debt;
     QString m_plan;
+    QString m_due;
     bool m_overdue = false;
     QToolButton* m_menuButton;
     QPushButton* m_record;
@@ -95,9 +97,11 @@ private:
     QSize m_recordSize;
     // The remaining amount counts to its new figure; the card's accessible text is the final one.
     NumericTransition* m_remainingMotion;
-    // heightForWidth's last answer, until the debt changes.
-    mutable int m_heightWidth = -1;
-    mutable int m_height = 0;
+    // heightForWidth's answers by width, until the debt changes.
+    mutable QHash<int, int> m_heights;
+    // noteHeight's last answer, until the debt changes.
+    mutable int m_noteWidth = -1;
+    mutable int m_noteHeight = 0;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -57,18 +58,48 @@ void DebtColumn::setDebts(const AppData& data, const QList<qsizetype>& positions
     m_count->setText(positions.isEmpty() ? QString() : QString::number(positions.size()));
     m_count->setVisible(!positions.isEmpty());
     m_empty->setVisible(positions.isEmpty());
-    while (m_cards.size() < positions.size())
-        m_cards.append(makeCard());
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        DebtCard* card = m_cards.at(i);
-        if (i < positions.size()) {
-            card->setDebt(data.debts.at(positions.at(i)), now);
-            if (card->isHidden())
-                card->show();
-        } else {
-            card->hide();
-        }
+
+    // A card follows its debt by id, so a debt that moves (settled, renamed) moves its card and
+    // the others keep what they show: a change of one debt redraws one card, not the column.
+    QHash<QUuid, QList<DebtCard*>> byId;
+    byId.reserve(m_cards.size());
+    for (DebtCard* card : std::as_const(m_cards))
+        byId[card->debt().id].append(card);
+    QList<DebtCard*> order(positions.size(), nullptr);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        auto same = byId.find(data.debts.at(positions.at(i)).id);
+        if (same != byId.end() && !same->isEmpty())
+            order[i] = same->takeFirst();
     }
+    // Cards whose debt has left fill the places of debts that came; the rest wait hidden.
+    QList<DebtCard*> spare;
+    for (DebtCard* card : std::as_const(m_cards)) {
+        const auto left = byId.constFind(card->debt().id);
+        if (left != byId.cend() && left->contains(card))
+            spare.append(card);
+    }
+    qsizetype nextSpare = 0;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (!order.at(i))
+            order[i] = nextSpare < spare.size() ? spare.at(nextSpare++) : makeCard();
+    }
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        DebtCard* card = order.at(i);
+        card->setDebt(data.debts.at(positions.at(i)), now);
+        // The places before i hold their cards already, so a card out of place lies further on.
+        const QLayoutItem* here = m_cardsLayout->itemAt(int(i));
+        if (!here || here->widget() != card) {
+            m_cardsLayout->removeWidget(card);
+            m_cardsLayout->insertWidget(int(i), card);
+        }
+        if (card->isHidden())
+            card->show();
+    }
+    for (qsizetype i = nextSpare; i < spare.size(); ++i) {
+        spare.at(i)->hide();
+        order.append(spare.at(i));
+    }
+    m_cards = order;
 }
 
 QString DebtColumn::countText() const

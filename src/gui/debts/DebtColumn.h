@@ -13,8 +13,9 @@ namespace kv {
 class DebtCard;
 
 // One direction of the debts screen: its title with the count of its debts (none when empty), its
-// empty text, or one card per debt in the order given. Cards are kept and refilled across
-// redraws, so a change to one debt redraws one card.
+// empty text, or one card per debt in the order given. A debt keeps its card across redraws, also
+// when it moves (a card whose debt left takes a newcomer's), so a change to one debt redraws one
+// card.
 class DebtColumn : public QWidget
 {
     Q_OBJECT

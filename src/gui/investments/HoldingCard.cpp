@@ -84,6 +84,11 @@ QColor HoldingCard::tintFor(HoldingKind kind)
 
 void HoldingCard::setHolding(const Holding& holding)
 {
+    // Every card of the grid is handed its holding on each change of the holdings: one whose
+    // holding is as shown keeps its texts and is not redrawn.
+    if (m_filled && holding == m_holding)
+        return;
+    m_filled = true;
     // Another holding's figure, or one in another currency, is shown at once.
     if (holding.id != m_holding.id || holding.currency != m_holding.currency)
         m_valueMotion->setText(QString());

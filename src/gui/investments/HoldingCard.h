@@ -48,6 +48,7 @@ protected:
 
 private:
     Holding m_holding;
+    bool m_filled = false;
     QString m_symbol;
     IconLabel* m_icon;
     QLabel* m_title;

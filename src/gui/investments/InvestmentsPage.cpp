@@ -107,12 +107,15 @@ void InvestmentsPage::buildHeader(PageHeader* header)
 
 void InvestmentsPage::onDocumentChanged(const DocumentChange& change)
 {
-    // Transactions never reach these figures, so the ledger's changes cost nothing here.
-    if (change.touches(DocumentChange::Holdings | DocumentChange::FxRates | DocumentChange::Settings))
+    // Transactions never reach these figures, so the ledger's changes cost nothing here. A card
+    // tells its holding in the holding's own currency: rates and settings reach the totals only.
+    if (change.touches(DocumentChange::Holdings))
         refresh();
+    else if (change.touches(DocumentChange::FxRates | DocumentChange::Settings))
+        refreshTotals();
 }
 
-void InvestmentsPage::refresh()
+void InvestmentsPage::refreshTotals()
 {
     ++m_refreshes;
     const AppData& data = m_store.data();
@@ -123,8 +126,13 @@ void InvestmentsPage::refresh()
     refreshGainTile();
     m_gain->setMoney(m_totals.gain, symbol);
     m_gain->setSubtitle(m_totals.percentText);
+    refreshUpdateButton();
+}
 
-    const QList<Holding>& holdings = data.holdings;
+void InvestmentsPage::refresh()
+{
+    refreshTotals();
+    const QList<Holding>& holdings = m_store.data().holdings;
     m_gridMotion->capture();
     // A card follows its holding by id: a deleted holding's own card leaves, the others stay (and
     // slide into its place), and an edit in place only refreshes its card.
@@ -165,7 +173,6 @@ void InvestmentsPage::refresh()
     m_empty->setVisible(holdings.isEmpty());
     m_gridHost->setVisible(!holdings.isEmpty());
     m_gridMotion->play();
-    refreshUpdateButton();
 }
 
 void InvestmentsPage::refreshGainTile()

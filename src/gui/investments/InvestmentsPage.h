@@ -56,7 +56,9 @@ public:
 private:
     void buildHeader(PageHeader* header);
     void onDocumentChanged(const DocumentChange& change);
+    // The totals and the cards.
     void refresh();
+    void refreshTotals();
     void refreshGainTile();
     void refreshUpdateButton();
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -76,7 +77,9 @@ QMargins shadowMargins(qreal blur, const QPointF& offset)
     return QMargins(spread, qMax(0, spread - int(offset.y())), spread, spread + int(std::ceil(offset.y())));
 }
 
-void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
+namespace {
+
+void drawPanel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -89,6 +92,62 @@ void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
     painter.setPen(QPen(style.stroke, 1.0));
     painter.drawPath(roundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), style.radius - 0.5));
     painter.restore();
+}
+
+// Whether a picture of the panel copied into place gives the same pixels: a raster painter that
+// only moves what it draws.
+bool copiesExactly(QPainter& painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+           painter.transform().type() <= QTransform::TxTranslate &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+} // namespace
+
+void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
+{
+    if (!copiesExactly(painter) || shape.isEmpty()) {
+        drawPanel(painter, shape, style);
+        return;
+    }
+    // Drawn once per size and look and then copied: the shadow's rings are most of what a page of
+    // cards costs to paint, and the cards of a page share a few sizes. The picture keeps the
+    // shape's place within a pixel, so the copy lands on the same pixels as drawing would.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF at = painter.transform().map(shape.topLeft());
+    const QPointF inPixel(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
+    const qreal reach = style.shadowBlur * 0.6 + qMax(qAbs(style.shadowOffset.x()), qAbs(style.shadowOffset.y()));
+    const int pad = int(std::ceil(qMax<qreal>(0, reach))) + 2;
+    const QSizeF canvas = shape.size() + QSizeF(2 * pad + 1, 2 * pad + 1);
+    const QSize px(qCeil(canvas.width() * dpr), qCeil(canvas.height() * dpr));
+    const QString key = QStringLiteral("kvpanel:%1x%2+%3,%4@%5:%6:%7:%8:%9,%10,%11,%12")
+                            .arg(shape.width())
+                            .arg(shape.height())
+                            .arg(inPixel.x())
+                            .arg(inPixel.y())
+                            .arg(dpr)
+                            .arg(style.radius)
+                            .arg(style.fill.rgba(), 0, 16)
+                            .arg(style.stroke.rgba(), 0, 16)
+                            .arg(style.shadowBlur)
+                            .arg(style.shadowOffset.x())
+                            .arg(style.shadowOffset.y())
+                            .arg(style.shadowOpacity);
+    QPixmap cached;
+    if (!QPixmapCache::find(key, &cached)) {
+        QImage image(px, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            drawPanel(p, QRectF(QPointF(pad, pad) + inPixel, shape.size()), style);
+        }
+        cached = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, cached);
+    }
+    // At an opacity the panel is dimmed as a whole: its fill hides the shadow beneath it.
+    painter.drawPixmap(shape.topLeft() - inPixel - QPointF(pad, pad), cached);
 }
 
 } // namespace kv::paint

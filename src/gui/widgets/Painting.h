@@ -25,7 +25,8 @@ void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur
 // Room a widget keeps around its panel so the shadow is not cut off by its own edges.
 QMargins shadowMargins(qreal blur, const QPointF& offset);
 
-// A panel: shadow, fill and a 1 px inner stroke.
+// A panel: shadow, fill and a 1 px inner stroke. Copied from a picture drawn once per size and look
+// where that gives the same pixels; at an opacity it is dimmed as a whole.
 struct PanelStyle
 {
     qreal radius = 18;

@@ -54,21 +54,82 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
 
     ASSERT_TRUE(withOpenMenu([&] { click(first->menuButton(), first->menuButton()->rect().center()); },
                              [&](QMenu* menu) {
-                                 // Meanwhile the debt goes (another window, a sync): the card that
-                                 // showed it now shows the other one.
+                                 // Meanwhile the debt goes and another comes (another window, a
+                                 // sync): the card that showed it now shows the newcomer.
                                  store->edit(DocumentChange::Debts, [&](AppData& d) {
                                      d.debts.removeIf([&](const Debt& x) { return x.title == opened; });
+                                     d.debts.append(debt(QStringLiteral("Tablet"), DebtKind::IOwe, 200));
                                  });
-                                 ASSERT_EQ(first->titleText(), other);
+                                 ASSERT_EQ(first->titleText(), QStringLiteral("Tablet"));
                                  choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse);
                              }));
     spin(50);
-    EXPECT_EQ(storedTitles(*store), QStringList{other});
-    EXPECT_FALSE(store->data().debts.at(0).settled);
+    EXPECT_EQ(storedTitles(*store), QStringList({other, QStringLiteral("Tablet")}));
+    for (const Debt& d : store->data().debts)
+        EXPECT_FALSE(d.settled) << d.title.toStdString();
     EXPECT_EQ(view.findChildren<QDialog*>().size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, DebtMenuStale,
                          ::testing::Values(StaleCase{"Delete", "Delete"}, StaleCase{"Settle", "Mark settled"},
                                            StaleCase{"Edit", "Edit"}, StaleCase{"Pay", "Add payment"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct MoveCase
+{
+    const char* name;
+    const char* title; // the debt whose card's menu is used
+    const char* item;
+    QStringList after; // the column's titles afterwards
+};
+
+class DebtCardFollowsItsDebt : public ::testing::TestWithParam<MoveCase>
+{
+};
+
+} // namespace
+
+// A debt that moves or leaves takes its own card along: every other card keeps the debt it
+// showed, so a change of one debt redraws one card rather than every card below it.
+TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
+{
+    ScopedClock clock{utc(2026, 6, 10, 15)};
+    TempStore store;
+    store->edit([](AppData& d) {
+        d.debts = {debt(QStringLiteral("A"), DebtKind::IOwe, 100), debt(QStringLiteral("B"), DebtKind::IOwe, 200),
+                   debt(QStringLiteral("C"), DebtKind::IOwe, 300),
+                   debt(QStringLiteral("D"), DebtKind::IOwe, 400, {}, true)};
+    });
+    DebtsPage view(*store);
+    view.resize(900, 900);
+    ASSERT_TRUE(showActive(&view));
+    QHash<QString, DebtCard*> before;
+    for (DebtCard* card : view.iOweColumn()->cards())
+        before.insert(card->titleText(), card);
+    ASSERT_EQ(before.size(), 4);
+
+    DebtCard* used = before.value(QString::fromUtf8(GetParam().title));
+    const quint64 revision = store->revision();
+    ASSERT_TRUE(withOpenMenu(
+        [&] { click(used->menuButton(), used->menuButton()->rect().center()); },
+        [&](QMenu* menu) { choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse); }));
+    ASSERT_TRUE(waitUntil([&] { return store->revision() != revision; }, 10000));
+    QStringList shown;
+    for (DebtCard* card : view.iOweColumn()->cards()) {
+        shown << card->titleText();
+        EXPECT_EQ(card, before.value(card->titleText())) << card->titleText().toStdString();
+        EXPECT_FALSE(card->isHidden()) << card->titleText().toStdString();
+    }
+    EXPECT_EQ(shown, GetParam().after);
+    EXPECT_EQ(view.iOweColumn()->countText(), QString::number(GetParam().after.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, DebtCardFollowsItsDebt,
+                         ::testing::Values(MoveCase{"SettleFirst", "A", "Mark settled", {"B", "C", "A", "D"}},
+                                           MoveCase{"SettleMiddle", "B", "Mark settled", {"A", "C", "B", "D"}},
+                                           MoveCase{"Unsettle", "D", "Mark unsettled", {"A", "B", "C", "D"}},
+                                           MoveCase{"DeleteFirst", "A", "Delete", {"B", "C", "D"}},
+                                           MoveCase{"DeleteMiddle", "B", "Delete", {"A", "C", "D"}}),
                          [](const auto& info) { return std::string(info.param.name); });

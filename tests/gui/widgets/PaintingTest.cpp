@@ -3,8 +3,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace kv;
 
@@ -45,5 +49,82 @@ TEST(PaintEmoji, LooksAsTheTextDrawnDirectly)
         const QImage first = drawn(c.dpr, c.side, cached);
         EXPECT_EQ(first, direct);
         EXPECT_EQ(drawn(c.dpr, c.side, cached), first);
+    }
+}
+
+namespace {
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+QImage canvas(qreal dpr)
+{
+    QImage image(qRound(120 * dpr), qRound(90 * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(QColor(230, 235, 240));
+    return image;
+}
+
+} // namespace
+
+// A panel copied from its cached picture lands on the pixels that drawing it would cover, with
+// the same colours (within the rounding of blending its parts in another order): at whole and
+// fractional places, under a moved painter, at two pixel ratios, and again from the cache.
+TEST(PaintPanel, LooksAsThePanelDrawnDirectly)
+{
+    paint::PanelStyle style;
+    style.radius = 14;
+    style.fill = QColor(255, 255, 255);
+    style.stroke = QColor(0, 0, 0, 40);
+    style.shadowBlur = 7;
+    style.shadowOffset = QPointF(0, 3);
+    style.shadowOpacity = 0.2;
+    const struct
+    {
+        qreal dpr;
+        QRectF shape;
+        QPointF moved;
+    } cases[] = {
+        {1.0, QRectF(12, 10, 80, 56), {}},
+        {1.0, QRectF(12.5, 10.25, 80, 56), {}},
+        {1.0, QRectF(2, 3, 80, 56.5), QPointF(9, 7)},
+        {2.0, QRectF(12, 10, 80, 56), {}},
+        {2.0, QRectF(12.5, 10.5, 79.5, 56), QPointF(3, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpr << " " << c.shape.x() << "," << c.shape.y());
+        // Recorded, the panel is drawn as its shapes; played back, they are drawn one by one.
+        QPicture recorded;
+        {
+            QPainter p(&recorded);
+            p.translate(c.moved);
+            paint::panel(p, c.shape, style);
+        }
+        QImage direct = canvas(c.dpr);
+        {
+            QPainter p(&direct);
+            recorded.play(&p);
+        }
+        for (int round = 0; round < 2; ++round) {
+            QImage copied = canvas(c.dpr);
+            {
+                QPainter p(&copied);
+                p.translate(c.moved);
+                paint::panel(p, c.shape, style);
+            }
+            EXPECT_LE(largestDifference(copied, direct), 2) << "round " << round;
+        }
     }
 }
