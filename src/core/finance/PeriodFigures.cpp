@@ -30,6 +30,19 @@ std::vector<Totals> bucketTotals(const AppData& data, const std::vector<qint64>&
     return out;
 }
 
+// The transactions dated in `w`, in list order.
+QList<Transaction> transactionsIn(const AppData& data, const MsWindow& w)
+{
+    QList<Transaction> out;
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
+        if (w.contains(ms(tx.date)))
+            out.append(tx);
+    }
+    return out;
+}
+
 QList<MonthlyHistoryEntry> historyOfMonths(const AppData& data, int months, const QDateTime& now)
 {
     QList<MonthlyHistoryEntry> out;
@@ -64,29 +77,13 @@ QDateTime PeriodFigures::addUnits(const QDateTime& instant, CalendarUnit unit, i
 
 QList<Transaction> PeriodFigures::transactionsInMonthOf(const AppData& data, const QDateTime& date)
 {
-    const MsWindow w = monthWindowMs(date);
-    QList<Transaction> out;
-    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
-    for (qsizetype i = first; i < last; ++i) {
-        const Transaction& tx = data.transactions.at(i);
-        if (w.contains(ms(tx.date)))
-            out.append(tx);
-    }
-    return out;
+    return transactionsIn(data, monthWindowMs(date));
 }
 
 QList<Transaction> PeriodFigures::transactionsOnDay(const AppData& data, const QDateTime& date)
 {
     const QDate day = dates::localDate(date);
-    const MsWindow w{ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))};
-    QList<Transaction> out;
-    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
-    for (qsizetype i = first; i < last; ++i) {
-        const Transaction& tx = data.transactions.at(i);
-        if (w.contains(ms(tx.date)))
-            out.append(tx);
-    }
-    return out;
+    return transactionsIn(data, {ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))});
 }
 
 Totals PeriodFigures::totals(const AppData& data, const QDateTime& from, const QDateTime& to)
