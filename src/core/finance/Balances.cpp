@@ -138,45 +138,18 @@ NetWorthFigures Balances::netWorthFigures(const AppData& data, const QList<doubl
 
 QList<NetWorthPoint> Balances::netWorthHistory(const AppData& data, int months, const QDateTime& now)
 {
-    QList<NetWorthPoint> out;
-    if (months <= 0)
-        return out;
-    // Point k holds every transaction dated before boundary k (the first instant of the next month).
-    std::vector<qint64> boundaries;
-    for (int k = months - 1; k >= 0; --k) {
-        out.append({monthStart(now, -k), 0.0});
-        boundaries.push_back(ms(monthStart(now, -k + 1)));
-    }
-
+    NetWorthHistory history(data, months, now);
     const RateTable rates(data);
+    if (months <= 0 || !history.anyIncluded())
+        return history.points(rates);
     const WalletIndex index(data, rates);
-    const qsizetype wallets = data.accounts.size();
-    // deltas[w * (months + 1) + j]: movement of wallet w first counted in point j (j == months: never).
-    std::vector<double> deltas(size_t(wallets) * size_t(months + 1), 0.0);
-    std::vector<bool> included(static_cast<size_t>(wallets), false);
-    bool any = false;
-    for (qsizetype w = 0; w < wallets; ++w) {
-        included[size_t(w)] = includedInNetWorth(data.accounts.at(w));
-        any = any || included[size_t(w)];
-    }
-    if (!any)
-        return out;
-
     for (const Transaction& tx : data.transactions) {
-        const qint64 t = ms(tx.date);
-        const size_t j = size_t(std::upper_bound(boundaries.begin(), boundaries.end(), t) - boundaries.begin());
+        const size_t j = history.pointOf(ms(tx.date));
         if (j >= size_t(months))
             continue;
-        forEachMove(index, tx, [&](int w, double delta) {
-            if (included[size_t(w)])
-                deltas[size_t(w) * size_t(months + 1) + j] += delta;
-        });
+        forEachMove(index, tx, [&](int w, double delta) { history.add(w, j, delta); });
     }
-
-    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, size_t(months) + 1, months, rates);
-    for (int j = 0; j < months; ++j)
-        out[j].value = netWorth[size_t(j)];
-    return out;
+    return history.points(rates);
 }
 
 double Balances::debtIOweTotal(const AppData& data)

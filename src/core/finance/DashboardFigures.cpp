@@ -30,46 +30,22 @@ struct WalletPass
 WalletPass walletPass(const AppData& data, int months, const QDateTime& now)
 {
     WalletPass out;
-    const qsizetype wallets = data.accounts.size();
-    out.balances.reserve(wallets);
+    out.balances.reserve(data.accounts.size());
     for (const Account& a : data.accounts)
         out.balances.append(a.openingBalance);
-
-    std::vector<qint64> boundaries;
-    for (int k = months - 1; k >= 0; --k) {
-        out.history.append({monthStart(now, -k), 0.0});
-        boundaries.push_back(ms(monthStart(now, -k + 1)));
-    }
-    if (wallets == 0)
-        return out;
-
-    std::vector<bool> included(size_t(wallets), false);
-    bool any = false;
-    for (qsizetype w = 0; w < wallets; ++w) {
-        included[size_t(w)] = includedInNetWorth(data.accounts.at(w));
-        any = any || included[size_t(w)];
-    }
-
     const RateTable rates(data);
-    const WalletIndex index(data, rates);
-    const size_t stride = size_t(months) + 1;
-    std::vector<double> deltas(size_t(wallets) * stride, 0.0);
-    for (const Transaction& tx : data.transactions) {
-        const qint64 t = ms(tx.date);
-        const size_t j = size_t(std::upper_bound(boundaries.begin(), boundaries.end(), t) - boundaries.begin());
-        const bool inHistory = any && j < size_t(months);
-        forEachMove(index, tx, [&](int w, double delta) {
-            out.balances[w] += delta;
-            if (inHistory && included[size_t(w)])
-                deltas[size_t(w) * stride + j] += delta;
-        });
+    NetWorthHistory history(data, months, now);
+    if (!data.accounts.isEmpty()) {
+        const WalletIndex index(data, rates);
+        for (const Transaction& tx : data.transactions) {
+            const size_t j = history.pointOf(ms(tx.date));
+            forEachMove(index, tx, [&](int w, double delta) {
+                out.balances[w] += delta;
+                history.add(w, j, delta);
+            });
+        }
     }
-    if (!any)
-        return out;
-
-    const std::vector<double> netWorth = netWorthByMonth(data, included, deltas, stride, months, rates);
-    for (int j = 0; j < months; ++j)
-        out.history[j].value = netWorth[size_t(j)];
+    out.history = history.points(rates);
     return out;
 }
 

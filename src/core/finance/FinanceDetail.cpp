@@ -25,6 +25,11 @@ std::pair<qsizetype, qsizetype> NewestFirstScope::window(const QList<Transaction
 {
     if (newestFirstList != &list)
         return {0, list.size()};
+    return rangeIn(list, from, to);
+}
+
+std::pair<qsizetype, qsizetype> NewestFirstScope::rangeIn(const QList<Transaction>& list, qint64 from, qint64 to)
+{
     const auto first =
         std::partition_point(list.cbegin(), list.cend(), [to](const Transaction& tx) { return ms(tx.date) >= to; });
     const auto last =
@@ -140,22 +145,99 @@ QDateTime monthStart(const QDateTime& instant, int offset)
     return dates::startOfDay(QDate(d.year(), d.month(), 1).addMonths(offset));
 }
 
-std::vector<double> netWorthByMonth(const AppData& data, const std::vector<bool>& included,
-                                    const std::vector<double>& deltas, size_t stride, int months,
-                                    const RateTable& rates)
+NetWorthHistory::NetWorthHistory(const AppData& data, int months, const QDateTime& now)
+    : m_data(data)
+    , m_months(size_t(std::max(months, 0)))
+    , m_stride(m_months + 1)
 {
-    std::vector<double> out(size_t(std::max(months, 0)), 0.0);
+    m_points.reserve(qsizetype(m_months));
+    m_boundaries.reserve(m_months);
+    for (int k = months - 1; k >= 0; --k) {
+        m_points.append({monthStart(now, -k), 0.0});
+        m_boundaries.push_back(ms(monthStart(now, -k + 1)));
+    }
+    m_included.assign(size_t(data.accounts.size()), false);
     for (qsizetype w = 0; w < data.accounts.size(); ++w) {
-        if (!included[size_t(w)])
+        m_included[size_t(w)] = includedInNetWorth(data.accounts.at(w));
+        m_any = m_any || m_included[size_t(w)];
+    }
+    if (m_any)
+        m_deltas.assign(m_included.size() * m_stride, 0.0);
+}
+
+QList<NetWorthPoint> NetWorthHistory::points(const RateTable& rates) const
+{
+    QList<NetWorthPoint> out = m_points;
+    if (!m_any)
+        return out;
+    for (qsizetype w = 0; w < m_data.accounts.size(); ++w) {
+        if (!m_included[size_t(w)])
             continue;
-        const Account& a = data.accounts.at(w);
+        const Account& a = m_data.accounts.at(w);
         const double r = rates(a.currency);
         double balance = a.openingBalance;
-        for (int j = 0; j < months; ++j) {
-            balance += deltas[size_t(w) * stride + size_t(j)];
+        for (size_t j = 0; j < m_months; ++j) {
+            balance += m_deltas[size_t(w) * m_stride + j];
             const double v = balance * r;
-            out[size_t(j)] += isLiability(a.type) ? -std::abs(v) : v;
+            out[qsizetype(j)].value += isLiability(a.type) ? -std::abs(v) : v;
         }
+    }
+    return out;
+}
+
+std::vector<qint64> boundariesOf(const QList<QDateTime>& starts, const QDateTime& lastEnd)
+{
+    std::vector<qint64> b;
+    b.reserve(size_t(starts.size()) + 1);
+    for (const QDateTime& s : starts)
+        b.push_back(ms(s));
+    b.push_back(ms(lastEnd));
+    return b;
+}
+
+QList<HistoryEntry> historyEntries(const QList<QDateTime>& starts, const std::vector<Totals>& totals)
+{
+    QList<HistoryEntry> out;
+    out.reserve(starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i)
+        out.append({starts.at(i), totals[size_t(i)].income, totals[size_t(i)].expenses});
+    return out;
+}
+
+QList<CategoryTotal> CategorySums::sorted() const
+{
+    QList<CategoryTotal> out;
+    out.reserve(names.size());
+    for (int id = 0; id < names.size(); ++id)
+        out.append({names.key(id), totals[size_t(id)]});
+    std::sort(out.begin(), out.end(), [](const CategoryTotal& a, const CategoryTotal& b) {
+        if (a.total != b.total)
+            return a.total > b.total;
+        return a.category < b.category;
+    });
+    return out;
+}
+
+CategorySeriesSums::CategorySeriesSums(const QList<CategoryTotal>& ranked, qsizetype keys,
+                                       const QList<QDateTime>& starts)
+    : m_starts(starts)
+{
+    for (qsizetype k = 0; k < keys && k < ranked.size(); ++k)
+        m_keys.intern(ranked.at(k).category);
+    m_sums.assign(size_t(m_keys.size()) * size_t(starts.size()), 0.0);
+}
+
+QList<CategorySeries> CategorySeriesSums::series() const
+{
+    QList<CategorySeries> out;
+    out.reserve(m_keys.size());
+    const size_t buckets = size_t(m_starts.size());
+    for (int k = 0; k < m_keys.size(); ++k) {
+        QList<SeriesPoint> points;
+        points.reserve(m_starts.size());
+        for (size_t i = 0; i < buckets; ++i)
+            points.append({m_starts.at(qsizetype(i)), m_sums[size_t(k) * buckets + i]});
+        out.append({m_keys.key(k), points});
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 // Building blocks shared by the figure classes; not part of the store's interface.
 
+#include "core/finance/Balances.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/AppData.h"
 #include "core/model/TextTrim.h"
@@ -190,12 +191,108 @@ MsWindow monthWindowMs(const QDateTime& instant);
 // First instant of the local month `offset` months after the one holding `instant` (negative: before).
 QDateTime monthStart(const QDateTime& instant, int offset);
 
-// Net worth at the end of each of `months` months in the base currency, liabilities counted
-// negative: each included wallet's opening balance plus its movements deltas[w * stride + j] up to
-// month j. Wallets are added in order, so every caller gets the same sums to the last bit.
-std::vector<double> netWorthByMonth(const AppData& data, const std::vector<bool>& included,
-                                    const std::vector<double>& deltas, size_t stride, int months,
-                                    const RateTable& rates);
+// A net-worth history being summed: one point per local month, oldest first, the month of `now`
+// last. Point j counts every movement dated before the first instant of the month after its own;
+// the caller hands in the wallets' movements, in any grouping it likes.
+class NetWorthHistory
+{
+public:
+    // A count of 0 or less gives no points.
+    NetWorthHistory(const AppData& data, int months, const QDateTime& now);
+
+    // Whether any wallet counts toward net worth; where none does, every point stays 0.
+    bool anyIncluded() const { return m_any; }
+    // The first point that counts a movement dated `t`; the count of points or more where none does.
+    size_t pointOf(qint64 t) const
+    {
+        return size_t(std::upper_bound(m_boundaries.begin(), m_boundaries.end(), t) - m_boundaries.begin());
+    }
+    // A movement of wallet `wallet` (index in the document) first counted in `point`; movements of
+    // wallets outside net worth and of no point are passed over.
+    void add(int wallet, size_t point, double delta)
+    {
+        if (point < m_months && m_included[size_t(wallet)])
+            m_deltas[size_t(wallet) * m_stride + point] += delta;
+    }
+    // Each included wallet's opening balance plus its movements up to each point, in the base
+    // currency at today's rates, liabilities counted as minus their magnitude. Wallets are added in
+    // order, so every caller gets the same sums to the last bit.
+    QList<NetWorthPoint> points(const RateTable& rates) const;
+
+private:
+    const AppData& m_data;
+    size_t m_months = 0;
+    size_t m_stride = 1;
+    QList<NetWorthPoint> m_points;
+    std::vector<qint64> m_boundaries;
+    std::vector<bool> m_included;
+    bool m_any = false;
+    std::vector<double> m_deltas; // m_deltas[w * m_stride + j]: wallet w's movements first counted in point j
+};
+
+// Bucket boundaries of consecutive half-open windows: the starts, then the end of the last.
+std::vector<qint64> boundariesOf(const QList<QDateTime>& starts, const QDateTime& lastEnd);
+
+// One history entry per bucket start from the buckets' income and expenses.
+QList<HistoryEntry> historyEntries(const QList<QDateTime>& starts, const std::vector<Totals>& totals);
+
+// Running category totals, in order of first appearance.
+struct CategorySums
+{
+    StringIndex names;
+    std::vector<double> totals;
+
+    void add(const QString& category, double v)
+    {
+        const int id = names.intern(category);
+        if (size_t(id) >= totals.size())
+            totals.resize(size_t(id) + 1, 0.0);
+        totals[size_t(id)] += v;
+    }
+
+    // The category shares of an expense, converted at `rate`.
+    inline void add(const Transaction& tx, double rate);
+
+    // Largest total first; equal totals by category name.
+    QList<CategoryTotal> sorted() const;
+};
+
+// The series of the largest categories over consecutive buckets, summed by the caller: the first
+// `keys` categories of `ranked`, each with one point per bucket start.
+class CategorySeriesSums
+{
+public:
+    CategorySeriesSums(const QList<CategoryTotal>& ranked, qsizetype keys, const QList<QDateTime>& starts);
+
+    // -1 for a category outside the series.
+    int keyOf(const QString& category) const { return m_keys.find(category); }
+    double& at(int key, size_t bucket) { return m_sums[size_t(key) * m_starts.size() + bucket]; }
+    void add(const QString& category, size_t bucket, double v)
+    {
+        const int key = keyOf(category);
+        if (key >= 0)
+            at(key, bucket) += v;
+    }
+    QList<CategorySeries> series() const;
+
+private:
+    StringIndex m_keys;
+    QList<QDateTime> m_starts;
+    std::vector<double> m_sums; // key * buckets + bucket
+};
+
+// Counts how often a transaction names each wallet id (as account or transfer target) in `named`,
+// and in `unlinked` an income or expense line that names none.
+template <typename Counts>
+void countWalletMentions(const Transaction& tx, Counts& named, int& unlinked)
+{
+    if (tx.accountID)
+        ++named[*tx.accountID];
+    else if (tx.type != TxType::Transfer)
+        ++unlinked;
+    if (tx.transferAccountID)
+        ++named[*tx.transferAccountID];
+}
 
 // The average of the months with a figure above 0 (income or expenses); 0 when there is none.
 double meanOfPositive(const QList<MonthlyHistoryEntry>& history, bool income);
@@ -263,6 +360,30 @@ inline void forEachCategoryShare(const Transaction& tx, Visit&& visit)
         visit(s.category, s.subcategory, s.amount);
 }
 
+void CategorySums::add(const Transaction& tx, double rate)
+{
+    forEachCategoryShare(tx,
+                         [&](const QString& category, const QString&, double amount) { add(category, amount * rate); });
+}
+
+// Adds a transaction to running income and spending in the base currency, and its spending to
+// `categories` when given; transfers count in neither.
+inline void addToTotals(const Transaction& tx, const RateTable& rates, Totals& totals,
+                        CategorySums* categories = nullptr)
+{
+    if (tx.type == TxType::Transfer)
+        return;
+    const double rate = rates(tx.currency);
+    const double v = tx.amount * rate;
+    if (tx.type == TxType::Income) {
+        totals.income += v;
+        return;
+    }
+    totals.expenses += v;
+    if (categories)
+        categories->add(tx, rate);
+}
+
 // Index of the half-open bucket of `t` among ascending boundaries b0 < b1 < ... < bn, or -1.
 inline int bucketOf(const std::vector<qint64>& boundaries, qint64 t)
 {
@@ -286,6 +407,9 @@ public:
     // Index range [first, last) of the transactions dated in [from, to) when `list` is declared
     // newest first; else the whole list.
     static std::pair<qsizetype, qsizetype> window(const QList<Transaction>& list, qint64 from, qint64 to);
+    // Index range [first, last) of the transactions dated in [from, to) of a list known to be newest
+    // first.
+    static std::pair<qsizetype, qsizetype> rangeIn(const QList<Transaction>& list, qint64 from, qint64 to);
 
 private:
     const QList<Transaction>* m_previous;

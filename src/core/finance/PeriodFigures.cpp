@@ -11,17 +11,6 @@ using namespace finance_detail;
 
 namespace {
 
-// Bucket boundaries of consecutive half-open windows.
-std::vector<qint64> boundariesOf(const QList<QDateTime>& starts, const QDateTime& lastEnd)
-{
-    std::vector<qint64> b;
-    b.reserve(size_t(starts.size()) + 1);
-    for (const QDateTime& s : starts)
-        b.push_back(ms(s));
-    b.push_back(ms(lastEnd));
-    return b;
-}
-
 // Per-bucket income and expenses of one pass.
 std::vector<Totals> bucketTotals(const AppData& data, const std::vector<qint64>& boundaries)
 {
@@ -35,52 +24,24 @@ std::vector<Totals> bucketTotals(const AppData& data, const std::vector<qint64>&
         if (tx.type == TxType::Transfer)
             continue;
         const int b = bucketOf(boundaries, ms(tx.date));
-        if (b < 0)
-            continue;
-        const double v = tx.amount * rates(tx.currency);
-        if (tx.type == TxType::Income)
-            out[size_t(b)].income += v;
-        else
-            out[size_t(b)].expenses += v;
+        if (b >= 0)
+            addToTotals(tx, rates, out[size_t(b)]);
     }
     return out;
 }
 
-// Running category totals of one pass; ids from a StringIndex.
-struct CategorySums
+// The transactions dated in `w`, in list order.
+QList<Transaction> transactionsIn(const AppData& data, const MsWindow& w)
 {
-    StringIndex names;
-    std::vector<double> totals;
-
-    void add(const QString& category, double v)
-    {
-        const int id = names.intern(category);
-        if (size_t(id) >= totals.size())
-            totals.resize(size_t(id) + 1, 0.0);
-        totals[size_t(id)] += v;
+    QList<Transaction> out;
+    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
+    for (qsizetype i = first; i < last; ++i) {
+        const Transaction& tx = data.transactions.at(i);
+        if (w.contains(ms(tx.date)))
+            out.append(tx);
     }
-
-    void add(const Transaction& tx, double rate)
-    {
-        forEachCategoryShare(
-            tx, [&](const QString& category, const QString&, double amount) { add(category, amount * rate); });
-    }
-
-    // Largest total first; equal totals by category name.
-    QList<CategoryTotal> sorted() const
-    {
-        QList<CategoryTotal> out;
-        out.reserve(names.size());
-        for (int id = 0; id < names.size(); ++id)
-            out.append({names.key(id), totals[size_t(id)]});
-        std::sort(out.begin(), out.end(), [](const CategoryTotal& a, const CategoryTotal& b) {
-            if (a.total != b.total)
-                return a.total > b.total;
-            return a.category < b.category;
-        });
-        return out;
-    }
-};
+    return out;
+}
 
 QList<MonthlyHistoryEntry> historyOfMonths(const AppData& data, int months, const QDateTime& now)
 {
@@ -116,29 +77,13 @@ QDateTime PeriodFigures::addUnits(const QDateTime& instant, CalendarUnit unit, i
 
 QList<Transaction> PeriodFigures::transactionsInMonthOf(const AppData& data, const QDateTime& date)
 {
-    const MsWindow w = monthWindowMs(date);
-    QList<Transaction> out;
-    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
-    for (qsizetype i = first; i < last; ++i) {
-        const Transaction& tx = data.transactions.at(i);
-        if (w.contains(ms(tx.date)))
-            out.append(tx);
-    }
-    return out;
+    return transactionsIn(data, monthWindowMs(date));
 }
 
 QList<Transaction> PeriodFigures::transactionsOnDay(const AppData& data, const QDateTime& date)
 {
     const QDate day = dates::localDate(date);
-    const MsWindow w{ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))};
-    QList<Transaction> out;
-    const auto [first, last] = NewestFirstScope::window(data.transactions, w.start, w.end);
-    for (qsizetype i = first; i < last; ++i) {
-        const Transaction& tx = data.transactions.at(i);
-        if (w.contains(ms(tx.date)))
-            out.append(tx);
-    }
-    return out;
+    return transactionsIn(data, {ms(dates::startOfDay(day)), ms(dates::startOfDay(day.addDays(1)))});
 }
 
 Totals PeriodFigures::totals(const AppData& data, const QDateTime& from, const QDateTime& to)
@@ -233,11 +178,7 @@ QList<HistoryEntry> PeriodFigures::history(const AppData& data, const QDateTime&
     QList<HistoryEntry> out;
     if (starts.isEmpty())
         return out;
-    const std::vector<Totals> totals = bucketTotals(data, boundariesOf(starts, addUnits(starts.last(), unit, 1)));
-    out.reserve(starts.size());
-    for (qsizetype i = 0; i < starts.size(); ++i)
-        out.append({starts.at(i), totals[size_t(i)].income, totals[size_t(i)].expenses});
-    return out;
+    return historyEntries(starts, bucketTotals(data, boundariesOf(starts, addUnits(starts.last(), unit, 1))));
 }
 
 QList<CategorySeries> PeriodFigures::categorySeries(const AppData& data, const QDateTime& from, CalendarUnit unit,
@@ -252,33 +193,13 @@ QList<CategorySeries> PeriodFigures::categorySeries(const AppData& data, const Q
         return out;
 
     const QList<QDateTime> starts = bucketStarts(from, unit, now);
-    StringIndex keyIndex;
-    for (qsizetype k = 0; k < keyCount; ++k) {
-        keyIndex.intern(ranked.at(k).category);
-        out.append({ranked.at(k).category, {}});
+    CategorySeriesSums sums(ranked, keyCount, starts);
+    if (!starts.isEmpty()) {
+        forEachExpenseShareInBuckets(
+            data, boundariesOf(starts, addUnits(starts.last(), unit, 1)), RateTable(data),
+            [&](int b, const QString& category, const QString&, double v) { sums.add(category, size_t(b), v); });
     }
-    if (starts.isEmpty())
-        return out;
-
-    const std::vector<qint64> boundaries = boundariesOf(starts, addUnits(starts.last(), unit, 1));
-    const size_t buckets = size_t(starts.size());
-    std::vector<double> sums(size_t(keyCount) * buckets, 0.0);
-    const RateTable rates(data);
-    auto add = [&](const QString& category, int bucket, double v) {
-        const int k = keyIndex.find(category);
-        if (k >= 0)
-            sums[size_t(k) * buckets + size_t(bucket)] += v;
-    };
-    forEachExpenseShareInBuckets(
-        data, boundaries, rates,
-        [&](int b, const QString& category, const QString&, double v) { add(category, b, v); });
-    for (qsizetype k = 0; k < keyCount; ++k) {
-        QList<SeriesPoint>& points = out[k].value;
-        points.reserve(starts.size());
-        for (size_t i = 0; i < buckets; ++i)
-            points.append({starts.at(qsizetype(i)), sums[size_t(k) * buckets + i]});
-    }
-    return out;
+    return sums.series();
 }
 
 } // namespace kv

@@ -56,14 +56,8 @@ AccountSummary WalletSummary::accountSummary(const AppData& data)
 {
     QHash<QUuid, int> named;
     int unlinked = 0;
-    for (const Transaction& tx : data.transactions) {
-        if (tx.accountID)
-            ++named[*tx.accountID];
-        else if (tx.type != TxType::Transfer)
-            ++unlinked;
-        if (tx.transferAccountID)
-            ++named[*tx.transferAccountID];
-    }
+    for (const Transaction& tx : data.transactions)
+        countWalletMentions(tx, named, unlinked);
     return accountSummary(data, Balances::currentBalances(data), named, unlinked);
 }
 

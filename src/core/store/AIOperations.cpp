@@ -9,6 +9,7 @@
 #include "core/store/DocumentHost.h"
 #include "core/store/RatesService.h"
 #include "core/store/SecretsService.h"
+#include "core/store/SetIfChanged.h"
 
 #include <QLocale>
 
@@ -146,18 +147,12 @@ void AIOperations::maybeGenerateMonthlyReport()
 
 void AIOperations::setDescribeBusy(bool value)
 {
-    if (m_describeBusy == value)
-        return;
-    m_describeBusy = value;
-    emit describeBusyChanged();
+    setIfChanged(m_describeBusy, value, this, &AIOperations::describeBusyChanged);
 }
 
 void AIOperations::setCategorizingBusy(bool value)
 {
-    if (m_categorizingBusy == value)
-        return;
-    m_categorizingBusy = value;
-    emit categorizingBusyChanged();
+    setIfChanged(m_categorizingBusy, value, this, &AIOperations::categorizingBusyChanged);
 }
 
 } // namespace kv

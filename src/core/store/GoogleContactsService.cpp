@@ -6,6 +6,7 @@
 #include "core/contacts/VCardReader.h"
 #include "core/model/Clock.h"
 #include "core/store/DocumentHost.h"
+#include "core/store/SetIfChanged.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -206,18 +207,12 @@ void GoogleContactsService::upsertContact(const Contact& contact)
 
 void GoogleContactsService::setBusy(bool value)
 {
-    if (m_busy == value)
-        return;
-    m_busy = value;
-    emit busyChanged();
+    setIfChanged(m_busy, value, this, &GoogleContactsService::busyChanged);
 }
 
 void GoogleContactsService::setStatus(const std::optional<QString>& value)
 {
-    if (m_status == value)
-        return;
-    m_status = value;
-    emit statusChanged();
+    setIfChanged(m_status, value, this, &GoogleContactsService::statusChanged);
 }
 
 } // namespace kv

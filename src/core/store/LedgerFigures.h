@@ -7,6 +7,9 @@
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
 #include "core/store/DocumentChange.h"
+#include "core/store/LedgerBalances.h"
+#include "core/store/LedgerMonths.h"
+#include "core/store/LedgerPeriodFigures.h"
 #include "core/store/SubscriptionGroups.h"
 
 #include <QDateTime>
@@ -16,9 +19,7 @@
 #include <QString>
 #include <QUuid>
 
-#include <map>
-#include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -33,6 +34,9 @@ class AppStore;
 // store's document: month figures to the last bit (the same amounts added in the same order),
 // figures over several months to the cent (the months' sums are added up). Where the list is not
 // newest first the pure functions answer.
+//
+// This owner follows the store and says when the kept figures may answer; LedgerMonths keeps the
+// month sums, LedgerPeriodFigures and LedgerBalances read figures from them.
 class LedgerFigures : public QObject
 {
     Q_OBJECT
@@ -78,47 +82,27 @@ public:
 
     // How many months were summed from their transactions since this owner was made (for tests:
     // a change must not recompute every month).
-    int monthsComputed() const { return m_monthsComputed; }
+    int monthsComputed() const { return m_months.computed(); }
 
 private:
-    struct Month;
-    struct Piece;
-
     const QList<Transaction>& transactions() const;
     void onDocumentChanged(const DocumentChange& change);
     // Takes in every change the store announced that this owner has not seen yet.
     bool catchUp();
     void apply(const DocumentChange& change);
-    // Moves the changed transactions to the months they are in now.
-    bool placeInMonths(const QSet<QUuid>& gone, const QList<const Transaction*>& arrived);
     void forgetEverything();
-    void indexAll();
-    const Month& month(qint64 startMs);
-    // The month start (ms) of a transaction dated `t`.
-    qint64 monthOf(qint64 t);
-    // Index range [first, last) of the transactions dated in [a, b) in the newest-first list.
-    std::pair<qsizetype, qsizetype> rangeOf(qint64 a, qint64 b) const;
-    qint64 monthEnd(qint64 startMs);
-    // [a, b) as whole months and the parts before and after them.
-    std::vector<Piece> piecesOf(qint64 a, qint64 b);
     // Whether the cached figures may answer: the list is newest first and every change is in.
     bool usable();
-    void forgetMonths();
-    void markDirty(qint64 start);
-    // Every month with transactions summed; false where the ids repeat (the pure functions answer).
-    bool allMonths();
+    LedgerPeriodFigures periods();
+    LedgerBalances balances() const;
 
     AppStore& m_store;
     quint64 m_revision = 0;
-    bool m_indexed = false; // m_monthOfId holds every transaction
-    QString m_base;         // the base currency and rates the months were summed with
+    QString m_base; // the base currency and rates the months were summed with
     QMap<QString, double> m_rates;
     std::vector<std::pair<QUuid, QString>> m_wallets; // the wallets' ids and currencies the months used
-    std::unordered_map<QUuid, qint64, finance_detail::UuidHash> m_monthOfId;
+    LedgerMonths m_months;
     SubscriptionGroups m_subscriptions;
-    std::map<qint64, std::unique_ptr<Month>> m_months;
-    std::vector<std::pair<qint64, qint64>> m_monthBounds; // [start, end) of months met, for monthOf
-    int m_monthsComputed = 0;
 };
 
 } // namespace kv

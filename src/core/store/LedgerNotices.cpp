@@ -1,6 +1,7 @@
 #include "core/store/LedgerNotices.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/SetIfChanged.h"
 
 namespace kv {
 
@@ -38,10 +39,7 @@ void LedgerNotices::showNotice(const QString& text)
 
 void LedgerNotices::setUndoBanner(const std::optional<QString>& value)
 {
-    if (m_undoBanner == value)
-        return;
-    m_undoBanner = value;
-    emit undoBannerChanged();
+    setIfChanged(m_undoBanner, value, this, &LedgerNotices::undoBannerChanged);
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
 #include "core/store/PictureFormats.h"
+#include "core/store/SetIfChanged.h"
 #include "core/store/StoreText.h"
 
 #include <QCryptographicHash>
@@ -233,10 +234,7 @@ void LogoService::remove(const LogoTarget& target)
 
 void LogoService::setBusy(bool value)
 {
-    if (m_busy == value)
-        return;
-    m_busy = value;
-    emit busyChanged();
+    setIfChanged(m_busy, value, this, &LogoService::busyChanged);
 }
 
 } // namespace kv

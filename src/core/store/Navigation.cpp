@@ -1,13 +1,12 @@
 #include "core/store/Navigation.h"
 
+#include "core/store/SetIfChanged.h"
+
 namespace kv {
 
 void Navigation::setTxDrilldown(const std::optional<TxDrilldown>& value)
 {
-    if (m_txDrilldown == value)
-        return;
-    m_txDrilldown = value;
-    emit txDrilldownChanged();
+    setIfChanged(m_txDrilldown, value, this, &Navigation::txDrilldownChanged);
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "core/store/DocumentHost.h"
 #include "core/store/RateReplies.h"
 #include "core/store/RatesService.h"
+#include "core/store/SetIfChanged.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -129,10 +130,7 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
 
 void PricesService::setBusy(bool value)
 {
-    if (m_busy == value)
-        return;
-    m_busy = value;
-    emit busyChanged();
+    setIfChanged(m_busy, value, this, &PricesService::busyChanged);
 }
 
 } // namespace kv

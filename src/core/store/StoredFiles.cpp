@@ -5,6 +5,7 @@
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
 #include "core/store/PictureFormats.h"
+#include "core/store/SetIfChanged.h"
 #include "core/store/StoreText.h"
 
 #include <QDir>
@@ -195,10 +196,7 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
 
 void StoredFiles::setBusy(bool value)
 {
-    if (m_busy == value)
-        return;
-    m_busy = value;
-    emit busyChanged();
+    setIfChanged(m_busy, value, this, &StoredFiles::busyChanged);
 }
 
 } // namespace kv

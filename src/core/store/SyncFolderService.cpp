@@ -4,6 +4,7 @@
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
 #include "core/store/SaveQueue.h"
+#include "core/store/SetIfChanged.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,18 +177,12 @@ void SyncFolderService::finishMove()
 
 void SyncFolderService::setBusy(bool value)
 {
-    if (m_busy == value)
-        return;
-    m_busy = value;
-    emit busyChanged();
+    setIfChanged(m_busy, value, this, &SyncFolderService::busyChanged);
 }
 
 void SyncFolderService::setStatus(const std::optional<QString>& value)
 {
-    if (m_status == value)
-        return;
-    m_status = value;
-    emit statusChanged();
+    setIfChanged(m_status, value, this, &SyncFolderService::statusChanged);
 }
 
 } // namespace kv

@@ -9,7 +9,6 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QVBoxLayout>
@@ -115,7 +114,6 @@ QList<QPair<qreal, QString>> DateLineChart::dateMarks() const
 HistoryChartCard::HistoryChartCard(QWidget* parent)
     : Card(QStringLiteral("Income vs spending"), std::nullopt, parent)
     , m_chart(this, kChartHeight, QStringLiteral("reportHistoryChart"))
-    , m_title(header()->findChild<QLabel*>(QStringLiteral("sectionTitle")))
 {
     setObjectName(QStringLiteral("reportHistoryCard"));
     m_chart.chart()->legend()->hide();
@@ -127,7 +125,7 @@ HistoryChartCard::HistoryChartCard(QWidget* parent)
 void HistoryChartCard::setHistory(const QString& title, const QList<HistoryEntry>& history, CalendarUnit unit,
                                   const QString& symbol)
 {
-    m_title->setText(title);
+    header()->setTitle(title);
     m_chart.view()->setAccessibleName(title);
     // Redrawing a chart is costly; most changes leave these buckets as they were.
     if (history == m_shown && unit == m_unit && symbol == m_symbol && !history.isEmpty())
@@ -154,7 +152,7 @@ void HistoryChartCard::setHistory(const QString& title, const QList<HistoryEntry
 
 QString HistoryChartCard::title() const
 {
-    return m_title->text();
+    return header()->title();
 }
 
 QList<QPointF> HistoryChartCard::incomePoints() const

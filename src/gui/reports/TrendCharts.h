@@ -11,7 +11,6 @@
 class QChart;
 class QChartView;
 class QCategoryAxis;
-class QLabel;
 class QLineSeries;
 class QValueAxis;
 
@@ -73,7 +72,6 @@ public:
 
 private:
     DateLineChart m_chart;
-    QLabel* m_title;
     QLineSeries* m_income = nullptr;
     QLineSeries* m_spending = nullptr;
     QList<HistoryEntry> m_shown;

@@ -8,10 +8,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Theme.h"
 
-#include <QAbstractItemView>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace kv {
 
@@ -41,14 +38,14 @@ QVariant ledgerRowAccessibleData(const AppStore& store, const Transaction* tx, c
 }
 
 TransactionRowDelegate::TransactionRowDelegate(AppStore& store, QObject* parent)
-    : QStyledItemDelegate(parent)
-    , m_store(store)
+    : TransactionListDelegate(
+          store,
+          [](const QModelIndex& index) -> const Transaction* {
+              const auto* model = qobject_cast<const LedgerModel*>(index.model());
+              return model ? model->transactionAt(index.row()) : nullptr;
+          },
+          parent)
 {
-}
-
-QSize TransactionRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    return QSize(200, kRowHeight);
 }
 
 void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -57,12 +54,13 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const auto* model = qobject_cast<const LedgerModel*>(index.model());
     if (!model)
         return;
+    if (model->transactionAt(index.row())) {
+        TransactionListDelegate::paint(painter, option, index);
+        return;
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (const Transaction* tx = model->transactionAt(index.row()))
-        paintRow(painter, option, *tx);
-    else
-        paintHeader(painter, option, index);
+    paintHeader(painter, option, index);
     painter->restore();
 }
 
@@ -88,29 +86,6 @@ void TransactionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVi
     const QString label = index.data(LedgerModel::DayLabelRole).toString();
     painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(labelFont).elidedText(label, Qt::ElideRight, labelRect.width()));
-}
-
-void TransactionRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option,
-                                      const Transaction& tx) const
-{
-    TransactionRowPainter::paint(painter, option.rect, TransactionRowContent::make(m_store, tx),
-                                 option.state & QStyle::State_Selected, option.palette.color(QPalette::Highlight));
-}
-
-bool TransactionRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index)
-{
-    const auto* model = qobject_cast<const LedgerModel*>(index.model());
-    if (event && model && event->type() == QEvent::ToolTip) {
-        if (const Transaction* tx = model->transactionAt(index.row())) {
-            if (TransactionRowPainter::showPendingTip(event->pos(), event->globalPos(), view, option.rect,
-                                                      TransactionRowContent::make(m_store, *tx)))
-                return true;
-        }
-        QToolTip::hideText();
-        return true;
-    }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace kv

@@ -3,8 +3,6 @@
 #include "core/model/Transaction.h"
 #include "gui/widgets/TransactionRowPainter.h"
 
-#include <QStyledItemDelegate>
-
 namespace kv {
 
 class AppStore;
@@ -15,9 +13,9 @@ class AppStore;
 QVariant ledgerRowAccessibleData(const AppStore& store, const Transaction* tx, const QDate& day, double dayNet,
                                  int role);
 
-// Paints the ledger's rows: day headers and transaction rows (the kit's full row), at one fixed height so the list can
-// lay out any number of rows without measuring them.
-class TransactionRowDelegate : public QStyledItemDelegate
+// Paints the ledger's rows: day headers and transaction rows (the kit's full row, with its pending
+// tip), at one fixed height so the list can lay out any number of rows without measuring them.
+class TransactionRowDelegate : public TransactionListDelegate
 {
     Q_OBJECT
 
@@ -28,10 +26,7 @@ public:
 
     explicit TransactionRowDelegate(AppStore& store, QObject* parent = nullptr);
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
 
     // Where the pending dot of a row drawn in `rowRect` sits.
     QRectF pendingDotRect(const QRect& rowRect, const TransactionRowContent& content) const
@@ -41,9 +36,6 @@ public:
 
 private:
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const Transaction& tx) const;
-
-    AppStore& m_store;
 };
 
 } // namespace kv

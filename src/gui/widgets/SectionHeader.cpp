@@ -37,6 +37,11 @@ QString SectionHeader::title() const
     return m_title->text();
 }
 
+void SectionHeader::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
 std::optional<QString> SectionHeader::subtitle() const
 {
     if (!m_subtitle)

@@ -18,6 +18,7 @@ public:
                            QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
     std::optional<QString> subtitle() const;
     QWidget* trailing() const { return m_trailing; }
 

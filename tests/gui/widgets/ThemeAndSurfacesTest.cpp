@@ -189,6 +189,18 @@ TEST(Surfaces, CardShowsHeaderOnlyWithTitle)
     EXPECT_EQ(titled.header()->subtitle(), QStringLiteral("This month"));
 }
 
+TEST(Surfaces, ACardsHeaderTakesANewTitleInPlace)
+{
+    Card card(QStringLiteral("Income vs spending"), QStringLiteral("12 months"));
+    auto* label = card.findChild<QLabel*>(QStringLiteral("sectionTitle"));
+    ASSERT_NE(label, nullptr);
+    card.header()->setTitle(QStringLiteral("Income vs spending — 30 days"));
+    EXPECT_EQ(card.header()->title(), QStringLiteral("Income vs spending — 30 days"));
+    EXPECT_EQ(label->text(), QStringLiteral("Income vs spending — 30 days"));
+    EXPECT_EQ(card.findChildren<QLabel*>(QStringLiteral("sectionTitle")).size(), 1);
+    EXPECT_EQ(card.header()->subtitle(), QStringLiteral("12 months"));
+}
+
 TEST(Surfaces, CategoryBadgeGeometryAndEmoji)
 {
     CategoryBadge badge(QStringLiteral("Groceries"), 36);
