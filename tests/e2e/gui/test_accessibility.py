@@ -343,6 +343,17 @@ def _tab_to(app, role, name, key="Tab", presses=40):
     raise kvgui.E2EFailure(f"{key} never reached {role} {name!r}")
 
 
+def _wait_for_focus(app, role, name):
+    """Waits, pressing nothing, until the focused element has this role and name; returns it."""
+    def here():
+        focused = _focused(app)
+        if focused is not None and focused.getRoleName() == role and kvgui._name_matches(focused.name, name):
+            return focused
+        return None
+
+    return app.wait_until(here, what=f"the focus on {role} {name!r}")
+
+
 def _shown_windows(app):
     done = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), "--name", ""],
                           env=app.session.env, capture_output=True, timeout=15)
@@ -379,10 +390,12 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         window = app.find("frame", "Quorb")
         app.focus()
 
-        # Add: Ctrl+N on the dashboard, type, Return.
+        # Add: Ctrl+N on the dashboard opens the editor on the amount; the merchant is one Shift+Tab
+        # before it. Type, Return.
         app.key("ctrl+n")
-        editor = app.find("dialog", "Add Transaction")
-        _tab_to(app, "text", "Merchant / Where")
+        app.find("dialog", "Add Transaction")
+        _wait_for_focus(app, "spin button", "Amount")
+        _tab_to(app, "text", "Merchant / Where", key="shift+Tab")
         app.type_keys("Quay Lantern")
         _tab_to(app, "spin button", "Amount")
         app.key("ctrl+a")
@@ -407,7 +420,7 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         app.key("Down")
         app.key("Return")
         app.find("dialog", re.compile(r"^Edit"))
-        _tab_to(app, "spin button", "Amount")
+        _wait_for_focus(app, "spin button", "Amount")
         app.key("ctrl+a")
         app.type_keys("31.05")
         app.key("Return")
