@@ -368,6 +368,42 @@ def _open_row_menu(app):
     app.wait_until(lambda: _shown_windows(app) - before, what="the row's menu to open")
 
 
+def _open_menus(app):
+    """The menus open now, read as the application's own windows."""
+    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+
+
+def test_a_row_menu_reads_whole_through_the_bus(session):
+    # The Menu key on a ledger row opens its menu as one of the application's windows on the bus:
+    # a popup menu whose items a screen reader reads by role and name before choosing one.
+    app, window = open_ledger(session)
+    app.focus()
+    row_name = re.compile(r"\bBakery Lumen\b")
+    row = app.find("list item", row_name, within=window)
+    ledger = _tab_to(app, "list", row.parent.name)
+    _arrow_to(app, ledger, "list item", row_name)
+    assert not _open_menus(app), "a menu is read before any was opened"
+
+    app.key("Menu")
+    menu = app.wait_until(lambda: next(iter(_open_menus(app)), None), what="the row's menu on the bus")
+    items = [(item.getRoleName(), item.name) for item in app.children(menu)]
+    assert items == [("menu item", "Edit"), ("menu item", "Duplicate"), ("menu item", "Delete")], items
+
+    # Escape closes it, and it leaves the bus with it.
+    app.key("Escape")
+    app.wait_until(lambda: not _open_menus(app), what="the closed menu to leave the bus")
+
+    # Opened again and chosen with the keys: its first item edits the row.
+    app.key("Menu")
+    app.wait_until(lambda: _open_menus(app), what="the row's menu on the bus again")
+    app.key("Down")
+    app.key("Return")
+    editor = app.find("dialog", "Edit Transaction")
+    app.find("text", "Merchant / Where", within=editor)
+    app.wait_until(lambda: not _open_menus(app), what="the chosen menu to leave the bus")
+    app.stop()
+
+
 def _window_manager_refocus(app):
     # No window manager runs on the virtual display: the one a desktop runs gives the keyboard back
     # to the window when a sheet over it closes. xdotool does that here, and the window puts the
