@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QMetaObject>
 #include <QStringList>
 #include <QWidget>
@@ -63,13 +65,34 @@ inline QString describe(QAccessibleInterface* iface)
     return what;
 }
 
-// Every shown interactive control under `widget` whose accessible name is empty.
+// The name a combo box has of its own: its accessible name, else its label's text. On Linux Qt reads
+// a combo box by the entry it shows and falls back to this only where that is empty, so a picker
+// named by its entry alone says nothing once it has none (no currency chosen, no goals yet).
+inline QString ownComboName(QComboBox* combo)
+{
+    // Qt's reading of any widget, which a combo box's own falls back to.
+    struct PlainWidget : QAccessibleWidget
+    {
+        using QAccessibleWidget::QAccessibleWidget;
+        ~PlainWidget() override = default;
+    };
+    const PlainWidget plain(combo, QAccessible::ComboBox);
+    return plain.text(QAccessible::Name);
+}
+
+// Every shown interactive control under `widget` whose accessible name is empty, a combo box also
+// where only its current entry names it.
 inline QStringList unnamedControls(QWidget* widget)
 {
     QStringList found;
     walkAccessible(QAccessible::queryAccessibleInterface(widget), [&](QAccessibleInterface* iface) {
-        if (isInteractiveRole(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty())
+        if (!isInteractiveRole(iface->role()))
+            return;
+        if (iface->text(QAccessible::Name).trimmed().isEmpty())
             found.append(describe(iface));
+        else if (auto* combo = qobject_cast<QComboBox*>(iface->object());
+                 combo && iface->role() == QAccessible::ComboBox && ownComboName(combo).trimmed().isEmpty())
+            found.append(describe(iface) + QStringLiteral(" named by its entry only"));
     });
     return found;
 }

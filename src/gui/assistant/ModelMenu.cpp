@@ -18,7 +18,8 @@ ModelMenu::ModelMenu(QWidget* parent)
     setObjectName(QStringLiteral("assistantModelMenu"));
     setMaximumWidth(kMaxWidth);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // Read by its current entry; the description says what it picks.
+    // Read by its current entry, by its name where it has none; the description says what it picks.
+    setAccessibleName(QStringLiteral("Model"));
     setAccessibleDescription(QStringLiteral("Model"));
     for (AIProvider provider : allAIProviders()) {
         auto* header = new QStandardItem(toString(provider));

@@ -137,6 +137,7 @@ DebtEditorSheet::DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget
     for (RecurFrequency f : allRecurFrequencies())
         m_frequency->addItem(toString(f));
     m_frequency->setCurrentIndex(int(allRecurFrequencies().indexOf(m_debt.installmentFrequency)));
+    m_frequency->setAccessibleName(QStringLiteral("Frequency"));
     m_frequency->setAccessibleDescription(QStringLiteral("Frequency"));
     m_frequency->setToolTip(QStringLiteral("Frequency"));
     m_frequency->setFixedWidth(kPickerWidth);

@@ -66,6 +66,7 @@ CategoryManagerSheet::CategoryManagerSheet(AppStore& store, QWidget* parent)
 
     auto* subRow = new QHBoxLayout;
     m_picker->setObjectName(QStringLiteral("subcategoryCategoryPicker"));
+    m_picker->setAccessibleName(QStringLiteral("Category"));
     m_picker->setAccessibleDescription(QStringLiteral("Category"));
     m_picker->setToolTip(QStringLiteral("Category"));
     m_picker->setFixedWidth(kPickerWidth);

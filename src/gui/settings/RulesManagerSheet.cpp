@@ -82,6 +82,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     form->setSpacing(Theme::spacing(Theme::Spacing::S));
     form->addWidget(Labels::body(QStringLiteral("If"), body()));
     m_field->setObjectName(QStringLiteral("ruleFieldPicker"));
+    m_field->setAccessibleName(QStringLiteral("Look in"));
     m_field->setAccessibleDescription(QStringLiteral("Look in"));
     m_field->setToolTip(QStringLiteral("Look in"));
     m_field->addItem(QStringLiteral("merchant"), QStringLiteral("payee"));
@@ -97,6 +98,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     form->addWidget(m_contains);
     form->addWidget(Labels::body(QStringLiteral("\u2192"), body()));
     m_category->setObjectName(QStringLiteral("ruleCategoryPicker"));
+    m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setAccessibleDescription(QStringLiteral("Category"));
     m_category->setToolTip(QStringLiteral("Category"));
     m_category->setFixedWidth(kCategoryPickerWidth);

@@ -84,6 +84,9 @@ TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew
     // The form scrolls edge to edge; its own margins keep the fields off the window's sides.
     bodyLayout()->setContentsMargins(0, 0, 0, 0);
     bodyLayout()->addWidget(buildForm(), 1);
+    // The amount is the one field every entry needs; the type above it starts on Expense, and the
+    // merchant is one Shift+Tab back.
+    setInitialFocus(m_amount);
 
     m_splitCaption = Labels::caption(QString(), this);
     m_splitCaption->setObjectName(QStringLiteral("splitCaption"));

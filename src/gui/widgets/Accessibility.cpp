@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHash>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -360,6 +363,47 @@ public:
     }
 };
 
+// The application as a screen reader sees it. Qt leaves popup windows out of the application's
+// children, so an open menu (a row's context menu, a button's menu) was reached only through the
+// focus of one item at a time and could not be read whole. Open menus follow the application's
+// other windows here, each a popup menu of named items whose parent is the application, as Qt
+// already answers from the menu's side.
+class ApplicationWithMenus : public QAccessibleApplication
+{
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(openMenus().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QMenu*> menus = openMenus();
+        return index - windows < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index - windows))
+                                              : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int index = QAccessibleApplication::indexOfChild(child);
+        if (index >= 0 || !child)
+            return index;
+        const int menu = int(openMenus().indexOf(qobject_cast<QMenu*>(child->object())));
+        return menu < 0 ? -1 : QAccessibleApplication::childCount() + menu;
+    }
+
+private:
+    static QList<QMenu*> openMenus()
+    {
+        QList<QMenu*> menus;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+                menus.append(menu);
+        }
+        return menus;
+    }
+};
+
 QAccessible::Role checkableRole(const QAbstractButton* button)
 {
     if (qobject_cast<const QCheckBox*>(button))
@@ -371,6 +415,8 @@ QAccessible::Role checkableRole(const QAbstractButton* button)
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
+    if (object && object == qApp)
+        return new ApplicationWithMenus;
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
@@ -400,6 +446,11 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        // The bridge may have asked for the application before the first widget was built; that
+        // answer would leave the open menus out, so it gives way to the one that lists them.
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        if (application && !dynamic_cast<ApplicationWithMenus*>(application))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
         return true;
     }();
     Q_UNUSED(installed);

@@ -52,7 +52,9 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
 {
     auto* row = captionedRow(this, label, m_combo);
     m_combo->setObjectName(QStringLiteral("currencyPicker"));
-    m_combo->setAccessibleName(label);
+    // A screen reader reads the chosen entry, and this name where none is chosen: a picker without
+    // a caption of its own (one beside an amount) still says it picks the currency.
+    m_combo->setAccessibleName(label.isEmpty() ? QStringLiteral("Currency") : label);
     for (const CurrencyInfo& info : Currencies::all())
         m_combo->addItem(rowText(info.code), info.code);
     // As wide as its longest entry where there is room; narrower, it shortens its text itself.

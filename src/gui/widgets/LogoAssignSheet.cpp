@@ -10,12 +10,16 @@
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace kv {
 
@@ -49,6 +53,23 @@ protected:
     }
 };
 
+// The width at which `field` shows its whole placeholder: the text, the room Qt keeps between it
+// and the field's contents on each side, and the frame the style draws around the contents.
+int widthForPlaceholder(const QLineEdit* field)
+{
+    constexpr int kInnerMargin = 2; // QLineEdit's own room on each side of its text
+    const QMargins margins = field->textMargins();
+    const int text = qCeil(QFontMetricsF(field->font()).horizontalAdvance(field->placeholderText())) +
+                     2 * kInnerMargin + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, text, field->sizeHint().height());
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    return text + option.rect.width() - contents.width();
+}
+
 } // namespace
 
 LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, const QString& title, QWidget* parent)
@@ -57,7 +78,6 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     , m_target(target)
 {
     setObjectName(QStringLiteral("logoAssignSheet"));
-    setFixedWidth(kWidth);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("logoDone"));
 
@@ -73,6 +93,9 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     m_domain->setObjectName(QStringLiteral("logoDomain"));
     m_domain->setPlaceholderText(QStringLiteral("Website (e.g. chase.com, spotify.com, netflix.com)"));
     m_domain->setAccessibleName(QStringLiteral("Website"));
+    // The examples are the help, so they show whole: the field is as wide as they are, and the sheet
+    // as wide as that row needs (never narrower than its usual width).
+    m_domain->setMinimumWidth(widthForPlaceholder(m_domain));
     fetchRow->addWidget(m_domain, 1);
     m_fetch = new BusyButton(QStringLiteral("Fetch"), body());
     m_fetch->setObjectName(QStringLiteral("logoFetch"));
@@ -98,6 +121,8 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     fileRow->addStretch(1);
     controls->addLayout(fileRow);
     bodyLayout()->addLayout(controls);
+
+    setFixedWidth(qMax(kWidth, minimumSizeHint().width()));
 
     // Return in the website field fetches, whatever the button's state, and never closes.
     claimReturn(m_domain, [this] { fetch(); });

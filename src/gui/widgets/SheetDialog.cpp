@@ -9,10 +9,15 @@
 #include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/Theme.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -23,6 +28,20 @@ constexpr int kSymbolSize = 16;
 int edge()
 {
     return Theme::spacing(Theme::Spacing::XL);
+}
+
+// A control that takes typing or a choice, as opposed to a button that acts.
+bool isField(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    return qobject_cast<const QComboBox*>(widget) != nullptr;
 }
 
 } // namespace
@@ -186,6 +205,43 @@ void SheetDialog::setBusy(bool busy)
     m_busy = busy;
     m_busyIndicator->setRunning(busy);
     applyPrimaryState();
+}
+
+void SheetDialog::setInitialFocus(QWidget* field)
+{
+    m_initialFocus = field;
+}
+
+void SheetDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Left to Qt, a window without a focused control gives the keyboard to the first control in
+    // its focus chain: a footer button (made with the frame, before the body) or a scroll area or
+    // type button the body made first. A field the sheet names wins; else a control of the body
+    // the sheet focused itself stays.
+    QWidget* current = focusWidget();
+    QWidget* target = nullptr;
+    if (m_initialFocus && m_initialFocus->isVisibleTo(this) && m_initialFocus->isEnabled())
+        target = m_initialFocus;
+    else if (!current || !m_body->isAncestorOf(current))
+        target = initialFocus();
+    if (target && target != current)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* SheetDialog::initialFocus() const
+{
+    QWidget* firstControl = nullptr;
+    for (QWidget* control : LayoutTabOrder::controls(m_body)) {
+        if (!control->isVisibleTo(this) || !control->isEnabled())
+            continue;
+        if (isField(control))
+            return control;
+        if (!firstControl)
+            firstControl = control;
+    }
+    // A body of buttons or a list only: its first control, still never the footer.
+    return firstControl;
 }
 
 void SheetDialog::claimReturn(QWidget* field, std::function<void()> action)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -30,6 +31,11 @@ class ReturnRouter;
 // Keys: Escape is Cancel. Return runs the primary action, unless the focused field claims Return
 // (claimReturn): a tag or person entry runs its own action, a multi-line edit adds a line. The
 // primary button has the default look only; it is never pressed behind a field's back.
+//
+// Focus: the sheet opens with the keyboard on the field the user fills first (setInitialFocus), by
+// default the first field of the body in Tab order that takes typing or a choice, so a keyboard or
+// screen-reader user starts on the form rather than on Cancel. A sheet that focused a control of
+// its own before showing keeps it.
 //
 // Busy: while setBusy(true) the primary action is disabled and the busy indicator turns in the
 // footer. Enable or disable the primary through setPrimaryEnabled, which busy then respects.
@@ -82,12 +88,19 @@ public:
     bool isBusy() const { return m_busy; }
     BusyIndicator* busyIndicator() const { return m_busyIndicator; }
 
+    // The control that takes the keyboard when the sheet opens.
+    void setInitialFocus(QWidget* field);
+
     // Return in `field` runs `action` (or, without one, nothing) and never the primary action.
     void claimReturn(QWidget* field, std::function<void()> action = {});
     ReturnRouter* returnRouter() const { return m_router; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyPrimaryState();
+    QWidget* initialFocus() const;
 
     IconLabel* m_symbol;
     QLabel* m_heading;
@@ -101,6 +114,7 @@ private:
     BusyIndicator* m_busyIndicator;
     QPushButton* m_primary;
     ReturnRouter* m_router;
+    QPointer<QWidget> m_initialFocus;
     int m_leadingCount = 0;
     bool m_primaryEnabled = true;
     bool m_busy = false;

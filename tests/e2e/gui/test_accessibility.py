@@ -367,6 +367,17 @@ def _tab_to(app, role, name, key="Tab", presses=40):
     raise kvgui.E2EFailure(f"{key} never reached {role} {name!r}")
 
 
+def _wait_for_focus(app, role, name):
+    """Waits, pressing nothing, until the focused element has this role and name; returns it."""
+    def here():
+        focused = _focused(app)
+        if focused is not None and focused.getRoleName() == role and kvgui._name_matches(focused.name, name):
+            return focused
+        return None
+
+    return app.wait_until(here, what=f"the focus on {role} {name!r}")
+
+
 def _shown_windows(app):
     done = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), "--name", ""],
                           env=app.session.env, capture_output=True, timeout=15)
@@ -379,6 +390,42 @@ def _open_row_menu(app):
     before = _shown_windows(app)
     app.key("Menu")
     app.wait_until(lambda: _shown_windows(app) - before, what="the row's menu to open")
+
+
+def _open_menus(app):
+    """The menus open now, read as the application's own windows."""
+    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+
+
+def test_a_row_menu_reads_whole_through_the_bus(session):
+    # The Menu key on a ledger row opens its menu as one of the application's windows on the bus:
+    # a popup menu whose items a screen reader reads by role and name before choosing one.
+    app, window = open_ledger(session)
+    app.focus()
+    row_name = re.compile(r"\bBakery Lumen\b")
+    row = app.find("list item", row_name, within=window)
+    ledger = _tab_to(app, "list", row.parent.name)
+    _arrow_to(app, ledger, "list item", row_name)
+    assert not _open_menus(app), "a menu is read before any was opened"
+
+    app.key("Menu")
+    menu = app.wait_until(lambda: next(iter(_open_menus(app)), None), what="the row's menu on the bus")
+    items = [(item.getRoleName(), item.name) for item in app.children(menu)]
+    assert items == [("menu item", "Edit"), ("menu item", "Duplicate"), ("menu item", "Delete")], items
+
+    # Escape closes it, and it leaves the bus with it.
+    app.key("Escape")
+    app.wait_until(lambda: not _open_menus(app), what="the closed menu to leave the bus")
+
+    # Opened again and chosen with the keys: its first item edits the row.
+    app.key("Menu")
+    app.wait_until(lambda: _open_menus(app), what="the row's menu on the bus again")
+    app.key("Down")
+    app.key("Return")
+    editor = app.find("dialog", "Edit Transaction")
+    app.find("text", "Merchant / Where", within=editor)
+    app.wait_until(lambda: not _open_menus(app), what="the chosen menu to leave the bus")
+    app.stop()
 
 
 def _window_manager_refocus(app):
@@ -403,10 +450,12 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         window = app.find("frame", "Quorb")
         app.focus()
 
-        # Add: Ctrl+N on the dashboard, type, Return.
+        # Add: Ctrl+N on the dashboard opens the editor on the amount; the merchant is one Shift+Tab
+        # before it. Type, Return.
         app.key("ctrl+n")
-        editor = app.find("dialog", "Add Transaction")
-        _tab_to(app, "text", "Merchant / Where")
+        app.find("dialog", "Add Transaction")
+        _wait_for_focus(app, "spin button", "Amount")
+        _tab_to(app, "text", "Merchant / Where", key="shift+Tab")
         app.type_keys("Quay Lantern")
         _tab_to(app, "spin button", "Amount")
         app.key("ctrl+a")
@@ -431,7 +480,7 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         app.key("Down")
         app.key("Return")
         app.find("dialog", re.compile(r"^Edit"))
-        _tab_to(app, "spin button", "Amount")
+        _wait_for_focus(app, "spin button", "Amount")
         app.key("ctrl+a")
         app.type_keys("31.05")
         app.key("Return")

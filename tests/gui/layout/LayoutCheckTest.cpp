@@ -16,21 +16,29 @@
 #include "gui/shell/Pages.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletsPage.h"
+#include "gui/widgets/LayoutTabOrder.h"
+#include "gui/widgets/SheetDialog.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace kv;
@@ -236,7 +244,9 @@ QString fileName(QString name)
     return name.toLower();
 }
 
-class LayoutCheck : public ::testing::TestWithParam<Scenario>
+// The application as it starts: its theme, an English locale, every page registered, "now" pinned.
+template <typename Base>
+class EveryPage : public Base
 {
 protected:
     static void SetUpTestSuite()
@@ -261,6 +271,14 @@ protected:
         Clock::setSourceForTesting([] { return kNow; });
     }
     void TearDown() override { Clock::setSourceForTesting({}); }
+};
+
+class LayoutCheck : public EveryPage<::testing::TestWithParam<Scenario>>
+{
+};
+
+class SheetFocus : public EveryPage<::testing::Test>
+{
 };
 
 } // namespace
@@ -346,6 +364,61 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
         std::cout << "known gap: " << qPrintable(line) << '\n';
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " findings:\n"
                                     << qPrintable(failures.join(QLatin1Char('\n')));
+}
+
+// A control that takes typing or a choice.
+bool isField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// Every sheet a page's buttons open starts with the keyboard in its form, never on Cancel or the
+// primary action, so a keyboard or screen-reader user types at once.
+TEST_F(SheetFocus, EverySheetOpensWithTheKeyboardInItsForm)
+{
+    test::TempStore store;
+    store->setData(richDocument());
+    MainWindow window(*store, {});
+    window.resize(1000, 640);
+    window.show();
+    settle();
+
+    QStringList failures;
+    int sheets = 0;
+    for (const Section section : sections::all()) {
+        window.select(section);
+        settle();
+        QWidget* page = window.currentPage();
+        ASSERT_NE(page, nullptr) << qPrintable(sections::title(section));
+        for (QPushButton* add : sheetButtons(page)) {
+            const QString where =
+                sections::title(section) + QStringLiteral(" › ") + QString(add->text()).remove(QLatin1Char('&'));
+            QTest::mouseClick(add, Qt::LeftButton);
+            settle();
+            auto* sheet = qobject_cast<SheetDialog*>(openSheet());
+            if (!sheet)
+                continue;
+            ++sheets;
+            // Where the body has a field to type into or choose from, the keyboard starts on one.
+            QWidget* focus = sheet->focusWidget();
+            const QList<QWidget*> controls = LayoutTabOrder::controls(sheet->body());
+            const bool hasField = std::any_of(controls.cbegin(), controls.cend(), [&](QWidget* control) {
+                return isField(control) && control->isVisibleTo(sheet);
+            });
+            const bool inForm = focus && sheet->body()->isAncestorOf(focus) && (!hasField || isField(focus));
+            if (!controls.isEmpty() && !inForm)
+                failures << where + QStringLiteral(": the keyboard starts on ") +
+                                (focus ? QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char('#') +
+                                             focus->objectName()
+                                       : QStringLiteral("nothing"));
+            sheet->reject();
+            settle();
+        }
+    }
+    EXPECT_GT(sheets, 10);
+    EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, LayoutCheck,

@@ -140,6 +140,9 @@ TEST_F(EditorFieldsTest, TypingIntoTheAmountReplacesTheShownValueHoweverItGetsTh
         auto* amount = editor.findChild<QDoubleSpinBox*>(QStringLiteral("amountField"));
         ASSERT_NE(amount, nullptr);
         EXPECT_EQ(amount->text(), QStringLiteral("0.00"));
+        // The editor opens on the amount; the gesture brings the focus back from another field.
+        editor.findChild<QLineEdit*>(QStringLiteral("noteField"))->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(amount->hasFocus());
         gesture.focus(amount);
         QCoreApplication::processEvents();
         ASSERT_TRUE(amount->hasFocus());

@@ -1,9 +1,11 @@
 // The transaction editor as a user types into it inside its shown sheet: the category rules as the
-// payee is typed, and picking a contact from the suggestions by mouse and by keys.
+// payee is typed, picking a contact from the suggestions by mouse and by keys, and where the keyboard
+// starts when the editor opens.
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
 #include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/ContactField.h"
 
 #include <QApplication>
@@ -230,4 +232,38 @@ TEST_F(EditorTypingTest, ReturnWithoutAHighlightedSuggestionGoesWhereItWent)
     QTest::keyClick(payee, Qt::Key_Return); // the sheet's: Add
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.at(0).payee, QStringLiteral("Am"));
+}
+
+// The editor opened by the ledger's Add button, and by a row's Edit, takes the keyboard on the amount:
+// a keyboard or screen-reader user types the figure at once instead of starting on Cancel.
+TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
+{
+    store->edit([](AppData& d) { d.transactions = {test::tx(QStringLiteral("Acme"), 12, TxType::Expense)}; });
+    TransactionsPage page(*store);
+    page.resize(1000, 640);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const std::function<void()> opens[] = {
+        [&] {
+            QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addTransactionButton")), Qt::LeftButton);
+        },
+        [&] { page.openEditor(store->data().transactions.at(0), false); },
+    };
+    for (const auto& open : opens) {
+        open();
+        TransactionEditor* editor = page.currentEditor();
+        ASSERT_NE(editor, nullptr);
+        showActive(*editor);
+        auto* amount = editor->findChild<QAbstractSpinBox*>(QStringLiteral("amountField"));
+        ASSERT_NE(amount, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, kTimeout));
+        EXPECT_EQ(QApplication::focusWidget(), amount)
+            << qPrintable(QApplication::focusWidget()->objectName()) << " has the focus";
+
+        // Typing replaces the amount shown.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("23.40"));
+        EXPECT_DOUBLE_EQ(editor->transaction().amount, 23.40);
+        editor->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.currentEditor() == nullptr; }, kTimeout));
+    }
 }

@@ -3,6 +3,7 @@
 #include "AccessibleTree.h"
 #include "EventLoop.h"
 #include "FakeSpeech.h"
+#include "MenuDriving.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -270,4 +271,61 @@ TEST_F(LedgerAccessibilityTest, PressingARowThroughTheReaderSelectsItAsAClickDoe
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(view.selection(), QSet<QUuid>{store->data().transactions.at(1).id});
     EXPECT_TRUE(list->child(row)->state().selected);
+}
+
+// A row's menu opened with the Menu key is one of the application's windows to a screen reader: a
+// popup menu whose items say their names, as the sheets and the window are, not only an item at a
+// time as the focus moves.
+TEST_F(LedgerAccessibilityTest, ARowMenuIsReadWholeAsOneOfTheApplicationsWindows)
+{
+    seedCrowded();
+    TransactionsPage view(*store);
+    view.resize(1000, 600);
+    ASSERT_TRUE(test::showActive(&view));
+    QListView* list = view.listView();
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        if (view.model()->transactionAt(r)) {
+            list->setCurrentIndex(list->model()->index(r, 0));
+            break;
+        }
+    }
+    list->setFocus();
+
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    const int windowsBefore = application->childCount();
+    QStringList items;
+    QStringList problems;
+    // What a screen reader finds among the application's windows while the menu is open.
+    const auto read = [&](QMenu* menu) {
+        QAccessibleInterface* shown = nullptr;
+        for (int i = 0; i < application->childCount() && !shown; ++i) {
+            QAccessibleInterface* window = application->child(i);
+            if (window && window->object() == menu)
+                shown = window;
+        }
+        if (!shown) {
+            problems << QStringLiteral("the menu is not a window of the application");
+            return;
+        }
+        if (shown->role() != QAccessible::PopupMenu)
+            problems << QStringLiteral("role %1").arg(int(shown->role()));
+        if (application->indexOfChild(shown) < windowsBefore)
+            problems << QStringLiteral("listed among the windows before it");
+        if (!shown->parent() || shown->parent()->object() != qApp)
+            problems << QStringLiteral("its parent is not the application");
+        for (int i = 0; i < shown->childCount(); ++i) {
+            if (QAccessibleInterface* item = shown->child(i); item->role() == QAccessible::MenuItem)
+                items << item->text(QAccessible::Name);
+        }
+    };
+    ASSERT_TRUE(test::withOpenMenu([&] { test::keyClick(list, Qt::Key_Menu); },
+                                   [&](QMenu* menu) {
+                                       read(menu);
+                                       menu->close();
+                                   }));
+    EXPECT_EQ(problems.join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}));
+    test::backInTheLoop();
+    EXPECT_EQ(application->childCount(), windowsBefore) << "a closed menu is no longer read";
 }

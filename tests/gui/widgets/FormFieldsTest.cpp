@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -240,6 +241,67 @@ TEST(CurrencyPicker, RowsFollowTheCatalogueAndUnknownCodesSelectNothing)
     emit combo->activated(1);
     EXPECT_EQ(changed, QStringLiteral("EUR"));
     EXPECT_EQ(picker.code(), QStringLiteral("EUR"));
+}
+
+// A picker is read by its own name, not only by the entry it shows: with no entry chosen (a code
+// outside the catalogue) it still says what it picks.
+TEST(CurrencyPicker, HasANameOfItsOwnWithOrWithoutACaption)
+{
+    struct Case
+    {
+        const char* label;
+        const char* code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", "XYZ", "Currency"},
+        {"", "EUR", "Currency"},
+        {"Base currency", "XYZ", "Base currency"},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* picker = new CurrencyPicker(QString::fromUtf8(c.label), QString::fromLatin1(c.code), &host);
+        layout->addWidget(picker);
+        host.show();
+        EXPECT_EQ(test::ownComboName(picker->comboBox()), QString::fromLatin1(c.name)) << c.label << c.code;
+        EXPECT_EQ(test::unnamedControls(&host).join(QStringLiteral("; ")).toStdString(), "") << c.label << c.code;
+    }
+}
+
+// The check every screen's suite runs: a combo box named by nothing but its entry counts as unnamed,
+// whether or not it has an entry now; its accessible name or a label naming it are enough.
+TEST(AccessibleNames, AComboBoxNeedsANameBesideItsEntry)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList entries;
+        QString accessibleName;
+        QString label;
+        bool named;
+    };
+    const Case cases[] = {
+        {"empty, no name", {}, {}, {}, false},
+        {"with entries, no name", {QStringLiteral("Monthly")}, {}, {}, false},
+        {"empty, accessible name", {}, QStringLiteral("Goal"), {}, true},
+        {"empty, with a label", {}, {}, QStringLiteral("Goal"), true},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* combo = new QComboBox(&host);
+        combo->addItems(c.entries);
+        combo->setAccessibleName(c.accessibleName);
+        if (!c.label.isEmpty()) {
+            auto* label = new QLabel(c.label, &host);
+            label->setBuddy(combo);
+            layout->addWidget(label);
+        }
+        layout->addWidget(combo);
+        host.show();
+        EXPECT_EQ(test::unnamedControls(&host).isEmpty(), c.named) << c.what;
+    }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,46 @@ TEST_F(LogoSheet, ChooseRemoveAndDone)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_TRUE(store->logos().has(target)) << "Done undoes nothing";
+}
+
+// What a line edit draws of its placeholder: the text cut with "…" to the room inside its frame and
+// margins, as QLineEdit paints it.
+QString shownPlaceholder(const QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect inside = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const int room = inside.marginsRemoved(field->textMargins()).width() - 2 * 2;
+    return field->fontMetrics().elidedText(field->placeholderText(), Qt::ElideRight, room);
+}
+
+// The website field shows its examples whole, in the theme's type, over a window of either size the
+// layout check uses; the sheet keeps to the window's width.
+TEST(LogoSheetLayout, TheWebsiteExamplesShowWhole)
+{
+    Theme::applyToApplication(*qApp);
+    test::TempStore store;
+    const QString examples = QStringLiteral("Website (e.g. chase.com, spotify.com, netflix.com)");
+    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
+        QWidget window;
+        window.resize(size);
+        window.show();
+        LogoAssignSheet sheet(*store, LogoTarget::merchant(QStringLiteral("Acme Market")),
+                              QStringLiteral("Acme Market"), &window);
+        sheet.show();
+        QApplication::processEvents();
+        QLineEdit* field = sheet.domainField();
+        EXPECT_EQ(field->placeholderText(), examples);
+        EXPECT_EQ(shownPlaceholder(field), examples)
+            << "window " << size.width() << " px wide, field " << field->width() << " px, text "
+            << field->fontMetrics().horizontalAdvance(examples) << " px";
+        EXPECT_LE(sheet.width(), size.width());
+        EXPECT_TRUE(sheet.fetchButton()->isVisible());
+        EXPECT_GE(sheet.fetchButton()->width(), sheet.fetchButton()->minimumSizeHint().width());
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// The sheet frame: where Return and Escape go, the busy state and the inline error line.
-#include "gui/widgets/SheetDialog.h"
+// The sheet frame: where Return and Escape go, where the keyboard starts, the busy state and the
+// inline error line.
+#include "EventLoop.h"
+
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/SheetDialog.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAccessible>
@@ -14,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kv;
 
@@ -209,4 +214,81 @@ TEST_F(SheetDialogTest, FooterWidgetsTakeTheirPlaceAroundCancelAndThePrimary)
     for (qsizetype i = 1; i < expected.size(); ++i)
         EXPECT_LT(expected.at(i - 1)->geometry().right(), expected.at(i)->geometry().left()) << i;
     EXPECT_EQ(remove->geometry().center().y(), sheet.cancelButton()->geometry().center().y());
+}
+
+namespace {
+
+// A sheet whose body starts with controls a user does not type into (a caption, a pair of type
+// buttons, a read-only line, a hidden field) before its first real field.
+class FormSheet : public SheetDialog
+{
+public:
+    FormSheet()
+        : SheetDialog(QStringLiteral("Add thing"), QStringLiteral("Add"))
+    {
+        bodyLayout()->addWidget(new QLabel(QStringLiteral("Type"), body()));
+        auto* kind = new QPushButton(QStringLiteral("Expense"), body());
+        kind->setCheckable(true);
+        bodyLayout()->addWidget(kind);
+        auto* shown = new QLineEdit(QStringLiteral("fixed"), body());
+        shown->setReadOnly(true);
+        bodyLayout()->addWidget(shown);
+        auto* hidden = new QLineEdit(body());
+        hidden->hide();
+        bodyLayout()->addWidget(hidden);
+        amount = new QLineEdit(body());
+        amount->setObjectName(QStringLiteral("amount"));
+        bodyLayout()->addWidget(amount);
+        note = new QLineEdit(body());
+        note->setObjectName(QStringLiteral("note"));
+        bodyLayout()->addWidget(note);
+    }
+
+    QLineEdit* amount = nullptr;
+    QLineEdit* note = nullptr;
+};
+
+// Shows the sheet as the window a user works in and says which control holds the keyboard focus.
+QWidget* focusOnOpening(SheetDialog& sheet)
+{
+    sheet.show();
+    sheet.activateWindow();
+    if (!test::waitUntil([&] { return sheet.isActiveWindow() && QApplication::focusWidget(); }))
+        return nullptr;
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+TEST(SheetDialogFocus, OpensOnTheFirstFieldNeverOnAFooterButton)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<QWidget*(FormSheet&)> chosen; // the field the sheet names, if any
+        std::function<QWidget*(FormSheet&)> expected;
+    };
+    const Case cases[] = {
+        {"the first field a user types into", {}, [](FormSheet& s) { return s.amount; }},
+        {"the field the sheet names", [](FormSheet& s) { return s.note; }, [](FormSheet& s) { return s.note; }},
+        {"a field the sheet focused itself",
+         [](FormSheet& s) {
+             s.note->setFocus();
+             return nullptr;
+         },
+         [](FormSheet& s) { return s.note; }},
+    };
+    for (const Case& c : cases) {
+        FormSheet sheet;
+        if (c.chosen) {
+            if (QWidget* field = c.chosen(sheet))
+                sheet.setInitialFocus(field);
+        }
+        QWidget* focused = focusOnOpening(sheet);
+        ASSERT_NE(focused, nullptr) << c.what;
+        EXPECT_EQ(focused, c.expected(sheet)) << c.what << ": " << qPrintable(focused->objectName());
+        EXPECT_NE(focused, sheet.cancelButton()) << c.what;
+        EXPECT_NE(focused, sheet.primaryButton()) << c.what;
+        sheet.reject();
+    }
 }
