@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -64,10 +65,12 @@ MenuBarQuickAdd* quickAddOf(ShellApp& app)
 {
     if (app.tray())
         return app.tray()->popup()->form();
-    if (!app.window()->quickAddAction())
+    auto* window = test::topLevel<MainWindow>("mainWindow");
+    // Without a tray the quick add is in the window's menu, when the window offers one.
+    if (!window->findChild<QAction*>(QStringLiteral("quickAddAction")))
         return nullptr;
-    app.window()->openQuickAdd();
-    return app.window()->findChild<MenuBarQuickAdd*>();
+    window->openQuickAdd();
+    return window->findChild<MenuBarQuickAdd*>();
 }
 
 } // namespace
@@ -83,11 +86,11 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
             ShellApp app{QElapsedTimer()};
             ASSERT_TRUE(app.store().isLoading());
             ASSERT_TRUE(app.start());
-            MainWindow* window = app.window();
+            auto* window = test::topLevel<MainWindow>("mainWindow");
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(window->isLoading());
             EXPECT_FALSE(window->centralWidget()->isEnabled());
-            EXPECT_FALSE(window->searchAction()->isEnabled());
+            EXPECT_FALSE(test::child<QAction>(window, "searchAction")->isEnabled());
             EXPECT_EQ(window->findChild<LockScreen*>(), nullptr);
 
             MenuBarQuickAdd* form = quickAddOf(app);
