@@ -37,7 +37,6 @@ public:
     QDialog* openAddSheet();
 
     QString monthTitle() const;
-    const QList<DayCell*>& cells() const { return m_cells; }
 
 private:
     QWidget* buildCalendarPane();

@@ -201,11 +201,12 @@ TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
-    ASSERT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
-    const QList<SuggestionChip*>& chips = child<AssistantEmptyState>(&page, "assistantEmptyState")->chips();
-    ASSERT_EQ(chips.size(), 7);
-    ASSERT_EQ(chips[5]->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
-    (chips[5])->click();
+    auto* empty = child<AssistantEmptyState>(&page, "assistantEmptyState");
+    ASSERT_EQ(page.shownArea(), empty);
+    ASSERT_EQ(empty->findChildren<SuggestionChip*>().size(), 7);
+    auto* chip = child<SuggestionChip>(empty, "suggestionChip6");
+    ASSERT_EQ(chip->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
+    chip->click();
     EXPECT_EQ(child<SegmentedControl>(&page, "assistantModes")->currentIndex(), 3);
     EXPECT_EQ(page.session().mode(), AIMode::Forecast);
     ASSERT_TRUE(idle());

@@ -72,7 +72,7 @@ protected:
 
     static DayCell* cellFor(CalendarPage& view, const QDate& day)
     {
-        for (DayCell* cell : view.cells())
+        for (DayCell* cell : view.findChildren<DayCell*>())
             if (cell->day() == day)
                 return cell;
         return nullptr;
@@ -85,9 +85,9 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
     CalendarPage view(*store);
     EXPECT_EQ(view.monthTitle(), "March 2026");
-    EXPECT_EQ(view.cells().size(), 42);
-    EXPECT_EQ(view.cells().front()->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
-    EXPECT_EQ(view.cells().back()->day(), QDate(2026, 4, 11));
+    EXPECT_EQ(view.findChildren<DayCell*>().size(), 42);
+    EXPECT_EQ(test::child<DayCell>(view, "dayCell0")->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
+    EXPECT_EQ(test::child<DayCell>(view, "dayCell41")->day(), QDate(2026, 4, 11));
     // Income 100 + 20 (EUR at 2) + 10 (JPY, no rate) + 3; expenses 30 + 45 + 3; the transfer in neither.
     EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->value(), "$133.00");
     EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->value(), "$78.00");
@@ -95,7 +95,7 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
     EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->valueColor(), Theme::green());
     EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->valueColor(), Theme::negative());
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::green());
-    for (DayCell* cell : view.cells())
+    for (DayCell* cell : view.findChildren<DayCell*>())
         EXPECT_FALSE(cell->isSelectedDay()) << cell->day().toString(Qt::ISODate).toStdString();
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isToday());
     // The panel shows today, which is empty.
