@@ -28,7 +28,6 @@ public:
     bool start();
 
     AppStore& store() { return *m_store; }
-    TrayQuickAdd* tray() const { return m_tray.get(); }
 
 private:
     void showRefusal();

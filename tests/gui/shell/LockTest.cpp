@@ -274,8 +274,8 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
 
             MenuBarQuickAdd* form = nullptr;
-            if (app.tray()) {
-                form = app.tray()->popup()->form();
+            if (TrayQuickAdd::isAvailable()) {
+                form = test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
             } else {
                 test::child<QAction>(window, "quickAddAction")->trigger();
                 form = test::child<MenuBarQuickAdd>(window, "quickAdd");

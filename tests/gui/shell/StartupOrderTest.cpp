@@ -61,10 +61,10 @@ AppData documentWith(int transactions, bool lock)
     return doc;
 }
 
-MenuBarQuickAdd* quickAddOf(ShellApp& app)
+MenuBarQuickAdd* quickAddForm()
 {
-    if (app.tray())
-        return app.tray()->popup()->form();
+    if (TrayQuickAdd::isAvailable())
+        return test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
     auto* window = test::topLevel<MainWindow>("mainWindow");
     // Without a tray the quick add is in the window's menu, when the window offers one.
     if (!window->findChild<QAction*>(QStringLiteral("quickAddAction")))
@@ -93,7 +93,7 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
             EXPECT_FALSE(test::child<QAction>(window, "searchAction")->isEnabled());
             EXPECT_EQ(window->findChild<LockScreen*>(), nullptr);
 
-            MenuBarQuickAdd* form = quickAddOf(app);
+            MenuBarQuickAdd* form = quickAddForm();
             if (form) {
                 form->setAmount(12);
                 form->add();
