@@ -137,7 +137,7 @@ void BM_StreamTenThousandPieces(benchmark::State& state)
         view.show();
         view.session().setMessagesForTesting(conversation(20));
         QApplication::processEvents();
-        MessageList* list = view.messageList();
+        auto* list = view.findChild<MessageList*>(QStringLiteral("messageList"));
         std::vector<qint64> costs;
         costs.reserve(size_t(stream.size()));
         state.ResumeTiming();

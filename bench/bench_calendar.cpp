@@ -33,8 +33,10 @@ void BM_ChooseDay(benchmark::State& state)
 {
     CalendarPage view(*fixture().store);
     bench::paintedOffScreen(view, kPageSize);
+    auto* tenth = view.findChild<DayCell*>(QStringLiteral("dayCell10"));
+    auto* twentieth = view.findChild<DayCell*>(QStringLiteral("dayCell20"));
     bench::redrawAfterChange(state, view, bench::Events::Skip,
-                             [&](int n) { view.cells()[n % 2 == 1 ? 10 : 20]->click(); });
+                             [&](int n) { (n % 2 == 1 ? tenth : twentieth)->click(); });
 }
 
 void BM_DocumentChange(benchmark::State& state)

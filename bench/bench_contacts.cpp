@@ -171,11 +171,12 @@ void BM_FilterOneLetter(benchmark::State& state)
     AppStore& store = *fixture().store;
     ContactsPage page(store);
     bench::showSettled(page, kPageSize);
+    auto* search = page.findChild<QLineEdit*>(QStringLiteral("contactsSearch"));
     for (auto _ : state) {
-        page.searchField()->setText(QStringLiteral("q"));
+        search->setText(QStringLiteral("q"));
         benchmark::DoNotOptimize(page.grab());
         state.PauseTiming();
-        page.searchField()->clear();
+        search->clear();
         QApplication::processEvents();
         state.ResumeTiming();
     }

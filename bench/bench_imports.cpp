@@ -119,6 +119,7 @@ void BM_StatementResultShow2000(benchmark::State& state)
     kv::AppStore& store = *ledger().store;
     kv::StatementResultView view(store);
     kv::bench::showSettled(view, QSize(1000, 520));
+    auto* table = view.findChild<QTableView*>(QStringLiteral("statementRows"));
     int salt = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -126,7 +127,7 @@ void BM_StatementResultShow2000(benchmark::State& state)
         state.ResumeTiming();
         view.setResult(QStringLiteral("Bench Bank"), kv::importpipeline::buildRows(store.data(), read, true),
                        kv::importpipeline::matchWallet(store.data(), QStringLiteral("Checking")));
-        view.table()->viewport()->repaint();
+        table->viewport()->repaint();
         QCoreApplication::processEvents();
         if (view.model()->rowCount() != kStatementRows)
             state.SkipWithError("rows missing");

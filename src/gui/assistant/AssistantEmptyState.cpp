@@ -53,6 +53,7 @@ AssistantEmptyState::AssistantEmptyState(QWidget* parent)
     column->addLayout(lineRow);
 
     int currentRow = 0;
+    int chips = 0;
     QHBoxLayout* row = nullptr;
     for (const AssistantPrompt::Suggestion& suggestion : AssistantPrompt::suggestions()) {
         if (suggestion.row != currentRow) {
@@ -64,10 +65,9 @@ AssistantEmptyState::AssistantEmptyState(QWidget* parent)
             currentRow = suggestion.row;
         }
         auto* chip = new SuggestionChip(suggestion.label);
-        chip->setObjectName(QStringLiteral("suggestionChip%1").arg(m_chips.size() + 1));
+        chip->setObjectName(QStringLiteral("suggestionChip%1").arg(++chips));
         connect(chip, &QPushButton::clicked, this, [this, suggestion] { emit suggestionChosen(suggestion); });
         row->addWidget(chip);
-        m_chips.append(chip);
     }
     if (row)
         row->addStretch(1);

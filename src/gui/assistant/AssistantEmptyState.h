@@ -3,7 +3,6 @@
 #include "core/ai/AIMode.h"
 #include "core/ai/AssistantPrompt.h"
 
-#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -11,8 +10,6 @@ class QLabel;
 namespace kv {
 
 class IconLabel;
-
-class SuggestionChip;
 
 // What an empty conversation shows: the mode's symbol and line, and the seven suggested
 // questions, the same in every mode.
@@ -25,7 +22,6 @@ public:
 
     void setMode(AIMode mode);
     QString line() const;
-    const QList<SuggestionChip*>& chips() const { return m_chips; }
 
 signals:
     void suggestionChosen(const kv::AssistantPrompt::Suggestion& suggestion);
@@ -33,7 +29,6 @@ signals:
 private:
     IconLabel* m_symbol;
     QLabel* m_line;
-    QList<SuggestionChip*> m_chips;
 };
 
 } // namespace kv

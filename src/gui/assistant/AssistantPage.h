@@ -40,15 +40,6 @@ public:
     ~AssistantPage() override;
 
     AssistantSession& session() const { return *m_session; }
-    SegmentedControl* modePicker() const { return m_modes; }
-    ModelMenu* modelMenu() const { return m_models; }
-    QPushButton* clearButton() const { return m_clear; }
-    AssistantEmptyState* emptyState() const { return m_empty; }
-    MessageList* messageList() const { return m_list; }
-    AISetupHint* setupHint() const { return m_hint; }
-    ChatInputBar* inputBar() const { return m_input; }
-    ErrorLine* errorLine() const { return m_error; }
-    ErrorLine* speechErrorLine() const { return m_speechError; }
     // The part of the conversation area on show: the hint, the empty state or the list.
     QWidget* shownArea() const;
 

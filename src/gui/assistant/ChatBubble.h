@@ -24,8 +24,6 @@ public:
     static bool isUser(const QString& role) { return role == QLatin1String("user"); }
     static QString speaker(const QString& role);
 
-    QLabel* textLabel() const { return m_text; }
-
 protected:
     // For the streaming bubble, whose text is another widget.
     ChatBubble(const QString& role, QWidget* body, QWidget* parent);

@@ -48,10 +48,6 @@ public:
     void setBusy(bool busy);
     void setListening(bool listening);
 
-    ChatInputField* field() const { return m_field; }
-    BusyButton* sendButton() const { return m_send; }
-    MicButton* micButton() const { return m_mic; }
-
 signals:
     void sendRequested();
 

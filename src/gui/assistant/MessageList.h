@@ -47,7 +47,6 @@ public:
     int bubbleCount() const;
     int pendingCount() const { return int(m_pending.size()); }
     ChatBubble* bubble(int index) const;
-    StreamingBubble* streamingBubble() const { return m_streaming; }
 
 private:
     void showPendingStream();

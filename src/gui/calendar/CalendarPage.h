@@ -37,11 +37,6 @@ public:
     QDialog* openAddSheet();
 
     QString monthTitle() const;
-    const QList<DayCell*>& cells() const { return m_cells; }
-    MiniStat* inStat() const { return m_in; }
-    MiniStat* outStat() const { return m_out; }
-    MiniStat* netStat() const { return m_net; }
-    DayDetail* dayDetail() const { return m_detail; }
 
 private:
     QWidget* buildCalendarPane();

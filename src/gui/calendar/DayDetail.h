@@ -39,7 +39,6 @@ public:
     QString netText() const; // "Net: …", empty while the hint shows
     bool netIsNegative() const { return m_netNegative; }
     QList<QUuid> rowIds() const { return m_ids; }
-    QListWidget* list() const { return m_list; }
     // The row's context menu (one destructive "Delete"); the caller owns it.
     QMenu* contextMenuForRow(int row);
 

@@ -19,9 +19,6 @@ public:
     ContactEditorSheet(AppStore& store, const Contact& contact, bool isNew, QWidget* parent = nullptr);
 
     const Contact& contact() const { return m_contact; }
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* emailField() const { return m_email; }
-    QLineEdit* phoneField() const { return m_phone; }
 
     // A blank name (spaces and tabs only) cannot be stored.
     static bool isStorableName(const QString& name);

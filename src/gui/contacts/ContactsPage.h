@@ -27,13 +27,6 @@ class ContactsPage : public QWidget
 public:
     explicit ContactsPage(AppStore& store, QWidget* parent = nullptr);
 
-    QLineEdit* searchField() const { return m_search; }
-    QLabel* countLabel() const { return m_count; }
-    QListView* list() const { return m_list; }
-    ContactsModel* model() const { return m_model; }
-    EmptyHint* emptyHint() const { return m_empty; }
-    GoogleStateBar* stateBar() const { return m_state; }
-    QPushButton* addButton() const { return m_add; }
     bool showsList() const;
 
     // Opens the editor for a new contact, or for the contact of a list row.

@@ -22,12 +22,6 @@ public:
 
     void refresh();
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* statusLabel() const { return m_status; }
-    QPushButton* importButton() const { return m_import; }
-    QPushButton* syncButton() const { return m_sync; }
-    BusyIndicator* busyIndicator() const { return m_busy; }
-
 private:
     void importFile();
 

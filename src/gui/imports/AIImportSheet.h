@@ -32,7 +32,6 @@ public:
     void done(int result) override;
 
     // For tests.
-    QPushButton* backButton() const { return m_back; }
     bool hasImported() const { return m_imported; }
 
 protected:

@@ -38,14 +38,8 @@ public:
     // Import needs a chosen budget, or transactions to take and the switch on.
     bool canImport() const;
 
-    // For tests.
+    // The suggested budgets and which of them are picked.
     SuggestedBudgetModel* budgetModel() const { return m_budgets; }
-    QListView* budgetList() const { return m_budgetList; }
-    QPushButton* selectAllButton() const { return m_selectAll; }
-    QCheckBox* importToggle() const { return m_importToggle; }
-    QTableView* transactionList() const { return m_txList; }
-    QLabel* summaryLabel() const { return m_summary; }
-    EmptyHint* emptyHint() const { return m_empty; }
 
 signals:
     void changed();

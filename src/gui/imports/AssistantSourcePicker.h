@@ -42,12 +42,9 @@ public:
     void setLink(const QString& link);
     bool canAnalyze() const;
 
-    // For tests.
-    SegmentedControl* modePicker() const { return m_modes; }
+    // What the sheet follows: the file being read, and the editor whose Return adds a line.
     FileSourceRow* fileRow() const { return m_file; }
-    QLineEdit* linkField() const { return m_link; }
     QPlainTextEdit* pasteEditor() const { return m_paste; }
-    QLabel* loadedLabel() const { return m_loaded; }
 
 signals:
     void changed();

@@ -40,7 +40,6 @@ public:
     bool isReading() const { return m_watcher != nullptr; }
 
     QString fileName() const { return m_fileName; }
-    QPushButton* chooseButton() const { return m_choose; }
 
     // Test seam: the reader every row uses from now on; an empty one restores StatementText::readFile.
     static void setReaderForTesting(Reader reader);

@@ -29,10 +29,6 @@ public:
     void analyze() override;
     void performImport() override;
 
-    // For tests.
-    AssistantSourcePicker* sourcePicker() const { return m_source; }
-    AssistantResultView* resultView() const { return m_result; }
-
 private:
     void analyzeText(const QString& text, QObject* request);
     void onUnderstood(const Result<AIService::SheetUnderstanding>& result);

@@ -32,11 +32,6 @@ public:
     void analyze() override;
     void performImport() override;
 
-    // For tests.
-    FileSourceRow* fileRow() const { return m_file; }
-    QPlainTextEdit* textEdit() const { return m_text; }
-    StatementResultView* resultView() const { return m_result; }
-
 private:
     QWidget* buildInput();
     void onRead(const Result<AIService::StatementRead>& read);

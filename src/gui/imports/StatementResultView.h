@@ -36,11 +36,6 @@ public:
     void setSkipDuplicates(bool skip);
 
     StatementRowModel* model() const { return m_model; }
-    QTableView* table() const { return m_table; }
-    QComboBox* walletPicker() const { return m_wallet; }
-    QCheckBox* skipToggle() const { return m_skip; }
-    QLabel* bankLabel() const { return m_bank; }
-    QLabel* countsLabel() const { return m_counts; }
 
 signals:
     void countsChanged();

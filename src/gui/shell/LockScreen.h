@@ -29,10 +29,6 @@ public:
     // is not. Returns the cover, owned by the window, or null.
     static LockScreen* attach(MainWindow& window, LockManager& lock);
 
-    QLineEdit* passwordField() const { return m_password; }
-    QPushButton* unlockButton() const { return m_unlock; }
-    ErrorLine* errorLabel() const { return m_error; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

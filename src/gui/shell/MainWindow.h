@@ -49,10 +49,6 @@ public:
     Section shownSection() const { return m_selection.value_or(Section::Dashboard); }
     QWidget* currentPage() const { return m_page; }
     int pagesBuilt() const { return m_pagesBuilt; }
-    Sidebar* sidebar() const { return m_sidebar; }
-    QAction* searchAction() const { return m_searchAction; }
-    QAction* quickAddAction() const { return m_quickAddAction; }
-    GlobalSearchView* searchSheet() const { return m_search.current(); }
     bool isAlertShowing() const { return m_alertShowing; }
 
     // The lock screen and onboarding, which take the keyboard from the content while they cover it.

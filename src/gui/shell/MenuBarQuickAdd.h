@@ -44,9 +44,6 @@ public:
     void setCategory(const QString& category);
     bool isSaved() const { return m_saved; }
 
-    QPushButton* addButton() const { return m_add; }
-    QComboBox* categoryPicker() const { return m_categoryPicker; }
-    QLineEdit* payeeField() const { return m_payee; }
     MoneyField* amountField() const { return m_amount; }
     QString netWorthText() const;
 

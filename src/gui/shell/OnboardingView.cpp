@@ -299,6 +299,7 @@ QWidget* OnboardingView::setupStep()
     const QString currencyCaption = QStringLiteral("Your home (base) currency");
     currencyStack->addWidget(wrapped(Labels::secondary(currencyCaption, Theme::TextStyle::Callout, page)));
     m_currencyPicker = new CurrencyPicker(QString(), m_currency, page);
+    m_currencyPicker->setObjectName(QStringLiteral("onboardingCurrency"));
     // The caption above names the picker; its own empty caption and spacer give way to the list.
     if (auto* row = qobject_cast<QBoxLayout*>(m_currencyPicker->layout())) {
         for (int i = 0; i < row->count(); ++i) {

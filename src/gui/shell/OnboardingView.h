@@ -70,11 +70,7 @@ public:
     static QWidget* featureRow(const QString& symbol, const QString& title, const QString& text,
                                QWidget* parent = nullptr);
 
-    QLineEdit* nameField() const { return m_nameField; }
-    CurrencyPicker* currencyPicker() const { return m_currencyPicker; }
-    QLineEdit* apiKeyField() const { return m_keyField; }
     QString currency() const { return m_currency; }
-    QPushButton* fetchRatesButton() const { return m_fetchButton; }
     QWidget* page(Step step) const;
 
 signals:

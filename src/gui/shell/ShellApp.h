@@ -28,8 +28,6 @@ public:
     bool start();
 
     AppStore& store() { return *m_store; }
-    MainWindow* window() const { return m_window.get(); }
-    TrayQuickAdd* tray() const { return m_tray.get(); }
 
 private:
     void showRefusal();

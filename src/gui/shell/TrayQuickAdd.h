@@ -28,7 +28,6 @@ public:
 
     explicit QuickAddPanel(AppStore& store, QWidget* parent = nullptr);
     MenuBarQuickAdd* form() const { return m_form; }
-    QLabel* lockedNotice() const { return m_notice; }
     // Also the form's own check, so an add that slips through is refused too.
     void setLockedCheck(std::function<bool()> locked);
     bool showsLockedNotice() const;
@@ -51,7 +50,6 @@ class QuickAddPopup : public QFrame
 public:
     explicit QuickAddPopup(AppStore& store, QWidget* parent = nullptr);
     MenuBarQuickAdd* form() const { return m_panel->form(); }
-    QuickAddPanel* panel() const { return m_panel; }
     void setLockedCheck(std::function<bool()> locked) { m_panel->setLockedCheck(std::move(locked)); }
     // Opens under `anchor` (a point in screen coordinates), kept on that screen.
     void popupAt(const QPoint& anchor);
@@ -73,7 +71,6 @@ public:
     void show();
     void togglePopup();
     QuickAddPopup* popup() const { return m_popup; }
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
 
 private:
     QuickAddPopup* m_popup;

@@ -66,7 +66,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
         ASSERT_NE(page, nullptr);
         save(&window, QStringLiteral("assistant-empty"));
         page->session().setMessagesForTesting(longConversation());
-        page->messageList()->appendStreaming(QStringLiteral("Looking at your **Forecast**…\nBase case: you"));
+        messagesOf(*page)->appendStreaming(QStringLiteral("Looking at your **Forecast**…\nBase case: you"));
         save(&window, QStringLiteral("assistant-conversation"));
     }
     PageRegistry::clearForTesting();

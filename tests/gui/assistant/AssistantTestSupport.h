@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "FakeAIProviders.h"
 #include "FakeSpeech.h"
 #include "TempStore.h"
@@ -7,6 +8,8 @@
 #include "core/ai/AssistantSession.h"
 #include "core/model/ChatMessage.h"
 #include "gui/assistant/AssistantPage.h"
+#include "gui/assistant/ChatInputBar.h"
+#include "gui/assistant/MessageList.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -18,6 +21,17 @@
 #include <memory>
 
 namespace kv::test {
+
+// The parts of the page the tests use most, by the names the accessibility tree sees too.
+inline MessageList* messagesOf(const QWidget& page)
+{
+    return child<MessageList>(page, "messageList");
+}
+
+inline ChatInputBar* inputOf(const QWidget& page)
+{
+    return child<ChatInputBar>(page, "assistantInputBar");
+}
 
 // The page over a store in a temporary folder, with the AI services faked on 127.0.0.1.
 class AssistantViewTest : public ::testing::Test

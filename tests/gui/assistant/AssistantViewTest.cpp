@@ -45,7 +45,7 @@ QStringList bubbleTexts(const MessageList& list)
 {
     QStringList texts;
     for (int i = 0; i < list.bubbleCount(); ++i)
-        texts.append(accessibleName(list.bubble(i)->textLabel()));
+        texts.append(accessibleName(child<QLabel>(list.bubble(i), "chatBubbleText")));
     return texts;
 }
 
@@ -68,8 +68,9 @@ void click(QWidget* target)
 
 void typeInto(ChatInputBar* bar, const QString& text)
 {
-    bar->field()->setFocus();
-    bar->field()->insertPlainText(text);
+    auto* field = child<ChatInputField>(bar, "assistantInput");
+    field->setFocus();
+    field->insertPlainText(text);
 }
 
 } // namespace
@@ -79,35 +80,35 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
-    typeInto(page.inputBar(), QStringLiteral("  How am I doing?  "));
-    ASSERT_TRUE(page.inputBar()->sendButton()->isEnabled());
-    (page.inputBar()->sendButton())->click();
+    typeInto(inputOf(page), QStringLiteral("  How am I doing?  "));
+    ASSERT_TRUE(child<BusyButton>(&page, "assistantSend")->isEnabled());
+    child<BusyButton>(&page, "assistantSend")->click();
 
-    EXPECT_TRUE(page.inputBar()->text().isEmpty());
-    EXPECT_FALSE(page.inputBar()->field()->isEnabled());
-    EXPECT_TRUE(page.inputBar()->sendButton()->isBusy());
-    EXPECT_EQ(page.shownArea(), page.messageList());
-    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"How am I doing?"}));
+    EXPECT_TRUE(inputOf(page)->text().isEmpty());
+    EXPECT_FALSE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isBusy());
+    EXPECT_EQ(page.shownArea(), messagesOf(page));
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?"}));
 
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
-    StreamingText* live = page.messageList()->streamingBubble()->text();
+    StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
     QString seen;
     for (const QString& piece : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         held.push(anthropicDelta(piece));
         seen += piece;
         ASSERT_TRUE(spinUntil([&] { return live->received() == seen; }));
-        EXPECT_TRUE(page.messageList()->streamingBubble()->isVisible());
+        EXPECT_TRUE(child<StreamingBubble>(&page, "streamingBubble")->isVisible());
         EXPECT_EQ(live->toPlainText(), seen);
     }
     held.push(anthropicStop());
     held.finish();
     ASSERT_TRUE(idle());
-    EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
-    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"How am I doing?", "ABC"}));
-    EXPECT_EQ(page.messageList()->bubble(0)->objectName(), "userBubble");
-    EXPECT_EQ(page.messageList()->bubble(1)->objectName(), "assistantBubble");
-    EXPECT_TRUE(page.inputBar()->field()->isEnabled());
-    EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
+    EXPECT_FALSE(child<StreamingBubble>(&page, "streamingBubble")->isVisible());
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?", "ABC"}));
+    EXPECT_EQ(messagesOf(page)->bubble(0)->objectName(), "userBubble");
+    EXPECT_EQ(messagesOf(page)->bubble(1)->objectName(), "assistantBubble");
+    EXPECT_TRUE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
+    EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
 }
 
 TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
@@ -119,32 +120,32 @@ TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
         HeldStreamServer held(framing);
         qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
         AssistantPage& page = open();
-        typeInto(page.inputBar(), QStringLiteral("hello"));
-        click(page.inputBar()->sendButton());
+        typeInto(inputOf(page), QStringLiteral("hello"));
+        click(child<BusyButton>(&page, "assistantSend"));
         ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
         held.push(anthropicDelta("Half an"));
-        StreamingText* live = page.messageList()->streamingBubble()->text();
+        StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
         ASSERT_TRUE(spinUntil([&] { return live->received() == "Half an"; }));
         held.cut("data: {\"type\":\"content_blo");
         ASSERT_TRUE(idle());
-        EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"hello"}));
-        EXPECT_FALSE(page.messageList()->streamingBubble()->isVisible());
+        EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"hello"}));
+        EXPECT_FALSE(child<StreamingBubble>(&page, "streamingBubble")->isVisible());
         EXPECT_TRUE(live->toPlainText().isEmpty());
-        EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
-        EXPECT_EQ(page.errorLine()->message(), "The network connection was lost.");
+        EXPECT_TRUE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
+        EXPECT_EQ(child<ErrorLine>(&page, "assistantError")->message(), "The network connection was lost.");
         EXPECT_EQ(page.session().messages().size(), 1);
     }
     // Clear leaves the line; the next request removes it.
     AssistantPage& page = *view;
-    click(page.clearButton());
-    EXPECT_TRUE(page.errorLine()->isVisibleTo(&page));
+    click(child<QPushButton>(&page, "assistantClear"));
+    EXPECT_TRUE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
     qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
-    typeInto(page.inputBar(), QStringLiteral("again"));
-    click(page.inputBar()->sendButton());
-    EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
+    typeInto(inputOf(page), QStringLiteral("again"));
+    click(child<BusyButton>(&page, "assistantSend"));
+    EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
     ASSERT_TRUE(idle());
-    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"again", "ok"}));
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"again", "ok"}));
 }
 
 // 32 KB with no line break, streamed in 8,000 pieces: each piece lays out a short stretch of the
@@ -155,8 +156,8 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
-    typeInto(page.inputBar(), QStringLiteral("one long line"));
-    click(page.inputBar()->sendButton());
+    typeInto(inputOf(page), QStringLiteral("one long line"));
+    click(child<BusyButton>(&page, "assistantSend"));
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
 
     QString whole;
@@ -173,7 +174,7 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
         }
     }
     ASSERT_EQ(whole.size(), 32000);
-    StreamingText* live = page.messageList()->streamingBubble()->text();
+    StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
     ASSERT_TRUE(spinUntil([&] { return live->received().size() == whole.size(); }, 60000));
     const qint64 elapsed = timer.elapsed();
     // Quadratic work took well over a minute here; linear work takes a fraction of a second.
@@ -193,19 +194,20 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
     held.push(anthropicStop());
     held.finish();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({"one long line", whole}));
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"one long line", whole}));
 }
 
 TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
-    ASSERT_EQ(page.shownArea(), page.emptyState());
-    const QList<SuggestionChip*>& chips = page.emptyState()->chips();
-    ASSERT_EQ(chips.size(), 7);
-    ASSERT_EQ(chips[5]->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
-    (chips[5])->click();
-    EXPECT_EQ(page.modePicker()->currentIndex(), 3);
+    auto* empty = child<AssistantEmptyState>(&page, "assistantEmptyState");
+    ASSERT_EQ(page.shownArea(), empty);
+    ASSERT_EQ(empty->findChildren<SuggestionChip*>().size(), 7);
+    auto* chip = child<SuggestionChip>(empty, "suggestionChip6");
+    ASSERT_EQ(chip->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
+    chip->click();
+    EXPECT_EQ(child<SegmentedControl>(&page, "assistantModes")->currentIndex(), 3);
     EXPECT_EQ(page.session().mode(), AIMode::Forecast);
     ASSERT_TRUE(idle());
     EXPECT_EQ(anthropic.requests().size(), 1); // no kick-off followed
@@ -219,14 +221,14 @@ TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
-    (page.modePicker()->segment(1))->click(); // Coach
+    child<SegmentedControl>(&page, "assistantModes")->segment(1)->click(); // Coach
     ASSERT_TRUE(idle());
-    EXPECT_EQ(bubbleTexts(*page.messageList()),
-              QStringList({"Coach me on my finances based on my current data.", "ok"}));
-    (page.modePicker()->segment(2))->click(); // Roast: not empty any more
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"Coach me on my finances based on my current data.", "ok"}));
+    child<SegmentedControl>(&page, "assistantModes")->segment(2)->click(); // Roast: not empty any more
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_EQ(anthropic.requests().size(), 1);
-    EXPECT_EQ(page.emptyState()->line(), AssistantPrompt::texts(AIMode::Roast).emptyLine);
+    EXPECT_EQ(child<AssistantEmptyState>(&page, "assistantEmptyState")->line(),
+              AssistantPrompt::texts(AIMode::Roast).emptyLine);
 }
 
 // A screen reader picks a mode through the segment's accessible actions; each must do what the
@@ -243,12 +245,13 @@ TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
         anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
         const qsizetype before = anthropic.requests().size();
         AssistantPage& page = open();
-        Segment* segment = page.modePicker()->segment(2);
+        Segment* segment = child<SegmentedControl>(&page, "assistantModes")->segment(2);
         ASSERT_EQ(segment->text(), roast);
         if (way == QStringLiteral("mouse")) {
             QTest::mouseClick(segment, Qt::LeftButton);
         } else {
-            QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(page.modePicker());
+            QAccessibleInterface* picker =
+                QAccessible::queryAccessibleInterface(child<SegmentedControl>(&page, "assistantModes"));
             ASSERT_TRUE(picker);
             QAccessibleInterface* found = nullptr;
             for (int i = 0; i < picker->childCount(); ++i) {
@@ -264,13 +267,13 @@ TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
         ASSERT_TRUE(spinUntil([&] { return anthropic.requests().size() > before; }));
         ASSERT_TRUE(idle());
         EXPECT_EQ(page.session().mode(), AIMode::Roast);
-        EXPECT_EQ(page.modePicker()->currentIndex(), 2);
+        EXPECT_EQ(child<SegmentedControl>(&page, "assistantModes")->currentIndex(), 2);
         EXPECT_TRUE(segment->isChecked());
         EXPECT_EQ(anthropic.requests().size(), before + 1);
         const QJsonObject body = lastBody(anthropic);
         EXPECT_TRUE(body["system"].toString().startsWith(AssistantPrompt::texts(AIMode::Roast).instructions));
         EXPECT_EQ(body["messages"].toArray(), (QJsonArray{QJsonObject{{"role", "user"}, {"content", kickOff}}}));
-        EXPECT_EQ(bubbleTexts(*page.messageList()), QStringList({kickOff, "ok"}));
+        EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({kickOff, "ok"}));
         view.reset();
     }
 }
@@ -280,26 +283,26 @@ TEST_F(AssistantViewTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
-    typeInto(page.inputBar(), QStringLiteral("tell me"));
+    typeInto(inputOf(page), QStringLiteral("tell me"));
     page.sendCurrent();
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
     held.push(anthropicDelta("partial"));
-    StreamingText* live = page.messageList()->streamingBubble()->text();
+    StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
     ASSERT_TRUE(spinUntil([&] { return live->received() == "partial"; }));
-    ASSERT_TRUE(page.clearButton()->isEnabled());
-    (page.clearButton())->click();
+    ASSERT_TRUE(child<QPushButton>(&page, "assistantClear")->isEnabled());
+    child<QPushButton>(&page, "assistantClear")->click();
 
-    EXPECT_EQ(page.shownArea(), page.emptyState());
-    EXPECT_FALSE(page.clearButton()->isEnabled());
-    EXPECT_TRUE(page.inputBar()->field()->isEnabled());
+    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
+    EXPECT_FALSE(child<QPushButton>(&page, "assistantClear")->isEnabled());
+    EXPECT_TRUE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
     ASSERT_TRUE(spinUntil([&] { return held.disconnects() == 1; }));
     held.push(anthropicDelta(" more"));
     held.finish();
     spinUntil([] { return false; }, 100);
-    EXPECT_EQ(page.shownArea(), page.emptyState());
-    EXPECT_EQ(page.messageList()->bubbleCount(), 0);
+    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
+    EXPECT_EQ(messagesOf(page)->bubbleCount(), 0);
     EXPECT_TRUE(live->received().isEmpty());
-    EXPECT_FALSE(page.errorLine()->isVisibleTo(&page));
+    EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
 }
 
 TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
@@ -318,48 +321,49 @@ TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
 TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
 {
     AssistantPage& page = open();
-    typeInto(page.inputBar(), QStringLiteral("typed"));
-    (page.inputBar()->micButton())->click();
+    typeInto(inputOf(page), QStringLiteral("typed"));
+    child<MicButton>(&page, "assistantMic")->click();
     EXPECT_EQ(speech.starts, 1);
-    EXPECT_EQ(page.inputBar()->text(), "typed"); // the empty transcript of a new dictation changes nothing
-    EXPECT_EQ(page.inputBar()->field()->placeholderText(), ChatInputBar::listeningPlaceholder());
+    EXPECT_EQ(inputOf(page)->text(), "typed"); // the empty transcript of a new dictation changes nothing
+    EXPECT_EQ(child<ChatInputField>(&page, "assistantInput")->placeholderText(), ChatInputBar::listeningPlaceholder());
     speech.say(QStringLiteral("how much"));
     speech.say(QStringLiteral("how much did I spend"));
-    EXPECT_EQ(page.inputBar()->text(), "how much did I spend");
-    EXPECT_TRUE(page.inputBar()->sendButton()->isEnabled());
+    EXPECT_EQ(inputOf(page)->text(), "how much did I spend");
+    EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isEnabled());
 
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     page.sendCurrent();
     EXPECT_EQ(speech.stops, 1);
-    EXPECT_EQ(page.inputBar()->field()->placeholderText(), ChatInputBar::placeholder());
+    EXPECT_EQ(child<ChatInputField>(&page, "assistantInput")->placeholderText(), ChatInputBar::placeholder());
     ASSERT_TRUE(idle());
-    EXPECT_EQ(bubbleTexts(*page.messageList()).first(), "how much did I spend");
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)).first(), "how much did I spend");
 
     speech.fail(QStringLiteral("No microphone input."));
-    EXPECT_TRUE(page.speechErrorLine()->isVisibleTo(&page));
-    EXPECT_EQ(page.speechErrorLine()->message(), "No microphone input.");
+    EXPECT_TRUE(child<ErrorLine>(&page, "assistantSpeechError")->isVisibleTo(&page));
+    EXPECT_EQ(child<ErrorLine>(&page, "assistantSpeechError")->message(), "No microphone input.");
 }
 
 TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheNoKeyText)
 {
     setKeys(QString(), QString(), QString());
     AssistantPage& page = open();
-    EXPECT_EQ(page.shownArea(), page.setupHint());
-    EXPECT_TRUE(page.setupHint()->sentenceLabel()->text().contains(AssistantPage::hintFeature()));
-    (page.modePicker()->segment(1))->click(); // no kick-off without a key
+    EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
+    EXPECT_TRUE(
+        child<AISetupHint>(&page, "aiSetupHint")->sentenceLabel()->text().contains(AssistantPage::hintFeature()));
+    child<SegmentedControl>(&page, "assistantModes")->segment(1)->click(); // no kick-off without a key
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_TRUE(page.session().messages().isEmpty());
 
-    typeInto(page.inputBar(), QStringLiteral("hi"));
+    typeInto(inputOf(page), QStringLiteral("hi"));
     page.sendCurrent();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(page.shownArea(), page.setupHint());
-    EXPECT_EQ(page.errorLine()->message(), AIError::noKey().message);
+    EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
+    EXPECT_EQ(child<ErrorLine>(&page, "assistantError")->message(), AIError::noKey().message);
     EXPECT_TRUE(anthropic.requests().isEmpty());
 
     // A key set in the settings shows the conversation at once.
     setKeys(QStringLiteral("sk-ant"), QString(), QString());
-    EXPECT_EQ(page.shownArea(), page.messageList());
+    EXPECT_EQ(page.shownArea(), messagesOf(page));
 }
 
 TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
@@ -367,7 +371,7 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
     store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     setKeys(QString(), QStringLiteral("sk-oai"), QString());
     AssistantPage& page = open();
-    ModelMenu* menu = page.modelMenu();
+    ModelMenu* menu = child<ModelMenu>(&page, "assistantModelMenu");
     QStringList entries;
     for (int i = 0; i < menu->count(); ++i)
         entries.append(menu->itemText(i));
@@ -388,8 +392,8 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
     setKeys(QStringLiteral("sk-ant"), QString(), QString());
     view.reset();
     AssistantPage& again = open();
-    EXPECT_EQ(again.modelMenu()->currentIndex(), -1);
-    EXPECT_TRUE(again.modelMenu()->toolTip().isEmpty());
+    EXPECT_EQ(child<ModelMenu>(&again, "assistantModelMenu")->currentIndex(), -1);
+    EXPECT_TRUE(child<ModelMenu>(&again, "assistantModelMenu")->toolTip().isEmpty());
     EXPECT_EQ(again.session().model(), "retired-model");
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     again.session().send(QStringLiteral("x"), AIMode::Chat);
@@ -401,12 +405,12 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
 TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
 {
     AssistantPage& page = open();
-    typeInto(page.inputBar(), QStringLiteral("   \t "));
-    EXPECT_FALSE(page.inputBar()->sendButton()->isEnabled());
-    page.inputBar()->setText(QStringLiteral("\n\n"));
-    EXPECT_TRUE(page.inputBar()->sendButton()->isEnabled());
-    (page.inputBar()->sendButton())->click();
-    EXPECT_EQ(page.inputBar()->text(), "\n\n");
+    typeInto(inputOf(page), QStringLiteral("   \t "));
+    EXPECT_FALSE(child<BusyButton>(&page, "assistantSend")->isEnabled());
+    inputOf(page)->setText(QStringLiteral("\n\n"));
+    EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isEnabled());
+    child<BusyButton>(&page, "assistantSend")->click();
+    EXPECT_EQ(inputOf(page)->text(), "\n\n");
     EXPECT_TRUE(page.session().messages().isEmpty());
     EXPECT_FALSE(page.session().isBusy());
 }
@@ -415,12 +419,12 @@ TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
-    typeInto(page.inputBar(), QStringLiteral("one"));
-    pressReturn(page.inputBar()->field(), Qt::ShiftModifier);
-    typeInto(page.inputBar(), QStringLiteral("two"));
-    EXPECT_EQ(page.inputBar()->text(), "one\ntwo");
+    typeInto(inputOf(page), QStringLiteral("one"));
+    pressReturn(child<ChatInputField>(&page, "assistantInput"), Qt::ShiftModifier);
+    typeInto(inputOf(page), QStringLiteral("two"));
+    EXPECT_EQ(inputOf(page)->text(), "one\ntwo");
     EXPECT_TRUE(page.session().messages().isEmpty());
-    pressReturn(page.inputBar()->field(), Qt::NoModifier);
+    pressReturn(child<ChatInputField>(&page, "assistantInput"), Qt::NoModifier);
     ASSERT_TRUE(idle());
     EXPECT_EQ(page.session().messages().first().text, "one\ntwo");
 }
@@ -434,24 +438,25 @@ TEST_F(AssistantViewTest, TextIsNeverMarkupBeyondTheInlineRenderer)
              QStringLiteral("assistant"),
              QStringLiteral("**Strong** and [site](https://example.com) [bad](javascript:alert(1))\n| a | b |")),
          ChatMessage(QStringLiteral("system"), QStringLiteral("odd role"))});
-    MessageList* list = page.messageList();
+    MessageList* list = messagesOf(page);
     ASSERT_EQ(list->bubbleCount(), 3);
-    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()), "<b>not bold</b> <img src=x>");
-    const QString reply = list->bubble(1)->textLabel()->text();
+    EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(0), "chatBubbleText")), "<b>not bold</b> <img src=x>");
+    const QString reply = child<QLabel>(list->bubble(1), "chatBubbleText")->text();
     EXPECT_TRUE(reply.contains("<b>Strong</b>"));
     EXPECT_TRUE(reply.contains("<a href=\"https://example.com\">site</a>"));
     EXPECT_FALSE(reply.contains("href=\"javascript"));
-    EXPECT_EQ(accessibleName(list->bubble(1)->textLabel()), "Strong and site [bad](javascript:alert(1))\n| a | b |");
+    EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(1), "chatBubbleText")),
+              "Strong and site [bad](javascript:alert(1))\n| a | b |");
     // Any role but exactly "user" speaks on the left as Quorb.
     EXPECT_EQ(list->bubble(2)->objectName(), "assistantBubble");
-    EXPECT_EQ(list->bubble(2)->findChild<QLabel*>("chatBubbleSpeaker")->text(), "Quorb");
-    EXPECT_EQ(list->bubble(0)->findChild<QLabel*>("chatBubbleSpeaker")->text(), "You");
+    EXPECT_EQ(child<QLabel>(list->bubble(2), "chatBubbleSpeaker")->text(), "Quorb");
+    EXPECT_EQ(child<QLabel>(list->bubble(0), "chatBubbleSpeaker")->text(), "You");
 }
 
 TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
 {
     AssistantPage& page = open();
-    StreamingText* live = page.messageList()->streamingBubble()->text();
+    StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
     const QString reply = QStringLiteral("# Plan\n**Save** more *now*\n- item `code`\nlast **open");
     for (QChar c : reply)
         live->append(QString(c));
@@ -465,11 +470,11 @@ TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
 TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
 {
     AssistantPage& page = open();
-    EXPECT_EQ(accessibleName(page.inputBar()->sendButton()), "Send");
-    EXPECT_EQ(accessibleName(page.inputBar()->field()), ChatInputBar::placeholder());
-    EXPECT_FALSE(accessibleName(page.inputBar()->micButton()).isEmpty());
-    EXPECT_EQ(accessibleName(page.clearButton()), "Clear");
-    EXPECT_EQ(page.modelMenu()->accessibleDescription(), "Model");
+    EXPECT_EQ(accessibleName(child<BusyButton>(&page, "assistantSend")), "Send");
+    EXPECT_EQ(accessibleName(child<ChatInputField>(&page, "assistantInput")), ChatInputBar::placeholder());
+    EXPECT_FALSE(accessibleName(child<MicButton>(&page, "assistantMic")).isEmpty());
+    EXPECT_EQ(accessibleName(child<QPushButton>(&page, "assistantClear")), "Clear");
+    EXPECT_EQ(child<ModelMenu>(&page, "assistantModelMenu")->accessibleDescription(), "Model");
     for (QWidget* widget : page.findChildren<QWidget*>()) {
         if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(&page) &&
             (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget))) {
@@ -493,8 +498,8 @@ TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
     for (int width : {1000, 700, 1400}) {
         page.resize(width, 600);
         spinUntil([] { return false; }, 30);
-        for (int i = 0; i < page.messageList()->bubbleCount(); ++i) {
-            QLabel* label = page.messageList()->bubble(i)->textLabel();
+        for (int i = 0; i < messagesOf(page)->bubbleCount(); ++i) {
+            QLabel* label = child<QLabel>(messagesOf(page)->bubble(i), "chatBubbleText");
             SCOPED_TRACE(std::to_string(width) + " bubble " + std::to_string(i));
             EXPECT_TRUE(label->hasHeightForWidth());
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
@@ -515,10 +520,10 @@ TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
     page.resize(1440 - 220, 900);
     page.show();
     spinUntil([] { return false; }, 30);
-    ASSERT_EQ(page.messageList()->bubbleCount(), 4);
+    ASSERT_EQ(messagesOf(page)->bubbleCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        ChatBubble* row = page.messageList()->bubble(i);
-        QLabel* text = row->textLabel();
+        ChatBubble* row = messagesOf(page)->bubble(i);
+        QLabel* text = child<QLabel>(row, "chatBubbleText");
         // The bubble is the text's parent, padded around it.
         QWidget* bubble = text->parentWidget();
         SCOPED_TRACE("bubble " + std::to_string(i));
@@ -541,13 +546,13 @@ TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
 TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
 {
     AssistantPage& page = open();
-    ChatInputField* field = page.inputBar()->field();
+    ChatInputField* field = child<ChatInputField>(&page, "assistantInput");
     const int oneLine = field->height();
     EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    page.inputBar()->setText(QStringLiteral("1\n2\n3\n4"));
+    inputOf(page)->setText(QStringLiteral("1\n2\n3\n4"));
     const int fourLines = field->height();
     EXPECT_EQ(fourLines - oneLine, 3 * field->fontMetrics().lineSpacing());
-    page.inputBar()->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+    inputOf(page)->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));
     EXPECT_EQ(field->height(), fourLines);
     EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
@@ -560,9 +565,9 @@ TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
         messages.append(ChatMessage(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                                     QStringLiteral("message %1").arg(i)));
     page.session().setMessagesForTesting(messages);
-    MessageList* list = page.messageList();
+    MessageList* list = messagesOf(page);
     EXPECT_EQ(list->bubbleCount(), MessageList::kFirstBatch);
-    EXPECT_EQ(accessibleName(list->bubble(0)->textLabel()),
+    EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(0), "chatBubbleText")),
               QStringLiteral("message %1").arg(95 - MessageList::kFirstBatch));
     ASSERT_TRUE(spinUntil([&] { return list->pendingCount() == 0; }));
     spinUntil([] { return false; }, 30);
@@ -578,5 +583,5 @@ TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
     page.session().clear();
     spinUntil([] { return false; }, 30);
     EXPECT_EQ(list->bubbleCount(), 0);
-    EXPECT_EQ(page.shownArea(), page.emptyState());
+    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
 }

@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -71,34 +72,36 @@ protected:
 
     static DayCell* cellFor(CalendarPage& view, const QDate& day)
     {
-        for (DayCell* cell : view.cells())
+        for (DayCell* cell : view.findChildren<DayCell*>())
             if (cell->day() == day)
                 return cell;
         return nullptr;
     }
+
+    static DayDetail* detailOf(CalendarPage& view) { return test::child<DayDetail>(view, "dayDetail"); }
 };
 
 TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
     CalendarPage view(*store);
     EXPECT_EQ(view.monthTitle(), "March 2026");
-    EXPECT_EQ(view.cells().size(), 42);
-    EXPECT_EQ(view.cells().front()->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
-    EXPECT_EQ(view.cells().back()->day(), QDate(2026, 4, 11));
+    EXPECT_EQ(view.findChildren<DayCell*>().size(), 42);
+    EXPECT_EQ(test::child<DayCell>(view, "dayCell0")->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
+    EXPECT_EQ(test::child<DayCell>(view, "dayCell41")->day(), QDate(2026, 4, 11));
     // Income 100 + 20 (EUR at 2) + 10 (JPY, no rate) + 3; expenses 30 + 45 + 3; the transfer in neither.
-    EXPECT_EQ(view.inStat()->value(), "$133.00");
-    EXPECT_EQ(view.outStat()->value(), "$78.00");
-    EXPECT_EQ(view.netStat()->value(), "$55.00");
-    EXPECT_EQ(view.inStat()->valueColor(), Theme::green());
-    EXPECT_EQ(view.outStat()->valueColor(), Theme::negative());
-    EXPECT_EQ(view.netStat()->valueColor(), Theme::green());
-    for (DayCell* cell : view.cells())
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->value(), "$133.00");
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->value(), "$78.00");
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->value(), "$55.00");
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->valueColor(), Theme::green());
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->valueColor(), Theme::negative());
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::green());
+    for (DayCell* cell : view.findChildren<DayCell*>())
         EXPECT_FALSE(cell->isSelectedDay()) << cell->day().toString(Qt::ISODate).toStdString();
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isToday());
     // The panel shows today, which is empty.
-    EXPECT_TRUE(view.dayDetail()->showsHint());
-    EXPECT_EQ(view.dayDetail()->hintText(), "Nothing on this day.\nClick + to add a transaction.");
-    EXPECT_EQ(view.dayDetail()->dateText(), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
+    EXPECT_TRUE(detailOf(view)->showsHint());
+    EXPECT_EQ(detailOf(view)->hintText(), "Nothing on this day.\nClick + to add a transaction.");
+    EXPECT_EQ(detailOf(view)->dateText(), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
 }
 
 TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
@@ -148,10 +151,10 @@ TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
         ASSERT_TRUE(view.selectedDay());
         EXPECT_EQ(view.selectedDay()->toLocalTime(), QDateTime(c.day, QTime(0, 0), Qt::LocalTime));
         EXPECT_TRUE(cellFor(view, c.day)->isSelectedDay());
-        EXPECT_EQ(view.dayDetail()->netText(), c.net);
-        EXPECT_EQ(view.dayDetail()->netIsNegative(), c.negative);
-        EXPECT_EQ(view.dayDetail()->rowIds().size(), c.rows);
-        EXPECT_FALSE(view.dayDetail()->showsHint());
+        EXPECT_EQ(detailOf(view)->netText(), c.net);
+        EXPECT_EQ(detailOf(view)->netIsNegative(), c.negative);
+        EXPECT_EQ(detailOf(view)->rowIds().size(), c.rows);
+        EXPECT_FALSE(detailOf(view)->showsHint());
     }
 }
 
@@ -165,24 +168,25 @@ TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsThe
     EXPECT_TRUE(cellFor(view, QDate(2026, 4, 2))->isSelectedDay());
     view.shift(-2);
     EXPECT_EQ(view.monthTitle(), "February 2026");
-    EXPECT_EQ(view.dayDetail()->dateText(), QLocale().toString(QDate(2026, 4, 2), QLocale::LongFormat));
+    EXPECT_EQ(detailOf(view)->dateText(), QLocale().toString(QDate(2026, 4, 2), QLocale::LongFormat));
     // February's expenses exceed its income: a red net with a leading minus.
-    EXPECT_EQ(view.netStat()->value(), "-$500.00");
-    EXPECT_EQ(view.netStat()->valueColor(), Theme::negative());
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->value(), "-$500.00");
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::negative());
     view.shift(-1);
     EXPECT_EQ(view.monthTitle(), "January 2026");
-    for (MiniStat* stat : {view.inStat(), view.outStat(), view.netStat()})
+    for (MiniStat* stat : {test::child<MiniStat>(view, "calendarIn"), test::child<MiniStat>(view, "calendarOut"),
+                           test::child<MiniStat>(view, "calendarNet")})
         EXPECT_EQ(stat->value(), "$0.00");
-    EXPECT_EQ(view.netStat()->valueColor(), Theme::green());
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::green());
 
-    view.findChild<QPushButton*>("calendarToday")->click();
+    test::child<QPushButton>(view, "calendarToday")->click();
     EXPECT_EQ(view.monthTitle(), "March 2026");
     ASSERT_TRUE(view.selectedDay());
     EXPECT_EQ(*view.selectedDay(), Clock::now());
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isSelectedDay());
-    view.findChild<QToolButton*>("calendarNext")->click();
+    test::child<QToolButton>(view, "calendarNext")->click();
     EXPECT_EQ(view.monthTitle(), "April 2026");
-    view.findChild<QToolButton*>("calendarPrevious")->click();
+    test::child<QToolButton>(view, "calendarPrevious")->click();
     EXPECT_EQ(view.monthTitle(), "March 2026");
 }
 
@@ -200,11 +204,11 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
         return new QDialog(request.parent);
     });
     CalendarPage view(*store);
-    view.findChild<QToolButton*>("dayDetailAdd")->click(); // nothing chosen: now
+    test::child<QToolButton>(view, "dayDetailAdd")->click(); // nothing chosen: now
     cellFor(view, QDate(2026, 3, 12))->click();
-    view.findChild<QToolButton*>("dayDetailAdd")->click(); // a clicked cell: its midnight
+    test::child<QToolButton>(view, "dayDetailAdd")->click(); // a clicked cell: its midnight
     view.goToToday();
-    view.findChild<QToolButton*>("dayDetailAdd")->click(); // "Today": the moment it was clicked
+    test::child<QToolButton>(view, "dayDetailAdd")->click(); // "Today": the moment it was clicked
     PageRegistry::registerSheet(SheetKind::TransactionEditor, {});
 
     ASSERT_EQ(opened.size(), 3);
@@ -226,21 +230,21 @@ TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws
 {
     CalendarPage view(*store);
     cellFor(view, QDate(2026, 3, 10))->click();
-    const QList<QUuid> before = view.dayDetail()->rowIds();
+    const QList<QUuid> before = detailOf(view)->rowIds();
     ASSERT_EQ(before.size(), 2);
-    std::unique_ptr<QMenu> menu(view.dayDetail()->contextMenuForRow(1));
+    std::unique_ptr<QMenu> menu(detailOf(view)->contextMenuForRow(1));
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), "Delete");
     menu->actions().front()->trigger();
 
-    EXPECT_EQ(view.dayDetail()->rowIds(), QList<QUuid>{before.front()});
-    EXPECT_EQ(view.dayDetail()->netText(), "Net: $100.00");
+    EXPECT_EQ(detailOf(view)->rowIds(), QList<QUuid>{before.front()});
+    EXPECT_EQ(detailOf(view)->netText(), "Net: $100.00");
     EXPECT_EQ(cellFor(view, QDate(2026, 3, 10))->netText(), "$100.00");
-    EXPECT_EQ(view.outStat()->value(), "$48.00");
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->value(), "$48.00");
     for (const Transaction& t : store->data().transactions)
         EXPECT_NE(t.id, before[1]);
-    EXPECT_EQ(view.dayDetail()->contextMenuForRow(5), nullptr);
+    EXPECT_EQ(detailOf(view)->contextMenuForRow(5), nullptr);
 }
 
 TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACrash)
@@ -251,8 +255,8 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
     {
         auto view = std::make_unique<CalendarPage>(*store);
         cellFor(*view, QDate(2026, 3, 12))->click();
-        id = view->dayDetail()->rowIds().front();
-        menu.reset(view->dayDetail()->contextMenuForRow(0));
+        id = detailOf(*view)->rowIds().front();
+        menu.reset(detailOf(*view)->contextMenuForRow(0));
         menu->setParent(nullptr);
         remove = menu->actions().front();
     }
@@ -279,7 +283,7 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
     CalendarPage view(*store);
     view.resize(1000, 640);
     cellFor(view, QDate(2026, 3, 10))->click();
-    QListWidget* list = view.dayDetail()->list();
+    QListWidget* list = test::child<QListWidget>(view, "dayDetailList");
     ASSERT_EQ(list->count(), 3);
     // The rows are drawn by the kit's full transaction row, not as lines of text.
     EXPECT_NE(qobject_cast<TransactionListDelegate*>(list->itemDelegate()), nullptr);

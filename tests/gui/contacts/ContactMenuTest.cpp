@@ -1,5 +1,6 @@
 // A contact row's menu stays open while a sync or an import may land and move the rows under it:
 // what it does falls on the contact it was opened on.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "MenuDriving.h"
 #include "TempStore.h"
@@ -50,8 +51,8 @@ TEST_P(ContactMenu, DeleteFallsOnTheContactTheMenuWasOpenedOnAfterTheRowsMoved)
     ContactsPage page(*store);
     page.resize(600, 700);
     ASSERT_TRUE(showActive(&page));
-    QListView* list = page.list();
-    const QModelIndex cy = page.model()->index(2);
+    auto* list = child<QListView>(page, "contactsList");
+    const QModelIndex cy = list->model()->index(2, 0);
     ASSERT_EQ(cy.data().toString(), QStringLiteral("Cy"));
 
     ASSERT_TRUE(withOpenMenu([&] { rightClick(list->viewport(), list->visualRect(cy).center()); },
@@ -61,7 +62,7 @@ TEST_P(ContactMenu, DeleteFallsOnTheContactTheMenuWasOpenedOnAfterTheRowsMoved)
                                      d.contacts.prepend(named("Abe"));
                                      d.contacts.prepend(named("Aaron"));
                                  });
-                                 ASSERT_EQ(page.model()->index(2).data().toString(), QStringLiteral("Ann"));
+                                 ASSERT_EQ(list->model()->index(2, 0).data().toString(), QStringLiteral("Ann"));
                                  choose(menu, menuAction(menu, QStringLiteral("Delete")), GetParam());
                              }));
     ASSERT_TRUE(waitUntil([&] { return store->data().contacts.size() == 5; }));
@@ -75,8 +76,8 @@ TEST_P(ContactMenu, AContactGoneWhileTheMenuWasOpenIsNotReplacedByAnother)
     ContactsPage page(*store);
     page.resize(600, 700);
     ASSERT_TRUE(showActive(&page));
-    QListView* list = page.list();
-    const QModelIndex bob = page.model()->index(1);
+    auto* list = child<QListView>(page, "contactsList");
+    const QModelIndex bob = list->model()->index(1, 0);
 
     ASSERT_TRUE(withOpenMenu([&] { rightClick(list->viewport(), list->visualRect(bob).center()); },
                              [&](QMenu* menu) {
@@ -94,17 +95,16 @@ TEST_P(ContactMenu, RowsActOnlyThroughTheirMenuInAnInsetList)
     ContactsPage page(*store);
     page.resize(600, 700);
     ASSERT_TRUE(showActive(&page));
-    QListView* list = page.list();
+    auto* list = child<QListView>(page, "contactsList");
     // The list sits on a panel of its own, set in from the page's sides.
-    QWidget* panel = page.findChild<QWidget*>(QStringLiteral("contactsPanel"));
-    ASSERT_NE(panel, nullptr);
+    QWidget* panel = child<QWidget>(page, "contactsPanel");
     EXPECT_TRUE(panel->isAncestorOf(list));
     const QRect onPage(panel->mapTo(&page, QPoint(0, 0)), panel->size());
     EXPECT_GE(onPage.left(), 8);
     EXPECT_LE(onPage.right(), page.width() - 1 - 8);
 
     // A click and a double click on a row neither select it nor open its editor.
-    const QPoint bob = list->visualRect(page.model()->index(1)).center();
+    const QPoint bob = list->visualRect(list->model()->index(1, 0)).center();
     click(list->viewport(), bob);
     QMouseEvent twice(QEvent::MouseButtonDblClick, bob, list->viewport()->mapToGlobal(bob), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -118,8 +118,9 @@ TEST_P(ContactMenu, RowsActOnlyThroughTheirMenuInAnInsetList)
     ASSERT_TRUE(withOpenMenu([&] { rightClick(list->viewport(), bob); },
                              [&](QMenu* menu) { choose(menu, menuAction(menu, QStringLiteral("Edit")), GetParam()); }));
     ASSERT_TRUE(waitUntil([&] { return page.findChild<ContactEditorSheet*>() != nullptr; }));
-    EXPECT_EQ(page.findChild<ContactEditorSheet*>()->nameField()->text(), QStringLiteral("Bob"));
-    page.findChild<ContactEditorSheet*>()->reject();
+    auto* editor = child<ContactEditorSheet>(page, "contactEditorSheet");
+    EXPECT_EQ(child<QLineEdit>(editor, "contactName")->text(), QStringLiteral("Bob"));
+    editor->reject();
     EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The contacts screen as a person uses it: search by name or e-mail over the count of all contacts,
 // the empty hints, the row texts a screen reader reads, the header by connection and busy state,
 // the editor and the contacts-file import through the file panel.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -58,11 +59,19 @@ protected:
         page = std::make_unique<ContactsPage>(*store);
     }
 
+    // The page's parts, found by the names a screen reader and the layout checks see too.
+    template <typename T>
+    T* part(const char* name) const
+    {
+        return test::child<T>(page.get(), name);
+    }
+
     QStringList shownNames() const
     {
         QStringList names;
-        for (int r = 0; r < page->model()->rowCount(); ++r)
-            names << page->model()->index(r).data().toString();
+        const QAbstractItemModel* model = part<QListView>("contactsList")->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->index(r, 0).data().toString();
         return names;
     }
 
@@ -86,12 +95,12 @@ TEST_F(ContactsPageTest, SearchFiltersByNameOrEmailWhileTheCountShowsAll)
                             {"555", {}},
                             {"example", {"Ann Lee", "Dee"}}};
     for (const Case& c : cases) {
-        page->searchField()->setText(QString::fromUtf8(c.search));
+        part<QLineEdit>("contactsSearch")->setText(QString::fromUtf8(c.search));
         EXPECT_EQ(shownNames(), c.names) << c.search;
-        EXPECT_EQ(page->countLabel()->text(), "4 contacts") << c.search;
+        EXPECT_EQ(part<QLabel>("contactsCount")->text(), "4 contacts") << c.search;
         EXPECT_EQ(page->showsList(), !c.names.isEmpty()) << c.search;
         if (c.names.isEmpty()) {
-            EXPECT_EQ(page->emptyHint()->text(), "No contacts match your search.");
+            EXPECT_EQ(part<EmptyHint>("contactsEmpty")->text(), "No contacts match your search.");
         }
     }
 }
@@ -100,14 +109,14 @@ TEST_F(ContactsPageTest, WithNoContactsTheHintSaysSoWhateverTheSearch)
 {
     store->edit([](AppData& d) { d.contacts.clear(); });
     for (const char* search : {"", "x"}) {
-        page->searchField()->setText(search);
+        part<QLineEdit>("contactsSearch")->setText(search);
         EXPECT_FALSE(page->showsList());
-        EXPECT_EQ(page->emptyHint()->text(),
+        EXPECT_EQ(part<EmptyHint>("contactsEmpty")->text(),
                   "No contacts yet.\nConnect Google Contacts in Settings, or add people manually.");
-        EXPECT_EQ(page->countLabel()->text(), "0 contacts");
+        EXPECT_EQ(part<QLabel>("contactsCount")->text(), "0 contacts");
     }
     store->google().upsertContact(person("Solo", "", "", "manual"));
-    EXPECT_EQ(page->countLabel()->text(), "1 contacts");
+    EXPECT_EQ(part<QLabel>("contactsCount")->text(), "1 contacts");
 }
 
 TEST_F(ContactsPageTest, RowsTellTheirTextsBadgeAndIconRule)
@@ -122,9 +131,10 @@ TEST_F(ContactsPageTest, RowsTellTheirTextsBadgeAndIconRule)
                           {"Bob, 555 0200, File", "File", true},
                           {"Cy", "", false},
                           {"Dee, dee@home.example", "", true}};
-    ASSERT_EQ(page->model()->rowCount(), rows.size());
+    const QAbstractItemModel* model = part<QListView>("contactsList")->model();
+    ASSERT_EQ(model->rowCount(), rows.size());
     for (int r = 0; r < rows.size(); ++r) {
-        const QModelIndex index = page->model()->index(r);
+        const QModelIndex index = model->index(r, 0);
         EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), rows[r].accessible);
         EXPECT_EQ(index.data(ContactsModel::BadgeRole).toString(), rows[r].badge);
         EXPECT_EQ(index.data(ContactsModel::ImportedRole).toBool(), rows[r].imported);
@@ -133,30 +143,30 @@ TEST_F(ContactsPageTest, RowsTellTheirTextsBadgeAndIconRule)
 
 TEST_F(ContactsPageTest, TheHeaderFollowsTheConnectionTheStatusAndTheBusyFlag)
 {
-    GoogleStateBar* bar = page->stateBar();
+    auto* bar = part<GoogleStateBar>("googleStateBar");
     page->show();
-    EXPECT_EQ(bar->titleLabel()->text(), "Google Contacts not connected");
-    EXPECT_EQ(bar->statusLabel()->text(), "Connect in Settings to sync names automatically.");
-    EXPECT_TRUE(bar->syncButton()->isHidden());
-    EXPECT_FALSE(bar->importButton()->isHidden());
+    EXPECT_EQ(test::child<QLabel>(bar, "googleStateTitle")->text(), "Google Contacts not connected");
+    EXPECT_EQ(test::child<QLabel>(bar, "contactsStatus")->text(), "Connect in Settings to sync names automatically.");
+    EXPECT_TRUE(test::child<QPushButton>(bar, "syncGoogleButton")->isHidden());
+    EXPECT_FALSE(test::child<QPushButton>(bar, "importContactsButton")->isHidden());
     // Connecting is Settings' business: the header only points there.
     for (const QPushButton* button : bar->findChildren<QPushButton*>())
         EXPECT_FALSE(button->text().contains("Connect")) << button->text().toStdString();
 
     store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
-    EXPECT_EQ(bar->titleLabel()->text(), "Google Contacts connected");
-    EXPECT_TRUE(bar->statusLabel()->isHidden());
-    EXPECT_FALSE(bar->syncButton()->isHidden());
+    EXPECT_EQ(test::child<QLabel>(bar, "googleStateTitle")->text(), "Google Contacts connected");
+    EXPECT_TRUE(test::child<QLabel>(bar, "contactsStatus")->isHidden());
+    EXPECT_FALSE(test::child<QPushButton>(bar, "syncGoogleButton")->isHidden());
 
     store->google().setStatus(QStringLiteral("Synced 3 Google contacts."));
-    EXPECT_EQ(bar->statusLabel()->text(), "Synced 3 Google contacts.");
+    EXPECT_EQ(test::child<QLabel>(bar, "contactsStatus")->text(), "Synced 3 Google contacts.");
     store->google().setBusy(true);
-    EXPECT_FALSE(bar->importButton()->isEnabled());
-    EXPECT_FALSE(bar->syncButton()->isEnabled());
-    EXPECT_FALSE(bar->busyIndicator()->isHidden());
+    EXPECT_FALSE(test::child<QPushButton>(bar, "importContactsButton")->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(bar, "syncGoogleButton")->isEnabled());
+    EXPECT_FALSE(test::child<BusyIndicator>(bar, "contactsBusy")->isHidden());
     store->google().setBusy(false);
-    EXPECT_TRUE(bar->importButton()->isEnabled());
-    EXPECT_TRUE(bar->busyIndicator()->isHidden());
+    EXPECT_TRUE(test::child<QPushButton>(bar, "importContactsButton")->isEnabled());
+    EXPECT_TRUE(test::child<BusyIndicator>(bar, "contactsBusy")->isHidden());
 }
 
 TEST_F(ContactsPageTest, TheEditorStoresExactlyWhatWasTypedAndRefusesABlankName)
@@ -165,24 +175,24 @@ TEST_F(ContactsPageTest, TheEditorStoresExactlyWhatWasTypedAndRefusesABlankName)
     EXPECT_EQ(sheet.heading(), "Add Contact");
     EXPECT_EQ(sheet.primaryButton()->text(), "Add");
     for (const char* blank : {"", "   ", "\t "}) {
-        sheet.nameField()->setText(blank);
+        test::child<QLineEdit>(sheet, "contactName")->setText(blank);
         EXPECT_FALSE(sheet.primaryButton()->isEnabled()) << blank;
     }
-    sheet.nameField()->setText("  Aaron");
-    sheet.emailField()->setText(" a@b.c ");
+    test::child<QLineEdit>(sheet, "contactName")->setText("  Aaron");
+    test::child<QLineEdit>(sheet, "contactEmail")->setText(" a@b.c ");
     ASSERT_TRUE(sheet.primaryButton()->isEnabled());
     sheet.primaryButton()->click();
     const Contact& first = store->data().contacts.first();
     EXPECT_EQ(first.name, "  Aaron");
     EXPECT_EQ(first.email, " a@b.c ");
     EXPECT_EQ(first.source, "manual");
-    EXPECT_EQ(page->countLabel()->text(), "5 contacts");
+    EXPECT_EQ(part<QLabel>("contactsCount")->text(), "5 contacts");
 
     const Contact google = store->data().contacts.at(1);
     ContactEditorSheet edit(*store, google, false, nullptr);
     EXPECT_EQ(edit.heading(), "Edit Contact");
     EXPECT_EQ(edit.primaryButton()->text(), "Save");
-    edit.nameField()->setText("Zed");
+    test::child<QLineEdit>(edit, "contactName")->setText("Zed");
     edit.primaryButton()->click();
     const Contact& moved = store->data().contacts.last();
     EXPECT_EQ(moved.id, google.id);
@@ -195,7 +205,7 @@ TEST_F(ContactsPageTest, DeleteTakesEffectAtOnce)
 {
     page->deleteRow(1);
     EXPECT_EQ(shownNames(), (QStringList{"Ann Lee", "Cy", "Dee"}));
-    EXPECT_EQ(page->countLabel()->text(), "3 contacts");
+    EXPECT_EQ(part<QLabel>("contactsCount")->text(), "3 contacts");
 }
 
 TEST_F(ContactsPageTest, ImportTakesTheFilePickedInThePanel)
@@ -203,12 +213,12 @@ TEST_F(ContactsPageTest, ImportTakesTheFilePickedInThePanel)
     ScriptedFiles files;
     files.path = QStringLiteral(KV_FIXTURES_DIR "/contacts/outlook-2.1.vcf");
     FilePanels::setDialogsForTesting(&files);
-    page->stateBar()->importButton()->click();
+    part<QPushButton>("importContactsButton")->click();
     FilePanels::setDialogsForTesting(nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !store->google().busy(); }));
-    EXPECT_EQ(page->stateBar()->statusLabel()->text(), "Imported 3 contacts from a contacts file.");
-    EXPECT_EQ(page->countLabel()->text(), "6 contacts"); // Bob, the earlier file contact, is replaced
-    page->searchField()->setText(QString::fromUtf8("jür"));
+    EXPECT_EQ(part<QLabel>("contactsStatus")->text(), "Imported 3 contacts from a contacts file.");
+    EXPECT_EQ(part<QLabel>("contactsCount")->text(), "6 contacts"); // Bob, the earlier file contact, is replaced
+    part<QLineEdit>("contactsSearch")->setText(QString::fromUtf8("jür"));
     EXPECT_EQ(shownNames(), QStringList{QString::fromUtf8("Jürgen Müller")});
 }
 

@@ -52,8 +52,8 @@ protected:
     }
     void paste(ImportAssistantSheet& sheet, const QString& text)
     {
-        sheet.sourcePicker()->setSource(AssistantSourcePicker::Source::Paste);
-        sheet.sourcePicker()->setRawText(text);
+        sourceOf(sheet)->setSource(AssistantSourcePicker::Source::Paste);
+        sourceOf(sheet)->setRawText(text);
     }
 };
 
@@ -64,8 +64,7 @@ TEST_F(AssistantTest, WithoutAKeyOnlyTheHintShows)
     store->edit([](AppData& d) { d.settings.apiKey.clear(); });
     ImportAssistantSheet sheet(*store);
     sheet.show();
-    auto* hint = sheet.findChild<AISetupHint*>(QStringLiteral("assistantKeyHint"));
-    ASSERT_NE(hint, nullptr);
+    auto* hint = test::child<AISetupHint>(sheet, "assistantKeyHint");
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->sentenceLabel()->text().contains(QStringLiteral("build budgets from a spreadsheet")));
     EXPECT_FALSE(sheet.primaryButton()->isVisible());
@@ -77,7 +76,7 @@ TEST_F(AssistantTest, TheThreeSourcesShareOneTextAndDecideWhenAnalysisMayStart)
 {
     ImportAssistantSheet sheet(*store);
     sheet.show();
-    AssistantSourcePicker* source = sheet.sourcePicker();
+    AssistantSourcePicker* source = sourceOf(sheet);
     EXPECT_EQ(AssistantSourcePicker::sourceTitles(),
               (QStringList{QStringLiteral("File"), QStringLiteral("Google Sheet"), QStringLiteral("Paste")}));
     EXPECT_EQ(source->source(), AssistantSourcePicker::Source::File);
@@ -85,16 +84,17 @@ TEST_F(AssistantTest, TheThreeSourcesShareOneTextAndDecideWhenAnalysisMayStart)
 
     // File: a loaded file enables the analysis, and its text shows in the Paste editor.
     panel.answer = writeFile(QStringLiteral("BUDGET.csv"), "Item,Amount\r\nRent,1200\r\n");
-    source->fileRow()->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !source->fileRow()->isReading(); }));
+    chooseButtonOf(child<FileSourceRow>(source, "assistantFileRow"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !child<FileSourceRow>(source, "assistantFileRow")->isReading(); }));
     EXPECT_TRUE(sheet.primaryButton()->isEnabled());
-    EXPECT_TRUE(source->loadedLabel()->isVisible());
-    EXPECT_EQ(source->loadedLabel()->text(), AssistantSourcePicker::loadedText(source->rawText()));
+    EXPECT_TRUE(child<QLabel>(source, "assistantLoaded")->isVisible());
+    EXPECT_EQ(child<QLabel>(source, "assistantLoaded")->text(), AssistantSourcePicker::loadedText(source->rawText()));
     EXPECT_EQ(AssistantSourcePicker::loadedText(QStringLiteral("a\r\nb")), QStringLiteral("Loaded 3 characters."));
 
     // Google Sheet: only a shared-spreadsheet address with a document id enables it.
     source->setSource(AssistantSourcePicker::Source::Link);
-    EXPECT_TRUE(source->loadedLabel()->isVisible()) << "the loaded text counts in every mode but Paste";
+    EXPECT_TRUE(child<QLabel>(source, "assistantLoaded")->isVisible())
+        << "the loaded text counts in every mode but Paste";
     const struct
     {
         QString link;
@@ -110,7 +110,7 @@ TEST_F(AssistantTest, TheThreeSourcesShareOneTextAndDecideWhenAnalysisMayStart)
 
     // Paste: spaces and tabs alone are nothing; the loaded line hides.
     source->setSource(AssistantSourcePicker::Source::Paste);
-    EXPECT_FALSE(source->loadedLabel()->isVisible());
+    EXPECT_FALSE(child<QLabel>(source, "assistantLoaded")->isVisible());
     source->setRawText(QStringLiteral(" \t "));
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
     source->setRawText(QStringLiteral("\n"));
@@ -121,8 +121,8 @@ TEST_F(AssistantTest, AFileOfSpacesLoadsButTheAnalysisFindsNothingToAnalyze)
 {
     ImportAssistantSheet sheet(*store);
     panel.answer = writeFile(QStringLiteral("blank.txt"), "    ");
-    sheet.sourcePicker()->fileRow()->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.sourcePicker()->fileRow()->isReading(); }));
+    chooseButtonOf(fileRowOf(sheet))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }));
     ASSERT_TRUE(sheet.primaryButton()->isEnabled());
     analyzeAndWait(sheet);
     EXPECT_EQ(sheet.error(), QStringLiteral("Nothing to analyze."));
@@ -134,13 +134,13 @@ TEST_F(AssistantTest, AGoogleSheetIsDownloadedAtTheAnalysisAndItsTextAnalysed)
     sheets.reply(200, "Category,Limit\nRent,1200\n", "text/csv");
     reply(QJsonArray{budget("Rent", 1200)}, QJsonArray{});
     ImportAssistantSheet sheet(*store);
-    sheet.sourcePicker()->setSource(AssistantSourcePicker::Source::Link);
-    sheet.sourcePicker()->setLink(kSheetLink);
+    sourceOf(sheet)->setSource(AssistantSourcePicker::Source::Link);
+    sourceOf(sheet)->setLink(kSheetLink);
     EXPECT_TRUE(sheets.requests().isEmpty()) << "nothing is fetched before the analysis";
     analyzeAndWait(sheet);
     ASSERT_EQ(sheets.requests().size(), 1);
     EXPECT_EQ(sheets.lastRequest().target, "/spreadsheets/d/abc123/export?format=csv&gid=42");
-    EXPECT_EQ(sheet.sourcePicker()->rawText(), QStringLiteral("Category,Limit\nRent,1200\n"));
+    EXPECT_EQ(sourceOf(sheet)->rawText(), QStringLiteral("Category,Limit\nRent,1200\n"));
     ASSERT_EQ(ai.requests().size(), 1);
     EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("Rent,1200")));
     EXPECT_TRUE(sheet.isReviewing());
@@ -149,12 +149,12 @@ TEST_F(AssistantTest, AGoogleSheetIsDownloadedAtTheAnalysisAndItsTextAnalysed)
 TEST_F(AssistantTest, AnEmptyDownloadOrAFailedOneEndsWithItsMessage)
 {
     ImportAssistantSheet sheet(*store);
-    sheet.sourcePicker()->setSource(AssistantSourcePicker::Source::Link);
-    sheet.sourcePicker()->setLink(kSheetLink);
+    sourceOf(sheet)->setSource(AssistantSourcePicker::Source::Link);
+    sourceOf(sheet)->setLink(kSheetLink);
     sheets.reply(200, " \t", "text/csv");
     analyzeAndWait(sheet);
     EXPECT_EQ(sheet.error(), QStringLiteral("Nothing to analyze."));
-    EXPECT_EQ(sheet.sourcePicker()->rawText(), QStringLiteral(" \t"));
+    EXPECT_EQ(sourceOf(sheet)->rawText(), QStringLiteral(" \t"));
 
     sheets.reply(403, "denied", "text/plain");
     analyzeAndWait(sheet);
@@ -173,12 +173,11 @@ TEST_F(AssistantTest, ResultsListBudgetsAndTheTransactionsBeforeTheirSwitch)
     paste(sheet, QStringLiteral("Rent 1200\nFood 300"));
     analyzeAndWait(sheet);
     ASSERT_TRUE(sheet.isReviewing());
-    AssistantResultView* view = sheet.resultView();
-    EXPECT_EQ(view->summaryLabel()->text(), QStringLiteral("A monthly household plan"));
-    EXPECT_EQ(view->summaryLabel()->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(view->emptyHint()->isVisible());
-    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("suggestedBudgetsTitle"))->text(),
-              QStringLiteral("Suggested budgets (2)"));
+    AssistantResultView* view = resultOf(sheet);
+    EXPECT_EQ(child<QLabel>(view, "assistantSummary")->text(), QStringLiteral("A monthly household plan"));
+    EXPECT_EQ(child<QLabel>(view, "assistantSummary")->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(child<EmptyHint>(view, "assistantEmpty")->isVisible());
+    EXPECT_EQ(test::child<QLabel>(view, "suggestedBudgetsTitle")->text(), QStringLiteral("Suggested budgets (2)"));
     SuggestedBudgetModel* budgets = view->budgetModel();
     EXPECT_EQ(budgets->pickedCount(), 2);
     EXPECT_EQ(budgets->index(0).data().toString(), QStringLiteral("\U0001F3E0 Rent"));
@@ -186,28 +185,29 @@ TEST_F(AssistantTest, ResultsListBudgetsAndTheTransactionsBeforeTheirSwitch)
     EXPECT_EQ(budgets->index(0).data(SuggestedBudgetModel::NoteRole).toString(), QStringLiteral("flat"));
 
     // Every transaction the AI found is on screen, read-only, above the switch that takes them.
-    QTableView* list = view->transactionList();
+    QTableView* list = child<QTableView>(view, "sheetTransactions");
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->index(0, 1).data().toString(), QStringLiteral("Market"));
     EXPECT_EQ(list->model()->index(1, 3).data().toString(), QStringLiteral("+$900.00"));
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(list->model()->flags(list->model()->index(0, 1)) & Qt::ItemIsEditable);
-    EXPECT_EQ(view->importToggle()->text(), QStringLiteral("Also import 2 transactions found in the sheet"));
+    EXPECT_EQ(child<QCheckBox>(view, "alsoImportTransactions")->text(),
+              QStringLiteral("Also import 2 transactions found in the sheet"));
     QLayout* layout = view->layout();
-    EXPECT_LT(layout->indexOf(list), layout->indexOf(view->importToggle()));
+    EXPECT_LT(layout->indexOf(list), layout->indexOf(child<QCheckBox>(view, "alsoImportTransactions")));
 
     // Choosing: a click anywhere on a row flips it once; Select all / Deselect all.
-    EXPECT_EQ(view->selectAllButton()->text(), QStringLiteral("Deselect all"));
-    emit view->budgetList()->clicked(budgets->index(1));
+    EXPECT_EQ(child<QPushButton>(view, "selectAllBudgets")->text(), QStringLiteral("Deselect all"));
+    emit child<QListView>(view, "suggestedBudgets")->clicked(budgets->index(1));
     EXPECT_EQ(budgets->pickedCount(), 1);
-    EXPECT_EQ(view->selectAllButton()->text(), QStringLiteral("Select all"));
-    view->selectAllButton()->click();
+    EXPECT_EQ(child<QPushButton>(view, "selectAllBudgets")->text(), QStringLiteral("Select all"));
+    child<QPushButton>(view, "selectAllBudgets")->click();
     EXPECT_EQ(budgets->pickedCount(), 2);
-    view->selectAllButton()->click();
+    child<QPushButton>(view, "selectAllBudgets")->click();
     EXPECT_EQ(budgets->pickedCount(), 0);
     EXPECT_TRUE(sheet.primaryButton()->isEnabled()) << "the transactions alone can be imported";
-    view->importToggle()->setChecked(false);
+    child<QCheckBox>(view, "alsoImportTransactions")->setChecked(false);
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
 }
 
@@ -239,8 +239,8 @@ TEST_F(AssistantTest, ImportAppendsTheChosenBudgetsAndTransactionsAndSaysSo)
         paste(sheet, QStringLiteral("rows"));
         analyzeAndWait(sheet);
         if (c.deselectSecond)
-            sheet.resultView()->budgetModel()->toggleRow(1);
-        sheet.resultView()->setImportTransactions(c.takeTransactions);
+            resultOf(sheet)->budgetModel()->toggleRow(1);
+        resultOf(sheet)->setImportTransactions(c.takeTransactions);
         alerts.messages.clear();
         sheet.primaryButton()->click();
         ASSERT_EQ(alerts.messages, QStringList{c.summary});
@@ -263,15 +263,15 @@ TEST_F(AssistantTest, AResultWithNothingShowsTheHintAndCannotImport)
     sheet.show();
     paste(sheet, QStringLiteral("???"));
     analyzeAndWait(sheet);
-    AssistantResultView* view = sheet.resultView();
-    EXPECT_TRUE(view->emptyHint()->isVisible());
-    EXPECT_FALSE(view->budgetList()->isVisible());
-    EXPECT_FALSE(view->importToggle()->isVisible());
+    AssistantResultView* view = resultOf(sheet);
+    EXPECT_TRUE(child<EmptyHint>(view, "assistantEmpty")->isVisible());
+    EXPECT_FALSE(child<QListView>(view, "suggestedBudgets")->isVisible());
+    EXPECT_FALSE(child<QCheckBox>(view, "alsoImportTransactions")->isVisible());
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
-    sheet.backButton()->click();
+    backButtonOf(sheet)->click();
     EXPECT_FALSE(sheet.isReviewing());
-    EXPECT_EQ(sheet.sourcePicker()->rawText(), QStringLiteral("???"));
-    EXPECT_EQ(sheet.sourcePicker()->source(), AssistantSourcePicker::Source::Paste);
+    EXPECT_EQ(sourceOf(sheet)->rawText(), QStringLiteral("???"));
+    EXPECT_EQ(sourceOf(sheet)->source(), AssistantSourcePicker::Source::Paste);
 }
 
 TEST_F(AssistantTest, ClosingAbortsTheAnalysisAndALateAnswerIsDropped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
@@ -8,6 +9,12 @@
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
+#include "gui/imports/AssistantResultView.h"
+#include "gui/imports/AssistantSourcePicker.h"
+#include "gui/imports/FileSourceRow.h"
+#include "gui/imports/ImportAssistantSheet.h"
+#include "gui/imports/StatementImportSheet.h"
+#include "gui/imports/StatementResultView.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/widgets/FilePanels.h"
 
@@ -16,10 +23,52 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace kv::test {
+
+// The sheets' parts, by the names the accessibility tree and the layout checks see too.
+inline AssistantSourcePicker* sourceOf(const ImportAssistantSheet& sheet)
+{
+    return child<AssistantSourcePicker>(sheet, "assistantInput");
+}
+
+inline AssistantResultView* resultOf(const ImportAssistantSheet& sheet)
+{
+    return child<AssistantResultView>(sheet, "assistantResult");
+}
+
+inline StatementResultView* resultOf(const StatementImportSheet& sheet)
+{
+    return child<StatementResultView>(sheet, "statementResult");
+}
+
+inline FileSourceRow* fileRowOf(const ImportAssistantSheet& sheet)
+{
+    return child<FileSourceRow>(sheet, "assistantFileRow");
+}
+
+inline FileSourceRow* fileRowOf(const StatementImportSheet& sheet)
+{
+    return child<FileSourceRow>(sheet, "statementFileRow");
+}
+
+inline QPushButton* chooseButtonOf(const FileSourceRow* row)
+{
+    return child<QPushButton>(row, "chooseFileButton");
+}
+
+inline QPushButton* backButtonOf(const ImportAssistantSheet& sheet)
+{
+    return child<QPushButton>(sheet, "assistantBack");
+}
+
+inline QPushButton* backButtonOf(const StatementImportSheet& sheet)
+{
+    return child<QPushButton>(sheet, "statementBack");
+}
 
 // Records the "Imported" alerts instead of showing them; `dismiss()` closes the last one.
 class RecordingAlerts : public AlertPresenter

@@ -97,7 +97,7 @@ TEST_F(Screenshots, StatementImport)
     waitIdle(sheet);
     shoot(sheet, QStringLiteral("statement-5-review"));
 
-    sheet.backButton()->click();
+    backButtonOf(sheet)->click();
     qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
     ai.reply(401, R"({"error":{"message":"invalid x-api-key"}})");
     sheet.primaryButton()->click();
@@ -114,8 +114,7 @@ TEST_F(Screenshots, StatementImport)
     sheet.primaryButton()->click();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    QWidget* alert = sheet.findChild<QWidget*>(QStringLiteral("importedAlert"));
-    ASSERT_NE(alert, nullptr);
+    QWidget* alert = test::child<QWidget>(sheet, "importedAlert");
     QPixmap picture = window.grab();
     QPainter p(&picture);
     p.fillRect(picture.rect(), Theme::shadow(0.25));
@@ -145,13 +144,13 @@ TEST_F(Screenshots, ImportAssistant)
     shoot(sheet, QStringLiteral("assistant-2-file"));
     panel.answer =
         writeFile(QStringLiteral("Budget 2026.csv"), "Category,Monthly\nRent,1200\nFood,350\nTransport,90\n");
-    sheet.sourcePicker()->fileRow()->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.sourcePicker()->fileRow()->isReading(); }));
+    chooseButtonOf(fileRowOf(sheet))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }));
     shoot(sheet, QStringLiteral("assistant-3-file-loaded"));
-    sheet.sourcePicker()->setSource(AssistantSourcePicker::Source::Link);
-    sheet.sourcePicker()->setLink(QStringLiteral("https://docs.google.com/spreadsheets/d/1AbC/edit#gid=0"));
+    sourceOf(sheet)->setSource(AssistantSourcePicker::Source::Link);
+    sourceOf(sheet)->setLink(QStringLiteral("https://docs.google.com/spreadsheets/d/1AbC/edit#gid=0"));
     shoot(sheet, QStringLiteral("assistant-4-link"));
-    sheet.sourcePicker()->setSource(AssistantSourcePicker::Source::Paste);
+    sourceOf(sheet)->setSource(AssistantSourcePicker::Source::Paste);
     shoot(sheet, QStringLiteral("assistant-5-paste"));
 
     ai.reply(500, R"({"error":{"message":"overloaded"}})");
@@ -171,7 +170,7 @@ TEST_F(Screenshots, ImportAssistant)
     waitIdle(sheet);
     shoot(sheet, QStringLiteral("assistant-7-result"));
 
-    sheet.backButton()->click();
+    backButtonOf(sheet)->click();
     ai.reply(200, anthropicReply(QJsonObject{{"summary", "Nothing tabular here."}}));
     sheet.primaryButton()->click();
     waitIdle(sheet);

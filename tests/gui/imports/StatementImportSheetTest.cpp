@@ -82,8 +82,7 @@ TEST_F(StatementImportTest, WithoutAKeyOnlyTheHintShows)
     store->edit([](AppData& d) { d.settings.apiKey.clear(); });
     StatementImportSheet sheet(*store);
     sheet.show();
-    auto* hint = sheet.findChild<AISetupHint*>(QStringLiteral("statementKeyHint"));
-    ASSERT_NE(hint, nullptr);
+    auto* hint = test::child<AISetupHint>(sheet, "statementKeyHint");
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->sentenceLabel()->text().contains(QStringLiteral("read your statements")), true);
     EXPECT_FALSE(sheet.primaryButton()->isVisible());
@@ -121,12 +120,12 @@ TEST_F(StatementImportTest, RowsCarryDuplicateFlagsAndTheGuessedWalletIsChosen)
         << "active wallets only, in stored order";
     EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("03/03 Bus 3.50")));
 
-    StatementResultView* view = sheet.resultView();
-    EXPECT_EQ(view->bankLabel()->text(), QStringLiteral("MTN MoMo"));
+    StatementResultView* view = resultOf(sheet);
+    EXPECT_EQ(child<QLabel>(view, "detectedBank")->text(), QStringLiteral("MTN MoMo"));
     EXPECT_EQ(view->chosenAccount(), momo.id);
-    EXPECT_EQ(view->walletPicker()->count(), 3);
-    EXPECT_EQ(view->walletPicker()->itemText(0), QStringLiteral("None (unassigned)"));
-    EXPECT_EQ(view->countsLabel()->text(),
+    EXPECT_EQ(child<QComboBox>(view, "importWalletPicker")->count(), 3);
+    EXPECT_EQ(child<QComboBox>(view, "importWalletPicker")->itemText(0), QStringLiteral("None (unassigned)"));
+    EXPECT_EQ(child<QLabel>(view, "statementCounts")->text(),
               QStringLiteral("3 found \u00B7 1 look like duplicates \u00B7 2 selected. Edit any row below before "
                              "importing."));
     const auto& rows = view->model()->rows();
@@ -141,7 +140,7 @@ TEST_F(StatementImportTest, RowsCarryDuplicateFlagsAndTheGuessedWalletIsChosen)
     EXPECT_EQ(model->index(1, StatementRowModel::Sign).data().toString(), QStringLiteral("\u2212"));
     EXPECT_EQ(model->index(0, StatementRowModel::Include).data(Qt::ForegroundRole).value<QColor>().alphaF(), 0.4f);
     EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 2"));
-    EXPECT_TRUE(sheet.backButton()->isVisible() || !sheet.isVisible());
+    EXPECT_TRUE(backButtonOf(sheet)->isVisible() || !sheet.isVisible());
     EXPECT_TRUE(store->data().transactions.size() == 1) << "the analysis changes nothing in the store";
 }
 
@@ -150,8 +149,9 @@ TEST_F(StatementImportTest, AGuessThatMatchesNoActiveWalletLeavesNone)
     replyWithStatement(QStringLiteral("Bank of Nowhere"));
     StatementImportSheet sheet(*store);
     analyzeAndWait(sheet);
-    EXPECT_EQ(sheet.resultView()->chosenAccount(), std::nullopt);
-    EXPECT_EQ(sheet.resultView()->walletPicker()->currentText(), QStringLiteral("None (unassigned)"));
+    EXPECT_EQ(resultOf(sheet)->chosenAccount(), std::nullopt);
+    EXPECT_EQ(child<QComboBox>(resultOf(sheet), "importWalletPicker")->currentText(),
+              QStringLiteral("None (unassigned)"));
 }
 
 TEST_F(StatementImportTest, SkipToggleSignButtonAndCategoryEditTheRows)
@@ -159,22 +159,22 @@ TEST_F(StatementImportTest, SkipToggleSignButtonAndCategoryEditTheRows)
     replyWithStatement();
     StatementImportSheet sheet(*store);
     analyzeAndWait(sheet);
-    StatementResultView* view = sheet.resultView();
+    StatementResultView* view = resultOf(sheet);
     StatementRowModel* model = view->model();
 
-    view->skipToggle()->setChecked(false);
+    child<QCheckBox>(view, "skipDuplicatesToggle")->setChecked(false);
     EXPECT_TRUE(model->rows()[0].include);
     EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 3"));
     model->setData(model->index(0, StatementRowModel::Include), Qt::Unchecked, Qt::CheckStateRole);
     model->setData(model->index(0, StatementRowModel::Include), Qt::Checked, Qt::CheckStateRole);
-    view->skipToggle()->setChecked(true);
+    child<QCheckBox>(view, "skipDuplicatesToggle")->setChecked(true);
     EXPECT_FALSE(model->rows()[0].include) << "turning it on unticks duplicates ticked by hand";
     EXPECT_TRUE(model->rows()[1].include);
 
     // The sign button: clicking its cell flips the type and takes the new type's first category.
-    view->table()->resize(600, 300);
-    const QRect cell = view->table()->visualRect(model->index(1, StatementRowModel::Sign));
-    emit view->table()->clicked(model->index(1, StatementRowModel::Sign));
+    child<QTableView>(view, "statementRows")->resize(600, 300);
+    const QRect cell = child<QTableView>(view, "statementRows")->visualRect(model->index(1, StatementRowModel::Sign));
+    emit child<QTableView>(view, "statementRows")->clicked(model->index(1, StatementRowModel::Sign));
     Q_UNUSED(cell);
     EXPECT_EQ(model->rows()[1].tx.type, TxType::Income);
     EXPECT_EQ(model->rows()[1].tx.category, QStringLiteral("Salary"));
@@ -194,13 +194,13 @@ TEST_F(StatementImportTest, EditableCellsLookEditableBeforeTheyAreClicked)
     replyWithStatement();
     StatementImportSheet sheet(*store);
     analyzeAndWait(sheet);
-    StatementResultView* view = sheet.resultView();
+    StatementResultView* view = resultOf(sheet);
     StatementRowModel* model = view->model();
     model->setData(model->index(0, StatementRowModel::Payee), QString());
     sheet.resize(760, 600);
     sheet.show();
     QCoreApplication::processEvents();
-    QTableView* table = view->table();
+    QTableView* table = child<QTableView>(view, "statementRows");
     const QImage picture = table->viewport()->grab().toImage();
     const qreal scale = picture.devicePixelRatio();
     // Whether a frame's edge runs down the cell's left side, where a plain cell shows its background.
@@ -228,8 +228,7 @@ TEST_F(StatementImportTest, EditableCellsLookEditableBeforeTheyAreClicked)
     EXPECT_EQ(StatementRowDelegate::placeholderFor(StatementRowModel::Amount), QStringLiteral("0"));
     table->setFocus();
     table->setCurrentIndex(model->index(0, StatementRowModel::Payee));
-    auto* editor = table->findChild<QLineEdit*>(QStringLiteral("rowPayeeField"));
-    ASSERT_NE(editor, nullptr);
+    auto* editor = test::child<QLineEdit>(table, "rowPayeeField");
     EXPECT_EQ(editor->placeholderText(), QStringLiteral("Payee"));
     // Escape leaves the cell as it was and closes its editor.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -248,11 +247,10 @@ TEST_F(StatementImportTest, ClosingTheSheetWithACellBeingEditedIsSafe)
     analyzeAndWait(*sheet);
     sheet->show();
     QCoreApplication::processEvents();
-    QTableView* table = sheet->resultView()->table();
+    QTableView* table = child<QTableView>(resultOf(*sheet), "statementRows");
     table->setFocus();
-    table->setCurrentIndex(sheet->resultView()->model()->index(0, StatementRowModel::Payee));
-    auto* editor = table->findChild<QLineEdit*>(QStringLiteral("rowPayeeField"));
-    ASSERT_NE(editor, nullptr);
+    table->setCurrentIndex(resultOf(*sheet)->model()->index(0, StatementRowModel::Payee));
+    auto* editor = test::child<QLineEdit>(table, "rowPayeeField");
     QTest::keyClicks(editor, QStringLiteral("Half typed"));
     QPointer<StatementImportSheet> guard(sheet);
     delete guard.data();
@@ -265,7 +263,7 @@ TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)
     replyWithStatement();
     StatementImportSheet sheet(*store);
     analyzeAndWait(sheet);
-    StatementRowModel* model = sheet.resultView()->model();
+    StatementRowModel* model = resultOf(sheet)->model();
     const QModelIndex amount = model->index(1, StatementRowModel::Amount);
 
     EXPECT_FALSE(model->setData(amount, std::numeric_limits<double>::quiet_NaN()));
@@ -335,8 +333,7 @@ TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)
     QPointer<StatementImportSheet> guard(sheet);
     analyzeAndWait(*sheet);
     sheet->primaryButton()->click();
-    QMessageBox* box = sheet->findChild<QMessageBox*>(QStringLiteral("importedAlert"));
-    ASSERT_NE(box, nullptr);
+    QMessageBox* box = test::child<QMessageBox>(sheet, "importedAlert");
     EXPECT_EQ(box->text(), QStringLiteral("Imported"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("Imported 2 transactions into MoMo. Skipped 1."));
     ASSERT_EQ(box->buttons().size(), 1);
@@ -351,13 +348,13 @@ TEST_F(StatementImportTest, BackKeepsTheTextAndANewAnalysisBuildsFreshRows)
     replyWithStatement();
     StatementImportSheet sheet(*store);
     analyzeAndWait(sheet, QStringLiteral("rows"));
-    StatementRowModel* model = sheet.resultView()->model();
+    StatementRowModel* model = resultOf(sheet)->model();
     model->setData(model->index(1, StatementRowModel::Payee), QStringLiteral("Edited"));
-    sheet.backButton()->click();
+    backButtonOf(sheet)->click();
     EXPECT_FALSE(sheet.isReviewing());
     EXPECT_EQ(sheet.rawText(), QStringLiteral("rows"));
     analyzeAndWait(sheet, QStringLiteral("rows"));
-    EXPECT_EQ(sheet.resultView()->model()->rows()[1].tx.payee, QStringLiteral("Bus"));
+    EXPECT_EQ(resultOf(sheet)->model()->rows()[1].tx.payee, QStringLiteral("Bus"));
 }
 
 TEST_F(StatementImportTest, AFailedAnalysisShowsItsErrorAndKeepsTheInput)
@@ -375,31 +372,31 @@ TEST_F(StatementImportTest, AChosenFileFillsTheEditorAndAnUnreadableOneShowsWhy)
     StatementImportSheet sheet(*store);
     sheet.show();
     panel.answer = writeFile(QStringLiteral("march.CSV"), "Date,Payee,Amount\n2026-03-01,Shop,4.00\r\n");
-    sheet.fileRow()->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }));
+    chooseButtonOf(fileRowOf(sheet))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }));
     EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
-    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("march.CSV"));
+    EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("march.CSV"));
     EXPECT_TRUE(sheet.error().isEmpty());
 
     panel.answer = writeFile(QStringLiteral("latin.csv"), "caf\xE9\n");
-    sheet.fileRow()->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }));
+    chooseButtonOf(fileRowOf(sheet))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }));
     EXPECT_FALSE(sheet.error().isEmpty());
-    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("latin.csv"));
+    EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("latin.csv"));
     EXPECT_TRUE(sheet.rawText().startsWith(QStringLiteral("Date,Payee"))) << "the earlier text stays";
 
     panel.answer = writeFile(QStringLiteral("empty.pdf"), "not a pdf");
-    sheet.fileRow()->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }));
+    chooseButtonOf(fileRowOf(sheet))->click();
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }));
     EXPECT_EQ(sheet.error(), QStringLiteral("Couldn't read text from this PDF. If it's a scanned image, export a "
                                             "CSV/Excel statement instead, or paste the rows."));
 
     // Cancelled: nothing changes, not even the error.
     panel.answer.reset();
-    sheet.fileRow()->chooseButton()->click();
-    EXPECT_FALSE(sheet.fileRow()->isReading());
+    chooseButtonOf(fileRowOf(sheet))->click();
+    EXPECT_FALSE(fileRowOf(sheet)->isReading());
     EXPECT_FALSE(sheet.error().isEmpty());
-    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("empty.pdf"));
+    EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("empty.pdf"));
 }
 
 TEST_F(StatementImportTest, ClosingAbortsTheRequestAndALateAnswerIsDropped)
@@ -418,7 +415,7 @@ TEST_F(StatementImportTest, ClosingAbortsTheRequestAndALateAnswerIsDropped)
         anthropicReply(QJsonObject{{"bank", "Late"}, {"matched_account", ""}, {"transactions", QJsonArray{}}}));
     spin(200);
     EXPECT_FALSE(sheet.isReviewing());
-    EXPECT_TRUE(sheet.resultView()->bankLabel()->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>(resultOf(sheet), "detectedBank")->text().isEmpty());
 }
 
 namespace {
@@ -496,10 +493,10 @@ TEST_F(StatementImportTest, AChosenFileIsDeliveredLaterWhileTheSheetShowsItIsBus
     StatementImportSheet sheet(*store);
     sheet.show();
     panel.answer = writeFile(QStringLiteral("march.csv"), "Date,Payee,Amount\n2026-03-01,Shop,4.00\n");
-    leftClick(sheet.fileRow()->chooseButton());
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
     EXPECT_TRUE(sheet.rawText().isEmpty());
     EXPECT_TRUE(sheet.isBusy());
-    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("march.csv"));
+    EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("march.csv"));
     ASSERT_TRUE(waitUntil([&] { return !sheet.rawText().isEmpty(); }, 10000));
     EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
     EXPECT_FALSE(sheet.isBusy());
@@ -511,10 +508,9 @@ TEST_F(StatementImportTest, AChosenFileIsReadOffTheGuiThreadAndTheSheetStaysUsab
     HeldReader reader;
     StatementImportSheet sheet(*store);
     sheet.show();
-    auto* editor = sheet.findChild<QPlainTextEdit*>(QStringLiteral("statementText"));
-    ASSERT_NE(editor, nullptr);
+    auto* editor = test::child<QPlainTextEdit>(sheet, "statementText");
     panel.answer = writeFile(QStringLiteral("april.txt"), "2026-04-01\tBakery\t3.20\n");
-    leftClick(sheet.fileRow()->chooseButton());
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
     ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000));
     EXPECT_NE(reader.thread.load(), QThread::currentThread());
     EXPECT_NE(reader.thread.load(), qApp->thread());
@@ -527,7 +523,7 @@ TEST_F(StatementImportTest, AChosenFileIsReadOffTheGuiThreadAndTheSheetStaysUsab
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
 
     reader.release = true;
-    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 10000));
     EXPECT_EQ(sheet.rawText(), QStringLiteral("2026-04-01\tBakery\t3.20\n"));
     EXPECT_FALSE(sheet.isBusy());
     EXPECT_TRUE(sheet.primaryButton()->isEnabled());
@@ -549,11 +545,11 @@ TEST_F(StatementImportTest, ClosingWhileAFileIsReadStopsTheWorkerAndDropsTheText
         StatementImportSheet sheet(*store);
         sheet.open();
         panel.answer = writeFile(QStringLiteral("may.csv"), "late,text\n");
-        leftClick(sheet.fileRow()->chooseButton());
+        leftClick(chooseButtonOf(fileRowOf(sheet)));
         ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000)) << way.name;
         way.close(sheet);
         EXPECT_FALSE(sheet.isVisible()) << way.name;
-        EXPECT_FALSE(sheet.fileRow()->isReading()) << way.name;
+        EXPECT_FALSE(fileRowOf(sheet)->isReading()) << way.name;
         ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000)) << way.name;
         EXPECT_TRUE(reader.sawCancel.load()) << way.name << ": the worker stops at its next check";
         spin(100);
@@ -569,16 +565,16 @@ TEST_F(StatementImportTest, ChoosingAgainReplacesARunningRead)
     StatementImportSheet sheet(*store);
     sheet.show();
     panel.answer = writeFile(QStringLiteral("first.csv"), "first\n");
-    leftClick(sheet.fileRow()->chooseButton());
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
     ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000));
     panel.answer = writeFile(QStringLiteral("second.csv"), "second\n");
-    leftClick(sheet.fileRow()->chooseButton());
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
     ASSERT_TRUE(waitUntil([&] { return reader.sawCancel.load(); }, 10000)) << "the first read is cancelled";
     EXPECT_TRUE(sheet.isBusy());
     reader.release = true;
-    ASSERT_TRUE(waitUntil([&] { return !sheet.fileRow()->isReading(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 10000));
     spin(100);
     EXPECT_EQ(sheet.rawText(), QStringLiteral("second\n"));
-    EXPECT_EQ(sheet.fileRow()->fileName(), QStringLiteral("second.csv"));
+    EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("second.csv"));
     EXPECT_FALSE(sheet.isBusy());
 }

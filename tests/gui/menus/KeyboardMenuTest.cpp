@@ -210,7 +210,7 @@ const MenuCase kCases[] = {
      [](AppStore& store) {
          store.edit([](AppData& d) { d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))}; });
          Screen s;
-         s.target = place<ContactsPage>(s, store)->list();
+         s.target = place<ContactsPage>(s, store)->findChild<QListView*>(QStringLiteral("contactsList"));
          s.row = 1;
          return s;
      }},

@@ -1,6 +1,7 @@
 // What a screen reader reaches in the shell: the window, its sidebar, the menu's quick add and the
 // onboarding pages.
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -51,8 +52,8 @@ TEST(ShellAccessibility, EveryControlOfTheWindowHasAName)
 
     window.openSearch();
     QApplication::processEvents();
-    ASSERT_NE(window.searchSheet(), nullptr);
-    EXPECT_EQ(unnamed(window.searchSheet()).join(QStringLiteral("; ")).toStdString(), "");
+    auto* search = test::shownChild<GlobalSearchView>(window, "globalSearch");
+    EXPECT_EQ(unnamed(search).join(QStringLiteral("; ")).toStdString(), "");
 }
 
 TEST(ShellAccessibility, SidebarGroupHeadersAreHeadingsAndNeverChoices)
@@ -146,14 +147,11 @@ TEST(MenuQuickAdd, TypingAnAmountReplacesTheShownZero)
     ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
 
     // File ▸ Quick Add… opens the form with the amount field ready: typing replaces "0.00".
-    ASSERT_NE(window.quickAddAction(), nullptr);
-    window.quickAddAction()->trigger();
-    auto* dialog = window.findChild<QWidget*>(QStringLiteral("quickAddWindow"));
-    ASSERT_NE(dialog, nullptr);
+    test::child<QAction>(window, "quickAddAction")->trigger();
+    auto* dialog = test::child<QWidget>(window, "quickAddWindow");
     dialog->activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->isActiveWindow(); }));
-    auto* amount = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("amountField"));
-    ASSERT_NE(amount, nullptr);
+    auto* amount = test::child<QDoubleSpinBox>(dialog, "amountField");
     ASSERT_TRUE(test::waitUntil([&] { return amount->hasFocus(); }));
     QApplication::processEvents();
     typeInto(QApplication::focusWidget(), QStringLiteral("12.40"));
@@ -166,9 +164,8 @@ TEST(MenuQuickAdd, TypingAnAmountReplacesTheShownZero)
 
     // After an add the field shows zero again; a click into it still replaces it.
     EXPECT_EQ(amount->text(), QLocale().toString(0.0, 'f', 2));
-    QWidget* edit = amount->findChild<QWidget*>(QStringLiteral("qt_spinbox_lineedit"));
-    ASSERT_NE(edit, nullptr);
-    dialog->findChild<QWidget*>(QStringLiteral("payeeField"))->setFocus();
+    QWidget* edit = test::child<QWidget>(amount, "qt_spinbox_lineedit");
+    test::child<QWidget>(dialog, "payeeField")->setFocus();
     amount->setFocus(Qt::MouseFocusReason);
     const QPoint pos(3, edit->height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, pos, edit->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,

@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -140,7 +141,7 @@ protected:
     void expectOnlyLayerReadOut(QWidget* layer, const char* where)
     {
         const QList<QObject*> objects = accessibleObjects();
-        QList<QWidget*> beneath{window->sidebar(), window->currentPage()};
+        QList<QWidget*> beneath{test::child<Sidebar>(window, "sidebar"), window->currentPage()};
         for (QToolBar* toolbar : window->findChildren<QToolBar*>())
             beneath.append(toolbar);
         if (layer != screen && screen)
@@ -219,12 +220,12 @@ TEST_P(OnboardingTrap, FinishHandsTheFocusToTheLayerBeneath)
     if (GetParam().locked) {
         ASSERT_TRUE(screen);
         EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
+        EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
         expectTabStaysIn(screen, "lock after onboarding");
         expectOnlyLayerReadOut(screen, "lock after onboarding");
     } else {
         EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
-        EXPECT_TRUE(window->sidebar()->isVisible());
+        EXPECT_TRUE(test::child<Sidebar>(window, "sidebar")->isVisible());
     }
 }
 
@@ -237,7 +238,7 @@ TEST_F(FocusTrapTest, TheLockScreenKeepsTabAndTheScreenReader)
     OnboardingView::setOnboarded(*store, true);
     open(true, false);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
+    EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
     expectTabStaysIn(screen, "lock");
     expectOnlyLayerReadOut(screen, "lock");
 }
@@ -252,7 +253,7 @@ TEST_F(FocusTrapTest, ALockEngagedUnderOnboardingLeavesItTheKeyboard)
     clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
     clickButton(view->page(Step::Basics), QStringLiteral("Next"));
     clickButton(view->page(Step::AI), QStringLiteral("Skip for now"));
-    EXPECT_EQ(QApplication::focusWidget(), screen->passwordField());
+    EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
 }
 
 TEST_F(FocusTrapTest, UnlockingGivesTheContentBackToTheKeyboard)
@@ -268,7 +269,7 @@ TEST_F(FocusTrapTest, UnlockingGivesTheContentBackToTheKeyboard)
     EXPECT_FALSE(screen);
     EXPECT_TRUE(window->centralWidget()->isVisible());
     EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
-    EXPECT_GT(test::countControls(window->sidebar()), 0);
+    EXPECT_GT(test::countControls(test::child<Sidebar>(window, "sidebar")), 0);
 }
 
 } // namespace

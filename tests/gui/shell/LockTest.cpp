@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -11,6 +12,8 @@
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/shell/TrayQuickAdd.h"
+#include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Theme.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QAction>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -203,33 +207,33 @@ TEST_F(LockScreenTest, CoversTheWindowUntilThePasswordIsProven)
     EXPECT_TRUE(contentLocked());
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->geometry(), window->rect());
-    EXPECT_FALSE(screen->errorLabel()->isVisible());
+    EXPECT_FALSE(test::child<ErrorLine>(screen, "lockError")->isVisible());
 
     QStringList texts;
     for (QLabel* label : screen->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Authenticate with your password to continue.")));
-    EXPECT_EQ(screen->unlockButton()->text(), QStringLiteral("Unlock"));
-    EXPECT_EQ(screen->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(test::child<QPushButton>(screen, "lockUnlock")->text(), QStringLiteral("Unlock"));
+    EXPECT_EQ(test::child<QLineEdit>(screen, "lockPassword")->echoMode(), QLineEdit::Password);
 
     // Return submits; the field does not keep what was typed.
-    screen->passwordField()->setText(QStringLiteral("wrong"));
+    test::child<QLineEdit>(screen, "lockPassword")->setText(QStringLiteral("wrong"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(screen->passwordField(), &press);
+    QApplication::sendEvent(test::child<QLineEdit>(screen, "lockPassword"), &press);
     ASSERT_EQ(lock.pending->size(), 1u);
     EXPECT_EQ(lock.pending->front().password, QStringLiteral("wrong"));
-    EXPECT_TRUE(screen->passwordField()->text().isEmpty());
+    EXPECT_TRUE(test::child<QLineEdit>(screen, "lockPassword")->text().isEmpty());
 
     lock.answer(failure(QStringLiteral("<b>The password is incorrect.</b>")));
     EXPECT_TRUE(contentLocked());
-    EXPECT_TRUE(screen->errorLabel()->isVisible());
-    EXPECT_EQ(screen->errorLabel()->text(), QStringLiteral("<b>The password is incorrect.</b>"));
-    EXPECT_EQ(screen->errorLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(test::child<ErrorLine>(screen, "lockError")->isVisible());
+    EXPECT_EQ(test::child<ErrorLine>(screen, "lockError")->text(), QStringLiteral("<b>The password is incorrect.</b>"));
+    EXPECT_EQ(test::child<ErrorLine>(screen, "lockError")->textFormat(), Qt::PlainText);
 
     // The button stays usable for another try; success uncovers the window for good.
-    screen->passwordField()->setText(QStringLiteral("right"));
-    screen->unlockButton()->click();
+    test::child<QLineEdit>(screen, "lockPassword")->setText(QStringLiteral("right"));
+    test::child<QPushButton>(screen, "lockUnlock")->click();
     ASSERT_EQ(lock.pending->size(), 1u);
     lock.answer(Status::success(Done{}));
     EXPECT_FALSE(contentLocked());
@@ -266,17 +270,15 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             app.store().edit([lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
             OnboardingView::setOnboarded(app.store(), true);
             ASSERT_TRUE(app.start());
-            MainWindow* window = app.window();
-            ASSERT_NE(window, nullptr);
+            auto* window = test::topLevel<MainWindow>("mainWindow");
             EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
 
             MenuBarQuickAdd* form = nullptr;
-            if (app.tray()) {
-                form = app.tray()->popup()->form();
+            if (TrayQuickAdd::isAvailable()) {
+                form = test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
             } else {
-                ASSERT_NE(window->quickAddAction(), nullptr);
-                window->quickAddAction()->trigger();
-                form = window->findChild<MenuBarQuickAdd*>();
+                test::child<QAction>(window, "quickAddAction")->trigger();
+                form = test::child<MenuBarQuickAdd>(window, "quickAdd");
             }
             ASSERT_NE(form, nullptr);
             form->setAmount(12);
@@ -350,7 +352,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
             if (!file)
                 return nullptr;
             file->popup(window->mapToGlobal(QPoint(10, 10)));
-            const QPoint at = file->actionGeometry(window->quickAddAction()).center();
+            const QPoint at = file->actionGeometry(test::child<QAction>(window, "quickAddAction")).center();
             QMouseEvent press(QEvent::MouseButtonPress, at, file->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
             QApplication::sendEvent(file, &press);
@@ -363,14 +365,13 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         QWidget* shown = open();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
-        auto* form = shown->findChild<MenuBarQuickAdd*>();
-        ASSERT_NE(form, nullptr);
+        auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
         const QString texts = shownTexts(shown).join(QLatin1Char('\n'));
         EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked"))) << texts.toStdString();
         EXPECT_FALSE(texts.contains(QStringLiteral("Net worth"))) << texts.toStdString();
         EXPECT_FALSE(texts.contains(QStringLiteral("250"))) << texts.toStdString();
-        EXPECT_FALSE(form->amountField()->isVisibleTo(shown));
-        EXPECT_FALSE(form->amountField()->hasFocus());
+        EXPECT_FALSE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
+        EXPECT_FALSE(test::child<MoneyField>(form, "amountField")->hasFocus());
         // Keys typed now reach no hidden field.
         typeKeys(QApplication::focusWidget() ? QApplication::focusWidget() : shown, QStringLiteral("12"),
                  Qt::Key_Return);
@@ -383,12 +384,12 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
             popup.hide();
             shown = open();
         }
-        ASSERT_TRUE(form->amountField()->isVisibleTo(shown));
+        ASSERT_TRUE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
         EXPECT_EQ(form->amount(), 0.0); // nothing was taken in unseen
         EXPECT_TRUE(shownTexts(shown).join(QLatin1Char('\n')).contains(QStringLiteral("Net worth")));
-        form->amountField()->setFocus();
-        form->amountField()->selectAll();
-        typeKeys(form->amountField(), QStringLiteral("12"), Qt::Key_Return);
+        test::child<MoneyField>(form, "amountField")->setFocus();
+        test::child<MoneyField>(form, "amountField")->selectAll();
+        typeKeys(test::child<MoneyField>(form, "amountField"), QStringLiteral("12"), Qt::Key_Return);
         ASSERT_EQ(store->data().transactions.size(), 1);
         EXPECT_EQ(store->data().transactions.first().amount, 12.0);
         store->edit([](AppData& d) { d.transactions.clear(); });
@@ -417,7 +418,7 @@ TEST_F(LockScreenTest, UnlockIsTheLargeAccentButtonWithItsSymbol)
     window->show();
     QPointer<LockScreen> screen = LockScreen::attach(*window, *lock.manager);
     ASSERT_TRUE(screen);
-    QPushButton* unlock = screen->unlockButton();
+    QPushButton* unlock = test::child<QPushButton>(screen, "lockUnlock");
     EXPECT_GE(unlock->height(), 40);
     EXPECT_GT(QFontInfo(unlock->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
     EXPECT_FALSE(unlock->icon().isNull());

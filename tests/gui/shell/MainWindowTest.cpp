@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "TempStore.h"
 
 #include "gui/shell/AlertPresenter.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <QListView>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -88,7 +90,7 @@ TxDrilldown drill(const QString& label)
 TEST_F(MainWindowTest, SidebarListsTheFourteenSectionsInTheirGroups)
 {
     QStringList rows;
-    Sidebar* bar = window->sidebar();
+    Sidebar* bar = test::child<Sidebar>(window, "sidebar");
     for (int i = 0; i < bar->count(); ++i) {
         QListWidgetItem* item = bar->item(i);
         const bool header = !(item->flags() & Qt::ItemIsSelectable);
@@ -103,14 +105,14 @@ TEST_F(MainWindowTest, SidebarListsTheFourteenSectionsInTheirGroups)
 TEST_F(MainWindowTest, OpensOnTheDashboardAtItsMinimumSizeWithoutNewWindow)
 {
     EXPECT_EQ(window->selection(), Section::Dashboard);
-    EXPECT_EQ(window->sidebar()->currentSection(), Section::Dashboard);
+    EXPECT_EQ(test::child<Sidebar>(window, "sidebar")->currentSection(), Section::Dashboard);
     EXPECT_EQ(window->currentPage()->property("section").toString(), QStringLiteral("Dashboard"));
     EXPECT_EQ(window->minimumSize(), QSize(1000, 640));
     for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
         EXPECT_FALSE(action->text().contains(QStringLiteral("New Window"))) << action->text().toStdString();
         EXPECT_NE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     }
-    EXPECT_EQ(window->quickAddAction(), nullptr);
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("quickAddAction")), nullptr);
 }
 
 TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
@@ -128,7 +130,7 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
             window->select(Section::Dashboard);
         QPointer<QWidget> before = window->currentPage();
         const int built = window->pagesBuilt();
-        window->sidebar()->setCurrentSection(section);
+        test::child<Sidebar>(window, "sidebar")->setCurrentSection(section);
         EXPECT_EQ(window->selection(), section);
         EXPECT_EQ(window->pagesBuilt(), built + 1) << sections::title(section).toStdString();
         EXPECT_NE(window->currentPage(), before.data());
@@ -136,8 +138,7 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
         if (section == Section::Budgets) {
             EXPECT_EQ(window->currentPage()->objectName(), QStringLiteral("budgetsPage"));
         } else {
-            auto* title = window->currentPage()->findChild<QLabel*>(QStringLiteral("pageTitle"));
-            ASSERT_NE(title, nullptr);
+            auto* title = test::child<QLabel>(window->currentPage(), "pageTitle");
             EXPECT_EQ(title->text(), sections::title(section));
         }
     }
@@ -151,7 +152,7 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
     EXPECT_EQ(window->pagesBuilt(), built);
 
     // No selection shows the dashboard.
-    window->sidebar()->clearSelection();
+    test::child<Sidebar>(window, "sidebar")->clearSelection();
     EXPECT_FALSE(window->selection());
     EXPECT_EQ(window->shownSection(), Section::Dashboard);
     EXPECT_EQ(window->currentPage()->property("section").toString(), QStringLiteral("Dashboard"));
@@ -194,7 +195,7 @@ TEST_F(MainWindowTest, DrilldownSwitchesToTransactionsOnNewValuesOnly)
     window->select(Section::Reports);
     store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
     EXPECT_EQ(window->selection(), Section::Transactions);
-    EXPECT_EQ(window->sidebar()->currentSection(), Section::Transactions);
+    EXPECT_EQ(test::child<Sidebar>(window, "sidebar")->currentSection(), Section::Transactions);
 
     // An equal value again, before the ledger cleared it, does nothing more.
     window->select(Section::Reports);
@@ -225,17 +226,17 @@ TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
         d.transactions.append(tx);
     });
     window->select(Section::Goals);
-    QAction* search = window->searchAction();
+    QAction* search = test::child<QAction>(window, "searchAction");
     EXPECT_EQ(search->toolTip(), QStringLiteral("Search everything (Ctrl+F)"));
     EXPECT_EQ(search->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_TRUE(window->actions().contains(search));
 
     search->trigger();
-    QPointer<GlobalSearchView> sheet = window->searchSheet();
+    QPointer<GlobalSearchView> sheet = test::shownChild<GlobalSearchView>(window, "globalSearch");
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->queryField()->text().isEmpty());
-    sheet->queryField()->setText(QStringLiteral("bakery"));
-    ASSERT_EQ(sheet->hitModel()->rowCount(), 1);
+    EXPECT_TRUE(test::child<QLineEdit>(sheet, "searchField")->text().isEmpty());
+    test::child<QLineEdit>(sheet, "searchField")->setText(QStringLiteral("bakery"));
+    ASSERT_EQ(test::child<QListView>(sheet, "searchHits")->model()->rowCount(), 1);
     sheet->chooseRow(0);
     EXPECT_EQ(window->selection(), Section::Transactions);
     QApplication::processEvents();
@@ -244,9 +245,9 @@ TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
     // Reopening starts with an empty query; closing without a choice keeps the page.
     window->select(Section::Goals);
     window->openSearch();
-    sheet = window->searchSheet();
+    sheet = test::shownChild<GlobalSearchView>(window, "globalSearch");
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->queryField()->text().isEmpty());
+    EXPECT_TRUE(test::child<QLineEdit>(sheet, "searchField")->text().isEmpty());
     sheet->reject();
     QApplication::processEvents();
     EXPECT_EQ(window->selection(), Section::Goals);
@@ -258,10 +259,8 @@ TEST(MainWindowMenu, QuickAddIsInTheMenuWhenThereIsNoTray)
     MainWindow::Options options;
     options.quickAddInMenu = true;
     MainWindow window(*store, options);
-    ASSERT_NE(window.quickAddAction(), nullptr);
-    window.quickAddAction()->trigger();
-    auto* dialog = window.findChild<QWidget*>(QStringLiteral("quickAddWindow"));
-    ASSERT_NE(dialog, nullptr);
+    test::child<QAction>(window, "quickAddAction")->trigger();
+    auto* dialog = test::child<QWidget>(window, "quickAddWindow");
     EXPECT_EQ(dialog->size(), QSize(280, 340));
 }
 
@@ -283,12 +282,10 @@ TEST(MessageBoxPresenter, ShowsErrorTextAsPlainTextAndReportsOk)
     MessageBoxPresenter presenter;
     int dismissed = 0;
     presenter.present(&parent, Alert::error(QStringLiteral("<b>Save failed</b>")), [&] { ++dismissed; });
-    auto* box = parent.findChild<QMessageBox*>(QStringLiteral("errorAlert"));
-    ASSERT_NE(box, nullptr);
+    auto* box = test::child<QMessageBox>(parent, "errorAlert");
     EXPECT_EQ(box->text(), QStringLiteral("Error"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("<b>Save failed</b>"));
-    auto* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-    ASSERT_NE(info, nullptr);
+    auto* info = test::child<QLabel>(box, "qt_msgbox_informativelabel");
     EXPECT_EQ(info->textFormat(), Qt::PlainText);
     presenter.updateMessage(&parent, QStringLiteral("errorAlert"), QStringLiteral("Newer"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("Newer"));

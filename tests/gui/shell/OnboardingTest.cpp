@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "TempStore.h"
@@ -58,7 +59,7 @@ QPushButton* button(QWidget* page, const QString& text)
 
 void pickCurrency(OnboardingView& view, const QString& code)
 {
-    QComboBox* combo = view.currencyPicker()->comboBox();
+    QComboBox* combo = test::child<CurrencyPicker>(&view, "onboardingCurrency")->comboBox();
     const int index = combo->findData(code);
     ASSERT_GE(index, 0);
     combo->setCurrentIndex(index);
@@ -124,8 +125,8 @@ TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
                                           "transactions in other currencies.")}));
     EXPECT_EQ(buttonTexts(basics), (QStringList{QStringLiteral("Fetch live exchange rates"), QStringLiteral("Back"),
                                                 QStringLiteral("Next")}));
-    EXPECT_EQ(view->nameField()->placeholderText(), QStringLiteral("Your name"));
-    QComboBox* combo = view->currencyPicker()->comboBox();
+    EXPECT_EQ(test::child<QLineEdit>(view, "onboardingName")->placeholderText(), QStringLiteral("Your name"));
+    QComboBox* combo = test::child<CurrencyPicker>(view, "onboardingCurrency")->comboBox();
     ASSERT_EQ(combo->count(), 20);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("USD — $ US Dollar"));
     EXPECT_EQ(combo->itemData(3).toString(), QStringLiteral("GHS"));
@@ -140,8 +141,9 @@ TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
     EXPECT_TRUE(aiTexts[2].contains(QStringLiteral("this computer")));
     EXPECT_EQ(buttonTexts(ai),
               (QStringList{QStringLiteral("Back"), QStringLiteral("Skip for now"), QStringLiteral("Finish")}));
-    EXPECT_EQ(view->apiKeyField()->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(view->apiKeyField()->placeholderText().contains(QStringLiteral("sk-ant-")));
+    EXPECT_EQ(test::child<QLineEdit>(view, "onboardingApiKey")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(
+        test::child<QLineEdit>(view, "onboardingApiKey")->placeholderText().contains(QStringLiteral("sk-ant-")));
 
     // Welcome -> basics -> welcome -> basics -> AI -> basics, with typed values kept.
     const struct
@@ -158,7 +160,7 @@ TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
     };
     for (const auto& move : moves) {
         if (move.expected == Step::AI) {
-            view->nameField()->setText(QStringLiteral("Ada"));
+            test::child<QLineEdit>(view, "onboardingName")->setText(QStringLiteral("Ada"));
             pickCurrency(*view, QStringLiteral("KES"));
         }
         button(move.page, move.button)->click();
@@ -166,9 +168,9 @@ TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
         for (Step s : {Step::Welcome, Step::Basics, Step::AI})
             EXPECT_EQ(view->page(s)->isVisible(), s == move.expected);
     }
-    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Ada"));
+    EXPECT_EQ(test::child<QLineEdit>(view, "onboardingName")->text(), QStringLiteral("Ada"));
     EXPECT_EQ(view->currency(), QStringLiteral("KES"));
-    EXPECT_EQ(host->focusWidget(), view->nameField());
+    EXPECT_EQ(host->focusWidget(), test::child<QLineEdit>(view, "onboardingName"));
     // Paging writes nothing.
     EXPECT_EQ(store->data().settings.userName, QString());
     EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("USD"));
@@ -181,9 +183,10 @@ TEST_F(OnboardingTest, FieldsStartFromTheStoredSettings)
         OnboardingView* fresh = start();
         ASSERT_NE(fresh, nullptr);
         EXPECT_EQ(fresh->currency(), QStringLiteral("USD"));
-        EXPECT_EQ(fresh->currencyPicker()->comboBox()->currentData().toString(), QStringLiteral("USD"));
-        EXPECT_EQ(fresh->nameField()->text(), QString());
-        EXPECT_EQ(fresh->apiKeyField()->text(), QString());
+        EXPECT_EQ(test::child<CurrencyPicker>(fresh, "onboardingCurrency")->comboBox()->currentData().toString(),
+                  QStringLiteral("USD"));
+        EXPECT_EQ(test::child<QLineEdit>(fresh, "onboardingName")->text(), QString());
+        EXPECT_EQ(test::child<QLineEdit>(fresh, "onboardingApiKey")->text(), QString());
         delete fresh;
     }
     store->edit([](AppData& d) {
@@ -193,10 +196,11 @@ TEST_F(OnboardingTest, FieldsStartFromTheStoredSettings)
     });
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Kofi"));
+    EXPECT_EQ(test::child<QLineEdit>(view, "onboardingName")->text(), QStringLiteral("Kofi"));
     EXPECT_EQ(view->currency(), QStringLiteral("NGN"));
-    EXPECT_EQ(view->currencyPicker()->comboBox()->currentData().toString(), QStringLiteral("NGN"));
-    EXPECT_EQ(view->apiKeyField()->text(), QStringLiteral("sk-ant-stored"));
+    EXPECT_EQ(test::child<CurrencyPicker>(view, "onboardingCurrency")->comboBox()->currentData().toString(),
+              QStringLiteral("NGN"));
+    EXPECT_EQ(test::child<QLineEdit>(view, "onboardingApiKey")->text(), QStringLiteral("sk-ant-stored"));
 }
 
 // Both ways out of the AI page end the flow the same way.
@@ -231,10 +235,10 @@ TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
     QObject::connect(view, &OnboardingView::finished, [&] { ++finishedSignals; });
 
     button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
-    view->nameField()->setText(QStringLiteral(" \tAma Mensah\t "));
+    test::child<QLineEdit>(view, "onboardingName")->setText(QStringLiteral(" \tAma Mensah\t "));
     pickCurrency(*view, QStringLiteral("GBP"));
     button(view->page(Step::Basics), QStringLiteral("Next"))->click();
-    view->apiKeyField()->setText(c.typedKey);
+    test::child<QLineEdit>(view, "onboardingApiKey")->setText(c.typedKey);
     button(view->page(Step::AI), QString::fromLatin1(c.button))->click();
 
     const AppSettings& s = store->data().settings;
@@ -271,7 +275,7 @@ TEST_F(OnboardingTest, ABlankNameIsStoredEmptyAndASecondFinishChangesNothing)
 {
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
-    view->nameField()->setText(QStringLiteral("   "));
+    test::child<QLineEdit>(view, "onboardingName")->setText(QStringLiteral("   "));
     view->finish();
     EXPECT_EQ(store->data().settings.userName, QString());
     EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("USD"));
@@ -286,8 +290,8 @@ TEST_F(OnboardingTest, TheKeyGoesToTheSecretStoreNotTheDataFile)
 {
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
-    view->nameField()->setText(QStringLiteral("Ama"));
-    view->apiKeyField()->setText(QStringLiteral("sk-ant-secret-123"));
+    test::child<QLineEdit>(view, "onboardingName")->setText(QStringLiteral("Ama"));
+    test::child<QLineEdit>(view, "onboardingApiKey")->setText(QStringLiteral("sk-ant-secret-123"));
     view->finish();
     store->saves().flushForQuit();
 
@@ -367,9 +371,9 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
     button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();
     pickCurrency(*view, QStringLiteral("EUR"));
     if (c.pressFetch) {
-        view->fetchRatesButton()->click();
+        test::child<QPushButton>(view, "onboardingFetchRates")->click();
         EXPECT_TRUE(view->isFetchingRates());
-        EXPECT_TRUE(view->fetchRatesButton()->isEnabled());
+        EXPECT_TRUE(test::child<QPushButton>(view, "onboardingFetchRates")->isEnabled());
         EXPECT_EQ(store->data().settings.baseCurrency, c.baseAtOnce ? QStringLiteral("EUR") : QStringLiteral("USD"));
         ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
         // Leaving the flow unfinished keeps what the fetch did, but not the flag.
@@ -459,7 +463,7 @@ TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
     server.reply(200, "not json");
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
-    view->fetchRatesButton()->click();
+    test::child<QPushButton>(view, "onboardingFetchRates")->click();
     ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
     EXPECT_TRUE(store->lastError().has_value());
     EXPECT_EQ(view->step(), Step::Welcome);
@@ -468,7 +472,7 @@ TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
     // No request at all (an unusable service address): the spinner does not spin forever. The
     // failure comes back from the event loop, as every asynchronous failure does.
     qputenv("QUORB_URL_FX", "no address");
-    view->fetchRatesButton()->click();
+    test::child<QPushButton>(view, "onboardingFetchRates")->click();
     ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
 }
 

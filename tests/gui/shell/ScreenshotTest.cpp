@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "TempStore.h"
 
 #include "gui/shell/GlobalSearchView.h"
@@ -109,10 +110,12 @@ TEST(Screenshots, WindowAtMinimumSize)
     EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/window-1000x640.png")));
 
     window.openSearch();
-    window.searchSheet()->queryField()->setText(QStringLiteral("bakery"));
+    test::child<QLineEdit>(test::shownChild<GlobalSearchView>(&window, "globalSearch"), "searchField")
+        ->setText(QStringLiteral("bakery"));
     QApplication::processEvents();
-    EXPECT_TRUE(window.searchSheet()->grab().save(dir + QStringLiteral("/search.png")));
-    window.searchSheet()->reject();
+    EXPECT_TRUE(
+        test::shownChild<GlobalSearchView>(&window, "globalSearch")->grab().save(dir + QStringLiteral("/search.png")));
+    test::shownChild<GlobalSearchView>(&window, "globalSearch")->reject();
 
     QuickAddPopup popup(*store);
     popup.show();

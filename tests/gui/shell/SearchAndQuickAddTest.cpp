@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "ShownToolTip.h"
 #include "TempStore.h"
@@ -8,6 +9,7 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/TrayQuickAdd.h"
+#include "gui/widgets/MoneyField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,6 +37,16 @@ Transaction expense(const QString& payee, double amount, const QString& category
     return tx;
 }
 
+QLineEdit* queryOf(const GlobalSearchView& view)
+{
+    return test::child<QLineEdit>(view, "searchField");
+}
+
+QListView* hitsOf(const GlobalSearchView& view)
+{
+    return test::child<QListView>(view, "searchHits");
+}
+
 } // namespace
 
 TEST(GlobalSearch, HintsFollowTheQueryAsTyped)
@@ -43,30 +55,30 @@ TEST(GlobalSearch, HintsFollowTheQueryAsTyped)
     store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
     GlobalSearchView view(*store);
     EXPECT_EQ(view.size(), QSize(560, 480));
-    EXPECT_EQ(view.queryField()->placeholderText(),
+    EXPECT_EQ(queryOf(view)->placeholderText(),
               QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));
     EXPECT_EQ(view.shownHint(), QStringLiteral("Type at least 2 characters to search across everything."));
 
-    view.queryField()->setText(QStringLiteral("c"));
+    queryOf(view)->setText(QStringLiteral("c"));
     EXPECT_EQ(view.shownHint(), QStringLiteral("Type at least 2 characters to search across everything."));
 
-    view.queryField()->setText(QStringLiteral("zq"));
+    queryOf(view)->setText(QStringLiteral("zq"));
     EXPECT_EQ(view.shownHint(), QStringLiteral("No matches for “zq”."));
 
     // Two characters with a space pass this test; the search trims and finds nothing.
-    view.queryField()->setText(QStringLiteral("c "));
+    queryOf(view)->setText(QStringLiteral("c "));
     EXPECT_EQ(view.shownHint(), QStringLiteral("No matches for “c ”."));
 
-    view.queryField()->setText(QStringLiteral("corner"));
+    queryOf(view)->setText(QStringLiteral("corner"));
     EXPECT_TRUE(view.shownHint().isEmpty());
-    ASSERT_EQ(view.hitModel()->rowCount(), 1);
-    const QModelIndex first = view.hitModel()->index(0);
+    ASSERT_EQ(hitsOf(view)->model()->rowCount(), 1);
+    const QModelIndex first = hitsOf(view)->model()->index(0, 0);
     EXPECT_EQ(first.data(SearchHitModel::KindRole).toString(), QStringLiteral("Transaction"));
     EXPECT_TRUE(first.data().toString().startsWith(QStringLiteral("Corner Bakery — ")));
 
     // A change of the data shows while the sheet is open.
     store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Shop"), 2)); });
-    EXPECT_EQ(view.hitModel()->rowCount(), 2);
+    EXPECT_EQ(hitsOf(view)->model()->rowCount(), 2);
 }
 
 TEST(GlobalSearch, HitsNameTheirSectionAndTheCloseButtonOnlyDismisses)
@@ -84,16 +96,16 @@ TEST(GlobalSearch, HitsNameTheirSectionAndTheCloseButtonOnlyDismisses)
     GlobalSearchView view(*store);
     QList<Section> opened;
     QObject::connect(&view, &GlobalSearchView::goTo, [&](Section s) { opened << s; });
-    view.queryField()->setText(QStringLiteral("KOFI"));
-    ASSERT_EQ(view.hitModel()->rowCount(), 2);
+    queryOf(view)->setText(QStringLiteral("KOFI"));
+    ASSERT_EQ(hitsOf(view)->model()->rowCount(), 2);
     view.chooseRow(1);
     view.chooseRow(0);
     EXPECT_EQ(opened, QList<Section>({Section::Contacts, Section::Budgets}));
-    EXPECT_EQ(view.hitModel()->index(1).data(SearchHitModel::SubtitleRole).toString(),
+    EXPECT_EQ(hitsOf(view)->model()->index(1, 0).data(SearchHitModel::SubtitleRole).toString(),
               QStringLiteral("kofi@example.com"));
 
     view.show();
-    view.findChild<QPushButton*>(QStringLiteral("closeSearch"))->click();
+    test::child<QPushButton>(view, "closeSearch")->click();
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(opened.size(), 2);
 }
@@ -106,11 +118,10 @@ TEST(GlobalSearch, HitTooltipsShowMarkupAsText)
     store->add(expense(payee, 12));
     GlobalSearchView view(*store);
     view.show();
-    view.queryField()->setText(QStringLiteral("bold"));
-    ASSERT_EQ(view.hitModel()->rowCount(), 1);
-    auto* list = view.findChild<QListView*>();
-    ASSERT_TRUE(list);
-    const QModelIndex hit = view.hitModel()->index(0);
+    queryOf(view)->setText(QStringLiteral("bold"));
+    QListView* list = hitsOf(view);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QModelIndex hit = list->model()->index(0, 0);
     const QString title = hit.data(Qt::DisplayRole).toString();
     ASSERT_TRUE(title.startsWith(payee)); // the payee as typed, then its amount
     const QString subtitle = hit.data(SearchHitModel::SubtitleRole).toString();
@@ -145,14 +156,15 @@ int clicksToGoTo(QStyle* style)
     store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
     GlobalSearchView view(*store);
     if (style)
-        view.hitList()->setStyle(style);
+        hitsOf(view)->setStyle(style);
     int opened = 0;
     QObject::connect(&view, &GlobalSearchView::goTo, [&](Section) { ++opened; });
     view.show();
-    view.queryField()->setText(QStringLiteral("corner"));
+    queryOf(view)->setText(QStringLiteral("corner"));
     QApplication::processEvents();
-    const QPoint at = view.hitList()->visualRect(view.hitModel()->index(0)).center();
-    QWidget* viewport = view.hitList()->viewport();
+    QListView* hits = hitsOf(view);
+    const QPoint at = hits->visualRect(hits->model()->index(0, 0)).center();
+    QWidget* viewport = hits->viewport();
     QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
@@ -187,8 +199,9 @@ protected:
     QStringList pickerRows() const
     {
         QStringList rows;
-        for (int i = 0; i < form->categoryPicker()->count(); ++i)
-            rows << form->categoryPicker()->itemText(i);
+        const auto* picker = test::child<QComboBox>(form, "categoryPicker");
+        for (int i = 0; i < picker->count(); ++i)
+            rows << picker->itemText(i);
         return rows;
     }
 
@@ -201,12 +214,12 @@ protected:
 TEST_F(QuickAddTest, FreshFormDefaults)
 {
     EXPECT_EQ(form->type(), TxType::Expense);
-    EXPECT_EQ(form->amountField()->text(), QLocale().toString(0.0, 'f', 2));
-    EXPECT_EQ(form->payeeField()->placeholderText(), QStringLiteral("Merchant"));
+    EXPECT_EQ(test::child<MoneyField>(form, "amountField")->text(), QLocale().toString(0.0, 'f', 2));
+    EXPECT_EQ(test::child<QLineEdit>(form, "payeeField")->placeholderText(), QStringLiteral("Merchant"));
     EXPECT_TRUE(form->payee().isEmpty());
     EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
-    EXPECT_EQ(form->categoryPicker()->currentText(), QStringLiteral("Groceries"));
-    EXPECT_FALSE(form->addButton()->isEnabled());
+    EXPECT_EQ(test::child<QComboBox>(form, "categoryPicker")->currentText(), QStringLiteral("Groceries"));
+    EXPECT_FALSE(test::child<QPushButton>(form, "addButton")->isEnabled());
     EXPECT_EQ(form->width(), 260);
     EXPECT_TRUE(form->netWorthText().startsWith(QStringLiteral("Net worth: ")));
 }
@@ -215,12 +228,12 @@ TEST_F(QuickAddTest, SwitchingTypeRetitlesAndResetsTheCategory)
 {
     form->setCategory(QStringLiteral("Transport"));
     form->setType(TxType::Income);
-    EXPECT_EQ(form->payeeField()->placeholderText(), QStringLiteral("Payer"));
+    EXPECT_EQ(test::child<QLineEdit>(form, "payeeField")->placeholderText(), QStringLiteral("Payer"));
     EXPECT_EQ(form->category(), QStringLiteral("Salary"));
     EXPECT_EQ(pickerRows().first(), QStringLiteral("Salary"));
     form->setType(TxType::Expense);
     EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
-    EXPECT_EQ(form->payeeField()->placeholderText(), QStringLiteral("Merchant"));
+    EXPECT_EQ(test::child<QLineEdit>(form, "payeeField")->placeholderText(), QStringLiteral("Merchant"));
 }
 
 TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfSeconds)
@@ -238,9 +251,9 @@ TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfS
     ScopedClock clock(now);
 
     form->setAmount(12.5);
-    EXPECT_TRUE(form->addButton()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(form, "addButton")->isEnabled());
     form->setPayee(QStringLiteral(" Uber trip "));
-    form->addButton()->click();
+    test::child<QPushButton>(form, "addButton")->click();
 
     ASSERT_EQ(store->data().transactions.size(), 1);
     const Transaction added = store->data().transactions.first();
@@ -256,7 +269,7 @@ TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfS
     EXPECT_TRUE(form->payee().isEmpty());
     EXPECT_EQ(form->type(), TxType::Expense);
     EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
-    EXPECT_FALSE(form->addButton()->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(form, "addButton")->isEnabled());
     EXPECT_TRUE(form->isSaved());
     EXPECT_EQ(scheduledMs, QList<int>({1500}));
 
@@ -287,7 +300,7 @@ TEST_F(QuickAddTest, ZeroAmountCannotBeAddedAndAllHiddenCategoriesGiveOther)
 
     store->edit([](AppData& d) { d.settings.hiddenDefaultCategories = Categories::defaultExpense(); });
     form->resetCategoryToDefault();
-    EXPECT_EQ(form->categoryPicker()->count(), 0);
+    EXPECT_EQ(test::child<QComboBox>(form, "categoryPicker")->count(), 0);
     EXPECT_EQ(form->category(), QStringLiteral("Other"));
     form->setAmount(3);
     form->add();

@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -60,14 +61,16 @@ AppData documentWith(int transactions, bool lock)
     return doc;
 }
 
-MenuBarQuickAdd* quickAddOf(ShellApp& app)
+MenuBarQuickAdd* quickAddForm()
 {
-    if (app.tray())
-        return app.tray()->popup()->form();
-    if (!app.window()->quickAddAction())
+    if (TrayQuickAdd::isAvailable())
+        return test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
+    auto* window = test::topLevel<MainWindow>("mainWindow");
+    // Without a tray the quick add is in the window's menu, when the window offers one.
+    if (!window->findChild<QAction*>(QStringLiteral("quickAddAction")))
         return nullptr;
-    app.window()->openQuickAdd();
-    return app.window()->findChild<MenuBarQuickAdd*>();
+    window->openQuickAdd();
+    return window->findChild<MenuBarQuickAdd*>();
 }
 
 } // namespace
@@ -83,14 +86,14 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
             ShellApp app{QElapsedTimer()};
             ASSERT_TRUE(app.store().isLoading());
             ASSERT_TRUE(app.start());
-            MainWindow* window = app.window();
+            auto* window = test::topLevel<MainWindow>("mainWindow");
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(window->isLoading());
             EXPECT_FALSE(window->centralWidget()->isEnabled());
-            EXPECT_FALSE(window->searchAction()->isEnabled());
+            EXPECT_FALSE(test::child<QAction>(window, "searchAction")->isEnabled());
             EXPECT_EQ(window->findChild<LockScreen*>(), nullptr);
 
-            MenuBarQuickAdd* form = quickAddOf(app);
+            MenuBarQuickAdd* form = quickAddForm();
             if (form) {
                 form->setAmount(12);
                 form->add();

@@ -1,6 +1,7 @@
 // What a screen reader reaches on the ledger: every control has a name, every row says what it
 // paints, and day headers are headings that cannot be selected.
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeSpeech.h"
 #include "MenuDriving.h"
@@ -144,9 +145,10 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
     search.show();
     search.queryField()->setText(QStringLiteral("Blue"));
     QCoreApplication::processEvents();
-    ASSERT_GT(search.hitModel()->rowCount(), 0);
+    auto* hitList = test::child<QListView>(search, "searchHits");
+    ASSERT_GT(hitList->model()->rowCount(), 0);
     EXPECT_EQ(test::unnamedControls(&search).join(QStringLiteral("; ")).toStdString(), "");
-    QAccessibleInterface* hits = QAccessible::queryAccessibleInterface(search.hitList());
+    QAccessibleInterface* hits = QAccessible::queryAccessibleInterface(hitList);
     ASSERT_NE(hits, nullptr);
     ASSERT_GT(hits->childCount(), 0);
     const QString hit = hits->child(0)->text(QAccessible::Name);
