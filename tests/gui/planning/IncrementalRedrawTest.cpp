@@ -58,7 +58,7 @@ protected:
                      budget("Transport", {}, 120, true), budget("Fun", {}, 50, false)};
         const QStringList categories = {"Food", "Transport", "Fun", "Rent"};
         for (int i = 0; i < 120; ++i) {
-            Transaction t = expense(5 + (i * 37) % 90 + 0.25 * (i % 4), test::at(2026, 6, 14).addDays(-3 * i),
+            Transaction t = expense(5 + (i * 37) % 90 + 0.25 * (i % 4), test::at(2026, 6, 14).addDays(-3LL * i),
                                     categories.at(i % categories.size()), i % 3 == 0 ? QStringLiteral("Lunch") : "");
             if (i % 5 == 0)
                 t.currency = QStringLiteral("EUR");
