@@ -44,9 +44,14 @@ PlanningPage::PlanningPage(AppStore& store, const QString& title, const QString&
     m_stack->addWidget(m_scroll);
 
     connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
-        if (change.touches(m_parts))
+        if (change.touches(m_parts) && canAlter(change))
             refresh();
     });
+}
+
+bool PlanningPage::canAlter(const DocumentChange&) const
+{
+    return true;
 }
 
 bool PlanningPage::showsEmptyHint() const

@@ -38,6 +38,9 @@ public:
 protected:
     // Fills the rows; returns false when there is nothing to list (the empty hint shows).
     virtual bool redraw() = 0;
+    // Whether a change that touches the page's parts can alter what it shows (every one, unless
+    // the page knows better from what it showed last).
+    virtual bool canAlter(const DocumentChange& change) const;
     // A button for the title row, named for tests and screen readers.
     QPushButton* addAction(const QString& symbol, const QString& text, const QString& objectName,
                            const QString& help = {});

@@ -275,6 +275,9 @@ void RowColumn::buildMoreWhenIdle()
 
 void RowColumn::place(int first)
 {
+    // Showing a row in a visible column lays the whole grid out at once, every row again: with the
+    // grid off while rows are shown, it is laid out once, after the last.
+    m_grid->setEnabled(false);
     m_grid->removeItem(m_rest);
     if (first == 0) {
         for (QWidget* row : std::as_const(m_rows))
@@ -287,6 +290,9 @@ void RowColumn::place(int first)
     for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
     reserveRest();
+    m_grid->setEnabled(true);
+    if (isVisible())
+        m_grid->activate();
 }
 
 void RowColumn::reserveRest()

@@ -71,7 +71,8 @@ AutomationSection::AutomationSection(AppStore& store, QWidget* parent)
         editSettings(
             [&id](AppSettings& s) { s.roundUpGoalID = id.isNull() ? std::nullopt : std::optional<QUuid>(id); });
     });
-    startRefreshing();
+    // The round-up picker lists the goals.
+    startRefreshing(DocumentChange::Settings | DocumentChange::Goals);
 }
 
 void AutomationSection::refresh()

@@ -17,11 +17,11 @@ SettingsSection::SettingsSection(AppStore& store, const QString& title, QWidget*
 {
 }
 
-void SettingsSection::startRefreshing()
+void SettingsSection::startRefreshing(DocumentChange::Parts parts)
 {
-    // A section shows settings and lists beside the ledger: an edit of transactions alone leaves it as it is.
-    connect(&m_store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
-        if (change.touches(DocumentChange::allParts() & ~DocumentChange::Parts(DocumentChange::Transactions)))
+    // An edit of the ledger, the budgets or anything else the section does not show leaves it as it is.
+    connect(&m_store, &AppStore::documentChanged, this, [this, parts](const DocumentChange& change) {
+        if (change.touches(parts))
             refresh();
     });
     refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/DocumentChange.h"
 #include "gui/widgets/Card.h"
 
 #include <functional>
@@ -25,9 +26,11 @@ public:
     SettingsSection(AppStore& store, const QString& title, QWidget* parent = nullptr);
 
 protected:
-    // Called once the subclass has built its rows, and after every change of the document.
+    // Called once the subclass has built its rows, and after every change of the document that
+    // touches one of the parts given to startRefreshing.
     virtual void refresh() = 0;
-    void startRefreshing();
+    // Most sections show the settings alone; one that shows a list as well names its part too.
+    void startRefreshing(DocumentChange::Parts parts = DocumentChange::Settings);
 
     // A borderless column of rows on `owner`, spaced like the section's own rows (for the parts a
     // section shows or hides as a whole).

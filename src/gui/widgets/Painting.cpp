@@ -52,14 +52,12 @@ void emoji(QPainter& painter, const QRectF& box, const QString& text, const QFon
     painter.drawPixmap(box.topLeft(), cached);
 }
 
-void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset, qreal opacity)
+namespace {
+
+// The rings softShadow lays around `base`, each adding a little darkness.
+void shadowRings(QPainter& painter, const QRectF& base, qreal radius, qreal blur, qreal opacity)
 {
-    if (opacity <= 0 || blur <= 0)
-        return;
-    painter.save();
-    painter.setPen(Qt::NoPen);
     const int steps = qMax(3, int(std::ceil(blur / 1.5)));
-    const QRectF base = shape.translated(offset);
     for (int i = steps; i >= 1; --i) {
         const qreal t = qreal(i) / steps;
         const qreal grow = blur * t * 0.6;
@@ -68,6 +66,97 @@ void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur
         painter.setBrush(Theme::shadow(alpha));
         painter.drawPath(roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow));
     }
+}
+
+bool whole(qreal v)
+{
+    return v == std::round(v);
+}
+
+// The rings around a large shape on whole pixels, from a small drawing of them kept once: its four
+// corners, its edges stretched along the shape's straight sides and its middle over the inside,
+// the same pixels as the rings drawn over the whole shape (a card repaints its shadow on every
+// redraw, a dozen antialiased fills of its size). False where that does not hold; nothing drawn.
+bool shadowPieces(QPainter& painter, const QRectF& base, qreal radius, qreal blur, qreal opacity)
+{
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy()) ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    if (!whole(base.x()) || !whole(base.y()) || !whole(base.width()) || !whole(base.height()) || radius < 0)
+        return false;
+    // Rings reach `spread` past the shape; a corner's curve ends `k` inside it.
+    const int margin = int(std::ceil(blur * 0.6)) + 1;
+    const int k = int(std::ceil(radius)) + 1;
+    const int side = 2 * k + 1;
+    const int corner = margin + k;
+    const int w = int(base.width());
+    const int h = int(base.height());
+    if (w < side || h < side)
+        return false;
+
+    const QString key = QStringLiteral("kvshadow:%1:%2:%3:%4:%5")
+                            .arg(radius)
+                            .arg(blur)
+                            .arg(opacity)
+                            .arg(Theme::shadow(1.0).rgba(), 0, 16)
+                            .arg(painter.renderHints().toInt());
+    QPixmap pieces;
+    if (!QPixmapCache::find(key, &pieces)) {
+        const int extent = side + 2 * margin;
+        QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHints(painter.renderHints());
+            p.setPen(Qt::NoPen);
+            shadowRings(p, QRectF(margin, margin, side, side), radius, blur, opacity);
+        }
+        pieces = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, pieces);
+    }
+
+    const int x = int(base.x()) - margin;
+    const int y = int(base.y()) - margin;
+    const int width = w + 2 * margin;
+    const int height = h + 2 * margin;
+    const int midW = width - 2 * corner;
+    const int midH = height - 2 * corner;
+    const int far = side + 2 * margin - corner; // where the far corners start in the drawing
+    painter.save();
+    // Stretched pieces repeat their one column or row of pixels exactly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const int xs[3] = {x, x + corner, x + corner + midW};
+    const int ws[3] = {corner, midW, corner};
+    const int sxs[3] = {0, corner, far};
+    const int sws[3] = {corner, 1, corner};
+    const int ys[3] = {y, y + corner, y + corner + midH};
+    const int hs[3] = {corner, midH, corner};
+    const int sys[3] = {0, corner, far};
+    const int shs[3] = {corner, 1, corner};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (ws[col] <= 0 || hs[row] <= 0)
+                continue;
+            painter.drawPixmap(QRect(xs[col], ys[row], ws[col], hs[row]), pieces,
+                               QRect(sxs[col], sys[row], sws[col], shs[row]));
+        }
+    }
+    painter.restore();
+    return true;
+}
+
+} // namespace
+
+void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset, qreal opacity)
+{
+    if (opacity <= 0 || blur <= 0)
+        return;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const QRectF base = shape.translated(offset);
+    if (!shadowPieces(painter, base, radius, blur, opacity))
+        shadowRings(painter, base, radius, blur, opacity);
     painter.restore();
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -49,6 +50,34 @@ TEST_F(SettingsTest, OpeningThePageWritesNothing)
     view.show();
     settle();
     EXPECT_EQ(store->revision(), before);
+}
+
+// The sections show the settings (and the round-up its goals): a change of anything else, the
+// budgets or a wish, leaves them as they are; a goal added reaches the round-up picker.
+TEST_F(SettingsTest, SectionsRedrawOnlyForWhatTheyShow)
+{
+    SettingsPage view(*store);
+    QLineEdit* name = view.profile()->nameField();
+    {
+        const QSignalBlocker quiet(name);
+        name->setText(QStringLiteral("untouched"));
+    }
+    store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets.append(Budget{}); });
+    store->edit(DocumentChange::Wishlist, [](AppData& d) { d.wishlist.append(WishlistItem{}); });
+    EXPECT_EQ(name->text(), QStringLiteral("untouched"));
+
+    QComboBox* goals = view.automation()->goalPicker();
+    const int before = goals->count();
+    store->edit(DocumentChange::Goals, [](AppData& d) {
+        SavingsGoal g;
+        g.name = QStringLiteral("Holiday");
+        d.goals.append(g);
+    });
+    ASSERT_EQ(goals->count(), before + 1);
+    EXPECT_EQ(goals->itemText(before), QStringLiteral("Holiday"));
+
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
+    EXPECT_EQ(name->text(), QStringLiteral("Kofi"));
 }
 
 TEST_F(SettingsTest, ProfileNameIsStoredAsTyped)

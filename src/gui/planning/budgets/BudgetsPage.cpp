@@ -3,6 +3,7 @@
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/shell/Pages.h"
@@ -60,7 +61,8 @@ void BudgetsPage::openEdit(const QUuid& id)
 bool BudgetsPage::redraw()
 {
     // The figures are worked out once per change; rows made later read them from here.
-    m_lines = planning::budgetLines(m_store.data());
+    // The month's spending and the rollover months before it read only those months of the ledger.
+    m_lines = LedgerFigures::of(m_store).windowed([this] { return planning::budgetLines(m_store.data()); });
     m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
     for (const auto& line : std::as_const(m_lines))

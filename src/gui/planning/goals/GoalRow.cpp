@@ -94,10 +94,14 @@ GoalRow::GoalRow(QWidget* parent)
     line->addLayout(column, 1);
 }
 
-void GoalRow::setGoal(const SavingsGoal& goal)
+void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
 {
-    // The pill depends on today as well; it is cheap, so only the record decides the labels.
+    // Every row is offered every change of the goals: an unchanged one is left as it is (its
+    // texts and pill cost local-time conversions).
+    if (m_goal == goal && m_today == today)
+        return;
     m_goal = goal;
+    m_today = today;
     const QString symbol = Currencies::symbol(goal.currency);
     const double progress = planning::goalProgress(goal);
     m_ring->setProgress(progress);

@@ -3,6 +3,8 @@
 #include "core/model/AppData.h"
 #include "gui/planning/PlanningRow.h"
 
+#include <QDate>
+
 #include <optional>
 
 class QLabel;
@@ -24,7 +26,9 @@ class GoalRow : public PlanningRow
 public:
     explicit GoalRow(QWidget* parent = nullptr);
 
-    void setGoal(const SavingsGoal& goal);
+    // Redraws only when the goal or `today` (the local date its status pill counts from) differ
+    // from what the row shows.
+    void setGoal(const SavingsGoal& goal, const QDate& today);
 
     QLabel* nameLabel() const { return m_name; }
     QLabel* amountsLabel() const { return m_amounts; }
@@ -46,6 +50,7 @@ private:
     Pill* m_pill;
     QLabel* m_desc;
     std::optional<SavingsGoal> m_goal;
+    QDate m_today;
 };
 
 } // namespace kv

@@ -1,6 +1,8 @@
 #include "gui/planning/goals/GoalsPage.h"
 
 #include "core/finance/PlanningFigures.h"
+#include "core/model/Clock.h"
+#include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/goals/GoalRow.h"
 
@@ -45,6 +47,7 @@ void GoalsPage::openEdit(const QUuid& id)
 bool GoalsPage::redraw()
 {
     const QList<SavingsGoal>& goals = m_store.data().goals;
+    m_today = dates::localDate(Clock::now());
     m_ids.clear();
     for (const SavingsGoal& g : goals)
         m_ids.append(g.id);
@@ -60,7 +63,9 @@ bool GoalsPage::redraw()
             });
             return row;
         },
-        [this](QWidget* row, int index) { static_cast<GoalRow*>(row)->setGoal(m_store.data().goals.at(index)); });
+        [this](QWidget* row, int index) {
+            static_cast<GoalRow*>(row)->setGoal(m_store.data().goals.at(index), m_today);
+        });
     return !goals.isEmpty();
 }
 

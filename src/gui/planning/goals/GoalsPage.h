@@ -4,6 +4,8 @@
 #include "gui/planning/goals/GoalEditorSheet.h"
 #include "gui/widgets/OpenOnce.h"
 
+#include <QDate>
+
 namespace kv {
 
 class GoalRow;
@@ -32,6 +34,7 @@ private:
     QPushButton* m_add;
     OpenOnce<GoalEditorSheet> m_editor;
     QList<QUuid> m_ids;
+    QDate m_today; // the local date of the last redraw, for every row's status pill
 };
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "core/store/RecurringPoster.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/recurring/RecurringRow.h"
@@ -76,12 +77,22 @@ void RecurringPage::setEnabled(const QUuid& id, bool enabled)
     });
 }
 
+bool RecurringPage::canAlter(const DocumentChange& change) const
+{
+    // The ledger reaches this page only through the insight's average monthly income, which it
+    // reads while no item brings income in.
+    const DocumentChange::Parts others = change.parts() & ~DocumentChange::Parts(DocumentChange::Transactions);
+    return others != 0 || !(m_figures.monthlyIn > 0);
+}
+
 bool RecurringPage::redraw()
 {
     const AppData& data = m_store.data();
     // The summary is worked out once per change; each row's share reads it, rows made later too.
-    m_figures = RecurringPosting::recurringSummary(data);
+    // Its average income reads only its months of the ledger.
+    m_figures = LedgerFigures::of(m_store).windowed([&] { return RecurringPosting::recurringSummary(data); });
     m_symbol = money::baseSymbol(data);
+    m_baseRate = money::rate(data, data.settings.baseCurrency);
     m_summary->setSummary(m_figures, m_symbol);
     m_ids.clear();
     for (const RecurringRule& r : data.recurring)
@@ -98,12 +109,16 @@ bool RecurringPage::redraw()
             });
             return row;
         },
-        [this](QWidget* row, int index) {
+        [this](QWidget* w, int index) {
             const AppData& now = m_store.data();
             const RecurringRule& r = now.recurring.at(index);
-            static_cast<RecurringRow*>(row)->setContent({r, planning::recurringDetailLine(r),
-                                                         planning::recurringAmountText(r, m_symbol),
-                                                         planning::recurringShare(now, r, m_figures)});
+            auto* row = static_cast<RecurringRow*>(w);
+            const RecurringRow::Source source{r, m_symbol, m_figures.monthlyIn, m_figures.monthlyOut, m_baseRate};
+            if (row->isDrawnFrom(source))
+                return;
+            row->setContent({r, planning::recurringDetailLine(r), planning::recurringAmountText(r, m_symbol),
+                             planning::recurringShare(now, r, m_figures)},
+                            source);
         });
     m_summary->setVisible(!data.recurring.isEmpty());
     return !data.recurring.isEmpty();

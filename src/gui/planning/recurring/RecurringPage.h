@@ -32,6 +32,7 @@ public:
 
 protected:
     bool redraw() override;
+    bool canAlter(const DocumentChange& change) const override;
 
 private:
     void setEnabled(const QUuid& id, bool enabled);
@@ -43,6 +44,7 @@ private:
     QList<QUuid> m_ids;
     RecurringSummary m_figures;
     QString m_symbol;
+    double m_baseRate = 1;
 };
 
 } // namespace kv

@@ -55,7 +55,19 @@ RecurringRow::RecurringRow(QWidget* parent)
     connect(m_switch, &QCheckBox::clicked, this, &RecurringRow::enabledToggled);
 }
 
+void RecurringRow::setContent(const Content& content, const Source& source)
+{
+    draw(content);
+    m_source = source;
+}
+
 void RecurringRow::setContent(const Content& content)
+{
+    draw(content);
+    m_source.reset();
+}
+
+void RecurringRow::draw(const Content& content)
 {
     if (m_content == content)
         return;

@@ -34,6 +34,21 @@ public:
     };
     void setContent(const Content& content);
 
+    // What the page works a row's content out from: the item and the figures its share reads.
+    // A row offered the same again keeps what it shows, its texts not worked out anew.
+    struct Source
+    {
+        RecurringRule rule;
+        QString symbol;
+        double monthlyIn = 0;
+        double monthlyOut = 0;
+        double baseRate = 1;
+
+        bool operator==(const Source&) const = default;
+    };
+    bool isDrawnFrom(const Source& source) const { return m_source == source; }
+    void setContent(const Content& content, const Source& source);
+
     QCheckBox* enabledSwitch() const { return m_switch; }
     QLabel* nameLabel() const { return m_name; }
     QLabel* detailLabel() const { return m_detail; }
@@ -45,6 +60,8 @@ signals:
     void enabledToggled(bool enabled);
 
 private:
+    void draw(const Content& content);
+
     QCheckBox* m_switch;
     CategoryBadge* m_badge;
     QLabel* m_name;
@@ -53,6 +70,7 @@ private:
     QLabel* m_share;
     QGraphicsOpacityEffect* m_dim = nullptr;
     std::optional<Content> m_content;
+    std::optional<Source> m_source;
 };
 
 } // namespace kv

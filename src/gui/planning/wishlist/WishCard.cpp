@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,9 +30,38 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
+
+// The width of a title's leading priority mark ("emoji and space") in `metrics`, measured once per
+// mark and font: measuring a colour emoji decodes its bitmap every time, and a card's title is
+// elided again on every resize while the grid lays the cards out.
+int markWidth(const QFontMetrics& metrics, const QFont& font, const QString& mark)
+{
+    static QHash<QString, int> widths;
+    const QString key = font.key() + QLatin1Char('\n') + mark;
+    const auto found = widths.constFind(key);
+    if (found != widths.constEnd())
+        return *found;
+    const int width = metrics.horizontalAdvance(mark);
+    widths.insert(key, width);
+    return width;
+}
+
+// A card's symbols, loaded once per icon theme: loading one parses its drawing, and a grid holds
+// many cards. Kept to the end of the program, past the application object.
+QIcon cardIcon(const QString& symbol)
+{
+    static auto* loaded = new QHash<QString, QIcon>;
+    const QString key = QIcon::themeName() + QLatin1Char('/') + symbol;
+    auto found = loaded->constFind(key);
+    if (found == loaded->constEnd())
+        found = loaded->insert(key, icons::icon(symbol));
+    return *found;
+}
 
 void capLines(QLabel* label, int lines)
 {
@@ -87,7 +117,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     , m_date(Labels::caption(QString(), this))
     , m_addField(new QLineEdit(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
-    , m_afford(new BusyButton(icons::icon(QStringLiteral("sparkles")), QStringLiteral("Afford?"), this))
+    , m_afford(new BusyButton(cardIcon(QStringLiteral("sparkles")), QStringLiteral("Afford?"), this))
     , m_desc(Labels::caption(QString(), this))
     , m_note(Labels::caption(QString(), this))
 {
@@ -126,7 +156,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     m_title->installEventFilter(this);
     titleRow->addWidget(m_title, 1);
     m_menu->setObjectName(QStringLiteral("wishMenu"));
-    m_menu->setIcon(icons::icon(QStringLiteral("ellipsis.circle")));
+    m_menu->setIcon(cardIcon(QStringLiteral("ellipsis.circle")));
     m_menu->setAutoRaise(true);
     m_menu->setFixedWidth(24);
     m_menu->setToolTip(QStringLiteral("More"));
@@ -257,7 +287,11 @@ void WishCard::openLightbox()
 void WishCard::showTitle()
 {
     const QString title = wishes::title(m_item);
-    const QString shown = m_title->fontMetrics().elidedText(title, Qt::ElideRight, m_title->width());
+    // Only the name is elided; the priority mark before it always shows in full, measured once.
+    const QString mark = wishes::priorityEmoji(m_item.priority) + QLatin1Char(' ');
+    const QFontMetrics metrics = m_title->fontMetrics();
+    const int room = m_title->width() - markWidth(metrics, m_title->font(), mark);
+    const QString shown = mark + metrics.elidedText(m_item.name, Qt::ElideRight, std::max(room, 0));
     m_title->setText(shown);
     m_title->setAccessibleName(title);
     m_title->setToolTip(shown == title ? QString() : tooltips::plain(title));
