@@ -1,5 +1,6 @@
 #include "gui/transactions/LedgerModel.h"
 
+#include "core/finance/LedgerDays.h"
 #include "core/finance/LedgerText.h"
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 namespace kv {
@@ -53,6 +55,21 @@ private:
     double m_lastRate = 1;
     bool m_haveLast = false;
 };
+
+// One cache of days for every ledger model: a day depends only on the instant and the time zone,
+// so the ledger opened again finds the days of all its transactions already worked out. Asked for
+// afresh on each use, so a zone set for the process in between starts a new one.
+LedgerDays& sharedDays()
+{
+    static QByteArray zone = qgetenv("TZ");
+    static auto days = std::make_unique<LedgerDays>();
+    const QByteArray now = qgetenv("TZ");
+    if (now != zone) {
+        zone = now;
+        days = std::make_unique<LedgerDays>();
+    }
+    return *days;
+}
 
 } // namespace
 
@@ -139,11 +156,12 @@ void LedgerModel::rebuildAll()
     const QList<Transaction>& txs = data.transactions;
     NetRates rates(data);
     const ledger::FilterCheck check(m_filter);
-    m_days.trim(txs.size());
+    LedgerDays& days = sharedDays();
+    days.trim(txs.size());
     m_info.resize(txs.size());
     for (qsizetype i = 0; i < txs.size(); ++i) {
         const Transaction& tx = txs.at(i);
-        m_info[i] = TxInfo{tx.id, m_days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
+        m_info[i] = TxInfo{tx.id, days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
     }
     orderByDay();
     install(layOut(m_order, m_info));
@@ -237,6 +255,7 @@ bool LedgerModel::applyInPlace(const DocumentChange& change)
     const NamedTransactions named(change);
     NetRates rates(data);
     const ledger::FilterCheck check(m_filter);
+    LedgerDays& days = sharedDays();
     // With as many transactions as before and every named one still at its position, the others
     // are at theirs too.
     QList<std::pair<qsizetype, TxInfo>> edits;
@@ -247,7 +266,7 @@ bool LedgerModel::applyInPlace(const DocumentChange& change)
         const TxInfo& was = m_info.at(i);
         if (was.id != tx.id)
             return false;
-        const TxInfo now{tx.id, m_days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
+        const TxInfo now{tx.id, days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
         if (now.day != was.day || now.passes != was.passes)
             return false;
         edits.append({i, now});
@@ -310,8 +329,9 @@ bool LedgerModel::applyExact(const DocumentChange& change)
     const NamedTransactions named(change);
     NetRates rates(data);
     const ledger::FilterCheck check(m_filter);
+    LedgerDays& days = sharedDays();
     auto infoOf = [&](const Transaction& tx) {
-        return TxInfo{tx.id, m_days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
+        return TxInfo{tx.id, days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
     };
 
     // Transactions the change does not name kept their order: walking both lists side by side

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/finance/LedgerDays.h"
 #include "gui/transactions/LedgerLogic.h"
 
 #include <QAbstractListModel>
@@ -110,7 +109,6 @@ private:
 
     AppStore& m_store;
     LedgerFilter m_filter;
-    LedgerDays m_days;
     quint64 m_revision = 0; // the store's revision the rows describe
     QList<TxInfo> m_info;
     QList<qsizetype> m_order; // every stored position, newest day first, stored order inside a day

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <array>
+#include <cstring>
 
 namespace kv {
 
@@ -37,7 +38,19 @@ public:
     }
 
 private:
-    static size_t bitOf(const QUuid& id) { return qHash(id) & 1023; }
+    // The id's bytes folded and mixed: asked for every row of the list, it must cost less than the
+    // seeded hash the set uses (ids that collide only cost a lookup).
+    static size_t bitOf(const QUuid& id)
+    {
+        quint64 halves[2];
+        static_assert(sizeof(halves) == sizeof(QUuid));
+        std::memcpy(halves, &id, sizeof(halves));
+        quint64 x = halves[0] ^ (halves[1] * 0x9e3779b97f4a7c15ULL);
+        x ^= x >> 31;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 29;
+        return size_t(x & 1023);
+    }
 
     std::array<quint64, 16> m_bits{};
     QSet<QUuid> m_ids;

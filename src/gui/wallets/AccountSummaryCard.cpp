@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -90,17 +92,45 @@ AccountSummaryCard::AccountSummaryCard(QWidget* parent)
 
 void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString& baseSymbol)
 {
-    clear(m_items);
-    addItem(QStringLiteral("wallet.pass"), QStringLiteral("Wallets"), QString::number(summary.count));
+    QList<Item> items{{QStringLiteral("wallet.pass"), QStringLiteral("Wallets"), QString::number(summary.count)}};
     if (summary.biggest)
-        addItem(QStringLiteral("trophy"), QStringLiteral("Biggest"), WalletFigures::biggestText(summary, baseSymbol));
+        items.append(
+            {QStringLiteral("trophy"), QStringLiteral("Biggest"), WalletFigures::biggestText(summary, baseSymbol)});
     if (summary.mostActive)
-        addItem(QStringLiteral("bolt"), QStringLiteral("Most active"), WalletFigures::mostActiveText(summary));
-    m_items->addStretch(1);
-
-    clear(m_chips);
+        items.append({QStringLiteral("bolt"), QStringLiteral("Most active"), WalletFigures::mostActiveText(summary)});
+    QStringList chips;
     for (qsizetype i = 0; i < summary.byType.size() && i < WalletFigures::kTypeChips; ++i)
-        m_chips->addWidget(new TypeChip(WalletFigures::typeChipText(summary.byType.at(i), baseSymbol), m_chipRow));
+        chips.append(WalletFigures::typeChipText(summary.byType.at(i), baseSymbol));
+
+    // Most changes only move amounts: the same items and chips take their new texts in place,
+    // without building their widgets and laying the card out anew.
+    const auto sameItems =
+        std::equal(items.cbegin(), items.cend(), m_shownItems.cbegin(), m_shownItems.cend(),
+                   [](const Item& a, const Item& b) { return a.icon == b.icon && a.title == b.title; });
+    if (sameItems) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            m_values.at(i)->setText(items.at(i).value);
+    } else {
+        clear(m_items);
+        m_values.clear();
+        for (const Item& item : std::as_const(items))
+            addItem(item.icon, item.title, item.value);
+        m_items->addStretch(1);
+    }
+    m_shownItems = items;
+
+    if (chips.size() == m_chipLabels.size()) {
+        for (qsizetype i = 0; i < chips.size(); ++i)
+            m_chipLabels.at(i)->setText(chips.at(i));
+    } else {
+        clear(m_chips);
+        m_chipLabels.clear();
+        for (const QString& text : std::as_const(chips)) {
+            auto* chip = new TypeChip(text, m_chipRow);
+            m_chips->addWidget(chip);
+            m_chipLabels.append(chip);
+        }
+    }
     m_chipRow->setVisible(!summary.byType.isEmpty());
 
     m_insight->setText(summary.insight);
@@ -133,6 +163,7 @@ void AccountSummaryCard::addItem(const QString& icon, const QString& title, cons
     Labels::elideToFit(figure);
     column->addWidget(figure);
     m_items->addWidget(item);
+    m_values.append(figure);
 }
 
 QStringList AccountSummaryCard::itemTitles() const

@@ -3,6 +3,9 @@
 #include "core/finance/WalletSummary.h"
 #include "gui/widgets/Card.h"
 
+#include <QList>
+#include <QString>
+
 class QHBoxLayout;
 class QLabel;
 
@@ -26,6 +29,13 @@ public:
     QString insight() const;
 
 private:
+    struct Item
+    {
+        QString icon;
+        QString title;
+        QString value;
+    };
+
     void addItem(const QString& icon, const QString& title, const QString& value);
 
     QHBoxLayout* m_items;
@@ -33,6 +43,9 @@ private:
     QWidget* m_chipRow;
     QWidget* m_insightRow;
     QLabel* m_insight;
+    QList<Item> m_shownItems;
+    QList<QLabel*> m_values;     // the items' value labels, in their order
+    QList<QLabel*> m_chipLabels; // the type chips, in their order
 };
 
 } // namespace kv

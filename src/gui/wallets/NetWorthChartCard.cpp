@@ -114,6 +114,12 @@ QString NetWorthChartCard::describe(const QList<NetWorthPoint>& history, const Q
 
 void NetWorthChartCard::setHistory(const QList<NetWorthPoint>& history, const QString& baseSymbol)
 {
+    // Laying the chart out again is costly; many changes leave the six months as they were.
+    if (m_shown && history == m_shownHistory && baseSymbol == m_shownSymbol)
+        return;
+    m_shown = true;
+    m_shownHistory = history;
+    m_shownSymbol = baseSymbol;
     QList<QPointF> points;
     double low = 0;
     double high = 0;

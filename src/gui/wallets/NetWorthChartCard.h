@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QString>
 
 class QAreaSeries;
 class QCategoryAxis;
@@ -44,6 +45,9 @@ private:
     QAreaSeries* m_area;
     QCategoryAxis* m_x;
     QValueAxis* m_y;
+    bool m_shown = false; // the chart shows m_shownHistory in m_shownSymbol
+    QList<NetWorthPoint> m_shownHistory;
+    QString m_shownSymbol;
 };
 
 } // namespace kv

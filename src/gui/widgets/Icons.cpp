@@ -108,12 +108,24 @@ QString resourcePath(const QString& symbol)
     return QStringLiteral(":/kv/icons/") + symbol + QStringLiteral(".svg");
 }
 
-QIcon baseIcon(const QString& symbol)
+QIcon loadIcon(const QString& symbol)
 {
     const QString theme = themeName(symbol);
     if (!theme.isEmpty() && !QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(theme))
         return QIcon::fromTheme(theme);
     return QIcon(bundledPath(symbol));
+}
+
+// Each symbol is looked up and read once per icon theme: a page asks for dozens each time it is
+// built, and finding the icon and reading its file cost more than the rest of a button.
+QIcon baseIcon(const QString& symbol)
+{
+    static QHash<QString, QIcon> loaded;
+    const QString key = QIcon::themeName() + QLatin1Char('/') + symbol;
+    const auto found = loaded.constFind(key);
+    if (found != loaded.constEnd())
+        return *found;
+    return *loaded.insert(key, loadIcon(symbol));
 }
 
 // Draws the symbol as a silhouette in one colour at whatever size is asked for.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include <array>
 #include <cmath>
 
 namespace kv::paint {
@@ -54,13 +55,12 @@ void emoji(QPainter& painter, const QRectF& box, const QString& text, const QFon
 
 namespace {
 
-// The rings softShadow lays around `base`, each adding a little darkness.
-void shadowRings(QPainter& painter, const QRectF& base, qreal radius, qreal blur, qreal opacity)
+// The layered outlines of a shadow around `base`, drawn straight onto the painter.
+void shadowRings(QPainter& painter, const QRectF& base, qreal radius, qreal spread, int steps, qreal opacity)
 {
-    const int steps = qMax(3, int(std::ceil(blur / 1.5)));
     for (int i = steps; i >= 1; --i) {
         const qreal t = qreal(i) / steps;
-        const qreal grow = blur * t * 0.6;
+        const qreal grow = spread * t;
         // Each ring adds a little darkness; the sum in the middle reaches `opacity`.
         const qreal alpha = opacity * (1.0 - t * 0.85) / steps * 2.2;
         painter.setBrush(Theme::shadow(alpha));
@@ -68,82 +68,170 @@ void shadowRings(QPainter& painter, const QRectF& base, qreal radius, qreal blur
     }
 }
 
-bool whole(qreal v)
+// What a panel or a lone shadow draws, in the units of the painter it is drawn with (`unit` is one
+// logical pixel in them).
+struct Layers
 {
-    return v == std::round(v);
-}
+    qreal radius = 0;
+    qreal unit = 1;
+    bool shadow = false;
+    qreal spread = 0;
+    int steps = 0;
+    qreal opacity = 0;
+    QPointF offset;
+    bool body = false;
+    QColor fill;
+    QColor stroke;
 
-// The rings around a large shape on whole pixels, from a small drawing of them kept once: its four
-// corners, its edges stretched along the shape's straight sides and its middle over the inside,
-// the same pixels as the rings drawn over the whole shape (a card repaints its shadow on every
-// redraw, a dozen antialiased fills of its size). False where that does not hold; nothing drawn.
-bool shadowPieces(QPainter& painter, const QRectF& base, qreal radius, qreal blur, qreal opacity)
-{
-    const QTransform& device = painter.deviceTransform();
-    if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy()) ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    if (!whole(base.x()) || !whole(base.y()) || !whole(base.width()) || !whole(base.height()) || radius < 0)
-        return false;
-    // Rings reach `spread` past the shape; a corner's curve ends `k` inside it.
-    const int margin = int(std::ceil(blur * 0.6)) + 1;
-    const int k = int(std::ceil(radius)) + 1;
-    const int side = 2 * k + 1;
-    const int corner = margin + k;
-    const int w = int(base.width());
-    const int h = int(base.height());
-    if (w < side || h < side)
-        return false;
-
-    const QString key = QStringLiteral("kvshadow:%1:%2:%3:%4:%5")
-                            .arg(radius)
-                            .arg(blur)
-                            .arg(opacity)
-                            .arg(Theme::shadow(1.0).rgba(), 0, 16)
-                            .arg(painter.renderHints().toInt());
-    QPixmap pieces;
-    if (!QPixmapCache::find(key, &pieces)) {
-        const int extent = side + 2 * margin;
-        QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHints(painter.renderHints());
-            p.setPen(Qt::NoPen);
-            shadowRings(p, QRectF(margin, margin, side, side), radius, blur, opacity);
-        }
-        pieces = QPixmap::fromImage(std::move(image));
-        QPixmapCache::insert(key, pieces);
+    void draw(QPainter& painter, const QRectF& shape) const
+    {
+        painter.setPen(Qt::NoPen);
+        if (shadow)
+            shadowRings(painter, shape.translated(offset), radius, spread, steps, opacity);
+        if (!body)
+            return;
+        painter.setBrush(fill);
+        painter.drawPath(roundedRect(shape, radius));
+        // The stroke lies wholly inside the shape.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(stroke, unit));
+        const qreal half = unit / 2;
+        painter.drawPath(roundedRect(shape.adjusted(half, half, -half, -half), radius - half));
     }
 
-    const int x = int(base.x()) - margin;
-    const int y = int(base.y()) - margin;
-    const int width = w + 2 * margin;
-    const int height = h + 2 * margin;
-    const int midW = width - 2 * corner;
-    const int midH = height - 2 * corner;
-    const int far = side + 2 * margin - corner; // where the far corners start in the drawing
+    QString key(const QRectF& shape) const
+    {
+        return QStringLiteral("kvpanel:%1:%2:%3:%4:%5:%6:%7:%8:%9")
+            .arg(shape.x(), 0, 'g', 17)
+            .arg(shape.y(), 0, 'g', 17)
+            .arg(shape.width(), 0, 'g', 17)
+            .arg(shape.height(), 0, 'g', 17)
+            .arg(radius, 0, 'g', 17)
+            .arg(unit, 0, 'g', 17)
+            .arg(shadow ? QStringLiteral("%1:%2:%3:%4:%5")
+                              .arg(spread, 0, 'g', 17)
+                              .arg(steps)
+                              .arg(opacity, 0, 'g', 17)
+                              .arg(offset.x(), 0, 'g', 17)
+                              .arg(offset.y(), 0, 'g', 17)
+                        : QStringLiteral("-"))
+            .arg(body ? QString::number(fill.rgba64(), 16) : QStringLiteral("-"))
+            .arg(body ? QString::number(stroke.rgba64(), 16) : QStringLiteral("-"));
+    }
+};
+
+// How a panel is cut into pieces along one axis, in device pixels. The shadow's rings are the shape
+// grown by the same amount on all sides with their corner circles on the same centres, and the fill
+// and stroke share those centres too (the shadow's moved by its offset), so between the corners each
+// pixel line across the panel is the same: the panel is drawn once around a shape shortened by
+// `extra` whole pixels (the same fraction of a pixel kept, so every edge falls on the pixel grid as
+// the full one does) and the line at `middle` is repeated `extra` more times.
+struct PieceAxis
+{
+    int origin = 0;   // the first device pixel the panel can touch
+    qreal start = 0;  // the shape's start, from `origin`
+    qreal length = 0; // the shortened shape's length
+    int size = 0;     // pixels the shortened panel spans
+    int middle = 0;   // a pixel line wholly between the corners
+    int extra = 0;    // how many times it is repeated
+
+    PieceAxis(qreal shapeStart, qreal shapeLength, qreal radius, qreal offset, qreal spread)
+    {
+        origin = int(std::floor(shapeStart + qMin(0.0, offset) - spread)) - 1;
+        start = shapeStart - origin;
+        // Two whole pixels between the corners keep one that no corner reaches.
+        extra = qMax(0, int(std::floor(shapeLength - 2 * radius - std::abs(offset) - 2)));
+        length = shapeLength - extra;
+        size = int(std::ceil(start + length + qMax(0.0, offset) + spread)) + 1;
+        middle = int(std::ceil(start + radius + qMax(0.0, offset)));
+    }
+
+    // Pieces of the image and where they go: before the middle line, the line repeated, after it.
+    struct Piece
+    {
+        int from, to, length, sourceLength;
+    };
+    std::array<Piece, 3> pieces() const
+    {
+        return {{{0, 0, middle, middle},
+                 {middle, middle, extra + 1, 1},
+                 {middle + 1, middle + 1 + extra, size - middle - 1, size - middle - 1}}};
+    }
+};
+
+// Filling every ring, the fill and the stroke over the whole panel on each paint costs more than the
+// rest of a page; they are drawn once per size into a small image and laid out around the panel from
+// it. Only for pixels (a printed page keeps its outlines), an unrotated, evenly scaled painter and
+// corners that fit the shape (else the corners would not share their centres); false when it cannot.
+bool drawPieces(QPainter& painter, const QRectF& shape, Layers layers)
+{
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const QTransform world = painter.worldTransform();
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    if (!raster || device.type() > QTransform::TxScale || scale <= 0 || !qFuzzyCompare(scale, device.m22()) ||
+        !world.isInvertible() || layers.radius < 0.5 || layers.radius > qMin(shape.width(), shape.height()) / 2)
+        return false;
+
+    const QRectF onDevice = device.mapRect(shape);
+    layers.radius *= scale;
+    layers.unit = scale;
+    layers.spread *= scale;
+    layers.offset = layers.shadow ? layers.offset * scale : QPointF();
+    const qreal spread = layers.shadow ? layers.spread : 0.0;
+    const PieceAxis x(onDevice.left(), onDevice.width(), layers.radius, layers.offset.x(), spread);
+    const PieceAxis y(onDevice.top(), onDevice.height(), layers.radius, layers.offset.y(), spread);
+    const QRectF local(x.start, y.start, x.length, y.length);
+
+    const QString key = layers.key(local);
+    QPixmap image;
+    if (!QPixmapCache::find(key, &image)) {
+        QImage drawn(x.size, y.size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            layers.draw(p, local);
+        }
+        image = QPixmap::fromImage(std::move(drawn));
+        QPixmapCache::insert(key, image);
+    }
+    // The one colour inside the panel: an opaque one is filled plainly, the cheapest way.
+    const QRgb inside = image.toImage().pixel(x.middle, y.middle);
+
+    // Drawn in device pixels, one image pixel to one device pixel; the repeated lines are copies.
     painter.save();
-    // Stretched pieces repeat their one column or row of pixels exactly.
+    painter.setWorldTransform(device.inverted() * world);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const int xs[3] = {x, x + corner, x + corner + midW};
-    const int ws[3] = {corner, midW, corner};
-    const int sxs[3] = {0, corner, far};
-    const int sws[3] = {corner, 1, corner};
-    const int ys[3] = {y, y + corner, y + corner + midH};
-    const int hs[3] = {corner, midH, corner};
-    const int sys[3] = {0, corner, far};
-    const int shs[3] = {corner, 1, corner};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            if (ws[col] <= 0 || hs[row] <= 0)
+    const auto xs = x.pieces();
+    const auto ys = y.pieces();
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        for (std::size_t j = 0; j < ys.size(); ++j) {
+            const auto& col = xs[i];
+            const auto& row = ys[j];
+            if (col.length <= 0 || row.length <= 0)
                 continue;
-            painter.drawPixmap(QRect(xs[col], ys[row], ws[col], hs[row]), pieces,
-                               QRect(sxs[col], sys[row], sws[col], shs[row]));
+            const QRect target(x.origin + col.to, y.origin + row.to, col.length, row.length);
+            if (i == 1 && j == 1 && qAlpha(inside) == 255)
+                painter.fillRect(target, QColor::fromRgb(inside));
+            else
+                painter.drawPixmap(target, image, QRect(col.from, row.from, col.sourceLength, row.sourceLength));
         }
     }
     painter.restore();
     return true;
+}
+
+Layers shadowLayers(qreal radius, qreal blur, const QPointF& offset, qreal opacity)
+{
+    Layers layers;
+    layers.radius = radius;
+    layers.shadow = opacity > 0 && blur > 0;
+    layers.spread = blur * 0.6;
+    layers.steps = qMax(3, int(std::ceil(blur / 1.5)));
+    layers.opacity = opacity;
+    layers.offset = offset;
+    return layers;
 }
 
 } // namespace
@@ -153,10 +241,9 @@ void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur
     if (opacity <= 0 || blur <= 0)
         return;
     painter.save();
-    painter.setPen(Qt::NoPen);
-    const QRectF base = shape.translated(offset);
-    if (!shadowPieces(painter, base, radius, blur, opacity))
-        shadowRings(painter, base, radius, blur, opacity);
+    const Layers layers = shadowLayers(radius, blur, offset, opacity);
+    if (!drawPieces(painter, shape, layers))
+        layers.draw(painter, shape);
     painter.restore();
 }
 
@@ -166,77 +253,17 @@ QMargins shadowMargins(qreal blur, const QPointF& offset)
     return QMargins(spread, qMax(0, spread - int(offset.y())), spread, spread + int(std::ceil(offset.y())));
 }
 
-namespace {
-
-void drawPanel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
+void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    softShadow(painter, shape, style.radius, style.shadowBlur, style.shadowOffset, style.shadowOpacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.fill);
-    painter.drawPath(roundedRect(shape, style.radius));
-    // The stroke lies wholly inside the shape.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(style.stroke, 1.0));
-    painter.drawPath(roundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), style.radius - 0.5));
+    Layers layers = shadowLayers(style.radius, style.shadowBlur, style.shadowOffset, style.shadowOpacity);
+    layers.body = true;
+    layers.fill = style.fill;
+    layers.stroke = style.stroke;
+    if (!drawPieces(painter, shape, layers))
+        layers.draw(painter, shape);
     painter.restore();
-}
-
-// Whether a picture of the panel copied into place gives the same pixels: a raster painter that
-// only moves what it draws.
-bool copiesExactly(QPainter& painter)
-{
-    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-           painter.transform().type() <= QTransform::TxTranslate &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
-
-} // namespace
-
-void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
-{
-    if (!copiesExactly(painter) || shape.isEmpty()) {
-        drawPanel(painter, shape, style);
-        return;
-    }
-    // Drawn once per size and look and then copied: the shadow's rings are most of what a page of
-    // cards costs to paint, and the cards of a page share a few sizes. The picture keeps the
-    // shape's place within a pixel, so the copy lands on the same pixels as drawing would.
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPointF at = painter.transform().map(shape.topLeft());
-    const QPointF inPixel(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
-    const qreal reach = style.shadowBlur * 0.6 + qMax(qAbs(style.shadowOffset.x()), qAbs(style.shadowOffset.y()));
-    const int pad = int(std::ceil(qMax<qreal>(0, reach))) + 2;
-    const QSizeF canvas = shape.size() + QSizeF(2 * pad + 1, 2 * pad + 1);
-    const QSize px(qCeil(canvas.width() * dpr), qCeil(canvas.height() * dpr));
-    const QString key = QStringLiteral("kvpanel:%1x%2+%3,%4@%5:%6:%7:%8:%9,%10,%11,%12")
-                            .arg(shape.width())
-                            .arg(shape.height())
-                            .arg(inPixel.x())
-                            .arg(inPixel.y())
-                            .arg(dpr)
-                            .arg(style.radius)
-                            .arg(style.fill.rgba(), 0, 16)
-                            .arg(style.stroke.rgba(), 0, 16)
-                            .arg(style.shadowBlur)
-                            .arg(style.shadowOffset.x())
-                            .arg(style.shadowOffset.y())
-                            .arg(style.shadowOpacity);
-    QPixmap cached;
-    if (!QPixmapCache::find(key, &cached)) {
-        QImage image(px, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            drawPanel(p, QRectF(QPointF(pad, pad) + inPixel, shape.size()), style);
-        }
-        cached = QPixmap::fromImage(std::move(image));
-        QPixmapCache::insert(key, cached);
-    }
-    // At an opacity the panel is dimmed as a whole: its fill hides the shadow beneath it.
-    painter.drawPixmap(shape.topLeft() - inPixel - QPointF(pad, pad), cached);
 }
 
 } // namespace kv::paint

@@ -235,6 +235,28 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
     }
 }
 
+// Ledgers opened one after another, each under another time zone (and the first one's again), the
+// same transactions kept: each puts every transaction on its day in the zone it was opened in,
+// whatever an earlier ledger worked out.
+TEST_F(LedgerModelTest, ALedgerOpenedUnderAnotherZonePutsTransactionsOnThatZonesDays)
+{
+    store->edit([&](AppData& d) {
+        d.transactions.clear();
+        // Around midnight UTC, where zones fourteen hours apart and UTC see three different days.
+        for (int hour : {-11, -6, -1, 0, 1, 6, 11})
+            d.transactions.append(tx(QStringLiteral("Alpha"), 10 + hour, TxType::Expense,
+                                     utc(2026, 6, 15, 0).addSecs(qint64(hour) * 3600), QStringLiteral("Dining")));
+    });
+    for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
+        SCOPED_TRACE(zone);
+        ZoneScope scope(zone);
+        const LedgerModel model(*store);
+        double total = 0;
+        EXPECT_EQ(rowsOf(model), expectedRows(store->data(), LedgerFilter{}, &total));
+        EXPECT_EQ(model.filteredNet(), total);
+    }
+}
+
 TEST_F(LedgerModelTest, AnExactChangeMovesOnlyTheRowsItTouched)
 {
     store->edit([](AppData& d) {

@@ -363,3 +363,53 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
         EXPECT_EQ(netWorth->tint(), green ? Theme::green() : Theme::negative());
     }
 }
+
+// A summary card shown one summary after another says what a card built for the last one says,
+// whether the next summary only moves amounts (its items and chips then keep their widgets) or adds
+// and drops items and chips.
+TEST(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
+{
+    const auto summary = [](int count, std::optional<double> biggest, bool active, QList<double> types,
+                            const QString& insight) {
+        AccountSummary s;
+        s.count = count;
+        if (biggest) {
+            s.biggest = wallet(QStringLiteral("Checking"), AccountType::Checking, *biggest);
+            s.biggestValue = *biggest;
+        }
+        if (active) {
+            s.mostActive = wallet(QStringLiteral("Visa"), AccountType::CreditCard, 0);
+            s.mostActiveCount = count * 3;
+        }
+        const AccountType kinds[] = {AccountType::Checking, AccountType::Savings, AccountType::CreditCard};
+        for (qsizetype i = 0; i < types.size(); ++i)
+            s.byType.append(AccountTypeTotal{kinds[i % 3], types.at(i)});
+        s.insight = insight;
+        return s;
+    };
+    const AccountSummary steps[] = {
+        summary(3, 1000, true, {1000, 300}, QStringLiteral("Most of it is in Checking.")),
+        summary(3, 1001.5, true, {1001.5, 300}, QStringLiteral("Most of it is in Checking.")),
+        summary(4, 2500, false, {2500, 300, -80}, QString()),
+        summary(4, 2400, false, {2400, 310, -80}, QStringLiteral("A card is near its limit.")),
+        summary(1, std::nullopt, false, {}, QString()),
+        summary(2, 50, true, {50}, QStringLiteral("Only one type.")),
+    };
+    AccountSummaryCard shown;
+    for (qsizetype i = 0; i < qsizetype(std::size(steps)); ++i) {
+        SCOPED_TRACE(i);
+        const QList<QLabel*> before = shown.findChildren<QLabel*>(QStringLiteral("walletSummaryValue"));
+        const bool sameItems = i > 0 && steps[i].biggest.has_value() == steps[i - 1].biggest.has_value() &&
+                               steps[i].mostActive.has_value() == steps[i - 1].mostActive.has_value();
+        shown.setSummary(steps[i], QStringLiteral("$"));
+        AccountSummaryCard fresh;
+        fresh.setSummary(steps[i], QStringLiteral("$"));
+        EXPECT_EQ(shown.itemTitles(), fresh.itemTitles());
+        EXPECT_EQ(shown.itemValues(), fresh.itemValues());
+        EXPECT_EQ(shown.chipTexts(), fresh.chipTexts());
+        EXPECT_EQ(shown.insight(), fresh.insight());
+        if (sameItems) {
+            EXPECT_EQ(shown.findChildren<QLabel*>(QStringLiteral("walletSummaryValue")), before);
+        }
+    }
+}

@@ -56,6 +56,126 @@ TEST(PaintEmoji, LooksAsTheTextDrawnDirectly)
 
 namespace {
 
+// The largest difference of a colour channel between what `draw` paints straight (recorded, which
+// draws every outline one by one) and what it paints on pixels (from its cached pieces), on a canvas
+// of `size` logical pixels at `dpr`. Drawn twice so the second comes from the cache.
+int worstDifference(qreal dpr, QSizeF size, const std::function<void(QPainter&)>& draw, QImage* direct = nullptr)
+{
+    const QSize pixels(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
+    const auto canvas = [&] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        return image;
+    };
+    QPicture outlines;
+    {
+        QPainter p(&outlines);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+    }
+    const QImage straight = [&] {
+        QImage image = canvas();
+        QPainter p(&image);
+        outlines.play(&p);
+        return image;
+    }();
+    if (direct)
+        *direct = straight;
+    int worst = 0;
+    for (int round = 0; round < 2; ++round) {
+        QImage pieces = canvas();
+        {
+            QPainter p(&pieces);
+            p.setRenderHint(QPainter::Antialiasing);
+            draw(p);
+        }
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb a = straight.pixel(x, y);
+                const QRgb b = pieces.pixel(x, y);
+                worst =
+                    std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            }
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+// A shadow laid out from its cached pieces looks as its rings drawn one by one: at whole and half
+// pixels, at two pixel ratios, for a small and a wide panel.
+TEST(PaintSoftShadow, LooksAsTheRingsDrawnDirectly)
+{
+    const struct
+    {
+        qreal dpr;
+        QRectF shape;
+        qreal radius;
+        qreal blur;
+        QPointF offset;
+    } cases[] = {
+        {1.0, {14, 12, 220, 90}, 18, 10, {0, 4}},    {1.0, {14.5, 12.25, 221.5, 90.75}, 18, 12, {0, 6}},
+        {2.0, {14, 12, 220, 90}, 18, 7, {0, 3}},     {1.0, {20, 20, 36, 36}, 18, 10, {0, 4}},
+        {1.0, {16, 16, 30, 200}, 8, 10.5, {0, 4.5}}, {2.0, {15.5, 13, 41, 37}, 12, 9, {0, 3.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpr);
+        SCOPED_TRACE(c.shape.x());
+        QImage direct;
+        const QSizeF size(c.shape.right() + 30, c.shape.bottom() + 30);
+        EXPECT_LE(worstDifference(
+                      c.dpr, size, [&](QPainter& p) { paint::softShadow(p, c.shape, c.radius, c.blur, c.offset, 0.3); },
+                      &direct),
+                  2);
+        // The shadow is there at all: the middle of the panel is darker than the white around.
+        EXPECT_LT(qRed(direct.pixel(direct.width() / 2, direct.height() / 2)), 250);
+    }
+}
+
+// A whole panel (shadow, fill, stroke) laid out from its cached pieces looks as one drawn outline by
+// outline: opaque, see-through and unstroked, with and without a shadow, at two pixel ratios.
+TEST(PaintPanel, LooksAsTheOutlinesDrawnDirectly)
+{
+    const auto style = [](qreal radius, QColor fill, QColor stroke, qreal blur, QPointF offset, qreal opacity) {
+        paint::PanelStyle s;
+        s.radius = radius;
+        s.fill = fill;
+        s.stroke = stroke;
+        s.shadowBlur = blur;
+        s.shadowOffset = offset;
+        s.shadowOpacity = opacity;
+        return s;
+    };
+    const struct
+    {
+        qreal dpr;
+        QRectF shape;
+        paint::PanelStyle style;
+    } cases[] = {
+        {1.0, {14, 12, 420, 190}, style(18, QColor(250, 250, 252), QColor(0, 0, 0, 15), 10, {0, 4}, 0.06)},
+        {1.0, {14.5, 12.5, 301, 95.5}, style(14, QColor(255, 250, 240), QColor(20, 160, 120, 115), 12, {0, 6}, 0.1)},
+        {2.0, {14, 12, 220, 90}, style(18, QColor(30, 30, 34), Qt::transparent, 7, {0, 3}, 0.05)},
+        {1.0, {20, 20, 40, 36}, style(18, QColor(0, 120, 200, 120), QColor(0, 0, 0, 40), 10, {0, 4}, 0.2)},
+        {1.0, {16, 16, 300, 200}, style(8, QColor(250, 250, 250), QColor(0, 0, 0, 30), 0, {0, 4}, 0.06)},
+        {2.0, {15.5, 13, 41, 370}, style(12, QColor(240, 240, 240), QColor(0, 0, 0, 60), 9, {0, 3.5}, 0.3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpr);
+        SCOPED_TRACE(c.shape.x());
+        QImage direct;
+        const QSizeF size(c.shape.right() + 30, c.shape.bottom() + 30);
+        EXPECT_LE(worstDifference(
+                      c.dpr, size, [&](QPainter& p) { paint::panel(p, c.shape, c.style); }, &direct),
+                  2);
+        // The panel is there at all: its middle has the fill's colour over white.
+        EXPECT_NE(direct.pixel(direct.width() / 2, direct.height() / 2), qRgb(255, 255, 255));
+    }
+}
+
+namespace {
+
 // The largest difference of one colour channel between two pictures of one size.
 int largestDifference(const QImage& a, const QImage& b)
 {
