@@ -199,37 +199,6 @@ QImage canvas(qreal dpr)
     return image;
 }
 
-// The shadow as rings of rounded rectangles drawn over the whole shape, one after another.
-void ringsOverTheWholeShape(QPainter& p, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset,
-                            qreal opacity)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    const int steps = qMax(3, int(std::ceil(blur / 1.5)));
-    const QRectF base = shape.translated(offset);
-    for (int i = steps; i >= 1; --i) {
-        const qreal t = qreal(i) / steps;
-        const qreal grow = blur * t * 0.6;
-        p.setBrush(Theme::shadow(opacity * (1.0 - t * 0.85) / steps * 2.2));
-        p.drawPath(paint::roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow));
-    }
-    p.restore();
-}
-
-int largestChannelDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                             std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
-        }
-    }
-    return most;
-}
-
 } // namespace
 
 // A panel copied from its cached picture lands on the pixels that drawing it would cover, with
@@ -278,47 +247,81 @@ TEST(PaintPanel, LooksAsThePanelDrawnDirectly)
                 paint::panel(p, c.shape, style);
             }
             EXPECT_LE(largestDifference(copied, direct), 2) << "round " << round;
+        }
+    }
+}
 
-            // A card's shadow, drawn on every repaint, looks as its rings drawn over the whole card: on whole
-            // pixels (from the kept corners and edges, twice to read the cache), at half pixels, on cards just
-            // large enough and on ones too small for corners and edges, on a plain and a clear background.
-            TEST(PaintShadow, LooksAsTheRingsDrawnOverTheWholeShape)
-            {
-                const struct
-                {
-                    QRectF shape;
-                    qreal radius;
-                    qreal blur;
-                    QPointF offset;
-                    qreal opacity;
-                    bool clear;
-                } cases[] = {
-                    {{20, 24, 300, 120}, 12, 16, {0, 4}, 0.08, false},
-                    {{20, 24, 300, 120}, 12, 16, {0, 4}, 0.08, true},
-                    {{30, 30, 27, 27}, 12, 16, {0, 2}, 0.3, false},
-                    {{30, 30, 20, 60}, 12, 16, {0, 2}, 0.3, false},
-                    {{18, 18, 200, 90}, 10, 6, {0, 1}, 0.25, true},
-                    {{18.5, 18, 200, 90}, 10, 6, {0, 1.5}, 0.25, false},
-                    {{18, 18, 200, 90}, 0, 8, {0, 0}, 0.5, false},
-                };
-                for (const auto& c : cases) {
-                    SCOPED_TRACE(c.shape.width());
-                    SCOPED_TRACE(c.radius);
-                    const auto picture = [&](const std::function<void(QPainter&)>& draw) {
-                        QImage image(360, 200, QImage::Format_ARGB32_Premultiplied);
-                        image.fill(c.clear ? QColor(Qt::transparent) : QColor(Qt::white));
-                        QPainter p(&image);
-                        p.setRenderHint(QPainter::Antialiasing);
-                        draw(p);
-                        return image;
-                    };
-                    const QImage reference = picture([&](QPainter& p) {
-                        ringsOverTheWholeShape(p, c.shape, c.radius, c.blur, c.offset, c.opacity);
-                    });
-                    for (int round = 0; round < 2; ++round) {
-                        const QImage shadow = picture(
-                            [&](QPainter& p) { paint::softShadow(p, c.shape, c.radius, c.blur, c.offset, c.opacity); });
-                        EXPECT_LE(largestChannelDifference(shadow, reference), 2);
-                    }
-                }
-            }
+namespace {
+
+// The shadow as rings of rounded rectangles drawn over the whole shape, one after another.
+void ringsOverTheWholeShape(QPainter& p, const QRectF& shape, qreal radius, qreal blur, const QPointF& offset,
+                            qreal opacity)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    const int steps = qMax(3, int(std::ceil(blur / 1.5)));
+    const QRectF base = shape.translated(offset);
+    for (int i = steps; i >= 1; --i) {
+        const qreal t = qreal(i) / steps;
+        const qreal grow = blur * t * 0.6;
+        p.setBrush(Theme::shadow(opacity * (1.0 - t * 0.85) / steps * 2.2));
+        p.drawPath(paint::roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow));
+    }
+    p.restore();
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y);
+            const QRgb pb = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                             std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+// A card's shadow, drawn on every repaint, looks as its rings drawn over the whole card: on whole
+// pixels (from the kept corners and edges, twice to read the cache), at half pixels, on cards just
+// large enough and on ones too small for corners and edges, on a plain and a clear background.
+TEST(PaintShadow, LooksAsTheRingsDrawnOverTheWholeShape)
+{
+    const struct
+    {
+        QRectF shape;
+        qreal radius;
+        qreal blur;
+        QPointF offset;
+        qreal opacity;
+        bool clear;
+    } cases[] = {
+        {{20, 24, 300, 120}, 12, 16, {0, 4}, 0.08, false}, {{20, 24, 300, 120}, 12, 16, {0, 4}, 0.08, true},
+        {{30, 30, 27, 27}, 12, 16, {0, 2}, 0.3, false},    {{30, 30, 20, 60}, 12, 16, {0, 2}, 0.3, false},
+        {{18, 18, 200, 90}, 10, 6, {0, 1}, 0.25, true},    {{18.5, 18, 200, 90}, 10, 6, {0, 1.5}, 0.25, false},
+        {{18, 18, 200, 90}, 0, 8, {0, 0}, 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape.width());
+        SCOPED_TRACE(c.radius);
+        const auto picture = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(360, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(c.clear ? QColor(Qt::transparent) : QColor(Qt::white));
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            draw(p);
+            return image;
+        };
+        const QImage reference =
+            picture([&](QPainter& p) { ringsOverTheWholeShape(p, c.shape, c.radius, c.blur, c.offset, c.opacity); });
+        for (int round = 0; round < 2; ++round) {
+            const QImage shadow =
+                picture([&](QPainter& p) { paint::softShadow(p, c.shape, c.radius, c.blur, c.offset, c.opacity); });
+            EXPECT_LE(largestChannelDifference(shadow, reference), 2);
+        }
+    }
+}
