@@ -146,7 +146,7 @@ AppData makeDocument(int transactions, quint32 seed)
         r.type = i == 9 ? TxType::Income : TxType::Expense;
         r.category = i % 2 ? "Subscriptions" : "Rent";
         r.frequency = allRecurFrequencies().at(i % 4);
-        r.nextDate = end.addDays(i * 3);
+        r.nextDate = end.addDays(qint64{i} * 3);
         r.enabled = i != 7;
         d.recurring.append(r);
     }

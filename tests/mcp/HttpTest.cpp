@@ -124,7 +124,7 @@ TEST(HttpProtocol, Requests)
         {"foreign origin before the token", post(kPing, "Origin: https://evil.example\r\n"), token, forbidden},
         {"declared body too large", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 9000000\r\n\r\n", noToken,
          tooLarge},
-        {"head too large", "POST / HTTP/1.1\r\nX: " + QByteArray(8 * 1024 * 1024, 'a'), noToken, tooLarge},
+        {"head too large", "POST / HTTP/1.1\r\nX: " + QByteArray(qsizetype{8} * 1024 * 1024, 'a'), noToken, tooLarge},
         // Heads other parsers could read differently are refused at once.
         {"no Host", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
         {"no Host, HTTP/1.0", "POST / HTTP/1.0\r\nContent-Length: 2\r\n\r\n{}", noToken, badRequest},
@@ -312,9 +312,10 @@ TEST_F(HttpServing, IncompleteRequestsAndIdleConnectionsAreClosedWithoutAnswer)
 TEST_F(HttpServing, OversizedRequestIsRefused)
 {
     HttpServer::Settings settings;
-    settings.maxRequestBytes = 64 * 1024;
+    settings.maxRequestBytes = qsizetype{64} * 1024;
     serve(settings);
-    const QByteArray response = whileServing([&] { return talk(port(), {post(QByteArray(100 * 1024, ' ') + kPing)}); });
+    const QByteArray response =
+        whileServing([&] { return talk(port(), {post(QByteArray(qsizetype{100} * 1024, ' ') + kPing)}); });
     EXPECT_TRUE(response.startsWith("HTTP/1.1 413 Payload Too Large\r\n")) << response.left(100).constData();
 }
 
@@ -335,7 +336,7 @@ TEST_F(HttpServing, ConcurrentAdditionsBothLand)
         EXPECT_TRUE(call.get().startsWith("HTTP/1.1 200 OK\r\n"));
     }
     QStringList payees;
-    for (const QJsonValue& tx : readObject(m_path).value(u"transactions").toArray()) {
+    for (const QJsonValue tx : readObject(m_path).value(u"transactions").toArray()) {
         payees << tx.toObject().value(u"payee").toString();
     }
     for (const char* payee : {"First", "Second", "Third", "Fourth"}) {

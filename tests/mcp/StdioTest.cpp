@@ -93,7 +93,7 @@ TEST_F(Stdio, OverlongLinesAreDroppedWithBoundedMemory)
     // A 20 MB request (valid JSON) is over the cap and dropped like any unreadable line; the
     // requests around it are answered.
     QByteArray huge = QByteArrayLiteral("{\"id\":1,\"method\":\"ping\",\"pad\":\"");
-    huge.append(QByteArray(20 * 1024 * 1024, 'x'));
+    huge.append(QByteArray(qsizetype{20} * 1024 * 1024, 'x'));
     huge.append("\"}");
     const QByteArray input = "{\"id\":0,\"method\":\"ping\"}\n" + huge + "\n{\"id\":2,\"method\":\"ping\"}\n" + huge;
     EXPECT_EQ(serve(input), QByteArrayLiteral("{\"id\":0,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
@@ -101,11 +101,12 @@ TEST_F(Stdio, OverlongLinesAreDroppedWithBoundedMemory)
 
     // Lines longer than one read chunk but under the cap are whole.
     QByteArray wide = QByteArrayLiteral("{\"id\":3,\"method\":\"ping\",\"pad\":\"");
-    wide.append(QByteArray(300 * 1024, 'y'));
+    wide.append(QByteArray(qsizetype{300} * 1024, 'y'));
     wide.append("\"}\n");
-    EXPECT_EQ(serve(wide + wide, 400 * 1024), QByteArrayLiteral("{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
-                                                                "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"));
-    EXPECT_EQ(serve(wide, 200 * 1024), QByteArray());
+    EXPECT_EQ(serve(wide + wide, qsizetype{400} * 1024),
+              QByteArrayLiteral("{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+                                "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"));
+    EXPECT_EQ(serve(wide, qsizetype{200} * 1024), QByteArray());
 }
 
 TEST_F(Stdio, NonBlockingPipesWaitForTheClientInsteadOfEnding)

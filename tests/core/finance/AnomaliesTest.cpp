@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace kv;
 
 namespace {
@@ -112,7 +114,7 @@ TEST(Anomalies, DebtsDue)
         Debt d;
         d.title = title;
         d.counterparty = who;
-        d.dueDate = due;
+        d.dueDate = std::move(due);
         d.principal = principal;
         return d;
     };

@@ -49,7 +49,7 @@ AppData randomDocument(quint32 seed, const QDateTime& now)
         t.currency = currencies.at(rng.bounded(currencies.size()));
         t.category = categories.at(rng.bounded(categories.size()));
         t.subcategory = subs.at(rng.bounded(subs.size()));
-        t.date = now.addSecs(-qint64(rng.bounded(span)) + 40 * 86400);
+        t.date = now.addSecs(-qint64(rng.bounded(span)) + qint64{40} * 86400);
         if (rng.bounded(10) == 0) // month boundaries exactly
             t.date = PeriodFigures::addUnits(test::local(2026, 1, 1, 0), CalendarUnit::Month, int(rng.bounded(14)) - 6);
         if (rng.bounded(4) != 0)

@@ -175,7 +175,7 @@ TEST(HoldingRecords, ReplaceAndRemoveById)
 {
     Holding a = holding(1, 1, 1);
     Holding b = holding(2, 2, 2);
-    Holding twin = b;
+    const Holding& twin = b;
     QList<Holding> list = {a, b, twin, a};
     Holding edited = b;
     edited.currentPrice = 99;

@@ -27,7 +27,7 @@ TEST(LedgerDaysTest, LocalDaysAgreeWithQtAcrossZoneChanges)
         // Every quarter hour across both of this year's changes of daylight-saving time.
         for (const QDateTime& around : {utc(2026, 3, 28, 0), utc(2026, 10, 24, 0), utc(2026, 4, 4, 0)}) {
             for (int q = 0; q < 4 * 72; ++q) {
-                const QDateTime at = around.addSecs(q * 900);
+                const QDateTime at = around.addSecs(qint64{q} * 900);
                 ASSERT_EQ(days.dayOf(QUuid::createUuid(), at.toMSecsSinceEpoch()),
                           at.toLocalTime().date().toJulianDay())
                     << at.toString(Qt::ISODate).toStdString();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 using namespace kv;
 
@@ -104,7 +105,7 @@ SavingsGoal goal(double target, double saved, std::optional<QDateTime> date, con
     SavingsGoal g;
     g.target = target;
     g.saved = saved;
-    g.targetDate = date;
+    g.targetDate = std::move(date);
     g.currency = currency;
     return g;
 }

@@ -127,7 +127,7 @@ TEST(RecurringPosting, CapOfSixtyPerRuleAndRun)
         rule(QStringLiteral("Gym"), 10, RecurFrequency::Weekly, test::local(2024, 6, 1)),
         rule(QStringLiteral("Pay"), 100, RecurFrequency::Biweekly, test::local(2026, 6, 1), TxType::Income)};
     EXPECT_EQ(RecurringPosting::processRecurring(data, now).posted, 60 + 2);
-    EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2024, 6, 1).addDays(7 * 60));
+    EXPECT_EQ(data.recurring.at(0).nextDate, test::local(2024, 6, 1).addDays(qint64{7} * 60));
     EXPECT_LE(data.recurring.at(0).nextDate, now); // still due
     EXPECT_EQ(data.transactions.at(0).note, QStringLiteral("Recurring (Bi-weekly)"));
     // The next run continues where this one stopped and catches up.
@@ -302,7 +302,8 @@ TEST(RecurringPosting, PostingsLandWhereAStableSortOfTheWholeListPutsThem)
             // Weekly from March: postings on instants the stored ones share.
             data.recurring = {rule(QStringLiteral("Gym"), 20, RecurFrequency::Weekly, test::local(2026, 3, 2, 9))};
             for (int i = 0; i < c.stored; ++i)
-                data.transactions.append(test::expense(1 + i, test::local(2026, 3, 2, 9).addDays(7 * rng.bounded(16))));
+                data.transactions.append(
+                    test::expense(1 + i, test::local(2026, 3, 2, 9).addDays(qint64{7} * rng.bounded(16))));
             if (c.storedInOrder)
                 std::stable_sort(data.transactions.begin(), data.transactions.end(), newer);
             QList<Transaction> expected = data.transactions;

@@ -198,25 +198,25 @@ TEST(ReadFirstSheet, ZipBombFailsFast)
 {
     // A sheet entry that inflates far beyond the cap; the declared size is checked first and
     // the inflated bytes are counted as they come, so the read stops early.
-    const QByteArray filler(8 * 1024 * 1024, ' ');
+    const QByteArray filler(qsizetype{8} * 1024 * 1024, ' ');
     const auto zip =
         kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>") + filler}});
     ASSERT_TRUE(zip.ok());
     ASSERT_LT(zip.value().size(), 64 * 1024);
 
     kv::XLSX::ReadLimits limits;
-    limits.maxEntryBytes = 1024 * 1024;
+    limits.maxEntryBytes = qint64{1024} * 1024;
     const auto rows = kv::XLSX::readFirstSheetFromData(zip.value(), limits);
     ASSERT_FALSE(rows.ok());
     EXPECT_EQ(rows.error().code, 2);
     EXPECT_EQ(rows.error().description(), "Could not unzip xlsx file.");
 
     // The total cap covers the shared strings and the sheet together.
-    const auto both =
-        kv::XLSX::detail::zipEntries({{"xl/sharedStrings.xml", "<sst>" + QByteArray(600 * 1024, ' ') + "</sst>"},
-                                      {"xl/worksheets/sheet1.xml", sheetXml("") + QByteArray(600 * 1024, ' ')}});
+    const auto both = kv::XLSX::detail::zipEntries(
+        {{"xl/sharedStrings.xml", "<sst>" + QByteArray(qsizetype{600} * 1024, ' ') + "</sst>"},
+         {"xl/worksheets/sheet1.xml", sheetXml("") + QByteArray(qsizetype{600} * 1024, ' ')}});
     ASSERT_TRUE(both.ok());
-    limits.maxTotalBytes = 1024 * 1024;
+    limits.maxTotalBytes = qint64{1024} * 1024;
     EXPECT_EQ(kv::XLSX::readFirstSheetFromData(both.value(), limits).error().code, 2);
     // With the default caps the same package reads.
     EXPECT_TRUE(kv::XLSX::readFirstSheetFromData(both.value()).ok());

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace kv;
 
 namespace {
@@ -34,7 +36,7 @@ SavingsGoal goal(const QString& name, double target, double saved, std::optional
     g.name = name;
     g.target = target;
     g.saved = saved;
-    g.targetDate = date;
+    g.targetDate = std::move(date);
     g.currency = currency;
     return g;
 }
