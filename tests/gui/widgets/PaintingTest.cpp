@@ -56,6 +56,21 @@ TEST(PaintEmoji, LooksAsTheTextDrawnDirectly)
 
 namespace {
 
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
 // The largest difference of a colour channel between what `draw` paints straight (recorded, which
 // draws every outline one by one) and what it paints on pixels (from its cached pieces), on a canvas
 // of `size` logical pixels at `dpr`. Drawn twice so the second comes from the cache.
@@ -90,14 +105,7 @@ int worstDifference(qreal dpr, QSizeF size, const std::function<void(QPainter&)>
             p.setRenderHint(QPainter::Antialiasing);
             draw(p);
         }
-        for (int y = 0; y < pixels.height(); ++y) {
-            for (int x = 0; x < pixels.width(); ++x) {
-                const QRgb a = straight.pixel(x, y);
-                const QRgb b = pieces.pixel(x, y);
-                worst =
-                    std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
-            }
-        }
+        worst = std::max(worst, largestDifference(straight, pieces));
     }
     return worst;
 }
@@ -175,21 +183,6 @@ TEST(PaintPanel, LooksAsTheOutlinesDrawnDirectly)
 }
 
 namespace {
-
-// The largest difference of one colour channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
 
 QImage canvas(qreal dpr)
 {
@@ -270,20 +263,6 @@ void ringsOverTheWholeShape(QPainter& p, const QRectF& shape, qreal radius, qrea
     p.restore();
 }
 
-int largestChannelDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                             std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
-        }
-    }
-    return most;
-}
-
 } // namespace
 
 // A card's shadow, drawn on every repaint, looks as its rings drawn over the whole card: on whole
@@ -321,7 +300,7 @@ TEST(PaintShadow, LooksAsTheRingsDrawnOverTheWholeShape)
         for (int round = 0; round < 2; ++round) {
             const QImage shadow =
                 picture([&](QPainter& p) { paint::softShadow(p, c.shape, c.radius, c.blur, c.offset, c.opacity); });
-            EXPECT_LE(largestChannelDifference(shadow, reference), 2);
+            EXPECT_LE(largestDifference(shadow, reference), 2);
         }
     }
 }
