@@ -14,6 +14,18 @@ NO_ROLE = ("unknown", "invalid", "filler", "redundant object")
 ROWS_READ = 12
 
 
+def _read_children(acc, role, count):
+    """The children of `acc` a reading walks: all of them, but only the first rows of a list."""
+    limit = ROWS_READ if role in kvgui.ITEM_CONTAINERS else 400
+    for i in range(min(count, limit)):
+        try:
+            child = acc.getChildAtIndex(i)
+        except Exception:  # noqa: BLE001 - gone while we looked
+            continue
+        if child is not None:
+            yield child
+
+
 def focusable_controls(app, start):
     """(element, role, name, path) of every showing element under `start` that takes the focus."""
     found = []
@@ -35,14 +47,8 @@ def focusable_controls(app, start):
             found.append((acc, role, name, " > ".join(here[-3:])))
         if role == "menu bar":
             return
-        limit = ROWS_READ if role in kvgui.ITEM_CONTAINERS else 400
-        for i in range(min(count, limit)):
-            try:
-                child = acc.getChildAtIndex(i)
-            except Exception:  # noqa: BLE001
-                continue
-            if child is not None:
-                visit(child, here, depth + 1)
+        for child in _read_children(acc, role, count):
+            visit(child, here, depth + 1)
 
     visit(start, [], 0)
     return found
@@ -80,14 +86,8 @@ def texts(app, start, skip=("menu bar", "tool bar")):
             count = acc.childCount
         except Exception:  # noqa: BLE001 - gone while we looked
             return
-        limit = ROWS_READ if role in kvgui.ITEM_CONTAINERS else 400
-        for i in range(min(count, limit)):
-            try:
-                child = acc.getChildAtIndex(i)
-            except Exception:  # noqa: BLE001
-                continue
-            if child is not None:
-                visit(child, depth + 1)
+        for child in _read_children(acc, role, count):
+            visit(child, depth + 1)
 
     visit(start, 0)
     return seen

@@ -321,27 +321,9 @@ def test_audit_settings_switches(session):
 def _focused(app):
     """The element that holds the keyboard focus, in whichever window is active. A list holds the
     focus itself (its current row is the selected one), so rows are not searched."""
-    focused = kvgui.pyatspi.STATE_FOCUSED
-    showing = kvgui.pyatspi.STATE_SHOWING
-
-    def search(acc, depth):
-        states = acc.getState()
-        if not states.contains(showing):
-            return None
-        if states.contains(focused):
-            return acc
-        if depth > 40 or acc.getRoleName() in kvgui.ITEM_CONTAINERS:
-            return None
-        for i in range(acc.childCount):
-            child = acc.getChildAtIndex(i)
-            found = search(child, depth + 1) if child is not None else None
-            if found is not None:
-                return found
-        return None
-
     for top in app.children(app.root):
         if app.has_state(top, "active"):
-            return search(top, 0)
+            return audit.focused_in(app, top)
     return None
 
 
