@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,12 +39,19 @@ void nameCalendarParts(QCalendarWidget* calendar)
 
 QString CalendarPickerField::formatDate(const QDate& date, const QLocale& locale)
 {
-    // The locale's long date without the weekday and with the short month name.
-    QString pattern = locale.dateFormat(QLocale::LongFormat);
-    pattern.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
-    pattern.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
-    pattern = pattern.trimmed();
-    return locale.toString(date, pattern);
+    // The locale's long date without the weekday and with the short month name. Worked out once
+    // per locale: cards and rows format a date on every refresh.
+    thread_local QHash<QString, QString> patterns;
+    auto known = patterns.constFind(locale.name());
+    if (known == patterns.constEnd()) {
+        static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+        static const QRegularExpression longMonth(QStringLiteral("M{4}"));
+        QString pattern = locale.dateFormat(QLocale::LongFormat);
+        pattern.remove(weekday);
+        pattern.replace(longMonth, QStringLiteral("MMM"));
+        known = patterns.insert(locale.name(), pattern.trimmed());
+    }
+    return locale.toString(date, *known);
 }
 
 CalendarPickerField::CalendarPickerField(const QString& label, const QDateTime& date, QWidget* parent)
