@@ -44,7 +44,7 @@ bool SubscriptionGroups::join(const Transaction& tx)
     if (!m_groupOfId.emplace(tx.id, *it).second)
         return false;
     Group& group = m_groups[size_t(*it)];
-    group.members.push_back({ms(tx.date), tx.id});
+    group.members.push_back({ms(tx.date), tx.id, tx.amount, tx.currency});
     group.dirty = true;
     return true;
 }
@@ -85,6 +85,29 @@ qsizetype SubscriptionGroups::indexOf(const AppData& data, const Member& m)
     return -1;
 }
 
+std::vector<const SubscriptionGroups::Member*> SubscriptionGroups::inListOrder(const AppData& data, const Group& group)
+{
+    std::vector<const Member*> order;
+    order.reserve(group.members.size());
+    for (const Member& m : group.members)
+        order.push_back(&m);
+    std::sort(order.begin(), order.end(), [](const Member* a, const Member* b) { return a->at > b->at; });
+    // Only members of one instant need their places in the list: the search is kept to them.
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end = std::find_if(run, order.end(), [&](const Member* m) { return m->at != (*run)->at; });
+        if (end - run > 1) {
+            std::vector<std::pair<qsizetype, const Member*>> placed;
+            for (auto it = run; it != end; ++it)
+                placed.emplace_back(indexOf(data, **it), *it);
+            std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [index, m] : placed)
+                *run++ = m;
+        }
+        run = end;
+    }
+    return order;
+}
+
 void SubscriptionGroups::work(const AppData& data, Group& group)
 {
     group.dirty = false;
@@ -93,19 +116,12 @@ void SubscriptionGroups::work(const AppData& data, Group& group)
     if (n < 3)
         return;
     // The members in list order, as detectSubscriptions meets them.
-    std::vector<qsizetype> at;
-    at.reserve(size_t(n));
-    for (const Member& m : group.members)
-        at.push_back(indexOf(data, m));
-    std::sort(at.begin(), at.end());
-    if (at.front() < 0)
-        return; // cannot happen while the groups follow every change
+    const std::vector<const Member*> order = inListOrder(data, group);
     std::vector<double> values;
     values.reserve(size_t(n));
     double sum = 0;
-    for (qsizetype i : at) {
-        const Transaction& tx = data.transactions.at(i);
-        values.push_back(tx.amount * money::rate(data, tx.currency));
+    for (const Member* m : order) {
+        values.push_back(m->amount * money::rate(data, m->currency));
         sum += values.back();
     }
     const double mean = sum / n;
@@ -116,11 +132,12 @@ void SubscriptionGroups::work(const AppData& data, Group& group)
         squares += (v - mean) * (v - mean);
     if (!(std::sqrt(squares / n) / mean < 0.15))
         return;
-    const Transaction& first = data.transactions.at(at.front());
-    reports::DetectedSub sub{first.payee, mean, n, first.date};
-    for (qsizetype i : at)
-        sub.last = std::max(sub.last, data.transactions.at(i).date);
-    group.sub = sub;
+    // The first in the list is the newest: it names the group and dates it.
+    const qsizetype at = indexOf(data, *order.front());
+    if (at < 0)
+        return; // cannot happen while the groups follow every change
+    const Transaction& first = data.transactions.at(at);
+    group.sub = reports::DetectedSub{first.payee, mean, n, first.date};
 }
 
 QList<reports::DetectedSub> SubscriptionGroups::detected(const AppData& data)

@@ -35,10 +35,14 @@ public:
     QList<reports::DetectedSub> detected(const AppData& data);
 
 private:
+    // What working a group out reads of a transaction, kept so that it need not be found in the
+    // list again.
     struct Member
     {
         qint64 at = 0; // the transaction's instant (ms); the list is ordered by it
         QUuid id;
+        double amount = 0;
+        QString currency;
     };
     struct Group
     {
@@ -48,6 +52,8 @@ private:
     };
     // Index of the transaction in the newest-first list, or -1.
     static qsizetype indexOf(const AppData& data, const Member& m);
+    // The members in list order: newest first, those of one instant by their place in the list.
+    static std::vector<const Member*> inListOrder(const AppData& data, const Group& group);
     // False when the id is in a group already.
     bool join(const Transaction& tx);
     void work(const AppData& data, Group& group);
