@@ -25,6 +25,15 @@ QList<QPointF> pointsOf(const QLineSeries* series)
     return series ? series->points() : QList<QPointF>{};
 }
 
+// `colour` as it shows over the opaque `fill`.
+QColor overFill(const QColor& colour, const QColor& fill)
+{
+    const float a = colour.alphaF();
+    const auto mix = [a](float over, float under) { return over * a + under * (1.0f - a); };
+    return QColor::fromRgbF(mix(colour.redF(), fill.redF()), mix(colour.greenF(), fill.greenF()),
+                            mix(colour.blueF(), fill.blueF()));
+}
+
 } // namespace
 
 DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectName)
@@ -36,6 +45,14 @@ DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectN
     chartstyle::styleChart(m_chart);
     chartstyle::styleAxis(m_dates, true);
     chartstyle::styleAxis(m_amounts, true);
+    // The chart is drawn on the card's own solid fill: the lines in the colour they show there
+    // paint without blending, which a translucent colour makes slow (the raster engine hands a
+    // blended line's rows to the thread pool).
+    const QColor lines = overFill(Theme::separator(), Theme::controlBackground());
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_dates), static_cast<QAbstractAxis*>(m_amounts)}) {
+        axis->setGridLineColor(lines);
+        axis->setLinePenColor(lines);
+    }
     chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, 0));
 
     m_chart->addAxis(m_dates, Qt::AlignBottom);
@@ -75,11 +92,20 @@ void DateLineChart::removeAllSeries()
 
 void DateLineChart::fit(const QList<QDateTime>& buckets, CalendarUnit unit, double top)
 {
-    m_buckets = buckets;
-    m_days = unit == CalendarUnit::Day;
-    m_step = 0;
-    markDates();
-    chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, top));
+    // Setting an axis lays the chart out again: axes that stay as they were are left alone.
+    const bool days = unit == CalendarUnit::Day;
+    if (m_step == 0 || buckets != m_buckets || days != m_days) {
+        m_buckets = buckets;
+        m_days = days;
+        m_step = 0;
+        markDates();
+    }
+    const chartstyle::ValueTicks ticks = chartstyle::valueTicks(0, top);
+    if (ticks.max != m_tickMax || ticks.step != m_tickStep) {
+        m_tickMax = ticks.max;
+        m_tickStep = ticks.step;
+        chartstyle::setAmountAxis(m_amounts, ticks);
+    }
 }
 
 void DateLineChart::markDates()
@@ -144,8 +170,10 @@ void HistoryChartCard::setHistory(const QString& title, const QList<HistoryEntry
         buckets << e.date;
         top = std::max({top, e.income, e.expenses});
     }
-    m_income->replace(income);
-    m_spending->replace(spending);
+    if (m_income->points() != income)
+        m_income->replace(income);
+    if (m_spending->points() != spending)
+        m_spending->replace(spending);
     m_chart.fit(buckets, unit, top);
     m_chart.view()->setAccessibleDescription(reports::historyDescription(history, unit, symbol));
 }
@@ -188,18 +216,27 @@ void CategoryChartCard::setSeries(const QList<CategorySeries>& series, const QLi
         for (const SeriesPoint& p : s.value)
             top = std::max(top, p.total);
     m_chart.fit(buckets, unit, top);
-    m_chart.removeAllSeries();
-    m_lines.clear();
-    for (const CategorySeries& s : series) {
+    // The same categories keep their lines (and colours, and legend): only the points move.
+    bool sameKeys = m_lines.size() == series.size();
+    for (qsizetype i = 0; sameKeys && i < series.size(); ++i)
+        sameKeys = m_lines.at(i)->name() == series.at(i).key;
+    if (!sameKeys) {
+        m_chart.removeAllSeries();
+        m_lines.clear();
+    }
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const CategorySeries& s = series.at(i);
         QList<QPointF> points;
         points.reserve(s.value.size());
         for (const SeriesPoint& p : s.value) {
             points << QPointF(qreal(p.date.toMSecsSinceEpoch()), p.total);
         }
         // The chart's theme gives each category its own colour.
-        QLineSeries* line = m_chart.addSeries(s.key, std::nullopt);
-        line->replace(points);
-        m_lines << line;
+        if (!sameKeys)
+            m_lines << m_chart.addSeries(s.key, std::nullopt);
+        QLineSeries* line = m_lines.at(i);
+        if (line->points() != points)
+            line->replace(points);
     }
     m_chart.chart()->legend()->setVisible(!series.isEmpty());
     m_chart.view()->setAccessibleDescription(reports::categoryDescription(series, unit, symbol));

@@ -48,6 +48,8 @@ private:
     QList<QDateTime> m_buckets;
     bool m_days = false;
     int m_step = 0;
+    double m_tickMax = -1; // the amount axis' marks as last set: their top and step
+    double m_tickStep = 0;
     QMetaObject::Connection m_resized;
 };
 

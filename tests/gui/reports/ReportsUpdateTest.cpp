@@ -1,0 +1,306 @@
+// The Reports page brought up to date from each change of the document shows what a page opened
+// afresh on the same document shows, while what a change left as it was (a chart's lines, its
+// axes) stays in place.
+#include "ReportsFixture.h"
+
+#include "core/store/LedgerNotices.h"
+#include "gui/reports/ReportContentView.h"
+#include "gui/reports/ReportTiles.h"
+#include "gui/reports/ReportsPage.h"
+#include "gui/reports/SubscriptionAuditCard.h"
+#include "gui/reports/TrendCharts.h"
+#include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
+
+#include <QAbstractButton>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QLineSeries>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QValueAxis>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QUuid kWalletA = QUuid::createUuid();
+const QUuid kWalletB = QUuid::createUuid();
+
+// Two years and a bit of varied spending and income up to the test's today (13 December 2026):
+// several categories, currencies and wallets, and steady charges the audit finds.
+QList<Transaction> history()
+{
+    static const QStringList categories{QStringLiteral("Food"),   QStringLiteral("Rent"),   QStringLiteral("Travel"),
+                                        QStringLiteral("Fun"),    QStringLiteral("Health"), QStringLiteral("Other"),
+                                        QStringLiteral("Clothes")};
+    static const QStringList currencies{QStringLiteral("USD"), QStringLiteral("EUR")};
+    QRandomGenerator g(11);
+    QList<Transaction> out;
+    for (int i = 0; i < 400; ++i) {
+        const QDateTime date = utc(2026, 12, 13).addSecs(-qint64(g.bounded(26 * 30 * 24)) * 3600);
+        const int kind = g.bounded(10);
+        const TxType type = kind < 7 ? TxType::Expense : kind < 9 ? TxType::Income : TxType::Transfer;
+        Transaction t =
+            makeTx(type, double(g.bounded(100, 90000)) / 100, date, QStringLiteral("Payee %1").arg(g.bounded(15)),
+                   categories.at(g.bounded(int(categories.size()))), currencies.at(g.bounded(int(currencies.size()))));
+        t.accountID = g.bounded(2) == 0 ? kWalletA : kWalletB;
+        if (i % 9 == 0) {
+            t.type = TxType::Expense;
+            t.payee = i % 2 == 0 ? QStringLiteral("Streamly") : QStringLiteral("STREAMLY");
+            t.currency = QStringLiteral("USD");
+            t.amount = 12.99;
+        }
+        out.append(t);
+    }
+    return out;
+}
+
+// What the page shows, the figures and the axes alike, in a form two pages can be compared by.
+QStringList shown(ReportsPage& page)
+{
+    ReportContentView* content = page.content();
+    QStringList out;
+    out << content->incomeTile()->value() << content->expenseTile()->value();
+    for (TileRow* row : {content->averageTiles(), content->yearOverYearCard()->tiles()}) {
+        for (int i = 0; i < row->count(); ++i)
+            out << row->tile(i)->value() + QLatin1Char('|') + row->shown(i).icon;
+    }
+    const auto points = [](const QList<QPointF>& list) {
+        QStringList texts;
+        for (const QPointF& p : list)
+            texts << QString::number(p.x(), 'f', 0) + QLatin1Char(':') + QString::number(p.y(), 'f', 2);
+        return texts.join(QLatin1Char(' '));
+    };
+    const auto axes = [](const DateLineChart& chart) {
+        const QValueAxis* amounts = chart.amountAxis();
+        QStringList texts{QString::number(amounts->min()), QString::number(amounts->max()),
+                          QString::number(amounts->tickCount()), amounts->labelFormat()};
+        for (const auto& [at, label] : chart.dateMarks())
+            texts << QString::number(at, 'f', 0) + QLatin1Char('=') + label;
+        return texts.join(QLatin1Char(' '));
+    };
+    HistoryChartCard* history = content->historyCard();
+    out << history->title() << points(history->incomePoints()) << points(history->spendingPoints())
+        << axes(history->chart());
+    CategoryChartCard* categories = content->categoryCard();
+    out << categories->categoryNames().join(QLatin1Char(','));
+    for (int i = 0; i < categories->categoryNames().size(); ++i)
+        out << points(categories->points(i));
+    out << axes(categories->chart());
+    out << page.auditCard()->summary();
+    for (int i = 0; i < page.auditCard()->rowCount(); ++i)
+        out << page.auditCard()->rowTexts(i).join(QLatin1Char('|'));
+    return out;
+}
+
+Transaction nth(AppStore& store, qsizetype i)
+{
+    return store.data().transactions.at(i);
+}
+
+struct Edit
+{
+    const char* name;
+    std::function<void(AppStore&)> apply;
+};
+
+const QList<Edit>& edits()
+{
+    static const QList<Edit> table{
+        {"add into a category of its own",
+         [](AppStore& s) {
+             s.add(makeTx(TxType::Expense, 4000, utc(2026, 12, 10), QStringLiteral("Far Away"),
+                          QStringLiteral("Flights")));
+         }},
+        {"delete", [](AppStore& s) { s.deleteTransactions({nth(s, 4).id}); }},
+        {"edit amount",
+         [](AppStore& s) {
+             Transaction t = nth(s, 2);
+             t.amount += 12.34;
+             s.update(t);
+         }},
+        {"edit amount by a cent",
+         [](AppStore& s) {
+             Transaction t = nth(s, 3);
+             t.amount += 0.01;
+             s.update(t);
+         }},
+        {"edit date into another month",
+         [](AppStore& s) {
+             Transaction t = nth(s, 5);
+             t.date = t.date.addDays(-95);
+             s.update(t);
+         }},
+        {"edit currency",
+         [](AppStore& s) {
+             Transaction t = nth(s, 6);
+             t.currency = t.currency == QStringLiteral("EUR") ? QStringLiteral("USD") : QStringLiteral("EUR");
+             s.update(t);
+         }},
+        {"edit type",
+         [](AppStore& s) {
+             Transaction t = nth(s, 7);
+             t.type = t.type == TxType::Income ? TxType::Expense : TxType::Income;
+             s.update(t);
+         }},
+        {"edit wallet",
+         [](AppStore& s) {
+             Transaction t = nth(s, 8);
+             t.accountID = t.accountID == kWalletA ? kWalletB : kWalletA;
+             s.update(t);
+         }},
+        {"a charge far above the rest raises the amounts' marks",
+         [](AppStore& s) {
+             s.add(
+                 makeTx(TxType::Expense, 250000, utc(2026, 11, 3), QStringLiteral("Builder"), QStringLiteral("House")));
+         }},
+        {"and its deletion lowers them again",
+         [](AppStore& s) {
+             for (const Transaction& t : s.data().transactions) {
+                 if (t.payee == QStringLiteral("Builder")) {
+                     s.deleteTransactions({t.id});
+                     return;
+                 }
+             }
+         }},
+        {"a steady charge made irregular",
+         [](AppStore& s) {
+             for (Transaction t : s.data().transactions) {
+                 if (t.payee == QStringLiteral("STREAMLY")) {
+                     t.amount = 99;
+                     s.update(t);
+                     return;
+                 }
+             }
+         }},
+        {"delete with undo offered", [](AppStore& s) { s.notices().deleteWithUndo({nth(s, 1).id}); }},
+        {"undo the deletion", [](AppStore& s) { s.notices().undoDelete(); }},
+        {"exchange rate",
+         [](AppStore& s) {
+             s.edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("EUR")] = 1.5; });
+         }},
+        {"a budget edited",
+         [](AppStore& s) { s.edit(DocumentChange::Budgets, [](AppData& d) { d.budgets.clear(); }); }},
+        {"a whole document put in place",
+         [](AppStore& s) {
+             AppData doc = s.data();
+             doc.transactions[10].amount += 700;
+             doc.transactions.removeAt(11);
+             s.setData(doc);
+         }},
+    };
+    return table;
+}
+
+class ReportsUpdateTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        store->edit([](AppData& d) {
+            d.fxRates[QStringLiteral("EUR")] = 1.1;
+            d.transactions = history();
+        });
+        // The list newest first, as a loaded document holds it.
+        store->update(store->data().transactions.front());
+    }
+};
+
+TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
+{
+    for (const int segment : {4, 1}) {
+        ReportsPage page(*store);
+        page.resize(1000, 900);
+        page.rangePicker()->segment(segment)->click();
+        for (const Edit& edit : edits()) {
+            SCOPED_TRACE(std::string(edit.name) + " at range " + std::to_string(segment));
+            edit.apply(*store);
+            page.grab();
+            ReportsPage fresh(*store);
+            fresh.resize(1000, 900);
+            fresh.rangePicker()->segment(segment)->click();
+            fresh.grab();
+            EXPECT_EQ(shown(page), shown(fresh));
+        }
+    }
+}
+
+// An edited amount that moves no category out of the top five and no axis mark: the lines stay
+// the same objects and the axes are not set again (each setting lays the chart out anew).
+TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
+{
+    ReportsPage page(*store);
+    page.resize(1000, 900);
+    page.grab();
+    CategoryChartCard* categories = page.content()->categoryCard();
+    const QList<QAbstractSeries*> lines = categories->chartView()->chart()->series();
+    ASSERT_EQ(lines.size(), 5);
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const DateLineChart* chart : {&page.content()->historyCard()->chart(), &categories->chart()}) {
+        spies.push_back(std::make_unique<QSignalSpy>(chart->amountAxis(), &QValueAxis::labelFormatChanged));
+        spies.push_back(std::make_unique<QSignalSpy>(chart->amountAxis(), &QValueAxis::rangeChanged));
+        const auto* dates = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(dates, nullptr);
+        spies.push_back(std::make_unique<QSignalSpy>(dates, &QCategoryAxis::categoriesChanged));
+    }
+    const QList<QPointF> before = page.content()->historyCard()->spendingPoints();
+
+    Transaction t = store->data().transactions.at(3);
+    ASSERT_EQ(t.type, TxType::Expense);
+    t.amount += 0.01;
+    store->update(t);
+    page.grab();
+
+    EXPECT_NE(page.content()->historyCard()->spendingPoints(), before); // the figures did move
+    EXPECT_EQ(categories->chartView()->chart()->series(), lines);
+    for (const auto& spy : spies)
+        EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
+}
+
+// The lines of both charts are drawn in the colour the translucent separator shows over the
+// card, solid: the picture is the one the separator gives, but where lines cross.
+TEST_F(ReportsUpdateTest, ChartLinesShowTheSeparatorOverTheCardInASolidColour)
+{
+    ReportsPage page(*store);
+    page.resize(1000, 900);
+    const QColor separator = Theme::separator();
+    ASSERT_LT(separator.alpha(), 255);
+    for (const DateLineChart* chart :
+         {&page.content()->historyCard()->chart(), &page.content()->categoryCard()->chart()}) {
+        QChartView* view = chart->view();
+        const QImage solid = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (QAbstractAxis* axis : chart->chart()->axes()) {
+            EXPECT_EQ(axis->gridLineColor().alpha(), 255);
+            EXPECT_EQ(axis->linePenColor().alpha(), 255);
+            axis->setGridLineColor(separator);
+            axis->setLinePenColor(separator);
+        }
+        const QImage translucent = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(solid.size(), translucent.size());
+        qint64 differing = 0;
+        for (int y = 0; y < solid.height(); ++y) {
+            for (int x = 0; x < solid.width(); ++x) {
+                const QRgb a = solid.pixel(x, y);
+                const QRgb b = translucent.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 2)
+                    ++differing;
+            }
+        }
+        // Only where lines cross or lie on each other (each axis line on the other axis' first grid
+        // line) does the translucent colour show twice: at most a line's width along each edge.
+        EXPECT_LT(differing, 2 * (qint64(solid.width()) + solid.height()));
+    }
+}
+
+} // namespace
