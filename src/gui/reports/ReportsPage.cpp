@@ -125,8 +125,11 @@ void ReportsPage::refresh(const DocumentChange& change)
         refreshContent();
         m_audit->setSubscriptions(LedgerFigures::of(m_store).detectSubscriptions(), money::baseSymbol(data));
     }
-    m_saved->setReports(reports::reportsNewestFirst(data));
-    updateAIButton();
+    if (change.touches(DocumentChange::Reports))
+        m_saved->setReports(reports::reportsNewestFirst(data));
+    // The AI keys are settings.
+    if (change.touches(DocumentChange::Settings))
+        updateAIButton();
 }
 
 void ReportsPage::refreshContent()
