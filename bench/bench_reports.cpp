@@ -1,12 +1,15 @@
 // The Reports page at 100k transactions: opening the section, switching the range, catching up
-// after one change of the document or of the saved reports alone (layout and paint included), and
-// the PDF export's render, conversion and write.
+// after one edited or added transaction, a change it does not show, a whole new document or a
+// change of the saved reports alone (layout and paint included), painting it again unchanged,
+// and the PDF export's render, conversion and write.
 #include "PageBench.h"
 
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportsPage.h"
+
+#include <QUuid>
 
 using namespace kv;
 
@@ -16,7 +19,7 @@ const QSize kPageSize(1000, 640);
 
 bench::PageStore& fixture()
 {
-    static bench::PageStore f(bench::makeDocument(100000));
+    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
     return f;
 }
 
@@ -34,13 +37,75 @@ void BM_SwitchRange(benchmark::State& state)
     });
 }
 
+// One transaction's amount edited, as the editor saves it: the page catches up and is painted,
+// with the events the change leaves delivered as they are on screen.
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     ReportsPage view(store);
     bench::paintedOffScreen(view, kPageSize);
-    bench::redrawAfterChange(state, view, bench::Events::Skip,
+    bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int n) {
+        Transaction tx = store.data().transactions.at(10);
+        tx.amount += (n % 2 == 0) ? 1 : -1;
+        store.update(tx);
+    });
+}
+
+// A transaction added (a charge of a payee the audit follows), then, untimed, taken away again so
+// every iteration starts alike.
+void BM_AddTransaction(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    ReportsPage view(store);
+    bench::paintedOffScreen(view, kPageSize);
+    for (auto _ : state) {
+        Transaction tx = store.data().transactions.at(20);
+        tx.id = QUuid::createUuid();
+        store.add(tx);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grab());
+        state.PauseTiming();
+        store.deleteTransactions({tx.id});
+        QCoreApplication::processEvents();
+        view.grab();
+        state.ResumeTiming();
+    }
+}
+
+// A change of something the page does not show (a budget): only the paint is left.
+void BM_UnrelatedChange(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    ReportsPage view(store);
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int n) {
+        store.edit(DocumentChange::Budgets, [&](AppData& d) {
+            Budget b;
+            b.category = QStringLiteral("Budget %1").arg(n);
+            b.monthlyLimit = 100;
+            d.budgets.append(b);
+        });
+    });
+}
+
+// A change that says nothing of what it touched (a whole document put in place): every figure is
+// worked out again.
+void BM_WholeDocumentChange(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    ReportsPage view(store);
+    bench::paintedOffScreen(view, kPageSize);
+    bench::redrawAfterChange(state, view, bench::Events::Deliver,
                              [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
+}
+
+// The page painted again with nothing changed (scrolling, a window passing over it).
+void BM_RepaintUnchanged(benchmark::State& state)
+{
+    ReportsPage view(*fixture().store);
+    bench::paintedOffScreen(view, kPageSize);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.grab());
 }
 
 // A saved report added (an AI report arriving, or one deleted): no figure moves.
@@ -74,7 +139,11 @@ void BM_ExportPdf(benchmark::State& state)
 
 BENCHMARK(BM_OpenReports)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SwitchRange)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DocumentChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddTransaction)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UnrelatedChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WholeDocumentChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RepaintUnchanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SavedReportChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
