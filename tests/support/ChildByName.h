@@ -52,10 +52,10 @@ T* child(const QObject* root, const QString& name)
     detail::missing<T>(name, root, "");
 }
 
-// The child of that name on screen now: a window closed a moment ago lingers, hidden, until its
-// deferred delete.
+// The child of that name on screen now, or null while none shows: a sheet a test waits to see open
+// or closed. A window closed a moment ago lingers, hidden, until its deferred delete.
 template <typename T>
-T* shownChild(const QObject* root, const QString& name)
+T* shownOrNull(const QObject* root, const QString& name)
 {
     if (root) {
         for (T* found : root->findChildren<T*>(name)) {
@@ -63,7 +63,23 @@ T* shownChild(const QObject* root, const QString& name)
                 return found;
         }
     }
+    return nullptr;
+}
+
+// The child of that name on screen now.
+template <typename T>
+T* shownChild(const QObject* root, const QString& name)
+{
+    if (T* found = shownOrNull<T>(root, name))
+        return found;
     detail::missing<T>(name, root, "shown ");
+}
+
+// Whether a child of that name exists at all: for a part a page leaves out rather than hides.
+template <typename T>
+bool hasChild(const QObject& root, const QString& name)
+{
+    return root.findChild<T*>(name) != nullptr;
 }
 
 // A window that has no parent to search under, by its objectName.
@@ -101,6 +117,18 @@ template <typename T, typename Owner>
 T* shownChild(const std::unique_ptr<Owner>& root, const QString& name)
 {
     return shownChild<T>(root.get(), name);
+}
+
+template <typename T>
+T* shownOrNull(const QObject& root, const QString& name)
+{
+    return shownOrNull<T>(&root, name);
+}
+
+template <typename T, typename Owner>
+T* shownOrNull(const std::unique_ptr<Owner>& root, const QString& name)
+{
+    return shownOrNull<T>(root.get(), name);
 }
 
 } // namespace kv::test

@@ -42,8 +42,6 @@ public:
     QString planText() const { return m_plan; }
     qreal paintOpacity() const;
 
-    QToolButton* menuButton() const { return m_menuButton; }
-    QPushButton* recordButton() const { return m_record; }
     // The actions menu, built on first use.
     QMenu* menu();
 

@@ -38,18 +38,6 @@ public:
     QString planCaptionText() const;
     QString counterpartyLabel() const;
 
-    SegmentedControl* typeControl() const { return m_type; }
-    QLineEdit* titleField() const { return m_title; }
-    ContactField* counterpartyField() const { return m_counterparty; }
-    MoneyField* principalField() const { return m_principal; }
-    CurrencyPicker* currencyPicker() const { return m_currency; }
-    QCheckBox* dueToggle() const { return m_dueToggle; }
-    CalendarPickerField* dueField() const { return m_dueField; }
-    QLineEdit* noteField() const { return m_note; }
-    QCheckBox* planToggle() const { return m_planToggle; }
-    MoneyField* installmentField() const { return m_installment; }
-    QComboBox* frequencyPicker() const { return m_frequency; }
-
 public slots:
     void save();
 

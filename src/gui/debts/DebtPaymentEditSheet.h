@@ -23,9 +23,6 @@ public:
     DebtPaymentEditSheet(AppStore& store, const QUuid& debtId, DebtPayment payment, QWidget* parent = nullptr);
 
     const DebtPayment& payment() const { return m_payment; }
-    MoneyField* amountField() const { return m_amount; }
-    CalendarPickerField* dateField() const { return m_date; }
-    QPushButton* deleteButton() const { return m_delete; }
 
 public slots:
     void save();

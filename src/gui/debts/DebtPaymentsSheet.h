@@ -31,9 +31,6 @@ public:
     // A row's second line: the abbreviated date, then " · " and the note when there is one.
     static QString rowDetail(const DebtPayment& payment);
 
-    QLabel* paidLabel() const { return m_paid; }
-    QLabel* leftLabel() const { return m_left; }
-    EmptyHint* emptyHint() const { return m_empty; }
     // The rows as shown, top to bottom.
     QList<QAbstractButton*> rows() const { return m_rows; }
     // The context menu of a row, built for that row (not shown).

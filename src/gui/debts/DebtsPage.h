@@ -34,16 +34,8 @@ public:
 
     static QString emptyText();
 
-    StatCard* iOweCard() const { return m_iOwe; }
-    StatCard* owedToMeCard() const { return m_owedToMe; }
-    StatCard* netCard() const { return m_net; }
     // The colour the net card's figure is told in: green at zero or above, red below.
     bool netIsPositive() const { return m_netPositive; }
-    EmptyHint* emptyHint() const { return m_empty; }
-    QScrollArea* columnsArea() const { return m_scroll; }
-    DebtColumn* iOweColumn() const { return m_iOweColumn; }
-    DebtColumn* owedToMeColumn() const { return m_owedToMeColumn; }
-    QPushButton* addButton() const { return m_add; }
 
     DebtEditorSheet* openAdd();
     DebtEditorSheet* openEditor(const Debt& debt);

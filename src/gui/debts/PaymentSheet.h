@@ -37,15 +37,6 @@ public:
     std::optional<QUuid> accountID() const { return m_accountID; }
     bool recordsTransaction() const { return m_recordAsTransaction; }
 
-    QLabel* remainingValue() const { return m_remaining; }
-    MoneyField* amountField() const { return m_amountField; }
-    CalendarPickerField* dateField() const { return m_dateField; }
-    QLineEdit* noteField() const { return m_note; }
-    QWidget* walletSection() const { return m_walletSection; }
-    QCheckBox* transactionToggle() const { return m_toggle; }
-    QComboBox* walletPicker() const { return m_wallet; }
-    QLabel* walletFooter() const { return m_footer; }
-
 public slots:
     void record();
 

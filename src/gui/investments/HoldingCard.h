@@ -30,10 +30,6 @@ public:
     const Holding& holding() const { return m_holding; }
 
     // For tests.
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* unitLabel() const { return m_unit; }
-    FitLabel* valueLabel() const { return m_value; }
-    QLabel* gainLabel() const { return m_gain; }
     QString iconSymbol() const { return m_symbol; }
 
 signals:

@@ -66,6 +66,7 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_name->setText(holding.name);
     m_form->addRow(m_name);
 
+    m_symbolLabel->setObjectName(QStringLiteral("holdingSymbolLabel"));
     m_symbolLabel->setTextFormat(Qt::PlainText);
     m_symbolLabel->setBuddy(m_symbol);
     m_symbol->setObjectName(QStringLiteral("holdingSymbolField"));

@@ -30,17 +30,6 @@ public:
 
     const Holding& holding() const { return m_holding; }
 
-    // For tests.
-    SegmentedControl* kindField() const { return m_kind; }
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* symbolField() const { return m_symbol; }
-    QLabel* symbolLabel() const { return m_symbolLabel; }
-    DecimalField* quantityField() const { return m_quantity; }
-    MoneyField* priceField() const { return m_price; }
-    CurrencyPicker* currencyField() const { return m_currency; }
-    MoneyField* costField() const { return m_cost; }
-    QLabel* tipLabel() const { return m_tip; }
-
 private:
     void holdLabelColumn();
     void setKind(HoldingKind kind);

@@ -42,15 +42,8 @@ public:
 
     // For tests.
     const PortfolioTotals& totals() const { return m_totals; }
-    StatCard* valueTile() const { return m_value; }
-    StatCard* investedTile() const { return m_invested; }
-    StatCard* gainTile() const { return m_gain; }
     bool gainTileShowsGain() const { return m_gainUp; }
-    EmptyHint* emptyHint() const { return m_empty; }
     const QList<HoldingCard*>& cards() const { return m_cards; }
-    BusyButton* updateButton() const { return m_update; }
-    QPushButton* addButton() const { return m_add; }
-    QDialog* openSheet() const { return m_sheet.current(); }
     int refreshCount() const { return m_refreshes; }
 
 private:

@@ -67,8 +67,6 @@ public:
     void generate(const QString& subject, const QString& extra);
 
     QPlainTextEdit* editor() const { return m_edit; }
-    BusyButton* generateButton() const { return m_generate; }
-    QLabel* keyHint() const { return m_hint; }
 
 signals:
     void generateRequested();

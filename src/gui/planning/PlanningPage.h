@@ -26,8 +26,6 @@ public:
     PlanningPage(AppStore& store, const QString& title, const QString& emptyText, DocumentChange::Parts parts,
                  QWidget* parent = nullptr);
 
-    PageHeader* header() const { return m_header; }
-    EmptyHint* emptyHint() const { return m_empty; }
     RowColumn* rows() const { return m_rows; }
     QScrollArea* scrollArea() const { return m_scroll; }
     bool showsEmptyHint() const;

@@ -25,12 +25,6 @@ public:
     static QString openAILabel();
     static QString geminiLabel();
 
-    QLineEdit* anthropicField() const { return m_keys.at(0); }
-    QLineEdit* openAIField() const { return m_keys.at(1); }
-    QLineEdit* geminiField() const { return m_keys.at(2); }
-    QComboBox* modelPicker() const { return m_model; }
-    QLabel* statusCaption() const { return m_status; }
-
 protected:
     void refresh() override;
 

@@ -19,10 +19,6 @@ class AutomationSection : public SettingsSection
 public:
     explicit AutomationSection(AppStore& store, QWidget* parent = nullptr);
 
-    QCheckBox* roundUpToggle() const { return m_toggle; }
-    DecimalField* stepField() const { return m_step; }
-    QComboBox* goalPicker() const { return m_goal; }
-
 protected:
     void refresh() override;
 

@@ -14,10 +14,6 @@ class CategoriesSection : public SettingsSection
 public:
     explicit CategoriesSection(AppStore& store, QWidget* parent = nullptr);
 
-    QPushButton* categoriesButton() const { return m_categories; }
-    QPushButton* rulesButton() const { return m_rules; }
-    QPushButton* logosButton() const { return m_logos; }
-
 signals:
     void categoriesRequested();
     void rulesRequested();

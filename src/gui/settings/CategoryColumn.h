@@ -24,7 +24,6 @@ public:
     CategoryColumn(AppStore& store, TxType type, QWidget* parent = nullptr);
 
     QLineEdit* addField() const { return m_field; }
-    QPushButton* addButton() const { return m_add; }
     // Adds the field's text as a custom name when it is new to this kind; the field is emptied
     // unless it held only blanks.
     void add();

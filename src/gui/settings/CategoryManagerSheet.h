@@ -26,15 +26,9 @@ class CategoryManagerSheet : public SheetDialog
 public:
     CategoryManagerSheet(AppStore& store, QWidget* parent = nullptr);
 
-    CategoryColumn* expenseColumn() const { return m_expense; }
-    CategoryColumn* incomeColumn() const { return m_income; }
-    QComboBox* subcategoryPicker() const { return m_picker; }
-    QLineEdit* subcategoryField() const { return m_newSub; }
-    QPushButton* subcategoryAdd() const { return m_addSub; }
     QString subcategoryCategory() const { return m_subCategory; }
     void setSubcategoryCategory(const QString& name);
     QList<Chip*> chips() const { return m_chips; }
-    QLabel* noSubcategories() const { return m_none; }
 
 private:
     void addSub();

@@ -18,9 +18,6 @@ class CurrencySection : public SettingsSection
 public:
     explicit CurrencySection(AppStore& store, QWidget* parent = nullptr);
 
-    CurrencyPicker* basePicker() const { return m_base; }
-    QPushButton* fetchButton() const { return m_fetch; }
-    QPushButton* editRatesButton() const { return m_editRates; }
     // A fetch is running: the busy indicator is its record.
     bool isFetching() const;
 

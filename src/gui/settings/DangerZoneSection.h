@@ -19,7 +19,6 @@ public:
     explicit DangerZoneSection(AppStore& store, QWidget* parent = nullptr);
 
     static Confirmation question();
-    QPushButton* deleteAllButton() const { return m_deleteAll; }
 
 protected:
     void refresh() override {}

@@ -16,9 +16,6 @@ class DataSection : public SettingsSection
 public:
     explicit DataSection(AppStore& store, QWidget* parent = nullptr);
 
-    QPushButton* revealButton() const { return m_reveal; }
-    QPushButton* excelButton() const { return m_excel; }
-    QPushButton* csvButton() const { return m_csv; }
     // The last export's success line; empty before the first.
     QString exportMessage() const;
 

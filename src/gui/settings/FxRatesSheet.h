@@ -28,11 +28,8 @@ public:
 
     QStringList rowCodes() const { return m_fields.keys(); }
     QList<QString> rowOrder() const { return m_order; }
-    QLineEdit* rateField(const QString& code) const { return m_fields.value(code); }
-    QPushButton* fetchButton() const { return m_fetch; }
     // A fetch is running: the busy indicator is its record.
     bool isFetching() const;
-    QLabel* explanation() const { return m_explanation; }
 
 private:
     void rebuildRows();

@@ -48,6 +48,8 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
     , m_signIn(new QWidget(this))
 {
     setObjectName(QStringLiteral("googleContactsSection"));
+    m_connected->setObjectName(QStringLiteral("googleConnectedRows"));
+    m_signIn->setObjectName(QStringLiteral("googleSignInRows"));
 
     QVBoxLayout* connected = column(m_connected);
     auto* mark = new QHBoxLayout;

@@ -24,16 +24,6 @@ public:
     static QString clientSecretLabel();
     static QString helpText();
 
-    QWidget* connectedRows() const { return m_connected; }
-    QWidget* signInRows() const { return m_signIn; }
-    QLineEdit* clientIdField() const { return m_clientId; }
-    QLineEdit* clientSecretField() const { return m_clientSecret; }
-    QPushButton* connectButton() const { return m_connect; }
-    QPushButton* syncButton() const { return m_sync; }
-    QPushButton* disconnectButton() const { return m_disconnect; }
-    BusyIndicator* busyIndicator() const { return m_busy; }
-    QLabel* statusLine() const { return m_status; }
-
 protected:
     void refresh() override;
 

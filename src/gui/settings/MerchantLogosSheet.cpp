@@ -62,6 +62,7 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     addRow->addWidget(m_add);
     bodyLayout()->addLayout(addRow);
 
+    m_empty->setObjectName(QStringLiteral("merchantLogosEmpty"));
     bodyLayout()->addWidget(m_empty, 1);
     m_list->setObjectName(QStringLiteral("merchantList"));
     m_list->setWidgetResizable(true);

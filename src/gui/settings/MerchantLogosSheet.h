@@ -28,9 +28,6 @@ public:
 
     static QString emptyText();
 
-    QLineEdit* addField() const { return m_field; }
-    QPushButton* addButton() const { return m_add; }
-    EmptyHint* emptyHint() const { return m_empty; }
     QStringList merchants() const { return m_shown; }
     // The row of a merchant as listed, or null.
     QWidget* row(const QString& merchant) const;
@@ -38,7 +35,6 @@ public:
     // field; a blank field changes nothing.
     void addMerchant();
     LogoAssignSheet* openLogoSheet(const QString& merchant);
-    LogoAssignSheet* logoSheet() const { return m_logoSheet.current(); }
 
 private:
     void refresh();

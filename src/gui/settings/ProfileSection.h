@@ -14,8 +14,6 @@ class ProfileSection : public SettingsSection
 public:
     explicit ProfileSection(AppStore& store, QWidget* parent = nullptr);
 
-    QLineEdit* nameField() const { return m_name; }
-
 protected:
     void refresh() override;
 

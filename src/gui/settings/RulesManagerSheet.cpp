@@ -110,6 +110,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     bodyLayout()->addLayout(form);
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, body()));
 
+    m_empty->setObjectName(QStringLiteral("rulesEmpty"));
     bodyLayout()->addWidget(m_empty, 1);
     m_list->setObjectName(QStringLiteral("rulesList"));
     m_list->setWidgetResizable(true);

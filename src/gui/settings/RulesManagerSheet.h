@@ -27,12 +27,6 @@ public:
 
     static QString emptyText();
 
-    QComboBox* fieldPicker() const { return m_field; }
-    QLineEdit* containsField() const { return m_contains; }
-    QComboBox* categoryPicker() const { return m_category; }
-    QPushButton* addButton() const { return m_add; }
-    QPushButton* applyButton() const { return m_apply; }
-    EmptyHint* emptyHint() const { return m_empty; }
     const CategoryRule& draft() const { return m_draft; }
     // The row widgets in list order.
     QList<QWidget*> rows() const { return m_rowWidgets; }

@@ -15,9 +15,6 @@ class SecuritySection : public SettingsSection
 public:
     explicit SecuritySection(AppStore& store, QWidget* parent = nullptr);
 
-    QCheckBox* lockToggle() const { return m_lock; }
-    QCheckBox* notificationsToggle() const { return m_notifications; }
-
 protected:
     void refresh() override;
 

@@ -37,20 +37,6 @@ public:
 
     static QString footerText();
 
-    ProfileSection* profile() const { return m_profile; }
-    CurrencySection* currency() const { return m_currency; }
-    CategoriesSection* categories() const { return m_categories; }
-    // Holds the Google Contacts section, between "Categories & rules" and "Automation".
-    QVBoxLayout* googleContactsSlot() const { return m_googleContactsSlot; }
-    GoogleContactsSection* googleContacts() const { return m_googleContacts; }
-    AutomationSection* automation() const { return m_automation; }
-    SecuritySection* security() const { return m_security; }
-    AIProvidersSection* aiProviders() const { return m_ai; }
-    DataSection* dataSection() const { return m_data; }
-    SyncSection* sync() const { return m_sync; }
-    DangerZoneSection* dangerZone() const { return m_danger; }
-    QLabel* footer() const { return m_footer; }
-
     CategoryManagerSheet* openCategoryManager();
     FxRatesSheet* openRates();
     RulesManagerSheet* openRules();
@@ -64,6 +50,7 @@ private:
     ProfileSection* m_profile = nullptr;
     CurrencySection* m_currency = nullptr;
     CategoriesSection* m_categories = nullptr;
+    // Holds the Google Contacts section, between "Categories & rules" and "Automation".
     QVBoxLayout* m_googleContactsSlot = nullptr;
     GoogleContactsSection* m_googleContacts = nullptr;
     AutomationSection* m_automation = nullptr;

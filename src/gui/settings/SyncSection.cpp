@@ -37,6 +37,8 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     , m_revealBackups(new QPushButton(QStringLiteral("Reveal backups\u2026"), this))
 {
     setObjectName(QStringLiteral("syncSection"));
+    m_synced->setObjectName(QStringLiteral("syncedRows"));
+    m_unsynced->setObjectName(QStringLiteral("unsyncedRows"));
 
     QVBoxLayout* synced = column(m_synced);
     auto* connected = new QHBoxLayout;

@@ -18,15 +18,6 @@ public:
 
     static QString chooserTitle();
 
-    QWidget* syncedRows() const { return m_synced; }
-    QWidget* unsyncedRows() const { return m_unsynced; }
-    QLabel* pathLabel() const { return m_path; }
-    QLabel* statusLabel() const { return m_status; }
-    QPushButton* chooseButton() const { return m_choose; }
-    QPushButton* reloadButton() const { return m_reload; }
-    QPushButton* disconnectButton() const { return m_disconnect; }
-    QPushButton* revealBackupsButton() const { return m_revealBackups; }
-
 protected:
     void refresh() override;
 

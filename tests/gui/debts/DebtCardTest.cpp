@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "DebtsTestUtil.h"
 
 #include "gui/debts/DebtCard.h"
@@ -39,7 +40,7 @@ TEST(DebtCardTest, OpenDebtShowsRemainingOfPrincipalProgressAndRecordPayment)
     EXPECT_EQ(card.planText(), QStringLiteral("42% repaid"));
     EXPECT_EQ(card.dueText(), QString());
     EXPECT_EQ(card.paintOpacity(), 1.0);
-    EXPECT_FALSE(card.recordButton()->isHidden());
+    EXPECT_FALSE(test::child<QPushButton>(card, "recordPayment")->isHidden());
     EXPECT_EQ(menuTexts(card),
               QStringList({"Add payment", "Payment history\u2026", "Edit", "Mark settled", "--", "Delete"}));
     EXPECT_EQ(card.accessibleName(), QStringLiteral("Car loan"));
@@ -77,7 +78,7 @@ TEST(DebtCardTest, SettledCardIsDimmedWithoutRecordPaymentAndOffersMarkUnsettled
     DebtCard card;
     card.setDebt(debt("Loan", DebtKind::OwedToMe, 100, {20}, true), kNow);
     EXPECT_EQ(card.paintOpacity(), DebtCard::kSettledOpacity);
-    EXPECT_TRUE(card.recordButton()->isHidden());
+    EXPECT_TRUE(test::child<QPushButton>(card, "recordPayment")->isHidden());
     EXPECT_TRUE(menuTexts(card).contains(QStringLiteral("Mark unsettled")));
     EXPECT_EQ(card.planText(), QStringLiteral("20% collected"));
     EXPECT_TRUE(card.accessibleDescription().contains(QStringLiteral("Settled")));
@@ -86,7 +87,7 @@ TEST(DebtCardTest, SettledCardIsDimmedWithoutRecordPaymentAndOffersMarkUnsettled
 
     // Paid off but not marked settled: only the flag decides.
     card.setDebt(debt("Loan", DebtKind::OwedToMe, 100, {100}, false), kNow);
-    EXPECT_FALSE(card.recordButton()->isHidden());
+    EXPECT_FALSE(test::child<QPushButton>(card, "recordPayment")->isHidden());
     EXPECT_TRUE(menuTexts(card).contains(QStringLiteral("Mark settled")));
 }
 
@@ -122,7 +123,7 @@ TEST(DebtCardTest, EveryActionReportsThroughItsSignal)
     const QList<QAction*> actions = card.menu()->actions();
     for (QAction* a : actions)
         a->trigger();
-    card.recordButton()->click();
+    test::child<QPushButton>(card, "recordPayment")->click();
     EXPECT_EQ(pay, 2);
     EXPECT_EQ(history, 1);
     EXPECT_EQ(edit, 1);

@@ -1,5 +1,6 @@
 // A debt card's actions menu stays open while the document may change and the card be refilled with
 // another debt: what it does falls on the debt it was opened for.
+#include "ChildByName.h"
 #include "DebtsTestUtil.h"
 #include "MenuDriving.h"
 
@@ -48,21 +49,25 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
     DebtsPage view(*store);
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
-    DebtCard* first = view.iOweColumn()->cards().at(0);
+    DebtCard* first = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
     const QString opened = first->titleText();
-    const QString other = view.iOweColumn()->cards().at(1)->titleText();
+    const QString other = test::child<DebtColumn>(view, "iOweColumn")->cards().at(1)->titleText();
 
-    ASSERT_TRUE(withOpenMenu([&] { click(first->menuButton(), first->menuButton()->rect().center()); },
-                             [&](QMenu* menu) {
-                                 // Meanwhile the debt goes and another comes (another window, a
-                                 // sync): the card that showed it now shows the newcomer.
-                                 store->edit(DocumentChange::Debts, [&](AppData& d) {
-                                     d.debts.removeIf([&](const Debt& x) { return x.title == opened; });
-                                     d.debts.append(debt(QStringLiteral("Tablet"), DebtKind::IOwe, 200));
-                                 });
-                                 ASSERT_EQ(first->titleText(), QStringLiteral("Tablet"));
-                                 choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse);
-                             }));
+    ASSERT_TRUE(withOpenMenu(
+        [&] {
+            click(test::child<QToolButton>(first, "debtActions"),
+                  test::child<QToolButton>(first, "debtActions")->rect().center());
+        },
+        [&](QMenu* menu) {
+            // Meanwhile the debt goes and another comes (another window, a
+            // sync): the card that showed it now shows the newcomer.
+            store->edit(DocumentChange::Debts, [&](AppData& d) {
+                d.debts.removeIf([&](const Debt& x) { return x.title == opened; });
+                d.debts.append(debt(QStringLiteral("Tablet"), DebtKind::IOwe, 200));
+            });
+            ASSERT_EQ(first->titleText(), QStringLiteral("Tablet"));
+            choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse);
+        }));
     spin(50);
     EXPECT_EQ(storedTitles(*store), QStringList({other, QStringLiteral("Tablet")}));
     for (const Debt& d : store->data().debts)
@@ -106,24 +111,27 @@ TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
     view.resize(900, 900);
     ASSERT_TRUE(showActive(&view));
     QHash<QString, DebtCard*> before;
-    for (DebtCard* card : view.iOweColumn()->cards())
+    for (DebtCard* card : test::child<DebtColumn>(view, "iOweColumn")->cards())
         before.insert(card->titleText(), card);
     ASSERT_EQ(before.size(), 4);
 
     DebtCard* used = before.value(QString::fromUtf8(GetParam().title));
     const quint64 revision = store->revision();
     ASSERT_TRUE(withOpenMenu(
-        [&] { click(used->menuButton(), used->menuButton()->rect().center()); },
+        [&] {
+            click(test::child<QToolButton>(used, "debtActions"),
+                  test::child<QToolButton>(used, "debtActions")->rect().center());
+        },
         [&](QMenu* menu) { choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse); }));
     ASSERT_TRUE(waitUntil([&] { return store->revision() != revision; }, 10000));
     QStringList shown;
-    for (DebtCard* card : view.iOweColumn()->cards()) {
+    for (DebtCard* card : test::child<DebtColumn>(view, "iOweColumn")->cards()) {
         shown << card->titleText();
         EXPECT_EQ(card, before.value(card->titleText())) << card->titleText().toStdString();
         EXPECT_FALSE(card->isHidden()) << card->titleText().toStdString();
     }
     EXPECT_EQ(shown, GetParam().after);
-    EXPECT_EQ(view.iOweColumn()->countText(), QString::number(GetParam().after.size()));
+    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QString::number(GetParam().after.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, DebtCardFollowsItsDebt,

@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "DebtsTestUtil.h"
 
 #include "core/finance/DebtEdits.h"
@@ -55,26 +56,26 @@ TEST_F(DebtSheetsTest, NewDebtDefaultsAndTheSaveRule)
     DebtEditorSheet sheet(*store, debts::newDebt(store->data()), true);
     EXPECT_EQ(sheet.heading(), QStringLiteral("Add Debt"));
     EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Add"));
-    EXPECT_EQ(sheet.typeControl()->currentIndex(), 0);
-    EXPECT_EQ(sheet.currencyPicker()->code(), QStringLiteral("EUR"));
-    EXPECT_FALSE(sheet.dueToggle()->isChecked());
-    EXPECT_TRUE(sheet.dueField()->isHidden());
+    EXPECT_EQ(test::child<SegmentedControl>(sheet, "debtType")->currentIndex(), 0);
+    EXPECT_EQ(test::child<CurrencyPicker>(sheet, "debtCurrency")->code(), QStringLiteral("EUR"));
+    EXPECT_FALSE(test::child<QCheckBox>(sheet, "dueToggle")->isChecked());
+    EXPECT_TRUE(test::child<CalendarPickerField>(sheet, "dueField")->isHidden());
     EXPECT_EQ(sheet.proposedDue(), dates::addMonths(utc(2026, 6, 10, 15), 6));
-    EXPECT_FALSE(sheet.planToggle()->isChecked());
-    EXPECT_EQ(sheet.frequencyPicker()->currentText(), QStringLiteral("Monthly"));
+    EXPECT_FALSE(test::child<QCheckBox>(sheet, "planToggle")->isChecked());
+    EXPECT_EQ(test::child<QComboBox>(sheet, "installmentFrequency")->currentText(), QStringLiteral("Monthly"));
     EXPECT_FALSE(sheet.isPrimaryEnabled());
 
-    sheet.counterpartyField()->lineEdit()->setText(QStringLiteral(" \t "));
-    sheet.principalField()->setValue(100);
+    test::child<ContactField>(sheet, "debtCounterparty")->lineEdit()->setText(QStringLiteral(" \t "));
+    test::child<MoneyField>(sheet, "debtPrincipal")->setValue(100);
     EXPECT_FALSE(sheet.isPrimaryEnabled()) << "spaces and tabs only";
-    sheet.counterpartyField()->lineEdit()->setText(QStringLiteral(" Oru "));
+    test::child<ContactField>(sheet, "debtCounterparty")->lineEdit()->setText(QStringLiteral(" Oru "));
     EXPECT_TRUE(sheet.isPrimaryEnabled());
-    sheet.principalField()->setValue(0);
+    test::child<MoneyField>(sheet, "debtPrincipal")->setValue(0);
     EXPECT_FALSE(sheet.isPrimaryEnabled());
-    sheet.principalField()->setValue(100);
+    test::child<MoneyField>(sheet, "debtPrincipal")->setValue(100);
 
-    sheet.dueToggle()->setChecked(true);
-    EXPECT_FALSE(sheet.dueField()->isHidden());
+    test::child<QCheckBox>(sheet, "dueToggle")->setChecked(true);
+    EXPECT_FALSE(test::child<CalendarPickerField>(sheet, "dueField")->isHidden());
     sheet.primaryButton()->click();
     ASSERT_EQ(store->data().debts.size(), 1);
     const Debt& saved = store->data().debts.last();
@@ -86,11 +87,11 @@ TEST_F(DebtSheetsTest, NewDebtDefaultsAndTheSaveRule)
 TEST_F(DebtSheetsTest, TypeSwitchesTheCounterpartyLabelWithoutClearingIt)
 {
     DebtEditorSheet sheet(*store, debts::newDebt(store->data()), true);
-    sheet.counterpartyField()->lineEdit()->setText(QStringLiteral("Mara"));
-    EXPECT_EQ(sheet.counterpartyField()->label(), QStringLiteral("Lender / who I owe"));
-    sheet.typeControl()->segment(1)->click();
-    EXPECT_EQ(sheet.counterpartyField()->label(), QStringLiteral("Borrower / who owes me"));
-    EXPECT_EQ(sheet.counterpartyField()->text(), QStringLiteral("Mara"));
+    test::child<ContactField>(sheet, "debtCounterparty")->lineEdit()->setText(QStringLiteral("Mara"));
+    EXPECT_EQ(test::child<ContactField>(sheet, "debtCounterparty")->label(), QStringLiteral("Lender / who I owe"));
+    test::child<SegmentedControl>(sheet, "debtType")->segment(1)->click();
+    EXPECT_EQ(test::child<ContactField>(sheet, "debtCounterparty")->label(), QStringLiteral("Borrower / who owes me"));
+    EXPECT_EQ(test::child<ContactField>(sheet, "debtCounterparty")->text(), QStringLiteral("Mara"));
     EXPECT_EQ(sheet.workingCopy().kind, DebtKind::OwedToMe);
 }
 
@@ -100,15 +101,15 @@ TEST_F(DebtSheetsTest, HirePurchaseCaptionFollowsThePlan)
     d.currency = QStringLiteral("USD");
     DebtEditorSheet sheet(*store, d, false);
     EXPECT_EQ(sheet.planCaptionText(), QString());
-    sheet.planToggle()->setChecked(true);
-    EXPECT_FALSE(sheet.installmentField()->isHidden());
+    test::child<QCheckBox>(sheet, "planToggle")->setChecked(true);
+    EXPECT_FALSE(test::child<MoneyField>(sheet, "installmentAmount")->isHidden());
     EXPECT_EQ(sheet.planCaptionText(), QString()) << "hidden while the amount is 0";
-    sheet.installmentField()->setValue(300);
+    test::child<MoneyField>(sheet, "installmentAmount")->setValue(300);
     EXPECT_EQ(sheet.planCaptionText(), QStringLiteral("\u2248 4 monthly payments to clear $1,000.00."));
-    sheet.frequencyPicker()->setCurrentIndex(0);
-    emit sheet.frequencyPicker()->activated(0);
+    test::child<QComboBox>(sheet, "installmentFrequency")->setCurrentIndex(0);
+    emit test::child<QComboBox>(sheet, "installmentFrequency")->activated(0);
     EXPECT_EQ(sheet.planCaptionText(), QStringLiteral("\u2248 4 weekly payments to clear $1,000.00."));
-    sheet.planToggle()->setChecked(false);
+    test::child<QCheckBox>(sheet, "planToggle")->setChecked(false);
     EXPECT_EQ(sheet.planCaptionText(), QString());
     EXPECT_EQ(sheet.workingCopy().installmentAmount, 300) << "switching the plan off keeps its amount";
 }
@@ -123,10 +124,10 @@ TEST_F(DebtSheetsTest, EditReplacesInPlaceRemovesADueDateAndWritesNothingForAGon
         DebtEditorSheet sheet(*store, store->data().debts.at(0), false);
         EXPECT_EQ(sheet.heading(), QStringLiteral("Edit Debt"));
         EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Save"));
-        EXPECT_TRUE(sheet.dueToggle()->isChecked());
-        EXPECT_EQ(sheet.dueField()->date(), utc(2026, 9, 1));
-        sheet.titleField()->setText(QStringLiteral("Renamed"));
-        sheet.dueToggle()->setChecked(false);
+        EXPECT_TRUE(test::child<QCheckBox>(sheet, "dueToggle")->isChecked());
+        EXPECT_EQ(test::child<CalendarPickerField>(sheet, "dueField")->date(), utc(2026, 9, 1));
+        test::child<QLineEdit>(sheet, "debtTitle")->setText(QStringLiteral("Renamed"));
+        test::child<QCheckBox>(sheet, "dueToggle")->setChecked(false);
         sheet.primaryButton()->click();
     }
     EXPECT_EQ(store->data().debts.at(0).title, QStringLiteral("Renamed"));
@@ -137,7 +138,7 @@ TEST_F(DebtSheetsTest, EditReplacesInPlaceRemovesADueDateAndWritesNothingForAGon
     DebtEditorSheet sheet(*store, copy, false);
     store->edit([](AppData& d) { d.debts.removeLast(); });
     const quint64 revision = store->revision();
-    sheet.titleField()->setText(QStringLiteral("Back from the dead"));
+    test::child<QLineEdit>(sheet, "debtTitle")->setText(QStringLiteral("Back from the dead"));
     sheet.primaryButton()->click();
     EXPECT_EQ(store->revision(), revision);
     EXPECT_EQ(sheet.result(), QDialog::Accepted) << "the sheet still closes";
@@ -149,12 +150,12 @@ TEST_F(DebtSheetsTest, CancelAndEscapeWriteNothing)
     const quint64 revision = store->revision();
     {
         DebtEditorSheet sheet(*store, store->data().debts.at(0), false);
-        sheet.titleField()->setText(QStringLiteral("Changed"));
+        test::child<QLineEdit>(sheet, "debtTitle")->setText(QStringLiteral("Changed"));
         sheet.cancelButton()->click();
     }
     {
         PaymentSheet sheet(*store, store->data().debts.at(0));
-        sheet.amountField()->setValue(5);
+        test::child<MoneyField>(sheet, "paymentAmount")->setValue(5);
         sheet.reject();
     }
     EXPECT_EQ(store->revision(), revision);
@@ -174,20 +175,21 @@ TEST_F(DebtSheetsTest, PaymentSheetStartsEmptyOnTheFirstActiveWallet)
     store->edit([&](AppData& d) { d.accounts = {archived, main}; });
     const QUuid id = addDebt(debt("Car", DebtKind::IOwe, 100, {60}));
     PaymentSheet sheet(*store, store->data().debts.at(0));
-    EXPECT_EQ(sheet.remainingValue()->text(), QStringLiteral("$40.00"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "remainingValue")->text(), QStringLiteral("$40.00"));
     EXPECT_EQ(sheet.amount(), 0);
     EXPECT_FALSE(sheet.isPrimaryEnabled());
-    EXPECT_EQ(sheet.dateField()->date(), utc(2026, 6, 10, 15));
-    EXPECT_TRUE(sheet.transactionToggle()->isChecked());
-    EXPECT_EQ(sheet.transactionToggle()->text(), QStringLiteral("Record money leaving a wallet"));
+    EXPECT_EQ(test::child<CalendarPickerField>(sheet, "paymentDate")->date(), utc(2026, 6, 10, 15));
+    EXPECT_TRUE(test::child<QCheckBox>(sheet, "recordAsTransaction")->isChecked());
+    EXPECT_EQ(test::child<QCheckBox>(sheet, "recordAsTransaction")->text(),
+              QStringLiteral("Record money leaving a wallet"));
     EXPECT_EQ(sheet.accountID(), main.id);
-    EXPECT_EQ(sheet.walletPicker()->itemText(0), QStringLiteral("Select wallet\u2026"));
-    EXPECT_EQ(sheet.walletPicker()->currentText(), QStringLiteral("Main \u00B7 $50.00"));
-    EXPECT_EQ(sheet.walletFooter()->text(),
+    EXPECT_EQ(test::child<QComboBox>(sheet, "paymentWallet")->itemText(0), QStringLiteral("Select wallet\u2026"));
+    EXPECT_EQ(test::child<QComboBox>(sheet, "paymentWallet")->currentText(), QStringLiteral("Main \u00B7 $50.00"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "walletFooter")->text(),
               QStringLiteral("Adds an expense from the selected wallet so your balance reflects the repayment."));
-    sheet.transactionToggle()->setChecked(false);
-    EXPECT_TRUE(sheet.walletPicker()->isHidden());
-    EXPECT_TRUE(sheet.walletFooter()->isHidden());
+    test::child<QCheckBox>(sheet, "recordAsTransaction")->setChecked(false);
+    EXPECT_TRUE(test::child<QComboBox>(sheet, "paymentWallet")->isHidden());
+    EXPECT_TRUE(test::child<QLabel>(sheet, "walletFooter")->isHidden());
     (void)id;
 }
 
@@ -210,8 +212,8 @@ TEST_F(DebtSheetsTest, RecordingSettlesAtTheThresholdAndAddsTheTaggedTransaction
             data.debts = {d};
         });
         PaymentSheet sheet(*fresh, d);
-        sheet.amountField()->setValue(c.amount);
-        sheet.noteField()->setText(QString());
+        test::child<MoneyField>(sheet, "paymentAmount")->setValue(c.amount);
+        test::child<QLineEdit>(sheet, "paymentNote")->setText(QString());
         ASSERT_TRUE(sheet.isPrimaryEnabled()) << c.what;
         sheet.primaryButton()->click();
         const Debt& stored = fresh->data().debts.at(0);
@@ -238,19 +240,20 @@ TEST_F(DebtSheetsTest, RecordingWithoutTheToggleOrWalletAndOnAGoneDebt)
     addDebt(debt("Lent", DebtKind::OwedToMe, 100));
     {
         PaymentSheet sheet(*store, store->data().debts.at(0));
-        sheet.amountField()->setValue(10);
-        sheet.transactionToggle()->setChecked(false);
+        test::child<MoneyField>(sheet, "paymentAmount")->setValue(10);
+        test::child<QCheckBox>(sheet, "recordAsTransaction")->setChecked(false);
         sheet.primaryButton()->click();
     }
     EXPECT_EQ(store->data().debts.at(0).payments.size(), 1);
     EXPECT_TRUE(store->data().transactions.isEmpty());
     {
         PaymentSheet sheet(*store, store->data().debts.at(0));
-        EXPECT_EQ(sheet.transactionToggle()->text(), QStringLiteral("Record money entering a wallet"));
-        sheet.walletPicker()->setCurrentIndex(0);
-        emit sheet.walletPicker()->activated(0);
-        sheet.amountField()->setValue(5);
-        sheet.noteField()->setText(QStringLiteral("Cash"));
+        EXPECT_EQ(test::child<QCheckBox>(sheet, "recordAsTransaction")->text(),
+                  QStringLiteral("Record money entering a wallet"));
+        test::child<QComboBox>(sheet, "paymentWallet")->setCurrentIndex(0);
+        emit test::child<QComboBox>(sheet, "paymentWallet")->activated(0);
+        test::child<MoneyField>(sheet, "paymentAmount")->setValue(5);
+        test::child<QLineEdit>(sheet, "paymentNote")->setText(QStringLiteral("Cash"));
         sheet.primaryButton()->click();
     }
     ASSERT_EQ(store->data().transactions.size(), 1);
@@ -264,7 +267,7 @@ TEST_F(DebtSheetsTest, RecordingWithoutTheToggleOrWalletAndOnAGoneDebt)
     PaymentSheet sheet(*store, store->data().debts.at(0));
     store->edit([](AppData& d) { d.debts.clear(); });
     const quint64 revision = store->revision();
-    sheet.amountField()->setValue(5);
+    test::child<MoneyField>(sheet, "paymentAmount")->setValue(5);
     sheet.primaryButton()->click();
     EXPECT_EQ(store->revision(), revision);
     EXPECT_EQ(store->data().transactions.size(), 1);
@@ -274,8 +277,8 @@ TEST_F(DebtSheetsTest, WithoutActiveWalletsTheSectionIsAbsentAndTheTransactionHa
 {
     addDebt(debt("Car", DebtKind::IOwe, 100));
     PaymentSheet sheet(*store, store->data().debts.at(0));
-    EXPECT_EQ(sheet.walletSection(), nullptr);
-    sheet.amountField()->setValue(5);
+    EXPECT_FALSE(test::hasChild<QWidget>(sheet, "walletSection"));
+    test::child<MoneyField>(sheet, "paymentAmount")->setValue(5);
     sheet.primaryButton()->click();
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_FALSE(store->data().transactions.at(0).accountID.has_value());
@@ -290,9 +293,9 @@ TEST_F(DebtSheetsTest, HistoryListsNewestFirstWithSummaryAndNotes)
                   payment(5, utc(2026, 3, 5))};
     const QUuid id = addDebt(d);
     DebtPaymentsSheet sheet(*store, id);
-    EXPECT_EQ(sheet.paidLabel()->text(), QStringLiteral("Paid $35.00 of $100.00"));
-    EXPECT_EQ(sheet.leftLabel()->text(), QStringLiteral("$65.00 left"));
-    EXPECT_EQ(sheet.leftLabel()->palette().color(QPalette::WindowText), Theme::warm());
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyPaid")->text(), QStringLiteral("Paid $35.00 of $100.00"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$65.00 left"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->palette().color(QPalette::WindowText), Theme::warm());
     ASSERT_EQ(sheet.rows().size(), 3);
     const QString march10 = CalendarPickerField::formatDate(QDate(2026, 3, 10));
     EXPECT_EQ(sheet.rows().at(0)->accessibleName(),
@@ -300,14 +303,14 @@ TEST_F(DebtSheetsTest, HistoryListsNewestFirstWithSummaryAndNotes)
     EXPECT_TRUE(sheet.rows().at(1)->accessibleName().startsWith(QStringLiteral("$5.00, ")));
     EXPECT_EQ(sheet.rows().at(2)->accessibleName(),
               QStringLiteral("$10.00, ") + CalendarPickerField::formatDate(QDate(2026, 3, 1)));
-    EXPECT_TRUE(sheet.emptyHint()->isHidden());
+    EXPECT_TRUE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
 
     // Paid in full: nothing left, in the positive colour.
     store->edit([&](AppData& data) { data.debts[0].payments.append(payment(85, utc(2026, 4, 1))); });
     test::settle();
-    EXPECT_EQ(sheet.paidLabel()->text(), QStringLiteral("Paid $120.00 of $100.00"));
-    EXPECT_EQ(sheet.leftLabel()->text(), QStringLiteral("$0.00 left"));
-    EXPECT_EQ(sheet.leftLabel()->palette().color(QPalette::WindowText), Theme::positive());
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyPaid")->text(), QStringLiteral("Paid $120.00 of $100.00"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$0.00 left"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->palette().color(QPalette::WindowText), Theme::positive());
     EXPECT_EQ(sheet.rows().size(), 4);
 }
 
@@ -315,11 +318,12 @@ TEST_F(DebtSheetsTest, HistoryWithoutPaymentsOrDebt)
 {
     const QUuid id = addDebt(debt("Car", DebtKind::IOwe, 100));
     DebtPaymentsSheet sheet(*store, id);
-    EXPECT_FALSE(sheet.emptyHint()->isHidden());
-    EXPECT_EQ(sheet.emptyHint()->text(), QStringLiteral("No payments recorded yet."));
+    EXPECT_FALSE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
+    EXPECT_EQ(test::child<EmptyHint>(sheet, "historyEmpty")->text(), QStringLiteral("No payments recorded yet."));
     store->edit([](AppData& d) { d.debts.clear(); });
-    EXPECT_TRUE(sheet.emptyHint()->isHidden());
-    EXPECT_TRUE(sheet.paidLabel()->isHidden() || !sheet.paidLabel()->isVisibleTo(&sheet));
+    EXPECT_TRUE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
+    EXPECT_TRUE(test::child<QLabel>(sheet, "historyPaid")->isHidden() ||
+                !test::child<QLabel>(sheet, "historyPaid")->isVisibleTo(&sheet));
 }
 
 TEST_F(DebtSheetsTest, ContextDeleteKeepsSettledWhileTheEditSheetsDeleteReopens)
@@ -334,12 +338,12 @@ TEST_F(DebtSheetsTest, ContextDeleteKeepsSettledWhileTheEditSheetsDeleteReopens)
     menu->actions().at(1)->trigger();
     EXPECT_TRUE(store->data().debts.at(0).payments.isEmpty());
     EXPECT_TRUE(store->data().debts.at(0).settled);
-    EXPECT_EQ(sheet.leftLabel()->text(), QStringLiteral("$100.00 left"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$100.00 left"));
 
     store->edit([](AppData& d) { d.debts[0].payments = {test::payment(100)}; });
     DebtPaymentEditSheet* editor = sheet.openEditor(store->data().debts.at(0).payments.at(0));
     ASSERT_NE(editor, nullptr);
-    editor->deleteButton()->click();
+    test::child<QPushButton>(editor, "deletePayment")->click();
     EXPECT_TRUE(store->data().debts.at(0).payments.isEmpty());
     EXPECT_FALSE(store->data().debts.at(0).settled);
 }
@@ -350,14 +354,14 @@ TEST_F(DebtSheetsTest, EditSheetSavesAmountAndDateReopensAndRefusesZero)
     const DebtPayment original = store->data().debts.at(0).payments.at(0);
     {
         DebtPaymentEditSheet sheet(*store, id, original);
-        sheet.amountField()->setValue(0);
+        test::child<MoneyField>(sheet, "editPaymentAmount")->setValue(0);
         EXPECT_FALSE(sheet.isPrimaryEnabled());
         sheet.cancelButton()->click();
     }
     EXPECT_EQ(store->data().debts.at(0).payments.at(0), original);
     DebtPaymentEditSheet sheet(*store, id, original);
-    sheet.amountField()->setValue(50);
-    sheet.dateField()->setDate(utc(2026, 5, 1));
+    test::child<MoneyField>(sheet, "editPaymentAmount")->setValue(50);
+    test::child<CalendarPickerField>(sheet, "editPaymentDate")->setDate(utc(2026, 5, 1));
     EXPECT_TRUE(sheet.isPrimaryEnabled());
     sheet.primaryButton()->click();
     const DebtPayment& saved = store->data().debts.at(0).payments.at(0);
@@ -376,8 +380,9 @@ TEST_F(DebtSheetsTest, EveryNumberFieldRefusesNonFiniteText)
     DebtEditorSheet editor(*store, store->data().debts.at(0), false);
     PaymentSheet pay(*store, store->data().debts.at(0));
     DebtPaymentEditSheet edit(*store, id, store->data().debts.at(0).payments.at(0));
-    const QList<MoneyField*> fields = {editor.principalField(), editor.installmentField(), pay.amountField(),
-                                       edit.amountField()};
+    const QList<MoneyField*> fields = {
+        test::child<MoneyField>(editor, "debtPrincipal"), test::child<MoneyField>(editor, "installmentAmount"),
+        test::child<MoneyField>(pay, "paymentAmount"), test::child<MoneyField>(edit, "editPaymentAmount")};
     for (MoneyField* field : fields) {
         for (QString text :
              {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999"), QStringLiteral("-inf")}) {

@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "DebtsTestUtil.h"
 
 #include "core/model/Clock.h"
@@ -52,12 +53,13 @@ protected:
 TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
 {
     DebtsPage view(*store);
-    EXPECT_FALSE(view.emptyHint()->isHidden());
-    EXPECT_TRUE(view.columnsArea()->isHidden());
-    EXPECT_EQ(view.emptyHint()->text(),
+    EXPECT_FALSE(test::child<EmptyHint>(view, "debtsEmpty")->isHidden());
+    EXPECT_TRUE(test::child<QScrollArea>(view, "debtColumns")->isHidden());
+    EXPECT_EQ(test::child<EmptyHint>(view, "debtsEmpty")->text(),
               QStringLiteral("No debts tracked.\nAdd a car loan or money you borrowed under \"I Owe\", and money "
                              "you've lent under \"Owed To Me\"."));
-    for (StatCard* card : {view.iOweCard(), view.owedToMeCard(), view.netCard()})
+    for (StatCard* card : {test::child<StatCard>(view, "iOweTotal"), test::child<StatCard>(view, "owedToMeTotal"),
+                           test::child<StatCard>(view, "netPosition")})
         EXPECT_EQ(card->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(view.netIsPositive());
 }
@@ -69,30 +71,30 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
                    debt("C", DebtKind::OwedToMe, 40), debt("D", DebtKind::IOwe, 50)};
     });
     DebtsPage view(*store);
-    EXPECT_TRUE(view.emptyHint()->isHidden());
-    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"B", "D", "A"}));
-    EXPECT_EQ(titles(view.owedToMeColumn()), QStringList({"C"}));
-    EXPECT_EQ(view.iOweColumn()->countText(), QStringLiteral("3"));
-    EXPECT_EQ(view.iOweCard()->value(), QStringLiteral("$120.00"));
-    EXPECT_EQ(view.owedToMeCard()->value(), QStringLiteral("$40.00"));
-    EXPECT_EQ(view.netCard()->value(), QStringLiteral("-$80.00"));
+    EXPECT_TRUE(test::child<EmptyHint>(view, "debtsEmpty")->isHidden());
+    EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"B", "D", "A"}));
+    EXPECT_EQ(titles(test::child<DebtColumn>(view, "owedToMeColumn")), QStringList({"C"}));
+    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QStringLiteral("3"));
+    EXPECT_EQ(test::child<StatCard>(view, "iOweTotal")->value(), QStringLiteral("$120.00"));
+    EXPECT_EQ(test::child<StatCard>(view, "owedToMeTotal")->value(), QStringLiteral("$40.00"));
+    EXPECT_EQ(test::child<StatCard>(view, "netPosition")->value(), QStringLiteral("-$80.00"));
     EXPECT_FALSE(view.netIsPositive());
 
     // Settling from the card's menu moves the card to the bottom and out of the totals.
-    DebtCard* b = view.iOweColumn()->cards().at(0);
+    DebtCard* b = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
     ASSERT_NE(menuAction(b, QStringLiteral("Mark settled")), nullptr);
     menuAction(b, QStringLiteral("Mark settled"))->trigger();
-    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"D", "A", "B"}));
-    EXPECT_EQ(view.iOweCard()->value(), QStringLiteral("$50.00"));
+    EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"D", "A", "B"}));
+    EXPECT_EQ(test::child<StatCard>(view, "iOweTotal")->value(), QStringLiteral("$50.00"));
     EXPECT_TRUE(store->data().debts.at(1).settled);
 
     // Delete removes the card and its share at once; equal totals give a green zero.
-    DebtCard* d = view.iOweColumn()->cards().at(0);
+    DebtCard* d = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
     menuAction(d, QStringLiteral("Delete"))->trigger();
-    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"A", "B"}));
+    EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"A", "B"}));
     EXPECT_EQ(store->data().debts.size(), 3);
     store->edit([](AppData& data) { data.debts[2].principal = 0; });
-    EXPECT_EQ(view.netCard()->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(test::child<StatCard>(view, "netPosition")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(view.netIsPositive());
 }
 
@@ -100,14 +102,14 @@ TEST_F(DebtsPageTest, OneDirectionOnlyShowsTheOtherColumnsEmptyTextWithoutACount
 {
     store->edit([](AppData& d) { d.debts = {debt("Lent", DebtKind::OwedToMe, 10)}; });
     DebtsPage view(*store);
-    EXPECT_TRUE(view.iOweColumn()->showsEmptyText());
-    EXPECT_EQ(view.iOweColumn()->countText(), QString());
-    EXPECT_FALSE(view.owedToMeColumn()->showsEmptyText());
-    EXPECT_EQ(view.owedToMeColumn()->countText(), QStringLiteral("1"));
+    EXPECT_TRUE(test::child<DebtColumn>(view, "iOweColumn")->showsEmptyText());
+    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QString());
+    EXPECT_FALSE(test::child<DebtColumn>(view, "owedToMeColumn")->showsEmptyText());
+    EXPECT_EQ(test::child<DebtColumn>(view, "owedToMeColumn")->countText(), QStringLiteral("1"));
 
     store->edit([](AppData& d) { d.debts[0].kind = DebtKind::IOwe; });
-    EXPECT_TRUE(view.owedToMeColumn()->showsEmptyText());
-    EXPECT_EQ(titles(view.iOweColumn()), QStringList({"Lent"}));
+    EXPECT_TRUE(test::child<DebtColumn>(view, "owedToMeColumn")->showsEmptyText());
+    EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"Lent"}));
 }
 
 TEST_F(DebtsPageTest, ActionsOnADebtDeletedMeanwhileWriteNothing)
@@ -125,13 +127,13 @@ TEST_F(DebtsPageTest, ATransactionChangeDoesNotRedrawTheCards)
 {
     store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
     DebtsPage view(*store);
-    DebtCard* card = view.iOweColumn()->cards().at(0);
+    DebtCard* card = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
     Transaction t;
     t.amount = 5;
     store->add(t);
-    EXPECT_EQ(view.iOweColumn()->cards().at(0), card);
+    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->cards().at(0), card);
     store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].title = QStringLiteral("Renamed"); });
-    EXPECT_EQ(view.iOweColumn()->cards().at(0), card) << "cards are refilled, not rebuilt";
+    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->cards().at(0), card) << "cards are refilled, not rebuilt";
     EXPECT_EQ(card->titleText(), QStringLiteral("Renamed"));
 }
 

@@ -1,5 +1,6 @@
 // What a change of the document redraws on the investments page: the card of the holding that
 // changed, and nothing of the others; a rate change reaches the totals only.
+#include "ChildByName.h"
 #include "InvestmentsFixture.h"
 #include "MenuDriving.h"
 
@@ -92,7 +93,7 @@ TEST_P(CardRedraw, OnlyTheChangedHoldingsCardIsPaintedAgain)
     PaintCounter counter;
     for (HoldingCard* card : page.cards())
         counter.watch(card);
-    counter.watch(page.valueTile());
+    counter.watch(test::child<StatCard>(page, "portfolioValueTile"));
     // Whatever showing the page left to paint is painted now.
     spin(50);
     page.repaint();
@@ -101,7 +102,7 @@ TEST_P(CardRedraw, OnlyTheChangedHoldingsCardIsPaintedAgain)
     GetParam().change(*store);
     // The portfolio's value changes in every case, so the value tile is painted in the pass that
     // paints whatever else the change left to redraw.
-    ASSERT_TRUE(waitUntil([&] { return counter.paints(page.valueTile()) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return counter.paints(test::child<StatCard>(page, "portfolioValueTile")) > 0; }));
     for (HoldingCard* card : page.cards()) {
         const bool redrawn = card->holding().name == QString::fromUtf8(GetParam().redrawn);
         EXPECT_EQ(counter.paints(card) > 0, redrawn) << card->holding().name.toStdString();

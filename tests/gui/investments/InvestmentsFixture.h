@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "TempStore.h"
@@ -45,7 +46,7 @@ struct PinnedWorld
 // Replaces a field's text with `text` typed key by key, as a user would, then leaves the field.
 inline void typeInto(QAbstractSpinBox* field, const QString& text)
 {
-    QLineEdit* edit = field->findChild<QLineEdit*>();
+    QLineEdit* edit = test::child<QLineEdit>(field, "qt_spinbox_lineedit");
     field->setFocus();
     edit->selectAll();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);

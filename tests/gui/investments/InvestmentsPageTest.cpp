@@ -1,4 +1,5 @@
 // The investments screen, its cards and the holding editor.
+#include "ChildByName.h"
 #include "InvestmentsFixture.h"
 
 #include "EventLoop.h"
@@ -55,16 +56,16 @@ TEST(InvestmentsPage, NoHoldings)
     PinnedWorld world;
     TempStore store;
     InvestmentsPage page(*store);
-    EXPECT_EQ(page.valueTile()->value(), QStringLiteral("$0.00"));
-    EXPECT_EQ(page.investedTile()->value(), QStringLiteral("$0.00"));
-    EXPECT_EQ(page.gainTile()->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "investedTile")->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(page.gainTileShowsGain());
     EXPECT_FALSE(page.totals().percentText);
-    EXPECT_TRUE(page.emptyHint()->isVisibleTo(&page));
-    EXPECT_EQ(page.emptyHint()->text(),
+    EXPECT_TRUE(test::child<EmptyHint>(page, "investmentsEmpty")->isVisibleTo(&page));
+    EXPECT_EQ(test::child<EmptyHint>(page, "investmentsEmpty")->text(),
               QStringLiteral("No investments yet.\nAdd shares or crypto to track their value and feed it into your net "
                              "worth. Crypto prices update live; enter stock prices manually."));
-    EXPECT_FALSE(page.updateButton()->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
 }
 
 TEST(InvestmentsPage, TotalsGainTextsAndCards)
@@ -78,25 +79,25 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
     });
     InvestmentsPage page(*store);
     // 300 + 190 = 490 against 250 + 200 = 450: a gain of 40, 8.9 % cut to 8.
-    EXPECT_EQ(page.valueTile()->value(), QStringLiteral("$490.00"));
-    EXPECT_EQ(page.investedTile()->value(), QStringLiteral("$450.00"));
-    EXPECT_EQ(page.gainTile()->value(), QStringLiteral("$40.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$490.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "investedTile")->value(), QStringLiteral("$450.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("$40.00"));
     EXPECT_EQ(page.totals().percentText, QStringLiteral("+8%"));
     EXPECT_TRUE(page.gainTileShowsGain());
-    EXPECT_FALSE(page.updateButton()->isEnabled()); // nothing crypto
+    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled()); // nothing crypto
 
     ASSERT_EQ(page.cards().size(), 2);
     HoldingCard* apple = page.cards().at(0);
-    EXPECT_EQ(apple->titleLabel()->text(), QStringLiteral("Apple"));
-    EXPECT_EQ(apple->unitLabel()->text(), QStringLiteral("2 @ $150.00"));
-    EXPECT_EQ(apple->valueLabel()->text(), QStringLiteral("$300.00"));
-    EXPECT_EQ(apple->gainLabel()->text(), QStringLiteral("$50.00 (+20%)"));
-    EXPECT_EQ(apple->gainLabel()->palette().color(QPalette::WindowText), Theme::positive());
+    EXPECT_EQ(test::child<QLabel>(apple, "holdingTitle")->text(), QStringLiteral("Apple"));
+    EXPECT_EQ(test::child<QLabel>(apple, "holdingUnit")->text(), QStringLiteral("2 @ $150.00"));
+    EXPECT_EQ(test::child<FitLabel>(apple, "holdingValue")->text(), QStringLiteral("$300.00"));
+    EXPECT_EQ(test::child<QLabel>(apple, "holdingGain")->text(), QStringLiteral("$50.00 (+20%)"));
+    EXPECT_EQ(test::child<QLabel>(apple, "holdingGain")->palette().color(QPalette::WindowText), Theme::positive());
     EXPECT_EQ(apple->tint(), Theme::violet());
     HoldingCard* fund = page.cards().at(1);
-    EXPECT_EQ(fund->valueLabel()->text(), QStringLiteral("\u20ac95.00")); // its own currency
-    EXPECT_EQ(fund->gainLabel()->text(), QStringLiteral("-\u20ac5.00 (-5%)"));
-    EXPECT_EQ(fund->gainLabel()->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(test::child<FitLabel>(fund, "holdingValue")->text(), QStringLiteral("\u20ac95.00")); // its own currency
+    EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->text(), QStringLiteral("-\u20ac5.00 (-5%)"));
+    EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->palette().color(QPalette::WindowText), Theme::negative());
     EXPECT_EQ(fund->accessibleDescription(), QStringLiteral("10 @ \u20ac9.50, \u20ac95.00, loss -\u20ac5.00 (-5%)"));
 
     // A loss turns the tile red, and a small one truncates to 0%.
@@ -105,12 +106,12 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
         d.holdings = {holding(QStringLiteral("Coin"), 1, 99.6, 100, HoldingKind::Crypto)};
     });
     EXPECT_FALSE(page.gainTileShowsGain());
-    EXPECT_EQ(page.gainTile()->value(), QStringLiteral("-$0.40"));
+    EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("-$0.40"));
     EXPECT_EQ(page.totals().percentText, QStringLiteral("0%"));
     ASSERT_EQ(page.cards().size(), 1);
     EXPECT_EQ(page.cards().first()->tint(), Theme::warm());
     EXPECT_EQ(page.cards().first()->iconSymbol(), QStringLiteral("bitcoinsign.circle"));
-    EXPECT_TRUE(page.updateButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
 }
 
 TEST(InvestmentsPage, UpdatePricesFollowsTheStoresBusyState)
@@ -121,15 +122,16 @@ TEST(InvestmentsPage, UpdatePricesFollowsTheStoresBusyState)
     coin.symbol.clear(); // still counts as crypto for the button
     store->edit([&](AppData& d) { d.holdings = {coin}; });
     InvestmentsPage page(*store);
-    EXPECT_TRUE(page.updateButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
     store->prices().setBusy(true);
-    EXPECT_FALSE(page.updateButton()->isEnabled());
-    EXPECT_TRUE(page.updateButton()->isBusy());
-    EXPECT_EQ(page.updateButton()->accessibleName(), QStringLiteral("Update prices"));
+    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_EQ(test::child<BusyButton>(page, "updatePricesButton")->accessibleName(), QStringLiteral("Update prices"));
     store->prices().setBusy(false);
-    EXPECT_TRUE(page.updateButton()->isEnabled());
-    EXPECT_FALSE(page.updateButton()->isBusy());
-    EXPECT_EQ(page.updateButton()->toolTip(), QStringLiteral("Fetch live crypto prices (CoinGecko)"));
+    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_EQ(test::child<BusyButton>(page, "updatePricesButton")->toolTip(),
+              QStringLiteral("Fetch live crypto prices (CoinGecko)"));
 }
 
 TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
@@ -143,16 +145,16 @@ TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
     page.show();
 
     // The click asks the service; the button shows the service's state, not a flag of its own.
-    QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+    QTest::mouseClick(test::child<BusyButton>(page, "updatePricesButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return server.seen(); }, 20000));
     EXPECT_TRUE(store->prices().busy());
-    EXPECT_TRUE(page.updateButton()->isBusy());
-    EXPECT_FALSE(page.updateButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
 
     server.release(R"({"bitcoin":{"usd":2}})");
     ASSERT_TRUE(test::waitUntil([&] { return !store->prices().busy(); }, 20000));
-    EXPECT_FALSE(page.updateButton()->isBusy());
-    EXPECT_TRUE(page.updateButton()->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
     EXPECT_EQ(store->data().holdings.first().currentPrice, 2);
     qunsetenv("QUORB_URL_COINGECKO");
 }
@@ -174,7 +176,7 @@ TEST(InvestmentsPage, DeleteRemovesEveryHoldingWithTheIdAndRedrawsOnlyForHolding
     ASSERT_EQ(store->data().holdings.size(), 1);
     EXPECT_EQ(store->data().holdings.first(), b);
     EXPECT_EQ(page.cards().size(), 1);
-    EXPECT_EQ(page.valueTile()->value(), QStringLiteral("$20.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$20.00"));
 }
 
 TEST(HoldingEditor, EnableRuleAndSymbolTitle)
@@ -187,24 +189,25 @@ TEST(HoldingEditor, EnableRuleAndSymbolTitle)
     const QList<std::tuple<QString, QString, bool>> table = {
         {"", "", false}, {"", "AAPL", true}, {"Apple", "", true}, {" ", "", true}, {"", " ", true}};
     for (const auto& [name, symbol, enabled] : table) {
-        sheet.nameField()->setText(name);
-        sheet.symbolField()->setText(symbol);
+        test::child<QLineEdit>(sheet, "holdingNameField")->setText(name);
+        test::child<QLineEdit>(sheet, "holdingSymbolField")->setText(symbol);
         EXPECT_EQ(sheet.primaryButton()->isEnabled(), enabled)
             << '"' << name.toStdString() << "\" \"" << symbol.toStdString() << '"';
     }
 
-    EXPECT_EQ(sheet.symbolLabel()->text(), QStringLiteral("Ticker (e.g. AAPL)"));
-    EXPECT_TRUE(sheet.tipLabel()->isHidden());
-    sheet.symbolField()->setText(QStringLiteral("bitcoin"));
-    sheet.kindField()->segment(1)->click();
+    EXPECT_EQ(test::child<QLabel>(sheet, "holdingSymbolLabel")->text(), QStringLiteral("Ticker (e.g. AAPL)"));
+    EXPECT_TRUE(test::child<QLabel>(sheet, "holdingCryptoTip")->isHidden());
+    test::child<QLineEdit>(sheet, "holdingSymbolField")->setText(QStringLiteral("bitcoin"));
+    test::child<SegmentedControl>(sheet, "holdingKindField")->segment(1)->click();
     EXPECT_EQ(sheet.holding().kind, HoldingKind::Crypto);
-    EXPECT_EQ(sheet.symbolLabel()->text(), QStringLiteral("CoinGecko id (e.g. bitcoin, ethereum)"));
-    EXPECT_FALSE(sheet.tipLabel()->isHidden());
-    EXPECT_EQ(sheet.tipLabel()->text(),
+    EXPECT_EQ(test::child<QLabel>(sheet, "holdingSymbolLabel")->text(),
+              QStringLiteral("CoinGecko id (e.g. bitcoin, ethereum)"));
+    EXPECT_FALSE(test::child<QLabel>(sheet, "holdingCryptoTip")->isHidden());
+    EXPECT_EQ(test::child<QLabel>(sheet, "holdingCryptoTip")->text(),
               QStringLiteral("Tip: use the CoinGecko id (lowercase, e.g. \"bitcoin\") so live prices update."));
-    sheet.kindField()->segment(2)->click();
-    EXPECT_TRUE(sheet.tipLabel()->isHidden());
-    EXPECT_EQ(sheet.symbolField()->text(), QStringLiteral("bitcoin"));
+    test::child<SegmentedControl>(sheet, "holdingKindField")->segment(2)->click();
+    EXPECT_TRUE(test::child<QLabel>(sheet, "holdingCryptoTip")->isHidden());
+    EXPECT_EQ(test::child<QLineEdit>(sheet, "holdingSymbolField")->text(), QStringLiteral("bitcoin"));
 }
 
 TEST(HoldingEditor, FieldsLineUpAndChoosingATypeMovesNone)
@@ -223,8 +226,11 @@ TEST(HoldingEditor, FieldsLineUpAndChoosingATypeMovesNone)
     };
     auto places = [&] {
         QList<Place> out;
-        for (QWidget* field : QList<QWidget*>{sheet.symbolField(), sheet.quantityField(), sheet.priceField(),
-                                              sheet.costField(), sheet.currencyField()})
+        for (QWidget* field : QList<QWidget*>{test::child<QLineEdit>(sheet, "holdingSymbolField"),
+                                              test::child<DecimalField>(sheet, "holdingQuantityField"),
+                                              test::child<MoneyField>(sheet, "holdingPriceField"),
+                                              test::child<MoneyField>(sheet, "holdingCostField"),
+                                              test::child<CurrencyPicker>(sheet, "holdingCurrencyField")})
             out.append({leftOf(field), field->width()});
         return out;
     };
@@ -236,11 +242,11 @@ TEST(HoldingEditor, FieldsLineUpAndChoosingATypeMovesNone)
     // Its currency picker ends where the fields end.
     EXPECT_EQ(stock.at(4).left + stock.at(4).width, stock.at(0).left + stock.at(0).width);
     for (int kind : {1, 2, 1, 0}) {
-        sheet.kindField()->segment(kind)->click();
+        test::child<SegmentedControl>(sheet, "holdingKindField")->segment(kind)->click();
         QCoreApplication::processEvents();
         EXPECT_TRUE(places() == stock) << "type " << kind;
         // The symbol's title shows whole, on as many lines as it needs.
-        QLabel* title = sheet.symbolLabel();
+        QLabel* title = test::child<QLabel>(sheet, "holdingSymbolLabel");
         EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "type " << kind;
     }
 }
@@ -253,10 +259,10 @@ TEST(HoldingEditor, AddAppendsAndSaveReplacesByIdOrDoesNothing)
     store->edit([&](AppData& d) { d.holdings = {a}; });
     {
         HoldingEditorSheet sheet(*store, HoldingFigures::newHolding(store->data()), true);
-        sheet.symbolField()->setText(QStringLiteral("eth"));
-        typeInto(sheet.quantityField(), QStringLiteral("0.5"));
-        typeInto(sheet.priceField(), QStringLiteral("2,000"));
-        typeInto(sheet.costField(), QStringLiteral("-1"));
+        test::child<QLineEdit>(sheet, "holdingSymbolField")->setText(QStringLiteral("eth"));
+        typeInto(test::child<DecimalField>(sheet, "holdingQuantityField"), QStringLiteral("0.5"));
+        typeInto(test::child<MoneyField>(sheet, "holdingPriceField"), QStringLiteral("2,000"));
+        typeInto(test::child<MoneyField>(sheet, "holdingCostField"), QStringLiteral("-1"));
         sheet.primaryButton()->click();
     }
     ASSERT_EQ(store->data().holdings.size(), 2);
@@ -272,7 +278,7 @@ TEST(HoldingEditor, AddAppendsAndSaveReplacesByIdOrDoesNothing)
         HoldingEditorSheet sheet(*store, a, false);
         EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Save"));
         store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings[0].currentPrice = 99; });
-        sheet.nameField()->setText(QStringLiteral("A2"));
+        test::child<QLineEdit>(sheet, "holdingNameField")->setText(QStringLiteral("A2"));
         sheet.primaryButton()->click();
     }
     EXPECT_EQ(store->data().holdings.at(0).name, QStringLiteral("A2"));
@@ -303,9 +309,12 @@ TEST(HoldingEditor, CancelWritesNothingAndNumberFieldsRefuseNonFiniteText)
         double before;
     };
     const QList<Field> fields = {
-        {"quantity", sheet.quantityField(), [&] { return sheet.holding().quantity; }, 3},
-        {"price", sheet.priceField(), [&] { return sheet.holding().currentPrice; }, 10},
-        {"cost basis", sheet.costField(), [&] { return sheet.holding().costBasis; }, 5},
+        {"quantity", test::child<DecimalField>(sheet, "holdingQuantityField"), [&] { return sheet.holding().quantity; },
+         3},
+        {"price", test::child<MoneyField>(sheet, "holdingPriceField"), [&] { return sheet.holding().currentPrice; },
+         10},
+        {"cost basis", test::child<MoneyField>(sheet, "holdingCostField"), [&] { return sheet.holding().costBasis; },
+         5},
     };
     for (const Field& f : fields) {
         typeInto(f.field, QStringLiteral("nan"));
@@ -333,13 +342,13 @@ TEST(InvestmentsPage, DoubleClickAndEditOpenTheSameEditor)
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &dbl);
-    auto* editor = qobject_cast<HoldingEditorSheet*>(page.openSheet());
+    auto* editor = test::shownOrNull<HoldingEditorSheet>(page, "holdingEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->holding(), store->data().holdings.first());
     editor->reject();
-    waitUntil([&] { return page.openSheet() == nullptr; });
-    page.addButton()->click();
-    editor = qobject_cast<HoldingEditorSheet*>(page.openSheet());
+    waitUntil([&] { return test::shownOrNull<HoldingEditorSheet>(page, "holdingEditor") == nullptr; });
+    test::child<QPushButton>(page, "addHoldingButton")->click();
+    editor = test::shownOrNull<HoldingEditorSheet>(page, "holdingEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), QStringLiteral("Add Holding"));
     editor->reject();

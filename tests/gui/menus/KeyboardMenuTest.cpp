@@ -1,6 +1,7 @@
 // Every card and row menu opens from the keyboard as well as with the mouse: the Menu key and
 // Shift+F10 on the focused card or row open its menu at the card or row, and Tab reaches every card,
 // row and list.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "MenuDriving.h"
@@ -142,7 +143,7 @@ const MenuCase kCases[] = {
              d.debts = {debt};
          });
          Screen s;
-         s.target = place<DebtsPage>(s, store)->iOweColumn()->cards().at(0);
+         s.target = test::child<DebtColumn>(place<DebtsPage>(s, store), "iOweColumn")->cards().at(0);
          return s;
      }},
     {"PaymentRow", "paymentRowMenu",

@@ -1,4 +1,5 @@
 // The Budgets page and its editor against a store in a temporary folder.
+#include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
@@ -60,9 +61,9 @@ TEST_F(BudgetsPageTest, EmptyHintUntilTheFirstBudgetAndAfterTheLastIsDeleted)
 {
     BudgetsPage page(*store);
     EXPECT_TRUE(page.showsEmptyHint());
-    EXPECT_EQ(page.emptyHint()->text(), BudgetsPage::emptyText());
-    EXPECT_TRUE(page.addButton()->isEnabled());
-    EXPECT_TRUE(page.importButton()->isEnabled());
+    EXPECT_EQ(test::child<EmptyHint>(page, "emptyHint")->text(), BudgetsPage::emptyText());
+    EXPECT_TRUE(test::child<QPushButton>(page, "addBudgetButton")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "aiImportButton")->isEnabled());
 
     setBudgets({budget("Groceries", 100)});
     EXPECT_FALSE(page.showsEmptyHint());
@@ -95,8 +96,8 @@ TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
     };
     for (int i = 0; i < 5; ++i) {
         BudgetLimitRow* row = page.row(i);
-        EXPECT_EQ(row->captionLabel()->text(), expected[i].caption) << i;
-        const QColor colour = row->captionLabel()->palette().color(QPalette::WindowText);
+        EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->text(), expected[i].caption) << i;
+        const QColor colour = test::child<QLabel>(row, "budgetCaption")->palette().color(QPalette::WindowText);
         EXPECT_EQ(colour == Theme::negative(), expected[i].red) << i;
         EXPECT_EQ(row->showsWarning(), expected[i].warning) << i;
     }
@@ -125,11 +126,9 @@ TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcatego
     for (int i = 0; i < 3; ++i) {
         BudgetLimitRow* row = page.row(i);
         // The same row the dashboard shows, not a copy of it.
-        ASSERT_NE(row->findChild<BudgetRow*>(), nullptr) << i;
-        EXPECT_EQ(row->budgetRow()->parentWidget(), row);
+        EXPECT_EQ(test::child<BudgetRow>(row, "budgetRow")->parentWidget(), row);
         EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Sub 1"));
-        auto* noteLabel = row->findChild<QLabel*>(QStringLiteral("budgetNote"));
-        ASSERT_NE(noteLabel, nullptr);
+        auto* noteLabel = test::child<QLabel>(row, "budgetNote");
         // Cut to its column with an ellipsis, never mid-word by the label's edge.
         EXPECT_TRUE(noteLabel->text().endsWith(QChar(0x2026))) << noteLabel->text().toStdString();
         EXPECT_LE(noteLabel->fontMetrics().horizontalAdvance(noteLabel->text()), noteLabel->width());
@@ -137,8 +136,10 @@ TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcatego
         EXPECT_EQ(noteLabel->toolTip(), note);
         // The category the badge shows is named in words too.
         fullNames << row->nameLabel()->toolTip();
-        EXPECT_TRUE(row->budgetRow()->accessibleDescription().startsWith(budgets.at(i).category + QStringLiteral(", ")))
-            << row->budgetRow()->accessibleDescription().toStdString();
+        EXPECT_TRUE(test::child<BudgetRow>(row, "budgetRow")
+                        ->accessibleDescription()
+                        .startsWith(budgets.at(i).category + QStringLiteral(", ")))
+            << test::child<BudgetRow>(row, "budgetRow")->accessibleDescription().toStdString();
     }
     fullNames.sort();
     EXPECT_EQ(fullNames, (QStringList{QStringLiteral("Sub 1 (Dining)"), QStringLiteral("Sub 1 (Groceries)"),
@@ -167,10 +168,11 @@ TEST_F(BudgetsPageTest, ABudgetExactlyAtItsLimitShowsTheMarkAsReachedNotOver)
         const Case& c = cases.at(i);
         BudgetLimitRow* row = page.row(i);
         EXPECT_EQ(row->nameLabel()->text(), c.name);
-        EXPECT_EQ(row->captionLabel()->text(), c.caption);
-        EXPECT_EQ(row->captionLabel()->palette().color(QPalette::WindowText) == Theme::negative(), c.red);
+        EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->text(), c.caption);
+        EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->palette().color(QPalette::WindowText) == Theme::negative(),
+                  c.red);
         ASSERT_TRUE(row->showsWarning()) << i;
-        EXPECT_EQ(row->budgetRow()->warningLabel()->accessibleName(), c.mark);
+        EXPECT_EQ(test::child<BudgetRow>(row, "budgetRow")->warningLabel()->accessibleName(), c.mark);
         EXPECT_TRUE(row->accessibleDescription().contains(c.state)) << row->accessibleDescription().toStdString();
         EXPECT_FALSE(row->accessibleDescription().contains(c.name == "Dining" ? "over budget" : "limit reached"));
     }
@@ -183,7 +185,7 @@ TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)
     QWidget* first = page.rows()->rowAt(0);
     store->edit([](AppData& d) { d.budgets[1].monthlyLimit = 50; });
     EXPECT_EQ(page.rows()->rowAt(0), first);
-    EXPECT_EQ(page.row(1)->captionLabel()->text(), "$50.00 left this month");
+    EXPECT_EQ(test::child<QLabel>(page.row(1), "budgetCaption")->text(), "$50.00 left this month");
 }
 
 TEST_F(BudgetsPageTest, DoubleClickOpensTheEditorForThatBudget)
@@ -191,18 +193,18 @@ TEST_F(BudgetsPageTest, DoubleClickOpensTheEditorForThatBudget)
     setBudgets({budget("A", 100), budget("B", 70)});
     BudgetsPage page(*store);
     emit page.row(1)->editRequested();
-    ASSERT_NE(page.openEditor(), nullptr);
-    EXPECT_EQ(page.openEditor()->heading(), "Edit Budget");
-    EXPECT_EQ(page.openEditor()->primaryButton()->text(), "Save");
-    EXPECT_EQ(page.openEditor()->budget().monthlyLimit, 70);
-    page.openEditor()->reject();
+    ASSERT_NE(test::shownOrNull<BudgetEditorSheet>(page, "budgetEditor"), nullptr);
+    EXPECT_EQ(test::shownChild<BudgetEditorSheet>(page, "budgetEditor")->heading(), "Edit Budget");
+    EXPECT_EQ(test::shownChild<BudgetEditorSheet>(page, "budgetEditor")->primaryButton()->text(), "Save");
+    EXPECT_EQ(test::shownChild<BudgetEditorSheet>(page, "budgetEditor")->budget().monthlyLimit, 70);
+    test::shownChild<BudgetEditorSheet>(page, "budgetEditor")->reject();
 }
 
 TEST_F(BudgetsPageTest, NewBudgetDefaultsAndTheConfirmRule)
 {
     BudgetsPage page(*store);
-    page.addButton()->click();
-    BudgetEditorSheet* editor = page.openEditor();
+    test::child<QPushButton>(page, "addBudgetButton")->click();
+    BudgetEditorSheet* editor = test::shownOrNull<BudgetEditorSheet>(page, "budgetEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Add Budget");
     EXPECT_EQ(editor->primaryButton()->text(), "Add");
@@ -215,12 +217,12 @@ TEST_F(BudgetsPageTest, NewBudgetDefaultsAndTheConfirmRule)
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
 
     // Return with the limit at 0 writes nothing.
-    test::press(editor->limitField(), Qt::Key_Return);
+    test::press(test::child<MoneyField>(editor, "limitField"), Qt::Key_Return);
     EXPECT_TRUE(store->data().budgets.isEmpty());
 
-    editor->limitField()->setValue(0.01);
+    test::child<MoneyField>(editor, "limitField")->setValue(0.01);
     EXPECT_TRUE(editor->primaryButton()->isEnabled());
-    editor->rolloverToggle()->setChecked(true);
+    test::child<QCheckBox>(editor, "rolloverToggle")->setChecked(true);
     editor->primaryButton()->click();
     ASSERT_EQ(store->data().budgets.size(), 1);
     EXPECT_EQ(store->data().budgets[0].monthlyLimit, 0.01);
@@ -232,11 +234,11 @@ TEST_F(BudgetsPageTest, NumberFieldRefusesNonFiniteText)
 {
     BudgetEditorSheet editor(*store, BudgetEditorSheet::newBudget(), true);
     for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
-        test::typeText(editor.limitField(), text);
+        test::typeText(test::child<MoneyField>(editor, "limitField"), text);
         EXPECT_TRUE(std::isfinite(editor.budget().monthlyLimit)) << text.toStdString();
-        EXPECT_TRUE(std::isfinite(editor.limitField()->value())) << text.toStdString();
+        EXPECT_TRUE(std::isfinite(test::child<MoneyField>(editor, "limitField")->value())) << text.toStdString();
     }
-    test::typeText(editor.limitField(), "12.5");
+    test::typeText(test::child<MoneyField>(editor, "limitField"), "12.5");
     EXPECT_EQ(editor.budget().monthlyLimit, 12.5);
 }
 
@@ -246,13 +248,13 @@ TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
     const QList<Budget> before = store->data().budgets;
     {
         BudgetEditorSheet editor(*store, before[1], false);
-        editor.limitField()->setValue(99);
+        test::child<MoneyField>(editor, "limitField")->setValue(99);
         editor.reject();
         EXPECT_EQ(store->data().budgets, before);
     }
     {
         BudgetEditorSheet editor(*store, before[1], false);
-        editor.limitField()->setValue(99);
+        test::child<MoneyField>(editor, "limitField")->setValue(99);
         editor.primaryButton()->click();
         ASSERT_EQ(store->data().budgets.size(), 3);
         EXPECT_EQ(store->data().budgets[1].id, before[1].id);
@@ -260,7 +262,7 @@ TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
     }
     {
         BudgetEditorSheet editor(*store, before[0], false);
-        editor.limitField()->setValue(5);
+        test::child<MoneyField>(editor, "limitField")->setValue(5);
         store->edit([&](AppData& d) { d.budgets.removeFirst(); });
         const QList<Budget> now = store->data().budgets;
         editor.primaryButton()->click();
@@ -279,16 +281,16 @@ TEST_F(BudgetsPageTest, SubcategoryRowFollowsTheCategory)
     Budget b = budget("Groceries", 10);
     b.subcategory = "Snacks";
     BudgetEditorSheet editor(*store, b, false);
-    QComboBox* sub = editor.subcategoryPicker();
+    QComboBox* sub = test::child<QComboBox>(editor, "subcategoryPicker");
     EXPECT_TRUE(editor.form()->isRowVisible(sub));
     EXPECT_EQ(sub->itemText(0), "Whole category");
     EXPECT_EQ(sub->currentText(), "Snacks");
 
     auto choose = [&](const QString& category) {
-        const int index = editor.categoryPicker()->findData(category);
+        const int index = test::child<QComboBox>(editor, "categoryPicker")->findData(category);
         ASSERT_GE(index, 0) << category.toStdString();
-        editor.categoryPicker()->setCurrentIndex(index);
-        emit editor.categoryPicker()->activated(index);
+        test::child<QComboBox>(editor, "categoryPicker")->setCurrentIndex(index);
+        emit test::child<QComboBox>(editor, "categoryPicker")->activated(index);
     };
     choose("Dining");
     EXPECT_EQ(editor.budget().subcategory, "Snacks"); // the same name under the new category stays
@@ -301,7 +303,7 @@ TEST_F(BudgetsPageTest, SubcategoryRowFollowsTheCategory)
     EXPECT_EQ(sub->currentText(), "Whole category");
     choose("Transport");
     EXPECT_FALSE(editor.form()->isRowVisible(sub));
-    EXPECT_EQ(editor.categoryPicker()->currentText(), "\U0001F697 Transport");
+    EXPECT_EQ(test::child<QComboBox>(editor, "categoryPicker")->currentText(), "\U0001F697 Transport");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The Savings Goals page and its editor against a store in a temporary folder.
+#include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/model/DateHelpers.h"
@@ -77,18 +78,18 @@ TEST_F(GoalsPageTest, RowsInStoredOrderWithPillsInTheGoalsCurrency)
     };
     for (int i = 0; i < 5; ++i) {
         GoalRow* row = page.row(i);
-        EXPECT_EQ(row->nameLabel()->text(), expected[i].name);
-        EXPECT_EQ(row->amountsLabel()->text(), expected[i].amounts) << i;
+        EXPECT_EQ(test::child<QLabel>(row, "goalName")->text(), expected[i].name);
+        EXPECT_EQ(test::child<QLabel>(row, "goalAmounts")->text(), expected[i].amounts) << i;
         EXPECT_EQ(row->pillText(), expected[i].pill) << i;
         if (expected[i].pill) {
-            EXPECT_EQ(row->pill()->tint(), expected[i].tint) << i;
+            EXPECT_EQ(test::child<Pill>(row, "goalStatus")->tint(), expected[i].tint) << i;
         }
     }
-    EXPECT_EQ(page.row(2)->dateLabel()->text(), "by Jun 20, 2026");
-    EXPECT_EQ(page.row(2)->descriptionLabel()->text(), "Lisbon in June");
+    EXPECT_EQ(test::child<QLabel>(page.row(2), "goalDate")->text(), "by Jun 20, 2026");
+    EXPECT_EQ(test::child<QLabel>(page.row(2), "goalDescription")->text(), "Lisbon in June");
     EXPECT_TRUE(page.row(2)->showsRecurringMark());
-    EXPECT_FALSE(page.row(3)->dateLabel()->isVisibleTo(page.row(3)));
-    EXPECT_TRUE(page.row(3)->descriptionLabel()->isHidden());
+    EXPECT_FALSE(test::child<QLabel>(page.row(3), "goalDate")->isVisibleTo(page.row(3)));
+    EXPECT_TRUE(test::child<QLabel>(page.row(3), "goalDescription")->isHidden());
 }
 
 TEST_F(GoalsPageTest, DeleteIsImmediateAndLeavesTheRoundUpSetting)
@@ -107,8 +108,8 @@ TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)
 {
     store->edit([](AppData& d) { d.settings.baseCurrency = "EUR"; });
     GoalsPage page(*store);
-    page.addButton()->click();
-    GoalEditorSheet* editor = page.openEditor();
+    test::child<QPushButton>(page, "addGoalButton")->click();
+    GoalEditorSheet* editor = test::shownOrNull<GoalEditorSheet>(page, "goalEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Add Goal");
     EXPECT_EQ(editor->primaryButton()->text(), "Add");
@@ -118,28 +119,28 @@ TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)
     EXPECT_FALSE(editor->hasTarget());
     EXPECT_EQ(editor->targetDate(), dates::addMonths(test::at(2026, 3, 10, 9), 6));
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
-    EXPECT_FALSE(editor->form()->isRowVisible(editor->reachByField()));
-    EXPECT_FALSE(editor->form()->isRowVisible(editor->recurringToggle()));
+    EXPECT_FALSE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "reachByField")));
+    EXPECT_FALSE(editor->form()->isRowVisible(test::child<QCheckBox>(editor, "recurringToggle")));
 
-    editor->targetField()->setValue(1200);
+    test::child<MoneyField>(editor, "targetField")->setValue(1200);
     EXPECT_TRUE(editor->primaryButton()->isEnabled());
-    editor->nameField()->setText("");
+    test::child<QLineEdit>(editor, "nameField")->setText("");
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
-    editor->nameField()->setText("Trip");
+    test::child<QLineEdit>(editor, "nameField")->setText("Trip");
 
-    editor->savedField()->setValue(200);
-    editor->targetToggle()->setChecked(true);
+    test::child<MoneyField>(editor, "savedField")->setValue(200);
+    test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(true);
     editor->setReachBy(test::at(2027, 1, 10, 0));
-    EXPECT_EQ(editor->suggestionLabel()->text(), "Save $100.00/mo for 10 months to hit this.");
+    EXPECT_EQ(test::child<QLabel>(editor, "suggestion")->text(), "Save $100.00/mo for 10 months to hit this.");
     editor->setReachBy(test::at(2027, 1, 15, 0));
-    EXPECT_EQ(editor->suggestionLabel()->text(), "Save $90.91/mo for 11 months to hit this.");
+    EXPECT_EQ(test::child<QLabel>(editor, "suggestion")->text(), "Save $90.91/mo for 11 months to hit this.");
     editor->setReachBy(test::at(2026, 3, 10, 0));
-    EXPECT_FALSE(editor->form()->isRowVisible(editor->suggestionLabel()->parentWidget()));
+    EXPECT_FALSE(editor->form()->isRowVisible(test::child<QLabel>(editor, "suggestion")->parentWidget()));
 
     // Turning the date off drops the date and the recurring flag on confirm.
     editor->setReachBy(test::at(2026, 9, 1));
-    editor->recurringToggle()->setChecked(true);
-    editor->targetToggle()->setChecked(false);
+    test::child<QCheckBox>(editor, "recurringToggle")->setChecked(true);
+    test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(false);
     editor->primaryButton()->click();
     ASSERT_EQ(store->data().goals.size(), 1);
     const SavingsGoal& stored = store->data().goals[0];
@@ -157,13 +158,13 @@ TEST_F(GoalsPageTest, EditingShowsTheStoredDateAndSaveKeepsThePlace)
     setGoals({goal("A", 1, 0), dated, goal("C", 1, 0)});
     GoalsPage page(*store);
     emit page.row(1)->editRequested();
-    GoalEditorSheet* editor = page.openEditor();
+    GoalEditorSheet* editor = test::shownOrNull<GoalEditorSheet>(page, "goalEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Edit Goal");
     EXPECT_TRUE(editor->hasTarget());
     EXPECT_EQ(editor->targetDate(), test::at(2026, 12, 1));
-    EXPECT_TRUE(editor->recurringToggle()->isChecked());
-    editor->savedField()->setValue(400);
+    EXPECT_TRUE(test::child<QCheckBox>(editor, "recurringToggle")->isChecked());
+    test::child<MoneyField>(editor, "savedField")->setValue(400);
     editor->primaryButton()->click();
     EXPECT_EQ(store->data().goals[1].saved, 400);
     EXPECT_EQ(store->data().goals[1].targetDate, test::at(2026, 12, 1));
@@ -181,13 +182,13 @@ TEST_F(GoalsPageTest, CancelAndAGoneGoalWriteNothingAndEmptyCurrencyTakesTheBase
     {
         GoalEditorSheet editor(*store, before[0], false);
         EXPECT_EQ(editor.goal().currency, "GBP");
-        editor.nameField()->setText("Changed");
+        test::child<QLineEdit>(editor, "nameField")->setText("Changed");
         editor.reject();
         EXPECT_EQ(store->data().goals, before);
     }
     {
         GoalEditorSheet editor(*store, before[0], false);
-        editor.nameField()->setText("Changed");
+        test::child<QLineEdit>(editor, "nameField")->setText("Changed");
         setGoals({});
         editor.primaryButton()->click();
         EXPECT_TRUE(store->data().goals.isEmpty());
@@ -198,21 +199,22 @@ TEST_F(GoalsPageTest, DescriptionButtonNeedsAKeyAndAName)
 {
     GoalEditorSheet editor(*store, GoalEditorSheet::newGoal(), true);
     editor.show();
-    EXPECT_FALSE(editor.description()->generateButton()->isEnabled());
-    EXPECT_TRUE(editor.description()->keyHint()->isVisible());
+    EXPECT_FALSE(test::child<BusyButton>(editor, "generateDescription")->isEnabled());
+    EXPECT_TRUE(test::child<QLabel>(editor, "aiKeyHint")->isVisible());
     store->edit([](AppData& d) { d.settings.apiKey = "sk-test"; });
-    EXPECT_TRUE(editor.description()->generateButton()->isEnabled());
-    EXPECT_FALSE(editor.description()->keyHint()->isVisible());
-    editor.nameField()->setText("");
-    EXPECT_FALSE(editor.description()->generateButton()->isEnabled());
-    editor.nameField()->setText(" ");
-    EXPECT_TRUE(editor.description()->generateButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(editor, "generateDescription")->isEnabled());
+    EXPECT_FALSE(test::child<QLabel>(editor, "aiKeyHint")->isVisible());
+    test::child<QLineEdit>(editor, "nameField")->setText("");
+    EXPECT_FALSE(test::child<BusyButton>(editor, "generateDescription")->isEnabled());
+    test::child<QLineEdit>(editor, "nameField")->setText(" ");
+    EXPECT_TRUE(test::child<BusyButton>(editor, "generateDescription")->isEnabled());
 }
 
 TEST_F(GoalsPageTest, AmountFieldsRefuseNonFiniteText)
 {
     GoalEditorSheet editor(*store, GoalEditorSheet::newGoal(), true);
-    for (MoneyField* field : {editor.targetField(), editor.savedField()}) {
+    for (MoneyField* field :
+         {test::child<MoneyField>(editor, "targetField"), test::child<MoneyField>(editor, "savedField")}) {
         for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
             test::typeText(field, text);
             EXPECT_TRUE(std::isfinite(editor.goal().target));

@@ -1,6 +1,7 @@
 // The planning pages follow the store's change sets: figures read from the ledger's stretch of the
 // months they need equal the pure functions' over the whole document, and a change leaves what it
 // does not touch as it is.
+#include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/finance/Money.h"
@@ -80,7 +81,8 @@ protected:
         ASSERT_EQ(page.rows()->count(), pure.size());
         for (int i = 0; i < int(pure.size()); ++i) {
             const planning::BudgetLine& line = pure.at(i);
-            EXPECT_EQ(page.row(i)->captionLabel()->text(), planning::budgetCaption(line.spent, line.limit, symbol).text)
+            EXPECT_EQ(test::child<QLabel>(page.row(i), "budgetCaption")->text(),
+                      planning::budgetCaption(line.spent, line.limit, symbol).text)
                 << line.budget.category.toStdString() << " " << line.budget.subcategory.toStdString();
         }
     }
@@ -173,10 +175,10 @@ TEST_F(IncrementalRedrawTest, AChangedGoalRedrawsOnlyItsRow)
     GoalsPage page(store.store());
     page.resize(900, 700);
     page.show();
-    page.row(0)->nameLabel()->setText(QStringLiteral("untouched"));
+    test::child<QLabel>(page.row(0), "goalName")->setText(QStringLiteral("untouched"));
     store->edit(DocumentChange::Goals, [](AppData& d) { d.goals[1].saved = 60; });
-    EXPECT_EQ(page.row(0)->nameLabel()->text(), "untouched");
-    EXPECT_EQ(page.row(1)->amountsLabel()->text(), "$60.00 / $100.00");
+    EXPECT_EQ(test::child<QLabel>(page.row(0), "goalName")->text(), "untouched");
+    EXPECT_EQ(test::child<QLabel>(page.row(1), "goalAmounts")->text(), "$60.00 / $100.00");
 }
 
 // While an item brings income the ledger does not reach the Recurring page: a transaction added
@@ -198,7 +200,7 @@ TEST_F(IncrementalRedrawTest, RecurringReadsTheLedgerOnlyForItsInsight)
     RecurringPage page(store.store());
     page.resize(900, 700);
     page.show();
-    QLabel* insight = page.summaryCard()->insightLabel();
+    QLabel* insight = test::child<QLabel>(page, "insight");
     insight->setText(QStringLiteral("untouched"));
     Transaction pay = test::spend(3000, test::at(2026, 6, 1), "Salary");
     pay.type = TxType::Income;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "TempStore.h"
 
 #include "core/model/AppData.h"
@@ -41,7 +42,7 @@ inline void typeText(QWidget* field, const QString& text)
 {
     QWidget* target = field;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
-        target = spin->findChild<QLineEdit*>();
+        target = test::child<QLineEdit>(spin, "qt_spinbox_lineedit");
         static_cast<QLineEdit*>(target)->selectAll();
     } else if (auto* edit = qobject_cast<QLineEdit*>(field)) {
         edit->selectAll();

@@ -1,4 +1,5 @@
 // The Recurring page and its editor against a store in a temporary folder.
+#include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
@@ -55,10 +56,10 @@ TEST_F(RecurringPageTest, EmptyPageKeepsItsActions)
 {
     RecurringPage page(*store);
     EXPECT_TRUE(page.showsEmptyHint());
-    EXPECT_TRUE(page.postDueButton()->isEnabled());
-    EXPECT_TRUE(page.addButton()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "postDueButton")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "addRecurringButton")->isEnabled());
     const auto before = store->revision();
-    page.postDueButton()->click();
+    test::child<QPushButton>(page, "postDueButton")->click();
     EXPECT_EQ(store->revision(), before);
 }
 
@@ -68,15 +69,15 @@ TEST_F(RecurringPageTest, SummarySharesAndSigns)
               item("Phone", 39.9, TxType::Expense), item("Savings", 500, TxType::Transfer),
               item("Old gym", 60, TxType::Expense, false)});
     RecurringPage page(*store);
-    RecurringSummaryCard* card = page.summaryCard();
+    RecurringSummaryCard* card = test::child<RecurringSummaryCard>(page, "recurringSummary");
     EXPECT_EQ(card->value("Items")->text(), "4");
     EXPECT_EQ(card->value("Bills / mo")->text(), "$1,239.90");
     EXPECT_EQ(card->value("Income / mo")->text(), "$3,000.00");
     EXPECT_EQ(card->value("Net / mo")->text(), "$1,760.10");
     EXPECT_EQ(card->value("Bills / yr")->text(), "$14,878.80");
     EXPECT_EQ(card->value("Net / mo")->palette().color(QPalette::WindowText), Theme::green());
-    EXPECT_EQ(card->nextLabel()->text(), "Next: Salary on Jul 1, 2026");
-    EXPECT_FALSE(card->insightLabel()->text().isEmpty());
+    EXPECT_EQ(test::child<QLabel>(card, "nextDue")->text(), "Next: Salary on Jul 1, 2026");
+    EXPECT_FALSE(test::child<QLabel>(card, "insight")->text().isEmpty());
 
     struct Row
     {
@@ -91,33 +92,39 @@ TEST_F(RecurringPageTest, SummarySharesAndSigns)
     };
     for (int i = 0; i < 5; ++i) {
         RecurringRow* row = page.row(i);
-        EXPECT_EQ(row->amountLabel()->text(), rows[i].amount) << i;
-        EXPECT_EQ(row->shareLabel()->text(), rows[i].share) << i;
+        EXPECT_EQ(test::child<QLabel>(row, "recurringAmount")->text(), rows[i].amount) << i;
+        EXPECT_EQ(test::child<QLabel>(row, "recurringShare")->text(), rows[i].share) << i;
         EXPECT_EQ(row->isDimmed(), rows[i].dimmed) << i;
     }
-    EXPECT_EQ(page.row(0)->amountLabel()->palette().color(QPalette::WindowText), Theme::positive());
-    EXPECT_EQ(page.row(1)->detailLabel()->text(), "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
+    EXPECT_EQ(test::child<QLabel>(page.row(0), "recurringAmount")->palette().color(QPalette::WindowText),
+              Theme::positive());
+    EXPECT_EQ(test::child<QLabel>(page.row(1), "recurringDetail")->text(),
+              "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
 }
 
 TEST_F(RecurringPageTest, NegativeNetIsRedAndNoIncomeMeansNoIncomeShare)
 {
     setItems({item("Rent", 1200, TxType::Expense), item("Side", 100, TxType::Income, false)});
     RecurringPage page(*store);
-    EXPECT_EQ(page.summaryCard()->value("Net / mo")->text(), "-$1,200.00");
-    EXPECT_EQ(page.summaryCard()->value("Net / mo")->palette().color(QPalette::WindowText), Theme::negative());
-    EXPECT_TRUE(page.row(1)->shareLabel()->isHidden());
+    EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")->value("Net / mo")->text(), "-$1,200.00");
+    EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")
+                  ->value("Net / mo")
+                  ->palette()
+                  .color(QPalette::WindowText),
+              Theme::negative());
+    EXPECT_TRUE(test::child<QLabel>(page.row(1), "recurringShare")->isHidden());
 }
 
 TEST_F(RecurringPageTest, SwitchTurnsAnItemOffAndTheFiguresFollow)
 {
     setItems({item("Rent", 1200, TxType::Expense), item("Gym", 50, TxType::Expense)});
     RecurringPage page(*store);
-    page.row(0)->enabledSwitch()->click();
+    test::child<QCheckBox>(page.row(0), "enabledSwitch")->click();
     EXPECT_FALSE(store->data().recurring[0].enabled);
     EXPECT_TRUE(page.row(0)->isDimmed());
-    EXPECT_EQ(page.summaryCard()->value("Items")->text(), "1");
-    EXPECT_EQ(page.summaryCard()->value("Bills / mo")->text(), "$50.00");
-    EXPECT_EQ(page.summaryCard()->nextLabel()->text(), "Next: Gym on Jul 1, 2026");
+    EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")->value("Items")->text(), "1");
+    EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")->value("Bills / mo")->text(), "$50.00");
+    EXPECT_EQ(test::child<QLabel>(page, "nextDue")->text(), "Next: Gym on Jul 1, 2026");
 }
 
 TEST_F(RecurringPageTest, PostDueNowPostsEveryMissedPeriodOfEnabledItems)
@@ -125,7 +132,7 @@ TEST_F(RecurringPageTest, PostDueNowPostsEveryMissedPeriodOfEnabledItems)
     setItems({item("Rent", 1000, TxType::Expense, true, test::at(2026, 4, 1)),
               item("Off", 10, TxType::Expense, false, test::at(2026, 4, 1))});
     RecurringPage page(*store);
-    page.postDueButton()->click();
+    test::child<QPushButton>(page, "postDueButton")->click();
     const AppData& d = store->data();
     ASSERT_EQ(d.transactions.size(), 3); // April, May, June
     for (const Transaction& t : d.transactions) {
@@ -134,14 +141,15 @@ TEST_F(RecurringPageTest, PostDueNowPostsEveryMissedPeriodOfEnabledItems)
     }
     EXPECT_EQ(d.recurring[0].nextDate, test::at(2026, 7, 1));
     EXPECT_EQ(d.recurring[1].nextDate, test::at(2026, 4, 1));
-    EXPECT_EQ(page.row(0)->detailLabel()->text(), "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
+    EXPECT_EQ(test::child<QLabel>(page.row(0), "recurringDetail")->text(),
+              "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
 }
 
 TEST_F(RecurringPageTest, NewItemDefaultsAndTheConfirmRule)
 {
     RecurringPage page(*store);
-    page.addButton()->click();
-    RecurringEditorSheet* editor = page.openEditor();
+    test::child<QPushButton>(page, "addRecurringButton")->click();
+    RecurringEditorSheet* editor = test::shownOrNull<RecurringEditorSheet>(page, "recurringEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Add Recurring");
     EXPECT_EQ(editor->primaryButton()->text(), "Add");
@@ -162,15 +170,15 @@ TEST_F(RecurringPageTest, NewItemDefaultsAndTheConfirmRule)
         bool enabled;
     } cases[] = {{"", 10, false}, {"Rent", 0, false}, {" ", 0.01, true}, {"Rent", 5, true}};
     for (const auto& c : cases) {
-        editor->nameField()->setText(c.name);
-        editor->amountField()->setValue(c.amount);
+        test::child<QLineEdit>(editor, "nameField")->setText(c.name);
+        test::child<MoneyField>(editor, "amountField")->setValue(c.amount);
         EXPECT_EQ(editor->primaryButton()->isEnabled(), c.enabled) << c.name.toStdString() << c.amount;
     }
-    editor->nameField()->setText(" Rent ");
+    test::child<QLineEdit>(editor, "nameField")->setText(" Rent ");
     editor->primaryButton()->click();
     ASSERT_EQ(store->data().recurring.size(), 1);
     EXPECT_EQ(store->data().recurring[0].name, " Rent "); // stored as typed
-    EXPECT_EQ(page.row(0)->nameLabel()->text(), " Rent ");
+    EXPECT_EQ(test::child<QLabel>(page.row(0), "recurringName")->text(), " Rent ");
 }
 
 TEST_F(RecurringPageTest, TypeChangePicksTheCategoryOfTheNewList)
@@ -180,13 +188,13 @@ TEST_F(RecurringPageTest, TypeChangePicksTheCategoryOfTheNewList)
     const QStringList expense = store->rules().expenseCategories();
     editor.setType(TxType::Income);
     EXPECT_EQ(editor.rule().category, income.first());
-    editor.categoryPicker()->setCurrentIndex(1);
-    emit editor.categoryPicker()->activated(1);
+    test::child<QComboBox>(editor, "categoryPicker")->setCurrentIndex(1);
+    emit test::child<QComboBox>(editor, "categoryPicker")->activated(1);
     editor.setType(TxType::Transfer);
     EXPECT_EQ(editor.rule().category, income.at(1));
     editor.setType(TxType::Expense);
     EXPECT_EQ(editor.rule().category, expense.first());
-    EXPECT_EQ(editor.typeControl()->currentIndex(), 0);
+    EXPECT_EQ(test::child<SegmentedControl>(editor, "typeControl")->currentIndex(), 0);
 }
 
 TEST_F(RecurringPageTest, SaveReplacesInPlaceCancelAndAGoneItemWriteNothing)
@@ -196,20 +204,20 @@ TEST_F(RecurringPageTest, SaveReplacesInPlaceCancelAndAGoneItemWriteNothing)
     {
         RecurringEditorSheet editor(*store, before[1], false);
         EXPECT_EQ(editor.heading(), "Edit Recurring");
-        editor.nameField()->setText("Changed");
-        test::press(editor.nameField(), Qt::Key_Escape);
+        test::child<QLineEdit>(editor, "nameField")->setText("Changed");
+        test::press(test::child<QLineEdit>(editor, "nameField"), Qt::Key_Escape);
         EXPECT_EQ(store->data().recurring, before);
     }
     {
         RecurringEditorSheet editor(*store, before[1], false);
-        editor.nameField()->setText("Changed");
+        test::child<QLineEdit>(editor, "nameField")->setText("Changed");
         editor.primaryButton()->click();
         EXPECT_EQ(store->data().recurring[1].name, "Changed");
         EXPECT_EQ(store->data().recurring[0], before[0]);
     }
     {
         RecurringEditorSheet editor(*store, before[0], false);
-        editor.nameField()->setText("Gone");
+        test::child<QLineEdit>(editor, "nameField")->setText("Gone");
         setItems({});
         editor.primaryButton()->click();
         EXPECT_TRUE(store->data().recurring.isEmpty());
@@ -220,7 +228,7 @@ TEST_F(RecurringPageTest, AmountFieldRefusesNonFiniteText)
 {
     RecurringEditorSheet editor(*store, RecurringEditorSheet::newRule(), true);
     for (const QString& text : {QStringLiteral("inf"), QStringLiteral("-nan"), QStringLiteral("1e400")}) {
-        test::typeText(editor.amountField(), text);
+        test::typeText(test::child<MoneyField>(editor, "amountField"), text);
         EXPECT_TRUE(std::isfinite(editor.rule().amount)) << text.toStdString();
     }
 }

@@ -1,5 +1,6 @@
 // The planning pages' column of rows: rows made lazily for what is shown, kept by id, and every
 // row made in the end; the wish card's menu made on its first click.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "PlanningTestUtil.h"
 
@@ -156,13 +157,13 @@ TEST(WishCardMenu, IsMadeOnTheFirstClickAndOffersTheCardsActions)
     w.name = "Bike";
     w.price = 100;
     card.setItem(w);
-    EXPECT_EQ(card.menuButton()->menu(), nullptr);
+    EXPECT_EQ(test::child<QToolButton>(card, "wishMenu")->menu(), nullptr);
 
     QStringList offered;
     bool edited = false;
     QObject::connect(&card, &WishCard::editRequested, [&] { edited = true; });
     QTimer::singleShot(0, [&] {
-        auto* menu = card.menuButton()->menu();
+        auto* menu = test::child<QToolButton>(card, "wishMenu")->menu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->objectName(), "wishActions");
         for (QAction* a : menu->actions()) {
@@ -172,7 +173,7 @@ TEST(WishCardMenu, IsMadeOnTheFirstClickAndOffersTheCardsActions)
         menu->actions().first()->trigger();
         menu->close();
     });
-    card.menuButton()->click();
+    test::child<QToolButton>(card, "wishMenu")->click();
     EXPECT_EQ(offered, QStringList({"Edit", "Ask AI: can I afford it?", "Delete"}));
     EXPECT_TRUE(edited);
 }

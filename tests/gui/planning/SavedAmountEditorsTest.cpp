@@ -1,4 +1,5 @@
 // The wish and goal editors, opened from their pages, on a record whose saved amount is below zero.
+#include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
@@ -72,14 +73,12 @@ QDialog* openWish(AppStore& store, std::unique_ptr<QWidget>& holder, double save
     page->resize(900, 700);
     page->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page));
-    auto* more = page->card(0)->findChild<QToolButton*>(QStringLiteral("wishMenu"));
-    EXPECT_NE(more, nullptr);
-    if (!more)
-        return nullptr;
+    auto* more = test::child<QToolButton>(page->card(0), "wishMenu");
     clickMenuEntryWhenShown(QStringLiteral("Edit"));
     QTest::mouseClick(more, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->openEditor() != nullptr; }, kTimeout));
-    return page->openEditor();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test::shownOrNull<WishEditorSheet>(page, "wishEditor") != nullptr; }, kTimeout));
+    return test::shownOrNull<WishEditorSheet>(page, "wishEditor");
 }
 
 QDialog* openGoal(AppStore& store, std::unique_ptr<QWidget>& holder, double saved)
@@ -95,8 +94,9 @@ QDialog* openGoal(AppStore& store, std::unique_ptr<QWidget>& holder, double save
     page->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page));
     QTest::mouseDClick(page->row(0), Qt::LeftButton, {}, QPoint(20, 10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->openEditor() != nullptr; }, kTimeout));
-    return page->openEditor();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test::shownOrNull<GoalEditorSheet>(page, "goalEditor") != nullptr; }, kTimeout));
+    return test::shownOrNull<GoalEditorSheet>(page, "goalEditor");
 }
 
 void PrintTo(const EditorCase& c, std::ostream* os)
@@ -122,25 +122,24 @@ TEST_P(SavedAmountEditors, AStoredNegativeAmountIsShownAsItIsAndSaveWritesWhatIs
     const EditorCase& c = GetParam();
     QPointer<QDialog> editor = c.open(*store, page, -25.5);
     ASSERT_FALSE(editor.isNull());
-    auto* saved = editor->findChild<MoneyField*>(QStringLiteral("savedField"));
-    ASSERT_NE(saved, nullptr);
+    auto* saved = test::child<MoneyField>(editor.data(), "savedField");
     EXPECT_EQ(saved->text(), QStringLiteral("-25.50"));
 
     // Save unchanged keeps what the field showed.
-    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(editor.data(), "saveButton"), Qt::LeftButton);
     EXPECT_EQ(c.storedSaved(store->data()), -25.5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, kTimeout));
 
     // A new amount below zero typed into the field is what Save writes.
     editor = c.open(*store, page, -25.5);
     ASSERT_FALSE(editor.isNull());
-    saved = editor->findChild<MoneyField*>(QStringLiteral("savedField"));
-    QLineEdit* text = saved->findChild<QLineEdit*>();
+    saved = test::child<MoneyField>(editor.data(), "savedField");
+    QLineEdit* text = test::child<QLineEdit>(saved, "qt_spinbox_lineedit");
     QTest::mouseClick(text, Qt::LeftButton);
     text->selectAll();
     QTest::keyClicks(text, QStringLiteral("-10"));
     EXPECT_EQ(saved->text(), QStringLiteral("-10"));
-    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(editor.data(), "saveButton"), Qt::LeftButton);
     EXPECT_EQ(c.storedSaved(store->data()), -10);
 }
 

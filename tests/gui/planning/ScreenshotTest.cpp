@@ -1,5 +1,6 @@
 // Pictures of the four planning pages and their editors at both window sizes for a person to look
 // at; runs only when KV_PLANNING_SCREENSHOT_DIR names a folder.
+#include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
@@ -129,29 +130,29 @@ TEST(PlanningScreenshotTest, PagesAndEditorsAtBothSizes)
         auto* budgets = qobject_cast<BudgetsPage*>(window.currentPage());
         ASSERT_NE(budgets, nullptr);
         budgets->openNew();
-        save(budgets->openEditor(), "budget-editor");
-        budgets->openEditor()->reject();
+        save(test::shownChild<BudgetEditorSheet>(budgets, "budgetEditor"), "budget-editor");
+        test::shownChild<BudgetEditorSheet>(budgets, "budgetEditor")->reject();
 
         window.select(Section::Recurring);
         save(&window, "recurring");
         auto* recurring = qobject_cast<RecurringPage*>(window.currentPage());
         recurring->openEdit(store->data().recurring[0].id);
-        save(recurring->openEditor(), "recurring-editor");
-        recurring->openEditor()->reject();
+        save(test::shownChild<RecurringEditorSheet>(recurring, "recurringEditor"), "recurring-editor");
+        test::shownChild<RecurringEditorSheet>(recurring, "recurringEditor")->reject();
 
         window.select(Section::Goals);
         save(&window, "goals");
         auto* goals = qobject_cast<GoalsPage*>(window.currentPage());
         goals->openEdit(store->data().goals[0].id);
-        save(goals->openEditor(), "goal-editor");
-        goals->openEditor()->reject();
+        save(test::shownChild<GoalEditorSheet>(goals, "goalEditor"), "goal-editor");
+        test::shownChild<GoalEditorSheet>(goals, "goalEditor")->reject();
 
         window.select(Section::Wishlist);
         save(&window, "wishlist");
         auto* wishlist = qobject_cast<WishlistPage*>(window.currentPage());
         wishlist->openEdit(store->data().wishlist[0].id);
-        save(wishlist->openEditor(), "wish-editor");
-        wishlist->openEditor()->reject();
+        save(test::shownChild<WishEditorSheet>(wishlist, "wishEditor"), "wish-editor");
+        test::shownChild<WishEditorSheet>(wishlist, "wishEditor")->reject();
         settle();
     }
     PageRegistry::clearForTesting();

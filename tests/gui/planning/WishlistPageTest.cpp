@@ -1,4 +1,5 @@
 // The Wishlist page, its cards, the affordability check and the wish editor.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "PlanningTestUtil.h"
@@ -74,14 +75,14 @@ TEST_F(WishlistPageTest, CardsByPriorityStableAndTheStoredOrderKept)
     WishlistPage page(*store);
     EXPECT_EQ(shownTitles(page), (QStringList{"d", "h1", "h2", "m", "l"}));
     EXPECT_EQ(store->data().wishlist[0].name, "h1");
-    EXPECT_EQ(page.card(0)->titleLabel()->text(), "\U0001F48E d");
+    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishTitle")->text(), "\U0001F48E d");
 }
 
 TEST_F(WishlistPageTest, EmptyHintKeepsAddWish)
 {
     WishlistPage page(*store);
     EXPECT_TRUE(page.showsEmptyHint());
-    EXPECT_TRUE(page.addButton()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "addWishButton")->isEnabled());
 }
 
 TEST_F(WishlistPageTest, CardFiguresAndPercentTruncation)
@@ -90,13 +91,13 @@ TEST_F(WishlistPageTest, CardFiguresAndPercentTruncation)
     dated.targetDate = test::at(2027, 6, 13);
     setWishes({dated, wish("Over", 100, 150), wish("Neg", 100, -10), wish("Free", 0, 50)});
     WishlistPage page(*store);
-    EXPECT_EQ(page.card(0)->savedLabel()->text(), "$1.00 saved \u00B7 33%");
-    EXPECT_EQ(page.card(0)->dateLabel()->text(), "by Jun 13, 2027");
-    EXPECT_EQ(page.card(1)->savedLabel()->text(), "$150.00 saved \u00B7 100%");
-    EXPECT_EQ(page.card(2)->savedLabel()->text(), "-$10.00 saved \u00B7 -10%");
-    EXPECT_EQ(page.card(3)->savedLabel()->text(), "$50.00 saved \u00B7 0%");
-    EXPECT_TRUE(page.card(1)->dateLabel()->isHidden());
-    EXPECT_TRUE(page.card(1)->imageBand()->isHidden());
+    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishSaved")->text(), "$1.00 saved \u00B7 33%");
+    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishDate")->text(), "by Jun 13, 2027");
+    EXPECT_EQ(test::child<QLabel>(page.card(1), "wishSaved")->text(), "$150.00 saved \u00B7 100%");
+    EXPECT_EQ(test::child<QLabel>(page.card(2), "wishSaved")->text(), "-$10.00 saved \u00B7 -10%");
+    EXPECT_EQ(test::child<QLabel>(page.card(3), "wishSaved")->text(), "$50.00 saved \u00B7 0%");
+    EXPECT_TRUE(test::child<QLabel>(page.card(1), "wishDate")->isHidden());
+    EXPECT_TRUE(test::child<QWidget>(page.card(1), "imageBand")->isHidden());
 }
 
 TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
@@ -104,11 +105,11 @@ TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
     setWishes({wish("A", 100, 0), wish("B", 100, 0)});
     WishlistPage page(*store);
     WishCard* b = page.cardFor(store->data().wishlist[1].id);
-    b->addField()->setText("12.");
+    test::child<QLineEdit>(b, "addSavingsField")->setText("12.");
     // Another wish changes priority and moves ahead; B's card and its text stay.
     store->edit([](AppData& d) { d.wishlist[0].priority = WishPriority::Low; });
     EXPECT_EQ(page.card(0), b);
-    EXPECT_EQ(b->addField()->text(), "12.");
+    EXPECT_EQ(test::child<QLineEdit>(b, "addSavingsField")->text(), "12.");
 }
 
 TEST_F(WishlistPageTest, AddSavingsTakesOnlyAFinitePositiveNumber)
@@ -119,18 +120,18 @@ TEST_F(WishlistPageTest, AddSavingsTakesOnlyAFinitePositiveNumber)
     for (const QString& text : {QStringLiteral("12,50"), QStringLiteral(" 5"), QStringLiteral("5 "),
                                 QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("abc"), QString(),
                                 QStringLiteral("inf"), QStringLiteral("1e999"), QStringLiteral("nan")}) {
-        card->addField()->setText(text);
-        card->addButton()->click();
+        test::child<QLineEdit>(card, "addSavingsField")->setText(text);
+        test::child<QPushButton>(card, "addSavingsButton")->click();
         EXPECT_EQ(store->data().wishlist[0].saved, 10) << text.toStdString();
-        EXPECT_EQ(card->addField()->text(), text);
+        EXPECT_EQ(test::child<QLineEdit>(card, "addSavingsField")->text(), text);
     }
-    card->addField()->setText("12.5");
-    test::press(card->addField(), Qt::Key_Return); // Return does not add
+    test::child<QLineEdit>(card, "addSavingsField")->setText("12.5");
+    test::press(test::child<QLineEdit>(card, "addSavingsField"), Qt::Key_Return); // Return does not add
     EXPECT_EQ(store->data().wishlist[0].saved, 10);
-    card->addButton()->click();
+    test::child<QPushButton>(card, "addSavingsButton")->click();
     EXPECT_EQ(store->data().wishlist[0].saved, 22.5);
-    EXPECT_EQ(card->addField()->text(), "");
-    EXPECT_EQ(page.card(0)->savedLabel()->text(), "$22.50 saved \u00B7 22%");
+    EXPECT_EQ(test::child<QLineEdit>(card, "addSavingsField")->text(), "");
+    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishSaved")->text(), "$22.50 saved \u00B7 22%");
 }
 
 TEST_F(WishlistPageTest, SavingsForAGoneWishAndDeleteChangeOnlyWhatIsThere)
@@ -150,17 +151,18 @@ TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
 {
     setWishes({wish("Laptop", 1299, 200)});
     WishlistPage page(*store);
-    page.card(0)->affordButton()->click();
+    test::child<BusyButton>(page.card(0), "affordButton")->click();
     EXPECT_EQ(page.checking(), store->data().wishlist[0].id);
     EXPECT_EQ(page.affordabilityTitle(), "Can I afford Laptop?");
-    EXPECT_TRUE(page.card(0)->affordButton()->isBusy());
-    ASSERT_TRUE(test::waitUntil([&] { return page.openAnswer() != nullptr; }));
-    EXPECT_EQ(page.openAnswer()->answer(),
+    EXPECT_TRUE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::shownOrNull<AffordabilitySheet>(page, "affordabilitySheet") != nullptr; }));
+    EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->answer(),
               "\u26A0\uFE0F No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI "
               "providers, or pick a model you have a key for.");
-    EXPECT_EQ(page.openAnswer()->heading(), "Can I afford Laptop?");
+    EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->heading(), "Can I afford Laptop?");
     EXPECT_FALSE(page.checking().has_value());
-    EXPECT_FALSE(page.card(0)->affordButton()->isBusy());
+    EXPECT_FALSE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
 }
 
 TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrimmed)
@@ -177,8 +179,9 @@ TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrim
     setWishes({w});
     WishlistPage page(*store);
     const QString snapshot = Snapshot::financialContext(store->data());
-    page.card(0)->affordButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return page.openAnswer() != nullptr; }));
+    test::child<BusyButton>(page.card(0), "affordButton")->click();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::shownOrNull<AffordabilitySheet>(page, "affordabilitySheet") != nullptr; }));
     qunsetenv("QUORB_URL_ANTHROPIC");
     const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
     EXPECT_EQ(body.value("max_tokens").toInt(), 1000);
@@ -188,15 +191,18 @@ TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrim
     EXPECT_EQ(prompt, wishes::affordabilityPrompt(w, snapshot));
     EXPECT_TRUE(prompt.startsWith("The user wants to buy \"Laptop\" priced at 1299.0 (saved so far: 200.0). "
                                   "Target date: 2026-12-24.\nBased on"));
-    EXPECT_EQ(page.openAnswer()->answer(), "  **Yes**, easily.\n");
-    EXPECT_TRUE(page.openAnswer()->answerLabel()->text().contains("<b>Yes</b>"));
+    EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->answer(), "  **Yes**, easily.\n");
+    EXPECT_TRUE(
+        test::child<QLabel>(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet"), "affordabilityAnswer")
+            ->text()
+            .contains("<b>Yes</b>"));
 }
 
 TEST_F(WishlistPageTest, AnAnswerForAGonePageIsDropped)
 {
     setWishes({wish("Laptop", 1299, 200)});
     auto* page = new WishlistPage(*store);
-    page->card(0)->affordButton()->click();
+    test::child<BusyButton>(page->card(0), "affordButton")->click();
     delete page;
     test::spin(100); // the no-key answer would arrive now; nothing may crash
 }
@@ -233,7 +239,7 @@ TEST_F(WishlistPageTest, LightboxOffersOnlyWebLinks)
     WishlistItem w = wish("Lamp", 20, 5);
     w.url = "ftp://x.example/file";
     WishLightbox box(*store, w);
-    EXPECT_EQ(box.openLinkButton(), nullptr);
+    EXPECT_FALSE(test::hasChild<QPushButton>(box, "openLinkButton"));
 }
 
 TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
@@ -244,8 +250,7 @@ TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
     WishLightbox box(*store, w);
     box.show();
     QCoreApplication::processEvents();
-    auto* close = box.findChild<QToolButton*>(QStringLiteral("closeButton"));
-    ASSERT_NE(close, nullptr);
+    auto* close = test::child<QToolButton>(box, "closeButton");
     QLabel* title = box.headingLabel();
     const QRect titleRect(title->mapTo(&box, QPoint(0, 0)), title->size());
     const QRect closeRect(close->mapTo(&box, QPoint(0, 0)), close->size());
@@ -255,10 +260,8 @@ TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
     EXPECT_EQ(title->font().pointSizeF(), Theme::font(Theme::TextStyle::Title2).pointSizeF());
     EXPECT_LE(title->height(), title->fontMetrics().lineSpacing() * 2 + 2);
     // The date is led by the calendar symbol.
-    auto* symbol = box.findChild<QLabel*>(QStringLiteral("lightboxDateSymbol"));
-    ASSERT_NE(symbol, nullptr);
-    auto* date = box.findChild<QLabel*>(QStringLiteral("lightboxDate"));
-    ASSERT_NE(date, nullptr);
+    auto* symbol = test::child<QLabel>(box, "lightboxDateSymbol");
+    auto* date = test::child<QLabel>(box, "lightboxDate");
     EXPECT_LT(symbol->mapTo(&box, QPoint(0, 0)).x(), date->mapTo(&box, QPoint(0, 0)).x());
     EXPECT_FALSE(symbol->pixmap().isNull());
     const QString dir = qEnvironmentVariable("KV_PLANNING_SCREENSHOT_DIR");
@@ -285,7 +288,7 @@ TEST_F(WishlistPageTest, CardsOfOneGridRowTakeTheTallestsHeight)
     for (int i = 1; i < 3; ++i)
         EXPECT_EQ(page.card(i)->height(), height) << i;
     // The wish's title reads on one line.
-    EXPECT_EQ(page.card(0)->titleLabel()->text().count(QLatin1Char('\n')), 0);
+    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishTitle")->text().count(QLatin1Char('\n')), 0);
 }
 
 TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)
@@ -295,32 +298,32 @@ TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)
         d.fxRates["USD"] = 0.5;
     });
     WishlistPage page(*store);
-    page.addButton()->click();
-    WishEditorSheet* editor = page.openEditor();
+    test::child<QPushButton>(page, "addWishButton")->click();
+    WishEditorSheet* editor = test::shownOrNull<WishEditorSheet>(page, "wishEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Add Wish");
     EXPECT_EQ(editor->primaryButton()->text(), "Add");
     EXPECT_EQ(editor->size(), QSize(440, 640));
     EXPECT_EQ(editor->item().currency, "USD");
     EXPECT_EQ(editor->item().priority, WishPriority::Medium);
-    EXPECT_EQ(editor->priorityPicker()->currentText(), "\u2B50\uFE0F Medium");
+    EXPECT_EQ(test::child<QComboBox>(editor, "priorityPicker")->currentText(), "\u2B50\uFE0F Medium");
     EXPECT_FALSE(editor->hasTarget());
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
-    EXPECT_EQ(editor->conversionLabel()->text(), "\u2248 \u20AC0.00 in EUR");
-    EXPECT_FALSE(editor->fetchButton()->isEnabled());
-    editor->imageURLField()->setText(" \t ");
-    EXPECT_FALSE(editor->fetchButton()->isEnabled());
-    editor->imageURLField()->setText(" https://x.example/a.jpg ");
-    EXPECT_TRUE(editor->fetchButton()->isEnabled());
+    EXPECT_EQ(test::child<QLabel>(editor, "conversionCaption")->text(), "\u2248 \u20AC0.00 in EUR");
+    EXPECT_FALSE(test::child<BusyButton>(editor, "fetchImageButton")->isEnabled());
+    test::child<QLineEdit>(editor, "imageURLField")->setText(" \t ");
+    EXPECT_FALSE(test::child<BusyButton>(editor, "fetchImageButton")->isEnabled());
+    test::child<QLineEdit>(editor, "imageURLField")->setText(" https://x.example/a.jpg ");
+    EXPECT_TRUE(test::child<BusyButton>(editor, "fetchImageButton")->isEnabled());
 
-    editor->nameField()->setText(" ");
-    editor->priceField()->setValue(0.01);
+    test::child<QLineEdit>(editor, "nameField")->setText(" ");
+    test::child<MoneyField>(editor, "priceField")->setValue(0.01);
     EXPECT_TRUE(editor->primaryButton()->isEnabled());
-    editor->priceField()->setValue(80);
-    EXPECT_EQ(editor->conversionLabel()->text(), "\u2248 \u20AC40.00 in EUR");
-    editor->nameField()->setText("Headphones");
-    editor->targetToggle()->setChecked(true);
-    EXPECT_TRUE(editor->form()->isRowVisible(editor->buyByField()));
+    test::child<MoneyField>(editor, "priceField")->setValue(80);
+    EXPECT_EQ(test::child<QLabel>(editor, "conversionCaption")->text(), "\u2248 \u20AC40.00 in EUR");
+    test::child<QLineEdit>(editor, "nameField")->setText("Headphones");
+    test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(true);
+    EXPECT_TRUE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "buyByField")));
     editor->primaryButton()->click();
     ASSERT_EQ(store->data().wishlist.size(), 1);
     const WishlistItem& stored = store->data().wishlist[0];
@@ -342,21 +345,21 @@ TEST_F(WishlistPageTest, EditingKeepsThePlaceTurnsTheDateOffAndAGoneWishWritesNo
         EXPECT_EQ(editor.item().currency, "USD"); // empty currency takes the base
         EXPECT_TRUE(editor.hasTarget());
         EXPECT_EQ(editor.targetDate(), test::at(2026, 12, 1));
-        editor.targetToggle()->setChecked(false);
-        editor.noteField()->setText("n");
-        test::press(editor.noteField(), Qt::Key_Escape);
+        test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(false);
+        test::child<QLineEdit>(editor, "noteField")->setText("n");
+        test::press(test::child<QLineEdit>(editor, "noteField"), Qt::Key_Escape);
         EXPECT_EQ(store->data().wishlist, before);
     }
     {
         WishEditorSheet editor(*store, before[1], false);
-        editor.targetToggle()->setChecked(false);
+        test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(false);
         editor.primaryButton()->click();
         EXPECT_EQ(store->data().wishlist[1].id, before[1].id);
         EXPECT_FALSE(store->data().wishlist[1].targetDate.has_value());
     }
     {
         WishEditorSheet editor(*store, before[0], false);
-        editor.nameField()->setText("Gone");
+        test::child<QLineEdit>(editor, "nameField")->setText("Gone");
         setWishes({});
         editor.primaryButton()->click();
         EXPECT_TRUE(store->data().wishlist.isEmpty());
@@ -366,7 +369,8 @@ TEST_F(WishlistPageTest, EditingKeepsThePlaceTurnsTheDateOffAndAGoneWishWritesNo
 TEST_F(WishlistPageTest, EditorNumberFieldsRefuseNonFiniteText)
 {
     WishEditorSheet editor(*store, WishEditorSheet::newWish(), true);
-    for (MoneyField* field : {editor.priceField(), editor.savedField()}) {
+    for (MoneyField* field :
+         {test::child<MoneyField>(editor, "priceField"), test::child<MoneyField>(editor, "savedField")}) {
         for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
             test::typeText(field, text);
             EXPECT_TRUE(std::isfinite(editor.item().price));

@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "core/store/SyncFolderService.h"
 #include "gui/settings/CategoryManagerSheet.h"
 #include "gui/settings/FxRatesSheet.h"
@@ -91,7 +92,7 @@ TEST_F(SettingsTest, Screenshots)
         auto* view = qobject_cast<SettingsPage*>(window.currentPage());
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("settings"));
-        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        auto* scroll = test::child<QScrollArea>(view, "settingsScroll");
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
         save(&window, QStringLiteral("settings-middle"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

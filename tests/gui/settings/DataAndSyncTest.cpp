@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "SettingsFixture.h"
 
 #include "gui/settings/DangerZoneSection.h"
@@ -39,14 +40,14 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
     store->setData(filled());
     QTemporaryDir out;
     SettingsPage view(*store);
-    DataSection* data = view.dataSection();
+    DataSection* data = test::child<DataSection>(view, "dataSection");
 
     dialogs.saveAnswers = {out.filePath(QStringLiteral("Backup.xlsx")), out.filePath(QStringLiteral("t.csv")),
                            std::nullopt};
-    data->excelButton()->click();
+    test::child<QPushButton>(data, "exportExcelButton")->click();
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("Backup.xlsx"))));
     EXPECT_EQ(data->exportMessage(), QStringLiteral("Backup written to Backup.xlsx"));
-    data->csvButton()->click();
+    test::child<QPushButton>(data, "exportCsvButton")->click();
     QFile csv(out.filePath(QStringLiteral("t.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().startsWith("Date,Payee,Category,Amount,Type,Note\n"));
@@ -55,13 +56,13 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
                                           QStringLiteral("save:transactions-2026-03-05.csv")}));
 
     // Cancelled: nothing changes.
-    data->csvButton()->click();
+    test::child<QPushButton>(data, "exportCsvButton")->click();
     EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
     EXPECT_FALSE(store->lastError().has_value());
 
     // A failure goes to the error alert and keeps the earlier line.
     dialogs.saveAnswers = {out.filePath(QStringLiteral("missing/folder/t.csv"))};
-    data->csvButton()->click();
+    test::child<QPushButton>(data, "exportCsvButton")->click();
     EXPECT_TRUE(store->lastError().has_value());
     EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
 }
@@ -69,8 +70,8 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
 TEST_F(SettingsTest, RevealShowsTheDataFileAndTheBackupsFolder)
 {
     SettingsPage view(*store);
-    view.dataSection()->revealButton()->click();
-    view.sync()->revealBackupsButton()->click();
+    test::child<QPushButton>(view, "revealDataFileButton")->click();
+    test::child<QPushButton>(view, "revealBackupsButton")->click();
     EXPECT_EQ(revealed, (QStringList{store->saves().dataFilePath(), store->saves().backupsDir()}));
     EXPECT_EQ(FileReveal::fallbackFolder(store->saves().backupsDir()),
               QFileInfo(store->saves().backupsDir()).absoluteFilePath());
@@ -85,41 +86,44 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     ASSERT_TRUE(QDir().mkpath(folder));
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
     SettingsPage view(*store);
-    SyncSection* sync = view.sync();
-    EXPECT_TRUE(sync->unsyncedRows()->isVisibleTo(sync));
-    EXPECT_FALSE(sync->statusLabel()->isVisibleTo(sync));
+    SyncSection* sync = test::child<SyncSection>(view, "syncSection");
+    EXPECT_TRUE(test::child<QWidget>(sync, "unsyncedRows")->isVisibleTo(sync));
+    EXPECT_FALSE(test::child<QLabel>(sync, "syncStatus")->isVisibleTo(sync));
 
     dialogs.directoryAnswer = folder;
-    sync->chooseButton()->click();
+    test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
     EXPECT_EQ(dialogs.asked.last(), QStringLiteral("folder:") + SyncSection::chooserTitle());
-    ASSERT_TRUE(waitUntil([&] { return sync->syncedRows()->isVisibleTo(sync); }));
-    EXPECT_EQ(sync->statusLabel()->text(),
+    ASSERT_TRUE(waitUntil([&] { return test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync); }));
+    EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),
               QStringLiteral("Syncing via QuorbSync. Point your other devices at the same folder."));
-    EXPECT_EQ(sync->pathLabel()->text(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_EQ(test::child<QLabel>(sync, "syncFolderPath")->text(), QFileInfo(folder).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("data.json"))));
 
-    sync->reloadButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return sync->statusLabel()->text() == QStringLiteral("Reloaded from sync folder."); }));
+    test::child<QPushButton>(sync, "reloadFromSyncButton")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return test::child<QLabel>(sync, "syncStatus")->text() == QStringLiteral("Reloaded from sync folder.");
+    }));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
 
-    sync->disconnectButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return sync->unsyncedRows()->isVisibleTo(sync); }));
-    EXPECT_EQ(sync->statusLabel()->text(), QStringLiteral("Sync disconnected — using local storage."));
+    test::child<QPushButton>(sync, "disconnectSyncButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return test::child<QWidget>(sync, "unsyncedRows")->isVisibleTo(sync); }));
+    EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),
+              QStringLiteral("Sync disconnected — using local storage."));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
 
     // A folder that already holds a data file: its content replaces what is in memory.
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
-    sync->chooseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return sync->syncedRows()->isVisibleTo(sync); }));
-    EXPECT_EQ(sync->statusLabel()->text(), QStringLiteral("Connected to existing data in QuorbSync."));
+    test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync); }));
+    EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),
+              QStringLiteral("Connected to existing data in QuorbSync."));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
 }
 
 TEST_F(SettingsTest, TheSyncHintNamesTheTwoSyncServicesAsASentence)
 {
     SettingsPage view(*store);
-    auto* hint = view.sync()->findChild<QLabel*>(QStringLiteral("syncFolderHint"));
-    ASSERT_NE(hint, nullptr);
+    auto* hint = test::child<QLabel>(test::child<SyncSection>(view, "syncSection"), "syncFolderHint");
     EXPECT_EQ(hint->text(), QStringLiteral("Pick a folder inside Dropbox or Google Drive. Point every device at the "
                                            "same folder and your data follows you. (Receipt images stay local for "
                                            "now.)"));
@@ -128,15 +132,15 @@ TEST_F(SettingsTest, TheSyncHintNamesTheTwoSyncServicesAsASentence)
 TEST_F(SettingsTest, SyncFolderFailuresGoToTheErrorAlert)
 {
     SettingsPage view(*store);
-    SyncSection* sync = view.sync();
+    SyncSection* sync = test::child<SyncSection>(view, "syncSection");
 
     // The local data folder itself is refused.
     ASSERT_TRUE(QDir().mkpath(store->locations().dataDirectory));
     dialogs.directoryAnswer = store->locations().dataDirectory;
-    sync->chooseButton()->click();
+    test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value(); }));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set sync folder: ")));
-    EXPECT_TRUE(sync->unsyncedRows()->isVisibleTo(sync));
+    EXPECT_TRUE(test::child<QWidget>(sync, "unsyncedRows")->isVisibleTo(sync));
     store->setLastError(std::nullopt);
 
     // A folder whose data file cannot be read is not adopted.
@@ -146,15 +150,15 @@ TEST_F(SettingsTest, SyncFolderFailuresGoToTheErrorAlert)
     broken.write("{ not json");
     broken.close();
     dialogs.directoryAnswer = cloud.path();
-    sync->chooseButton()->click();
+    test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value(); }));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set sync folder: ")));
-    EXPECT_TRUE(sync->unsyncedRows()->isVisibleTo(sync));
+    EXPECT_TRUE(test::child<QWidget>(sync, "unsyncedRows")->isVisibleTo(sync));
 
     // Cancelled: nothing asked of the store.
     store->setLastError(std::nullopt);
     dialogs.directoryAnswer.reset();
-    sync->chooseButton()->click();
+    test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
     EXPECT_FALSE(store->lastError().has_value());
 }
 
@@ -166,7 +170,7 @@ TEST_F(SettingsTest, DeleteAllKeepsTheSettingsAndEmptiesEveryList)
 
     confirmations.answer = false;
     const quint64 revision = store->revision();
-    view.dangerZone()->deleteAllButton()->click();
+    test::child<QPushButton>(view, "deleteAllButton")->click();
     ASSERT_EQ(confirmations.asked.size(), 1);
     EXPECT_EQ(confirmations.asked.first().title, QStringLiteral("Delete all Quorb data?"));
     EXPECT_EQ(confirmations.asked.first().confirmText, QStringLiteral("Delete Everything"));
@@ -174,7 +178,7 @@ TEST_F(SettingsTest, DeleteAllKeepsTheSettingsAndEmptiesEveryList)
     EXPECT_EQ(store->data(), before);
 
     confirmations.answer = true;
-    view.dangerZone()->deleteAllButton()->click();
+    test::child<QPushButton>(view, "deleteAllButton")->click();
     EXPECT_EQ(store->revision(), revision + 1); // one change
     const AppData& after = store->data();
     EXPECT_TRUE(after.transactions.isEmpty() && after.budgets.isEmpty() && after.goals.isEmpty() &&
@@ -200,8 +204,7 @@ TEST_F(SettingsTest, TheDeleteEverythingAlertDefaultsToCancel)
         answered = true;
         confirmed = yes;
     });
-    auto* box = parent.findChild<QMessageBox*>(QStringLiteral("confirmationAlert"));
-    ASSERT_NE(box, nullptr);
+    auto* box = test::child<QMessageBox>(parent, "confirmationAlert");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text(), QStringLiteral("Delete all Quorb data?"));
     ASSERT_NE(box->defaultButton(), nullptr);

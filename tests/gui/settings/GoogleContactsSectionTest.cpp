@@ -1,6 +1,7 @@
 // The Google Contacts section: its two sets of rows by connection, the enabled rules of its
 // buttons, the client secret kept out of the data file, and a sign-in, sync and disconnect driven
 // from its buttons against fake auth, token and People servers on 127.0.0.1.
+#include "ChildByName.h"
 #include "SettingsFixture.h"
 
 #include "FakeHttpServer.h"
@@ -73,7 +74,7 @@ protected:
         };
         store->google().setSignInOptions(options);
         view = std::make_unique<SettingsPage>(*store);
-        section = view->googleContacts();
+        section = test::child<GoogleContactsSection>(view, "googleContactsSection");
         view->resize(1000, 640);
         view->show();
     }
@@ -88,11 +89,13 @@ protected:
 
     bool showsConnectedRows() const
     {
-        return section->connectedRows()->isVisible() && !section->signInRows()->isVisible();
+        return test::child<QWidget>(section, "googleConnectedRows")->isVisible() &&
+               !test::child<QWidget>(section, "googleSignInRows")->isVisible();
     }
     bool showsSignInRows() const
     {
-        return !section->connectedRows()->isVisible() && section->signInRows()->isVisible();
+        return !test::child<QWidget>(section, "googleConnectedRows")->isVisible() &&
+               test::child<QWidget>(section, "googleSignInRows")->isVisible();
     }
 
     FakeHttpServer tokens;
@@ -107,19 +110,21 @@ protected:
 TEST_F(GoogleSectionTest, SitsInItsSlotWithItsTextsAndTheSignInRowsWhileNotConnected)
 {
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(view->googleContactsSlot()->indexOf(section), 0);
+    EXPECT_EQ(test::child<QVBoxLayout>(view, "googleContactsSlot")->indexOf(section), 0);
     EXPECT_EQ(section->header()->title(), QStringLiteral("Google Contacts"));
     EXPECT_TRUE(showsSignInRows());
-    EXPECT_EQ(section->clientIdField()->accessibleName(), QStringLiteral("Google OAuth Client ID"));
-    EXPECT_EQ(section->clientSecretField()->accessibleName(), QStringLiteral("Client Secret (Desktop app)"));
-    EXPECT_EQ(section->clientSecretField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(section->connectButton()->text(), QStringLiteral("Connect Google Contacts"));
-    EXPECT_EQ(section->syncButton()->text(), QStringLiteral("Sync now"));
-    EXPECT_EQ(section->disconnectButton()->text(), QStringLiteral("Disconnect"));
-    EXPECT_TRUE(section->busyIndicator()->isHidden());
-    EXPECT_TRUE(section->statusLine()->isHidden());
-    auto* help = section->findChild<QLabel*>(QStringLiteral("googleHelpCaption"));
-    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(test::child<QLineEdit>(section, "googleClientIdField")->accessibleName(),
+              QStringLiteral("Google OAuth Client ID"));
+    EXPECT_EQ(test::child<QLineEdit>(section, "googleClientSecretField")->accessibleName(),
+              QStringLiteral("Client Secret (Desktop app)"));
+    EXPECT_EQ(test::child<QLineEdit>(section, "googleClientSecretField")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(test::child<QPushButton>(section, "connectGoogleContactsButton")->text(),
+              QStringLiteral("Connect Google Contacts"));
+    EXPECT_EQ(test::child<QPushButton>(section, "googleSyncNowButton")->text(), QStringLiteral("Sync now"));
+    EXPECT_EQ(test::child<QPushButton>(section, "googleDisconnectButton")->text(), QStringLiteral("Disconnect"));
+    EXPECT_TRUE(test::child<BusyIndicator>(section, "googleBusyIndicator")->isHidden());
+    EXPECT_TRUE(test::child<QLabel>(section, "googleStatusLine")->isHidden());
+    auto* help = test::child<QLabel>(section, "googleHelpCaption");
     EXPECT_EQ(help->accessibleName(),
               QStringLiteral("Create a Desktop OAuth client at https://console.cloud.google.com/apis/credentials "
                              "(enable the People API), then paste the Client ID here. Contacts sync read-only and "
@@ -138,22 +143,24 @@ TEST_F(GoogleSectionTest, ConnectIsEnabledByAnyClientIdWhileNotBusyAndTheSecretM
     const QList<Case> cases{{"", false, false},   {"   ", false, true}, {"cid", false, true},
                             {"cid", true, false}, {"", true, false},    {"\t", false, true}};
     for (const Case& c : cases) {
-        section->clientIdField()->setText(c.clientId);
+        test::child<QLineEdit>(section, "googleClientIdField")->setText(c.clientId);
         store->google().setBusy(c.busy);
         EXPECT_EQ(store->data().settings.googleClientID, c.clientId);
-        EXPECT_EQ(section->connectButton()->isEnabled(), c.enabled) << c.clientId.toStdString() << c.busy;
-        EXPECT_EQ(section->busyIndicator()->isVisible(), c.busy);
+        EXPECT_EQ(test::child<QPushButton>(section, "connectGoogleContactsButton")->isEnabled(), c.enabled)
+            << c.clientId.toStdString() << c.busy;
+        EXPECT_EQ(test::child<BusyIndicator>(section, "googleBusyIndicator")->isVisible(), c.busy);
     }
     store->google().setBusy(false);
 }
 
 TEST_F(GoogleSectionTest, TheFieldsStoreAsTypedAndTheSecretGoesToTheSecretStoreOnly)
 {
-    typeInto(section->clientIdField(), QStringLiteral(" cid.apps "));
-    typeInto(section->clientSecretField(), QStringLiteral("GOCSPX-shh"));
+    typeInto(test::child<QLineEdit>(section, "googleClientIdField"), QStringLiteral(" cid.apps "));
+    typeInto(test::child<QLineEdit>(section, "googleClientSecretField"), QStringLiteral("GOCSPX-shh"));
     EXPECT_EQ(store->data().settings.googleClientID, QStringLiteral(" cid.apps "));
     EXPECT_EQ(store->data().settings.googleClientSecret, QStringLiteral("GOCSPX-shh"));
-    EXPECT_EQ(section->clientSecretField()->accessibleDescription(), QStringLiteral("Secret set"));
+    EXPECT_EQ(test::child<QLineEdit>(section, "googleClientSecretField")->accessibleDescription(),
+              QStringLiteral("Secret set"));
 
     const QJsonObject settings = savedDocument().value(QStringLiteral("settings")).toObject();
     EXPECT_EQ(settings.value(QStringLiteral("googleClientID")).toString(), QStringLiteral(" cid.apps "));
@@ -168,25 +175,25 @@ TEST_F(GoogleSectionTest, TheFieldsStoreAsTypedAndTheSecretGoesToTheSecretStoreO
 
     // A change from elsewhere shows in the fields without being written back.
     store->edit([](AppData& d) { d.settings.googleClientID = QStringLiteral("other"); });
-    EXPECT_EQ(section->clientIdField()->text(), QStringLiteral("other"));
+    EXPECT_EQ(test::child<QLineEdit>(section, "googleClientIdField")->text(), QStringLiteral("other"));
 }
 
 TEST_F(GoogleSectionTest, ConnectSignsInSyncsAndSwitchesToTheConnectedRows)
 {
     tokens.reply(200, R"({"access_token":"acc","expires_in":3600,"refresh_token":"ref"})");
     people.reply(200, peoplePage({"Zoe", "Al"}));
-    typeInto(section->clientIdField(), QStringLiteral("cid"));
-    section->connectButton()->click();
-    EXPECT_TRUE(section->busyIndicator()->isVisible());
-    EXPECT_FALSE(section->connectButton()->isEnabled());
+    typeInto(test::child<QLineEdit>(section, "googleClientIdField"), QStringLiteral("cid"));
+    test::child<QPushButton>(section, "connectGoogleContactsButton")->click();
+    EXPECT_TRUE(test::child<BusyIndicator>(section, "googleBusyIndicator")->isVisible());
+    EXPECT_FALSE(test::child<QPushButton>(section, "connectGoogleContactsButton")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }, 10000));
 
     EXPECT_EQ(browserOpened, 1);
     EXPECT_TRUE(showsConnectedRows());
-    EXPECT_TRUE(section->syncButton()->isEnabled());
-    EXPECT_TRUE(section->busyIndicator()->isHidden());
-    EXPECT_TRUE(section->statusLine()->isVisible());
-    EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Synced 2 Google contacts."));
+    EXPECT_TRUE(test::child<QPushButton>(section, "googleSyncNowButton")->isEnabled());
+    EXPECT_TRUE(test::child<BusyIndicator>(section, "googleBusyIndicator")->isHidden());
+    EXPECT_TRUE(test::child<QLabel>(section, "googleStatusLine")->isVisible());
+    EXPECT_EQ(test::child<QLabel>(section, "googleStatusLine")->text(), QStringLiteral("Synced 2 Google contacts."));
     EXPECT_EQ(contactNames(*store), (QStringList{"Al", "Zoe"}));
     EXPECT_EQ(store->data().settings.googleRefreshToken, QStringLiteral("ref"));
 }
@@ -202,21 +209,21 @@ TEST_F(GoogleSectionTest, SyncNowIsDisabledWhileBusyAndDisconnectKeepsTheLastSta
     EXPECT_TRUE(showsConnectedRows());
 
     people.reply(200, peoplePage({"Bo"}));
-    section->syncButton()->click();
-    EXPECT_FALSE(section->syncButton()->isEnabled());
+    test::child<QPushButton>(section, "googleSyncNowButton")->click();
+    EXPECT_FALSE(test::child<QPushButton>(section, "googleSyncNowButton")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }, 10000));
-    EXPECT_TRUE(section->syncButton()->isEnabled());
-    EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Synced 1 Google contacts."));
+    EXPECT_TRUE(test::child<QPushButton>(section, "googleSyncNowButton")->isEnabled());
+    EXPECT_EQ(test::child<QLabel>(section, "googleStatusLine")->text(), QStringLiteral("Synced 1 Google contacts."));
     EXPECT_EQ(people.lastRequest().header("authorization"), "Bearer acc");
     EXPECT_EQ(contactNames(*store), QStringList{"Bo"});
 
-    section->disconnectButton()->click(); // at once, no confirmation
+    test::child<QPushButton>(section, "googleDisconnectButton")->click(); // at once, no confirmation
     EXPECT_TRUE(confirmations.asked.isEmpty());
     EXPECT_TRUE(showsSignInRows());
     EXPECT_TRUE(store->data().settings.googleRefreshToken.isEmpty());
-    EXPECT_EQ(section->clientIdField()->text(), QStringLiteral("cid"));
-    EXPECT_TRUE(section->statusLine()->isVisible());
-    EXPECT_EQ(section->statusLine()->text(), QStringLiteral("Disconnected."));
+    EXPECT_EQ(test::child<QLineEdit>(section, "googleClientIdField")->text(), QStringLiteral("cid"));
+    EXPECT_TRUE(test::child<QLabel>(section, "googleStatusLine")->isVisible());
+    EXPECT_EQ(test::child<QLabel>(section, "googleStatusLine")->text(), QStringLiteral("Disconnected."));
 }
 
 TEST_F(GoogleSectionTest, Screenshots)

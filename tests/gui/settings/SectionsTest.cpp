@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "FakeHttpServer.h"
 #include "SettingsFixture.h"
 
@@ -57,7 +58,7 @@ TEST_F(SettingsTest, OpeningThePageWritesNothing)
 TEST_F(SettingsTest, SectionsRedrawOnlyForWhatTheyShow)
 {
     SettingsPage view(*store);
-    QLineEdit* name = view.profile()->nameField();
+    QLineEdit* name = test::child<QLineEdit>(view, "userNameField");
     {
         const QSignalBlocker quiet(name);
         name->setText(QStringLiteral("untouched"));
@@ -66,7 +67,7 @@ TEST_F(SettingsTest, SectionsRedrawOnlyForWhatTheyShow)
     store->edit(DocumentChange::Wishlist, [](AppData& d) { d.wishlist.append(WishlistItem{}); });
     EXPECT_EQ(name->text(), QStringLiteral("untouched"));
 
-    QComboBox* goals = view.automation()->goalPicker();
+    QComboBox* goals = test::child<QComboBox>(view, "roundUpGoal");
     const int before = goals->count();
     store->edit(DocumentChange::Goals, [](AppData& d) {
         SavingsGoal g;
@@ -83,19 +84,19 @@ TEST_F(SettingsTest, SectionsRedrawOnlyForWhatTheyShow)
 TEST_F(SettingsTest, ProfileNameIsStoredAsTyped)
 {
     SettingsPage view(*store);
-    typeInto(view.profile()->nameField(), QStringLiteral(" Ama "));
+    typeInto(test::child<QLineEdit>(view, "userNameField"), QStringLiteral(" Ama "));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral(" Ama "));
 
     // Another screen's change shows here.
     store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
-    EXPECT_EQ(view.profile()->nameField()->text(), QStringLiteral("Kofi"));
+    EXPECT_EQ(test::child<QLineEdit>(view, "userNameField")->text(), QStringLiteral("Kofi"));
 }
 
 TEST_F(SettingsTest, ChoosingABaseCurrencyGivesItTheRateOne)
 {
     store->edit([](AppData& d) { d.fxRates[QStringLiteral("GHS")] = 0.08; });
     SettingsPage view(*store);
-    QComboBox* combo = view.currency()->basePicker()->comboBox();
+    QComboBox* combo = test::child<CurrencyPicker>(view, "baseCurrencyPicker")->comboBox();
     ASSERT_EQ(combo->count(), 20);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("USD — $ US Dollar"));
     pick(combo, combo->findData(QStringLiteral("GHS")));
@@ -119,7 +120,7 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
     view.resize(1000, 640);
     view.show();
     settle();
-    QComboBox* combo = view.currency()->basePicker()->comboBox();
+    QComboBox* combo = test::child<CurrencyPicker>(view, "baseCurrencyPicker")->comboBox();
     struct Step
     {
         const char* typed;
@@ -140,8 +141,8 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
         spin(QApplication::keyboardInputInterval() + 100);
         typeInto(combo, QString::fromLatin1(step.typed));
         ASSERT_TRUE(waitUntil([&] {
-            return !view.currency()->isFetching() && service.requests().size() == step.requests &&
-                   combo->currentData().toString() == step.base;
+            return !test::child<CurrencySection>(view, "currencySection")->isFetching() &&
+                   service.requests().size() == step.requests && combo->currentData().toString() == step.base;
         }));
         EXPECT_EQ(store->data().settings.baseCurrency, step.base);
         EXPECT_EQ(store->data().fxRates.keys(), step.rates.keys());
@@ -160,12 +161,12 @@ TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
     SavingsGoal goal;
     goal.name = QStringLiteral("Trip");
     SettingsPage view(*store);
-    AutomationSection* automation = view.automation();
-    QComboBox* goals = automation->goalPicker();
+    AutomationSection* automation = test::child<AutomationSection>(view, "automationSection");
+    QComboBox* goals = test::child<QComboBox>(automation, "roundUpGoal");
     EXPECT_EQ(comboTexts(goals), QStringList{QStringLiteral("Select\u2026")});
     EXPECT_FALSE(goals->isVisibleTo(automation));
 
-    automation->roundUpToggle()->click();
+    test::child<QCheckBox>(automation, "roundUpToggle")->click();
     EXPECT_TRUE(store->data().settings.roundUpEnabled);
     EXPECT_TRUE(goals->isVisibleTo(automation));
 
@@ -173,10 +174,10 @@ TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
     EXPECT_EQ(comboTexts(goals), (QStringList{QStringLiteral("Select\u2026"), QStringLiteral("Trip")}));
     pick(goals, 1);
     EXPECT_EQ(store->data().settings.roundUpGoalID, goal.id);
-    automation->stepField()->setValue(5);
+    test::child<DecimalField>(automation, "roundUpStep")->setValue(5);
     EXPECT_EQ(store->data().settings.roundUpTo, 5.0);
 
-    automation->roundUpToggle()->click();
+    test::child<QCheckBox>(automation, "roundUpToggle")->click();
     EXPECT_FALSE(goals->isVisibleTo(automation));
     EXPECT_EQ(store->data().settings.roundUpGoalID, goal.id);
     EXPECT_EQ(store->data().settings.roundUpTo, 5.0);
@@ -196,12 +197,12 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
         d.recurring = {bill};
     });
     SettingsPage view(*store);
-    view.security()->lockToggle()->click();
+    test::child<QCheckBox>(view, "lockToggle")->click();
     EXPECT_TRUE(store->data().settings.requireBiometricUnlock);
 
     QSettings& defaults = store->userDefaults().settings();
     EXPECT_FALSE(defaults.contains(QString::fromLatin1(UserDefaults::kNotifyLastRun)));
-    view.security()->notificationsToggle()->click();
+    test::child<QCheckBox>(view, "notificationsToggle")->click();
     EXPECT_TRUE(store->data().settings.notificationsEnabled);
     // Whatever the notification service answers, the day's check runs.
     ASSERT_TRUE(waitUntil([&] { return defaults.contains(QString::fromLatin1(UserDefaults::kNotifyLastRun)); }));
@@ -211,8 +212,8 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
 
     // Off and on again the same day: no second check.
     const int sent = sender->sent;
-    view.security()->notificationsToggle()->click();
-    view.security()->notificationsToggle()->click();
+    test::child<QCheckBox>(view, "notificationsToggle")->click();
+    test::child<QCheckBox>(view, "notificationsToggle")->click();
     spin(100);
     EXPECT_EQ(sender->sent, sent);
 }
@@ -220,17 +221,17 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
 TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
 {
     SettingsPage view(*store);
-    AIProvidersSection* ai = view.aiProviders();
-    QComboBox* models = ai->modelPicker();
+    AIProvidersSection* ai = test::child<AIProvidersSection>(view, "aiProvidersSection");
+    QComboBox* models = test::child<QComboBox>(ai, "preferredModelPicker");
     // Provider headers and the eight models, every model marked while no key is set.
     ASSERT_EQ(models->count(), 11);
     EXPECT_EQ(models->itemText(0), QStringLiteral("Anthropic"));
     EXPECT_FALSE(models->model()->index(0, 0).flags() & Qt::ItemIsSelectable);
     for (const AIModel& model : AIModel::all())
         EXPECT_EQ(models->itemText(models->findData(model.id)), model.name + QStringLiteral(" (needs key)"));
-    EXPECT_TRUE(ai->statusCaption()->text().startsWith(QStringLiteral("Tip:")));
+    EXPECT_TRUE(test::child<QLabel>(ai, "aiStatusCaption")->text().startsWith(QStringLiteral("Tip:")));
 
-    typeInto(ai->openAIField(), QStringLiteral("s"));
+    typeInto(test::child<QLineEdit>(ai, "openAIKeyField"), QStringLiteral("s"));
     QString firstOpenAI;
     for (const AIModel& model : AIModel::all()) {
         if (model.provider == AIProvider::OpenAI && firstOpenAI.isEmpty())
@@ -240,7 +241,7 @@ TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
     EXPECT_EQ(store->data().settings.defaultModel, firstOpenAI);
     EXPECT_EQ(models->currentData().toString(), firstOpenAI);
     EXPECT_EQ(models->itemText(models->findData(firstOpenAI)), AIModel::find(firstOpenAI)->name);
-    EXPECT_TRUE(ai->statusCaption()->text().startsWith(QStringLiteral("You're set up.")));
+    EXPECT_TRUE(test::child<QLabel>(ai, "aiStatusCaption")->text().startsWith(QStringLiteral("You're set up.")));
 
     // A model that needs a key can still be chosen.
     const QString claude = AIModel::all().at(1).id;
@@ -248,9 +249,9 @@ TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
     EXPECT_EQ(store->data().settings.defaultModel, claude);
 
     // Cleared: the choice stays.
-    ai->openAIField()->selectAll();
-    typeInto(ai->openAIField(), QString());
-    pressKey(ai->openAIField(), Qt::Key_Backspace);
+    test::child<QLineEdit>(ai, "openAIKeyField")->selectAll();
+    typeInto(test::child<QLineEdit>(ai, "openAIKeyField"), QString());
+    pressKey(test::child<QLineEdit>(ai, "openAIKeyField"), Qt::Key_Backspace);
     EXPECT_TRUE(store->data().settings.openAIKey.isEmpty());
     EXPECT_EQ(store->data().settings.defaultModel, claude);
 }
@@ -258,11 +259,11 @@ TEST_F(SettingsTest, AKeyPicksAUsableModelAndTheMarksAndCaptionFollow)
 TEST_F(SettingsTest, KeysGoToTheSecretStoreAndTheDataFileKeepsThemEmpty)
 {
     SettingsPage view(*store);
-    typeInto(view.aiProviders()->anthropicField(), QStringLiteral("sk-ant-test"));
-    typeInto(view.aiProviders()->geminiField(), QStringLiteral("g-key"));
-    EXPECT_EQ(view.aiProviders()->anthropicField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(view.aiProviders()->anthropicField()->accessibleDescription(), QStringLiteral("Key set"));
-    EXPECT_EQ(view.aiProviders()->openAIField()->accessibleDescription(), QStringLiteral("Not set"));
+    typeInto(test::child<QLineEdit>(view, "anthropicKeyField"), QStringLiteral("sk-ant-test"));
+    typeInto(test::child<QLineEdit>(view, "geminiKeyField"), QStringLiteral("g-key"));
+    EXPECT_EQ(test::child<QLineEdit>(view, "anthropicKeyField")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(test::child<QLineEdit>(view, "anthropicKeyField")->accessibleDescription(), QStringLiteral("Key set"));
+    EXPECT_EQ(test::child<QLineEdit>(view, "openAIKeyField")->accessibleDescription(), QStringLiteral("Not set"));
 
     const QJsonObject settings = savedDocument().value(QStringLiteral("settings")).toObject();
     EXPECT_EQ(settings.value(QStringLiteral("apiKey")).toString(), QString());
@@ -277,20 +278,21 @@ TEST_F(SettingsTest, KeysGoToTheSecretStoreAndTheDataFileKeepsThemEmpty)
 TEST_F(SettingsTest, SectionsInOrderWithThePlaceForGoogleContactsAndAFooterThatNamesTheMonthlyReport)
 {
     SettingsPage view(*store);
-    auto* column = qobject_cast<QVBoxLayout*>(view.profile()->parentWidget()->layout());
+    auto* column =
+        qobject_cast<QVBoxLayout*>(test::child<ProfileSection>(view, "profileSection")->parentWidget()->layout());
     ASSERT_NE(column, nullptr);
-    const int categories = column->indexOf(view.categories());
-    const int automation = column->indexOf(view.automation());
+    const int categories = column->indexOf(test::child<CategoriesSection>(view, "categoriesSection"));
+    const int automation = column->indexOf(test::child<AutomationSection>(view, "automationSection"));
     int slot = -1;
     for (int i = 0; i < column->count(); ++i) {
-        if (column->itemAt(i)->layout() == view.googleContactsSlot())
+        if (column->itemAt(i)->layout() == test::child<QVBoxLayout>(view, "googleContactsSlot"))
             slot = i;
     }
     EXPECT_EQ(slot, categories + 1);
     EXPECT_EQ(automation, categories + 2);
-    EXPECT_EQ(view.googleContactsSlot()->objectName(), QStringLiteral("googleContactsSlot"));
+    EXPECT_EQ(test::child<QVBoxLayout>(view, "googleContactsSlot")->objectName(), QStringLiteral("googleContactsSlot"));
 
-    const QString footer = view.footer()->text();
+    const QString footer = test::child<QLabel>(view, "settingsFooter")->text();
     EXPECT_TRUE(footer.contains(QStringLiteral("the AI requests you trigger")));
     EXPECT_TRUE(footer.contains(QStringLiteral("monthly AI report")));
     EXPECT_TRUE(footer.contains(QStringLiteral("this computer")));
@@ -300,10 +302,10 @@ TEST_F(SettingsTest, FetchLiveRatesShowsItsIndicatorUntilTheFirstFetchEnds)
 {
     qputenv("QUORB_URL_FX", "http://127.0.0.1:9"); // nothing listens: the fetch fails at once
     SettingsPage view(*store);
-    CurrencySection* currency = view.currency();
-    currency->fetchButton()->click();
+    CurrencySection* currency = test::child<CurrencySection>(view, "currencySection");
+    test::child<QPushButton>(currency, "fetchRatesButton")->click();
     EXPECT_TRUE(currency->isFetching());
-    EXPECT_TRUE(currency->fetchButton()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(currency, "fetchRatesButton")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !currency->isFetching(); }, 10000));
     EXPECT_TRUE(store->lastError().value_or(QString()).startsWith(QStringLiteral("Rate fetch failed: ")));
     qunsetenv("QUORB_URL_FX");

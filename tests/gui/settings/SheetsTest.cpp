@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "SettingsFixture.h"
 
 #include "core/model/Catalogues.h"
@@ -41,19 +42,19 @@ TEST_F(SettingsTest, RatesSheetListsEveryOtherCurrencyWithFourDecimals)
     ASSERT_EQ(sheet.rowOrder().size(), 19);
     EXPECT_EQ(sheet.rowOrder().first(), QStringLiteral("EUR"));
     EXPECT_EQ(sheet.rowOrder().last(), QStringLiteral("NZD"));
-    EXPECT_EQ(sheet.rateField(QStringLiteral("USD")), nullptr);
-    EXPECT_EQ(sheet.rateField(QStringLiteral("EUR"))->text(), QStringLiteral("0.0000"));
+    EXPECT_FALSE(test::hasChild<QLineEdit>(sheet, "rate_USD"));
+    EXPECT_EQ(test::child<QLineEdit>(sheet, "rate_EUR")->text(), QStringLiteral("0.0000"));
 
     // The rows follow the base currency chosen elsewhere.
     store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("XYZ"); });
     EXPECT_EQ(sheet.rowOrder().size(), 20);
-    EXPECT_TRUE(sheet.explanation()->text().contains(QStringLiteral("(XYZ)")));
+    EXPECT_TRUE(test::child<QLabel>(sheet, "fxExplanation")->text().contains(QStringLiteral("(XYZ)")));
 }
 
 TEST_F(SettingsTest, RatesSheetStoresOnlyEditedFiniteRatesAboveZero)
 {
     FxRatesSheet sheet(*store);
-    QLineEdit* eur = sheet.rateField(QStringLiteral("EUR"));
+    QLineEdit* eur = test::child<QLineEdit>(sheet, "rate_EUR");
     typeAndLeave(eur, QStringLiteral("0.92"));
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
     EXPECT_EQ(eur->text(), QStringLiteral("0.9200"));
@@ -67,7 +68,7 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyEditedFiniteRatesAboveZero)
     // Tabbing through every field changes nothing: an absent rate stays absent, not 0.
     const quint64 revision = store->revision();
     for (const QString& code : sheet.rowOrder())
-        emit sheet.rateField(code)->editingFinished();
+        emit test::child<QLineEdit>(sheet, QStringLiteral("rate_") + code)->editingFinished();
     EXPECT_EQ(store->revision(), revision);
     EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
 }
@@ -76,7 +77,7 @@ TEST_F(SettingsTest, ReturnInARateFieldCommitsWithoutClosing)
 {
     FxRatesSheet sheet(*store);
     sheet.show();
-    QLineEdit* gbp = sheet.rateField(QStringLiteral("GBP"));
+    QLineEdit* gbp = test::child<QLineEdit>(sheet, "rate_GBP");
     gbp->selectAll();
     gbp->del();
     typeInto(gbp, QStringLiteral("1.27"));
@@ -91,8 +92,8 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
 {
     CategoryManagerSheet sheet(*store);
     sheet.show();
-    CategoryColumn* expense = sheet.expenseColumn();
-    CategoryColumn* income = sheet.incomeColumn();
+    CategoryColumn* expense = test::child<CategoryColumn>(sheet, "expenseCategoryColumn");
+    CategoryColumn* income = test::child<CategoryColumn>(sheet, "incomeCategoryColumn");
 
     expense->eyeButton(QStringLiteral("Gifts"))->click();
     settle();
@@ -121,7 +122,7 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
 
     // Blank: the button stays off and Return does nothing.
     typeInto(income->addField(), QStringLiteral("  "));
-    EXPECT_FALSE(income->addButton()->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(income, "incomeCategoryAdd")->isEnabled());
     pressKey(income->addField(), Qt::Key_Return);
     EXPECT_EQ(income->addField()->text(), QStringLiteral("  "));
     EXPECT_TRUE(sheet.isVisible());
@@ -138,7 +139,7 @@ TEST_F(SettingsTest, CategoryButtonsOutliveTheirOwnPress)
     store->edit([](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Kids")}; });
     CategoryManagerSheet sheet(*store);
     sheet.show();
-    CategoryColumn* expense = sheet.expenseColumn();
+    CategoryColumn* expense = test::child<CategoryColumn>(sheet, "expenseCategoryColumn");
     const std::function<QPushButton*()> buttons[] = {[&] { return expense->eyeButton(QStringLiteral("Gifts")); },
                                                      [&] { return expense->removeButton(QStringLiteral("Kids")); }};
     for (const auto& button : buttons) {
@@ -157,27 +158,28 @@ TEST_F(SettingsTest, SubcategoriesAddOnceIgnoringCaseAndChipsRemoveThem)
     CategoryManagerSheet sheet(*store);
     sheet.show();
     EXPECT_EQ(sheet.subcategoryCategory(), QStringLiteral("Groceries"));
-    EXPECT_EQ(sheet.noSubcategories()->text(), QStringLiteral("No subcategories for Groceries yet."));
+    EXPECT_EQ(test::child<QLabel>(sheet, "noSubcategories")->text(),
+              QStringLiteral("No subcategories for Groceries yet."));
     // Gifts and Other appear once from each list.
-    EXPECT_EQ(sheet.subcategoryPicker()->count(), 21);
+    EXPECT_EQ(test::child<QComboBox>(sheet, "subcategoryCategoryPicker")->count(), 21);
 
-    typeInto(sheet.subcategoryField(), QStringLiteral("Produce"));
-    pressKey(sheet.subcategoryField(), Qt::Key_Return);
-    typeInto(sheet.subcategoryField(), QStringLiteral("PRODUCE"));
-    sheet.subcategoryAdd()->click();
+    typeInto(test::child<QLineEdit>(sheet, "subcategoryField"), QStringLiteral("Produce"));
+    pressKey(test::child<QLineEdit>(sheet, "subcategoryField"), Qt::Key_Return);
+    typeInto(test::child<QLineEdit>(sheet, "subcategoryField"), QStringLiteral("PRODUCE"));
+    test::child<QPushButton>(sheet, "subcategoryAdd")->click();
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_TRUE(sheet.subcategoryField()->text().isEmpty());
+    EXPECT_TRUE(test::child<QLineEdit>(sheet, "subcategoryField")->text().isEmpty());
     EXPECT_EQ(store->data().settings.subcategories.value(QStringLiteral("Groceries")),
               QStringList{QStringLiteral("Produce")});
     settle();
     ASSERT_EQ(sheet.chips().size(), 1);
-    EXPECT_FALSE(sheet.noSubcategories()->isVisibleTo(&sheet));
+    EXPECT_FALSE(test::child<QLabel>(sheet, "noSubcategories")->isVisibleTo(&sheet));
 
     sheet.chips().first()->removeButton()->click();
     settle();
     ASSERT_TRUE(store->data().settings.subcategories.contains(QStringLiteral("Groceries")));
     EXPECT_TRUE(store->data().settings.subcategories.value(QStringLiteral("Groceries")).isEmpty());
-    EXPECT_TRUE(sheet.noSubcategories()->isVisibleTo(&sheet));
+    EXPECT_TRUE(test::child<QLabel>(sheet, "noSubcategories")->isVisibleTo(&sheet));
 }
 
 // ---------------------------------------------------------------- rules
@@ -191,23 +193,24 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     }());
     RulesManagerSheet sheet(*store);
     sheet.show();
-    EXPECT_TRUE(sheet.emptyHint()->isVisibleTo(&sheet));
-    EXPECT_EQ(sheet.emptyHint()->text(), RulesManagerSheet::emptyText());
-    EXPECT_FALSE(sheet.applyButton()->isVisibleTo(&sheet));
-    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    EXPECT_TRUE(test::child<EmptyHint>(sheet, "rulesEmpty")->isVisibleTo(&sheet));
+    EXPECT_EQ(test::child<EmptyHint>(sheet, "rulesEmpty")->text(), RulesManagerSheet::emptyText());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "ruleAddButton")->isEnabled());
 
-    typeInto(sheet.containsField(), QStringLiteral("  "));
-    pressKey(sheet.containsField(), Qt::Key_Return);
+    typeInto(test::child<QLineEdit>(sheet, "ruleContainsField"), QStringLiteral("  "));
+    pressKey(test::child<QLineEdit>(sheet, "ruleContainsField"), Qt::Key_Return);
     EXPECT_TRUE(store->data().rules.isEmpty());
 
-    sheet.fieldPicker()->setCurrentIndex(0);
-    emit sheet.fieldPicker()->activated(0); // merchant
-    const int subscriptions = sheet.categoryPicker()->findText(QStringLiteral("Subscriptions"));
-    sheet.categoryPicker()->setCurrentIndex(subscriptions);
-    emit sheet.categoryPicker()->activated(subscriptions);
-    sheet.containsField()->clear();
-    typeInto(sheet.containsField(), QStringLiteral("spotify "));
-    pressKey(sheet.containsField(), Qt::Key_Return);
+    test::child<QComboBox>(sheet, "ruleFieldPicker")->setCurrentIndex(0);
+    emit test::child<QComboBox>(sheet, "ruleFieldPicker")->activated(0); // merchant
+    const int subscriptions =
+        test::child<QComboBox>(sheet, "ruleCategoryPicker")->findText(QStringLiteral("Subscriptions"));
+    test::child<QComboBox>(sheet, "ruleCategoryPicker")->setCurrentIndex(subscriptions);
+    emit test::child<QComboBox>(sheet, "ruleCategoryPicker")->activated(subscriptions);
+    test::child<QLineEdit>(sheet, "ruleContainsField")->clear();
+    typeInto(test::child<QLineEdit>(sheet, "ruleContainsField"), QStringLiteral("spotify "));
+    pressKey(test::child<QLineEdit>(sheet, "ruleContainsField"), Qt::Key_Return);
     EXPECT_TRUE(sheet.isVisible());
     ASSERT_EQ(store->data().rules.size(), 1);
     const CategoryRule added = store->data().rules.first();
@@ -216,34 +219,34 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_EQ(added.category, QStringLiteral("Subscriptions"));
     EXPECT_TRUE(added.subcategory.isEmpty());
     // A fresh draft.
-    EXPECT_EQ(sheet.fieldPicker()->currentText(), QStringLiteral("anything"));
-    EXPECT_EQ(sheet.categoryPicker()->currentText(), QStringLiteral("Other"));
-    EXPECT_TRUE(sheet.containsField()->text().isEmpty());
+    EXPECT_EQ(test::child<QComboBox>(sheet, "ruleFieldPicker")->currentText(), QStringLiteral("anything"));
+    EXPECT_EQ(test::child<QComboBox>(sheet, "ruleCategoryPicker")->currentText(), QStringLiteral("Other"));
+    EXPECT_TRUE(test::child<QLineEdit>(sheet, "ruleContainsField")->text().isEmpty());
     EXPECT_NE(sheet.draft().id, added.id);
     settle();
     ASSERT_EQ(sheet.rows().size(), 1);
-    EXPECT_TRUE(sheet.applyButton()->isVisibleTo(&sheet));
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
 
     // "spotify " with its space matches "Spotify AB".
-    sheet.applyButton()->click();
+    test::child<QPushButton>(sheet, "applyRulesButton")->click();
     EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
               QStringLiteral("Recategorized 1 transaction by rules"));
     EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Subscriptions"));
-    sheet.applyButton()->click();
+    test::child<QPushButton>(sheet, "applyRulesButton")->click();
     EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
               QStringLiteral("Recategorized 0 transactions by rules"));
 
-    sheet.rows().first()->findChild<QCheckBox*>()->click();
+    test::child<QCheckBox>(sheet.rows().first(), "ruleEnabled")->click();
     settle();
     EXPECT_FALSE(store->data().rules.first().enabled);
     ASSERT_EQ(sheet.rows().size(), 1);
     EXPECT_NE(sheet.rows().first()->graphicsEffect(), nullptr); // drawn at half opacity
 
-    sheet.rows().first()->findChild<QPushButton*>(QStringLiteral("ruleDelete"))->click();
+    test::child<QPushButton>(sheet.rows().first(), "ruleDelete")->click();
     settle();
     EXPECT_TRUE(store->data().rules.isEmpty());
-    EXPECT_TRUE(sheet.emptyHint()->isVisibleTo(&sheet));
-    EXPECT_FALSE(sheet.applyButton()->isVisibleTo(&sheet));
+    EXPECT_TRUE(test::child<EmptyHint>(sheet, "rulesEmpty")->isVisibleTo(&sheet));
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
 }
 
 // A rule sets its subcategory on every transaction it matches, so its row says what it sets.
@@ -278,8 +281,7 @@ TEST_F(SettingsTest, ARuleRowShowsTheSubcategoryTheRuleSets)
         {transport, QStringLiteral("Merchant contains \u201Cuber\u201D \u2192 Transport")},
     };
     for (int i = 0; i < 2; ++i) {
-        auto* target = sheet.rows().at(i)->findChild<QLabel*>(QStringLiteral("ruleTarget"));
-        ASSERT_NE(target, nullptr);
+        auto* target = test::child<QLabel>(sheet.rows().at(i), "ruleTarget");
         EXPECT_EQ(target->text(), expected[i].shown);
         EXPECT_EQ(sheet.rows().at(i)->accessibleName(), expected[i].summary);
     }
@@ -295,7 +297,7 @@ TEST_F(SettingsTest, TheRulesBannerNeverUndoesAnEarlierDeletion)
     }());
     store->notices().deleteWithUndo({store->data().transactions.first().id});
     RulesManagerSheet sheet(*store);
-    sheet.applyButton()->click();
+    test::child<QPushButton>(sheet, "applyRulesButton")->click();
     EXPECT_FALSE(store->notices().canUndoDelete());
     store->notices().undoDelete();
     ASSERT_EQ(store->data().transactions.size(), 1);
@@ -306,9 +308,9 @@ TEST_F(SettingsTest, AHiddenOtherLeavesTheCategoryPickerEmptyButTheDraftKeepsIt)
 {
     store->edit([](AppData& d) { d.settings.hiddenDefaultCategories = {QStringLiteral("Other")}; });
     RulesManagerSheet sheet(*store);
-    EXPECT_EQ(sheet.categoryPicker()->currentIndex(), -1);
-    typeInto(sheet.containsField(), QStringLiteral("x"));
-    sheet.addButton()->click();
+    EXPECT_EQ(test::child<QComboBox>(sheet, "ruleCategoryPicker")->currentIndex(), -1);
+    typeInto(test::child<QLineEdit>(sheet, "ruleContainsField"), QStringLiteral("x"));
+    test::child<QPushButton>(sheet, "ruleAddButton")->click();
     ASSERT_EQ(store->data().rules.size(), 1);
     EXPECT_EQ(store->data().rules.first().category, QStringLiteral("Other"));
 }
@@ -318,8 +320,8 @@ TEST_F(SettingsTest, AHiddenOtherLeavesTheCategoryPickerEmptyButTheDraftKeepsIt)
 TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
 {
     MerchantLogosSheet empty(*store);
-    EXPECT_TRUE(empty.emptyHint()->isVisibleTo(&empty));
-    EXPECT_EQ(empty.emptyHint()->text(), MerchantLogosSheet::emptyText());
+    EXPECT_TRUE(test::child<EmptyHint>(empty, "merchantLogosEmpty")->isVisibleTo(&empty));
+    EXPECT_EQ(test::child<EmptyHint>(empty, "merchantLogosEmpty")->text(), MerchantLogosSheet::emptyText());
 
     store->setData([] {
         AppData d;
@@ -337,15 +339,14 @@ TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
     MerchantLogosSheet sheet(*store);
     EXPECT_EQ(sheet.merchants(),
               (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme"), QStringLiteral("Blue Bottle")}));
-    auto* name = sheet.row(QStringLiteral("<b>Zed</b>"))->findChild<QLabel*>(QStringLiteral("merchantName"));
-    ASSERT_NE(name, nullptr);
+    auto* name = test::child<QLabel>(sheet.row(QStringLiteral("<b>Zed</b>")), "merchantName");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
-    EXPECT_NE(sheet.row(QStringLiteral("Acme"))->findChild<QPushButton*>(QStringLiteral("merchantAddLogo")), nullptr);
+    EXPECT_NE(test::child<QPushButton>(sheet.row(QStringLiteral("Acme")), "merchantAddLogo"), nullptr);
     QWidget* blue = sheet.row(QStringLiteral("Blue Bottle"));
-    EXPECT_NE(blue->findChild<QPushButton*>(QStringLiteral("merchantChangeLogo")), nullptr);
+    EXPECT_NE(test::child<QPushButton>(blue, "merchantChangeLogo"), nullptr);
 
     // Removing the logo of a merchant without transactions removes its row.
-    blue->findChild<QPushButton*>(QStringLiteral("merchantRemoveLogo"))->click();
+    test::child<QPushButton>(blue, "merchantRemoveLogo")->click();
     settle();
     EXPECT_EQ(sheet.merchants(), (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme")}));
     EXPECT_FALSE(QFile::exists(QDir(store->locations().logosDir()).filePath(QStringLiteral("blue.png"))));
@@ -355,21 +356,22 @@ TEST_F(SettingsTest, ReturnInTheMerchantFieldOpensTheLogoSheetAndKeepsThisOneOpe
 {
     MerchantLogosSheet sheet(*store);
     sheet.show();
-    typeInto(sheet.addField(), QStringLiteral("  "));
-    EXPECT_FALSE(sheet.addButton()->isEnabled());
-    pressKey(sheet.addField(), Qt::Key_Return);
-    EXPECT_EQ(sheet.logoSheet(), nullptr);
+    typeInto(test::child<QLineEdit>(sheet, "merchantNameField"), QStringLiteral("  "));
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "merchantAddButton")->isEnabled());
+    pressKey(test::child<QLineEdit>(sheet, "merchantNameField"), Qt::Key_Return);
+    EXPECT_EQ(test::shownOrNull<LogoAssignSheet>(sheet, "logoAssignSheet"), nullptr);
 
-    sheet.addField()->clear();
-    typeInto(sheet.addField(), QStringLiteral(" \tSpotify "));
-    pressKey(sheet.addField(), Qt::Key_Return);
+    test::child<QLineEdit>(sheet, "merchantNameField")->clear();
+    typeInto(test::child<QLineEdit>(sheet, "merchantNameField"), QStringLiteral(" \tSpotify "));
+    pressKey(test::child<QLineEdit>(sheet, "merchantNameField"), Qt::Key_Return);
     settle();
     EXPECT_TRUE(sheet.isVisible());
-    ASSERT_NE(sheet.logoSheet(), nullptr);
-    EXPECT_EQ(sheet.logoSheet()->heading(), QStringLiteral("Logo for Spotify"));
-    EXPECT_TRUE(sheet.addField()->text().isEmpty());
+    ASSERT_NE(test::shownOrNull<LogoAssignSheet>(sheet, "logoAssignSheet"), nullptr);
+    EXPECT_EQ(test::shownChild<LogoAssignSheet>(sheet, "logoAssignSheet")->heading(),
+              QStringLiteral("Logo for Spotify"));
+    EXPECT_TRUE(test::child<QLineEdit>(sheet, "merchantNameField")->text().isEmpty());
     EXPECT_EQ(LogoService::key(LogoTarget::merchant(QStringLiteral("Spotify"))), QStringLiteral("spotify"));
-    sheet.logoSheet()->reject();
+    test::shownChild<LogoAssignSheet>(sheet, "logoAssignSheet")->reject();
     settle();
     EXPECT_TRUE(sheet.merchants().isEmpty()); // a cancelled logo sheet leaves no trace
 }

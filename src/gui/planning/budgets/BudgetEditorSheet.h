@@ -21,11 +21,6 @@ public:
     static Budget newBudget();
 
     const Budget& budget() const { return m_budget; }
-    QComboBox* categoryPicker() const { return m_category; }
-    QComboBox* subcategoryPicker() const { return m_subcategory; }
-    MoneyField* limitField() const { return m_limit; }
-    QCheckBox* rolloverToggle() const { return m_rollover; }
-    QPlainTextEdit* noteField() const { return m_note; }
 
 protected:
     void confirm() override;

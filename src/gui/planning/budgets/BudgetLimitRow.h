@@ -21,10 +21,8 @@ public:
 
     void setLine(const planning::BudgetLine& line, const QString& symbol);
 
-    BudgetRow* budgetRow() const { return m_row; }
     QLabel* nameLabel() const;
     QLabel* amountsLabel() const;
-    QLabel* captionLabel() const { return m_caption; }
     ProgressBar* bar() const;
     bool showsWarning() const;
     bool showsRolloverMark() const;

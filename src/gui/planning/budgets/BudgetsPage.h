@@ -23,9 +23,6 @@ public:
     static QString emptyText();
 
     BudgetLimitRow* row(int index) const;
-    QPushButton* addButton() const { return m_add; }
-    QPushButton* importButton() const { return m_import; }
-    BudgetEditorSheet* openEditor() const { return m_editor.current(); }
 
     void openNew();
     void openEdit(const QUuid& id);

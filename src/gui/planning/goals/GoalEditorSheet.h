@@ -26,15 +26,6 @@ public:
     const SavingsGoal& goal() const { return m_goal; }
     bool hasTarget() const { return m_hasTarget; }
     QDateTime targetDate() const { return m_targetDate; }
-    QLineEdit* nameField() const { return m_name; }
-    MoneyField* targetField() const { return m_target; }
-    MoneyField* savedField() const { return m_saved; }
-    CurrencyPicker* currencyPicker() const { return m_currency; }
-    QCheckBox* targetToggle() const { return m_targetToggle; }
-    CalendarPickerField* reachByField() const { return m_reachBy; }
-    QCheckBox* recurringToggle() const { return m_recurring; }
-    QLabel* suggestionLabel() const { return m_suggestion; }
-    DescriptionSection* description() const { return m_description; }
 
     void setReachBy(const QDateTime& date);
 

@@ -30,13 +30,8 @@ public:
     // from what the row shows.
     void setGoal(const SavingsGoal& goal, const QDate& today);
 
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* amountsLabel() const { return m_amounts; }
-    QLabel* dateLabel() const { return m_date; }
-    QLabel* descriptionLabel() const { return m_desc; }
     // The status pill's text, or none while no pill shows.
     std::optional<QString> pillText() const;
-    Pill* pill() const { return m_pill; }
     bool showsRecurringMark() const;
 
 private:

@@ -21,8 +21,6 @@ public:
     static QString emptyText();
 
     GoalRow* row(int index) const;
-    QPushButton* addButton() const { return m_add; }
-    GoalEditorSheet* openEditor() const { return m_editor.current(); }
 
     void openNew();
     void openEdit(const QUuid& id);

@@ -24,12 +24,6 @@ public:
     static RecurringRule newRule();
 
     const RecurringRule& rule() const { return m_rule; }
-    QLineEdit* nameField() const { return m_name; }
-    SegmentedControl* typeControl() const { return m_type; }
-    MoneyField* amountField() const { return m_amount; }
-    QComboBox* categoryPicker() const { return m_category; }
-    QComboBox* frequencyPicker() const { return m_frequency; }
-    CalendarPickerField* nextField() const { return m_next; }
 
     void setType(TxType type);
 

@@ -21,11 +21,7 @@ public:
 
     static QString emptyText();
 
-    RecurringSummaryCard* summaryCard() const { return m_summary; }
     RecurringRow* row(int index) const;
-    QPushButton* postDueButton() const { return m_postDue; }
-    QPushButton* addButton() const { return m_add; }
-    RecurringEditorSheet* openEditor() const { return m_editor.current(); }
 
     void openNew();
     void openEdit(const QUuid& id);

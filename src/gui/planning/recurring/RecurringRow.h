@@ -49,11 +49,6 @@ public:
     bool isDrawnFrom(const Source& source) const { return m_source == source; }
     void setContent(const Content& content, const Source& source);
 
-    QCheckBox* enabledSwitch() const { return m_switch; }
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* detailLabel() const { return m_detail; }
-    QLabel* amountLabel() const { return m_amount; }
-    QLabel* shareLabel() const { return m_share; }
     bool isDimmed() const;
 
 signals:

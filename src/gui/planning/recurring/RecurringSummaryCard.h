@@ -21,8 +21,6 @@ public:
 
     // The value label of a figure by its title ("Items", "Bills / mo", …).
     QLabel* value(const QString& title) const;
-    QLabel* nextLabel() const { return m_next; }
-    QLabel* insightLabel() const { return m_insight; }
 
 private:
     QLabel* addStat(QHBoxLayout* row, const QString& title, const QString& objectName);

@@ -16,7 +16,6 @@ public:
     AffordabilitySheet(const QString& title, const QString& answer, QWidget* parent = nullptr);
 
     QString answer() const { return m_answer; }
-    QLabel* answerLabel() const { return m_label; }
 
 private:
     QString m_answer;

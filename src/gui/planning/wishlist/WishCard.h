@@ -34,17 +34,6 @@ public:
     const WishlistItem& item() const { return m_item; }
     void setChecking(bool checking);
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* priceLabel() const { return m_price; }
-    QLabel* savedLabel() const { return m_saved; }
-    QLabel* dateLabel() const { return m_date; }
-    QLineEdit* addField() const { return m_addField; }
-    QPushButton* addButton() const { return m_add; }
-    BusyButton* affordButton() const { return m_afford; }
-    QToolButton* menuButton() const { return m_menu; }
-    QWidget* imageBand() const { return m_band; }
-    ProgressBar* bar() const { return m_bar; }
-
     // Runs the "Add" button: a finite amount above 0 is handed on and the field cleared.
     void addSavings();
     void openLightbox();

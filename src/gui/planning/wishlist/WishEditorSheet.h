@@ -29,20 +29,6 @@ public:
     const WishlistItem& item() const { return m_item; }
     bool hasTarget() const { return m_hasTarget; }
     QDateTime targetDate() const { return m_targetDate; }
-    QLineEdit* nameField() const { return m_name; }
-    MoneyField* priceField() const { return m_price; }
-    MoneyField* savedField() const { return m_saved; }
-    CurrencyPicker* currencyPicker() const { return m_currency; }
-    QLabel* conversionLabel() const { return m_conversion; }
-    ImagePickerRow* imageRow() const { return m_imageRow; }
-    QLineEdit* imageURLField() const { return m_imageURL; }
-    BusyButton* fetchButton() const { return m_fetch; }
-    QComboBox* priorityPicker() const { return m_priority; }
-    QCheckBox* targetToggle() const { return m_targetToggle; }
-    CalendarPickerField* buyByField() const { return m_buyBy; }
-    QLineEdit* linkField() const { return m_link; }
-    QLineEdit* noteField() const { return m_note; }
-    DescriptionSection* description() const { return m_description; }
 
     void fetchImage();
 

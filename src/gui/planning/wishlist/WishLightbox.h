@@ -19,9 +19,6 @@ public:
     // The link to offer: the wish's address as typed when it is a valid http or https address.
     static std::optional<QUrl> openableLink(const QString& url);
 
-    QPushButton* openLinkButton() const { return m_openLink; }
-    QPushButton* editButton() const { return m_edit; }
-
 signals:
     void editRequested();
 

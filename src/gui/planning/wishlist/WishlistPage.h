@@ -26,9 +26,6 @@ public:
 
     WishCard* card(int index) const;
     WishCard* cardFor(const QUuid& id) const;
-    QPushButton* addButton() const { return m_add; }
-    WishEditorSheet* openEditor() const { return m_editor.current(); }
-    AffordabilitySheet* openAnswer() const { return m_answer.current(); }
     std::optional<QUuid> checking() const { return m_checking; }
     QString affordabilityTitle() const { return m_affordabilityTitle; }
 
