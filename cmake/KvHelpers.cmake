@@ -56,21 +56,50 @@ function(kv_add_test_folder area name)
     endif()
 endfunction()
 
-# Code that moc generates is not ours to fix: its compilation unit of each target keeps warnings
-# as warnings under KV_WERROR. Walks every target below `dir`.
-function(kv_relax_generated_code dir)
+# Every target below `dir` that runs AUTOMOC.
+function(kv_automoc_targets out dir)
+    set(_found "")
     get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS _targets)
         get_target_property(_automoc ${t} AUTOMOC)
         get_target_property(_type ${t} TYPE)
         if(_automoc AND NOT _type STREQUAL "INTERFACE_LIBRARY")
-            get_target_property(_bin ${t} BINARY_DIR)
-            set_source_files_properties("${_bin}/${t}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${t}
-                PROPERTIES COMPILE_OPTIONS "-Wno-error")
+            list(APPEND _found ${t})
         endif()
     endforeach()
     get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
     foreach(d IN LISTS _subdirs)
-        kv_relax_generated_code("${d}")
+        kv_automoc_targets(_below "${d}")
+        list(APPEND _found ${_below})
     endforeach()
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Code that moc generates is not ours to fix: its compilation unit of each target keeps warnings
+# as warnings under KV_WERROR.
+function(kv_relax_generated_code dir)
+    kv_automoc_targets(_targets "${dir}")
+    foreach(t IN LISTS _targets)
+        get_target_property(_bin ${t} BINARY_DIR)
+        set_source_files_properties("${_bin}/${t}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${t}
+            PROPERTIES COMPILE_OPTIONS "-Wno-error")
+    endforeach()
+endfunction()
+
+# AUTOMOC runs moc through cmake/moc_cache.py, which gives back an earlier answer for the same input
+# (the main and the sanitizer build moc the same two hundred headers; no compiler cache keeps moc's
+# output). KV_MOC_CACHE=OFF runs moc itself.
+option(KV_MOC_CACHE "Keep moc's answers across build folders (cmake/moc_cache.py)" ON)
+function(kv_cache_moc dir)
+    if(NOT KV_MOC_CACHE OR NOT EXISTS /usr/bin/python3)
+        return()
+    endif()
+    set(wrapper "${PROJECT_BINARY_DIR}/kv-moc")
+    file(GENERATE OUTPUT "${wrapper}"
+        CONTENT "#!/bin/sh\nexec /usr/bin/python3 \"${PROJECT_SOURCE_DIR}/cmake/moc_cache.py\" \"$<TARGET_FILE:Qt6::moc>\" \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\" \"$@\"\n"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    kv_automoc_targets(_targets "${dir}")
+    if(_targets)
+        set_target_properties(${_targets} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+    endif()
 endfunction()

@@ -1,9 +1,10 @@
 # The sanitizer configuration, included by the top-level CMakeLists.txt when KV_SANITIZE is on. It
 # builds in a directory of its own (scripts/asan.sh uses build-asan/) with the normal compiler: the
-# widget suites under tests/gui and the libraries they link, each object with AddressSanitizer and
-# UndefinedBehaviorSanitizer. No program, no benchmark, no end-to-end or core suite: the widget suites
-# are where a card, a menu or a sheet is destroyed while one of its own handlers runs, and they reach
-# every screen in a fraction of the end-to-end suite's time.
+# widget suites under tests/gui, the data-file codec suite and the libraries they link, each object
+# with AddressSanitizer and UndefinedBehaviorSanitizer. No program, no benchmark, no end-to-end or
+# other core suite: the widget suites are where a card, a menu or a sheet is destroyed while one of its
+# own handlers runs, and they reach every screen in a fraction of the end-to-end suite's time; the
+# codec reads whatever lies on disk.
 #
 # Undefined behaviour stops the test like a crash (-fno-sanitize-recover), so a finding fails CTest.
 # Line tables are all a report needs (file, line, inlined frames), and -O1 keeps the sanitizers' checks
@@ -23,9 +24,10 @@ add_subdirectory(src EXCLUDE_FROM_ALL)
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
-# tests/CMakeLists.txt adds only the widget suites in this configuration.
+# tests/CMakeLists.txt adds only the widget suites and the codec suite in this configuration.
 add_subdirectory(tests)
 
 if(KV_WERROR)
     kv_relax_generated_code("${PROJECT_SOURCE_DIR}")
 endif()
+kv_cache_moc("${PROJECT_SOURCE_DIR}")

@@ -9,6 +9,7 @@
 # KV_ASAN_BUILD_DIR moves the build, KV_ASAN_JOBS caps parallel compiles and runs (default: all cores).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$here/scripts/build-env.sh"
 build="${KV_ASAN_BUILD_DIR:-$here/build-asan}"
 jobs="${KV_ASAN_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -G Ninja -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -14,6 +14,7 @@
 # cores), KV_FUZZ_SECONDS sets the brief run's length per target (default 20).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$here/scripts/build-env.sh"
 build="${KV_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 jobs="${KV_FUZZ_JOBS:-$(nproc)}"
 
