@@ -436,6 +436,18 @@ int LedgerModel::groupOfDay(qint64 day) const
     return int(group - m_groups.cbegin());
 }
 
+void LedgerModel::shiftRows(int from, int positions, int groups)
+{
+    // Once per arrival or departure over every row below it: one pointer, no checks per row.
+    Row* row = m_rows.data() + from;
+    Row* const end = m_rows.data() + m_rows.size();
+    for (; row < end; ++row) {
+        if (row->tx >= 0)
+            row->tx += positions;
+        row->group += groups;
+    }
+}
+
 int LedgerModel::firstRowFrom(qsizetype position) const
 {
     // Transactions' rows run in stored order; a header counts as just before the first of its day.
@@ -459,10 +471,7 @@ void LedgerModel::insertAt(qsizetype position, const TxInfo& info)
     topedits::insert(m_info, position, 1, info);
     m_order.append(m_order.size());
     if (!info.passes) {
-        for (int r = from; r < m_rows.size(); ++r) {
-            if (m_rows.at(r).tx >= 0)
-                ++m_rows[r].tx;
-        }
+        shiftRows(from, 1, 0);
         return;
     }
     const int g = groupOfDay(info.day);
@@ -488,13 +497,7 @@ void LedgerModel::insertAt(qsizetype position, const TxInfo& info)
         group.count += 1;
     }
     // Every row below shows a stored position one further on, and a new day shifts the days below.
-    const int groupShift = newDay ? 1 : 0;
-    for (int r = row + 1; r < m_rows.size(); ++r) {
-        Row& below = m_rows[r];
-        if (below.tx >= 0)
-            ++below.tx;
-        below.group += groupShift;
-    }
+    shiftRows(row + 1, 1, newDay ? 1 : 0);
     for (qsizetype k = g + 1; k < m_groups.size(); ++k)
         m_groups[k].firstRow += added;
     m_filteredCount += 1;
@@ -508,10 +511,7 @@ void LedgerModel::removeAt(qsizetype position)
     topedits::remove(m_info, position, 1);
     m_order.removeLast();
     if (!shown) {
-        for (int r = from; r < m_rows.size(); ++r) {
-            if (m_rows.at(r).tx >= 0)
-                --m_rows[r].tx;
-        }
+        shiftRows(from, -1, 0);
         return;
     }
     const int g = m_rows.at(from).group;
@@ -524,13 +524,7 @@ void LedgerModel::removeAt(qsizetype position)
         m_groups.remove(g);
     else
         m_groups[g].count -= 1;
-    const int groupShift = lastOfDay ? 1 : 0;
-    for (int r = first; r < m_rows.size(); ++r) {
-        Row& below = m_rows[r];
-        if (below.tx >= 0)
-            --below.tx;
-        below.group -= groupShift;
-    }
+    shiftRows(first, -1, lastOfDay ? -1 : 0);
     for (qsizetype k = lastOfDay ? g : g + 1; k < m_groups.size(); ++k)
         m_groups[k].firstRow -= removed;
     m_filteredCount -= 1;
@@ -614,9 +608,10 @@ bool LedgerModel::applyAtPlaces(const QList<ChangeWalk::Step>& steps)
             changedRows.append(row);
     }
     m_net = 0;
+    const TxInfo* const info = m_info.constData();
     for (const Row& row : std::as_const(m_rows)) {
         if (row.tx >= 0)
-            m_net += m_info.at(row.tx).net;
+            m_net += info[row.tx].net;
     }
     std::sort(changedRows.begin(), changedRows.end());
     for (int row : std::as_const(changedRows))

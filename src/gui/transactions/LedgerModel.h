@@ -107,6 +107,8 @@ private:
     bool applyAtPlaces(const QList<ChangeWalk::Step>& steps);
     void insertAt(qsizetype position, const TxInfo& info);
     void removeAt(qsizetype position);
+    // Rows from `from` on show stored positions `positions` further and belong to days `groups` further.
+    void shiftRows(int from, int positions, int groups);
     // The first row showing a stored position at or past `position` (rows in stored order).
     int firstRowFrom(qsizetype position) const;
     int groupOfDay(qint64 day) const;
