@@ -5,7 +5,9 @@
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/NamedTransactions.h"
+#include "gui/transactions/TopEdits.h"
 #include "gui/transactions/TransactionRow.h"
 #include "gui/widgets/Accessibility.h"
 
@@ -23,6 +25,17 @@ namespace {
 constexpr int kMaxRuns = 24;
 // Above this many edited transactions a walk over every row is no dearer than finding each.
 constexpr qsizetype kMaxInPlace = 512;
+// Up to this many named transactions are put in or taken out of the rows one by one.
+constexpr qsizetype kMaxAtPlaces = 16;
+
+bool isEveryPosition(const QList<qsizetype>& order)
+{
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        if (order.at(k) != k)
+            return false;
+    }
+    return true;
+}
 
 // Rates looked up once per currency code; most neighbours share the previous one's.
 class NetRates
@@ -174,6 +187,7 @@ void LedgerModel::orderByDay()
 {
     const qsizetype n = m_info.size();
     m_order.resize(n);
+    m_inStoredOrder = true;
     if (n == 0)
         return;
     qint64 lo = std::numeric_limits<qint64>::max();
@@ -187,6 +201,7 @@ void LedgerModel::orderByDay()
         std::iota(m_order.begin(), m_order.end(), qsizetype(0));
         std::stable_sort(m_order.begin(), m_order.end(),
                          [this](qsizetype a, qsizetype b) { return m_info.at(a).day > m_info.at(b).day; });
+        m_inStoredOrder = isEveryPosition(m_order);
         return;
     }
     // Counting sort, newest day first; positions go in rising, so a day keeps the stored order.
@@ -197,6 +212,7 @@ void LedgerModel::orderByDay()
         start[b] += start[b - 1];
     for (qsizetype i = 0; i < n; ++i)
         m_order[start[hi - m_info.at(i).day]++] = i;
+    m_inStoredOrder = isEveryPosition(m_order);
 }
 
 LedgerModel::Layout LedgerModel::layOut(const QList<qsizetype>& order, const QList<TxInfo>& info) const
@@ -326,7 +342,6 @@ bool LedgerModel::applyExact(const DocumentChange& change)
     const QList<Transaction>& txs = data.transactions;
     const qsizetype oldN = m_info.size();
     const qsizetype newN = txs.size();
-    const NamedTransactions named(change);
     NetRates rates(data);
     const ledger::FilterCheck check(m_filter);
     LedgerDays& days = sharedDays();
@@ -334,8 +349,12 @@ bool LedgerModel::applyExact(const DocumentChange& change)
         return TxInfo{tx.id, days.dayOf(tx.id, tx.date.toMSecsSinceEpoch()), rates.netOf(tx), check.passes(tx)};
     };
 
-    // Transactions the change does not name kept their order: walking both lists side by side
-    // pairs them, and everything between is a named one leaving or arriving.
+    const auto walked = ChangeWalk::walk(
+        change, oldN, [this](qsizetype i) { return m_info.at(i).id; }, txs);
+    if (!walked)
+        return false;
+    if (applyAtPlaces(*walked))
+        return true;
     QList<qsizetype> oldToNew(oldN, -1);
     QList<TxInfo> info(newN);
     QList<bool> stable(newN, false);  // paired and on the same day: keeps its place in the order
@@ -344,16 +363,22 @@ bool LedgerModel::applyExact(const DocumentChange& change)
     QList<qsizetype> moved;           // positions that take a new place in the order
     qsizetype i = 0;
     qsizetype j = 0;
-    while (i < oldN || j < newN) {
-        if (i < oldN && j < newN && m_info.at(i).id == txs.at(j).id) {
+    // Unnamed transactions up to the given places pair one to one and keep what is remembered.
+    const auto pairUpTo = [&](qsizetype oldAt) {
+        for (; i < oldAt; ++i, ++j) {
+            oldToNew[i] = j;
+            info[j] = m_info.at(i);
+            stable[j] = true;
+            keptTx[j] = info.at(j).passes;
+        }
+    };
+    for (const ChangeWalk::Step& step : std::as_const(*walked)) {
+        pairUpTo(step.oldAt);
+        if (step.from >= 0 && step.to >= 0) {
             const TxInfo& was = m_info.at(i);
             oldToNew[i] = j;
-            if (named.contains(was.id)) {
-                info[j] = infoOf(txs.at(j));
-                touched[j] = true;
-            } else {
-                info[j] = was;
-            }
+            info[j] = infoOf(txs.at(j));
+            touched[j] = true;
             if (info.at(j).day == was.day) {
                 stable[j] = true;
                 keptTx[j] = was.passes && info.at(j).passes;
@@ -362,17 +387,16 @@ bool LedgerModel::applyExact(const DocumentChange& change)
             }
             ++i;
             ++j;
-        } else if (j < newN && named.contains(txs.at(j).id)) {
+        } else if (step.to >= 0) {
             info[j] = infoOf(txs.at(j));
             touched[j] = true;
             moved.append(j);
             ++j;
-        } else if (i < oldN && named.contains(m_info.at(i).id)) {
-            ++i;
         } else {
-            return false;
+            ++i;
         }
     }
+    pairUpTo(oldN);
 
     // The new order: the stable ones in their old order, the moved ones merged in by day.
     const auto before = [&](qsizetype a, qsizetype b) {
@@ -400,6 +424,198 @@ bool LedgerModel::applyExact(const DocumentChange& change)
         return false;
     m_info = std::move(info);
     m_order = std::move(order);
+    m_inStoredOrder = isEveryPosition(m_order);
+    return true;
+}
+
+int LedgerModel::groupOfDay(qint64 day) const
+{
+    // Groups run newest day first.
+    const auto group = std::lower_bound(m_groups.cbegin(), m_groups.cend(), day,
+                                        [](const DayGroup& g, qint64 d) { return g.day.toJulianDay() > d; });
+    return int(group - m_groups.cbegin());
+}
+
+void LedgerModel::shiftRows(int from, int positions, int groups)
+{
+    // Once per arrival or departure over every row below it: one pointer, no checks per row.
+    Row* row = m_rows.data() + from;
+    Row* const end = m_rows.data() + m_rows.size();
+    for (; row < end; ++row) {
+        if (row->tx >= 0)
+            row->tx += positions;
+        row->group += groups;
+    }
+}
+
+int LedgerModel::firstRowFrom(qsizetype position) const
+{
+    // Transactions' rows run in stored order; a header counts as just before the first of its day.
+    int lo = 0;
+    int hi = int(m_rows.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const Row& row = m_rows.at(mid);
+        const bool before = row.tx >= 0 ? row.tx < position : m_rows.at(mid + 1).tx <= position;
+        if (before)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void LedgerModel::insertAt(qsizetype position, const TxInfo& info)
+{
+    const int from = firstRowFrom(position);
+    topedits::insert(m_info, position, 1, info);
+    m_order.append(m_order.size());
+    if (!info.passes) {
+        shiftRows(from, 1, 0);
+        return;
+    }
+    const int g = groupOfDay(info.day);
+    const bool newDay = g >= m_groups.size() || m_groups.at(g).day.toJulianDay() != info.day;
+    int row = 0;
+    int added = 1;
+    if (newDay) {
+        const int header = g < m_groups.size() ? m_groups.at(g).firstRow : int(m_rows.size());
+        row = header + 1;
+        added = 2;
+        beginInsertRows({}, header, row);
+        topedits::insert(m_rows, header, 2, Row{g, -1});
+        m_rows[row].tx = position;
+        DayGroup group = newGroup(info.day, header);
+        group.count = 1;
+        group.net = info.net;
+        m_groups.insert(g, group);
+    } else {
+        DayGroup& group = m_groups[g];
+        row = std::clamp(from, group.firstRow + 1, group.firstRow + group.count + 1);
+        beginInsertRows({}, row, row);
+        topedits::insert(m_rows, row, 1, Row{g, position});
+        group.count += 1;
+    }
+    // Every row below shows a stored position one further on, and a new day shifts the days below.
+    shiftRows(row + 1, 1, newDay ? 1 : 0);
+    for (qsizetype k = g + 1; k < m_groups.size(); ++k)
+        m_groups[k].firstRow += added;
+    m_filteredCount += 1;
+    endInsertRows();
+}
+
+void LedgerModel::removeAt(qsizetype position)
+{
+    const int from = firstRowFrom(position);
+    const bool shown = m_info.at(position).passes;
+    topedits::remove(m_info, position, 1);
+    m_order.removeLast();
+    if (!shown) {
+        shiftRows(from, -1, 0);
+        return;
+    }
+    const int g = m_rows.at(from).group;
+    const bool lastOfDay = m_groups.at(g).count == 1;
+    const int first = lastOfDay ? m_groups.at(g).firstRow : from;
+    const int removed = lastOfDay ? 2 : 1;
+    beginRemoveRows({}, first, first + removed - 1);
+    topedits::remove(m_rows, first, removed);
+    if (lastOfDay)
+        m_groups.remove(g);
+    else
+        m_groups[g].count -= 1;
+    shiftRows(first, -1, lastOfDay ? -1 : 0);
+    for (qsizetype k = lastOfDay ? g : g + 1; k < m_groups.size(); ++k)
+        m_groups[k].firstRow -= removed;
+    m_filteredCount -= 1;
+    endRemoveRows();
+}
+
+bool LedgerModel::applyAtPlaces(const QList<ChangeWalk::Step>& steps)
+{
+    const AppData& data = m_store.data();
+    const QList<Transaction>& txs = data.transactions;
+    if (!m_inStoredOrder || steps.size() > kMaxAtPlaces || m_order.size() != m_info.size())
+        return false;
+    NetRates rates(data);
+    const ledger::FilterCheck check(m_filter);
+    LedgerDays& days = sharedDays();
+    const auto dayAt = [&](qsizetype j) { return days.dayOf(txs.at(j).id, txs.at(j).date.toMSecsSinceEpoch()); };
+
+    // Everything worked out before anything changes, so a refusal leaves the model as it was.
+    QList<TxInfo> fresh(steps.size());
+    QHash<qint64, std::pair<double, int>> daysBefore; // day -> its net and count before
+    const auto noteDay = [&](qint64 day) {
+        if (daysBefore.contains(day))
+            return;
+        const int g = groupOfDay(day);
+        const bool shown = g < m_groups.size() && m_groups.at(g).day.toJulianDay() == day;
+        daysBefore.insert(day, shown ? std::pair{m_groups.at(g).net, m_groups.at(g).count} : std::pair{0.0, 0});
+    };
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        const ChangeWalk::Step& step = steps.at(k);
+        if (step.from >= 0 && (m_info.at(step.from).passes))
+            noteDay(m_info.at(step.from).day);
+        if (step.to < 0)
+            continue;
+        const Transaction& tx = txs.at(step.to);
+        fresh[k] = TxInfo{tx.id, dayAt(step.to), rates.netOf(tx), check.passes(tx)};
+        if (step.from >= 0) {
+            const TxInfo& was = m_info.at(step.from);
+            if (was.day != fresh.at(k).day || was.passes != fresh.at(k).passes)
+                return false;
+        }
+        // The rows stay in stored order only while the days fall along the list.
+        if ((step.to > 0 && dayAt(step.to - 1) < fresh.at(k).day) ||
+            (step.to + 1 < txs.size() && dayAt(step.to + 1) > fresh.at(k).day))
+            return false;
+        if (fresh.at(k).passes)
+            noteDay(fresh.at(k).day);
+    }
+
+    emit aboutToUpdate();
+    // In walk order every stored position before the step's place in the new list is final.
+    QList<qsizetype> editedInPlace;
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        const ChangeWalk::Step& step = steps.at(k);
+        if (step.from >= 0 && step.to >= 0) {
+            m_info[step.newAt] = fresh.at(k);
+            if (fresh.at(k).passes)
+                editedInPlace.append(step.newAt);
+        } else if (step.to >= 0) {
+            insertAt(step.newAt, fresh.at(k));
+        } else {
+            removeAt(step.newAt);
+        }
+    }
+
+    // Sums in row order, as a layout makes them, so the figures equal a rebuild's to the last bit.
+    QList<int> changedRows;
+    for (auto it = daysBefore.cbegin(); it != daysBefore.cend(); ++it) {
+        const int g = groupOfDay(it.key());
+        if (g >= m_groups.size() || m_groups.at(g).day.toJulianDay() != it.key())
+            continue;
+        DayGroup& group = m_groups[g];
+        group.net = 0;
+        for (int row = group.firstRow + 1; row <= group.firstRow + group.count; ++row)
+            group.net += m_info.at(m_rows.at(row).tx).net;
+        if (group.net != it.value().first || group.count != it.value().second)
+            changedRows.append(group.firstRow);
+    }
+    for (qsizetype position : std::as_const(editedInPlace)) {
+        const int row = firstRowFrom(position);
+        if (row < m_rows.size() && m_rows.at(row).tx == position)
+            changedRows.append(row);
+    }
+    m_net = 0;
+    const TxInfo* const info = m_info.constData();
+    for (const Row& row : std::as_const(m_rows)) {
+        if (row.tx >= 0)
+            m_net += info[row.tx].net;
+    }
+    std::sort(changedRows.begin(), changedRows.end());
+    for (int row : std::as_const(changedRows))
+        emit dataChanged(index(row), index(row));
     return true;
 }
 
@@ -532,6 +748,12 @@ bool LedgerModel::moveTo(Layout next, const QList<qsizetype>& oldToNew, const QL
             emit dataChanged(index(row), index(row));
     }
     return true;
+}
+
+QModelIndex LedgerModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The list asks for every row each time it lays itself out: the bounds without virtual calls.
+    return row >= 0 && row < m_rows.size() && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
 }
 
 int LedgerModel::rowCount(const QModelIndex& parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerLogic.h"
 
 #include <QAbstractListModel>
@@ -46,6 +47,7 @@ public:
     // Catches up with the store when a change has not reached the model yet; otherwise nothing.
     void refresh();
 
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -100,6 +102,16 @@ private:
     // False unless the change only edited transactions that keep their place, day and filter
     // result; then only their rows and their days' headers changed.
     bool applyInPlace(const DocumentChange& change);
+    // False unless the rows run in stored order and the change is a few arrivals, departures and
+    // edits in place: then the rows are edited where they stand and nothing else is laid out.
+    bool applyAtPlaces(const QList<ChangeWalk::Step>& steps);
+    void insertAt(qsizetype position, const TxInfo& info);
+    void removeAt(qsizetype position);
+    // Rows from `from` on show stored positions `positions` further and belong to days `groups` further.
+    void shiftRows(int from, int positions, int groups);
+    // The first row showing a stored position at or past `position` (rows in stored order).
+    int firstRowFrom(qsizetype position) const;
+    int groupOfDay(qint64 day) const;
     void applyNets();
     Layout layOut(const QList<qsizetype>& order, const QList<TxInfo>& info) const;
     void orderByDay();
@@ -111,7 +123,8 @@ private:
     LedgerFilter m_filter;
     quint64 m_revision = 0; // the store's revision the rows describe
     QList<TxInfo> m_info;
-    QList<qsizetype> m_order; // every stored position, newest day first, stored order inside a day
+    QList<qsizetype> m_order;     // every stored position, newest day first, stored order inside a day
+    bool m_inStoredOrder = false; // m_order is every stored position in turn
     QList<DayGroup> m_groups;
     QList<Row> m_rows;
     double m_net = 0;

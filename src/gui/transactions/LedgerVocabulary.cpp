@@ -2,8 +2,9 @@
 
 #include "core/finance/CategoryLogic.h"
 #include "core/model/LargeLists.h"
+#include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerLogic.h"
-#include "gui/transactions/NamedTransactions.h"
+#include "gui/transactions/TopEdits.h"
 
 #include <QSet>
 
@@ -65,63 +66,39 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
         return m_entries.size() == transactions.size();
     if (!change.transactionsExact())
         return false;
-    const NamedTransactions named(change);
-    // Transactions the change does not name kept their order: walking both lists side by side
-    // pairs them, and everything between is a named one leaving or arriving. Nothing is counted
-    // until the walk has matched, so a failed walk leaves the counts as they were.
-    const qsizetype oldN = m_entries.size();
+    // Nothing is counted until the walk has matched, so a failed walk leaves the counts as they were.
     const qsizetype newN = transactions.size();
-    struct Step
-    {
-        qsizetype from; // old position, or -1 for an arrival
-        qsizetype to;   // new position, or -1 for a departure
-        qsizetype at;   // where the walk stood in the new list
-    };
-    QList<Step> steps;
+    const auto walked = ChangeWalk::walk(
+        change, m_entries.size(), [this](qsizetype i) { return m_entries.at(i).id; }, transactions);
+    if (!walked)
+        return false;
+    const QList<ChangeWalk::Step>& steps = *walked;
     qsizetype moves = 0; // arrivals and departures
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < oldN || j < newN) {
-        if (i < oldN && j < newN && m_entries.at(i).id == transactions.at(j).id) {
-            if (named.contains(m_entries.at(i).id))
-                steps.append(Step{i, j, j});
-            ++i;
-            ++j;
-        } else if (j < newN && named.contains(transactions.at(j).id)) {
-            steps.append(Step{-1, j, j});
-            ++moves;
-            ++j;
-        } else if (i < oldN && named.contains(m_entries.at(i).id)) {
-            steps.append(Step{i, -1, j});
-            ++moves;
-            ++i;
-        } else {
-            return false;
-        }
-    }
-    for (const Step& step : std::as_const(steps)) {
+    for (const ChangeWalk::Step& step : steps)
+        moves += step.from < 0 || step.to < 0 ? 1 : 0;
+    for (const ChangeWalk::Step& step : steps) {
         if (step.from >= 0)
             count(m_entries.at(step.from), -1);
         if (step.to >= 0)
             count(entryOf(transactions.at(step.to)), 1);
     }
     if (moves <= kMaxInPlaceMoves) {
-        // In walk order every position before `at` is final already.
-        for (const Step& step : std::as_const(steps)) {
+        // In walk order every position before the walk's place in the new list is final already.
+        for (const ChangeWalk::Step& step : steps) {
             if (step.from >= 0 && step.to >= 0)
-                m_entries[step.at] = entryOf(transactions.at(step.to));
+                m_entries[step.newAt] = entryOf(transactions.at(step.to));
             else if (step.to >= 0)
-                m_entries.insert(step.at, entryOf(transactions.at(step.to)));
+                topedits::insert(m_entries, step.newAt, 1, entryOf(transactions.at(step.to)));
             else
-                m_entries.remove(step.at);
+                topedits::remove(m_entries, step.newAt, 1);
         }
         return true;
     }
     // Many arrivals and departures: the kept entries move (no copies) into a new list.
     QList<Entry> next = detail::LargeList::emptyWithRoomInFront<Entry>(newN);
     qsizetype s = 0;
-    i = 0;
-    for (j = 0; j < newN; ++j) {
+    qsizetype i = 0;
+    for (qsizetype j = 0; j < newN; ++j) {
         while (s < steps.size() && steps.at(s).to < 0 && steps.at(s).from == i) {
             ++i; // departed
             ++s;

@@ -37,6 +37,9 @@ public:
         return m_ids.contains(id);
     }
 
+    // How many ids the change names (an id in two of its sets counts once).
+    qsizetype size() const { return m_ids.size(); }
+
 private:
     // The id's bytes folded and mixed: asked for every row of the list, it must cost less than the
     // seeded hash the set uses (ids that collide only cost a lookup).

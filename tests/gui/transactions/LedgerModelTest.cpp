@@ -1,6 +1,8 @@
 #include "TestStore.h"
 
+#include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/LedgerVocabulary.h"
 #include "gui/transactions/TransactionsPage.h"
 
 #include <QItemSelectionModel>
@@ -355,4 +357,163 @@ TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
     view.setFilter(LedgerFilter{});
     EXPECT_TRUE(selection->isSelected(view.model()->index(view.model()->rowOf(b))));
     EXPECT_EQ(selection->selectedIndexes().size(), 2);
+}
+
+// A long ledger and a table of edits at its top, deep inside and at its end: after each one the
+// rows (and the row signals that led there) equal a new ledger's, and the categories and tags
+// followed from the change equal the ones counted from every transaction, also after a reload and a
+// change read back from the data file.
+TEST_F(LedgerModelTest, RowsAndPickersFollowedFromChangesEqualTheFullWorkForATableOfEdits)
+{
+    const QStringList categories{QStringLiteral("Dining"), QStringLiteral("Groceries"), QStringLiteral("Salary")};
+    store->edit([&](AppData& d) {
+        d.transactions.clear();
+        for (int i = 0; i < 300; ++i) {
+            Transaction t = tx(QStringLiteral("P%1").arg(i), 1 + i % 17, static_cast<TxType>(i % 3),
+                               utc(2026, 6, 30).addSecs(-qint64(i) * 7 * 3600), categories.at(i % 3));
+            if (i % 5 == 0)
+                t.tags = {QStringLiteral("t%1").arg(i % 4)};
+            d.transactions.append(t);
+        }
+    });
+    const auto at = [&](qsizetype i) { return store->data().transactions.at(i); };
+    const auto newTx = [&](const QDateTime& date, const QString& category, const QString& tag) {
+        Transaction t = tx(QStringLiteral("New"), 4.5, TxType::Expense, date, category);
+        if (!tag.isEmpty())
+            t.tags = {tag};
+        return t;
+    };
+    const auto moved = [&](qsizetype i, const QDateTime& date) {
+        Transaction t = at(i);
+        t.date = date;
+        return t;
+    };
+    const auto recategorised = [&](qsizetype i, const QString& category) {
+        Transaction t = at(i);
+        t.category = category;
+        t.tags = {QStringLiteral("edited")};
+        return t;
+    };
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const QList<Edit> edits{
+        {"add at the top", [&] { store->add(newTx(utc(2026, 7, 2), QStringLiteral("Kites"), QStringLiteral("new"))); }},
+        {"add to the top day", [&] { store->add(newTx(at(0).date.addSecs(-60), QStringLiteral("Dining"), {})); }},
+        {"add deep inside", [&] { store->add(newTx(at(150).date.addSecs(1), QStringLiteral("Zoo"), {})); }},
+        {"add at the end", [&] { store->add(newTx(utc(2025, 1, 1), QStringLiteral("Old"), QStringLiteral("old"))); }},
+        {"delete the top one", [&] { store->notices().deleteWithUndo({at(0).id}); }},
+        {"undo", [&] { store->notices().undoDelete(); }},
+        {"delete near the top", [&] { store->notices().deleteWithUndo({at(3).id}); }},
+        {"undo again", [&] { store->notices().undoDelete(); }},
+        {"delete far apart",
+         [&] {
+             store->deleteTransactions({at(2).id, at(120).id, at(250).id});
+         }},
+        {"delete the last", [&] { store->deleteTransactions({store->data().transactions.constLast().id}); }},
+        {"edit in place", [&] { store->update(recategorised(5, QStringLiteral("Groceries"))); }},
+        {"edit out of its day", [&] { store->update(moved(7, at(7).date.addDays(-3))); }},
+        {"edit to the top", [&] { store->update(moved(200, utc(2026, 7, 5))); }},
+        {"recategorise many",
+         [&] {
+             store->bulkRecategorize({at(1).id, at(40).id, at(90).id}, QStringLiteral("Rent"));
+         }},
+        {"add a batch",
+         [&] {
+             store->addTransactions({newTx(utc(2026, 7, 9), QStringLiteral("A"), {}),
+                                     newTx(at(60).date, QStringLiteral("B"), QStringLiteral("b")),
+                                     newTx(utc(2024, 2, 2), QStringLiteral("C"), {})});
+         }},
+        {"reload",
+         [&] {
+             AppData d = store->data();
+             d.transactions = QList<Transaction>(d.transactions.cbegin(), d.transactions.cend());
+             store->setData(d);
+         }},
+        {"a change read back from the data file",
+         [&] {
+             store->editTracked([&](AppData& d) -> std::optional<DocumentChange> {
+                 const AppData before = d;
+                 d.transactions.removeAt(10);
+                 d.transactions[100].category = QStringLiteral("Merged");
+                 d.transactions.insert(0, newTx(utc(2026, 7, 20), QStringLiteral("Disk"), QStringLiteral("disk")));
+                 return DocumentChange::between(before, d);
+             });
+         }},
+        {"delete the newest two",
+         [&] {
+             store->deleteTransactions({at(0).id, at(1).id});
+         }},
+    };
+
+    for (const LedgerFilter& filter : {LedgerFilter{}, [] {
+                                           LedgerFilter f;
+                                           f.category = QStringLiteral("Dining");
+                                           return f;
+                                       }()}) {
+        LedgerModel model(*store);
+        model.setFilter(filter);
+        Mirror mirror(model);
+        LedgerVocabulary vocabulary;
+        vocabulary.reset(store->data().transactions);
+        quint64 vocabularyRevision = store->revision();
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.what);
+            edit.run();
+            const DocumentChange& change = store->lastChange();
+            if (change.fromRevision() != vocabularyRevision || !vocabulary.apply(change, store->data().transactions))
+                vocabulary.reset(store->data().transactions);
+            vocabularyRevision = store->revision();
+            ASSERT_EQ(vocabulary.categories(store->data()), ledger::allCategories(store->data()));
+            ASSERT_EQ(vocabulary.tags(), ledger::allTags(store->data()));
+
+            double total = 0;
+            const QStringList expected = expectedRows(store->data(), filter, &total);
+            LedgerModel fresh(*store);
+            fresh.setFilter(filter);
+            ASSERT_EQ(rowsOf(model), expected);
+            ASSERT_EQ(rowsOf(fresh), expected);
+            ASSERT_EQ(mirror.rows(), expected);
+            ASSERT_EQ(model.filteredNet(), total);
+            ASSERT_EQ(model.filteredNet(), fresh.filteredNet());
+            ASSERT_EQ(model.filteredCount(), fresh.filteredCount());
+            ASSERT_EQ(model.filteredIds(), fresh.filteredIds());
+        }
+    }
+}
+
+// A change at the top of a long list is paired by reading the top only: what follows the last
+// named transaction pairs one to one.
+TEST_F(LedgerModelTest, AChangeAtTheTopIsPairedWithoutReadingTheRest)
+{
+    QList<Transaction> before;
+    for (int i = 0; i < 1000; ++i)
+        before.append(tx(QStringLiteral("P"), 1, TxType::Expense, utc(2026, 6, 1).addSecs(-qint64(i) * 3600)));
+    QList<Transaction> after = before;
+    const Transaction arrival = tx(QStringLiteral("New"), 2, TxType::Expense, utc(2026, 6, 2));
+    after.insert(0, arrival);
+    after.removeAt(3); // before.at(2)
+    qsizetype reads = 0;
+    const auto oldId = [&](qsizetype i) {
+        ++reads;
+        return before.at(i).id;
+    };
+    const auto steps = ChangeWalk::walk(DocumentChange::transactions({arrival.id}, {before.at(2).id}, {}),
+                                        before.size(), oldId, after);
+    ASSERT_TRUE(steps.has_value());
+    ASSERT_EQ(steps->size(), 2);
+    EXPECT_EQ(steps->at(0).to, 0);
+    EXPECT_EQ(steps->at(0).from, -1);
+    EXPECT_EQ(steps->at(1).from, 2);
+    EXPECT_EQ(steps->at(1).to, -1);
+    EXPECT_LT(reads, 20);
+
+    // The same lists with an id named in two sets: the walk goes to the end.
+    reads = 0;
+    const auto full = ChangeWalk::walk(DocumentChange::transactions({arrival.id}, {before.at(2).id, arrival.id}, {}),
+                                       before.size(), oldId, after);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_GE(reads, before.size());
 }
