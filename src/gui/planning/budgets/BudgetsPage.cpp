@@ -71,7 +71,7 @@ bool BudgetsPage::redraw()
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new BudgetLimitRow;
+            auto* row = new BudgetLimitRow(rows());
             const QUuid id = m_ids.at(index);
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
             connect(row, &PlanningRow::deleteRequested, this, [this, id] {

@@ -12,6 +12,7 @@
 #include "gui/widgets/Ring.h"
 #include "gui/widgets/Theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,6 +32,20 @@ QColor statusColor(planning::GoalStatus::Kind kind)
         break;
     }
     return Theme::indigo();
+}
+
+// The height of two lines of `font`: every row's description has the same font, and looking its
+// metrics up costs more than the rest of the description's setup.
+int twoLines(const QFont& font)
+{
+    static QString measured;
+    static int height = -1;
+    const QString key = font.key();
+    if (height < 0 || key != measured) {
+        measured = key;
+        height = QFontMetrics(font).lineSpacing() * 2 + 2;
+    }
+    return height;
 }
 
 } // namespace
@@ -66,7 +81,7 @@ GoalRow::GoalRow(QWidget* parent)
     italic.setItalic(true);
     m_desc->setFont(italic);
     m_desc->setWordWrap(true);
-    m_desc->setMaximumHeight(m_desc->fontMetrics().lineSpacing() * 2 + 2);
+    m_desc->setMaximumHeight(twoLines(italic));
 
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(Theme::spacing(Theme::Spacing::M), 6, Theme::spacing(Theme::Spacing::M), 6);
