@@ -130,10 +130,22 @@ void BM_RedrawBudgets(benchmark::State& state)
                                    [](AppData& d, int n) { d.budgets[n % kRecords].monthlyLimit += 1; });
 }
 
+// The newest transaction's amount edited, as the editor saves it: the store names the one
+// transaction that changed.
 void BM_RedrawBudgetsAfterATransaction(benchmark::State& state)
 {
-    redrawAfterChange<BudgetsPage>(state, DocumentChange::Transactions,
-                                   [](AppData& d, int n) { d.transactions[0].amount = 10 + n % 2; });
+    AppStore& store = *fixture().store;
+    BudgetsPage page(store);
+    page.resize(kPageSize);
+    page.show();
+    settleAllRows(page);
+    int n = 0;
+    for (auto _ : state) {
+        Transaction tx = store.data().transactions.at(0);
+        tx.amount = 10 + ++n % 2;
+        store.update(tx);
+        settle(page);
+    }
 }
 
 void BM_RedrawRecurring(benchmark::State& state)

@@ -261,6 +261,20 @@ DashboardOverview LedgerFigures::dashboardOverview(const QDateTime& now)
                                       currentBalances(), netWorthHistory(DashboardFigures::kHistoryMonths, now));
 }
 
+double LedgerFigures::spent(const QString& category, const QString& subcategory, const QDateTime& inMonthOf)
+{
+    if (!usable())
+        return PeriodFigures::spent(m_store.data(), category, subcategory, inMonthOf);
+    return LedgerBudgets(m_months, m_store.data()).spent(category, subcategory, inMonthOf);
+}
+
+QList<planning::BudgetLine> LedgerFigures::budgetLines(const QDateTime& now)
+{
+    if (!usable())
+        return planning::budgetLines(m_store.data(), now);
+    return LedgerBudgets(m_months, m_store.data()).budgetLines(now);
+}
+
 QList<Anomaly> LedgerFigures::anomalies(const QDateTime& now)
 {
     const AppData& data = m_store.data();

@@ -4,10 +4,12 @@
 #include "core/finance/Balances.h"
 #include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
+#include "core/finance/PlanningFigures.h"
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
 #include "core/store/DocumentChange.h"
 #include "core/store/LedgerBalances.h"
+#include "core/store/LedgerBudgets.h"
 #include "core/store/LedgerMonths.h"
 #include "core/store/LedgerPeriodFigures.h"
 #include "core/store/SubscriptionGroups.h"
@@ -36,7 +38,7 @@ class AppStore;
 // newest first the pure functions answer.
 //
 // This owner follows the store and says when the kept figures may answer; LedgerMonths keeps the
-// month sums, LedgerPeriodFigures and LedgerBalances read figures from them.
+// month sums, LedgerPeriodFigures, LedgerBalances and LedgerBudgets read figures from them.
 class LedgerFigures : public QObject
 {
     Q_OBJECT
@@ -66,6 +68,9 @@ public:
     QList<NetWorthPoint> netWorthHistory(int months, const QDateTime& now);
     WalletsOverview walletsOverview(const QDateTime& now);
     DashboardOverview dashboardOverview(const QDateTime& now);
+    // PeriodFigures::spent and planning::budgetLines, the same figures to the last bit.
+    double spent(const QString& category, const QString& subcategory, const QDateTime& inMonthOf);
+    QList<planning::BudgetLine> budgetLines(const QDateTime& now);
     // Anomalies::anomalies, the same figures: its passes over months read only those months.
     QList<Anomaly> anomalies(const QDateTime& now);
 

@@ -10,6 +10,7 @@ void LedgerMonths::Month::clear()
 {
     totals = {};
     categories = {};
+    subcategories.clear();
     moves.clear();
     named.clear();
     unlinked = 0;
@@ -18,8 +19,39 @@ void LedgerMonths::Month::clear()
 void LedgerMonths::Month::add(const Transaction& tx, const RateTable& rates, const WalletIndex& wallets)
 {
     addToTotals(tx, rates, totals, &categories);
+    if (tx.type == TxType::Expense) {
+        // The same products, in the same order, as the category sums and the budgets' own pass.
+        double rate = 0;
+        bool rateKnown = false;
+        forEachCategoryShare(tx, [&](const QString& category, const QString& subcategory, double amount) {
+            if (subcategory.isEmpty())
+                return;
+            if (!rateKnown) {
+                rate = rates(tx.currency);
+                rateKnown = true;
+            }
+            const size_t c = size_t(categories.names.find(category));
+            if (c >= subcategories.size())
+                subcategories.resize(c + 1);
+            subcategories[c].add(subcategory, amount * rate);
+        });
+    }
     forEachMove(wallets, tx, [&](int w, double delta) { moves[size_t(w)] += delta; });
     countWalletMentions(tx, named, unlinked);
+}
+
+double LedgerMonths::Month::spent(const QString& category, const QString& subcategory) const
+{
+    const int c = categories.names.find(category);
+    if (c < 0)
+        return 0;
+    if (subcategory.isEmpty())
+        return size_t(c) < categories.totals.size() ? categories.totals[size_t(c)] : 0.0;
+    if (size_t(c) >= subcategories.size())
+        return 0;
+    const CategorySums& subs = subcategories[size_t(c)];
+    const int s = subs.names.find(subcategory);
+    return s < 0 || size_t(s) >= subs.totals.size() ? 0.0 : subs.totals[size_t(s)];
 }
 
 void LedgerMonths::forgetSums()

@@ -16,7 +16,7 @@
 namespace kv {
 
 // A newest-first list of transactions summed per local month: income and spending, spending by
-// category, each wallet's movements and how often each wallet is named. A month is summed again
+// category and subcategory, each wallet's movements and how often each wallet is named. A month is summed again
 // only when a change touched it, the first time it is read after that.
 //
 // Every read takes the document the months belong to; its owner makes sure it is always the same
@@ -30,6 +30,9 @@ public:
         bool dirty = true; // to be summed again from its transactions
         Totals totals;
         finance_detail::CategorySums categories;
+        // Spending per named subcategory, at the index of its category in `categories`: what a
+        // budget for one subcategory counts. Shares without a subcategory are only in `categories`.
+        std::vector<finance_detail::CategorySums> subcategories;
         std::vector<double> moves; // per wallet (index in the document), in the wallet's currency
         std::unordered_map<QUuid, int, finance_detail::UuidHash> named; // how often each wallet id is named
         int unlinked = 0;                                               // income and expenses naming no wallet
@@ -38,6 +41,8 @@ public:
         // As PeriodFigures, Balances and WalletSummary meet the transaction.
         void add(const Transaction& tx, const finance_detail::RateTable& rates,
                  const finance_detail::WalletIndex& wallets);
+        // Spending of `category` in the month, only of `subcategory` unless it is empty; 0 when none.
+        double spent(const QString& category, const QString& subcategory) const;
     };
 
     // A part of a window: a whole month (read from its sums) or a stretch summed from its transactions.

@@ -7,6 +7,7 @@
 #include "core/finance/CalendarFigures.h"
 #include "core/finance/DashboardFigures.h"
 #include "core/finance/PeriodFigures.h"
+#include "core/finance/PlanningFigures.h"
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
 #include "core/store/LedgerNotices.h"
@@ -64,12 +65,17 @@ QList<Transaction> sampleTransactions(int count)
             t.amount = t.payee.startsWith(QStringLiteral("Gym")) ? 30 : 9.99 + double((i / 7) % 3) / 10;
             t.transferAccountID.reset();
         }
+        // Subcategories by position, so the draws above stay as they were.
+        static const QStringList subcategories{QString(), QStringLiteral("Cafe"), QStringLiteral("Market")};
+        t.subcategory = subcategories.at(i % 3);
         if (t.type == TxType::Expense && g.bounded(8) == 0) {
             Split a;
             a.category = categories.at(g.bounded(int(categories.size())));
+            a.subcategory = subcategories.at((i + 1) % 3);
             a.amount = t.amount / 3;
             Split b;
             b.category = categories.at(g.bounded(int(categories.size())));
+            b.subcategory = subcategories.at((i + 2) % 3);
             b.amount = t.amount - a.amount;
             t.splits = {a, b};
         }
@@ -161,6 +167,46 @@ const QList<Edit>& edits()
              s.update(t);
          },
          1},
+        {"edit subcategory",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 21);
+             t.type = TxType::Expense;
+             t.category = QStringLiteral("Food");
+             t.subcategory =
+                 t.subcategory == QStringLiteral("Cafe") ? QStringLiteral("Market") : QStringLiteral("Cafe");
+             t.splits.clear();
+             s.update(t);
+         },
+         1},
+        {"edit a split's subcategory",
+         [](AppStore& s, const QString&) {
+             Transaction t = txAt(s, 22);
+             t.type = TxType::Expense;
+             Split a;
+             a.category = QStringLiteral("Food");
+             a.subcategory = QStringLiteral("Cafe");
+             a.amount = t.amount / 4;
+             Split b;
+             b.category = QStringLiteral("Food");
+             b.subcategory = QStringLiteral("Bakery");
+             b.amount = t.amount - a.amount;
+             t.splits = {a, b};
+             s.update(t);
+         },
+         1},
+        {"a budget added and one changed",
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Budgets, [](AppData& d) {
+                 Budget market;
+                 market.category = QStringLiteral("Fun");
+                 market.subcategory = QStringLiteral("Market");
+                 market.monthlyLimit = 20;
+                 market.rollover = true;
+                 d.budgets.append(market);
+                 d.budgets[0].monthlyLimit = 380;
+             });
+         },
+         0},
         {"a steady charge made irregular",
          [](AppStore& s, const QString&) {
              const auto& txs = s.data().transactions;
@@ -269,7 +315,19 @@ protected:
         Budget fun;
         fun.category = QStringLiteral("Fun");
         fun.monthlyLimit = 150;
-        doc.budgets = {food, fun};
+        Budget cafe;
+        cafe.category = QStringLiteral("Food");
+        cafe.subcategory = QStringLiteral("Cafe");
+        cafe.monthlyLimit = 60;
+        cafe.rollover = true;
+        Budget nothing; // a subcategory nothing is spent on
+        nothing.category = QStringLiteral("Rent");
+        nothing.subcategory = QStringLiteral("Garage");
+        Budget unspent; // a category nothing is spent on
+        unspent.category = QStringLiteral("Gifts");
+        unspent.monthlyLimit = 10;
+        unspent.rollover = true;
+        doc.budgets = {food, fun, cafe, nothing, unspent};
         doc.transactions = sampleTransactions(600);
         writeFile(localFile(), DataFile::encode(doc).value());
         store = makeStore();
@@ -345,6 +403,28 @@ protected:
         }
     }
 
+    // A budget's spending per category and subcategory, its rollover and the page's order: the
+    // same amounts added in the same order, so the same bits.
+    void expectSameBudgets(LedgerFigures& figures, const QDateTime& now)
+    {
+        const AppData& data = store->data();
+        EXPECT_EQ(figures.budgetLines(now), planning::budgetLines(data, now));
+        const QStringList categories{QStringLiteral("Food"),      QStringLiteral("Rent"),   QStringLiteral("Fun"),
+                                     QStringLiteral("Brand new"), QStringLiteral("Health"), QStringLiteral("Gifts")};
+        const QStringList subcategories{QString(), QStringLiteral("Cafe"), QStringLiteral("Market"),
+                                        QStringLiteral("Bakery"), QStringLiteral("Garage")};
+        for (int k = 0; k <= 6; ++k) {
+            const QDateTime month = now.addMonths(-k);
+            for (const QString& category : categories) {
+                for (const QString& subcategory : subcategories) {
+                    EXPECT_EQ(figures.spent(category, subcategory, month),
+                              PeriodFigures::spent(data, category, subcategory, month))
+                        << category.toStdString() << " / " << subcategory.toStdString() << " " << k;
+                }
+            }
+        }
+    }
+
     // Every figure the owner keeps equals the pure function's over the store's document.
     void expectSameFigures(LedgerFigures& figures, const std::string& after)
     {
@@ -355,6 +435,7 @@ protected:
         EXPECT_EQ(figures.detectSubscriptions(), reports::detectSubscriptions(data));
         for (const QDateTime& now : {kNow, kNow.addDays(-400), kNow.addMonths(-14).addDays(5)}) {
             SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+            expectSameBudgets(figures, now);
             const QList<MonthlyHistoryEntry> pureMonths = PeriodFigures::monthlyHistory(data, 30, now);
             const QList<MonthlyHistoryEntry> months = figures.monthlyHistory(30, now);
             ASSERT_EQ(months.size(), pureMonths.size());

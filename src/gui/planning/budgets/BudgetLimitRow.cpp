@@ -58,7 +58,11 @@ void BudgetLimitRow::setLine(const planning::BudgetLine& line, const QString& sy
     m_row->setBudget(line.budget, line.spent, line.limit, symbol);
     const planning::BudgetCaption caption = planning::budgetCaption(line.spent, line.limit, symbol);
     m_caption->setText(caption.text);
-    Theme::setTextColor(m_caption, caption.over ? Theme::negative() : Theme::secondaryLabel());
+    // A new palette is worked out and handed down only when the colour changes.
+    const QColor captionColour = caption.over ? Theme::negative() : Theme::secondaryLabel();
+    if (!m_caption->testAttribute(Qt::WA_SetPalette) ||
+        m_caption->palette().color(QPalette::WindowText) != captionColour)
+        Theme::setTextColor(m_caption, captionColour);
     setAccessibleName(BudgetRow::shownName(line.budget));
     setAccessibleDescription(m_row->accessibleDescription() + QStringLiteral(", ") + caption.text);
 }

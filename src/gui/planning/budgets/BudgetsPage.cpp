@@ -2,6 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
+#include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "core/store/LedgerFigures.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
@@ -60,9 +61,9 @@ void BudgetsPage::openEdit(const QUuid& id)
 
 bool BudgetsPage::redraw()
 {
-    // The figures are worked out once per change; rows made later read them from here.
-    // The month's spending and the rollover months before it read only those months of the ledger.
-    m_lines = LedgerFigures::of(m_store).windowed([this] { return planning::budgetLines(m_store.data()); });
+    // The figures are worked out once per change; rows made later read them from here. The
+    // month's spending and the rollover months before it come from the shared month sums.
+    m_lines = LedgerFigures::of(m_store).budgetLines(Clock::now());
     m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
     for (const auto& line : std::as_const(m_lines))
@@ -70,7 +71,7 @@ bool BudgetsPage::redraw()
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new BudgetLimitRow;
+            auto* row = new BudgetLimitRow(rows());
             const QUuid id = m_ids.at(index);
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
             connect(row, &PlanningRow::deleteRequested, this, [this, id] {

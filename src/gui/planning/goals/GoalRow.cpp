@@ -12,6 +12,7 @@
 #include "gui/widgets/Ring.h"
 #include "gui/widgets/Theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,18 +34,30 @@ QColor statusColor(planning::GoalStatus::Kind kind)
     return Theme::indigo();
 }
 
+// The height of two lines of `font`: every row's description has the same font, and looking its
+// metrics up costs more than the rest of the description's setup.
+int twoLines(const QFont& font)
+{
+    static QString measured;
+    static int height = -1;
+    const QString key = font.key();
+    if (height < 0 || key != measured) {
+        measured = key;
+        height = QFontMetrics(font).lineSpacing() * 2 + 2;
+    }
+    return height;
+}
+
 } // namespace
 
 GoalRow::GoalRow(QWidget* parent)
     : PlanningRow(parent)
     , m_ring(new Ring(0, Theme::indigo(), 4, this))
     , m_name(Labels::body(QString(), this))
-    , m_recurring(new IconLabel(this))
     , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Body, this))
     , m_bar(new ProgressBar(0, Theme::indigo(), 6, this))
-    , m_dateLine(new QWidget(this))
-    , m_date(Labels::secondary(QString(), Theme::TextStyle::Caption2, m_dateLine))
-    , m_pill(new Pill(QString(), Theme::indigo(), m_dateLine))
+    , m_date(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
+    , m_pill(new Pill(QString(), Theme::indigo(), this))
     , m_desc(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
 {
     setObjectName(QStringLiteral("goalRow"));
@@ -59,14 +72,11 @@ GoalRow::GoalRow(QWidget* parent)
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);
     m_amounts->setFont(Theme::font(13, QFont::DemiBold));
-    m_recurring->setIcon(QStringLiteral("arrow.triangle.2.circlepath"), 10, Theme::secondaryLabel());
-    m_recurring->setAccessibleName(QStringLiteral("Recurring goal"));
-    m_recurring->setToolTip(QStringLiteral("Recurring goal"));
     QFont italic = m_desc->font();
     italic.setItalic(true);
     m_desc->setFont(italic);
     m_desc->setWordWrap(true);
-    m_desc->setMaximumHeight(m_desc->fontMetrics().lineSpacing() * 2 + 2);
+    m_desc->setMaximumHeight(twoLines(italic));
 
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(Theme::spacing(Theme::Spacing::M), 6, Theme::spacing(Theme::Spacing::M), 6);
@@ -75,21 +85,21 @@ GoalRow::GoalRow(QWidget* parent)
     line->addWidget(m_ring, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(4);
-    top->addWidget(m_name);
-    top->addWidget(m_recurring);
-    top->addStretch(1);
-    top->addWidget(m_amounts);
-    column->addLayout(top);
+    m_top = new QHBoxLayout;
+    m_top->setSpacing(4);
+    m_top->addWidget(m_name);
+    m_top->addStretch(1);
+    m_top->addWidget(m_amounts);
+    column->addLayout(m_top);
     column->addWidget(m_bar);
-    auto* dateLayout = new QHBoxLayout(m_dateLine);
-    dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->setSpacing(6);
-    dateLayout->addWidget(m_date);
-    dateLayout->addWidget(m_pill);
-    dateLayout->addStretch(1);
-    column->addWidget(m_dateLine);
+    // A layout, not a widget of its own: the date line is left out of the column whole while both
+    // its parts are hidden, and every row spares a widget.
+    auto* dateLine = new QHBoxLayout;
+    dateLine->setSpacing(6);
+    dateLine->addWidget(m_date);
+    dateLine->addWidget(m_pill);
+    dateLine->addStretch(1);
+    column->addLayout(dateLine);
     column->addWidget(m_desc);
     line->addLayout(column, 1);
 }
@@ -107,16 +117,28 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
     m_ring->setProgress(progress);
     m_bar->setFraction(progress);
     m_name->setText(goal.name);
-    m_recurring->setVisible(goal.recurring);
+    if (goal.recurring && !m_recurring) {
+        // Made for the first recurring goal the row shows: most goals never need the mark.
+        m_recurring = new IconLabel(this);
+        m_recurring->setIcon(QStringLiteral("arrow.triangle.2.circlepath"), 10, Theme::secondaryLabel());
+        m_recurring->setAccessibleName(QStringLiteral("Recurring goal"));
+        m_recurring->setToolTip(QStringLiteral("Recurring goal"));
+        m_top->insertWidget(1, m_recurring);
+        // Read and stacked where it stands: between the name and the amounts.
+        m_recurring->stackUnder(m_amounts);
+    }
+    if (m_recurring)
+        m_recurring->setVisible(goal.recurring);
     const QString amounts =
         money::format(goal.saved, symbol) + QStringLiteral(" / ") + money::format(goal.target, symbol);
     m_amounts->setText(amounts);
-    m_dateLine->setVisible(goal.targetDate.has_value());
+    const std::optional<planning::GoalStatus> status =
+        goal.targetDate ? planning::goalStatus(goal) : std::optional<planning::GoalStatus>();
+    m_date->setVisible(goal.targetDate.has_value());
+    m_pill->setVisible(status.has_value());
     QString spoken = amounts;
     if (goal.targetDate) {
         m_date->setText(QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*goal.targetDate)));
-        const std::optional<planning::GoalStatus> status = planning::goalStatus(goal);
-        m_pill->setVisible(status.has_value());
         if (status) {
             m_pill->setText(status->text);
             m_pill->setTint(statusColor(status->kind));
@@ -137,14 +159,14 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
 
 std::optional<QString> GoalRow::pillText() const
 {
-    if (m_dateLine->isHidden() || m_pill->isHidden())
+    if (m_pill->isHidden())
         return std::nullopt;
     return m_pill->text();
 }
 
 bool GoalRow::showsRecurringMark() const
 {
-    return !m_recurring->isHidden();
+    return m_recurring && !m_recurring->isHidden();
 }
 
 } // namespace kv

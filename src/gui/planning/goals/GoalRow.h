@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace kv {
@@ -37,10 +38,10 @@ public:
 private:
     Ring* m_ring;
     QLabel* m_name;
-    IconLabel* m_recurring;
+    QHBoxLayout* m_top = nullptr; // name, recurring mark, amounts
+    IconLabel* m_recurring = nullptr;
     QLabel* m_amounts;
     ProgressBar* m_bar;
-    QWidget* m_dateLine;
     QLabel* m_date;
     Pill* m_pill;
     QLabel* m_desc;

@@ -54,7 +54,7 @@ bool GoalsPage::redraw()
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new GoalRow;
+            auto* row = new GoalRow(rows());
             const QUuid id = m_ids.at(index);
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });
             connect(row, &PlanningRow::deleteRequested, this, [this, id] {

@@ -100,7 +100,7 @@ bool RecurringPage::redraw()
     rows()->arrange(
         m_ids,
         [this](int index) {
-            auto* row = new RecurringRow;
+            auto* row = new RecurringRow(rows());
             const QUuid id = m_ids.at(index);
             connect(row, &RecurringRow::enabledToggled, this, [this, id](bool on) { setEnabled(id, on); });
             connect(row, &PlanningRow::editRequested, this, [this, id] { openEdit(id); });

@@ -79,7 +79,10 @@ void RecurringRow::draw(const Content& content)
     m_name->setText(r.name);
     m_detail->setText(content.detail);
     m_amount->setText(content.amount);
-    Theme::setTextColor(m_amount, r.type == TxType::Income ? Theme::positive() : Theme::label());
+    // A new palette is worked out and handed down only when the colour changes.
+    const QColor amountColour = r.type == TxType::Income ? Theme::positive() : Theme::label();
+    if (!m_amount->testAttribute(Qt::WA_SetPalette) || m_amount->palette().color(QPalette::WindowText) != amountColour)
+        Theme::setTextColor(m_amount, amountColour);
     m_share->setText(content.share.value_or(QString()));
     m_share->setVisible(content.share.has_value());
     if (r.enabled) {
