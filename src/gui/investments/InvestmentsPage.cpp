@@ -170,12 +170,8 @@ void InvestmentsPage::refresh()
     }
     m_cards = cards;
     m_grid->reorder(QList<QWidget*>(cards.cbegin(), cards.cend()));
-    // Shown again only when it was hidden: showing lays the whole grid out at once, and a page not
-    // yet on screen lays it out when it gets its size.
-    if (m_empty->isHidden() == holdings.isEmpty())
-        m_empty->setVisible(holdings.isEmpty());
-    if (m_gridHost->isHidden() != holdings.isEmpty())
-        m_gridHost->setVisible(!holdings.isEmpty());
+    m_empty->setVisible(holdings.isEmpty());
+    m_gridHost->setVisible(!holdings.isEmpty());
     m_gridMotion->play();
 }
 
