@@ -123,10 +123,12 @@ TEST_F(WishlistPageTest, DescriptionAndNoteComeAndGoInTheirPlace)
     EXPECT_EQ(shown("wishNote"), QString());
     const QList<std::pair<QString, QString>> steps = {
         {"", "A note"}, {"Warm light", "A note"}, {"Warm light", ""}, {"", ""}, {"Desc", "Note"}};
-    for (const auto& [desc, note] : steps) {
-        store->edit(DocumentChange::Wishlist, [&](AppData& d) {
-            d.wishlist[0].desc = desc;
-            d.wishlist[0].note = note;
+    for (const auto& step : steps) {
+        const QString& desc = step.first;
+        const QString& note = step.second;
+        store->edit(DocumentChange::Wishlist, [&step](AppData& d) {
+            d.wishlist[0].desc = step.first;
+            d.wishlist[0].note = step.second;
         });
         QCoreApplication::processEvents();
         ASSERT_EQ(page.card(0), card);
