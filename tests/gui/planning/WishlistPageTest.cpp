@@ -81,9 +81,12 @@ TEST_F(WishlistPageTest, CardsByPriorityStableAndTheStoredOrderKept)
 // plain label of the same line, whatever the name holds and however narrow the card.
 TEST_F(WishlistPageTest, TitleLineStandsAsTallAsAPlainLabelOfItsText)
 {
-    const QStringList names = {"Bike", "A name long enough that a narrow card cuts it short with an ellipsis",
-                               QStringLiteral("\u65C5\u884C Tokyo"), QStringLiteral("Beach \U0001F3DD\uFE0F"),
-                               QStringLiteral("\u00DCber-Fahrrad")};
+    const QStringList names = {"Bike",
+                               "A name long enough that a narrow card cuts it short with an ellipsis",
+                               QStringLiteral("\u65C5\u884C Tokyo"),
+                               QStringLiteral("Beach \U0001F3DD\uFE0F"),
+                               QStringLiteral("\u00DCber-Fahrrad"),
+                               "Two\nlines"};
     for (const WishPriority priority : allWishPriorities()) {
         for (const QString& name : names) {
             setWishes({wish(name, 10, 1, priority)});

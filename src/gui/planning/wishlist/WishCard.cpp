@@ -105,12 +105,13 @@ public:
 private:
     static bool inOwnFont(const QFontMetrics& metrics, QStringView text)
     {
-        // Text of another script is set in that script's font, which may stand taller.
+        // Text of another script is set in that script's font, which may stand taller; a line
+        // break makes two lines.
         for (const char32_t c : text.toUcs4()) {
             const QChar::Script script = QChar::script(c);
             if ((script != QChar::Script_Latin && script != QChar::Script_Common &&
                  script != QChar::Script_Inherited) ||
-                !metrics.inFontUcs4(c))
+                !QChar::isPrint(c) || !metrics.inFontUcs4(c))
                 return false;
         }
         return true;
