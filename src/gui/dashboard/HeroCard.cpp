@@ -13,9 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <cmath>
 
@@ -214,7 +217,43 @@ void HeroCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF shape = panelRect();
+    // The shadow, gradient and glow are the same on every paint of one size and look: drawn once
+    // into a picture kept in the pixmap cache and copied, when the painter puts pixels one to one
+    // on whole device pixels (a printed or transformed painter draws them straight).
+    const QTransform device = p.deviceTransform();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    const bool whole = device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), dpr) &&
+                       qFuzzyCompare(device.m22(), dpr) && device.dx() == std::round(device.dx()) &&
+                       device.dy() == std::round(device.dy());
+    if (!raster || !whole) {
+        drawPanel(p, panelRect());
+        return;
+    }
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    const QString key = QStringLiteral("kvhero:%1x%2@%3:%4")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr)
+                            .arg(Theme::brand().rgba(), 0, 16);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            ip.setRenderHint(QPainter::Antialiasing, true);
+            drawPanel(ip, panelRect());
+        }
+        picture = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, picture);
+    }
+    p.drawPixmap(QPointF(0, 0), picture);
+}
+
+void HeroCard::drawPanel(QPainter& p, const QRectF& shape)
+{
     // A soft shadow in the brand colour, fading outwards within the room the widget keeps.
     const int steps = 6;
     p.setPen(Qt::NoPen);

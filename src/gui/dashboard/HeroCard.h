@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 
 namespace kv {
 
@@ -61,6 +62,8 @@ protected:
 
 private:
     QWidget* miniMetric(const QString& caption, FitLabel*& value);
+    // The panel behind the texts: shadow, gradient and glow.
+    static void drawPanel(QPainter& p, const QRectF& shape);
 
     HeroPill* m_pill;
     FitLabel* m_amount;

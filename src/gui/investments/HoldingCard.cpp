@@ -6,17 +6,20 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/FitLabel.h"
-#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -30,12 +33,12 @@ constexpr int kArrowSize = 11;
 
 HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
     : BandedSurface(tintFor(holding.kind), kBandHeight, parent)
-    , m_icon(new IconLabel(this))
+    , m_iconRoom(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Preferred))
     , m_title(Labels::make(QString(), Theme::TextStyle::Headline, QColor(), this))
     , m_unit(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
     , m_value(new FitLabel(QString(), this))
     , m_valueMotion(new NumericTransition(m_value))
-    , m_arrow(new IconLabel(this))
+    , m_arrowRoom(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Preferred))
     , m_gain(Labels::make(QString(), Theme::TextStyle::Caption, QColor(), this))
 {
     setObjectName(QStringLiteral("holdingCard"));
@@ -45,8 +48,11 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::S));
-    m_icon->setObjectName(QStringLiteral("holdingIcon"));
-    header->addWidget(m_icon);
+    // A layout keeps no spacing beside a spacer: the room takes the gap to the titles in.
+    const int iconSize = qRound(Theme::textSize(Theme::TextStyle::Title2));
+    m_iconSize = iconSize;
+    m_iconRoom->changeSize(iconSize + header->spacing(), iconSize, QSizePolicy::Fixed, QSizePolicy::Preferred);
+    header->addSpacerItem(m_iconRoom);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
     m_title->setObjectName(QStringLiteral("holdingTitle"));
@@ -64,7 +70,8 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
 
     auto* gainRow = new QHBoxLayout;
     gainRow->setSpacing(4);
-    gainRow->addWidget(m_arrow);
+    m_arrowRoom->changeSize(kArrowSize + gainRow->spacing(), kArrowSize, QSizePolicy::Fixed, QSizePolicy::Preferred);
+    gainRow->addSpacerItem(m_arrowRoom);
     m_gain->setObjectName(QStringLiteral("holdingGain"));
     QFont gainFont = Theme::font(Theme::TextStyle::Caption);
     gainFont.setWeight(QFont::DemiBold);
@@ -96,16 +103,16 @@ void HoldingCard::setHolding(const Holding& holding)
     const HoldingCardTexts t = HoldingFigures::card(holding);
     setTint(tintFor(holding.kind));
     m_symbol = t.kindSymbol;
-    const int iconSize = qRound(Theme::textSize(Theme::TextStyle::Title2));
-    m_icon->setIcon(t.kindSymbol, iconSize, Theme::brand());
     m_title->setText(t.title);
     m_unit->setText(t.unitLine);
     const QString symbol = Currencies::symbol(holding.currency);
     m_valueMotion->setValue(holding.value(), t.value, [symbol](double v) { return money::format(v, symbol); });
     const QColor tone = t.gainUp ? Theme::positive() : Theme::negative();
-    m_arrow->setIcon(t.gainUp ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"), kArrowSize,
-                     tone);
-    Theme::setTextColor(m_gain, tone);
+    m_arrowSymbol = t.gainUp ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right");
+    if (tone != m_tone)
+        Theme::setTextColor(m_gain, tone);
+    m_tone = tone;
+    update();
     m_gain->setText(t.gain);
 
     // The arrow and the colour say gain or loss; a screen reader hears it in words.
@@ -113,6 +120,23 @@ void HoldingCard::setHolding(const Holding& holding)
     setAccessibleDescription(
         QStringList{t.unitLine, t.value, (t.gainUp ? QStringLiteral("gain ") : QStringLiteral("loss ")) + t.gain}.join(
             QStringLiteral(", ")));
+}
+
+void HoldingCard::paintEvent(QPaintEvent* event)
+{
+    BandedSurface::paintEvent(event);
+    // The kind's symbol and the gain's arrow are drawn in the room the layout keeps for them, as
+    // a label would place its picture: at the start, centred in height.
+    QPainter p(this);
+    const auto drawIcon = [&](const QString& symbol, int size, const QSpacerItem* room, const QColor& color) {
+        const QPixmap pixmap = icons::pixmap(symbol, size, color, devicePixelRatioF());
+        const QSize logical = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+        const QRect at = QStyle::alignedRect(QGuiApplication::layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                             logical, room->geometry());
+        p.drawPixmap(at.topLeft(), pixmap);
+    };
+    drawIcon(m_symbol, m_iconSize, m_iconRoom, Theme::brand());
+    drawIcon(m_arrowSymbol, kArrowSize, m_arrowRoom, m_tone);
 }
 
 void HoldingCard::mouseDoubleClickEvent(QMouseEvent* event)

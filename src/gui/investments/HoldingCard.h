@@ -4,10 +4,10 @@
 #include "gui/widgets/BandedSurface.h"
 
 class QLabel;
+class QSpacerItem;
 
 namespace kv {
 
-class IconLabel;
 class FitLabel;
 class NumericTransition;
 } // namespace kv
@@ -41,17 +41,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Return or Enter on the focused card opens it, as a double click does.
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Holding m_holding;
     bool m_filled = false;
     QString m_symbol;
-    IconLabel* m_icon;
+    QSpacerItem* m_iconRoom;
+    int m_iconSize = 0;
     QLabel* m_title;
     QLabel* m_unit;
     FitLabel* m_value;
     NumericTransition* m_valueMotion;
-    IconLabel* m_arrow;
+    QSpacerItem* m_arrowRoom;
+    QString m_arrowSymbol;
+    QColor m_tone;
     QLabel* m_gain;
 };
 

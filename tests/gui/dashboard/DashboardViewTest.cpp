@@ -18,8 +18,11 @@
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -511,3 +514,43 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
 
 } // namespace
 } // namespace kv::test
+
+// The hero's panel is copied from a picture drawn once per size; it looks as the panel drawn
+// straight (recorded, so nothing is cached), at whole pixels and at twice the pixels, also when the
+// copy comes from the cache. The faint shadow rings add up on a clear picture rather than on the
+// page, which leaves their antialiased edges a unit or so apart.
+TEST(DashboardHeroPanel, LooksAsThePanelDrawnStraight)
+{
+    for (const qreal dpr : {1.0, 2.0}) {
+        HeroCard hero;
+        hero.resize(hero.width(), 230);
+        QPicture recorded;
+        hero.render(&recorded, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QSize pixels = hero.size() * dpr;
+        const auto canvas = [&] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage straight = canvas();
+        {
+            QPainter p(&straight);
+            recorded.play(&p);
+        }
+        for (int round = 0; round < 2; ++round) {
+            QImage copied = canvas();
+            hero.render(&copied, QPoint(), QRegion(), QWidget::RenderFlags());
+            int worst = 0;
+            for (int y = 0; y < pixels.height(); ++y) {
+                for (int x = 0; x < pixels.width(); ++x) {
+                    const QRgb a = straight.pixel(x, y);
+                    const QRgb b = copied.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_LE(worst, 3) << "ratio " << dpr << " round " << round;
+        }
+    }
+}

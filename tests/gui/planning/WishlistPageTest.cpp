@@ -78,6 +78,75 @@ TEST_F(WishlistPageTest, CardsByPriorityStableAndTheStoredOrderKept)
     EXPECT_EQ(test::child<QLabel>(page.card(0), "wishTitle")->text(), "\U0001F48E d");
 }
 
+// The title is measured without shaping its priority mark; it must stand exactly as tall as a
+// plain label of the same line, whatever the name holds and however narrow the card.
+TEST_F(WishlistPageTest, TitleLineStandsAsTallAsAPlainLabelOfItsText)
+{
+    const QStringList names = {"Bike",
+                               "A name long enough that a narrow card cuts it short with an ellipsis",
+                               QStringLiteral("\u65C5\u884C Tokyo"),
+                               QStringLiteral("Beach \U0001F3DD\uFE0F"),
+                               QStringLiteral("\u00DCber-Fahrrad"),
+                               "Two\nlines"};
+    for (const WishPriority priority : allWishPriorities()) {
+        for (const QString& name : names) {
+            setWishes({wish(name, 10, 1, priority)});
+            WishlistPage page(*store);
+            for (const int width : {300, 1220}) {
+                page.resize(width, 700);
+                page.show();
+                QCoreApplication::processEvents();
+                const QLabel* title = page.card(0)->titleLabel();
+                QLabel plain;
+                plain.setTextFormat(Qt::PlainText);
+                plain.setFont(title->font());
+                plain.setMinimumHeight(title->minimumHeight());
+                plain.setText(title->text());
+                EXPECT_EQ(title->sizeHint().height(), plain.sizeHint().height()) << qPrintable(name) << " " << width;
+                EXPECT_EQ(title->minimumSizeHint().height(), plain.minimumSizeHint().height()) << qPrintable(name);
+            }
+        }
+    }
+}
+
+// A wish's description and note appear in that order below the buttons, also when they are added
+// to a card already shown, and go again when emptied.
+TEST_F(WishlistPageTest, DescriptionAndNoteComeAndGoInTheirPlace)
+{
+    setWishes({wish("Lamp", 10, 1)});
+    WishlistPage page(*store);
+    page.resize(1220, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    WishCard* card = page.card(0);
+    auto shown = [&](const char* name) {
+        auto* label = card->findChild<QLabel*>(QLatin1String(name));
+        return label && label->isVisibleTo(card) ? label->text() : QString();
+    };
+    EXPECT_EQ(shown("wishDescription"), QString());
+    EXPECT_EQ(shown("wishNote"), QString());
+    const QList<std::pair<QString, QString>> steps = {
+        {"", "A note"}, {"Warm light", "A note"}, {"Warm light", ""}, {"", ""}, {"Desc", "Note"}};
+    for (const auto& step : steps) {
+        const QString& desc = step.first;
+        const QString& note = step.second;
+        store->edit(DocumentChange::Wishlist, [&step](AppData& d) {
+            d.wishlist[0].desc = step.first;
+            d.wishlist[0].note = step.second;
+        });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.card(0), card);
+        EXPECT_EQ(shown("wishDescription"), desc);
+        EXPECT_EQ(shown("wishNote"), note);
+        if (!desc.isEmpty() && !note.isEmpty()) {
+            const QLabel* d = card->findChild<QLabel*>(QStringLiteral("wishDescription"));
+            const QLabel* n = card->findChild<QLabel*>(QStringLiteral("wishNote"));
+            EXPECT_LT(d->geometry().bottom(), n->geometry().top());
+            EXPECT_LT(card->affordButton()->geometry().bottom(), d->geometry().top());
+        }
+    }
+}
+
 TEST_F(WishlistPageTest, EmptyHintKeepsAddWish)
 {
     WishlistPage page(*store);

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,6 +63,78 @@ QIcon cardIcon(const QString& symbol)
         found = loaded->insert(key, icons::icon(symbol));
     return *found;
 }
+
+// The title's line: the priority mark then the name. Its size is worked out without shaping the
+// mark: measuring a colour emoji decodes its bitmap every time, and a card's title is set again on
+// every resize while the grid lays the cards out. A line whose name needs another font than the
+// label's own may stand taller, so it is measured in full.
+class TitleLabel : public QLabel
+{
+public:
+    explicit TitleLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+    void setLine(const QString& mark, const QString& name)
+    {
+        m_mark = mark;
+        setText(mark + name);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const QStringView name = QStringView(text()).mid(m_mark.size());
+        if (m_mark.isEmpty() || !text().startsWith(m_mark) || !inOwnFont(metrics, name) || wordWrap() ||
+            indent() >= 0 || frameWidth() != 0)
+            return QLabel::sizeHint();
+        const QRect line = markLine(metrics);
+        const int extra = 2 * margin();
+        const QSize content(markWidth(metrics, font(), m_mark) + metrics.horizontalAdvance(name.toString()) + extra,
+                            line.height() + extra);
+        const QMargins margins = contentsMargins();
+        return (content + QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
+            .expandedTo(minimumSize());
+    }
+
+    // One line that never wraps: its least size is its size.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static bool inOwnFont(const QFontMetrics& metrics, QStringView text)
+    {
+        // Text of another script is set in that script's font, which may stand taller; a line
+        // break makes two lines.
+        for (const char32_t c : text.toUcs4()) {
+            const QChar::Script script = QChar::script(c);
+            if ((script != QChar::Script_Latin && script != QChar::Script_Common &&
+                 script != QChar::Script_Inherited) ||
+                !QChar::isPrint(c) || !metrics.inFontUcs4(c))
+                return false;
+        }
+        return true;
+    }
+
+    // The mark and one letter of the label's own font, laid out as QLabel measures a line; kept
+    // per font and mark.
+    QRect markLine(const QFontMetrics& metrics) const
+    {
+        static QHash<QString, QRect> lines;
+        const QString key = font().key() + QLatin1Char('\n') + m_mark;
+        const auto found = lines.constFind(key);
+        if (found != lines.constEnd())
+            return *found;
+        const int flags =
+            int(QStyle::visualAlignment(layoutDirection(), alignment())) & ~int(Qt::AlignVCenter | Qt::AlignHCenter);
+        const QRect line = metrics.boundingRect(0, 0, 2000, 2000, flags, m_mark + QLatin1Char('x'));
+        lines.insert(key, line);
+        return line;
+    }
+
+    QString m_mark;
+};
 
 void capLines(QLabel* label, int lines)
 {
@@ -108,8 +181,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_band(new QWidget(this))
-    , m_image(new StoredImage(store, QString(), 0, 10, m_band))
-    , m_title(Labels::heading(QString(), this))
+    , m_title(new TitleLabel(this))
     , m_menu(new QToolButton(this))
     , m_price(Labels::body(QString(), this))
     , m_bar(new ProgressBar(0, Theme::violet(), 7, this))
@@ -118,8 +190,6 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     , m_addField(new QLineEdit(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
     , m_afford(new BusyButton(cardIcon(QStringLiteral("sparkles")), QStringLiteral("Afford?"), this))
-    , m_desc(Labels::caption(QString(), this))
-    , m_note(Labels::caption(QString(), this))
 {
     setObjectName(QStringLiteral("wishCard"));
     setMinimumWidth(280);
@@ -138,11 +208,8 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     m_band->setToolTip(QStringLiteral("Tap to enlarge"));
     m_band->setAccessibleName(QStringLiteral("Tap to enlarge"));
     m_band->installEventFilter(this);
-    auto* bandLayout = new QGridLayout(m_band);
-    bandLayout->setContentsMargins(0, 0, 0, 0);
-    bandLayout->addWidget(m_image, 0, 0);
-    bandLayout->addWidget(new ExpandMark(m_band), 0, 0, Qt::AlignTop | Qt::AlignRight);
-    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The picture and its enlarge mark are made with the first picture: most wishes have none.
+    m_band->hide();
     column->addWidget(m_band);
 
     auto* titleRow = new QHBoxLayout;
@@ -204,15 +271,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     addRow->addWidget(m_afford);
     column->addLayout(addRow);
 
-    m_desc->setObjectName(QStringLiteral("wishDescription"));
-    QFont italic = m_desc->font();
-    italic.setItalic(true);
-    m_desc->setFont(italic);
-    capLines(m_desc, 3);
-    column->addWidget(m_desc);
-    m_note->setObjectName(QStringLiteral("wishNote"));
-    capLines(m_note, 2);
-    column->addWidget(m_note);
+    // The description and the note follow here, made when a wish has one.
     column->addStretch(1);
 
     connect(m_add, &QPushButton::clicked, this, &WishCard::addSavings);
@@ -237,8 +296,11 @@ void WishCard::setItem(const WishlistItem& item)
         return;
     m_drawn = true;
     m_item = item;
+    if (!item.image.isEmpty() && !m_image)
+        makeImage();
+    if (m_image)
+        m_image->setFilename(item.image);
     m_band->setVisible(!item.image.isEmpty());
-    m_image->setFilename(item.image);
     showTitle();
     const QString price = wishes::money(item, item.price);
     m_price->setText(price);
@@ -249,13 +311,42 @@ void WishCard::setItem(const WishlistItem& item)
     m_date->setVisible(item.targetDate.has_value());
     if (item.targetDate)
         m_date->setText(QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*item.targetDate)));
-    m_desc->setText(item.desc);
-    m_desc->setVisible(!item.desc.isEmpty());
-    m_note->setText(item.note);
-    m_note->setVisible(!item.note.isEmpty());
+    showText(m_desc, item.desc, 3, QStringLiteral("wishDescription"));
+    showText(m_note, item.note, 2, QStringLiteral("wishNote"));
     m_addField->setAccessibleDescription(item.name);
     setAccessibleName(wishes::title(item));
     setAccessibleDescription(price + QStringLiteral(", ") + m_saved->text());
+}
+
+void WishCard::makeImage()
+{
+    m_image = new StoredImage(m_store, QString(), 0, 10, m_band);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* bandLayout = new QGridLayout(m_band);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->addWidget(m_image, 0, 0);
+    bandLayout->addWidget(new ExpandMark(m_band), 0, 0, Qt::AlignTop | Qt::AlignRight);
+}
+
+void WishCard::showText(QLabel*& label, const QString& text, int lines, const QString& name)
+{
+    if (!label) {
+        if (text.isEmpty())
+            return;
+        label = Labels::caption(QString(), this);
+        label->setObjectName(name);
+        if (&label == &m_desc) {
+            QFont italic = label->font();
+            italic.setItalic(true);
+            label->setFont(italic);
+        }
+        capLines(label, lines);
+        // Description, then note, then the stretch that closes the card.
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertWidget(column->count() - 1 - (&label == &m_desc && m_note ? 1 : 0), label);
+    }
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
 }
 
 void WishCard::setChecking(bool checking)
@@ -292,7 +383,7 @@ void WishCard::showTitle()
     const QFontMetrics metrics = m_title->fontMetrics();
     const int room = m_title->width() - markWidth(metrics, m_title->font(), mark);
     const QString shown = mark + metrics.elidedText(m_item.name, Qt::ElideRight, std::max(room, 0));
-    m_title->setText(shown);
+    static_cast<TitleLabel*>(m_title)->setLine(mark, shown.mid(mark.size()));
     m_title->setAccessibleName(title);
     m_title->setToolTip(shown == title ? QString() : tooltips::plain(title));
 }

@@ -51,6 +51,9 @@ protected:
 
 private:
     QMenu* makeMenu();
+    void makeImage();
+    // Sets a caption made on first use, shown only with text.
+    void showText(QLabel*& label, const QString& text, int lines, const QString& name);
     // The title elided to the label's width; the whole title stays its accessible name.
     void showTitle();
 
@@ -58,7 +61,7 @@ private:
     WishlistItem m_item;
     bool m_drawn = false;
     QWidget* m_band;
-    StoredImage* m_image;
+    StoredImage* m_image = nullptr;
     QLabel* m_title;
     QToolButton* m_menu;
     QLabel* m_price;
@@ -68,8 +71,8 @@ private:
     QLineEdit* m_addField;
     QPushButton* m_add;
     BusyButton* m_afford;
-    QLabel* m_desc;
-    QLabel* m_note;
+    QLabel* m_desc = nullptr;
+    QLabel* m_note = nullptr;
 };
 
 } // namespace kv
