@@ -47,11 +47,12 @@ def read(app, start, focus=True, skip=("menu bar", "tool bar")):
         if depth > 40:
             return
         try:
-            role = acc.getRoleName()
-            if not focus and role in skip:
-                return
+            # The states first: a hidden element and all under it cost one read.
             states = acc.getState()
             if not states.contains(showing):
+                return
+            role = acc.getRoleName()
+            if not focus and role in skip:
                 return
             name = acc.name or ""
             # Menu and tool bars are not read as the screen's content, but their controls take
