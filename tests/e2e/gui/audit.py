@@ -26,38 +26,67 @@ def _read_children(acc, role, count):
             yield child
 
 
-def focusable_controls(app, start):
-    """(element, role, name, path) of every showing element under `start` that takes the focus."""
-    found = []
+class Reading(list):
+    """What a screen reader reads under an element (see texts), compared as such; the same walk
+    also kept the controls that take the focus (see focusable_controls), so a screen at rest need
+    not be walked again to audit its names and roles."""
 
-    def visit(acc, path, depth):
+    def __init__(self, seen, focusable):
+        super().__init__(seen)
+        self.focusable = focusable
+
+
+def read(app, start, focus=True, skip=("menu bar", "tool bar")):
+    """One walk of the showing elements under `start`, each element's role, name, states and
+    children read once: a Reading of what texts and, with `focus`, focusable_controls return."""
+    seen, focusable = [], []
+    showing, checked = kvgui.pyatspi.STATE_SHOWING, kvgui.pyatspi.STATE_CHECKED
+    takes_focus = kvgui.pyatspi.STATE_FOCUSABLE
+
+    def visit(acc, path, depth, said):
         if depth > 40:
             return
         try:
-            role = acc.getRoleName()
-            name = acc.name or ""
+            # The states first: a hidden element and all under it cost one read.
             states = acc.getState()
+            if not states.contains(showing):
+                return
+            role = acc.getRoleName()
+            if not focus and role in skip:
+                return
+            name = acc.name or ""
+            # Menu and tool bars are not read as the screen's content, but their controls take
+            # the focus all the same.
+            said = said and role not in skip
+            if said:
+                # A label says its text as its name; a field's text is its own.
+                text = app.text_of(acc) if role in ("text", "spin button") else ""
+                seen.append((role, name, text, states.contains(checked)))
             count = acc.childCount
         except Exception:  # noqa: BLE001 - gone while we looked
             return
-        if not states.contains(kvgui.pyatspi.STATE_SHOWING):
-            return
         here = path + [f"{role} {name!r}"]
-        if states.contains(kvgui.pyatspi.STATE_FOCUSABLE) and role != "menu bar":
-            found.append((acc, role, name, " > ".join(here[-3:])))
+        if states.contains(takes_focus) and role != "menu bar":
+            focusable.append((acc, role, name, " > ".join(here[-3:])))
         if role == "menu bar":
             return
         for child in _read_children(acc, role, count):
-            visit(child, here, depth + 1)
+            visit(child, here, depth + 1, said)
 
-    visit(start, [], 0)
-    return found
+    visit(start, [], 0, True)
+    return Reading(seen, focusable)
 
 
-def unnamed_or_roleless(app, start):
+def focusable_controls(app, start, reading=None):
+    """(element, role, name, path) of every showing element under `start` that takes the focus;
+    from `reading` (a read of `start`) where the screen was just read."""
+    return (reading if reading is not None else read(app, start)).focusable
+
+
+def unnamed_or_roleless(app, start, reading=None):
     """What a screen reader cannot say: one line per focusable control without a name or a role."""
     problems = []
-    for acc, role, name, path in focusable_controls(app, start):
+    for acc, role, name, path in focusable_controls(app, start, reading):
         if role in NO_ROLE:
             problems.append(f"no role: {path}")
         elif not name.strip():
@@ -66,31 +95,11 @@ def unnamed_or_roleless(app, start):
     return problems
 
 
-def texts(app, start, skip=("menu bar", "tool bar")):
+def texts(app, start):
     """What a screen reader reads under `start`: (role, name, text, checked) of every showing
-    element, the rows of lists cut at a few; for comparing one state of the screen with another."""
-    seen = []
-    showing, checked = kvgui.pyatspi.STATE_SHOWING, kvgui.pyatspi.STATE_CHECKED
-
-    def visit(acc, depth):
-        if depth > 40:
-            return
-        try:
-            role = acc.getRoleName()
-            states = acc.getState()
-            if role in skip or not states.contains(showing):
-                return
-            # A label says its text as its name; a field's text is its own.
-            text = app.text_of(acc) if role in ("text", "spin button") else ""
-            seen.append((role, acc.name or "", text, states.contains(checked)))
-            count = acc.childCount
-        except Exception:  # noqa: BLE001 - gone while we looked
-            return
-        for child in _read_children(acc, role, count):
-            visit(child, depth + 1)
-
-    visit(start, 0)
-    return seen
+    element, the rows of lists cut at a few, menu and tool bars left out; for comparing one state
+    of the screen with another."""
+    return read(app, start, focus=False)
 
 
 def settled(app, *reads, quiet=(0.6,), timeout=15.0):
@@ -169,27 +178,60 @@ def click_in_view(app, window, acc):
     raise kvgui.E2EFailure(f"{acc.getRoleName()} {acc.name!r} could not be scrolled into the window")
 
 
-def focused_in(app, window):
+def focused_in(app, window, known=None):
     """The element holding the focus under `window`, rows of lists not searched (a list holds the
-    focus itself)."""
+    focus itself).
+
+    `known` (a dict kept by the caller between searches of one screen) holds the children each
+    element had at an earlier search: the states are read afresh every time, but an element's
+    children are not asked for again. The focus moves far more often than the tree changes, and
+    where it did change the search through what was known finds no focus (or meets an element
+    that is gone) and the tree is searched afresh."""
     focused, showing = kvgui.pyatspi.STATE_FOCUSED, kvgui.pyatspi.STATE_SHOWING
 
-    def search(acc, depth):
+    def search(acc, depth, reuse):
         states = acc.getState()
         if not states.contains(showing):
             return None
         if states.contains(focused):
             return acc
-        if depth > 40 or acc.getRoleName() in kvgui.ITEM_CONTAINERS:
+        if depth > 40:
             return None
-        for i in range(acc.childCount):
-            child = acc.getChildAtIndex(i)
-            found = search(child, depth + 1) if child is not None else None
+        children = known.get(acc) if reuse else None
+        if children is None:
+            count = acc.childCount
+            # Only a container's role matters (its rows are not searched): a leaf's is never read.
+            if count == 0 or acc.getRoleName() in kvgui.ITEM_CONTAINERS:
+                children = []
+            else:
+                children = [c for c in (acc.getChildAtIndex(i) for i in range(count)) if c is not None]
+            if known is not None:
+                known[acc] = children
+        for child in children:
+            found = search(child, depth + 1, reuse)
             if found is not None:
                 return found
         return None
 
-    return search(window, 0)
+    if known:
+        try:
+            found = search(window, 0, True)
+            if found is not None:
+                return found
+        except Exception:  # noqa: BLE001 - an element known before is gone: read the tree again
+            pass
+    return search(window, 0, False)
+
+
+def holds_focus(acc):
+    """Whether `acc` still shows and holds the focus: one read, where finding the focus again is
+    a walk. The program has one focus widget, so while the last one holds it, a key meant to move
+    the focus on has not been handled yet."""
+    try:
+        states = acc.getState()
+        return states.contains(kvgui.pyatspi.STATE_FOCUSED) and states.contains(kvgui.pyatspi.STATE_SHOWING)
+    except Exception:  # noqa: BLE001 - gone: the focus is elsewhere
+        return False
 
 
 def tab_stops(app, window, first, limit=30):
@@ -197,11 +239,14 @@ def tab_stops(app, window, first, limit=30):
     order, each as (role, name, x, y, width, height) read once the walk is over, so a page that
     scrolled under the focus is measured at one place."""
     stops = [first]
+    known = {}
     for _ in range(limit):
         here = stops[-1]
 
         def moved():
-            found = focused_in(app, window)
+            if holds_focus(here):
+                return None
+            found = focused_in(app, window, known)
             return found if found is not None and found != here else None
 
         # A label with links takes a Tab per link before the focus leaves it.

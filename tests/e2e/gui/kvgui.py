@@ -352,41 +352,53 @@ class Tree:
         except Exception:  # noqa: BLE001
             return False
 
-    def _walk(self, start, showing, max_children, skip_items, depth=0, max_depth=40):
-        # Depth first, in the order a screen reader reads; big lists are cut at max_children. Each
-        # step is a round trip to the program, so the rows of lists are skipped when the caller
-        # looks for something else (rows have no children).
-        if start is None or depth > max_depth:
+    def _walk(self, start, showing, max_children, skip_items, max_depth=40):
+        """(element, role name) of `start` and what lies under it, depth first in the order a
+        screen reader reads; big lists are cut at max_children. Every read is a round trip to the
+        program, so each element's role is read once, a hidden element's subtree is never entered,
+        the rows of lists are skipped when the caller looks for something else (rows have no
+        children), and the walk goes no further than its caller reads."""
+        if start is None:
             return
-        yield start
-        try:
-            if skip_items and depth > 0 and start.getRoleName() in ITEM_CONTAINERS:
-                return
-            count = start.childCount
-        except Exception:  # noqa: BLE001
-            return
-        for i in range(min(count, max_children)):
+        # Children are pushed in reverse so they pop in reading order; an element is checked for
+        # showing only when its turn comes, so a walk stopped early reads no more than it reached.
+        stack = [(start, 0)]
+        while stack:
+            acc, depth = stack.pop()
             try:
-                child = start.getChildAtIndex(i)
+                if depth > 0 and showing and not acc.getState().contains(pyatspi.STATE_SHOWING):
+                    continue
+                role = acc.getRoleName()
+            except Exception:  # noqa: BLE001 - gone while we looked
+                continue
+            yield acc, role
+            if depth >= max_depth or (skip_items and depth > 0 and role in ITEM_CONTAINERS):
+                continue
+            try:
+                count = acc.childCount
             except Exception:  # noqa: BLE001
                 continue
-            if child is None or (showing and not self._showing(child)):
-                continue
-            yield from self._walk(child, showing, max_children, skip_items, depth + 1, max_depth)
+            children = []
+            for i in range(min(count, max_children)):
+                try:
+                    child = acc.getChildAtIndex(i)
+                except Exception:  # noqa: BLE001
+                    continue
+                if child is not None:
+                    children.append((child, depth + 1))
+            stack.extend(reversed(children))
 
-    def find_all(self, role=None, name=None, within=None, showing=True, max_children=200, description=None):
-        """Every element under `within` (the application) with this role name ("push button",
-        "text", "list item", ...) and accessible name (a string, a compiled pattern or a predicate)."""
+    def _matches(self, role=None, name=None, within=None, showing=True, max_children=200, description=None):
+        """The elements find_all returns, one at a time, read only as far as the caller takes them."""
         start = within or self.root
         if role in WINDOW_ROLES and start is self.root:
             # Windows and dialogs are the application's own children.
-            candidates = [c for c in self.children(start) if not showing or self._showing(c)]
+            candidates = ((c, None) for c in self.children(start) if not showing or self._showing(c))
         else:
             candidates = self._walk(start, showing, max_children, skip_items=role is not None and role not in ITEM_ROLES)
-        found = []
-        for acc in candidates:
+        for acc, acc_role in candidates:
             try:
-                if role is not None and acc.getRoleName() != role:
+                if role is not None and (acc_role if acc_role is not None else acc.getRoleName()) != role:
                     continue
                 if not _name_matches(acc.name, name):
                     continue
@@ -394,8 +406,16 @@ class Tree:
                     continue
             except Exception:  # noqa: BLE001
                 continue
-            found.append(acc)
-        return found
+            yield acc
+
+    def find_all(self, role=None, name=None, within=None, showing=True, max_children=200, description=None):
+        """Every element under `within` (the application) with this role name ("push button",
+        "text", "list item", ...) and accessible name (a string, a compiled pattern or a predicate)."""
+        return list(self._matches(role, name, within, showing, max_children, description))
+
+    def first(self, role=None, name=None, within=None, showing=True, max_children=200, description=None):
+        """The first element find_all would return, or None; the walk stops where it is found."""
+        return next(self._matches(role, name, within, showing, max_children, description), None)
 
     # Reading ---------------------------------------------------------------------------------
 
@@ -522,13 +542,19 @@ class App(Tree):
         found = {}
 
         def ready():
-            if any(self.find_all(role, name) for role, name in self.COVERING_LAYERS):
-                found["sidebar"] = None
-                return True
-            sidebars = self.find_all("list", "Sections")
-            if sidebars and self.has_state(sidebars[0], "sensitive"):
-                found["sidebar"] = sidebars[0]
-                return True
+            # One walk looks for the layers and the sidebar at once and ends at whichever tells:
+            # a covering layer, or the first sidebar once it can be used (a layer hides it from a
+            # screen reader, so a sidebar read out is not covered).
+            sidebar = None
+            for acc, role in self._walk(self.root, True, 200, skip_items=True):
+                if (role, acc.name or "") in self.COVERING_LAYERS:
+                    found["sidebar"] = None
+                    return True
+                if sidebar is None and role == "list" and acc.name == "Sections":
+                    sidebar = acc
+                    if self.has_state(sidebar, "sensitive"):
+                        found["sidebar"] = sidebar
+                        return True
             return False
 
         self.wait_until(ready, timeout, "the document to load")
@@ -540,8 +566,7 @@ class App(Tree):
 
         def first():
             self._check_running()
-            matches = self.find_all(role, name, within, showing, description=description)
-            return matches[0] if matches else None
+            return self.first(role, name, within, showing, description=description)
 
         return wait_until(first, timeout, what, on_timeout=self.diagnostics)
 
@@ -567,7 +592,7 @@ class App(Tree):
         return wait_until(checked, timeout, what, on_timeout=self.diagnostics)
 
     def wait_gone(self, role=None, name=None, timeout=DEFAULT_TIMEOUT):
-        return self.wait_until(lambda: not self.find_all(role, name), timeout, f"{role} {name!r} to go away")
+        return self.wait_until(lambda: self.first(role, name) is None, timeout, f"{role} {name!r} to go away")
 
     # Acting ----------------------------------------------------------------------------------
 

@@ -78,7 +78,7 @@ def test_the_calendar_popover_reads_through_the_bus(session):
     # Escape closes the calendar and leaves the editor open.
     app.key("space")
     popup = app.find("frame", "Date")
-    app.wait_until(lambda: app.find_all(None, None, within=popup) and app.has_state(popup, "active"),
+    app.wait_until(lambda: app.first(None, None, within=popup) is not None and app.has_state(popup, "active"),
                    what="the calendar to take the keyboard")
     app.key("Escape")
     app.wait_gone("frame", "Date")
@@ -141,9 +141,11 @@ def _open_sheet(app, window, opener, by_action, problems, page):
         audit.click_in_view(app, window, button)
     sheet = app.wait_until(lambda: next((w for w in _windows(app) if w.name not in before), None),
                            what=f"the sheet behind {opener!r} on {page}")
-    reading = audit.settled(app, lambda: audit.texts(app, sheet), quiet=(0.4,))
+    # The sheet at rest is read once more by the audit of its names and roles: the last reading
+    # already holds its controls.
+    reading = audit.settled(app, lambda: audit.read(app, sheet), quiet=(0.4,))
     if by_action:
-        problems += [f"{page} › {sheet.name}: {p}" for p in audit.unnamed_or_roleless(app, sheet)]
+        problems += [f"{page} › {sheet.name}: {p}" for p in audit.unnamed_or_roleless(app, sheet, reading)]
     name = sheet.name
     closer = next((c for c in app.children(sheet) if c.getRoleName() == "push button" and c.name in ("Cancel", "Done")),
                   None)
@@ -220,11 +222,11 @@ def audit_page(session, page, sheets=True, switches=True, page_checks=None):
     switches = all_switches if switches else []
     for opener in sheets:
         app.find("push button", opener, within=window)
-    audit.settled(app, lambda: audit.texts(app, window))
+    reading = audit.settled(app, lambda: audit.read(app, window, focus=page_checks))
     problems = []
     if page_checks:
         # Names, roles and the Tab order of the page, read in one case of the page only.
-        problems += [f"{page}: {p}" for p in audit.unnamed_or_roleless(app, window)]
+        problems += [f"{page}: {p}" for p in audit.unnamed_or_roleless(app, window, reading)]
         app.focus()
         app.focus(sidebar)
         stops = audit.tab_stops(app, window, sidebar)
@@ -318,33 +320,42 @@ def test_audit_settings_switches(session):
 
 
 # The keyboard alone: every step below is a key press; the bus is only read.
-def _focused(app):
+def _focused(app, known=None):
     """The element that holds the keyboard focus, in whichever window is active. A list holds the
-    focus itself (its current row is the selected one), so rows are not searched."""
+    focus itself (its current row is the selected one), so rows are not searched. `known`: see
+    audit.focused_in."""
     for top in app.children(app.root):
         if app.has_state(top, "active"):
-            return audit.focused_in(app, top)
+            return audit.focused_in(app, top, known)
     return None
 
 
 def _arrow_to(app, within, role, name, key="Down", presses=30):
     """Presses an arrow key in the focused list or group until the element has been chosen."""
     for _ in range(presses):
-        found = app.find_all(role, name, within=within)
-        if found and (app.has_state(found[0], "selected") or app.has_state(found[0], "checked")):
-            return found[0]
+        found = app.first(role, name, within=within)
+        if found is not None and (app.has_state(found, "selected") or app.has_state(found, "checked")):
+            return found
         app.key(key)
     raise kvgui.E2EFailure(f"{key} never chose {role} {name!r}")
 
 
 def _tab_to(app, role, name, key="Tab", presses=40):
     """Presses Tab (or `key`) until the focused element has this role and name; returns it."""
+    known = {}
     for _ in range(presses):
-        here = _focused(app)
+        here = _focused(app, known)
         if here is not None and here.getRoleName() == role and kvgui._name_matches(here.name, name):
             return here
         app.key(key)
-        app.wait_until(lambda: _focused(app) is not None and _focused(app) != here, timeout=3,
+
+        def moved():
+            if here is not None and audit.holds_focus(here):
+                return False
+            now = _focused(app, known)
+            return now is not None and now != here
+
+        app.wait_until(moved, timeout=3,
                        what=f"{key} to move the focus on from {here.name if here else None!r}")
     raise kvgui.E2EFailure(f"{key} never reached {role} {name!r}")
 
@@ -512,9 +523,10 @@ def _cycle_stays_within(app, allowed, presses=8):
     """Tab and Shift+Tab `presses` times each: the focus must stay on the controls named in
     `allowed` ((role, name) pairs), never reaching what a covering layer hides."""
     seen = set()
+    known = {}
     for key in ["Tab"] * presses + ["shift+Tab"] * presses:
         app.key(key)
-        here = app.wait_until(lambda: _focused(app), what=f"a focused control after {key}")
+        here = app.wait_until(lambda: _focused(app, known), what=f"a focused control after {key}")
         where = (here.getRoleName(), here.name)
         assert where in allowed, f"{key} reached {where}, behind the covering layer (allowed: {allowed})"
         seen.add(where)
