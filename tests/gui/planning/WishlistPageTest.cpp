@@ -96,7 +96,7 @@ TEST_F(WishlistPageTest, TitleLineStandsAsTallAsAPlainLabelOfItsText)
                 page.resize(width, 700);
                 page.show();
                 QCoreApplication::processEvents();
-                const QLabel* title = page.card(0)->titleLabel();
+                const QLabel* title = test::child<QLabel>(page.card(0), "wishTitle");
                 QLabel plain;
                 plain.setTextFormat(Qt::PlainText);
                 plain.setFont(title->font());
@@ -142,7 +142,7 @@ TEST_F(WishlistPageTest, DescriptionAndNoteComeAndGoInTheirPlace)
             const QLabel* d = card->findChild<QLabel*>(QStringLiteral("wishDescription"));
             const QLabel* n = card->findChild<QLabel*>(QStringLiteral("wishNote"));
             EXPECT_LT(d->geometry().bottom(), n->geometry().top());
-            EXPECT_LT(card->affordButton()->geometry().bottom(), d->geometry().top());
+            EXPECT_LT(test::child<BusyButton>(card, "affordButton")->geometry().bottom(), d->geometry().top());
         }
     }
 }
