@@ -18,8 +18,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvgui  # noqa: E402
 
 
-class CaseStopped(kvgui.E2EFailure):
-    pass
+class CaseStopped(BaseException):
+    """The case's time is up, or CTest stopped it. Not an Exception: the walks treat any Exception
+    from the bus as "not yet" and poll on, which would let a case run past its limit."""
 
 
 def load(path):
@@ -58,7 +59,9 @@ def main(argv):
         failed = False
     except kvgui.E2EFailure as e:
         print(f"FAILED {function}: {e}", file=sys.stderr)
-        if isinstance(e, CaseStopped) and session is not None:
+    except CaseStopped as e:
+        print(f"FAILED {function}: {e}", file=sys.stderr)
+        if session is not None:
             for app in session.apps:
                 print(app.diagnostics(), file=sys.stderr)
     except Exception:  # noqa: BLE001 - report the case, whatever broke
