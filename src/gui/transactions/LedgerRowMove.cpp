@@ -1,5 +1,7 @@
 #include "gui/transactions/LedgerRowMove.h"
 
+#include "gui/transactions/LedgerFacts.h"
+
 #include <algorithm>
 
 namespace kv {
@@ -11,6 +13,85 @@ namespace {
 constexpr int kMaxRuns = 24;
 
 } // namespace
+
+bool LedgerRowMove::follow(const QList<ChangeWalk::Step>& steps, const AppData& data, const LedgerFilter& filter)
+{
+    const QList<Transaction>& txs = data.transactions;
+    const qsizetype oldN = m_table.info.size();
+    const qsizetype newN = txs.size();
+    LedgerFacts facts(data, filter);
+    QList<qsizetype> oldToNew(oldN, -1);
+    QList<LedgerTxInfo> info(newN);
+    QList<bool> stable(newN, false);  // paired and on the same day: keeps its place in the order
+    QList<bool> keptTx(newN, false);  // a row before and after, in the same place among the kept
+    QList<bool> touched(newN, false); // named by the change: its row shows something new
+    QList<qsizetype> moved;           // positions that take a new place in the order
+    qsizetype i = 0;
+    qsizetype j = 0;
+    // Unnamed transactions up to the given places pair one to one and keep what is remembered.
+    const auto pairUpTo = [&](qsizetype oldAt) {
+        for (; i < oldAt; ++i, ++j) {
+            oldToNew[i] = j;
+            info[j] = m_table.info.at(i);
+            stable[j] = true;
+            keptTx[j] = info.at(j).passes;
+        }
+    };
+    for (const ChangeWalk::Step& step : steps) {
+        pairUpTo(step.oldAt);
+        if (step.from >= 0 && step.to >= 0) {
+            const LedgerTxInfo& was = m_table.info.at(i);
+            oldToNew[i] = j;
+            info[j] = facts.of(txs.at(j));
+            touched[j] = true;
+            if (info.at(j).day == was.day) {
+                stable[j] = true;
+                keptTx[j] = was.passes && info.at(j).passes;
+            } else {
+                moved.append(j);
+            }
+            ++i;
+            ++j;
+        } else if (step.to >= 0) {
+            info[j] = facts.of(txs.at(j));
+            touched[j] = true;
+            moved.append(j);
+            ++j;
+        } else {
+            ++i;
+        }
+    }
+    pairUpTo(oldN);
+
+    // The new order: the stable ones in their old order, the moved ones merged in by day.
+    const auto before = [&](qsizetype a, qsizetype b) {
+        return info.at(a).day != info.at(b).day ? info.at(a).day > info.at(b).day : a < b;
+    };
+    std::sort(moved.begin(), moved.end(), before);
+    QList<qsizetype> order;
+    order.reserve(newN);
+    qsizetype m = 0;
+    for (qsizetype was : std::as_const(m_table.order)) {
+        const qsizetype now = oldToNew.at(was);
+        if (now < 0 || !stable.at(now))
+            continue;
+        while (m < moved.size() && before(moved.at(m), now))
+            order.append(moved.at(m++));
+        order.append(now);
+    }
+    while (m < moved.size())
+        order.append(moved.at(m++));
+    if (order.size() != newN)
+        return false;
+
+    LedgerLayout next = LedgerTable::layOut(order, info);
+    if (!moveTo(std::move(next), oldToNew, keptTx, touched))
+        return false;
+    m_table.info = std::move(info);
+    m_table.order = std::move(order);
+    m_table.inStoredOrder = LedgerTable::isEveryPosition(m_table.order);
+    return true;
+}
 
 bool LedgerRowMove::moveTo(LedgerLayout next, const QList<qsizetype>& oldToNew, const QList<bool>& keptTx,
                            const QList<bool>& touched)
