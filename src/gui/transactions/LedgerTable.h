@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QUuid>
+
+namespace kv {
+
+// One day's header in the ledger and the figures of the transactions under it.
+struct LedgerDayGroup
+{
+    QDate day;
+    int firstRow = 0; // the header row
+    int count = 0;    // transactions under it
+    double net = 0;
+};
+
+// What the ledger remembers of each stored transaction, index for index with the store's list.
+struct LedgerTxInfo
+{
+    QUuid id;
+    qint64 day = 0;
+    double net = 0;
+    bool passes = false;
+};
+
+struct LedgerRow
+{
+    int group = 0;
+    qsizetype tx = -1; // -1 for the header
+};
+
+// Rows, day headers and totals laid out from an order of stored positions.
+struct LedgerLayout
+{
+    QList<LedgerRow> rows;
+    QList<LedgerDayGroup> groups;
+    double net = 0;
+    int count = 0;
+};
+
+// The ledger's row table: one header row per day (newest day first) followed by that day's
+// filtered transactions, the day headers' bookkeeping and the totals. Rows point into `info`, which
+// runs index for index with the store's list.
+struct LedgerTable
+{
+    QList<LedgerTxInfo> info;
+    QList<qsizetype> order;     // every stored position, newest day first, stored order inside a day
+    bool inStoredOrder = false; // `order` is every stored position in turn
+    QList<LedgerDayGroup> groups;
+    QList<LedgerRow> rows;
+    double net = 0;
+    int count = 0; // transactions shown
+
+    static bool isEveryPosition(const QList<qsizetype>& order);
+    static LedgerDayGroup newGroup(qint64 day, int firstRow);
+    static LedgerLayout layOut(const QList<qsizetype>& order, const QList<LedgerTxInfo>& info);
+
+    // Sorts every stored position newest day first, keeping the stored order inside a day.
+    void orderByDay();
+    void install(LedgerLayout layout);
+    // Where the group of `day` is or would go; groups run newest day first.
+    int groupOfDay(qint64 day) const;
+    // Whether group `g` exists and shows `day`.
+    bool showsDay(int g, qint64 day) const { return g < groups.size() && groups.at(g).day.toJulianDay() == day; }
+    // Rows from `from` on show stored positions `positions` further and belong to days `groups` further.
+    void shiftRows(int from, int positions, int groupsBy);
+    // The first row showing a stored position at or past `position` (rows in stored order).
+    int firstRowFrom(qsizetype position) const;
+    // The net of group `g`'s rows, summed in row order as a layout sums it, so the figures equal a
+    // rebuild's to the last bit.
+    double sumOfGroup(int g) const;
+    // The net of every shown row, in row order.
+    void sumNet();
+};
+
+} // namespace kv
