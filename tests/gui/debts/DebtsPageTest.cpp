@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "CurrentPage.h"
 #include "DebtsTestUtil.h"
 
 #include "core/model/Clock.h"
@@ -149,7 +150,7 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
     {
         MainWindow window(*store, MainWindow::Options{});
         window.select(Section::Debts);
-        auto* view = qobject_cast<DebtsPage*>(window.currentPage());
+        auto* view = test::currentPage<DebtsPage>(window);
         ASSERT_NE(view, nullptr);
         window.show();
         test::settle();
