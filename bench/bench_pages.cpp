@@ -5,18 +5,8 @@
 
 #include "core/model/Section.h"
 #include "core/store/LedgerNotices.h"
-#include "gui/assistant/AssistantPage.h"
-#include "gui/calendar/CalendarPage.h"
-#include "gui/contacts/ContactsPage.h"
-#include "gui/dashboard/DashboardPage.h"
-#include "gui/debts/DebtsPage.h"
-#include "gui/investments/InvestmentsPage.h"
-#include "gui/planning/PlanningPages.h"
-#include "gui/reports/ReportsPage.h"
-#include "gui/settings/SettingsPage.h"
+#include "gui/pages/AllPages.h"
 #include "gui/shell/Pages.h"
-#include "gui/transactions/TransactionsPage.h"
-#include "gui/wallets/WalletsPage.h"
 
 #include <QUuid>
 
@@ -40,17 +30,7 @@ void registerPages()
     if (done)
         return;
     done = true;
-    registerTransactionsPage();
-    registerDebtsPage();
-    registerPlanningPages();
-    registerWalletsPage();
-    registerInvestmentsPage();
-    registerDashboardPage();
-    registerCalendarPage();
-    registerReportsPage();
-    registerAssistantPage();
-    registerContactsPage();
-    registerSettingsPage();
+    registerAllPages();
 }
 
 Section sectionOf(const benchmark::State& state)

@@ -7,6 +7,8 @@
 - src/gui/widgets sees no page folder and not gui/shell; gui/shell sees no page folder (pages plug
   themselves in through the page registry); a page folder (any other folder of src/gui) sees no
   other page folder.
+- src/gui/pages plugs every page folder in and may see them all; no other folder of src/gui sees it
+  (only the program's entry point does).
 - src/mcp sees nothing of the application.
 
 Usage: check_layers.py <repository root>. Prints one line per broken rule and exits 1 if any.
@@ -21,6 +23,8 @@ import sys
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.MULTILINE)
 LAYERS = ("core", "gui", "platform")
 SHARED_GUI = ("widgets", "shell")
+# The folder above every page folder, which registers them all.
+ALL_PAGES = "pages"
 # Modules whose headers draw on screen; the core library links Core, Network and Gui only.
 WIDGET_MODULES = ("QtWidgets", "QtCharts", "QtSvgWidgets", "QtPrintSupport", "QtQuick", "QtQml")
 # Used when no Qt headers are installed to list the module's classes.
@@ -114,7 +118,11 @@ def check(root):
                 if t_layer in ("mcp", "app"):
                     problems.append(f"{where}: the gui library includes {t_layer}/")
                 elif t_layer == "gui" and t_folder and t_folder != folder:
-                    if folder == "widgets" and t_folder != "widgets":
+                    if t_folder == ALL_PAGES:
+                        problems.append(f"{where}: gui/{folder} includes gui/{ALL_PAGES}, which sits above every page folder")
+                    elif folder == ALL_PAGES:
+                        pass
+                    elif folder == "widgets" and t_folder != "widgets":
                         problems.append(f"{where}: gui/widgets includes gui/{t_folder}")
                     elif folder == "shell" and t_folder not in SHARED_GUI:
                         problems.append(f"{where}: gui/shell includes the page folder gui/{t_folder}")

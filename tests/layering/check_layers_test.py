@@ -20,6 +20,7 @@ FILES = [
     "src/gui/shell/Pages.h",
     "src/gui/transactions/LedgerModel.h",
     "src/gui/dashboard/DashboardPage.h",
+    "src/gui/pages/AllPages.h",
     "src/mcp/McpServer.h",
     "src/mcp/Money.h",
     "src/app/main.cpp",
@@ -58,6 +59,12 @@ CASES = [
     ("src/mcp/Tools.cpp", '#include "../core/model/AppData.h"', "QuorbMCP includes application code"),
     ("src/gui/transactions/Page.cpp", '#include "Page.moc"', None),
     ("src/app/main.cpp", '#include "gui/transactions/LedgerModel.h"', None),
+    ("src/app/main.cpp", '#include "gui/pages/AllPages.h"', None),
+    ("src/gui/pages/AllPages.cpp", '#include "gui/dashboard/DashboardPage.h"', None),
+    ("src/gui/pages/AllPages.cpp", '#include "gui/shell/Pages.h"', None),
+    ("src/gui/dashboard/Page.cpp", '#include "gui/pages/AllPages.h"', "gui/dashboard includes gui/pages"),
+    ("src/gui/shell/Sidebar.cpp", '#include "gui/pages/AllPages.h"', "gui/shell includes gui/pages"),
+    ("src/gui/widgets/Chip.cpp", '#include "gui/pages/AllPages.h"', "gui/widgets includes gui/pages"),
 ]
 
 

@@ -46,6 +46,7 @@ DashboardPage::DashboardPage(AppStore& store, QWidget* parent)
     , m_speech(new SpeechService(this))
 {
     setObjectName(QStringLiteral("dashboardView"));
+    m_speech->setObjectName(QStringLiteral("dashboardDictation"));
     setWindowTitle(QStringLiteral("Dashboard"));
 
     auto* frame = new PageFrame(this, QStringLiteral("Dashboard"));

@@ -43,23 +43,6 @@ public:
     // The two actions of the page; each sheet is opened once and raised while it is up.
     QDialog* openQuickAdd();
     QDialog* openNewTransaction();
-    QDialog* currentEditor() const { return m_editor.current(); }
-    QDialog* currentQuickAdd() const { return m_quickAdd.current(); }
-    SpeechService* speech() const { return m_speech; }
-
-    QLabel* greetingLabel() const { return m_greeting; }
-    QPushButton* quickAddButton() const { return m_quickAddButton; }
-    QPushButton* addButton() const { return m_addButton; }
-    HeroCard* heroCard() const { return m_hero; }
-    MonthTiles* monthTiles() const { return m_tiles; }
-    AlertsCard* alertsCard() const { return m_alerts; }
-    SpendingCard* spendingCard() const { return m_spending; }
-    IncomeCard* incomeCard() const { return m_income; }
-    BudgetCard* budgetCard() const { return m_budgets; }
-    ProjectionCard* projectionCard() const { return m_projection; }
-    WishlistCard* wishlistCard() const { return m_wishes; }
-    ActivityCard* activityCard() const { return m_activity; }
-    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -52,8 +52,6 @@ public:
     void setFigures(const HeroFigures& figures, const QString& symbol);
 
     QString amountText() const;
-    HeroPill* pill() const { return m_pill; }
-    Sparkline* sparkline() const { return m_sparkline; }
     QString footValue(int index) const;
     QRect panelRect() const;
 

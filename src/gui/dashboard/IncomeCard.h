@@ -29,7 +29,6 @@ public:
     QStringList monthLabels() const;
     QList<double> incomeValues() const;
     QList<double> spendingValues() const;
-    QChartView* chartView() const { return m_view; }
 
 private:
     QChartView* m_view;

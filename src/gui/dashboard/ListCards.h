@@ -46,7 +46,6 @@ class ProjectionCard : public Card
 public:
     explicit ProjectionCard(QWidget* parent = nullptr);
     void setFigures(const ProjectionFigures& figures, const QString& symbol);
-    TileGrid* tiles() const { return m_tiles; }
 
 private:
     TileGrid* m_tiles;

@@ -43,8 +43,6 @@ public:
     explicit SpendingCard(QWidget* parent = nullptr);
 
     void setTotals(const QList<CategoryTotal>& totals, const QString& symbol);
-    SpendingBars* bars() const { return m_bars; }
-    EmptyHint* emptyHint() const { return m_empty; }
     bool showsEmptyHint() const;
 
 private:

@@ -15,6 +15,7 @@ YearOverYearCard::YearOverYearCard(QWidget* parent)
     , m_tiles(new TileRow(this))
 {
     setObjectName(QStringLiteral("reportYearOverYear"));
+    m_tiles->setObjectName(QStringLiteral("reportYearOverYearTiles"));
     contentLayout()->addWidget(m_tiles);
 }
 

@@ -21,7 +21,6 @@ class YearOverYearCard : public Card
 public:
     explicit YearOverYearCard(QWidget* parent = nullptr);
     void setFigures(const reports::YearOverYear& yoy, const QString& symbol);
-    TileRow* tiles() const { return m_tiles; }
 
 private:
     TileRow* m_tiles;
@@ -40,13 +39,6 @@ public:
     explicit ReportContentView(QWidget* parent = nullptr);
 
     void setFigures(const reports::ReportContentFigures& figures, const QString& symbol);
-
-    TileButton* incomeTile() const { return m_in; }
-    TileButton* expenseTile() const { return m_out; }
-    TileRow* averageTiles() const { return m_averages; }
-    HistoryChartCard* historyCard() const { return m_history; }
-    CategoryChartCard* categoryCard() const { return m_categories; }
-    YearOverYearCard* yearOverYearCard() const { return m_yoy; }
 
 signals:
     // A month tile was clicked: Income or Expense.

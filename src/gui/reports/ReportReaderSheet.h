@@ -19,8 +19,6 @@ public:
 
     explicit ReportReaderSheet(const SavedReport& report, QWidget* parent = nullptr);
 
-    QTextBrowser* bodyView() const { return m_body; }
-
 private:
     QTextBrowser* m_body;
 };

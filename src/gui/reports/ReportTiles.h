@@ -22,7 +22,6 @@ public:
 
     void setValue(const QString& value);
     QString value() const;
-    StatCard* card() const { return m_card; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

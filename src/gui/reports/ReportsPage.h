@@ -47,13 +47,6 @@ public:
     void deleteReport(const QUuid& id);
     void drilldown(TxType type);
 
-    SegmentedControl* rangePicker() const { return m_picker; }
-    ReportContentView* content() const { return m_content; }
-    SubscriptionAuditCard* auditCard() const { return m_audit; }
-    SavedReportsCard* savedReportsCard() const { return m_saved; }
-    QPushButton* exportButton() const { return m_export; }
-    BusyButton* aiReportButton() const { return m_aiReport; }
-
 private:
     QWidget* buildBody();
     void refresh(const DocumentChange& change);

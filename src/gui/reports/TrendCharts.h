@@ -35,7 +35,6 @@ public:
 
     // The date marks as drawn: where each sits (ms since the epoch) and its label.
     QList<QPair<qreal, QString>> dateMarks() const;
-    QValueAxis* amountAxis() const { return m_amounts; }
 
 private:
     // Marks the bucket starts, as many as the plot's width gives room to label.
@@ -67,7 +66,6 @@ public:
     void setHistory(const QString& title, const QList<HistoryEntry>& history, CalendarUnit unit, const QString& symbol);
 
     QString title() const;
-    QChartView* chartView() const { return m_chart.view(); }
     const DateLineChart& chart() const { return m_chart; }
     QList<QPointF> incomePoints() const;
     QList<QPointF> spendingPoints() const;
@@ -94,7 +92,6 @@ public:
     void setSeries(const QList<CategorySeries>& series, const QList<QDateTime>& buckets, CalendarUnit unit,
                    const QString& symbol);
 
-    QChartView* chartView() const { return m_chart.view(); }
     const DateLineChart& chart() const { return m_chart; }
     QStringList categoryNames() const;
     QList<QPointF> points(int index) const;

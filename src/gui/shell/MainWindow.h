@@ -47,7 +47,6 @@ public:
     void select(std::optional<Section> section);
     // The section whose page is on screen (the dashboard when nothing is selected).
     Section shownSection() const { return m_selection.value_or(Section::Dashboard); }
-    QWidget* currentPage() const { return m_page; }
     int pagesBuilt() const { return m_pagesBuilt; }
     bool isAlertShowing() const { return m_alertShowing; }
 

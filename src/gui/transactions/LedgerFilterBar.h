@@ -40,7 +40,6 @@ public:
     void setNet(double net);
 
     QString netText() const;
-    QLineEdit* searchField() const { return m_search; }
     Chip* periodChip() const { return m_chip; }
 
 signals:

@@ -53,12 +53,6 @@ public:
     using FileOpener = std::function<bool(const QUrl&)>;
     static void setFileOpenerForTesting(FileOpener opener);
 
-    // For tests.
-    QPushButton* attachButton() const { return m_attach; }
-    QPushButton* viewButton() const { return m_view; }
-    QPushButton* removeButton() const { return m_remove; }
-    QPushButton* scanButton() const { return m_scan; }
-
 signals:
     void attachmentChanged(const QString& name);
     // A reading came back; the editor fills its form from it.

@@ -79,7 +79,6 @@ public:
     // A receipt reading fills the form: a payee, an amount above 0 and a date replace theirs; a note
     // fills only an empty note. Then the category rules run as for a typed payee.
     void fillFromReceipt(const AIService::ReceiptRead& read);
-    ReceiptSection* receiptSection() const { return m_receipt; }
     // Opens the logo sheet for the trimmed payee; none while the payee is blank.
     LogoAssignSheet* openLogoSheet();
     void saveContactIfNeeded();

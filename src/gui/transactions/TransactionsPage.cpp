@@ -40,6 +40,7 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     , m_delegate(new TransactionRowDelegate(store, this))
 {
     setObjectName(QStringLiteral("transactionsView"));
+    m_speech->setObjectName(QStringLiteral("ledgerDictation"));
     setWindowTitle(QStringLiteral("Transactions"));
 
     auto* frame = new PageFrame(this, QStringLiteral("Transactions"));

@@ -68,14 +68,11 @@ public:
     // Opens the editor (one at a time) and returns it; the dialog deletes itself when closed.
     TransactionEditor* openEditor(const Transaction& tx, bool isNew);
     TransactionEditor* openNewTransaction();
-    TransactionEditor* currentEditor() const { return m_editor.current(); }
 
     // Presents the AI quick-add sheet (one at a time) with the page's dictation service; the
     // sheet deletes itself when closed.
     QuickAddSheet* openQuickAdd();
     QuickAddSheet* currentQuickAdd() const;
-    QPushButton* quickAddButton() const { return m_quickAdd; }
-    SpeechService* speech() const { return m_speech; }
     static QString quickAddHelp();
 
     // ---- actions on rows, the selection and files
@@ -107,14 +104,10 @@ public:
     void setImportSummary(const std::optional<QString>& summary);
     QMessageBox* importAlert() const;
 
-    BulkBar* bulkBar() const { return m_bulkBar; }
-    UndoBanner* undoBanner() const { return m_undoBanner; }
-    QToolButton* importExportButton() const { return m_importExport; }
     QPushButton* aiCategorizeButton() const;
 
     LedgerModel* model() const { return m_model; }
     QListView* listView() const;
-    LedgerFilterBar* filterBar() const { return m_filterBar; }
     QString netText() const;
     bool netIsPositive() const;
     bool showsEmptyState() const;

@@ -33,7 +33,6 @@ public:
     // "Net worth by month: Jan $1.00, Feb $2.00, …"
     static QString describe(const QList<NetWorthPoint>& history, const QString& baseSymbol);
 
-    QChartView* chartView() const { return m_view; }
     QStringList monthLabels() const;
 
 private:

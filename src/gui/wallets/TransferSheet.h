@@ -32,13 +32,6 @@ public:
     std::optional<QUuid> fromId() const;
     std::optional<QUuid> toId() const;
 
-    // For tests.
-    QComboBox* fromField() const { return m_from; }
-    QComboBox* toField() const { return m_to; }
-    MoneyField* amountField() const { return m_amount; }
-    CalendarPickerField* dateField() const { return m_date; }
-    QLineEdit* noteField() const { return m_note; }
-
 private:
     QComboBox* walletPicker(const QString& title, const QString& objectName);
     void refresh();

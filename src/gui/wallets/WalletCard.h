@@ -30,15 +30,6 @@ public:
     void setAccount(const Account& account, double balance);
     const Account& account() const { return m_account; }
 
-    // For tests.
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* typeLabel() const { return m_type; }
-    FitLabel* balanceLabel() const { return m_balance; }
-    QLabel* baseLabel() const { return m_base; }
-    QLabel* limitLabel() const { return m_limit; }
-    ProgressBar* limitBar() const { return m_bar; }
-    MerchantLogo* logo() const { return m_logo; }
-
 signals:
     void editRequested(const kv::Account& account);
     void archiveRequested(const QUuid& id);

@@ -81,6 +81,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     m_currency->setObjectName(QStringLiteral("walletCurrencyField"));
     m_form->addRow(m_currency);
 
+    m_balanceLabel->setObjectName(QStringLiteral("walletBalanceTitle"));
     m_balanceLabel->setTextFormat(Qt::PlainText);
     m_balanceLabel->setBuddy(m_balance);
     m_balance->setObjectName(QStringLiteral("walletBalanceField"));

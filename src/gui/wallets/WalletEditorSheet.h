@@ -34,18 +34,7 @@ public:
     bool isNew() const { return m_isNew; }
 
     // For tests.
-    QLineEdit* nameField() const { return m_name; }
-    QComboBox* typeField() const { return m_type; }
-    CurrencyPicker* currencyField() const { return m_currency; }
-    MoneyField* balanceField() const { return m_balance; }
-    QLabel* balanceLabel() const { return m_balanceLabel; }
-    MoneyField* limitField() const { return m_limit; }
     bool showsLimitRow() const;
-    QCheckBox* netWorthField() const { return m_netWorth; }
-    QLineEdit* noteField() const { return m_note; }
-    QPushButton* archiveButton() const { return m_archive; }
-    QPushButton* logoButton() const { return m_logoButton; }
-    MerchantLogo* logo() const { return m_logo; }
     // The logo sheet's title for the name as typed.
     QString logoSheetTitle() const;
     SheetDialog* openLogoSheet();

@@ -48,19 +48,9 @@ public:
 
     // For tests.
     const WalletsOverview& overview() const { return m_overview; }
-    StatCard* netWorthTile() const { return m_netWorth; }
     bool netWorthTileIsGreen() const { return m_netWorthUp; }
-    StatCard* assetsTile() const { return m_assets; }
-    StatCard* liabilitiesTile() const { return m_liabilities; }
-    AccountSummaryCard* summaryCard() const { return m_summary; }
-    NetWorthChartCard* chartCard() const { return m_chart; }
-    EmptyHint* emptyHint() const { return m_empty; }
     const QList<WalletCard*>& cards() const { return m_cards; }
-    QPushButton* importButton() const { return m_import; }
-    QPushButton* transferButton() const { return m_transfer; }
-    QPushButton* addButton() const { return m_add; }
     int refreshCount() const { return m_refreshes; }
-    QDialog* openSheet() const { return m_sheet.current(); }
 
 private:
     void buildHeader(PageHeader* header);

@@ -26,8 +26,6 @@ public:
     };
     static const QList<KeyLink>& keyLinks();
 
-    QLabel* sentenceLabel() const { return m_sentence; }
-
 private:
     QLabel* m_sentence;
 };

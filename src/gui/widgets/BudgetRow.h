@@ -42,7 +42,6 @@ public:
     QString amountsText() const { return m_amountsText; }
     ProgressBar* bar() const { return m_bar; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* noteLabel() const { return m_note; }
     QLabel* amountsLabel() const { return m_amounts; }
     QLabel* warningLabel() const { return m_warning; }
 

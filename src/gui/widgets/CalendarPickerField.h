@@ -24,8 +24,6 @@ public:
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime& date);
     bool isPopupOpen() const;
-    QPushButton* button() const { return m_button; }
-    QFrame* popup() const { return m_popup; }
 
 public slots:
     void togglePopup();

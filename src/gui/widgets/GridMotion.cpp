@@ -42,6 +42,7 @@ GridMotion::GridMotion(QWidget* host, motion::Spring spring)
     , m_host(host)
     , m_progress(new motion::SpringAnimation(spring, this))
 {
+    m_progress->setObjectName(QStringLiteral("gridSpring"));
     host->installEventFilter(this);
     connect(m_progress, &motion::SpringAnimation::valueChanged, this, &GridMotion::step);
     connect(m_progress, &motion::SpringAnimation::settledAt, this, &GridMotion::finish);

@@ -34,7 +34,6 @@ public:
     bool isRunning() const;
     // Pictures of departed cards still being drawn.
     int departingCount() const { return int(m_ghosts.size()); }
-    motion::SpringAnimation* animation() const { return m_progress; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -25,12 +25,7 @@ public:
     static QStringList allowedExtensions();
 
     // For tests.
-    QLineEdit* domainField() const { return m_domain; }
     QPushButton* fetchButton() const;
-    QPushButton* chooseButton() const { return m_choose; }
-    QPushButton* removeButton() const { return m_remove; }
-    QPushButton* doneButton() const { return primaryButton(); }
-    MerchantLogo* preview() const { return m_preview; }
     bool showsFetchProgress() const;
 
 private:

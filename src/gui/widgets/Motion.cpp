@@ -179,6 +179,7 @@ HoverSpring::HoverSpring(QWidget* widget, Spring spring)
     , m_widget(widget)
     , m_animation(new SpringAnimation(spring, this))
 {
+    m_animation->setObjectName(QStringLiteral("hoverSpring"));
     widget->setAttribute(Qt::WA_Hover);
     widget->installEventFilter(this);
     connect(m_animation, &SpringAnimation::valueChanged, widget, qOverload<>(&QWidget::update));

@@ -106,7 +106,6 @@ public:
     // `rest` blended toward `hovered` by the progress (unclamped, so sizes may swing).
     double mix(double rest, double hovered) const;
     QColor mixColor(const QColor& rest, const QColor& hovered) const;
-    SpringAnimation* animation() const { return m_animation; }
 
     void setHovered(bool hovered);
 

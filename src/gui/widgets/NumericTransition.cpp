@@ -11,6 +11,7 @@ NumericTransition::NumericTransition(FitLabel* label, motion::Spring spring)
     , m_label(label)
     , m_progress(new motion::SpringAnimation(spring, this))
 {
+    m_progress->setObjectName(QStringLiteral("countSpring"));
     connect(m_progress, &motion::SpringAnimation::valueChanged, this, &NumericTransition::draw);
     connect(m_progress, &motion::SpringAnimation::settledAt, this, [this] { setTransient(QString()); });
 }
@@ -20,6 +21,7 @@ NumericTransition::NumericTransition(QWidget* painted, motion::Spring spring)
     , m_painted(painted)
     , m_progress(new motion::SpringAnimation(spring, this))
 {
+    m_progress->setObjectName(QStringLiteral("countSpring"));
     connect(m_progress, &motion::SpringAnimation::valueChanged, this, &NumericTransition::draw);
     connect(m_progress, &motion::SpringAnimation::settledAt, this, [this] { setTransient(QString()); });
 }

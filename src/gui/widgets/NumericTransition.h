@@ -39,7 +39,6 @@ public:
     bool isRunning() const;
     // The number drawn now (the final value once the motion has ended).
     std::optional<double> shownValue() const;
-    motion::SpringAnimation* animation() const { return m_progress; }
 
 private:
     void draw(double progress);

@@ -34,6 +34,7 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     row->addLayout(texts);
     row->addStretch(1);
 
+    m_actions->setObjectName(QStringLiteral("pageActions"));
     m_actions->setSpacing(Theme::spacing(Theme::Spacing::S));
     row->addLayout(m_actions);
 }

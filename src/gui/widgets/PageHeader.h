@@ -28,8 +28,6 @@ public:
     void addTitleWidget(QWidget* widget);
     // Appends a widget to the actions at the right end; the header takes it over.
     void addActionWidget(QWidget* action);
-    QHBoxLayout* actionsLayout() const { return m_actions; }
-    QLabel* titleLabel() const { return m_title; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -20,7 +20,6 @@ public:
     QString title() const;
     void setTitle(const QString& title);
     std::optional<QString> subtitle() const;
-    QWidget* trailing() const { return m_trailing; }
 
 private:
     QLabel* m_title;

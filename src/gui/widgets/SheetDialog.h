@@ -93,7 +93,6 @@ public:
 
     // Return in `field` runs `action` (or, without one, nothing) and never the primary action.
     void claimReturn(QWidget* field, std::function<void()> action = {});
-    ReturnRouter* returnRouter() const { return m_router; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -64,6 +64,7 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     , m_hover(new motion::HoverSpring(this))
 {
     setObjectName(QStringLiteral("statTile"));
+    m_transition->setObjectName(QStringLiteral("tileCount"));
     a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(title);
     // The panel itself, not the widget with its shadow room, is at least this high.

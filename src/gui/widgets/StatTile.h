@@ -62,8 +62,6 @@ public:
     bool isHovered() const;
     // Hover progress as currently drawn (sprung: 0 at rest, 1 hovered, a little past it mid-swing).
     qreal hoverProgress() const;
-    FitLabel* valueLabel() const { return m_value; }
-    NumericTransition* valueTransition() const { return m_transition; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "AssistantTestSupport.h"
+#include "CurrentPage.h"
 
 #include "core/model/Clock.h"
 #include "gui/assistant/AssistantPage.h"
@@ -62,7 +63,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
         window.select(Section::Assistant);
         window.resize(size);
         window.show();
-        auto* page = qobject_cast<AssistantPage*>(window.currentPage());
+        auto* page = test::currentPage<AssistantPage>(window);
         ASSERT_NE(page, nullptr);
         save(&window, QStringLiteral("assistant-empty"));
         page->session().setMessagesForTesting(longConversation());

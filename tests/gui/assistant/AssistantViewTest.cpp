@@ -348,8 +348,7 @@ TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheN
     setKeys(QString(), QString(), QString());
     AssistantPage& page = open();
     EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
-    EXPECT_TRUE(
-        child<AISetupHint>(&page, "aiSetupHint")->sentenceLabel()->text().contains(AssistantPage::hintFeature()));
+    EXPECT_TRUE(child<QLabel>(&page, "aiSetupSentence")->text().contains(AssistantPage::hintFeature()));
     child<SegmentedControl>(&page, "assistantModes")->segment(1)->click(); // no kick-off without a key
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_TRUE(page.session().messages().isEmpty());

@@ -1,5 +1,6 @@
 // The income chart's amounts with nothing to show and with large sums.
 #include "ChartLabels.h"
+#include "ChildByName.h"
 #include "DashboardFixture.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/dashboard/IncomeCard.h"
@@ -25,7 +26,7 @@ TEST_F(DashboardTest, IncomeChartAmountsNeverRepeatALabel)
                 d.transactions.append(makeTx(QStringLiteral("Employer"), c.income, TxType::Income, utc(2026, 3, 2)));
         });
         auto view = makeView();
-        const QStringList amounts = chartLabels(view->incomeCard()->findChild<QChartView*>(), 480).leftTexts();
+        const QStringList amounts = chartLabels(test::child<QChartView>(view, "incomeChart"), 480).leftTexts();
         ASSERT_GE(amounts.size(), 2) << c.income;
         EXPECT_EQ(QSet<QString>(amounts.cbegin(), amounts.cend()).size(), amounts.size())
             << amounts.join(QLatin1Char(' ')).toStdString();

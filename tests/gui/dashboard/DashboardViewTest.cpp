@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "DashboardFixture.h"
 
 #include "AccessibleTree.h"
@@ -46,21 +47,22 @@ Account wallet(const QString& name, double opening)
 TEST_F(DashboardTest, GreetingUsesTheStoredNameAndRedrawsOnChange)
 {
     auto view = makeView();
-    EXPECT_EQ(view->greetingLabel()->text(), QStringLiteral("Good afternoon ") + kWave);
-    EXPECT_EQ(view->greetingLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(test::child<QLabel>(view, "dashboardGreeting")->text(), QStringLiteral("Good afternoon ") + kWave);
+    EXPECT_EQ(test::child<QLabel>(view, "dashboardGreeting")->textFormat(), Qt::PlainText);
     setData([](AppData& d) { d.settings.userName = QStringLiteral("<b>Ama</b>"); });
-    EXPECT_EQ(view->greetingLabel()->text(), QStringLiteral("Good afternoon, <b>Ama</b> ") + kWave);
+    EXPECT_EQ(test::child<QLabel>(view, "dashboardGreeting")->text(),
+              QStringLiteral("Good afternoon, <b>Ama</b> ") + kWave);
 }
 
 TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
 {
     auto view = makeView();
-    EXPECT_TRUE(view->heroCard()->isHidden());
+    EXPECT_TRUE(test::child<HeroCard>(view, "heroCard")->isHidden());
 
     Account archived = wallet(QStringLiteral("Old"), 50);
     archived.archived = true;
     setData([&](AppData& d) { d.accounts = {archived}; });
-    EXPECT_TRUE(view->heroCard()->isHidden());
+    EXPECT_TRUE(test::child<HeroCard>(view, "heroCard")->isHidden());
 
     const Account main = wallet(QStringLiteral("Main"), 1000);
     setData([&](AppData& d) {
@@ -70,14 +72,15 @@ TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
         spend.accountID = main.id;
         d.transactions = {spend};
     });
-    ASSERT_FALSE(view->heroCard()->isHidden());
-    HeroCard* hero = view->heroCard();
+    ASSERT_FALSE(test::child<HeroCard>(view, "heroCard")->isHidden());
+    HeroCard* hero = test::child<HeroCard>(view, "heroCard");
     EXPECT_EQ(hero->amountText(), QStringLiteral("$750.00"));
-    EXPECT_FALSE(hero->pill()->rising());
-    EXPECT_EQ(hero->pill()->text(), QStringLiteral("$250.00")); // no minus sign: the arrow carries it
-    EXPECT_EQ(hero->pill()->accessibleName(), QStringLiteral("Down $250.00 over 6 months"));
-    EXPECT_FALSE(hero->sparkline()->isHidden());
-    EXPECT_EQ(hero->sparkline()->values().size(), 6);
+    EXPECT_FALSE(test::child<HeroPill>(hero, "heroPill")->rising());
+    EXPECT_EQ(test::child<HeroPill>(hero, "heroPill")->text(),
+              QStringLiteral("$250.00")); // no minus sign: the arrow carries it
+    EXPECT_EQ(test::child<HeroPill>(hero, "heroPill")->accessibleName(), QStringLiteral("Down $250.00 over 6 months"));
+    EXPECT_FALSE(test::child<Sparkline>(hero, "heroSparkline")->isHidden());
+    EXPECT_EQ(test::child<Sparkline>(hero, "heroSparkline")->values().size(), 6);
     EXPECT_EQ(hero->footValue(0), QStringLiteral("$750.00"));
     EXPECT_EQ(hero->footValue(1), QStringLiteral("$0.00"));
 
@@ -92,9 +95,9 @@ TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
     });
     ASSERT_FALSE(hero->isHidden());
     EXPECT_EQ(hero->amountText(), QStringLiteral("$120.00"));
-    EXPECT_TRUE(hero->sparkline()->isHidden());
-    EXPECT_TRUE(hero->pill()->rising());
-    EXPECT_EQ(hero->pill()->text(), QStringLiteral("$0.00"));
+    EXPECT_TRUE(test::child<Sparkline>(hero, "heroSparkline")->isHidden());
+    EXPECT_TRUE(test::child<HeroPill>(hero, "heroPill")->rising());
+    EXPECT_EQ(test::child<HeroPill>(hero, "heroPill")->text(), QStringLiteral("$0.00"));
 }
 
 TEST_F(DashboardTest, MonthTilesValuesSavingsRateAndNetTint)
@@ -119,7 +122,7 @@ TEST_F(DashboardTest, MonthTilesValuesSavingsRateAndNetTint)
             if (c.spent > 0)
                 d.transactions.append(makeTx(QStringLiteral("Shop"), c.spent, TxType::Expense, utc(2026, 3, 3)));
         });
-        MonthTiles* tiles = view->monthTiles();
+        MonthTiles* tiles = test::child<MonthTiles>(view, "monthTiles");
         ASSERT_EQ(tiles->count(), 4);
         EXPECT_EQ(tiles->tile(3)->value(), c.rate);
         EXPECT_EQ(tiles->tint(2), c.negative ? Theme::negative() : Theme::positive()) << c.rate.toStdString();
@@ -131,16 +134,16 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
 {
     auto view = makeView();
     // Nothing at all: no alerts, budgets or wishes; hints for spending and recent activity.
-    EXPECT_TRUE(view->alertsCard()->isHidden());
-    EXPECT_TRUE(view->budgetCard()->isHidden());
-    EXPECT_TRUE(view->wishlistCard()->isHidden());
-    EXPECT_TRUE(view->spendingCard()->showsEmptyHint());
-    EXPECT_EQ(view->spendingCard()->emptyHint()->text(), QStringLiteral("No expenses yet this month."));
-    EXPECT_EQ(view->spendingCard()->emptyHint()->height(), 160);
-    EXPECT_TRUE(view->activityCard()->showsEmptyHint());
-    EXPECT_EQ(view->incomeCard()->monthLabels(),
+    EXPECT_TRUE(test::child<AlertsCard>(view, "alertsCard")->isHidden());
+    EXPECT_TRUE(test::child<BudgetCard>(view, "budgetCard")->isHidden());
+    EXPECT_TRUE(test::child<WishlistCard>(view, "wishlistCard")->isHidden());
+    EXPECT_TRUE(test::child<SpendingCard>(view, "spendingCard")->showsEmptyHint());
+    EXPECT_EQ(test::child<EmptyHint>(view, "spendingEmpty")->text(), QStringLiteral("No expenses yet this month."));
+    EXPECT_EQ(test::child<EmptyHint>(view, "spendingEmpty")->height(), 160);
+    EXPECT_TRUE(test::child<ActivityCard>(view, "activityCard")->showsEmptyHint());
+    EXPECT_EQ(test::child<IncomeCard>(view, "incomeCard")->monthLabels(),
               QStringList({"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"})); // six months, always
-    EXPECT_EQ(view->incomeCard()->incomeValues(), QList<double>({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(test::child<IncomeCard>(view, "incomeCard")->incomeValues(), QList<double>({0, 0, 0, 0, 0, 0}));
 
     const QStringList categories = {"Groceries",     "Dining", "Rent",   "Bills",         "Transport", "Shopping",
                                     "Entertainment", "Health", "Travel", "Subscriptions", "Education", "Pets"};
@@ -163,24 +166,25 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
             d.wishlist.append(w);
         }
     });
-    SpendingBars* bars = view->spendingCard()->bars();
-    EXPECT_FALSE(view->spendingCard()->showsEmptyHint());
+    SpendingBars* bars = test::child<SpendingBars>(view, "spendingBars");
+    EXPECT_FALSE(test::child<SpendingCard>(view, "spendingCard")->showsEmptyHint());
     ASSERT_EQ(bars->totals().size(), 8);
     EXPECT_EQ(bars->totals().first().category, QStringLiteral("Pets")); // largest first
     EXPECT_EQ(bars->height(), 256);
     EXPECT_EQ(bars->amountTexts().first(), QStringLiteral("$120.00"));
     EXPECT_TRUE(bars->accessibleDescription().startsWith(QStringLiteral("Pets $120.00; Education $110.00")));
 
-    EXPECT_FALSE(view->budgetCard()->isHidden());
-    EXPECT_EQ(view->budgetCard()->rowCount(), 6);
-    const auto budgetRows = view->budgetCard()->findChildren<BudgetRow*>();
+    EXPECT_FALSE(test::child<BudgetCard>(view, "budgetCard")->isHidden());
+    EXPECT_EQ(test::child<BudgetCard>(view, "budgetCard")->rowCount(), 6);
+    const auto budgetRows = test::child<BudgetCard>(view, "budgetCard")->findChildren<BudgetRow*>();
     ASSERT_EQ(budgetRows.size(), 6);
     EXPECT_EQ(budgetRows.first()->accessibleName(), QStringLiteral("Travel")); // highest use first: 90 of 100
-    EXPECT_EQ(view->wishlistCard()->rowCount(), 5);
-    const auto wishNames = view->wishlistCard()->findChildren<QLabel*>(QStringLiteral("wishName"));
+    EXPECT_EQ(test::child<WishlistCard>(view, "wishlistCard")->rowCount(), 5);
+    const auto wishNames =
+        test::child<WishlistCard>(view, "wishlistCard")->findChildren<QLabel*>(QStringLiteral("wishName"));
     EXPECT_EQ(wishNames.first()->accessibleName(), QStringLiteral("\u2B50\uFE0F Wish 5"));
 
-    ActivityCard* activity = view->activityCard();
+    ActivityCard* activity = test::child<ActivityCard>(view, "activityCard");
     EXPECT_FALSE(activity->showsEmptyHint());
     ASSERT_EQ(activity->rows().size(), 8);
     EXPECT_EQ(activity->dividerCount(), 7);
@@ -201,7 +205,7 @@ TEST_F(DashboardTest, SpendingChartHeightFollowsTheBars)
                 d.transactions.append(
                     makeTx(QStringLiteral("P"), 5 + i, TxType::Expense, utc(2026, 3, 5), QStringLiteral("C%1").arg(i)));
         });
-        EXPECT_EQ(view->spendingCard()->bars()->height(), height) << count;
+        EXPECT_EQ(test::child<SpendingBars>(view, "spendingBars")->height(), height) << count;
     }
 }
 
@@ -215,10 +219,10 @@ TEST_F(DashboardTest, HeadsUpListsTheAnomaliesAsPlainText)
         d.transactions = {makeTx(QStringLiteral("Cafe"), 50, TxType::Expense, utc(2026, 3, 5), b.category)};
     });
     auto view = makeView();
-    ASSERT_FALSE(view->alertsCard()->isHidden());
-    const auto lines = view->alertsCard()->findChildren<QLabel*>(QStringLiteral("alertLine"));
+    ASSERT_FALSE(test::child<AlertsCard>(view, "alertsCard")->isHidden());
+    const auto lines = test::child<AlertsCard>(view, "alertsCard")->findChildren<QLabel*>(QStringLiteral("alertLine"));
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(view->alertsCard()->lines().size(), lines.size());
+    EXPECT_EQ(test::child<AlertsCard>(view, "alertsCard")->lines().size(), lines.size());
     for (QLabel* line : lines) {
         EXPECT_EQ(line->textFormat(), Qt::PlainText);
         EXPECT_TRUE(line->wordWrap());
@@ -232,7 +236,7 @@ TEST_F(DashboardTest, ProjectionTilesAndTints)
                           makeTx(QStringLiteral("Rent"), 2300, TxType::Expense, utc(2026, 3, 2))};
     });
     auto view = makeView();
-    TileGrid* tiles = view->projectionCard()->tiles();
+    TileGrid* tiles = test::child<TileGrid>(view, "projectionTiles");
     ASSERT_EQ(tiles->count(), 4);
     EXPECT_EQ(tiles->tile(2)->value(), QStringLiteral("-$300.00"));
     EXPECT_EQ(tiles->tile(3)->value(), QStringLiteral("-$3,600.00"));
@@ -274,8 +278,8 @@ TEST(DashboardBudgetRow, ColourThresholdsOfTheEffectiveLimit)
     rollover.note = QStringLiteral("Keep it low");
     BudgetRow row(rollover, 12.5, 0, QStringLiteral("$"));
     EXPECT_EQ(row.amountsText(), QStringLiteral("$12.50 / $0.00"));
-    EXPECT_NE(row.findChild<QWidget*>(QStringLiteral("budgetRolloverMark")), nullptr);
-    EXPECT_NE(row.findChild<QLabel*>(QStringLiteral("budgetNote")), nullptr);
+    EXPECT_NE(test::child<QWidget>(row, "budgetRolloverMark"), nullptr);
+    EXPECT_NE(test::child<QLabel>(row, "budgetNote"), nullptr);
     QLocale::setDefault(old);
 }
 
@@ -291,7 +295,7 @@ TEST_F(DashboardTest, CompactRowPictureRuleAndSign)
     const Transaction badge = makeTx(QStringLiteral("Plain"), 12.5, TxType::Transfer, utc(2026, 3, 7));
     setData([&](AppData& d) { d.transactions = {withImage, logo, badge}; });
     auto view = makeView();
-    const auto rows = view->activityCard()->rows();
+    const auto rows = test::child<ActivityCard>(view, "activityCard")->rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0]->picture(), RowPicture::Image);
     EXPECT_EQ(rows[1]->picture(), RowPicture::Logo);
@@ -318,11 +322,15 @@ struct SheetProbe
             editorTx = request.transaction;
             editorIsNew = request.isNew;
             ++editorCount;
-            return new QDialog(request.parent);
+            auto* sheet = new QDialog(request.parent);
+            sheet->setObjectName(QStringLiteral("probeEditor"));
+            return sheet;
         });
         PageRegistry::registerSheet(SheetKind::QuickAdd, [this](const SheetRequest& request) -> QDialog* {
             speeches.append(request.speech);
-            return new QDialog(request.parent);
+            auto* sheet = new QDialog(request.parent);
+            sheet->setObjectName(QStringLiteral("probeQuickAdd"));
+            return sheet;
         });
     }
     ~SheetProbe()
@@ -339,7 +347,7 @@ TEST_F(DashboardTest, CtrlNOpensANewExpenseInTheBaseCurrency)
     SheetProbe probe;
     setData([](AppData& d) { d.settings.baseCurrency = QStringLiteral("GHS"); });
     auto view = makeView();
-    auto* shortcut = view->findChild<QShortcut*>(QStringLiteral("addTransactionShortcut"));
+    auto* shortcut = test::child<QShortcut>(view, "addTransactionShortcut");
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->key(), QKeySequence(QStringLiteral("Ctrl+N")));
     // Anywhere in the window while the page is shown, not only with the focus inside it.
@@ -353,7 +361,7 @@ TEST_F(DashboardTest, CtrlNOpensANewExpenseInTheBaseCurrency)
     EXPECT_EQ(probe.editorTx->currency, QStringLiteral("GHS"));
     EXPECT_EQ(probe.editorTx->date, utc(2026, 3, 20, 15));
     EXPECT_TRUE(probe.editorTx->payee.isEmpty());
-    EXPECT_NE(view->currentEditor(), nullptr);
+    EXPECT_NE(test::shownChild<QDialog>(view, "probeEditor"), nullptr);
     // The page writes nothing itself.
     EXPECT_TRUE(store->data().transactions.isEmpty());
     // While it is up, the shortcut raises the same sheet.
@@ -365,20 +373,20 @@ TEST_F(DashboardTest, QuickAddGetsTheSameDictationServiceEachTime)
 {
     SheetProbe probe;
     auto view = makeView();
-    EXPECT_EQ(view->quickAddButton()->text(), QStringLiteral("AI Quick Add"));
-    EXPECT_EQ(view->quickAddButton()->toolTip(),
+    EXPECT_EQ(test::child<QPushButton>(view, "quickAddButton")->text(), QStringLiteral("AI Quick Add"));
+    EXPECT_EQ(test::child<QPushButton>(view, "quickAddButton")->toolTip(),
               QStringLiteral("Describe a transaction in plain English (or dictate it)"));
-    view->quickAddButton()->click(); // no AI key set: the sheet still opens
-    ASSERT_NE(view->currentQuickAdd(), nullptr);
-    view->currentQuickAdd()->close();
+    test::child<QPushButton>(view, "quickAddButton")->click(); // no AI key set: the sheet still opens
+    test::shownChild<QDialog>(view, "probeQuickAdd")->close();
     QCoreApplication::processEvents();
-    view->quickAddButton()->click();
+    test::child<QPushButton>(view, "quickAddButton")->click();
     ASSERT_EQ(probe.speeches.size(), 2);
     EXPECT_EQ(probe.speeches[0], probe.speeches[1]);
-    EXPECT_EQ(probe.speeches[0], view->speech());
+    EXPECT_EQ(probe.speeches[0], test::child<SpeechService>(view, "dashboardDictation"));
     // A second view (the section shown again) has a dictation service of its own.
     auto again = makeView();
-    EXPECT_NE(again->speech(), view->speech());
+    EXPECT_NE(test::child<SpeechService>(again, "dashboardDictation"),
+              test::child<SpeechService>(view, "dashboardDictation"));
 }
 
 TEST_F(DashboardTest, EverythingShownReachesAScreenReader)
@@ -482,20 +490,20 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
         d.accounts[0].openingBalance = 100;
     });
     auto view = makeView();
-    HeroCard* hero = view->heroCard();
+    HeroCard* hero = test::child<HeroCard>(view, "heroCard");
     ASSERT_FALSE(hero->isHidden());
     const QString amount = hero->amountText();
     const QString marker = QStringLiteral("marker");
     hero->setAccessibleDescription(marker);
     for (int i = 0; i < 4; ++i)
-        view->monthTiles()->tile(i)->setAccessibleDescription(marker);
+        test::child<MonthTiles>(view, "monthTiles")->tile(i)->setAccessibleDescription(marker);
 
     // A wishlist change touches nothing either shows.
     setData([](AppData& d) { d.wishlist.append(WishlistItem{}); });
     EXPECT_EQ(hero->accessibleDescription(), marker);
     EXPECT_EQ(hero->amountText(), amount);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(view->monthTiles()->tile(i)->accessibleDescription(), marker) << i;
+        EXPECT_EQ(test::child<MonthTiles>(view, "monthTiles")->tile(i)->accessibleDescription(), marker) << i;
 
     // A change of their figures is shown.
     setData([](AppData& d) {
@@ -505,11 +513,14 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     EXPECT_NE(hero->amountText(), amount);
     EXPECT_EQ(hero->accessibleDescription(), hero->amountText());
     // Spending and net cash flow changed; income and the savings rate ("—" without income) did not.
-    EXPECT_EQ(view->monthTiles()->tile(0)->accessibleDescription(), marker);
-    EXPECT_NE(view->monthTiles()->tile(1)->accessibleDescription(), marker);
-    EXPECT_NE(view->monthTiles()->tile(2)->accessibleDescription(), marker);
-    EXPECT_EQ(view->monthTiles()->tile(3)->accessibleDescription(), marker);
-    EXPECT_TRUE(view->monthTiles()->tile(1)->accessibleDescription().contains(QStringLiteral("$20.00")));
+    EXPECT_EQ(test::child<MonthTiles>(view, "monthTiles")->tile(0)->accessibleDescription(), marker);
+    EXPECT_NE(test::child<MonthTiles>(view, "monthTiles")->tile(1)->accessibleDescription(), marker);
+    EXPECT_NE(test::child<MonthTiles>(view, "monthTiles")->tile(2)->accessibleDescription(), marker);
+    EXPECT_EQ(test::child<MonthTiles>(view, "monthTiles")->tile(3)->accessibleDescription(), marker);
+    EXPECT_TRUE(test::child<MonthTiles>(view, "monthTiles")
+                    ->tile(1)
+                    ->accessibleDescription()
+                    .contains(QStringLiteral("$20.00")));
 }
 
 } // namespace

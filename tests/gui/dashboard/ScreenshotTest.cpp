@@ -1,3 +1,5 @@
+#include "ChildByName.h"
+#include "CurrentPage.h"
 #include "DashboardFixture.h"
 
 #include "gui/dashboard/DashboardPage.h"
@@ -82,13 +84,13 @@ TEST_F(DashboardTest, PicturesAtBothSizes)
         window.show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        auto* view = qobject_cast<DashboardPage*>(window.currentPage());
+        auto* view = test::currentPage<DashboardPage>(window);
         ASSERT_NE(view, nullptr);
         const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         EXPECT_TRUE(
             window.grab().save(QDir(dir).filePath(QStringLiteral("dashboard") + suffix + QStringLiteral(".png"))));
         // The whole column, as far as it scrolls.
-        QWidget* column = view->scrollArea()->widget();
+        QWidget* column = test::child<QScrollArea>(view, "dashboardScroll")->widget();
         EXPECT_TRUE(column->grab().save(
             QDir(dir).filePath(QStringLiteral("dashboard-column") + suffix + QStringLiteral(".png"))));
     }

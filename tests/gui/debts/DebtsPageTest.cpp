@@ -1,5 +1,6 @@
 #include "AccessibleTree.h"
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "DebtsTestUtil.h"
 
 #include "core/model/Clock.h"
@@ -151,7 +152,7 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
     {
         MainWindow window(*store, MainWindow::Options{});
         window.select(Section::Debts);
-        auto* view = qobject_cast<DebtsPage*>(window.currentPage());
+        auto* view = test::currentPage<DebtsPage>(window);
         ASSERT_NE(view, nullptr);
         window.show();
         test::settle();

@@ -1,3 +1,4 @@
+#include "CurrentPage.h"
 #include "DebtsTestUtil.h"
 
 #include "core/model/Clock.h"
@@ -55,7 +56,7 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
         window.select(Section::Debts);
         window.resize(size);
         window.show();
-        auto* view = qobject_cast<DebtsPage*>(window.currentPage());
+        auto* view = test::currentPage<DebtsPage>(window);
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("debts"));
 

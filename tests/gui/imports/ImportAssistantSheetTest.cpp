@@ -66,7 +66,9 @@ TEST_F(AssistantTest, WithoutAKeyOnlyTheHintShows)
     sheet.show();
     auto* hint = test::child<AISetupHint>(sheet, "assistantKeyHint");
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(hint->sentenceLabel()->text().contains(QStringLiteral("build budgets from a spreadsheet")));
+    EXPECT_TRUE(test::child<QLabel>(hint, "aiSetupSentence")
+                    ->text()
+                    .contains(QStringLiteral("build budgets from a spreadsheet")));
     EXPECT_FALSE(sheet.primaryButton()->isVisible());
     EXPECT_EQ(sheet.heading(), QStringLiteral("Make sense of a spreadsheet"));
     EXPECT_EQ(sheet.size(), QSize(620, 560));

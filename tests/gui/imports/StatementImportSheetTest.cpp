@@ -84,7 +84,8 @@ TEST_F(StatementImportTest, WithoutAKeyOnlyTheHintShows)
     sheet.show();
     auto* hint = test::child<AISetupHint>(sheet, "statementKeyHint");
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->sentenceLabel()->text().contains(QStringLiteral("read your statements")), true);
+    EXPECT_EQ(test::child<QLabel>(hint, "aiSetupSentence")->text().contains(QStringLiteral("read your statements")),
+              true);
     EXPECT_FALSE(sheet.primaryButton()->isVisible());
     EXPECT_TRUE(sheet.cancelButton()->isVisible());
     EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("Close"));

@@ -1,5 +1,6 @@
 // Writes pictures of the Investments page and the holding editor at the two window sizes for a
 // person to look at; runs only when KV_WALLETS_SCREENSHOT_DIR names a folder.
+#include "CurrentPage.h"
 #include "InvestmentsFixture.h"
 
 #include "core/store/AppStore.h"
@@ -53,7 +54,7 @@ TEST(InvestmentsScreenshotTest, PageAndEditorAtBothSizes)
         window.select(Section::Investments);
         window.resize(size);
         window.show();
-        auto* page = qobject_cast<InvestmentsPage*>(window.currentPage());
+        auto* page = test::currentPage<InvestmentsPage>(window);
         ASSERT_NE(page, nullptr);
         save(&window, QStringLiteral("investments"));
         HoldingEditorSheet* editor = page->openEditor(store->data().holdings.at(1));

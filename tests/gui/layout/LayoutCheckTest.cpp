@@ -1,21 +1,12 @@
 #include "LayoutCheck.h"
+#include "CurrentPage.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
 #include "core/model/Section.h"
-#include "gui/assistant/AssistantPage.h"
-#include "gui/calendar/CalendarPage.h"
-#include "gui/contacts/ContactsPage.h"
-#include "gui/dashboard/DashboardPage.h"
-#include "gui/debts/DebtsPage.h"
-#include "gui/investments/InvestmentsPage.h"
-#include "gui/planning/PlanningPages.h"
-#include "gui/reports/ReportsPage.h"
-#include "gui/settings/SettingsPage.h"
+#include "gui/pages/AllPages.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
-#include "gui/transactions/TransactionsPage.h"
-#include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/SheetDialog.h"
 #include "gui/widgets/StatTile.h"
@@ -253,17 +244,7 @@ protected:
     {
         Theme::applyToApplication(*qApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        registerTransactionsPage();
-        registerDebtsPage();
-        registerPlanningPages();
-        registerWalletsPage();
-        registerInvestmentsPage();
-        registerDashboardPage();
-        registerCalendarPage();
-        registerReportsPage();
-        registerAssistantPage();
-        registerContactsPage();
-        registerSettingsPage();
+        registerAllPages();
     }
     static void TearDownTestSuite() { PageRegistry::clearForTesting(); }
     void SetUp() override
@@ -319,7 +300,7 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
     for (const Section section : sections::all()) {
         window.select(section);
         settle();
-        QWidget* page = window.currentPage();
+        QWidget* page = test::currentPage(window);
         ASSERT_NE(page, nullptr) << qPrintable(sections::title(section));
         const QString where = sections::title(section);
         if (window.width() != scenario.window.width())
@@ -390,7 +371,7 @@ TEST_F(SheetFocus, EverySheetOpensWithTheKeyboardInItsForm)
     for (const Section section : sections::all()) {
         window.select(section);
         settle();
-        QWidget* page = window.currentPage();
+        QWidget* page = test::currentPage(window);
         ASSERT_NE(page, nullptr) << qPrintable(sections::title(section));
         for (QPushButton* add : sheetButtons(page)) {
             const QString where =

@@ -1,6 +1,7 @@
 // Pictures of the four planning pages and their editors at both window sizes for a person to look
 // at; runs only when KV_PLANNING_SCREENSHOT_DIR names a folder.
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
@@ -127,7 +128,7 @@ TEST(PlanningScreenshotTest, PagesAndEditorsAtBothSizes)
 
         window.select(Section::Budgets);
         save(&window, "budgets");
-        auto* budgets = qobject_cast<BudgetsPage*>(window.currentPage());
+        auto* budgets = test::currentPage<BudgetsPage>(window);
         ASSERT_NE(budgets, nullptr);
         budgets->openNew();
         save(test::shownChild<BudgetEditorSheet>(budgets, "budgetEditor"), "budget-editor");
@@ -135,21 +136,21 @@ TEST(PlanningScreenshotTest, PagesAndEditorsAtBothSizes)
 
         window.select(Section::Recurring);
         save(&window, "recurring");
-        auto* recurring = qobject_cast<RecurringPage*>(window.currentPage());
+        auto* recurring = test::currentPage<RecurringPage>(window);
         recurring->openEdit(store->data().recurring[0].id);
         save(test::shownChild<RecurringEditorSheet>(recurring, "recurringEditor"), "recurring-editor");
         test::shownChild<RecurringEditorSheet>(recurring, "recurringEditor")->reject();
 
         window.select(Section::Goals);
         save(&window, "goals");
-        auto* goals = qobject_cast<GoalsPage*>(window.currentPage());
+        auto* goals = test::currentPage<GoalsPage>(window);
         goals->openEdit(store->data().goals[0].id);
         save(test::shownChild<GoalEditorSheet>(goals, "goalEditor"), "goal-editor");
         test::shownChild<GoalEditorSheet>(goals, "goalEditor")->reject();
 
         window.select(Section::Wishlist);
         save(&window, "wishlist");
-        auto* wishlist = qobject_cast<WishlistPage*>(window.currentPage());
+        auto* wishlist = test::currentPage<WishlistPage>(window);
         wishlist->openEdit(store->data().wishlist[0].id);
         save(test::shownChild<WishEditorSheet>(wishlist, "wishEditor"), "wish-editor");
         test::shownChild<WishEditorSheet>(wishlist, "wishEditor")->reject();

@@ -1,6 +1,7 @@
 // What the report charts' axes read: dates marked on the starts of their months, amounts that
 // never repeat a label, also with nothing to show.
 #include "ChartLabels.h"
+#include "ChildByName.h"
 #include "ReportsFixture.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportsPage.h"
@@ -42,13 +43,13 @@ TEST_P(ReportDateMarks, SitOnMonthStartsAndNameTheirOwnMonth)
         d.transactions.append(makeTx(TxType::Expense, 830, utc(2026, 2, 3)));
     });
     ReportsPage view(*store);
-    view.rangePicker()->segment(range.segment)->click();
-    HistoryChartCard* card = view.content()->historyCard();
+    test::child<SegmentedControl>(view, "reportsRange")->segment(range.segment)->click();
+    HistoryChartCard* card = test::child<HistoryChartCard>(view, "reportHistoryCard");
     const QList<QPointF> points = card->incomePoints();
     ASSERT_EQ(points.size(), range.months);
 
     for (const int width : {900, 560, 380}) {
-        const ChartLabels labels = chartLabels(card->chartView(), width);
+        const ChartLabels labels = chartLabels(test::child<QChartView>(card, "reportHistoryChart"), width);
         ASSERT_GE(labels.bottom.size(), 2) << "at " << width;
         QStringList months;
         for (const QPointF& p : points)
@@ -64,7 +65,8 @@ TEST_P(ReportDateMarks, SitOnMonthStartsAndNameTheirOwnMonth)
             const QDateTime month = QDateTime::fromMSecsSinceEpoch(qint64(points.at(i).x()), Qt::UTC);
             EXPECT_EQ(month.date().day(), 1);
             expected << QLocale().toString(month, QStringLiteral("MMM ''yy"));
-            const qreal x = card->chartView()->chart()->mapToPosition(points.at(i)).x();
+            const qreal x =
+                test::child<QChartView>(card, "reportHistoryChart")->chart()->mapToPosition(points.at(i)).x();
             EXPECT_NEAR(labels.bottom.at(expected.size() - 1).centre.x(), x, 2.0)
                 << expected.last().toStdString() << " is not under its month's point at " << width;
         }
@@ -79,7 +81,7 @@ TEST_F(ReportsTest, WithNothingToShowTheAmountsReadDistinctRoundNumbers)
 {
     ReportsPage view(*store);
     for (QChartView* chart :
-         {view.content()->historyCard()->chartView(), view.content()->categoryCard()->chartView()}) {
+         {test::child<QChartView>(view, "reportHistoryChart"), test::child<QChartView>(view, "reportCategoryChart")}) {
         const QStringList amounts = chartLabels(chart, 700).leftTexts();
         ASSERT_GE(amounts.size(), 2) << chart->objectName().toStdString();
         EXPECT_EQ(QSet<QString>(amounts.cbegin(), amounts.cend()).size(), amounts.size())
@@ -92,7 +94,7 @@ TEST_F(ReportsTest, LargeAmountsAreGroupedByThousands)
 {
     store->edit([](AppData& d) { d.transactions.append(makeTx(TxType::Income, 2'400'000, utc(2026, 11, 14))); });
     ReportsPage view(*store);
-    const QStringList amounts = chartLabels(view.content()->historyCard()->chartView(), 700).leftTexts();
+    const QStringList amounts = chartLabels(test::child<QChartView>(view, "reportHistoryChart"), 700).leftTexts();
     EXPECT_TRUE(amounts.contains(QStringLiteral("2,500,000"))) << amounts.join(QLatin1Char(' ')).toStdString();
     for (const QString& label : amounts)
         EXPECT_FALSE(label.contains(QRegularExpression(QStringLiteral("\\d{4}")))) << label.toStdString();

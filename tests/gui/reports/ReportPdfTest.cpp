@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "ReportsFixture.h"
 
 #include "gui/reports/ReportPdf.h"
@@ -73,7 +74,8 @@ TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
 {
     seed();
     ReportsPage view(*store);
-    view.rangePicker()->segment(0)->click(); // "7 days": the PDF shows the range on screen
+    // "7 days": the PDF shows the range on screen
+    test::child<SegmentedControl>(view, "reportsRange")->segment(0)->click();
     dialogs.answer = dir.filePath(QStringLiteral("summary"));
     view.exportPDF();
     EXPECT_EQ(dialogs.suggested, QStringList{"Quorb-Report-2026-12-13.pdf"});

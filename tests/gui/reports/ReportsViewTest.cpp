@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "ReportsFixture.h"
@@ -42,28 +43,30 @@ TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
     seed();
     ReportsPage view(*store);
     EXPECT_EQ(view.range(), reports::ReportRange::Months12);
-    EXPECT_EQ(view.rangePicker()->currentIndex(), 4);
-    EXPECT_EQ(view.rangePicker()->segment(4)->text(), "12 months");
+    EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->currentIndex(), 4);
+    EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->segment(4)->text(), "12 months");
 
-    ReportContentView* content = view.content();
-    EXPECT_EQ(content->incomeTile()->value(), "$3,000.00");
-    EXPECT_EQ(content->expenseTile()->value(), "$135.00");
-    EXPECT_EQ(content->incomeTile()->toolTip(), "See this month's income transactions");
-    EXPECT_EQ(content->expenseTile()->toolTip(), "See this month's expense transactions");
+    ReportContentView* content = test::child<ReportContentView>(view, "reportContent");
+    EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$3,000.00");
+    EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$135.00");
+    EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->toolTip(), "See this month's income transactions");
+    EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->toolTip(),
+              "See this month's expense transactions");
     // Spending months December 135, November 15, October 15; income only in December.
-    EXPECT_EQ(tileValues(content->averageTiles()), (QStringList{"$55.00", "$2,945.00"}));
+    EXPECT_EQ(tileValues(test::child<TileRow>(content, "reportTiles")), (QStringList{"$55.00", "$2,945.00"}));
 
-    HistoryChartCard* history = content->historyCard();
+    HistoryChartCard* history = test::child<HistoryChartCard>(content, "reportHistoryCard");
     EXPECT_EQ(history->title(), "Income vs spending \u2014 12 months");
     ASSERT_EQ(history->incomePoints().size(), 12);
     EXPECT_EQ(history->incomePoints().back().y(), 3000);
     EXPECT_EQ(history->spendingPoints().back().y(), 135);
     EXPECT_EQ(history->spendingPoints().at(10).y(), 15); // November: 7.50 euros at 2
-    EXPECT_EQ(content->categoryCard()->categoryNames(), (QStringList{"Groceries", "Subscriptions"}));
-    EXPECT_EQ(content->categoryCard()->points(1).size(), 12);
+    EXPECT_EQ(test::child<CategoryChartCard>(content, "reportCategoryCard")->categoryNames(),
+              (QStringList{"Groceries", "Subscriptions"}));
+    EXPECT_EQ(test::child<CategoryChartCard>(content, "reportCategoryCard")->points(1).size(), 12);
 
     // 165 this year against 500: 67 % less, in green with the arrow pointing down.
-    TileRow* yoy = content->yearOverYearCard()->tiles();
+    TileRow* yoy = test::child<TileRow>(content, "reportYearOverYearTiles");
     EXPECT_EQ(tileValues(yoy), (QStringList{"$165.00", "$500.00", "-67%"}));
     EXPECT_EQ(yoy->shown(2).tint, Theme::positive());
     EXPECT_EQ(yoy->shown(2).icon, "arrow.down.right");
@@ -87,14 +90,14 @@ TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
         {5, "Income vs spending \u2014 24 months", 24, {"Rent", "Groceries", "Subscriptions"}},
     };
     for (const auto& c : cases) {
-        view.rangePicker()->segment(c.index)->click();
+        test::child<SegmentedControl>(view, "reportsRange")->segment(c.index)->click();
         EXPECT_EQ(view.range(), reports::allRanges().at(c.index));
-        HistoryChartCard* history = view.content()->historyCard();
+        HistoryChartCard* history = test::child<HistoryChartCard>(view, "reportHistoryCard");
         EXPECT_EQ(history->title(), c.title);
         EXPECT_EQ(history->incomePoints().size(), c.points) << c.title;
-        EXPECT_EQ(view.content()->categoryCard()->categoryNames(), c.categories) << c.title;
-        EXPECT_EQ(view.content()->incomeTile()->value(), "$3,000.00");
-        EXPECT_EQ(tileValues(view.content()->yearOverYearCard()->tiles()).last(), "-67%");
+        EXPECT_EQ(test::child<CategoryChartCard>(view, "reportCategoryCard")->categoryNames(), c.categories) << c.title;
+        EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthIn")->value(), "$3,000.00");
+        EXPECT_EQ(tileValues(test::child<TileRow>(view, "reportYearOverYearTiles")).last(), "-67%");
     }
 }
 
@@ -106,7 +109,8 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
     {
         TileButton* tile;
         const char* type;
-    } cases[] = {{view.content()->incomeTile(), "Income"}, {view.content()->expenseTile(), "Expense"}};
+    } cases[] = {{test::child<TileButton>(view, "reportThisMonthIn"), "Income"},
+                 {test::child<TileButton>(view, "reportThisMonthOut"), "Expense"}};
     for (const auto& c : cases) {
         store->navigation().setTxDrilldown(std::nullopt);
         c.tile->click();
@@ -119,36 +123,39 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 {
     ReportsPage view(*store);
-    ReportContentView* content = view.content();
-    EXPECT_EQ(content->incomeTile()->value(), "$0.00");
-    EXPECT_EQ(content->expenseTile()->value(), "$0.00");
-    EXPECT_EQ(tileValues(content->averageTiles()), (QStringList{"$0.00", "$0.00"}));
-    ASSERT_EQ(content->historyCard()->incomePoints().size(), 12);
-    for (const QPointF& p : content->historyCard()->incomePoints() + content->historyCard()->spendingPoints())
+    ReportContentView* content = test::child<ReportContentView>(view, "reportContent");
+    EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$0.00");
+    EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$0.00");
+    EXPECT_EQ(tileValues(test::child<TileRow>(content, "reportTiles")), (QStringList{"$0.00", "$0.00"}));
+    ASSERT_EQ(test::child<HistoryChartCard>(content, "reportHistoryCard")->incomePoints().size(), 12);
+    for (const QPointF& p : test::child<HistoryChartCard>(content, "reportHistoryCard")->incomePoints() +
+                                test::child<HistoryChartCard>(content, "reportHistoryCard")->spendingPoints())
         EXPECT_EQ(p.y(), 0);
-    EXPECT_TRUE(content->categoryCard()->categoryNames().isEmpty());
-    TileRow* yoy = content->yearOverYearCard()->tiles();
+    EXPECT_TRUE(test::child<CategoryChartCard>(content, "reportCategoryCard")->categoryNames().isEmpty());
+    TileRow* yoy = test::child<TileRow>(content, "reportYearOverYearTiles");
     EXPECT_EQ(tileValues(yoy), (QStringList{"$0.00", "$0.00", "+0%"}));
     EXPECT_EQ(yoy->shown(2).tint, Theme::positive());
     EXPECT_EQ(yoy->shown(2).icon, "arrow.up.right");
 
-    EXPECT_EQ(view.auditCard()->summary(), "No recurring subscription-like charges detected. Add subscriptions under "
-                                           "Recurring, or import more history.");
-    EXPECT_EQ(view.auditCard()->rowCount(), 0);
-    EXPECT_TRUE(view.savedReportsCard()->isEmptyShown());
-    EXPECT_EQ(view.savedReportsCard()->emptyText(), "Click \u201cAI Monthly Report\u201d to generate a written "
-                                                    "summary of your finances, saved here for later.");
+    EXPECT_EQ(test::child<SubscriptionAuditCard>(view, "subscriptionAudit")->summary(),
+              "No recurring subscription-like charges detected. Add subscriptions under "
+              "Recurring, or import more history.");
+    EXPECT_EQ(test::child<SubscriptionAuditCard>(view, "subscriptionAudit")->rowCount(), 0);
+    EXPECT_TRUE(test::child<SavedReportsCard>(view, "savedReports")->isEmptyShown());
+    EXPECT_EQ(test::child<SavedReportsCard>(view, "savedReports")->emptyText(),
+              "Click \u201cAI Monthly Report\u201d to generate a written "
+              "summary of your finances, saved here for later.");
     // No key at all: the AI report cannot be asked for.
-    EXPECT_FALSE(view.aiReportButton()->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
     store->edit([](AppData& d) { d.settings.googleKey = QStringLiteral("g-key"); });
-    EXPECT_TRUE(view.aiReportButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
 }
 
 TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
 {
     seed();
     ReportsPage view(*store);
-    SubscriptionAuditCard* audit = view.auditCard();
+    SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
     EXPECT_EQ(audit->summary(), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
     ASSERT_EQ(audit->rowCount(), 1);
     EXPECT_EQ(audit->rowTexts(0), (QStringList{"Streamly", "3\u00d7 \u00b7 last Dec 5, 2026", "$15.00/mo"}));
@@ -166,7 +173,7 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     const SavedReport april = makeReport("April 2026 Report", utc(2026, 4, 2));
     store->edit([&](AppData& d) { d.reports = {march, auto_, april}; });
     ReportsPage view(*store);
-    SavedReportsCard* saved = view.savedReportsCard();
+    SavedReportsCard* saved = test::child<SavedReportsCard>(view, "savedReports");
     EXPECT_FALSE(saved->isEmptyShown());
     ASSERT_EQ(saved->rowCount(), 3);
     EXPECT_EQ(saved->rowTitle(0), "November 2026 Report (auto)");
@@ -178,8 +185,8 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->heading(), "March 2026 Report");
     EXPECT_EQ(reader->size(), QSize(600, 560));
-    EXPECT_EQ(reader->bodyView()->toPlainText(), "Spent less. <b>raw</b>");
-    EXPECT_TRUE(reader->bodyView()->toHtml().contains("font-weight:700"));
+    EXPECT_EQ(test::child<QTextBrowser>(reader, "reportReaderBody")->toPlainText(), "Spent less. <b>raw</b>");
+    EXPECT_TRUE(test::child<QTextBrowser>(reader, "reportReaderBody")->toHtml().contains("font-weight:700"));
     reader->primaryButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.readerSheet(), nullptr);
@@ -223,10 +230,10 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
     server.reply(200, R"({"content":[{"type":"text","text":"\n# Summary\n**Good** month.\n\n"}]})");
     ReportsPage view(*store);
     const QString snapshot = Snapshot::financialContext(store->data());
-    view.aiReportButton()->click();
+    test::child<BusyButton>(view, "reportsAIMonthlyReport")->click();
     EXPECT_TRUE(view.isGeneratingReport());
-    EXPECT_TRUE(view.aiReportButton()->isBusy());
-    EXPECT_FALSE(view.aiReportButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
+    EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
 
     const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
@@ -239,8 +246,8 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
     EXPECT_EQ(report.body, "\n# Summary\n**Good** month.\n\n");
     EXPECT_EQ(report.created, utc(2026, 12, 13, 15, 30));
     EXPECT_FALSE(view.isGeneratingReport());
-    EXPECT_TRUE(view.aiReportButton()->isEnabled());
-    EXPECT_EQ(view.savedReportsCard()->rowTitle(0), "December 2026 Report");
+    EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
+    EXPECT_EQ(test::child<SavedReportsCard>(view, "savedReports")->rowTitle(0), "December 2026 Report");
     EXPECT_FALSE(store->lastError().has_value());
 }
 
@@ -286,13 +293,13 @@ TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
     QCoreApplication::processEvents();
     EXPECT_GT(countControls(&view), 10);
     EXPECT_TRUE(unnamedControls(&view).isEmpty()) << unnamedControls(&view).join(", ").toStdString();
-    EXPECT_EQ(view.content()->historyCard()->chartView()->accessibleDescription().section("; ", -1),
+    EXPECT_EQ(test::child<QChartView>(view, "reportHistoryChart")->accessibleDescription().section("; ", -1),
               "Dec 2026: income $3,000.00, spending $135.00");
-    EXPECT_EQ(view.content()->categoryCard()->chartView()->accessibleDescription(),
+    EXPECT_EQ(test::child<QChartView>(view, "reportCategoryChart")->accessibleDescription(),
               "Groceries: $120.00, highest $120.00 in Dec 2026; Subscriptions: $45.00, highest $15.00 in Oct 2026");
-    EXPECT_EQ(view.content()->incomeTile()->accessibleName(), "This month in");
-    EXPECT_EQ(view.content()->incomeTile()->accessibleDescription(), "$3,000.00");
-    EXPECT_EQ(view.savedReportsCard()->deleteButton(0)->accessibleName(), "Delete report");
+    EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthIn")->accessibleName(), "This month in");
+    EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthIn")->accessibleDescription(), "$3,000.00");
+    EXPECT_EQ(test::child<SavedReportsCard>(view, "savedReports")->deleteButton(0)->accessibleName(), "Delete report");
 }
 
 } // namespace

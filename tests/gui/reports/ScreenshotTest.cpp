@@ -1,3 +1,4 @@
+#include "CurrentPage.h"
 #include "ReportsFixture.h"
 
 #include "gui/reports/ReportPdf.h"
@@ -54,12 +55,12 @@ TEST_F(ReportsTest, PicturesAtBothSizes)
         window.show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        auto* view = qobject_cast<ReportsPage*>(window.currentPage());
+        auto* view = test::currentPage<ReportsPage>(window);
         ASSERT_NE(view, nullptr);
         const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         EXPECT_TRUE(
             window.grab().save(QDir(dir).filePath(QStringLiteral("reports") + suffix + QStringLiteral(".png"))));
-        QWidget* column = view->findChild<QScrollArea*>()->widget();
+        QWidget* column = test::child<QScrollArea>(view, "reportsScroll")->widget();
         EXPECT_TRUE(column->grab().save(
             QDir(dir).filePath(QStringLiteral("reports-column") + suffix + QStringLiteral(".png"))));
     }

@@ -1,5 +1,6 @@
 // Every control of the page and its sheets has a name a screen reader can say; and, when
 // KV_SETTINGS_SCREENSHOT_DIR names a folder, pictures of them at the two window sizes.
+#include "CurrentPage.h"
 #include "SettingsFixture.h"
 
 #include "AccessibleTree.h"
@@ -89,7 +90,7 @@ TEST_F(SettingsTest, Screenshots)
         window.select(Section::Settings);
         window.resize(size);
         window.show();
-        auto* view = qobject_cast<SettingsPage*>(window.currentPage());
+        auto* view = test::currentPage<SettingsPage>(window);
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("settings"));
         auto* scroll = test::child<QScrollArea>(view, "settingsScroll");

@@ -1,5 +1,6 @@
 #include "AccessibleTree.h"
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -141,7 +142,7 @@ protected:
     void expectOnlyLayerReadOut(QWidget* layer, const char* where)
     {
         const QList<QObject*> objects = accessibleObjects();
-        QList<QWidget*> beneath{test::child<Sidebar>(window, "sidebar"), window->currentPage()};
+        QList<QWidget*> beneath{test::child<Sidebar>(window, "sidebar"), test::currentPage(window)};
         for (QToolBar* toolbar : window->findChildren<QToolBar*>())
             beneath.append(toolbar);
         if (layer != screen && screen)

@@ -348,7 +348,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
                 popup.popupAt(QPoint(200, 200));
                 return &popup;
             }
-            auto* file = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+            auto* file = test::child<QMenu>(window, "fileMenu");
             if (!file)
                 return nullptr;
             file->popup(window->mapToGlobal(QPoint(10, 10)));
@@ -359,7 +359,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
             QMouseEvent release(QEvent::MouseButtonRelease, at, file->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                                 Qt::NoModifier);
             QApplication::sendEvent(file, &release);
-            return window->findChild<QWidget*>(QStringLiteral("quickAddWindow"));
+            return test::child<QWidget>(window, "quickAddWindow");
         };
 
         QWidget* shown = open();

@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "TempStore.h"
 
 #include "gui/shell/AlertPresenter.h"
@@ -106,13 +107,13 @@ TEST_F(MainWindowTest, OpensOnTheDashboardAtItsMinimumSizeWithoutNewWindow)
 {
     EXPECT_EQ(window->selection(), Section::Dashboard);
     EXPECT_EQ(test::child<Sidebar>(window, "sidebar")->currentSection(), Section::Dashboard);
-    EXPECT_EQ(window->currentPage()->property("section").toString(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(test::currentPage(window)->property("section").toString(), QStringLiteral("Dashboard"));
     EXPECT_EQ(window->minimumSize(), QSize(1000, 640));
     for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
         EXPECT_FALSE(action->text().contains(QStringLiteral("New Window"))) << action->text().toStdString();
         EXPECT_NE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     }
-    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("quickAddAction")), nullptr);
+    EXPECT_TRUE(window->findChildren<QAction*>(QStringLiteral("quickAddAction")).isEmpty());
 }
 
 TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
@@ -128,17 +129,17 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
     for (Section section : sections::all()) {
         if (section == Section::Settings)
             window->select(Section::Dashboard);
-        QPointer<QWidget> before = window->currentPage();
+        QPointer<QWidget> before = test::currentPage(window);
         const int built = window->pagesBuilt();
         test::child<Sidebar>(window, "sidebar")->setCurrentSection(section);
         EXPECT_EQ(window->selection(), section);
         EXPECT_EQ(window->pagesBuilt(), built + 1) << sections::title(section).toStdString();
-        EXPECT_NE(window->currentPage(), before.data());
-        EXPECT_EQ(window->currentPage()->property("section").toString(), sections::title(section));
+        EXPECT_NE(test::currentPage(window), before.data());
+        EXPECT_EQ(test::currentPage(window)->property("section").toString(), sections::title(section));
         if (section == Section::Budgets) {
-            EXPECT_EQ(window->currentPage()->objectName(), QStringLiteral("budgetsPage"));
+            EXPECT_EQ(test::currentPage(window)->objectName(), QStringLiteral("budgetsPage"));
         } else {
-            auto* title = test::child<QLabel>(window->currentPage(), "pageTitle");
+            auto* title = test::child<QLabel>(test::currentPage(window), "pageTitle");
             EXPECT_EQ(title->text(), sections::title(section));
         }
     }
@@ -155,7 +156,7 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
     test::child<Sidebar>(window, "sidebar")->clearSelection();
     EXPECT_FALSE(window->selection());
     EXPECT_EQ(window->shownSection(), Section::Dashboard);
-    EXPECT_EQ(window->currentPage()->property("section").toString(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(test::currentPage(window)->property("section").toString(), QStringLiteral("Dashboard"));
 }
 
 TEST_F(MainWindowTest, LastErrorShowsTheErrorAlertAndOkClearsIt)

@@ -67,7 +67,7 @@ MenuBarQuickAdd* quickAddForm()
         return test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
     auto* window = test::topLevel<MainWindow>("mainWindow");
     // Without a tray the quick add is in the window's menu, when the window offers one.
-    if (!window->findChild<QAction*>(QStringLiteral("quickAddAction")))
+    if (window->findChildren<QAction*>(QStringLiteral("quickAddAction")).isEmpty())
         return nullptr;
     window->openQuickAdd();
     return window->findChild<MenuBarQuickAdd*>();

@@ -1,5 +1,6 @@
 // The editor's fields as a person uses them: Return in the person field, typing over the shown
 // amount, a currency picker that shows whole names, a chosen type that looks chosen.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TestStore.h"
 
@@ -100,7 +101,7 @@ TEST_F(EditorFieldsTest, ReturnInThePersonFieldAddsThePersonAndKeepsTheEditorOpe
     const Transaction t = stored();
     TransactionEditor editor(*store, t, false);
     showActive(&editor);
-    auto* person = editor.findChild<ContactField*>(QStringLiteral("companionField"));
+    auto* person = test::child<ContactField>(editor, "companionField");
     ASSERT_NE(person, nullptr);
     QLineEdit* field = person->lineEdit();
     field->setFocus();
@@ -118,13 +119,13 @@ TEST_F(EditorFieldsTest, ReturnInThePersonFieldAddsThePersonAndKeepsTheEditorOpe
     EXPECT_EQ(store->data().contacts.at(0).name, QStringLiteral("Oru"));
 
     // Return in the tag field still adds the tag, and Return elsewhere still saves.
-    QLineEdit* tag = editor.findChild<QLineEdit*>(QStringLiteral("tagField"));
+    QLineEdit* tag = test::child<QLineEdit>(editor, "tagField");
     tag->setFocus();
     typeKeys(tag, QStringLiteral("trip"));
     pressReturn(tag);
     EXPECT_EQ(editor.transaction().tags, QStringList{QStringLiteral("trip")});
     EXPECT_TRUE(editor.isVisible());
-    QLineEdit* note = editor.findChild<QLineEdit*>(QStringLiteral("noteField"));
+    QLineEdit* note = test::child<QLineEdit>(editor, "noteField");
     note->setFocus();
     pressReturn(note);
     EXPECT_EQ(editor.result(), int(QDialog::Accepted));
@@ -137,11 +138,11 @@ TEST_F(EditorFieldsTest, TypingIntoTheAmountReplacesTheShownValueHoweverItGetsTh
         SCOPED_TRACE(gesture.name);
         TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
         showActive(&editor);
-        auto* amount = editor.findChild<QDoubleSpinBox*>(QStringLiteral("amountField"));
+        auto* amount = test::child<QDoubleSpinBox>(editor, "amountField");
         ASSERT_NE(amount, nullptr);
         EXPECT_EQ(amount->text(), QStringLiteral("0.00"));
         // The editor opens on the amount; the gesture brings the focus back from another field.
-        editor.findChild<QLineEdit*>(QStringLiteral("noteField"))->setFocus(Qt::TabFocusReason);
+        test::child<QLineEdit>(editor, "noteField")->setFocus(Qt::TabFocusReason);
         ASSERT_FALSE(amount->hasFocus());
         gesture.focus(amount);
         QCoreApplication::processEvents();
@@ -181,7 +182,7 @@ TEST_F(EditorFieldsTest, TheCurrencyPickerShowsItsLongestEntryWhole)
 {
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
     showActive(&editor);
-    QComboBox* currency = editor.findChild<CurrencyPicker*>(QStringLiteral("currencyField"))->comboBox();
+    QComboBox* currency = test::child<CurrencyPicker>(editor, "currencyField")->comboBox();
     ASSERT_GT(currency->count(), 0);
     QStyleOptionComboBox option;
     option.initFrom(currency);
@@ -201,8 +202,8 @@ TEST_F(EditorFieldsTest, TheChosenTypeLooksChosenInTheAccentAndTheOtherDoesNot)
 {
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
     showActive(&editor);
-    auto* expense = editor.findChild<QPushButton*>(QStringLiteral("typeExpense"));
-    auto* income = editor.findChild<QPushButton*>(QStringLiteral("typeIncome"));
+    auto* expense = test::child<QPushButton>(editor, "typeExpense");
+    auto* income = test::child<QPushButton>(editor, "typeIncome");
     ASSERT_TRUE(expense && income);
     ASSERT_TRUE(expense->isChecked() && expense->isEnabled());
     auto fillOf = [](QPushButton* button) {

@@ -1,6 +1,8 @@
 // The transaction editor as a user types into it inside its shown sheet: the category rules as the
 // payee is typed, picking a contact from the suggestions by mouse and by keys, and where the keyboard
 // starts when the editor opens.
+#include "ChildByName.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -42,15 +44,13 @@ protected:
 
     static QLineEdit* field(TransactionEditor& editor, const char* name)
     {
-        auto* contact = editor.findChild<ContactField*>(QString::fromLatin1(name));
-        EXPECT_NE(contact, nullptr) << name;
-        return contact ? contact->lineEdit() : nullptr;
+        return test::child<ContactField>(editor, QString::fromLatin1(name))->lineEdit();
     }
 
     // Clicks into a field of the form, as a user does before typing.
     static void clickInto(QWidget* widget)
     {
-        auto* scroll = widget->window()->findChild<QScrollArea*>(QStringLiteral("editorScroll"));
+        auto* scroll = test::child<QScrollArea>(widget->window(), "editorScroll");
         if (scroll)
             scroll->ensureWidgetVisible(widget);
         QTest::mouseClick(widget, Qt::LeftButton);
@@ -59,7 +59,7 @@ protected:
 
     static void typeAmount(TransactionEditor& editor, const QString& text)
     {
-        auto* amount = editor.findChild<QAbstractSpinBox*>(QStringLiteral("amountField"));
+        auto* amount = test::child<QAbstractSpinBox>(editor, "amountField");
         ASSERT_NE(amount, nullptr);
         QLineEdit* edit = amount->findChild<QLineEdit*>();
         clickInto(edit);
@@ -73,7 +73,7 @@ protected:
         for (QPushButton* row : scope->findChildren<QPushButton*>(QStringLiteral("contactSuggestion"))) {
             if (!row->isVisible())
                 continue;
-            auto* label = row->findChild<QLabel*>(QStringLiteral("contactName"));
+            auto* label = test::child<QLabel>(row, "contactName");
             if (label && label->text() == name)
                 return row;
         }
@@ -122,7 +122,7 @@ TEST_F(EditorTypingTest, ARuleSetsTheSameCategoryAndSubcategoryForEveryMatchingP
         QTest::keyClicks(payee, typed);
         typeAmount(editor, QStringLiteral("12"));
 
-        auto* picker = editor.findChild<QComboBox*>(QStringLiteral("subcategoryPicker"));
+        auto* picker = test::child<QComboBox>(editor, "subcategoryPicker");
         ASSERT_NE(picker, nullptr);
         EXPECT_TRUE(picker->isVisible());
         EXPECT_EQ(picker->currentText(), QStringLiteral("Taxi"));
@@ -144,12 +144,12 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
 
     TransactionEditor editor(*store, stored, false);
     showActive(editor);
-    auto* picker = editor.findChild<QComboBox*>(QStringLiteral("subcategoryPicker"));
+    auto* picker = test::child<QComboBox>(editor, "subcategoryPicker");
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->currentText(), QStringLiteral("Taxi"));
-    clickInto(editor.findChild<QLineEdit*>(QStringLiteral("noteField")));
-    QTest::keyClick(editor.findChild<QLineEdit*>(QStringLiteral("noteField")), Qt::Key_Tab);
+    clickInto(test::child<QLineEdit>(editor, "noteField"));
+    QTest::keyClick(test::child<QLineEdit>(editor, "noteField"), Qt::Key_Tab);
     // Tab reaches the picker; Up goes to "no subcategory".
     QTest::keyClick(picker, Qt::Key_Up);
     EXPECT_TRUE(editor.transaction().subcategory.isEmpty());
@@ -244,17 +244,15 @@ TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     const std::function<void()> opens[] = {
-        [&] {
-            QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addTransactionButton")), Qt::LeftButton);
-        },
+        [&] { QTest::mouseClick(test::child<QPushButton>(page, "addTransactionButton"), Qt::LeftButton); },
         [&] { page.openEditor(store->data().transactions.at(0), false); },
     };
     for (const auto& open : opens) {
         open();
-        TransactionEditor* editor = page.currentEditor();
+        TransactionEditor* editor = test::openSheet<TransactionEditor>(page, "transactionEditor");
         ASSERT_NE(editor, nullptr);
         showActive(*editor);
-        auto* amount = editor->findChild<QAbstractSpinBox*>(QStringLiteral("amountField"));
+        auto* amount = test::child<QAbstractSpinBox>(editor, "amountField");
         ASSERT_NE(amount, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, kTimeout));
         EXPECT_EQ(QApplication::focusWidget(), amount)
@@ -264,6 +262,7 @@ TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("23.40"));
         EXPECT_DOUBLE_EQ(editor->transaction().amount, 23.40);
         editor->reject();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.currentEditor() == nullptr; }, kTimeout));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::openSheet<TransactionEditor>(page, "transactionEditor") == nullptr; }, kTimeout));
     }
 }

@@ -2,6 +2,7 @@
 // paints, and day headers are headings that cannot be selected.
 #include "AccessibleTree.h"
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "EventLoop.h"
 #include "FakeSpeech.h"
 #include "MenuDriving.h"
@@ -90,7 +91,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
         window.resize(1000, 640);
         window.show();
         window.select(Section::Transactions);
-        auto* view = qobject_cast<TransactionsPage*>(window.currentPage());
+        auto* view = test::currentPage<TransactionsPage>(window);
         ASSERT_NE(view, nullptr);
         // Everything the page can show at once: a period chip, a selection with its bar, a banner.
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("All"), utc(2025, 1, 1, 0, 0),
@@ -103,7 +104,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
         EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
 
         // A search that shows the field's clear button.
-        view->findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->setText(QStringLiteral("Blue"));
+        test::child<QLineEdit>(view, "ledgerSearch")->setText(QStringLiteral("Blue"));
         QCoreApplication::processEvents();
         EXPECT_EQ(test::unnamedControls(&window).join(QStringLiteral("; ")).toStdString(), "");
     }
@@ -128,7 +129,7 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
     editor->setUseSplits(true);
     editor->addSplit();
     editor->setCompanionInput(QStringLiteral("Ma")); // suggestions show only with the focus
-    editor->findChild<QLineEdit*>(QStringLiteral("contactField"))->setFocus();
+    test::child<QLineEdit>(editor, "contactField")->setFocus();
     QCoreApplication::processEvents();
     EXPECT_GT(test::countControls(editor), 15);
     EXPECT_EQ(test::unnamedControls(editor).join(QStringLiteral("; ")).toStdString(), "");

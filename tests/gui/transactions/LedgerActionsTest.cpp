@@ -1,6 +1,8 @@
 // The ledger's actions: row menu, undo banner, bulk bar, exports, imports and AI categorisation.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 #include "core/store/CategoryRules.h"
 
@@ -100,16 +102,7 @@ protected:
 
     static QAction* action(QMenu* menu, const char* name)
     {
-        QAction* found = menu->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    template <typename T>
-    static T* child(QWidget& parent, const char* name)
-    {
-        T* found = parent.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return test::child<QAction>(menu, QString::fromLatin1(name));
     }
     QStringList payees()
     {
@@ -152,8 +145,8 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}));
 
     action(menu.get(), "rowEditAction")->trigger();
-    ASSERT_NE(view.currentEditor(), nullptr);
-    view.currentEditor()->reject();
+    ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
+    test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
     QCoreApplication::processEvents();
 
     // The copy is dated now, so it sorts first; everything else is kept.
@@ -171,13 +164,13 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
     action(marketMenu.get(), "rowDeleteAction")->trigger();
     EXPECT_EQ(payees(),
               (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Cafe Luna"), QStringLiteral("Employer")}));
-    EXPECT_TRUE(view.undoBanner()->isVisibleTo(&view));
-    EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Deleted 1 transaction"));
+    EXPECT_TRUE(test::child<UndoBanner>(view, "undoBanner")->isVisibleTo(&view));
+    EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->text(), QStringLiteral("Deleted 1 transaction"));
 
-    child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
+    test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Cafe Luna"), QStringLiteral("Market"),
                                      QStringLiteral("Employer")}));
-    EXPECT_FALSE(view.undoBanner()->isVisibleTo(&view));
+    EXPECT_FALSE(test::child<UndoBanner>(view, "undoBanner")->isVisibleTo(&view));
 }
 
 TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
@@ -187,15 +180,15 @@ TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
     std::unique_ptr<QMenu> menu(view.rowMenu(list[2]));
     action(menu.get(), "rowDeleteAction")->trigger();
 
-    child<QPushButton>(*view.undoBanner(), "undoBannerClose")->click();
+    test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerClose")->click();
     EXPECT_FALSE(store->notices().undoBanner().has_value());
-    EXPECT_FALSE(view.undoBanner()->isVisibleTo(&view));
+    EXPECT_FALSE(test::child<UndoBanner>(view, "undoBanner")->isVisibleTo(&view));
     EXPECT_EQ(store->data().transactions.size(), 2);
 
     // Another screen's text in the banner: its Undo still brings back the earlier delete.
     store->notices().setUndoBanner(QStringLiteral("Recategorized 3 transactions"));
-    EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Recategorized 3 transactions"));
-    child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
+    EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->text(), QStringLiteral("Recategorized 3 transactions"));
+    test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees().last(), QStringLiteral("Employer"));
 }
 
@@ -203,14 +196,14 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
 {
     const QList<Transaction> list = seed();
     TransactionsPage view(*store);
-    BulkBar* bar = view.bulkBar();
+    BulkBar* bar = test::child<BulkBar>(view, "bulkBar");
     EXPECT_FALSE(bar->isVisibleTo(&view));
 
     view.setSelection({list[1].id, list[2].id});
     EXPECT_TRUE(bar->isVisibleTo(&view));
     EXPECT_EQ(bar->countText(), QStringLiteral("2 selected"));
 
-    auto* picker = child<QComboBox>(*bar, "bulkRecategorize");
+    auto* picker = test::child<QComboBox>(*bar, "bulkRecategorize");
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Recategorize\u2026"));
     QStringList offered;
     for (int i = 1; i < picker->count(); ++i)
@@ -232,17 +225,17 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
     }
     EXPECT_EQ(view.selection().size(), 2);
 
-    child<QPushButton>(*bar, "bulkDelete")->click();
+    test::child<QPushButton>(*bar, "bulkDelete")->click();
     EXPECT_TRUE(view.selection().isEmpty());
     EXPECT_FALSE(bar->isVisibleTo(&view));
     EXPECT_EQ(payees(), QStringList{QStringLiteral("Cafe Luna")});
-    EXPECT_EQ(view.undoBanner()->text(), QStringLiteral("Deleted 2 transactions"));
-    child<QPushButton>(*view.undoBanner(), "undoBannerUndo")->click();
+    EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->text(), QStringLiteral("Deleted 2 transactions"));
+    test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees(),
               (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Market"), QStringLiteral("Employer")}));
 
     view.setSelection({list[0].id});
-    child<QPushButton>(*bar, "bulkClearSelection")->click();
+    test::child<QPushButton>(*bar, "bulkClearSelection")->click();
     EXPECT_TRUE(view.selection().isEmpty());
     EXPECT_FALSE(bar->isVisibleTo(&view));
 }
@@ -250,7 +243,7 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
 TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItemsAndTheStatementImport)
 {
     TransactionsPage view(*store);
-    QMenu* menu = view.importExportButton()->menu();
+    QMenu* menu = test::child<QToolButton>(view, "importExportButton")->menu();
     ASSERT_NE(menu, nullptr);
     QStringList texts;
     for (QAction* a : menu->actions())
@@ -259,7 +252,7 @@ TEST_F(LedgerActionsTest, ImportExportMenuOffersTheFourFileItemsAndTheStatementI
                                   QStringLiteral("--"), QStringLiteral("Import CSV\u2026"),
                                   QStringLiteral("Import Excel (.xlsx)\u2026"), QStringLiteral("--"),
                                   QStringLiteral("Import bank statement (AI)\u2026")}));
-    EXPECT_EQ(view.importExportButton()->text(), QStringLiteral("Import / Export"));
+    EXPECT_EQ(test::child<QToolButton>(view, "importExportButton")->text(), QStringLiteral("Import / Export"));
     // The sheet lives in another folder: without its opener the item offers nothing.
     EXPECT_FALSE(menu->actions().constLast()->isEnabled());
     EXPECT_EQ(view.openStatementImport(), nullptr);
@@ -532,7 +525,7 @@ TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
             menu->close();
             ADD_FAILURE() << "no menu item " << item.toStdString();
         });
-        QTest::mouseClick(view.importExportButton(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QToolButton>(view, "importExportButton"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return store->lastError().has_value(); }, 5000));
         const QString error = *store->lastError();
         EXPECT_TRUE(error.contains(QStringLiteral("Nothing was imported from \u201C") + QFileInfo(c.path).fileName()))
@@ -549,8 +542,8 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
 {
     TransactionsPage plain(*store);
     EXPECT_FALSE(plain.aiCategorizeButton()->isEnabled());
-    EXPECT_FALSE(plain.quickAddButton()->isEnabled());
-    EXPECT_TRUE(plain.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(plain, "quickAddButton")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(plain, "addTransactionButton")->isEnabled());
     EXPECT_EQ(plain.aiCategorizeButton()->toolTip(),
               QStringLiteral("Let AI assign categories to expenses (selected, or all)"));
 

@@ -1,5 +1,6 @@
 // The bulk bar and the undo banner take room only while they show; the filter pickers never move
 // when a value is picked. And an empty result says so.
+#include "ChildByName.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -114,7 +115,7 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
     view.show();
     settle();
     QListView* list = view.listView();
-    QWidget* divider = view.findChild<QWidget*>(QStringLiteral("ledgerDivider"));
+    QWidget* divider = test::child<QWidget>(view, "ledgerDivider");
     ASSERT_NE(divider, nullptr);
     const int underDivider = placeIn(divider, &view).bottom() + 1;
 
@@ -137,16 +138,17 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
         step.act();
         settle();
         SCOPED_TRACE(step.what);
-        EXPECT_EQ(view.undoBanner()->isVisible(), step.banner);
-        EXPECT_EQ(view.bulkBar()->isVisible(), step.bar);
-        const int shown = (step.banner ? view.undoBanner()->height() : 0) + (step.bar ? view.bulkBar()->height() : 0);
+        EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->isVisible(), step.banner);
+        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->isVisible(), step.bar);
+        const int shown = (step.banner ? test::child<UndoBanner>(view, "undoBanner")->height() : 0) +
+                          (step.bar ? test::child<BulkBar>(view, "bulkBar")->height() : 0);
         // No empty band: the list starts right under the divider and whatever bar shows.
         EXPECT_EQ(placeIn(list, &view).top(), underDivider + shown);
         if (step.banner) {
-            auto* text = view.undoBanner()->findChild<FitLabel*>(QStringLiteral("undoBannerText"));
+            auto* text = test::child<FitLabel>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerText");
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->shownText(), QStringLiteral("Deleted 1 transaction"));
-            EXPECT_EQ(view.undoBanner()->width(), view.width());
+            EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->width(), view.width());
         }
     }
 }
@@ -163,11 +165,9 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
         // its entries change), so a late jump is always seen, never only on a loaded machine.
         runTimersFor(kWidgetTimersMs);
         const QList<QWidget*> controls = {
-            view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch")),
-            view.findChild<QComboBox*>(QStringLiteral("categoryFilter")),
-            view.findChild<QComboBox*>(QStringLiteral("walletFilter")),
-            view.findChild<QComboBox*>(QStringLiteral("tagFilter")),
-            view.findChild<QComboBox*>(QStringLiteral("typeFilter")),
+            test::child<QLineEdit>(view, "ledgerSearch"), test::child<QComboBox>(view, "categoryFilter"),
+            test::child<QComboBox>(view, "walletFilter"), test::child<QComboBox>(view, "tagFilter"),
+            test::child<QComboBox>(view, "typeFilter"),
         };
         for (QWidget* control : controls)
             ASSERT_TRUE(control && control->isVisible());
@@ -205,8 +205,8 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
     settle();
     QList<QWidget*> pickers;
     for (const char* name : {"categoryFilter", "walletFilter", "tagFilter", "typeFilter"}) {
-        auto* box = view.findChild<QComboBox*>(QString::fromLatin1(name));
-        ASSERT_TRUE(box && box->isVisible()) << name;
+        auto* box = test::child<QComboBox>(view, QString::fromLatin1(name));
+        ASSERT_TRUE(box->isVisible()) << name;
         pickers.append(box);
     }
     WidthLog log(pickers);
@@ -242,7 +242,7 @@ TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
     view.resize(800, 600);
     view.show();
     settle();
-    QLineEdit* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
+    QLineEdit* search = test::child<QLineEdit>(view, "ledgerSearch");
     search->setFocus();
     for (const QChar c : QStringLiteral("zzq")) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -252,9 +252,9 @@ TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
     ASSERT_EQ(view.model()->filteredCount(), 0);
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_FALSE(view.listView()->isVisible());
-    auto* hint = view.findChild<EmptyHint*>(QStringLiteral("ledgerEmpty"));
+    auto* hint = test::child<EmptyHint>(view, "ledgerEmpty");
     ASSERT_NE(hint, nullptr);
-    auto* text = hint->findChild<QLabel*>(QStringLiteral("emptyHintText"));
+    auto* text = test::child<QLabel>(hint, "emptyHintText");
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), TransactionsPage::noMatchText());

@@ -1,5 +1,6 @@
 // The ledger's rows give the kit's pending tip: hovering a row's pending dot says the transaction is
 // not reconciled; elsewhere on the row, on a cleared row or on a day's header no tip stays up.
+#include "ChildByName.h"
 #include "MenuDriving.h"
 #include "ShownToolTip.h"
 #include "TestStore.h"
@@ -46,7 +47,7 @@ TEST(LedgerPendingTip, ShowsOverThePendingDotOnly)
     TransactionsPage view(*store);
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
-    auto* list = view.findChild<QListView*>(QStringLiteral("ledgerList"));
+    auto* list = test::child<QListView>(view, "ledgerList");
     ASSERT_NE(list, nullptr);
     const auto* model = qobject_cast<const LedgerModel*>(list->model());
     ASSERT_NE(model, nullptr);

@@ -2,6 +2,7 @@
 // everything else as it was, the last delete's Undo included.
 #include "EventLoop.h"
 #include "MenuDriving.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -71,7 +72,7 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
                              }));
     spin(50);
     EXPECT_EQ(payees(*store), QStringList{QStringLiteral("Cafe")});
-    EXPECT_EQ(view.currentEditor(), nullptr);
+    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
     store->notices().undoDelete();
     EXPECT_EQ(payees(*store), (QStringList{QStringLiteral("Cafe"), QStringLiteral("Rent")}));

@@ -1,5 +1,6 @@
 // The ledger's selection under the pointer: plain and extending clicks, right-clicks, and ids of
 // transactions that are gone.
+#include "ChildByName.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -68,7 +69,7 @@ protected:
 
     void search(const QString& text)
     {
-        view->findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->setText(text);
+        test::child<QLineEdit>(view, "ledgerSearch")->setText(text);
         QCoreApplication::processEvents();
     }
 
@@ -80,7 +81,7 @@ protected:
         return out;
     }
 
-    bool barShown() const { return view->bulkBar()->isVisibleTo(view.get()); }
+    bool barShown() const { return test::child<BulkBar>(view, "bulkBar")->isVisibleTo(view.get()); }
 };
 
 } // namespace
@@ -107,12 +108,12 @@ TEST_F(LedgerSelectionTest, APlainClickMakesTheClickedRowTheWholeSelection)
 
         // The filter hides the selected row; it stays selected and counted.
         search(QStringLiteral("Shop"));
-        EXPECT_EQ(view->bulkBar()->countText(), QStringLiteral("1 selected"));
+        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->countText(), QStringLiteral("1 selected"));
 
         click(shopA, Qt::LeftButton, c.modifiers);
         const QSet<QUuid> expected = c.keepsHidden ? QSet<QUuid>{coffee, shopA} : QSet<QUuid>{shopA};
         EXPECT_EQ(view->selection(), expected);
-        EXPECT_EQ(view->bulkBar()->countText(),
+        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->countText(),
                   c.keepsHidden ? QStringLiteral("2 selected") : QStringLiteral("1 selected"));
     }
 }
@@ -122,7 +123,7 @@ TEST_F(LedgerSelectionTest, BulkDeleteAfterAPlainClickDeletesOnlyTheClickedRow)
     click(coffee);
     search(QStringLiteral("Shop"));
     click(shopA);
-    view->bulkBar()->findChild<QPushButton*>(QStringLiteral("bulkDelete"))->click();
+    test::child<QPushButton>(test::child<BulkBar>(view, "bulkBar"), "bulkDelete")->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Coffee"), QStringLiteral("Shop B")}));
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
 }
@@ -143,10 +144,10 @@ TEST_F(LedgerSelectionTest, ARightClickLeavesTheSelectionAlone)
 TEST_F(LedgerSelectionTest, ARowDeletedFromItsMenuLeavesTheSelectionAndItsUndoStaysReal)
 {
     click(shopA);
-    ASSERT_EQ(view->bulkBar()->countText(), QStringLiteral("1 selected"));
+    ASSERT_EQ(test::child<BulkBar>(view, "bulkBar")->countText(), QStringLiteral("1 selected"));
 
     std::unique_ptr<QMenu> menu(view->rowMenu(store->data().transactions.at(1)));
-    menu->findChild<QAction*>(QStringLiteral("rowDeleteAction"))->trigger();
+    test::child<QAction>(menu, "rowDeleteAction")->trigger();
     EXPECT_TRUE(view->selection().isEmpty());
     EXPECT_FALSE(barShown());
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
@@ -154,7 +155,7 @@ TEST_F(LedgerSelectionTest, ARowDeletedFromItsMenuLeavesTheSelectionAndItsUndoSt
     // A bulk delete of nothing neither reports nor replaces the banner of the real delete.
     view->deleteSelection();
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
-    view->undoBanner()->findChild<QPushButton*>(QStringLiteral("undoBannerUndo"))->click();
+    test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Coffee"), QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
 }
 

@@ -1,3 +1,5 @@
+#include "ChildByName.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -52,7 +54,7 @@ protected:
 
     static QComboBox* picker(TransactionsPage& view, const char* name)
     {
-        return view.findChild<QComboBox*>(QString::fromLatin1(name));
+        return test::child<QComboBox>(view, QString::fromLatin1(name));
     }
 };
 
@@ -76,7 +78,7 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
     EXPECT_TRUE(picker(view, "typeFilter")->isVisibleTo(&view));
     EXPECT_FALSE(picker(view, "tagFilter")->isVisibleTo(&view));
     EXPECT_FALSE(picker(view, "walletFilter")->isVisibleTo(&view));
-    EXPECT_FALSE(view.findChild<Chip*>(QStringLiteral("periodChip"))->isVisibleTo(&view));
+    EXPECT_FALSE(test::child<Chip>(view, "periodChip")->isVisibleTo(&view));
 }
 
 TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
@@ -116,8 +118,7 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
     // The bar's net uses the store's money text: a leading hyphen-minus when negative.
     EXPECT_EQ(view.netText(), QStringLiteral("Net: -$785.50"));
     EXPECT_FALSE(view.netIsPositive());
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("netLabel"))->palette().color(QPalette::WindowText),
-              Theme::negative());
+    EXPECT_EQ(test::child<QLabel>(view, "netLabel")->palette().color(QPalette::WindowText), Theme::negative());
     // Headers cannot be selected; transactions can.
     EXPECT_FALSE(view.model()->flags(view.model()->index(0)) & Qt::ItemIsSelectable);
     EXPECT_TRUE(view.model()->flags(view.model()->index(1)) & Qt::ItemIsSelectable);
@@ -175,7 +176,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $50.00"));
     choose("typeFilter", QStringLiteral("All types"));
 
-    auto* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
+    auto* search = test::child<QLineEdit>(view, "ledgerSearch");
     test::typeInto(search, QStringLiteral("MAR"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Market")});
     search->clear();
@@ -210,10 +211,10 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     expected.periodLabel = QStringLiteral("March 2026");
     EXPECT_EQ(view.filter(), expected);
     EXPECT_EQ(view.model()->filteredCount(), 1);
-    auto* chip = view.findChild<Chip*>(QStringLiteral("periodChip"));
+    auto* chip = test::child<Chip>(view, "periodChip");
     ASSERT_TRUE(chip->isVisibleTo(&view));
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Clear the March 2026 period filter"));
-    EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"))->text(), QString());
+    EXPECT_EQ(test::child<QLineEdit>(view, "ledgerSearch")->text(), QString());
 
     chip->removeButton()->click();
     EXPECT_FALSE(chip->isVisibleTo(&view));
@@ -262,21 +263,22 @@ TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
     store->edit(
         [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
     TransactionsPage view(*store);
-    view.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->click();
-    TransactionEditor* editor = view.currentEditor();
+    test::child<QPushButton>(view, "addTransactionButton")->click();
+    TransactionEditor* editor = test::openSheet<TransactionEditor>(view, "transactionEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isNew());
     EXPECT_EQ(editor->transaction().amount, 0);
     EXPECT_EQ(editor->transaction().category, QStringLiteral("Other"));
     editor->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(view.currentEditor(), nullptr);
+    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
 
     emit view.listView()->doubleClicked(view.model()->index(1));
-    ASSERT_NE(view.currentEditor(), nullptr);
-    EXPECT_FALSE(view.currentEditor()->isNew());
-    EXPECT_EQ(view.currentEditor()->transaction(), store->data().transactions.at(0));
-    view.currentEditor()->reject();
+    ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
+    EXPECT_FALSE(test::openSheet<TransactionEditor>(view, "transactionEditor")->isNew());
+    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor")->transaction(),
+              store->data().transactions.at(0));
+    test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
 }
 
 TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)

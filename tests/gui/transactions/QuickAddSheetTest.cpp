@@ -1,5 +1,6 @@
 // The AI quick-add sheet and the ledger's "AI Quick Add" button, against a fake Anthropic service
 // on 127.0.0.1 and a scripted dictation service.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
@@ -68,25 +69,18 @@ protected:
     }
     void TearDown() override { qunsetenv("QUORB_URL_ANTHROPIC"); }
 
-    template <typename T>
-    static T* child(QWidget& parent, const char* name)
-    {
-        T* found = parent.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static bool shown(QWidget& sheet, const char* name)
     {
-        QWidget* w = child<QWidget>(sheet, name);
+        QWidget* w = test::child<QWidget>(sheet, name);
         return w && w->isVisibleTo(&sheet);
     }
-    static QString textOf(QWidget& sheet, const char* name) { return child<QLabel>(sheet, name)->text(); }
+    static QString textOf(QWidget& sheet, const char* name) { return test::child<QLabel>(sheet, name)->text(); }
 
     // Parses `sentence` and waits for the answer.
     void parseAndWait(QuickAddSheet& sheet, const QString& sentence)
     {
         sheet.setText(sentence);
-        child<QPushButton>(sheet, "quickAddParse")->click();
+        test::child<QPushButton>(sheet, "quickAddParse")->click();
         ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     }
 };
@@ -100,7 +94,7 @@ TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence
 
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("AI Quick Add"));
     EXPECT_EQ(textOf(sheet, "quickAddTitle"), QStringLiteral("AI Quick Add"));
-    QLabel* hint = child<QLabel>(sheet, "quickAddHint");
+    QLabel* hint = test::child<QLabel>(sheet, "quickAddHint");
     EXPECT_EQ(hint->textFormat(), Qt::MarkdownText);
     EXPECT_EQ(hint->text(), QStringLiteral("Describe the transaction in plain English \u2014 type it or dictate it. "
                                            "Examples: *\"spent $42.50 at Trader Joe's yesterday\"*, *\"got paid "
@@ -112,19 +106,19 @@ TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence
               QStringLiteral("Describe the transaction in plain English \u2014 type it or dictate it. Examples: "
                              "\"spent $42.50 at Trader Joe's yesterday\", \"got paid 3200 salary\", \"lunch with "
                              "Oru, 24 bucks\"."));
-    QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
+    QLineEdit* field = test::child<QLineEdit>(sheet, "quickAddText");
     EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g. coffee at Blue Bottle this morning, $6.50"));
     EXPECT_EQ(field->text(), QString()) << "the transcript at opening does not fill the field";
     EXPECT_EQ(sheet.width(), QuickAddSheet::kWidth);
 
     EXPECT_TRUE(shown(sheet, "quickAddCancel"));
     EXPECT_TRUE(shown(sheet, "quickAddParse"));
-    EXPECT_EQ(child<QPushButton>(sheet, "quickAddParse")->text(), QStringLiteral("Parse with AI"));
-    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddParse")->isDefault());
+    EXPECT_EQ(test::child<QPushButton>(sheet, "quickAddParse")->text(), QStringLiteral("Parse with AI"));
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddParse")->isDefault());
     for (const char* hidden : {"quickAddTryAgain", "quickAddAdd", "quickAddProgress", "quickAddPreview",
                                "quickAddError", "quickAddSpeechError"})
         EXPECT_FALSE(shown(sheet, hidden)) << hidden;
-    EXPECT_NE(sheet.findChild<MicButton*>(QStringLiteral("quickAddMic")), nullptr);
+    EXPECT_NE(test::child<MicButton>(sheet, "quickAddMic"), nullptr);
 
     // Only spaces and tabs count as no sentence.
     const struct
@@ -134,7 +128,7 @@ TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence
     } cases[] = {{"", false}, {"  \t ", false}, {" coffee 4 ", true}, {"\n", true}};
     for (const auto& c : cases) {
         field->setText(c.text);
-        EXPECT_EQ(child<QPushButton>(sheet, "quickAddParse")->isEnabled(), c.enabled) << c.text.toStdString();
+        EXPECT_EQ(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled(), c.enabled) << c.text.toStdString();
     }
 
     // Every control a user can reach carries a name.
@@ -151,12 +145,12 @@ TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
     server.reply(200, anthropicReply(answer(QStringLiteral("<b>Bistro</b>"), 24, QStringLiteral("with Oru"))));
     QuickAddSheet sheet(*store, &speech);
     sheet.setText(QStringLiteral("  lunch with Oru, 24 bucks "));
-    child<QPushButton>(sheet, "quickAddParse")->click();
+    test::child<QPushButton>(sheet, "quickAddParse")->click();
 
     // Busy: the progress shows and nothing can start a second parse.
     EXPECT_TRUE(sheet.isBusy());
     EXPECT_TRUE(shown(sheet, "quickAddProgress"));
-    EXPECT_FALSE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
     ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
 
     ASSERT_EQ(server.requests().size(), 1);
@@ -170,10 +164,10 @@ TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
     ASSERT_TRUE(sheet.parsed().has_value());
     EXPECT_FALSE(sheet.error().has_value());
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
-    EXPECT_EQ(child<QGroupBox>(sheet, "quickAddPreview")->title(), QStringLiteral("Looks right?"));
+    EXPECT_EQ(test::child<QGroupBox>(sheet, "quickAddPreview")->title(), QStringLiteral("Looks right?"));
     EXPECT_EQ(textOf(sheet, "previewPayeeCaption"), QStringLiteral("Payee"));
     EXPECT_EQ(textOf(sheet, "previewPayee"), QStringLiteral("<b>Bistro</b>"));
-    EXPECT_EQ(child<QLabel>(sheet, "previewPayee")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(test::child<QLabel>(sheet, "previewPayee")->textFormat(), Qt::PlainText);
     EXPECT_EQ(textOf(sheet, "previewAmount"), Currencies::symbol(QStringLiteral("EUR")) + QStringLiteral("24.00"));
     EXPECT_EQ(textOf(sheet, "previewCategory"),
               Categories::emoji(QStringLiteral("Dining")) + QStringLiteral(" Dining"));
@@ -186,8 +180,8 @@ TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
     EXPECT_FALSE(shown(sheet, "quickAddProgress"));
     EXPECT_TRUE(shown(sheet, "quickAddTryAgain"));
     EXPECT_TRUE(shown(sheet, "quickAddAdd"));
-    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddAdd")->isDefault());
-    EXPECT_EQ(child<QPushButton>(sheet, "quickAddAdd")->text(), QStringLiteral("Add Transaction"));
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddAdd")->isDefault());
+    EXPECT_EQ(test::child<QPushButton>(sheet, "quickAddAdd")->text(), QStringLiteral("Add Transaction"));
     EXPECT_TRUE(store->data().transactions.isEmpty()) << "nothing is written before Add Transaction";
 }
 
@@ -222,7 +216,7 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
     int changes = 0;
     QObject::connect(&*store, &AppStore::documentChanged, &sheet, [&] { ++changes; });
     const int stopsBefore = speech.stops;
-    child<QPushButton>(sheet, "quickAddAdd")->click();
+    test::child<QPushButton>(sheet, "quickAddAdd")->click();
 
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.first(), parsed) << "no rule, wallet, tag or person is applied";
@@ -241,7 +235,7 @@ TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
         if (duringParse)
             sheet.parse();
         const int stopsBefore = speech.stops;
-        child<QPushButton>(sheet, "quickAddCancel")->click();
+        test::child<QPushButton>(sheet, "quickAddCancel")->click();
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
         EXPECT_GT(speech.stops, stopsBefore) << "cancel ends dictation";
         kv::test::spin(100);
@@ -259,15 +253,15 @@ TEST_F(QuickAddTest, AFailedParseShowsTheErrorAndKeepsTheSentence)
     ASSERT_TRUE(sheet.error().has_value());
     EXPECT_EQ(textOf(sheet, "quickAddError"), QStringLiteral("AI service error (500): overloaded"));
     EXPECT_TRUE(shown(sheet, "quickAddError"));
-    EXPECT_EQ(child<QLabel>(sheet, "quickAddError")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(test::child<QLabel>(sheet, "quickAddError")->textFormat(), Qt::PlainText);
     EXPECT_EQ(sheet.text(), QStringLiteral("coffee 4.50"));
     EXPECT_TRUE(shown(sheet, "quickAddParse")) << "back to editing";
-    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
     EXPECT_FALSE(shown(sheet, "quickAddPreview"));
 
     // A new parse clears the error line as it starts.
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
-    child<QPushButton>(sheet, "quickAddParse")->click();
+    test::child<QPushButton>(sheet, "quickAddParse")->click();
     EXPECT_FALSE(shown(sheet, "quickAddError"));
     ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
@@ -296,12 +290,12 @@ TEST_F(QuickAddTest, TryAgainDropsThePreviewAtOnceAndAFailureReturnsToEditing)
 
     server.reply(500, R"({"error":{"message":"down"}})");
     sheet.setText(QStringLiteral("coffee 5.50"));
-    child<QPushButton>(sheet, "quickAddTryAgain")->click();
+    test::child<QPushButton>(sheet, "quickAddTryAgain")->click();
     EXPECT_FALSE(sheet.parsed().has_value());
     EXPECT_FALSE(shown(sheet, "quickAddPreview"));
     EXPECT_TRUE(shown(sheet, "quickAddProgress"));
     EXPECT_TRUE(shown(sheet, "quickAddParse"));
-    EXPECT_FALSE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
     ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
 
     EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
@@ -325,12 +319,12 @@ TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
 
     // A failing second parse from the field keeps the preview, with the error line under it.
     server.reply(500, R"({"error":{"message":"busy"}})");
-    QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
+    QLineEdit* field = test::child<QLineEdit>(sheet, "quickAddText");
     test::pressReturn(field);
     EXPECT_TRUE(sheet.isBusy());
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
-    EXPECT_FALSE(child<QPushButton>(sheet, "quickAddTryAgain")->isEnabled());
-    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddAdd")->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "quickAddTryAgain")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddAdd")->isEnabled());
     test::pressReturn(field); // ignored while busy
     ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
     EXPECT_EQ(server.requests().size(), 2);
@@ -350,7 +344,7 @@ TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
 
     // Return in an empty field still parses: only a running parse stops it.
     QuickAddSheet blank(*store, &speech);
-    test::pressReturn(child<QLineEdit>(blank, "quickAddText"));
+    test::pressReturn(test::child<QLineEdit>(blank, "quickAddText"));
     EXPECT_TRUE(blank.isBusy());
 }
 
@@ -361,9 +355,9 @@ TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShow
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
     const Transaction shownTx = *sheet.parsed();
     server.reply(200, anthropicReply(answer(QStringLiteral("Other"), 9)));
-    test::pressReturn(child<QLineEdit>(sheet, "quickAddText"));
+    test::pressReturn(test::child<QLineEdit>(sheet, "quickAddText"));
     ASSERT_TRUE(sheet.isBusy());
-    child<QPushButton>(sheet, "quickAddAdd")->click();
+    test::child<QPushButton>(sheet, "quickAddAdd")->click();
     kv::test::spin(100);
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.first(), shownTx);
@@ -372,11 +366,11 @@ TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShow
 TEST_F(QuickAddTest, DictationReplacesTheSentenceAndParsingStopsIt)
 {
     QuickAddSheet sheet(*store, &speech);
-    QLineEdit* field = child<QLineEdit>(sheet, "quickAddText");
+    QLineEdit* field = test::child<QLineEdit>(sheet, "quickAddText");
     test::typeInto(field, QStringLiteral("typed"));
     EXPECT_EQ(field->text(), QStringLiteral("typed"));
 
-    child<MicButton>(sheet, "quickAddMic")->click();
+    test::child<MicButton>(sheet, "quickAddMic")->click();
     EXPECT_EQ(speech.starts, 1);
     EXPECT_EQ(field->text(), QStringLiteral("typed")) << "the reset to empty leaves the field alone";
     speech.say(QStringLiteral("lunch"));
@@ -384,7 +378,7 @@ TEST_F(QuickAddTest, DictationReplacesTheSentenceAndParsingStopsIt)
     test::typeInto(field, QStringLiteral(" x"));
     speech.say(QStringLiteral("lunch with Oru"));
     EXPECT_EQ(field->text(), QStringLiteral("lunch with Oru")) << "typing during dictation is overwritten";
-    EXPECT_TRUE(child<QPushButton>(sheet, "quickAddParse")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
 
     server.reply(200, anthropicReply(answer(QStringLiteral("Bistro"), 24)));
     const int stopsBefore = speech.stops;
@@ -407,8 +401,8 @@ TEST_F(QuickAddTest, ADictationFailureShowsInRedAndTypingStillWorks)
     speech.fail(QStringLiteral("No microphone input available."));
     EXPECT_TRUE(shown(sheet, "quickAddSpeechError"));
     EXPECT_EQ(textOf(sheet, "quickAddSpeechError"), QStringLiteral("No microphone input available."));
-    EXPECT_EQ(child<QLabel>(sheet, "quickAddSpeechError")->textFormat(), Qt::PlainText);
-    test::typeInto(child<QLineEdit>(sheet, "quickAddText"), QStringLiteral("tea 2"));
+    EXPECT_EQ(test::child<QLabel>(sheet, "quickAddSpeechError")->textFormat(), Qt::PlainText);
+    test::typeInto(test::child<QLineEdit>(sheet, "quickAddText"), QStringLiteral("tea 2"));
     EXPECT_EQ(sheet.text(), QStringLiteral("tea 2"));
     speech.start(); // a new start clears the message
     EXPECT_FALSE(shown(sheet, "quickAddSpeechError"));
@@ -443,14 +437,14 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
 {
     store->edit([](AppData& d) { d.settings.apiKey.clear(); });
     TransactionsPage view(*store);
-    QPushButton* button = view.quickAddButton();
+    QPushButton* button = test::child<QPushButton>(view, "quickAddButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), QStringLiteral("quickAddButton"));
     EXPECT_EQ(button->text(), QStringLiteral("AI Quick Add"));
     EXPECT_EQ(button->toolTip(),
               QStringLiteral("Describe a transaction in plain English (or dictate it) and AI fills in the details"));
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("addTransactionButton"))->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(view, "addTransactionButton")->isEnabled());
 
     // Any one of the three keys enables it.
     for (const char* which : {"google", "openai", "anthropic"}) {
@@ -471,13 +465,13 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(view.openQuickAdd(), sheet.data()) << "one sheet at a time";
-    auto* mic = sheet->findChild<MicButton*>(QStringLiteral("quickAddMic"));
+    auto* mic = test::child<MicButton>(sheet, "quickAddMic");
     ASSERT_NE(mic, nullptr);
     EXPECT_FALSE(mic->showsRecording());
     sheet->setText(QStringLiteral("coffee"));
     sheet->reject();
     ASSERT_TRUE(kv::test::waitUntil([&] { return sheet.isNull(); }));
-    EXPECT_NE(view.speech(), nullptr) << "the page's service outlives the sheet";
+    EXPECT_NE(test::child<SpeechService>(view, "ledgerDictation"), nullptr) << "the page's service outlives the sheet";
 
     button->click();
     ASSERT_NE(view.currentQuickAdd(), nullptr);

@@ -1,5 +1,6 @@
 // The editor's receipt section: attach, view, remove and the AI receipt reading against a fake
 // Anthropic service on 127.0.0.1.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
@@ -90,35 +91,36 @@ TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
 {
     Transaction tx = TransactionEditor::newTransaction(*store);
     TransactionEditor editor(*store, tx, true);
-    ReceiptSection* section = editor.receiptSection();
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->title(), QStringLiteral("Receipt"));
-    EXPECT_EQ(section->attachButton()->text(), QStringLiteral("Attach receipt (image or PDF)"));
-    EXPECT_FALSE(section->viewButton()->isVisibleTo(section));
+    EXPECT_EQ(test::child<QPushButton>(section, "attachReceiptButton")->text(),
+              QStringLiteral("Attach receipt (image or PDF)"));
+    EXPECT_FALSE(test::child<QPushButton>(section, "viewReceiptButton")->isVisibleTo(section));
 
     // Cancelled: nothing happens.
-    section->attachButton()->click();
+    test::child<QPushButton>(section, "attachReceiptButton")->click();
     EXPECT_EQ(editor.transaction().attachment, QString());
 
     panel.answer = file(QStringLiteral("bill.PDF"), "%PDF-1.4");
-    section->attachButton()->click();
+    test::child<QPushButton>(section, "attachReceiptButton")->click();
     const QString name = editor.transaction().attachment;
     EXPECT_EQ(QFileInfo(name).suffix(), QStringLiteral("PDF"));
     EXPECT_TRUE(name.startsWith(tx.id.toString(QUuid::WithoutBraces).toUpper()));
     const std::optional<QString> stored = store->files().attachmentPath(name);
     ASSERT_TRUE(stored && QFileInfo::exists(*stored));
-    EXPECT_TRUE(section->viewButton()->isVisibleTo(section));
-    EXPECT_FALSE(section->attachButton()->isVisibleTo(section));
+    EXPECT_TRUE(test::child<QPushButton>(section, "viewReceiptButton")->isVisibleTo(section));
+    EXPECT_FALSE(test::child<QPushButton>(section, "attachReceiptButton")->isVisibleTo(section));
     EXPECT_TRUE(store->data().transactions.isEmpty()) << "the store hears of it only on Save";
 
-    section->viewButton()->click();
+    test::child<QPushButton>(section, "viewReceiptButton")->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toLocalFile(), *stored);
 
-    section->removeButton()->click();
+    test::child<QPushButton>(section, "removeReceiptButton")->click();
     EXPECT_EQ(editor.transaction().attachment, QString());
     EXPECT_TRUE(QFileInfo::exists(*stored)) << "the file stays in the folder";
-    EXPECT_TRUE(section->attachButton()->isVisibleTo(section));
+    EXPECT_TRUE(test::child<QPushButton>(section, "attachReceiptButton")->isVisibleTo(section));
 
     // A receipt whose file has gone opens nothing.
     TransactionEditor other(
@@ -129,7 +131,7 @@ TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
             return t;
         }(),
         false);
-    other.receiptSection()->viewButton()->click();
+    test::child<QPushButton>(test::child<ReceiptSection>(other, "receiptSection"), "viewReceiptButton")->click();
     EXPECT_EQ(opened.size(), 1);
 }
 
@@ -140,8 +142,10 @@ TEST_F(ReceiptTest, ScanOnlyWithAnAnthropicKey)
         d.settings.openAIKey = QStringLiteral("sk-openai");
     });
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
-    EXPECT_FALSE(editor.receiptSection()->scanButton()->isVisibleTo(editor.receiptSection()));
-    EXPECT_TRUE(editor.receiptSection()->attachButton()->isVisibleTo(editor.receiptSection()));
+    EXPECT_FALSE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")
+                     ->isVisibleTo(test::child<ReceiptSection>(editor, "receiptSection")));
+    EXPECT_TRUE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")
+                    ->isVisibleTo(test::child<ReceiptSection>(editor, "receiptSection")));
 }
 
 TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
@@ -156,14 +160,18 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
     });
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("receipt.png"), pngBytes());
-    editor.receiptSection()->attachButton()->click();
+    test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")->click();
     panel.opened = 0;
 
-    editor.receiptSection()->scanButton()->click();
+    test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
     EXPECT_EQ(panel.opened, 0) << "an attached image is read without asking";
-    EXPECT_EQ(editor.receiptSection()->scanButton()->text(), QStringLiteral("Reading receipt\u2026"));
-    EXPECT_FALSE(editor.receiptSection()->scanButton()->isEnabled());
-    ASSERT_TRUE(test::waitUntil([&] { return !editor.receiptSection()->isScanning(); }, 10000));
+    EXPECT_EQ(
+        test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->text(),
+        QStringLiteral("Reading receipt\u2026"));
+    EXPECT_FALSE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")
+                     ->isEnabled());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !test::child<ReceiptSection>(editor, "receiptSection")->isScanning(); }, 10000));
 
     const QJsonObject body = QJsonDocument::fromJson(ai.lastRequest().body).object();
     EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("image/png")));
@@ -188,9 +196,10 @@ TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
     TransactionEditor editor(*store, tx, true);
     // With a PDF attached (or none) the scan asks for an image, which is read but not attached.
     panel.answer = file(QStringLiteral("snap.jpeg"), pngBytes());
-    editor.receiptSection()->scanButton()->click();
+    test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
     EXPECT_EQ(panel.opened, 1);
-    ASSERT_TRUE(test::waitUntil([&] { return !editor.receiptSection()->isScanning(); }, 10000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !test::child<ReceiptSection>(editor, "receiptSection")->isScanning(); }, 10000));
     // The picture is a PNG whatever its name says, and is sent as what it is.
     EXPECT_TRUE(QString::fromUtf8(ai.lastRequest().body).contains(QStringLiteral("image/png")));
     EXPECT_EQ(editor.transaction().payee, QStringLiteral("Typed"));
@@ -204,19 +213,19 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 {
     ai.reply(401, R"({"error":{"message":"invalid x-api-key"}})");
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
-    ReceiptSection* section = editor.receiptSection();
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
 
     panel.answer = file(QStringLiteral("broken.png"), "not an image");
-    section->scanButton()->click();
+    test::child<QPushButton>(section, "scanReceiptButton")->click();
     EXPECT_TRUE(ai.requests().isEmpty());
     EXPECT_FALSE(section->isScanning());
 
     panel.answer.reset();
-    section->scanButton()->click();
+    test::child<QPushButton>(section, "scanReceiptButton")->click();
     EXPECT_TRUE(ai.requests().isEmpty());
 
     panel.answer = file(QStringLiteral("ok.gif"), pngBytes());
-    section->scanButton()->click();
+    test::child<QPushButton>(section, "scanReceiptButton")->click();
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     EXPECT_EQ(section->scanError(), QStringLiteral("AI service error (401): invalid x-api-key"));
     EXPECT_EQ(ReceiptSection::mediaType(QStringLiteral("a.HEIC")), QStringLiteral("image/jpeg"));
@@ -228,7 +237,7 @@ TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
     auto* editor = new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("r.png"), pngBytes());
-    editor->receiptSection()->scanButton()->click();
+    test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
     delete editor;
     test::spin(300);
     SUCCEED();
@@ -262,14 +271,14 @@ TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Corner Market"}, {"amount", 18.4}}));
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
     editor.show();
-    ReceiptSection* section = editor.receiptSection();
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
-    QTest::mouseClick(section->attachButton(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(section, "attachReceiptButton"), Qt::LeftButton);
     ASSERT_TRUE(QFileInfo(editor.transaction().attachment).suffix() == QStringLiteral("HEIC"));
-    EXPECT_TRUE(section->viewButton()->isVisibleTo(section));
+    EXPECT_TRUE(test::child<QPushButton>(section, "viewReceiptButton")->isVisibleTo(section));
 
     panel.opened = 0;
-    QTest::mouseClick(section->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
     EXPECT_EQ(panel.opened, 0) << "the attached photo is read without asking";
     ASSERT_TRUE(section->isScanning()) << section->scanError().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
@@ -284,7 +293,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
 {
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
     editor.show();
-    ReceiptSection* section = editor.receiptSection();
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     const QByteArray heic = heicReceipt();
     const struct
     {
@@ -297,7 +306,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
     };
     for (const auto& c : cases) {
         panel.answer = file(QString::fromLatin1(c.name), c.bytes);
-        QTest::mouseClick(section->scanButton(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
         EXPECT_FALSE(section->isScanning()) << c.name;
         EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, "
                                                        "WebP or HEIC photo of the receipt."))
@@ -308,7 +317,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
     // A picture that reads clears the message as it goes.
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Shop"}}));
     panel.answer = file(QStringLiteral("ok.png"), pngBytes());
-    QTest::mouseClick(section->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
     EXPECT_EQ(section->scanError(), QString());
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     EXPECT_EQ(sentPicture(ai.lastRequest().body).first, QStringLiteral("image/png"));

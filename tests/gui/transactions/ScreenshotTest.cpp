@@ -1,3 +1,5 @@
+#include "ChildByName.h"
+#include "CurrentPage.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -34,7 +36,7 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
         window.select(Section::Budgets);
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
                                                        utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
-        auto* view = qobject_cast<TransactionsPage*>(window.currentPage());
+        auto* view = test::currentPage<TransactionsPage>(window);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->filter().type, QStringLiteral("Income"));
         EXPECT_EQ(view->filter().periodLabel, QStringLiteral("March 2026"));
@@ -119,7 +121,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
         window.select(Section::Transactions);
         window.resize(size);
         window.show();
-        auto* view = qobject_cast<TransactionsPage*>(window.currentPage());
+        auto* view = test::currentPage<TransactionsPage>(window);
         ASSERT_NE(view, nullptr);
         save(&window, QStringLiteral("ledger"));
 
@@ -134,9 +136,9 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
         view->clearPeriod();
 
         // A search that matches nothing.
-        view->filterBar()->searchField()->setText(QStringLiteral("zzz"));
+        test::child<QLineEdit>(view, "ledgerSearch")->setText(QStringLiteral("zzz"));
         save(&window, QStringLiteral("ledger-nomatch"));
-        view->filterBar()->searchField()->clear();
+        test::child<QLineEdit>(view, "ledgerSearch")->clear();
 
         TransactionEditor* editor = view->openEditor(store->data().transactions.at(1), false);
         save(editor, QStringLiteral("editor"));
@@ -159,7 +161,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
 
         window.openQuickAdd();
         settle();
-        QWidget* quick = window.findChild<QWidget*>(QStringLiteral("quickAddWindow"));
+        QWidget* quick = test::child<QWidget>(window, "quickAddWindow");
         ASSERT_NE(quick, nullptr);
         save(quick, QStringLiteral("quick-add"));
         quick->close();

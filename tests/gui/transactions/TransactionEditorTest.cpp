@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "TestStore.h"
 
 #include "core/model/Catalogues.h"
@@ -57,7 +58,7 @@ TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
     TransactionEditor editor(*store, fresh(), true);
     EXPECT_EQ(editor.saveButton()->text(), QStringLiteral("Add"));
     EXPECT_FALSE(editor.saveButton()->isEnabled());
-    auto* amount = editor.findChild<QDoubleSpinBox*>(QStringLiteral("amountField"));
+    auto* amount = test::child<QDoubleSpinBox>(editor, "amountField");
     amount->setValue(12.5);
     EXPECT_TRUE(editor.saveButton()->isEnabled());
     // Whatever the payee or category.
@@ -104,7 +105,7 @@ TEST_F(TransactionEditorTest, BaseCurrencyCaptionFollowsTheCurrency)
     t.currency = QStringLiteral("EUR");
     t.amount = 10;
     TransactionEditor editor(*store, t, true);
-    auto* caption = editor.findChild<QLabel*>(QStringLiteral("baseCaption"));
+    auto* caption = test::child<QLabel>(editor, "baseCaption");
     EXPECT_EQ(caption->text(), QStringLiteral("\u2248 $11.00 in USD"));
     EXPECT_TRUE(caption->isVisibleTo(&editor));
     editor.setCurrency(QStringLiteral("USD"));
@@ -121,10 +122,10 @@ TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
     Transaction t = fresh();
     t.category = QStringLiteral("Groceries");
     TransactionEditor editor(*store, t, true);
-    editor.findChild<QPushButton*>(QStringLiteral("typeIncome"))->click();
+    test::child<QPushButton>(editor, "typeIncome")->click();
     EXPECT_EQ(editor.transaction().type, TxType::Income);
     EXPECT_EQ(editor.transaction().category, QStringLiteral("Salary"));
-    EXPECT_EQ(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->label(), QStringLiteral("Payer / From"));
+    EXPECT_EQ(test::child<ContactField>(editor, "payeeField")->label(), QStringLiteral("Payer / From"));
 
     Transaction gift = fresh();
     gift.category = QStringLiteral("Gifts");
@@ -146,8 +147,7 @@ TEST_F(TransactionEditorTest, RulesApplyWhileTypingANewExpenseOnly)
         d.rules = {rule};
     });
     TransactionEditor editor(*store, fresh(), true);
-    test::typeInto(editor.findChild<ContactField*>(QStringLiteral("payeeField"))->lineEdit(),
-                   QStringLiteral("Starbucks #12"));
+    test::typeInto(test::child<ContactField>(editor, "payeeField")->lineEdit(), QStringLiteral("Starbucks #12"));
     EXPECT_EQ(editor.transaction().category, QStringLiteral("Dining"));
     EXPECT_EQ(editor.transaction().subcategory, QStringLiteral("Coffee"));
 
@@ -204,14 +204,14 @@ TEST_F(TransactionEditorTest, TransfersOpenWithoutASegmentAndKeepTheirReceivingW
     transfer.transferAccountID = QUuid::createUuid();
     store->edit([&](AppData& d) { d.transactions = {transfer}; });
     TransactionEditor editor(*store, transfer, false);
-    EXPECT_FALSE(editor.findChild<QPushButton*>(QStringLiteral("typeExpense"))->isChecked());
-    EXPECT_FALSE(editor.findChild<QPushButton*>(QStringLiteral("typeIncome"))->isChecked());
+    EXPECT_FALSE(test::child<QPushButton>(editor, "typeExpense")->isChecked());
+    EXPECT_FALSE(test::child<QPushButton>(editor, "typeIncome")->isChecked());
     EXPECT_EQ(editor.categories(),
               store->data().settings.customIncomeCategories.isEmpty()
                   ? QStringList({QStringLiteral("Salary"), QStringLiteral("Freelance"), QStringLiteral("Investments"),
                                  QStringLiteral("Gifts"), QStringLiteral("Refunds"), QStringLiteral("Other")})
                   : editor.categories());
-    EXPECT_FALSE(editor.findChild<QCheckBox*>(QStringLiteral("splitToggle"))->isVisibleTo(&editor));
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "splitToggle")->isVisibleTo(&editor));
     editor.save();
     EXPECT_EQ(store->data().transactions.at(0).transferAccountID, transfer.transferAccountID);
     EXPECT_EQ(store->data().transactions.at(0).type, TxType::Transfer);
@@ -223,9 +223,9 @@ TEST_F(TransactionEditorTest, SplitsTakeTheRemainderAndGateTheSave)
     t.amount = 100;
     TransactionEditor editor(*store, t, true);
     EXPECT_FALSE(editor.useSplits());
-    editor.findChild<QCheckBox*>(QStringLiteral("splitToggle"))->click();
+    test::child<QCheckBox>(editor, "splitToggle")->click();
     EXPECT_TRUE(editor.useSplits());
-    auto* caption = editor.findChild<QLabel*>(QStringLiteral("splitCaption"));
+    auto* caption = test::child<QLabel>(editor, "splitCaption");
     EXPECT_EQ(caption->text(), QStringLiteral("Splits: $0.00 / $100.00"));
     EXPECT_TRUE(editor.splitCaptionIsWarning());
     EXPECT_FALSE(editor.canSave());
@@ -291,8 +291,8 @@ TEST_F(TransactionEditorTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveA
 TEST_F(TransactionEditorTest, TagsAreNormalisedAndDeduplicatedExactly)
 {
     TransactionEditor editor(*store, fresh(), true);
-    auto* field = editor.findChild<QLineEdit*>(QStringLiteral("tagField"));
-    auto* add = editor.findChild<QPushButton*>(QStringLiteral("addTagButton"));
+    auto* field = test::child<QLineEdit>(editor, "tagField");
+    auto* add = test::child<QPushButton>(editor, "addTagButton");
     EXPECT_FALSE(add->isEnabled());
     test::typeInto(field, QStringLiteral(" Work Trip "));
     EXPECT_TRUE(add->isEnabled());
@@ -324,7 +324,7 @@ TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContacts
     Transaction t = fresh();
     t.companions = {QStringLiteral("Dup"), QStringLiteral("Dup")};
     TransactionEditor editor(*store, t, true);
-    auto* add = editor.findChild<QPushButton*>(QStringLiteral("addPersonButton"));
+    auto* add = test::child<QPushButton>(editor, "addPersonButton");
     EXPECT_FALSE(add->isEnabled());
     editor.setCompanionInput(QStringLiteral("  Mara "));
     EXPECT_TRUE(add->isEnabled());
@@ -359,16 +359,16 @@ TEST_F(TransactionEditorTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTheTrim
     Transaction transfer = fresh();
     transfer.type = TxType::Transfer;
     TransactionEditor editor(*store, transfer, true);
-    auto* button = editor.findChild<QToolButton*>(QStringLiteral("logoButton"));
+    auto* button = test::child<QToolButton>(editor, "logoButton");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(editor.findChild<MerchantLogo*>(QStringLiteral("payeeLogo"))->emojiText(), QStringLiteral("\U0001F501"));
+    EXPECT_EQ(test::child<MerchantLogo>(editor, "payeeLogo")->emojiText(), QStringLiteral("\U0001F501"));
     EXPECT_EQ(editor.openLogoSheet(), nullptr);
 
     editor.setType(TxType::Expense);
     editor.setPayee(QStringLiteral(" \tAcme  "));
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(editor.findChild<MerchantLogo*>(QStringLiteral("payeeLogo"))->emojiText(),
+    EXPECT_EQ(test::child<MerchantLogo>(editor, "payeeLogo")->emojiText(),
               Categories::emoji(editor.transaction().category));
     LogoAssignSheet* sheet = editor.openLogoSheet();
     ASSERT_NE(sheet, nullptr);
@@ -415,7 +415,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     });
     {
         TransactionEditor editor(*store, t, false);
-        EXPECT_FALSE(editor.findChild<QComboBox*>(QStringLiteral("walletPicker"))->isVisibleTo(&editor));
+        EXPECT_FALSE(test::child<QComboBox>(editor, "walletPicker")->isVisibleTo(&editor));
         editor.save();
         EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
     }
@@ -423,7 +423,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     active.name = QStringLiteral("Checking");
     store->edit([&](AppData& d) { d.accounts.append(active); });
     TransactionEditor editor(*store, t, false);
-    auto* wallet = editor.findChild<QComboBox*>(QStringLiteral("walletPicker"));
+    auto* wallet = test::child<QComboBox>(editor, "walletPicker");
     ASSERT_TRUE(wallet->isVisibleTo(&editor));
     EXPECT_EQ(wallet->itemText(0), QStringLiteral("None"));
     EXPECT_EQ(wallet->count(), 2);
@@ -436,7 +436,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
 TEST_F(TransactionEditorTest, ReturnInThePersonFieldAddsThePersonAsTheButtonDoes)
 {
     TransactionEditor editor(*store, fresh(), true);
-    auto* field = editor.findChild<ContactField*>(QStringLiteral("companionField"));
+    auto* field = test::child<ContactField>(editor, "companionField");
     ASSERT_NE(field, nullptr);
     test::typeInto(field->lineEdit(), QStringLiteral("Mara"));
     test::pressReturn(field->lineEdit());

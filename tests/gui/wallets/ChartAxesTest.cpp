@@ -1,5 +1,6 @@
 // The net-worth chart's amounts: grouped by thousands however large, distinct round numbers.
 #include "ChartLabels.h"
+#include "ChildByName.h"
 #include "WalletsFixture.h"
 
 #include "core/store/AppStore.h"
@@ -29,8 +30,8 @@ TEST(WalletsChart, AmountsAreGroupedByThousandsAndNeverRepeat)
             d.accounts.append(wallet(QStringLiteral("Main"), AccountType::Savings, c.balance, QStringLiteral("USD")));
         });
         WalletsPage page(*store);
-        ASSERT_TRUE(page.chartCard()->isVisibleTo(&page)) << c.balance;
-        const QStringList amounts = chartLabels(page.chartCard()->chartView(), 640).leftTexts();
+        ASSERT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page)) << c.balance;
+        const QStringList amounts = chartLabels(test::child<QChartView>(page, "netWorthChart"), 640).leftTexts();
         ASSERT_GE(amounts.size(), 2) << c.balance;
         EXPECT_EQ(QSet<QString>(amounts.cbegin(), amounts.cend()).size(), amounts.size())
             << amounts.join(QLatin1Char(' ')).toStdString();

@@ -1,5 +1,6 @@
 // Every number field of the wallet sheets refuses text that is not a finite number: a non-finite
 // value in the document would make every later save fail.
+#include "ChildByName.h"
 #include "WalletsFixture.h"
 
 #include "core/finance/WalletFigures.h"
@@ -30,7 +31,7 @@ TEST(WalletNumberFields, RefuseNonFiniteText)
     });
     WalletEditorSheet editor(*store, store->data().accounts.first(), false);
     TransferSheet transfer(*store);
-    transfer.amountField()->setValue(7);
+    test::child<MoneyField>(transfer, "transferAmount")->setValue(7);
     struct Field
     {
         const char* what;
@@ -39,9 +40,12 @@ TEST(WalletNumberFields, RefuseNonFiniteText)
         double before;
     };
     const QList<Field> fields = {
-        {"balance", editor.balanceField(), [&] { return editor.account().openingBalance; }, -12.5},
-        {"credit limit", editor.limitField(), [&] { return editor.account().creditLimit; }, 800},
-        {"transfer amount", transfer.amountField(), [&] { return transfer.amountField()->value(); }, 7},
+        {"balance", test::child<MoneyField>(editor, "walletBalanceField"),
+         [&] { return editor.account().openingBalance; }, -12.5},
+        {"credit limit", test::child<MoneyField>(editor, "walletLimitField"),
+         [&] { return editor.account().creditLimit; }, 800},
+        {"transfer amount", test::child<MoneyField>(transfer, "transferAmount"),
+         [&] { return test::child<MoneyField>(transfer, "transferAmount")->value(); }, 7},
     };
     for (const Field& f : fields) {
         // Text that does not read as a number leaves the value as it was.

@@ -1,5 +1,6 @@
 // Writes pictures of the Accounts and Investments pages and their sheets at the two window sizes
 // for a person to look at; runs only when KV_WALLETS_SCREENSHOT_DIR names a folder.
+#include "CurrentPage.h"
 #include "WalletsFixture.h"
 
 #include "core/store/AppStore.h"
@@ -80,7 +81,7 @@ TEST(WalletsScreenshotTest, PagesAndSheetsAtBothSizes)
         window.select(Section::Accounts);
         window.resize(size);
         window.show();
-        auto* page = qobject_cast<WalletsPage*>(window.currentPage());
+        auto* page = test::currentPage<WalletsPage>(window);
         ASSERT_NE(page, nullptr);
         save(&window, QStringLiteral("accounts"));
         QDialog* editor = page->openEditor(store->data().accounts.at(2));

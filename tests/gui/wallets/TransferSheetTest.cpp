@@ -1,4 +1,5 @@
 // The transfer sheet: preselection, the enable rule and the one transaction it records.
+#include "ChildByName.h"
 #include "WalletsFixture.h"
 
 #include "core/store/AppStore.h"
@@ -38,11 +39,12 @@ TEST(TransferSheet, PreselectsTheFirstTwoActiveWallets)
     store->edit([&](AppData& d) { d.accounts = {old, a, b}; });
     TransferSheet sheet(*store);
     EXPECT_EQ(sheet.heading(), QStringLiteral("Transfer Between Wallets"));
-    EXPECT_EQ(entries(sheet.fromField()), (QStringList{QStringLiteral("Select\u2026"), "A", "B <i>"}));
+    EXPECT_EQ(entries(test::child<QComboBox>(sheet, "transferFrom")),
+              (QStringList{QStringLiteral("Select\u2026"), "A", "B <i>"}));
     EXPECT_EQ(sheet.fromId(), a.id);
     EXPECT_EQ(sheet.toId(), b.id);
     EXPECT_FALSE(sheet.primaryButton()->isEnabled()); // amount 0
-    sheet.amountField()->setValue(0.01);
+    test::child<MoneyField>(sheet, "transferAmount")->setValue(0.01);
     EXPECT_TRUE(sheet.primaryButton()->isEnabled());
 }
 
@@ -52,15 +54,15 @@ TEST(TransferSheet, WithOneOrNoWalletThePickersWait)
     TempStore store;
     {
         TransferSheet none(*store);
-        EXPECT_EQ(none.fromField()->currentText(), QStringLiteral("Select\u2026"));
-        EXPECT_EQ(none.toField()->currentText(), QStringLiteral("Select\u2026"));
+        EXPECT_EQ(test::child<QComboBox>(none, "transferFrom")->currentText(), QStringLiteral("Select\u2026"));
+        EXPECT_EQ(test::child<QComboBox>(none, "transferTo")->currentText(), QStringLiteral("Select\u2026"));
     }
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking);
     store->edit([&](AppData& d) { d.accounts = {a}; });
     TransferSheet one(*store);
     EXPECT_EQ(one.fromId(), a.id);
     EXPECT_FALSE(one.toId());
-    one.amountField()->setValue(5);
+    test::child<MoneyField>(one, "transferAmount")->setValue(5);
     EXPECT_FALSE(one.primaryButton()->isEnabled());
 }
 
@@ -86,9 +88,9 @@ TEST(TransferSheet, EnableRule)
         {"one cent", 1, 2, 0.01, true},
     };
     for (const Case& c : cases) {
-        sheet.fromField()->setCurrentIndex(c.from);
-        sheet.toField()->setCurrentIndex(c.to);
-        sheet.amountField()->setValue(c.amount);
+        test::child<QComboBox>(sheet, "transferFrom")->setCurrentIndex(c.from);
+        test::child<QComboBox>(sheet, "transferTo")->setCurrentIndex(c.to);
+        test::child<MoneyField>(sheet, "transferAmount")->setValue(c.amount);
         EXPECT_EQ(sheet.primaryButton()->isEnabled(), c.enabled) << c.what;
     }
 }
@@ -111,9 +113,9 @@ TEST(TransferSheet, RecordsExactlyOneTransferInTheSourceCurrency)
         d.transactions = {moved(TxType::Expense, 1, usd)};
     });
     TransferSheet sheet(*store);
-    typeInto(sheet.amountField(), QStringLiteral("25.37"));
-    sheet.dateField()->setDate(at(2026, 3, 15));
-    sheet.noteField()->setText(QStringLiteral("rent"));
+    typeInto(test::child<MoneyField>(sheet, "transferAmount"), QStringLiteral("25.37"));
+    test::child<CalendarPickerField>(sheet, "transferDate")->setDate(at(2026, 3, 15));
+    test::child<QLineEdit>(sheet, "transferNote")->setText(QStringLiteral("rent"));
     sheet.primaryButton()->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 
@@ -142,7 +144,7 @@ TEST(TransferSheet, CancelWritesNothing)
     });
     const quint64 revision = store->revision();
     TransferSheet sheet(*store);
-    sheet.amountField()->setValue(5);
+    test::child<MoneyField>(sheet, "transferAmount")->setValue(5);
     sheet.cancelButton()->click();
     EXPECT_EQ(store->revision(), revision);
     EXPECT_TRUE(store->data().transactions.isEmpty());

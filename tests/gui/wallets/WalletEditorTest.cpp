@@ -1,4 +1,5 @@
 // The wallet editor: its save gate, the rows that follow the type, and what each button writes.
+#include "ChildByName.h"
 #include "WalletsFixture.h"
 
 #include "core/finance/WalletFigures.h"
@@ -22,7 +23,7 @@ namespace {
 
 void chooseType(WalletEditorSheet& sheet, AccountType type)
 {
-    QComboBox* box = sheet.typeField();
+    QComboBox* box = test::child<QComboBox>(sheet, "walletTypeField");
     const int index = box->findData(int(type));
     box->setCurrentIndex(index);
     emit box->activated(index);
@@ -38,7 +39,7 @@ TEST(WalletEditor, NameGateTrimsOnlySpacesAndTabsAndStoresTheNameAsTyped)
     WalletEditorSheet sheet(*store, fresh, true);
     EXPECT_EQ(sheet.heading(), QStringLiteral("Add Wallet"));
     EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Add"));
-    EXPECT_EQ(sheet.archiveButton(), nullptr);
+    EXPECT_TRUE(sheet.findChildren<QPushButton*>(QStringLiteral("walletArchive")).isEmpty());
 
     const QList<std::pair<QString, bool>> names = {{QString(), false},
                                                    {QStringLiteral("   "), false},
@@ -46,10 +47,10 @@ TEST(WalletEditor, NameGateTrimsOnlySpacesAndTabsAndStoresTheNameAsTyped)
                                                    {QStringLiteral("  Chase  "), true},
                                                    {QStringLiteral("M"), true}};
     for (const auto& [name, enabled] : names) {
-        sheet.nameField()->setText(name);
+        test::child<QLineEdit>(sheet, "walletNameField")->setText(name);
         EXPECT_EQ(sheet.primaryButton()->isEnabled(), enabled) << '"' << name.toStdString() << '"';
     }
-    sheet.nameField()->setText(QStringLiteral("  Chase  "));
+    test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("  Chase  "));
     sheet.primaryButton()->click();
     ASSERT_EQ(store->data().accounts.size(), 1);
     Account expected = fresh;
@@ -77,8 +78,9 @@ TEST(WalletEditor, BalanceLabelAndCreditLimitRowFollowTheType)
     };
     for (const Row& r : rows) {
         chooseType(sheet, r.type);
-        EXPECT_EQ(sheet.balanceLabel()->text(), r.balanceTitle) << toString(r.type).toStdString();
-        EXPECT_EQ(sheet.balanceField()->accessibleName(), r.balanceTitle);
+        EXPECT_EQ(test::child<QLabel>(sheet, "walletBalanceTitle")->text(), r.balanceTitle)
+            << toString(r.type).toStdString();
+        EXPECT_EQ(test::child<MoneyField>(sheet, "walletBalanceField")->accessibleName(), r.balanceTitle);
         EXPECT_EQ(sheet.showsLimitRow(), r.limitRow) << toString(r.type).toStdString();
         EXPECT_EQ(sheet.account().type, r.type);
     }
@@ -89,10 +91,10 @@ TEST(WalletEditor, ALimitTypedForACardStaysWhenTheTypeChanges)
     PinnedWorld world;
     TempStore store;
     WalletEditorSheet sheet(*store, WalletFigures::newWallet(store->data()), true);
-    sheet.nameField()->setText(QStringLiteral("Card"));
+    test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("Card"));
     chooseType(sheet, AccountType::CreditCard);
-    typeInto(sheet.limitField(), QStringLiteral("2500"));
-    typeInto(sheet.balanceField(), QStringLiteral("-300.5"));
+    typeInto(test::child<MoneyField>(sheet, "walletLimitField"), QStringLiteral("2500"));
+    typeInto(test::child<MoneyField>(sheet, "walletBalanceField"), QStringLiteral("-300.5"));
     chooseType(sheet, AccountType::Checking);
     sheet.primaryButton()->click();
     ASSERT_EQ(store->data().accounts.size(), 1);
@@ -114,11 +116,11 @@ TEST(WalletEditor, SaveReplacesInPlaceAndArchiveDropsTheEdits)
         WalletEditorSheet sheet(*store, b, false);
         EXPECT_EQ(sheet.heading(), QStringLiteral("Edit Wallet"));
         EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Save"));
-        ASSERT_NE(sheet.archiveButton(), nullptr);
-        EXPECT_EQ(sheet.currencyField()->code(), QStringLiteral("EUR"));
-        sheet.nameField()->setText(QStringLiteral("B2"));
-        sheet.noteField()->setText(QStringLiteral("<b>plain</b>"));
-        sheet.netWorthField()->setChecked(false);
+        ASSERT_NE(test::child<QPushButton>(sheet, "walletArchive"), nullptr);
+        EXPECT_EQ(test::child<CurrencyPicker>(sheet, "walletCurrencyField")->code(), QStringLiteral("EUR"));
+        test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("B2"));
+        test::child<QLineEdit>(sheet, "walletNoteField")->setText(QStringLiteral("<b>plain</b>"));
+        test::child<QCheckBox>(sheet, "walletNetWorthField")->setChecked(false);
         sheet.primaryButton()->click();
     }
     ASSERT_EQ(store->data().accounts.size(), 3);
@@ -129,8 +131,8 @@ TEST(WalletEditor, SaveReplacesInPlaceAndArchiveDropsTheEdits)
 
     {
         WalletEditorSheet sheet(*store, store->data().accounts.at(1), false);
-        sheet.nameField()->setText(QStringLiteral("typed but dropped"));
-        sheet.archiveButton()->click();
+        test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("typed but dropped"));
+        test::child<QPushButton>(sheet, "walletArchive")->click();
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
     }
     EXPECT_TRUE(store->data().accounts.at(1).archived);
@@ -147,17 +149,18 @@ TEST(WalletEditor, TheFooterReadsArchiveCancelThenSave)
     sheet.resize(480, sheet.sizeHint().height());
     sheet.show();
     QCoreApplication::processEvents();
-    ASSERT_NE(sheet.archiveButton(), nullptr);
+    ASSERT_NE(test::child<QPushButton>(sheet, "walletArchive"), nullptr);
     // Left to right, as they show.
-    const QList<QPushButton*> order{sheet.archiveButton(), sheet.cancelButton(), sheet.primaryButton()};
+    const QList<QPushButton*> order{test::child<QPushButton>(sheet, "walletArchive"), sheet.cancelButton(),
+                                    sheet.primaryButton()};
     for (int i = 1; i < order.size(); ++i) {
         const int before = order.at(i - 1)->mapTo(&sheet, QPoint(0, 0)).x();
         const int after = order.at(i)->mapTo(&sheet, QPoint(0, 0)).x();
         EXPECT_LT(before, after) << order.at(i - 1)->text().toStdString() << " / " << order.at(i)->text().toStdString();
     }
     // The destructive action is never the one Return presses.
-    EXPECT_FALSE(sheet.archiveButton()->autoDefault());
-    EXPECT_FALSE(sheet.archiveButton()->isDefault());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "walletArchive")->autoDefault());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "walletArchive")->isDefault());
 }
 
 TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
@@ -170,7 +173,7 @@ TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
         WalletEditorSheet sheet(*store, a, false);
         store->edit([](AppData& d) { d.accounts.clear(); });
         const quint64 revision = store->revision();
-        (archive ? sheet.archiveButton() : sheet.primaryButton())->click();
+        (archive ? test::child<QPushButton>(sheet, "walletArchive") : sheet.primaryButton())->click();
         EXPECT_EQ(store->revision(), revision);
         EXPECT_TRUE(store->data().accounts.isEmpty());
         EXPECT_EQ(sheet.result(), QDialog::Accepted); // the sheet closes all the same
@@ -187,15 +190,15 @@ TEST(WalletEditor, CancelAndEscapeWriteNothing)
     const quint64 revision = store->revision();
     {
         WalletEditorSheet sheet(*store, a, false);
-        sheet.nameField()->setText(QStringLiteral("changed"));
+        test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("changed"));
         sheet.cancelButton()->click();
     }
     {
         WalletEditorSheet sheet(*store, a, false);
         sheet.show();
-        sheet.nameField()->setText(QStringLiteral("changed"));
+        test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("changed"));
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(sheet.nameField(), &escape);
+        QCoreApplication::sendEvent(test::child<QLineEdit>(sheet, "walletNameField"), &escape);
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
     }
     EXPECT_EQ(store->revision(), revision);
@@ -208,9 +211,9 @@ TEST(WalletEditor, LogoSheetTitleUsesTheNameAsTyped)
     TempStore store;
     WalletEditorSheet sheet(*store, WalletFigures::newWallet(store->data()), true);
     EXPECT_EQ(sheet.logoSheetTitle(), QStringLiteral("this account"));
-    sheet.nameField()->setText(QStringLiteral("  "));
+    test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("  "));
     EXPECT_EQ(sheet.logoSheetTitle(), QStringLiteral("  "));
-    sheet.nameField()->setText(QStringLiteral("MTN MoMo"));
+    test::child<QLineEdit>(sheet, "walletNameField")->setText(QStringLiteral("MTN MoMo"));
     SheetDialog* logo = sheet.openLogoSheet();
     EXPECT_EQ(logo->heading(), QStringLiteral("Logo for MTN MoMo"));
     logo->close();

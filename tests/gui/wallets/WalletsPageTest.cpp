@@ -1,4 +1,6 @@
 // The wallets screen: totals, summary, chart, the card grid, archiving and what a change redraws.
+#include "ChildByName.h"
+#include "OpenSheet.h"
 #include "WalletsFixture.h"
 
 #include "core/store/AppStore.h"
@@ -100,32 +102,34 @@ TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
 
     // Checking 1400, Euro 350 EUR = 700, holdings 300 EUR = 600; the card owes 950, the loan 4000,
     // and a debt of 80 is owed.
-    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("-$2,250.00"));
-    EXPECT_EQ(page.assetsTile()->value(), QStringLiteral("$2,700.00"));
-    EXPECT_EQ(page.liabilitiesTile()->value(), QStringLiteral("$5,030.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("-$2,250.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "assetsTile")->value(), QStringLiteral("$2,700.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "liabilitiesTile")->value(), QStringLiteral("$5,030.00"));
     EXPECT_FALSE(page.netWorthTileIsGreen());
 
-    ASSERT_TRUE(page.summaryCard()->isVisibleTo(&page));
-    EXPECT_EQ(page.summaryCard()->itemTitles(),
+    ASSERT_TRUE(test::child<AccountSummaryCard>(page, "accountSummaryCard")->isVisibleTo(&page));
+    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->itemTitles(),
               (QStringList{QStringLiteral("Wallets"), QStringLiteral("Biggest"), QStringLiteral("Most active")}));
-    EXPECT_EQ(page.summaryCard()->itemValues(),
+    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->itemValues(),
               (QStringList{QStringLiteral("4"), QStringLiteral("Checking \u00b7 $1,400.00"),
                            QStringLiteral("Checking \u00b7 2 txns")}));
-    EXPECT_EQ(page.summaryCard()->chipTexts(),
+    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->chipTexts(),
               (QStringList{QStringLiteral("Loan: $4,000.00"), QStringLiteral("Checking: $1,400.00"),
                            QStringLiteral("Credit Card: -$950.00"), QStringLiteral("Savings: $700.00")}));
-    EXPECT_EQ(page.summaryCard()->insight(),
+    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->insight(),
               QStringLiteral("Most of your activity (2 transactions) runs through Checking. 1 transaction aren't "
                              "linked to a wallet \u2014 assign them for accurate balances."));
 
-    ASSERT_TRUE(page.chartCard()->isVisibleTo(&page));
-    EXPECT_EQ(page.chartCard()->monthLabels(), (QStringList{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
-    EXPECT_TRUE(page.chartCard()->chartView()->accessibleDescription().startsWith(
-        QStringLiteral("Net worth by month: Oct -$2,400.00, Nov -$2,400.00")));
+    ASSERT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
+    EXPECT_EQ(test::child<NetWorthChartCard>(page, "netWorthChartCard")->monthLabels(),
+              (QStringList{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
+    EXPECT_TRUE(test::child<QChartView>(page, "netWorthChart")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Net worth by month: Oct -$2,400.00, Nov -$2,400.00")));
 
-    EXPECT_FALSE(page.emptyHint()->isVisibleTo(&page));
+    EXPECT_FALSE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
     ASSERT_EQ(page.cards().size(), 4);
-    EXPECT_TRUE(page.transferButton()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
 }
 
 TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
@@ -142,16 +146,16 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
         d.accounts = {gone};
     });
     WalletsPage page(*store);
-    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("$10.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$10.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
-    EXPECT_TRUE(page.emptyHint()->isVisibleTo(&page));
-    EXPECT_EQ(page.emptyHint()->text(),
+    EXPECT_TRUE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
+    EXPECT_EQ(test::child<EmptyHint>(page, "walletsEmpty")->text(),
               QStringLiteral("No wallets yet.\nAdd your bank accounts, credit cards, cash, mobile money, and "
                              "investments to see balances and net worth."));
-    EXPECT_FALSE(page.summaryCard()->isVisibleTo(&page));
-    EXPECT_FALSE(page.chartCard()->isVisibleTo(&page));
+    EXPECT_FALSE(test::child<AccountSummaryCard>(page, "accountSummaryCard")->isVisibleTo(&page));
+    EXPECT_FALSE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
     EXPECT_TRUE(page.cards().isEmpty());
-    EXPECT_FALSE(page.transferButton()->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
 }
 
 TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
@@ -160,16 +164,16 @@ TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
     TempStore store;
     store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
     WalletsPage page(*store);
-    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
-    EXPECT_FALSE(page.transferButton()->isEnabled());
-    EXPECT_FALSE(page.chartCard()->isVisibleTo(&page)); // six zeros
+    EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
+    EXPECT_FALSE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page)); // six zeros
 
     store->edit([](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
-    EXPECT_TRUE(page.transferButton()->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
     EXPECT_FALSE(page.netWorthTileIsGreen());
-    EXPECT_EQ(page.netWorthTile()->value(), QStringLiteral("-$1.00"));
-    EXPECT_TRUE(page.chartCard()->isVisibleTo(&page));
+    EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("-$1.00"));
+    EXPECT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
 }
 
 TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
@@ -182,27 +186,27 @@ TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
 
     WalletCard* visa = cardNamed(page, QStringLiteral("Visa"));
     ASSERT_NE(visa, nullptr);
-    EXPECT_EQ(visa->balanceLabel()->text(), QStringLiteral("-$950.00"));
-    EXPECT_EQ(visa->balanceLabel()->palette().color(QPalette::WindowText), Theme::negative());
-    EXPECT_EQ(visa->typeLabel()->text(), QStringLiteral("Credit Card"));
-    EXPECT_TRUE(visa->limitBar()->isVisibleTo(visa));
-    EXPECT_DOUBLE_EQ(visa->limitBar()->fraction(), 0.95);
-    EXPECT_EQ(visa->limitLabel()->text(), QStringLiteral("$950.00 of $1,000.00 limit"));
-    EXPECT_FALSE(visa->baseLabel()->isVisibleTo(visa));
+    EXPECT_EQ(test::child<FitLabel>(visa, "walletBalance")->text(), QStringLiteral("-$950.00"));
+    EXPECT_EQ(test::child<FitLabel>(visa, "walletBalance")->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(test::child<QLabel>(visa, "walletType")->text(), QStringLiteral("Credit Card"));
+    EXPECT_TRUE(test::child<ProgressBar>(visa, "walletLimitBar")->isVisibleTo(visa));
+    EXPECT_DOUBLE_EQ(test::child<ProgressBar>(visa, "walletLimitBar")->fraction(), 0.95);
+    EXPECT_EQ(test::child<QLabel>(visa, "walletLimit")->text(), QStringLiteral("$950.00 of $1,000.00 limit"));
+    EXPECT_FALSE(test::child<QLabel>(visa, "walletBaseValue")->isVisibleTo(visa));
     EXPECT_EQ(visa->tint(), Theme::pink());
 
     WalletCard* loan = cardNamed(page, QStringLiteral("Car loan"));
     ASSERT_NE(loan, nullptr);
-    EXPECT_EQ(loan->balanceLabel()->text(), QStringLiteral("$4,000.00"));
-    EXPECT_EQ(loan->balanceLabel()->palette().color(QPalette::WindowText), Theme::negative());
-    EXPECT_FALSE(loan->limitBar()->isVisibleTo(loan));
-    EXPECT_FALSE(loan->limitLabel()->isVisibleTo(loan));
+    EXPECT_EQ(test::child<FitLabel>(loan, "walletBalance")->text(), QStringLiteral("$4,000.00"));
+    EXPECT_EQ(test::child<FitLabel>(loan, "walletBalance")->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_FALSE(test::child<ProgressBar>(loan, "walletLimitBar")->isVisibleTo(loan));
+    EXPECT_FALSE(test::child<QLabel>(loan, "walletLimit")->isVisibleTo(loan));
 
     WalletCard* euro = cardNamed(page, QStringLiteral("Euro"));
     ASSERT_NE(euro, nullptr);
-    EXPECT_EQ(euro->balanceLabel()->text(), QStringLiteral("\u20ac350.00"));
-    EXPECT_TRUE(euro->baseLabel()->isVisibleTo(euro));
-    EXPECT_EQ(euro->baseLabel()->text(), QStringLiteral("\u2248 $700.00"));
+    EXPECT_EQ(test::child<FitLabel>(euro, "walletBalance")->text(), QStringLiteral("\u20ac350.00"));
+    EXPECT_TRUE(test::child<QLabel>(euro, "walletBaseValue")->isVisibleTo(euro));
+    EXPECT_EQ(test::child<QLabel>(euro, "walletBaseValue")->text(), QStringLiteral("\u2248 $700.00"));
     EXPECT_EQ(euro->accessibleName(), QStringLiteral("Euro"));
     EXPECT_EQ(euro->accessibleDescription(), QStringLiteral("Savings, \u20ac350.00, \u2248 $700.00"));
     EXPECT_EQ(visa->accessibleDescription(), QStringLiteral("Credit Card, -$950.00, owed, $950.00 of $1,000.00 limit"));
@@ -223,7 +227,7 @@ TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
     Account expected = f.euro;
     expected.archived = true;
     EXPECT_EQ(stored, expected); // nothing else changed
-    EXPECT_EQ(page.assetsTile()->value(), QStringLiteral("$2,000.00"));
+    EXPECT_EQ(test::child<StatCard>(page, "assetsTile")->value(), QStringLiteral("$2,000.00"));
 
     // A wallet that is gone: nothing is written.
     const quint64 revision = store->revision();
@@ -246,7 +250,8 @@ TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
     store->add(moved(TxType::Expense, 50, f.checking));
     EXPECT_EQ(page.refreshCount(), before + 1);
     EXPECT_EQ(page.cards(), cards); // updated in place
-    EXPECT_EQ(cardNamed(page, QStringLiteral("Checking"))->balanceLabel()->text(), QStringLiteral("$1,350.00"));
+    EXPECT_EQ(test::child<FitLabel>(cardNamed(page, QStringLiteral("Checking")), "walletBalance")->text(),
+              QStringLiteral("$1,350.00"));
 
     store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets.append(Budget{}); });
     store->edit(DocumentChange::Goals, [](AppData& d) { d.goals.append(SavingsGoal{}); });
@@ -262,37 +267,38 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
     WalletsPage page(*store);
     page.show();
 
-    page.addButton()->click();
-    ASSERT_NE(page.openSheet(), nullptr);
-    EXPECT_EQ(page.openSheet()->objectName(), QStringLiteral("walletEditor"));
-    page.openSheet()->reject();
-    waitUntil([&] { return page.openSheet() == nullptr; });
+    test::child<QPushButton>(page, "addWalletButton")->click();
+    ASSERT_NE(test::openSheet<QDialog>(page), nullptr);
+    EXPECT_EQ(test::openSheet<QDialog>(page)->objectName(), QStringLiteral("walletEditor"));
+    test::openSheet<QDialog>(page)->reject();
+    waitUntil([&] { return test::openSheet<QDialog>(page) == nullptr; });
 
-    page.transferButton()->click();
-    ASSERT_NE(page.openSheet(), nullptr);
-    EXPECT_EQ(page.openSheet()->objectName(), QStringLiteral("transferSheet"));
-    page.openSheet()->reject();
-    waitUntil([&] { return page.openSheet() == nullptr; });
+    test::child<QPushButton>(page, "transferButton")->click();
+    ASSERT_NE(test::openSheet<QDialog>(page), nullptr);
+    EXPECT_EQ(test::openSheet<QDialog>(page)->objectName(), QStringLiteral("transferSheet"));
+    test::openSheet<QDialog>(page)->reject();
+    waitUntil([&] { return test::openSheet<QDialog>(page) == nullptr; });
 
     WalletCard* euro = cardNamed(page, QStringLiteral("Euro"));
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(20, 20), euro->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(euro, &dbl);
-    ASSERT_NE(page.openSheet(), nullptr);
-    EXPECT_EQ(page.openSheet()->windowTitle(), QStringLiteral("Edit Wallet"));
-    page.openSheet()->reject();
-    waitUntil([&] { return page.openSheet() == nullptr; });
+    ASSERT_NE(test::openSheet<QDialog>(page), nullptr);
+    EXPECT_EQ(test::openSheet<QDialog>(page)->windowTitle(), QStringLiteral("Edit Wallet"));
+    test::openSheet<QDialog>(page)->reject();
+    waitUntil([&] { return test::openSheet<QDialog>(page) == nullptr; });
 
     // From the keyboard: Return on a focused card opens it too.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(euro, &enter);
-    auto* editor = qobject_cast<WalletEditorSheet*>(page.openSheet());
+    auto* editor = qobject_cast<WalletEditorSheet*>(test::openSheet<QDialog>(page));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->account(), f.euro);
     editor->reject();
 
-    EXPECT_FALSE(page.importButton()->isEnabled()); // no statement import plugged in
-    EXPECT_EQ(page.importButton()->toolTip(),
+    EXPECT_FALSE(
+        test::child<QPushButton>(page, "importStatementButton")->isEnabled()); // no statement import plugged in
+    EXPECT_EQ(test::child<QPushButton>(page, "importStatementButton")->toolTip(),
               QStringLiteral("Import a bank/mobile-money statement; AI sorts it into the right wallet"));
 }
 
@@ -325,7 +331,7 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
         for (WalletCard* c : page.cards())
             names << c->account().name;
         EXPECT_EQ(names, (QStringList{"Checking", "Visa", "Car loan"}));
-        EXPECT_EQ(page.cards().at(1)->balanceLabel()->text(), QStringLiteral("-$950.00"));
+        EXPECT_EQ(test::child<FitLabel>(page.cards().at(1), "walletBalance")->text(), QStringLiteral("-$950.00"));
     }
     qunsetenv("QUORB_REDUCE_MOTION");
 }
@@ -338,7 +344,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
     WalletsPage page(*store);
     page.resize(1000, 800);
     page.show();
-    StatCard* netWorth = page.netWorthTile();
+    StatCard* netWorth = test::child<StatCard>(page, "netWorthTile");
     QStringList spoken;
     accessibleTiles(QAccessible::queryAccessibleInterface(&page), spoken);
     const QList<StatTile*> tabbed = tilesInFocusChain(page);
@@ -359,7 +365,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
         accessibleTiles(QAccessible::queryAccessibleInterface(&page), spokenNow);
         EXPECT_EQ(spokenNow, spoken);
         EXPECT_EQ(tilesInFocusChain(page), tabbed);
-        ASSERT_EQ(page.netWorthTile(), netWorth);
+        ASSERT_EQ(test::child<StatCard>(page, "netWorthTile"), netWorth);
         EXPECT_EQ(netWorth->tint(), green ? Theme::green() : Theme::negative());
     }
 }

@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "ChildByName.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -121,13 +122,13 @@ TEST(ContactField, RowsMarkGoogleContactsAndShowEmailOnlyWhenPresent)
             visible << r;
     ASSERT_EQ(visible.size(), 3);
     auto symbolOf = [](QPushButton* row) {
-        return row->findChild<QLabel*>(QStringLiteral("contactSymbol"))->property("symbol").toString();
+        return test::child<QLabel>(row, "contactSymbol")->property("symbol").toString();
     };
     EXPECT_EQ(symbolOf(visible[0]), QStringLiteral("person.crop.circle.badge.checkmark"));
     EXPECT_EQ(symbolOf(visible[1]), QStringLiteral("person.crop.circle"));
     EXPECT_EQ(symbolOf(visible[2]), QStringLiteral("person.crop.circle"));
-    EXPECT_EQ(visible[0]->findChild<QLabel*>(QStringLiteral("contactEmail"))->text(), QStringLiteral("g@example.com"));
-    EXPECT_EQ(visible[1]->findChild<QLabel*>(QStringLiteral("contactEmail")), nullptr);
+    EXPECT_EQ(test::child<QLabel>(visible[0], "contactEmail")->text(), QStringLiteral("g@example.com"));
+    EXPECT_TRUE(visible[1]->findChildren<QLabel*>(QStringLiteral("contactEmail")).isEmpty());
     // A row has no text of its own; screen readers read the contact it offers.
     EXPECT_EQ(accessibleName(visible[0]), QStringLiteral("G One, g@example.com"));
     EXPECT_EQ(accessibleName(visible[1]), QStringLiteral("M Two"));
@@ -189,14 +190,15 @@ TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
 
     field.togglePopup();
     EXPECT_TRUE(field.isPopupOpen());
-    field.popup()->findChild<QPushButton*>(QStringLiteral("todayButton"))->click();
+    test::child<QPushButton>(test::child<QFrame>(field, "calendarPopup"), "todayButton")->click();
     EXPECT_EQ(field.date(), now);
     EXPECT_EQ(emitted, now);
     EXPECT_TRUE(field.isPopupOpen());
-    EXPECT_EQ(field.button()->text(), CalendarPickerField::formatDate(QDate(2026, 5, 20)));
+    EXPECT_EQ(test::child<QPushButton>(field, "dateButton")->text(),
+              CalendarPickerField::formatDate(QDate(2026, 5, 20)));
 
     // A day reached with the keyboard is written at once too, keeping the time of day.
-    auto* calendar = field.popup()->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+    auto* calendar = test::child<QCalendarWidget>(test::child<QFrame>(field, "calendarPopup"), "calendar");
     ASSERT_NE(calendar, nullptr);
     auto* grid = calendar->findChild<QTableView*>();
     ASSERT_NE(grid, nullptr);
@@ -205,13 +207,13 @@ TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
     EXPECT_EQ(field.date(), QDateTime(QDate(2026, 5, 21), QTime(9, 30), Qt::UTC));
     EXPECT_EQ(emitted, field.date());
 
-    auto* done = field.popup()->findChild<QPushButton*>(QStringLiteral("doneButton"));
+    auto* done = test::child<QPushButton>(test::child<QFrame>(field, "calendarPopup"), "doneButton");
     EXPECT_TRUE(done->isDefault());
     done->click();
     EXPECT_FALSE(field.isPopupOpen());
 
     // Return closes it as Done does, also from "Today".
-    auto* today = field.popup()->findChild<QPushButton*>(QStringLiteral("todayButton"));
+    auto* today = test::child<QPushButton>(test::child<QFrame>(field, "calendarPopup"), "todayButton");
     for (QWidget* focus : {static_cast<QWidget*>(today), static_cast<QWidget*>(grid)}) {
         field.togglePopup();
         ASSERT_TRUE(field.isPopupOpen());
@@ -422,17 +424,18 @@ TEST(CalendarPickerField, CalendarIsAReadableWindowThatClosesAsAPopupDoes)
         }
         return false;
     };
-    auto* grid = field->popup()->findChild<QTableView*>();
+    auto* grid = test::child<QFrame>(field, "calendarPopup")->findChild<QTableView*>();
     ASSERT_NE(grid, nullptr);
     const std::vector<std::pair<const char*, std::function<void()>>> closers = {
         {"press outside", [&] { QTest::mouseClick(other, Qt::LeftButton); }},
         {"Escape", [&] { QTest::keyClick(grid, Qt::Key_Escape); }},
-        {"press on its button", [&] { QTest::mouseClick(field->button(), Qt::LeftButton); }},
+        {"press on its button",
+         [&] { QTest::mouseClick(test::child<QPushButton>(field, "dateButton"), Qt::LeftButton); }},
     };
     for (const auto& [what, close] : closers) {
-        QTest::mouseClick(field->button(), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(field, "dateButton"), Qt::LeftButton);
         ASSERT_TRUE(field->isPopupOpen()) << what;
-        EXPECT_TRUE(field->popup()->isWindow());
+        EXPECT_TRUE(test::child<QFrame>(field, "calendarPopup")->isWindow());
         EXPECT_TRUE(listed()) << what;
         close();
         EXPECT_FALSE(field->isPopupOpen()) << what;

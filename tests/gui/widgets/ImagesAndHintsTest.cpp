@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "FifoGuard.h"
 #include "TempStore.h"
 #include "core/store/LogoService.h"
@@ -86,9 +87,9 @@ TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
     writeImage(source, {10, 10}, Qt::green);
 
     ImagePickerRow row(*store, QStringLiteral("Photo"));
-    auto* add = row.findChild<QPushButton*>(QStringLiteral("addImage"));
-    auto* change = row.findChild<QPushButton*>(QStringLiteral("changeImage"));
-    auto* trash = row.findChild<QToolButton*>(QStringLiteral("removeImage"));
+    auto* add = test::child<QPushButton>(row, "addImage");
+    auto* change = test::child<QPushButton>(row, "changeImage");
+    auto* trash = test::child<QToolButton>(row, "removeImage");
     EXPECT_FALSE(add->isHidden());
     EXPECT_TRUE(change->isHidden());
     EXPECT_TRUE(trash->isHidden());
@@ -124,7 +125,7 @@ TEST(ImagePickerRow, FailedCopyKeepsTheNameAndReportsIt)
     FilePanels::setDialogsForTesting(&dialogs);
     dialogs.file = store.path(QStringLiteral("vanished.png"));
     ImagePickerRow row(*store, QStringLiteral("Photo"), QStringLiteral("old.png"));
-    row.findChild<QPushButton*>(QStringLiteral("changeImage"))->click();
+    test::child<QPushButton>(row, "changeImage")->click();
     EXPECT_EQ(row.filename(), QStringLiteral("old.png"));
     ASSERT_TRUE(store->lastError());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
@@ -169,7 +170,7 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
 TEST(Hints, EmptyHintWrapsPlainText)
 {
     EmptyHint hint(QStringLiteral("<b>No expenses</b> yet this month."));
-    auto* label = hint.findChild<QLabel*>(QStringLiteral("emptyHintText"));
+    auto* label = test::child<QLabel>(hint, "emptyHintText");
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(label->wordWrap());
     EXPECT_EQ(hint.text(), QStringLiteral("<b>No expenses</b> yet this month."));
@@ -188,11 +189,11 @@ TEST(Hints, AISetupHintSentenceBoldSpanAndLinks)
                              "computer. You can still add and import transactions manually without one."));
 
     AISetupHint hint(QStringLiteral("<i>x</i> & more"));
-    const QString html = hint.sentenceLabel()->text();
+    const QString html = test::child<QLabel>(hint, "aiSetupSentence")->text();
     EXPECT_TRUE(html.contains(QStringLiteral("<b>Settings → AI providers</b>")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;i&gt;x&lt;/i&gt; &amp; more")));
     EXPECT_FALSE(html.contains(QStringLiteral("**")));
-    EXPECT_LE(hint.sentenceLabel()->maximumWidth(), 420);
+    EXPECT_LE(test::child<QLabel>(hint, "aiSetupSentence")->maximumWidth(), 420);
 
     QList<QUrl> opened;
     links::setOpenerForTesting([&](const QUrl& u) { opened << u; });
@@ -288,16 +289,16 @@ TEST(Hints, AISetupHintHoldsOnlyItsTwoTextsTo420)
     hint.resize(1000, 500);
     hint.show();
     QCoreApplication::processEvents();
-    auto* title = hint.findChild<QLabel*>(QStringLiteral("aiSetupTitle"));
-    auto* caption = hint.findChild<QLabel*>(QStringLiteral("aiSetupCaption"));
+    auto* title = test::child<QLabel>(hint, "aiSetupTitle");
+    auto* caption = test::child<QLabel>(hint, "aiSetupCaption");
     ASSERT_NE(title, nullptr);
     ASSERT_NE(caption, nullptr);
-    EXPECT_LE(hint.sentenceLabel()->width(), 420);
+    EXPECT_LE(test::child<QLabel>(hint, "aiSetupSentence")->width(), 420);
     EXPECT_LE(caption->width(), 420);
     EXPECT_GT(title->maximumWidth(), 420);
     // Both texts stay centred in the wide hint.
     const int middle = hint.width() / 2;
-    EXPECT_NEAR(hint.sentenceLabel()->geometry().center().x(), middle, 2);
+    EXPECT_NEAR(test::child<QLabel>(hint, "aiSetupSentence")->geometry().center().x(), middle, 2);
     EXPECT_NEAR(caption->geometry().center().x(), middle, 2);
 }
 
@@ -308,7 +309,7 @@ TEST(Hints, AISetupHintIsACompactColumnCentredInATallHost)
         hint.resize(900, height);
         hint.show();
         QCoreApplication::processEvents();
-        auto* caption = hint.findChild<QLabel*>(QStringLiteral("aiSetupCaption"));
+        auto* caption = test::child<QLabel>(hint, "aiSetupCaption");
         ASSERT_NE(caption, nullptr);
         // The five parts in order, each no more than the column's spacing (plus rounding) below the last.
         QList<QRect> parts;

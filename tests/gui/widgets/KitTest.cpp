@@ -1,5 +1,6 @@
 // The small pieces of the screen kit: theme scales, labels, page header, busy indicator, chip,
 // open-once, Return routing outside a dialog and the icon label.
+#include "ChildByName.h"
 #include "EventLoop.h"
 
 #include "gui/widgets/BusyButton.h"
@@ -105,14 +106,13 @@ TEST(Labels, EveryKindIsPlainTextInItsTypeAndColour)
 TEST(PageHeader, TitleSubtitleAndActionsInOrder)
 {
     PageHeader header(QStringLiteral("Transactions"));
-    auto* title = header.findChild<QLabel*>(QStringLiteral("pageTitle"));
-    ASSERT_EQ(title, header.titleLabel());
+    auto* title = test::child<QLabel>(header, "pageTitle");
     EXPECT_EQ(title->text(), QStringLiteral("Transactions"));
     EXPECT_EQ(title->font().pixelSize(), Theme::font(Theme::TextStyle::Title).pixelSize());
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(accessibleText(&header), QStringLiteral("Transactions"));
 
-    auto* subtitle = header.findChild<QLabel*>(QStringLiteral("pageSubtitle"));
+    auto* subtitle = test::child<QLabel>(header, "pageSubtitle");
     EXPECT_TRUE(subtitle->isHidden());
     header.setSubtitle(QStringLiteral("March 2026"));
     EXPECT_FALSE(subtitle->isHidden());
@@ -124,7 +124,8 @@ TEST(PageHeader, TitleSubtitleAndActionsInOrder)
     header.addActionWidget(first);
     header.addActionWidget(second);
     EXPECT_EQ(first->parentWidget(), &header);
-    EXPECT_LT(header.actionsLayout()->indexOf(first), header.actionsLayout()->indexOf(second));
+    EXPECT_LT(test::child<QHBoxLayout>(header, "pageActions")->indexOf(first),
+              test::child<QHBoxLayout>(header, "pageActions")->indexOf(second));
 }
 
 TEST(PageHeader, TitleWidgetsSitRightAfterTheTitleAndBeforeTheActions)
@@ -141,7 +142,7 @@ TEST(PageHeader, TitleWidgetsSitRightAfterTheTitleAndBeforeTheActions)
     header.show();
     QCoreApplication::processEvents();
     // Left to right: title, the title widgets in order, then (after the gap) the actions.
-    EXPECT_LT(header.titleLabel()->geometry().right(), first->geometry().left());
+    EXPECT_LT(test::child<QLabel>(header, "pageTitle")->geometry().right(), first->geometry().left());
     EXPECT_LT(first->geometry().right(), second->geometry().left());
     EXPECT_LT(second->geometry().right() + Theme::spacing(Theme::Spacing::L), action->geometry().left());
 }
@@ -201,7 +202,7 @@ TEST(Chip, AsksForRemovalFromItsNamedCloseButton)
     int removals = 0;
     QObject::connect(&chip, &Chip::removeRequested, [&] { ++removals; });
     EXPECT_EQ(accessibleText(&chip), QStringLiteral("#work-trip"));
-    EXPECT_EQ(chip.findChild<QLabel*>(QStringLiteral("chipText"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(test::child<QLabel>(chip, "chipText")->textFormat(), Qt::PlainText);
     EXPECT_EQ(accessibleText(chip.removeButton()), QStringLiteral("Remove #work-trip"));
     EXPECT_EQ(chip.removeButton()->toolTip(), QStringLiteral("Remove"));
 

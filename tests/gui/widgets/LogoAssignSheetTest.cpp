@@ -1,4 +1,5 @@
 // The logo sheet against the store and a fake website-icon service on 127.0.0.1.
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -79,22 +80,22 @@ protected:
 TEST_F(LogoSheet, FetchIsOffForABlankWebsiteAndReturnThereDoesNothing)
 {
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
-    sheet.domainField()->setText(QStringLiteral("   "));
+    test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("   "));
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
-    pressReturn(sheet.domainField());
+    pressReturn(test::child<QLineEdit>(sheet, "logoDomain"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(sheet.isVisible()) << "Return in the field is not Done";
-    EXPECT_TRUE(sheet.removeButton()->isHidden());
-    sheet.domainField()->setText(QStringLiteral("acme"));
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
+    test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("acme"));
     EXPECT_TRUE(sheet.fetchButton()->isEnabled());
 }
 
 TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
 {
     server.reply(200, pngBytes(), "image/png");
-    sheet.domainField()->setText(QStringLiteral("Acme"));
-    pressReturn(sheet.domainField());
+    test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("Acme"));
+    pressReturn(test::child<QLineEdit>(sheet, "logoDomain"));
     EXPECT_TRUE(store->logos().busy());
     EXPECT_TRUE(sheet.showsFetchProgress());
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
@@ -109,8 +110,8 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     EXPECT_FALSE(sheet.showsFetchProgress());
     EXPECT_TRUE(sheet.fetchButton()->isEnabled());
     EXPECT_TRUE(store->logos().has(target));
-    EXPECT_FALSE(sheet.removeButton()->isHidden());
-    EXPECT_EQ(sheet.preview()->shows(), MerchantLogo::Shows::Logo);
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
+    EXPECT_EQ(test::child<MerchantLogo>(sheet, "logoPreview")->shows(), MerchantLogo::Shows::Logo);
     EXPECT_TRUE(sheet.isVisible());
 }
 
@@ -125,24 +126,24 @@ TEST_F(LogoSheet, ChooseRemoveAndDone)
         f.write(pngBytes());
     }
     dialogs.answer = store.path(QStringLiteral("notes.pdf"));
-    sheet.chooseButton()->click();
+    test::child<QPushButton>(sheet, "logoChoose")->click();
     EXPECT_FALSE(store->logos().has(target)) << "another extension is ignored";
 
     dialogs.answer = picked;
-    sheet.chooseButton()->click();
+    test::child<QPushButton>(sheet, "logoChoose")->click();
     ASSERT_TRUE(store->logos().has(target));
     EXPECT_TRUE(store->logos().url(target)->endsWith(QStringLiteral("-m.PNG")));
-    EXPECT_FALSE(sheet.removeButton()->isHidden());
+    EXPECT_FALSE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
 
     const QString file = *store->logos().url(target);
-    sheet.removeButton()->click();
+    test::child<QPushButton>(sheet, "logoRemove")->click();
     EXPECT_FALSE(store->logos().has(target));
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(sheet.removeButton()->isHidden()) << "gone at once";
+    EXPECT_TRUE(test::child<QPushButton>(sheet, "logoRemove")->isHidden()) << "gone at once";
 
     dialogs.answer = picked;
-    sheet.chooseButton()->click();
-    sheet.doneButton()->click();
+    test::child<QPushButton>(sheet, "logoChoose")->click();
+    test::child<QPushButton>(sheet, "logoDone")->click();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_TRUE(store->logos().has(target)) << "Done undoes nothing";
@@ -177,7 +178,7 @@ TEST(LogoSheetLayout, TheWebsiteExamplesShowWhole)
                               QStringLiteral("Acme Market"), &window);
         sheet.show();
         QApplication::processEvents();
-        QLineEdit* field = sheet.domainField();
+        QLineEdit* field = test::child<QLineEdit>(sheet, "logoDomain");
         EXPECT_EQ(field->placeholderText(), examples);
         EXPECT_EQ(shownPlaceholder(field), examples)
             << "window " << size.width() << " px wide, field " << field->width() << " px, text "

@@ -1,6 +1,7 @@
 // The motion kit: the spring's maths, the spring driver, the counting figure, the hover spring,
 // the grid's comings and goings, and the reduce-motion switch that makes every change immediate.
 #include "gui/widgets/Motion.h"
+#include "ChildByName.h"
 #include "gui/widgets/AdaptiveGridLayout.h"
 #include "gui/widgets/BandedSurface.h"
 #include "gui/widgets/FitLabel.h"
@@ -233,14 +234,15 @@ TEST(NumericTransitionTest, CountsThroughNumbersAndEndsOnTheExactText)
     ASSERT_TRUE(transition.isRunning());
     EXPECT_EQ(label.transientText(), QStringLiteral("$100.00"));
     QStringList seen;
-    QObject::connect(transition.animation(), &motion::SpringAnimation::valueChanged, [&] {
-        if (!label.transientText().isNull())
-            seen << label.transientText();
-        // What the label says is the final figure on every frame.
-        EXPECT_EQ(label.text(), QStringLiteral("US$ 250"));
-        EXPECT_EQ(label.accessibleName(), QStringLiteral("US$ 250"));
-    });
-    ASSERT_TRUE(runToEnd(transition.animation()));
+    QObject::connect(test::child<motion::SpringAnimation>(transition, "countSpring"),
+                     &motion::SpringAnimation::valueChanged, [&] {
+                         if (!label.transientText().isNull())
+                             seen << label.transientText();
+                         // What the label says is the final figure on every frame.
+                         EXPECT_EQ(label.text(), QStringLiteral("US$ 250"));
+                         EXPECT_EQ(label.accessibleName(), QStringLiteral("US$ 250"));
+                     });
+    ASSERT_TRUE(runToEnd(test::child<motion::SpringAnimation>(transition, "countSpring")));
     ASSERT_GE(seen.size(), 3);
     double previous = 100;
     for (const QString& text : std::as_const(seen)) {
@@ -260,24 +262,25 @@ TEST(NumericTransitionTest, ScreenReadersOnlyEverReadTheFinalValue)
     StatTile tile(QStringLiteral("Income"), QString(), QStringLiteral("arrow.down"), Theme::green());
     tile.setValue(10, dollars(10), dollars);
     tile.setValue(5000, dollars(5000), dollars);
-    ASSERT_TRUE(tile.valueTransition()->isRunning());
-    tile.valueTransition()->animation()->setCurrentTime(120);
-    ASSERT_FALSE(tile.valueLabel()->transientText().isEmpty());
-    EXPECT_NE(tile.valueLabel()->shownText(), QStringLiteral("$5000.00")) << "mid-count on screen";
+    ASSERT_TRUE(test::child<NumericTransition>(tile, "tileCount")->isRunning());
+    test::child<motion::SpringAnimation>(tile, "countSpring")->setCurrentTime(120);
+    ASSERT_FALSE(test::child<FitLabel>(tile, "tileValue")->transientText().isEmpty());
+    EXPECT_NE(test::child<FitLabel>(tile, "tileValue")->shownText(), QStringLiteral("$5000.00"))
+        << "mid-count on screen";
 
-    QAccessibleInterface* value = QAccessible::queryAccessibleInterface(tile.valueLabel());
+    QAccessibleInterface* value = QAccessible::queryAccessibleInterface(test::child<FitLabel>(tile, "tileValue"));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->text(QAccessible::Name), QStringLiteral("$5000.00"));
     EXPECT_EQ(tile.value(), QStringLiteral("$5000.00"));
     EXPECT_TRUE(tile.accessibleDescription().startsWith(QStringLiteral("$5000.00")));
 
     // A change in mid-count counts on from the number on screen to the newest figure.
-    const double midway = *tile.valueTransition()->shownValue();
+    const double midway = *test::child<NumericTransition>(tile, "tileCount")->shownValue();
     tile.setValue(20, dollars(20), dollars);
-    EXPECT_EQ(tile.valueLabel()->transientText(), dollars(midway));
+    EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->transientText(), dollars(midway));
     EXPECT_EQ(value->text(QAccessible::Name), QStringLiteral("$20.00"));
-    ASSERT_TRUE(runToEnd(tile.valueTransition()->animation()));
-    EXPECT_EQ(tile.valueLabel()->shownText(), QStringLiteral("$20.00"));
+    ASSERT_TRUE(runToEnd(test::child<motion::SpringAnimation>(tile, "countSpring")));
+    EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->shownText(), QStringLiteral("$20.00"));
 }
 
 TEST(NumericTransitionTest, ImmediateWhenMotionIsReducedOrThereIsNoNumber)
@@ -297,9 +300,10 @@ TEST(NumericTransitionTest, ImmediateWhenMotionIsReducedOrThereIsNoNumber)
             tile.setValue(QStringLiteral("—"));
         else
             tile.setValue(c.to, QStringLiteral("final"), dollars);
-        EXPECT_FALSE(tile.valueTransition()->isRunning()) << c.reduce << ' ' << c.to;
-        EXPECT_TRUE(tile.valueLabel()->transientText().isNull());
-        EXPECT_EQ(tile.valueLabel()->shownText(), c.textOnly ? QStringLiteral("—") : QStringLiteral("final"));
+        EXPECT_FALSE(test::child<NumericTransition>(tile, "tileCount")->isRunning()) << c.reduce << ' ' << c.to;
+        EXPECT_TRUE(test::child<FitLabel>(tile, "tileValue")->transientText().isNull());
+        EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->shownText(),
+                  c.textOnly ? QStringLiteral("—") : QStringLiteral("final"));
     }
 }
 
@@ -313,19 +317,18 @@ TEST(HoverSpringTest, EnterAndLeaveDriveOneSpring)
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QApplication::sendEvent(&card, &enter);
         EXPECT_TRUE(card.isHovered());
-        auto* spring = card.findChild<motion::HoverSpring*>();
-        ASSERT_NE(spring, nullptr);
+        auto* spring = test::child<motion::SpringAnimation>(card, "hoverSpring");
         if (QByteArray(reduce) == "1") {
             EXPECT_EQ(card.liftProgress(), 1.0);
         } else {
             EXPECT_EQ(card.liftProgress(), 0.0) << "the spring does the moving";
-            ASSERT_TRUE(runToEnd(spring->animation(), 4));
+            ASSERT_TRUE(runToEnd(spring, 4));
             EXPECT_EQ(card.liftProgress(), 1.0);
         }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&card, &leave);
         EXPECT_FALSE(card.isHovered());
-        runToEnd(spring->animation());
+        runToEnd(spring);
         EXPECT_EQ(card.liftProgress(), 0.0);
     }
 }
@@ -388,7 +391,7 @@ TEST(GridMotionTest, RemovalLeavesTheRightCardsWhichSlideToTheirPlaces)
             EXPECT_EQ(grid.motion->departingCount(), 1);
             // card3 starts where it was and slides up into the first row.
             EXPECT_EQ(grid.cards.at(2)->geometry(), secondRowFirst);
-            ASSERT_TRUE(runToEnd(grid.motion->animation()));
+            ASSERT_TRUE(runToEnd(test::child<motion::SpringAnimation>(grid.motion, "gridSpring")));
         }
         // The grid's own relayout, due on the next turn of the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -416,7 +419,7 @@ TEST(GridMotionTest, NewCardFadesInAndAnEditInPlaceDoesNotMove)
     ASSERT_NE(fade, nullptr);
     EXPECT_LT(fade->opacity(), 0.01);
     EXPECT_LT(grid.cards.at(2)->width(), grid.cards.at(0)->width());
-    ASSERT_TRUE(runToEnd(grid.motion->animation()));
+    ASSERT_TRUE(runToEnd(test::child<motion::SpringAnimation>(grid.motion, "gridSpring")));
     EXPECT_EQ(grid.cards.at(2)->graphicsEffect(), nullptr);
     EXPECT_EQ(grid.cards.at(2)->width(), grid.cards.at(0)->width());
 

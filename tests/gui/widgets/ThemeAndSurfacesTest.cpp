@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "gui/widgets/Card.h"
 #include "gui/widgets/CategoryBadge.h"
 #include "gui/widgets/FitLabel.h"
@@ -102,14 +103,13 @@ TEST(StatTile, ShowsBadgeOnlyWithDeltaAndKeepsItsHeightWithoutSubtitle)
                   QStringLiteral("this month"), -0.057);
     plain.resize(220, plain.sizeHint().height());
     full.resize(220, full.sizeHint().height());
-    EXPECT_TRUE(plain.findChild<QWidget*>(QStringLiteral("deltaBadge"))->isHidden());
-    EXPECT_FALSE(full.findChild<QWidget*>(QStringLiteral("deltaBadge"))->isHidden());
-    EXPECT_EQ(full.findChild<QLabel*>(QStringLiteral("deltaText"))->text(), QStringLiteral("5%"));
-    EXPECT_EQ(full.findChild<QLabel*>(QStringLiteral("deltaArrow"))->property("symbol").toString(),
+    EXPECT_TRUE(test::child<QWidget>(plain, "deltaBadge")->isHidden());
+    EXPECT_FALSE(test::child<QWidget>(full, "deltaBadge")->isHidden());
+    EXPECT_EQ(test::child<QLabel>(full, "deltaText")->text(), QStringLiteral("5%"));
+    EXPECT_EQ(test::child<QLabel>(full, "deltaArrow")->property("symbol").toString(),
               QStringLiteral("arrow.down.right"));
-    EXPECT_EQ(full.findChild<QLabel*>(QStringLiteral("deltaText"))->palette().color(QPalette::WindowText),
-              Theme::negative());
-    EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("tileTitle"))->text(), QStringLiteral("SPENT"));
+    EXPECT_EQ(test::child<QLabel>(full, "deltaText")->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(test::child<QLabel>(plain, "tileTitle")->text(), QStringLiteral("SPENT"));
     EXPECT_EQ(plain.sizeHint().height(), full.sizeHint().height());
     EXPECT_GE(plain.minimumHeight(), 104);
     // The drawn panel, not only the widget around its shadow, keeps the minimum height.
@@ -117,7 +117,7 @@ TEST(StatTile, ShowsBadgeOnlyWithDeltaAndKeepsItsHeightWithoutSubtitle)
     EXPECT_GE(plain.panelRect().height(), 104);
 
     StatCard card(QStringLiteral("Net"), QStringLiteral("$5.00"), QStringLiteral("banknote"), Theme::brand());
-    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("deltaBadge"))->isHidden());
+    EXPECT_TRUE(test::child<QWidget>(card, "deltaBadge")->isHidden());
 }
 
 TEST(StatTile, LongValueShrinksToSixTenthsBeforeEliding)
@@ -192,7 +192,7 @@ TEST(Surfaces, CardShowsHeaderOnlyWithTitle)
 TEST(Surfaces, ACardsHeaderTakesANewTitleInPlace)
 {
     Card card(QStringLiteral("Income vs spending"), QStringLiteral("12 months"));
-    auto* label = card.findChild<QLabel*>(QStringLiteral("sectionTitle"));
+    auto* label = test::child<QLabel>(card, "sectionTitle");
     ASSERT_NE(label, nullptr);
     card.header()->setTitle(QStringLiteral("Income vs spending — 30 days"));
     EXPECT_EQ(card.header()->title(), QStringLiteral("Income vs spending — 30 days"));
@@ -226,7 +226,7 @@ TEST(Surfaces, PaintedTextReachesScreenReaders)
         {&value, QStringLiteral("$1,234.00")},
         {&pill, QStringLiteral("Overdue")},
         {&badge, QStringLiteral("Groceries")},
-        {tile.findChild<FitLabel*>(QStringLiteral("tileValue")), QStringLiteral("$9.00")},
+        {test::child<FitLabel>(tile, "tileValue"), QStringLiteral("$9.00")},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.widget);
