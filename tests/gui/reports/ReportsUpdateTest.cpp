@@ -1,6 +1,7 @@
 // The Reports page brought up to date from each change of the document shows what a page opened
 // afresh on the same document shows, while what a change left as it was (a chart's lines, its
 // axes) stays in place.
+#include "ChildByName.h"
 #include "ReportsFixture.h"
 
 #include "core/store/LedgerNotices.h"
@@ -64,13 +65,20 @@ QList<Transaction> history()
     return out;
 }
 
+const QValueAxis* amountAxis(const DateLineChart& chart)
+{
+    return qobject_cast<const QValueAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+}
+
 // What the page shows, the figures and the axes alike, in a form two pages can be compared by.
 QStringList shown(ReportsPage& page)
 {
-    ReportContentView* content = page.content();
+    auto* content = test::child<ReportContentView>(&page, "reportContent");
     QStringList out;
-    out << content->incomeTile()->value() << content->expenseTile()->value();
-    for (TileRow* row : {content->averageTiles(), content->yearOverYearCard()->tiles()}) {
+    out << test::child<TileButton>(content, "reportThisMonthIn")->value()
+        << test::child<TileButton>(content, "reportThisMonthOut")->value();
+    for (TileRow* row :
+         {test::child<TileRow>(content, "reportTiles"), test::child<TileRow>(content, "reportYearOverYearTiles")}) {
         for (int i = 0; i < row->count(); ++i)
             out << row->tile(i)->value() + QLatin1Char('|') + row->shown(i).icon;
     }
@@ -81,24 +89,25 @@ QStringList shown(ReportsPage& page)
         return texts.join(QLatin1Char(' '));
     };
     const auto axes = [](const DateLineChart& chart) {
-        const QValueAxis* amounts = chart.amountAxis();
+        const QValueAxis* amounts = amountAxis(chart);
         QStringList texts{QString::number(amounts->min()), QString::number(amounts->max()),
                           QString::number(amounts->tickCount()), amounts->labelFormat()};
         for (const auto& [at, label] : chart.dateMarks())
             texts << QString::number(at, 'f', 0) + QLatin1Char('=') + label;
         return texts.join(QLatin1Char(' '));
     };
-    HistoryChartCard* history = content->historyCard();
+    auto* history = test::child<HistoryChartCard>(content, "reportHistoryCard");
     out << history->title() << points(history->incomePoints()) << points(history->spendingPoints())
         << axes(history->chart());
-    CategoryChartCard* categories = content->categoryCard();
+    auto* categories = test::child<CategoryChartCard>(content, "reportCategoryCard");
     out << categories->categoryNames().join(QLatin1Char(','));
     for (int i = 0; i < categories->categoryNames().size(); ++i)
         out << points(categories->points(i));
     out << axes(categories->chart());
-    out << page.auditCard()->summary();
-    for (int i = 0; i < page.auditCard()->rowCount(); ++i)
-        out << page.auditCard()->rowTexts(i).join(QLatin1Char('|'));
+    auto* audit = test::child<SubscriptionAuditCard>(&page, "subscriptionAudit");
+    out << audit->summary();
+    for (int i = 0; i < audit->rowCount(); ++i)
+        out << audit->rowTexts(i).join(QLatin1Char('|'));
     return out;
 }
 
@@ -221,14 +230,14 @@ TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
     for (const int segment : {4, 1}) {
         ReportsPage page(*store);
         page.resize(1000, 900);
-        page.rangePicker()->segment(segment)->click();
+        test::child<SegmentedControl>(&page, "reportsRange")->segment(segment)->click();
         for (const Edit& edit : edits()) {
             SCOPED_TRACE(std::string(edit.name) + " at range " + std::to_string(segment));
             edit.apply(*store);
             page.grab();
             ReportsPage fresh(*store);
             fresh.resize(1000, 900);
-            fresh.rangePicker()->segment(segment)->click();
+            test::child<SegmentedControl>(&fresh, "reportsRange")->segment(segment)->click();
             fresh.grab();
             EXPECT_EQ(shown(page), shown(fresh));
         }
@@ -242,18 +251,19 @@ TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
     ReportsPage page(*store);
     page.resize(1000, 900);
     page.grab();
-    CategoryChartCard* categories = page.content()->categoryCard();
-    const QList<QAbstractSeries*> lines = categories->chartView()->chart()->series();
+    auto* categories = test::child<CategoryChartCard>(&page, "reportCategoryCard");
+    auto* history = test::child<HistoryChartCard>(&page, "reportHistoryCard");
+    const QList<QAbstractSeries*> lines = categories->chart().chart()->series();
     ASSERT_EQ(lines.size(), 5);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const DateLineChart* chart : {&page.content()->historyCard()->chart(), &categories->chart()}) {
-        spies.push_back(std::make_unique<QSignalSpy>(chart->amountAxis(), &QValueAxis::labelFormatChanged));
-        spies.push_back(std::make_unique<QSignalSpy>(chart->amountAxis(), &QValueAxis::rangeChanged));
+    for (const DateLineChart* chart : {&history->chart(), &categories->chart()}) {
+        spies.push_back(std::make_unique<QSignalSpy>(amountAxis(*chart), &QValueAxis::labelFormatChanged));
+        spies.push_back(std::make_unique<QSignalSpy>(amountAxis(*chart), &QValueAxis::rangeChanged));
         const auto* dates = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
         ASSERT_NE(dates, nullptr);
         spies.push_back(std::make_unique<QSignalSpy>(dates, &QCategoryAxis::categoriesChanged));
     }
-    const QList<QPointF> before = page.content()->historyCard()->spendingPoints();
+    const QList<QPointF> before = history->spendingPoints();
 
     Transaction t = store->data().transactions.at(3);
     ASSERT_EQ(t.type, TxType::Expense);
@@ -261,8 +271,8 @@ TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
     store->update(t);
     page.grab();
 
-    EXPECT_NE(page.content()->historyCard()->spendingPoints(), before); // the figures did move
-    EXPECT_EQ(categories->chartView()->chart()->series(), lines);
+    EXPECT_NE(history->spendingPoints(), before); // the figures did move
+    EXPECT_EQ(categories->chart().chart()->series(), lines);
     for (const auto& spy : spies)
         EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
 }
@@ -275,8 +285,8 @@ TEST_F(ReportsUpdateTest, ChartLinesShowTheSeparatorOverTheCardInASolidColour)
     page.resize(1000, 900);
     const QColor separator = Theme::separator();
     ASSERT_LT(separator.alpha(), 255);
-    for (const DateLineChart* chart :
-         {&page.content()->historyCard()->chart(), &page.content()->categoryCard()->chart()}) {
+    for (const DateLineChart* chart : {&test::child<HistoryChartCard>(&page, "reportHistoryCard")->chart(),
+                                       &test::child<CategoryChartCard>(&page, "reportCategoryCard")->chart()}) {
         QChartView* view = chart->view();
         const QImage solid = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         for (QAbstractAxis* axis : chart->chart()->axes()) {
