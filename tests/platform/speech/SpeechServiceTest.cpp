@@ -17,8 +17,10 @@ namespace {
 
 const QString kGoForward = QStringLiteral("go forward ten meters");
 // Loading the model and decoding a clip are CPU-bound: on a loaded two-core machine they take many
-// times their real time. Every wait here is for something that does happen.
-constexpr int kDecodeTimeoutMs = 60000;
+// times their real time, and beside a busy build a converted clip took over a minute. Every wait here
+// is for something that does happen, so the limit only stops a hung build, well inside the test's
+// own ten-minute timeout even for a case that waits twice.
+constexpr int kDecodeTimeoutMs = 240000;
 
 // Follows the published state the way a screen observes it.
 struct Observer
