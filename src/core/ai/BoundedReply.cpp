@@ -2,6 +2,7 @@
 
 #include "core/ai/AIError.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 namespace kv::network {
@@ -71,7 +72,27 @@ std::optional<Error> BoundedReply::failure() const
     if (m_limits.redirects == Redirects::Never && status >= 300 && status < 400 &&
         m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
         return NetworkError::fromReplyError(QNetworkReply::InsecureRedirectError);
+    if (endedShort())
+        return NetworkError::fromReplyError(QNetworkReply::RemoteHostClosedError);
     return std::nullopt;
+}
+
+bool BoundedReply::endedShort() const
+{
+    // A server that closes before the length it announced has sent half an answer; Qt does not
+    // always report that as an error, depending on when the close reaches it.
+    if (!m_reply->isFinished() || m_reply->error() != QNetworkReply::NoError ||
+        m_reply->operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    // The length counts the bytes as sent; Qt hands over the body unpacked when it was compressed.
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!announced.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return false;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 304)
+        return false;
+    return m_received < announced.toLongLong();
 }
 
 void BoundedReply::checkAnnouncedLength()

@@ -65,8 +65,9 @@ public:
 
     static BoundedReply* watch(QNetworkReply* reply, const Limits& limits, Sink sink = {});
 
-    // Why the request did not end in a usable answer of its own making: the cap, the deadline or a
-    // redirect that was not followed. Checked before the reply's own error and status.
+    // Why the request did not end in a usable answer of its own making: the cap, the deadline, a
+    // redirect that was not followed or a body shorter than its announced length. Checked before the reply's own error
+    // and status.
     std::optional<Error> failure() const;
     // Everything read so far (without a sink).
     const QByteArray& body() const { return m_body; }
@@ -75,6 +76,8 @@ private:
     BoundedReply(QNetworkReply* reply, const Limits& limits, Sink sink);
 
     void checkAnnouncedLength();
+    // The reply ended without an error but before the length its header announced.
+    bool endedShort() const;
     void readAvailable();
     void stop(Error error);
 
