@@ -40,10 +40,6 @@ public:
     bool showsWarning() const;
     bool showsRolloverMark() const;
     QString amountsText() const { return m_amountsText; }
-    ProgressBar* bar() const { return m_bar; }
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* amountsLabel() const { return m_amounts; }
-    QLabel* warningLabel() const { return m_warning; }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -52,7 +52,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < page.rows()->count(); ++i)
-            out << page.row(i)->nameLabel()->text();
+            out << test::child<QLabel>(page.row(i), "budgetName")->text();
         return out;
     }
 };
@@ -101,10 +101,10 @@ TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
         EXPECT_EQ(colour == Theme::negative(), expected[i].red) << i;
         EXPECT_EQ(row->showsWarning(), expected[i].warning) << i;
     }
-    EXPECT_EQ(page.row(0)->amountsLabel()->text(), "$150.00 / $700.00");
+    EXPECT_EQ(test::child<QLabel>(page.row(0), "budgetAmounts")->text(), "$150.00 / $700.00");
     EXPECT_TRUE(page.row(0)->showsRolloverMark());
-    EXPECT_EQ(page.row(1)->bar()->color(), Theme::negative());
-    EXPECT_EQ(page.row(2)->bar()->color(), Theme::positive());
+    EXPECT_EQ(test::child<ProgressBar>(page.row(1), "budgetBar")->color(), Theme::negative());
+    EXPECT_EQ(test::child<ProgressBar>(page.row(2), "budgetBar")->color(), Theme::positive());
 }
 
 TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcategoriesToldApart)
@@ -127,7 +127,7 @@ TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcatego
         BudgetLimitRow* row = page.row(i);
         // The same row the dashboard shows, not a copy of it.
         EXPECT_EQ(test::child<BudgetRow>(row, "budgetRow")->parentWidget(), row);
-        EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Sub 1"));
+        EXPECT_EQ(test::child<QLabel>(row, "budgetName")->text(), QStringLiteral("Sub 1"));
         auto* noteLabel = test::child<QLabel>(row, "budgetNote");
         // Cut to its column with an ellipsis, never mid-word by the label's edge.
         EXPECT_TRUE(noteLabel->text().endsWith(QChar(0x2026))) << noteLabel->text().toStdString();
@@ -135,7 +135,7 @@ TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcatego
         EXPECT_TRUE(note.startsWith(noteLabel->text().chopped(1)));
         EXPECT_EQ(noteLabel->toolTip(), note);
         // The category the badge shows is named in words too.
-        fullNames << row->nameLabel()->toolTip();
+        fullNames << test::child<QLabel>(row, "budgetName")->toolTip();
         EXPECT_TRUE(test::child<BudgetRow>(row, "budgetRow")
                         ->accessibleDescription()
                         .startsWith(budgets.at(i).category + QStringLiteral(", ")))
@@ -167,12 +167,12 @@ TEST_F(BudgetsPageTest, ABudgetExactlyAtItsLimitShowsTheMarkAsReachedNotOver)
     for (int i = 0; i < cases.size(); ++i) {
         const Case& c = cases.at(i);
         BudgetLimitRow* row = page.row(i);
-        EXPECT_EQ(row->nameLabel()->text(), c.name);
+        EXPECT_EQ(test::child<QLabel>(row, "budgetName")->text(), c.name);
         EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->text(), c.caption);
         EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->palette().color(QPalette::WindowText) == Theme::negative(),
                   c.red);
         ASSERT_TRUE(row->showsWarning()) << i;
-        EXPECT_EQ(test::child<BudgetRow>(row, "budgetRow")->warningLabel()->accessibleName(), c.mark);
+        EXPECT_EQ(test::child<QLabel>(row, "budgetWarning")->accessibleName(), c.mark);
         EXPECT_TRUE(row->accessibleDescription().contains(c.state)) << row->accessibleDescription().toStdString();
         EXPECT_FALSE(row->accessibleDescription().contains(c.name == "Dining" ? "over budget" : "limit reached"));
     }

@@ -23,21 +23,6 @@ BudgetLimitRow::BudgetLimitRow(QWidget* parent)
     outer->addWidget(m_caption);
 }
 
-QLabel* BudgetLimitRow::nameLabel() const
-{
-    return m_row->nameLabel();
-}
-
-QLabel* BudgetLimitRow::amountsLabel() const
-{
-    return m_row->amountsLabel();
-}
-
-ProgressBar* BudgetLimitRow::bar() const
-{
-    return m_row->bar();
-}
-
 bool BudgetLimitRow::showsWarning() const
 {
     return m_row->showsWarning();

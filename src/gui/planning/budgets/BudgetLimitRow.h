@@ -8,7 +8,6 @@ class QLabel;
 namespace kv {
 
 class BudgetRow;
-class ProgressBar;
 
 // One budget of the Budgets page: the shared budget row (as on the dashboard) and under it the
 // caption of what is left or over. Double click and the menu act through PlanningRow.
@@ -21,9 +20,6 @@ public:
 
     void setLine(const planning::BudgetLine& line, const QString& symbol);
 
-    QLabel* nameLabel() const;
-    QLabel* amountsLabel() const;
-    ProgressBar* bar() const;
     bool showsWarning() const;
     bool showsRolloverMark() const;
 
