@@ -71,56 +71,84 @@ QString BudgetRow::fullName(const Budget& budget)
 BudgetRow::BudgetRow(QWidget* parent)
     : QWidget(parent)
     , m_badge(new CategoryBadge(QString(), 30, this))
-    , m_name(Labels::make(QString(), Theme::TextStyle::Body, QColor(), this))
-    , m_rollover(symbolLabel(QStringLiteral("arrow.uturn.forward"), kRolloverSize, Theme::secondaryLabel(), this))
-    , m_note(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
     , m_bar(new ProgressBar(0, Theme::positive(), 7, this))
     , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
-    , m_warning(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::negative(), this))
 {
+    // The name column comes after the amounts among the row's children: a screen reader reads
+    // the badge, the bar and the amounts (with the warning mark) first, then the name and note.
+    m_labels = new QWidget(this);
+    m_name = Labels::make(QString(), Theme::TextStyle::Body, QColor(), m_labels);
     setObjectName(QStringLiteral("budgetRow"));
     m_name->setObjectName(QStringLiteral("budgetName"));
-    m_rollover->setObjectName(QStringLiteral("budgetRolloverMark"));
-    m_rollover->setAccessibleName(QStringLiteral("Rolls over"));
-    tooltips::set(m_rollover, QStringLiteral("Rolls over unspent money"));
-    m_note->setObjectName(QStringLiteral("budgetNote"));
     m_bar->setObjectName(QStringLiteral("budgetBar"));
     m_amounts->setObjectName(QStringLiteral("budgetAmounts"));
-    m_warning->setObjectName(QStringLiteral("budgetWarning"));
     QFont nameFont = Theme::font(Theme::TextStyle::Body);
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Theme::spacing(Theme::Spacing::M));
-    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(Theme::spacing(Theme::Spacing::M));
+    m_row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
-    auto* labels = new QWidget(this);
-    labels->setFixedWidth(kLabelWidth);
-    auto* column = new QVBoxLayout(labels);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    m_name->setParent(labels);
-    m_rollover->setParent(labels);
-    m_note->setParent(labels);
-    nameLine->addWidget(m_name);
-    nameLine->addWidget(m_rollover, 0, Qt::AlignVCenter);
-    nameLine->addStretch(1);
-    column->addLayout(nameLine);
-    column->addWidget(m_note);
-    row->addWidget(labels, 0, Qt::AlignVCenter);
+    m_labels->setFixedWidth(kLabelWidth);
+    m_column = new QVBoxLayout(m_labels);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(1);
+    m_nameLine = new QHBoxLayout;
+    m_nameLine->setSpacing(Theme::spacing(Theme::Spacing::XS));
+    m_nameLine->addWidget(m_name);
+    m_nameLine->addStretch(1);
+    m_column->addLayout(m_nameLine);
+    m_row->addWidget(m_labels, 0, Qt::AlignVCenter);
 
-    row->addWidget(m_bar, 1, Qt::AlignVCenter);
+    m_row->addWidget(m_bar, 1, Qt::AlignVCenter);
     // Amounts are never cut: nine-digit limits take the room they need from the bar.
     m_amounts->setMinimumWidth(kAmountsWidth);
     m_amounts->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_amounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_amounts, 0, Qt::AlignVCenter);
-    row->addWidget(m_warning, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_amounts, 0, Qt::AlignVCenter);
     a11y::setRole(this, QAccessible::Grouping);
+}
+
+// The rollover mark, the note and the warning mark are made the first time a budget needs them:
+// most rows never show them, and every widget a row makes costs its opening. Each takes the place
+// (and the reading order) it would have had if made with the row.
+
+QLabel* BudgetRow::rolloverMark()
+{
+    if (!m_rollover) {
+        m_rollover =
+            symbolLabel(QStringLiteral("arrow.uturn.forward"), kRolloverSize, Theme::secondaryLabel(), m_labels);
+        m_rollover->setObjectName(QStringLiteral("budgetRolloverMark"));
+        m_rollover->setAccessibleName(QStringLiteral("Rolls over"));
+        tooltips::set(m_rollover, QStringLiteral("Rolls over unspent money"));
+        m_nameLine->insertWidget(1, m_rollover, 0, Qt::AlignVCenter);
+        if (m_note)
+            m_rollover->stackUnder(m_note);
+    }
+    return m_rollover;
+}
+
+QLabel* BudgetRow::noteLabel()
+{
+    if (!m_note) {
+        m_note = Labels::secondary(QString(), Theme::TextStyle::Caption2, m_labels);
+        m_note->setObjectName(QStringLiteral("budgetNote"));
+        m_column->addWidget(m_note);
+    }
+    return m_note;
+}
+
+QLabel* BudgetRow::warningMark()
+{
+    if (!m_warning) {
+        m_warning = symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::negative(), this);
+        m_warning->setObjectName(QStringLiteral("budgetWarning"));
+        m_row->addWidget(m_warning, 0, Qt::AlignVCenter);
+        m_warning->stackUnder(m_labels);
+    }
+    return m_warning;
 }
 
 BudgetRow::BudgetRow(const Budget& budget, double spent, double limit, const QString& baseSymbol, QWidget* parent)
@@ -142,9 +170,12 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
     m_nameText = shownName(budget);
     m_noteText = budget.note;
     m_name->setAccessibleName(full);
-    m_note->setAccessibleName(budget.note);
-    m_rollover->setVisible(budget.rollover);
-    m_note->setVisible(!budget.note.isEmpty());
+    if (budget.rollover || m_rollover)
+        rolloverMark()->setVisible(budget.rollover);
+    if (!budget.note.isEmpty() || m_note) {
+        noteLabel()->setAccessibleName(budget.note);
+        m_note->setVisible(!budget.note.isEmpty());
+    }
     m_name->setProperty("kvFullName", full);
     elide();
 
@@ -158,9 +189,11 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
     // meets the limit leaves nothing to spend but is not an overspend.
     const bool over = spent > limit;
     const QString mark = over ? QStringLiteral("Over budget") : QStringLiteral("Limit reached");
-    m_warning->setVisible(reached);
-    m_warning->setAccessibleName(mark);
-    tooltips::set(m_warning, mark);
+    if (reached || m_warning) {
+        warningMark()->setVisible(reached);
+        m_warning->setAccessibleName(mark);
+        tooltips::set(m_warning, mark);
+    }
 
     // The colour alone says how full the budget is; a screen reader gets it in words.
     const QString state = reached ? mark.toLower()
@@ -175,20 +208,21 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
 
 bool BudgetRow::showsWarning() const
 {
-    return !m_warning->isHidden();
+    return m_warning && !m_warning->isHidden();
 }
 
 bool BudgetRow::showsRolloverMark() const
 {
-    return !m_rollover->isHidden();
+    return m_rollover && !m_rollover->isHidden();
 }
 
 void BudgetRow::elide()
 {
     const QString full = m_name->property("kvFullName").toString();
-    const int rolloverRoom = m_rollover->isHidden() ? 0 : kRolloverSize + Theme::spacing(Theme::Spacing::XS);
+    const int rolloverRoom = showsRolloverMark() ? kRolloverSize + Theme::spacing(Theme::Spacing::XS) : 0;
     elideInto(m_name, m_nameText, kLabelWidth - rolloverRoom, full);
-    elideInto(m_note, m_noteText, kLabelWidth, m_noteText);
+    if (m_note)
+        elideInto(m_note, m_noteText, kLabelWidth, m_noteText);
 }
 
 void BudgetRow::changeEvent(QEvent* event)

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -46,18 +48,25 @@ protected:
 
 private:
     void elide();
+    QLabel* rolloverMark();
+    QLabel* noteLabel();
+    QLabel* warningMark();
 
     double m_ratio = 0;
     QString m_amountsText;
     QString m_nameText;
     QString m_noteText;
     CategoryBadge* m_badge;
-    QLabel* m_name;
-    QLabel* m_rollover;
-    QLabel* m_note;
+    QWidget* m_labels = nullptr; // the name line over the note, at a fixed width
+    QLabel* m_name = nullptr;
+    QLabel* m_rollover = nullptr;
+    QLabel* m_note = nullptr;
     ProgressBar* m_bar;
     QLabel* m_amounts;
-    QLabel* m_warning;
+    QLabel* m_warning = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QHBoxLayout* m_nameLine = nullptr;
 };
 
 } // namespace kv

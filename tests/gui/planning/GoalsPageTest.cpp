@@ -88,8 +88,11 @@ TEST_F(GoalsPageTest, RowsInStoredOrderWithPillsInTheGoalsCurrency)
     EXPECT_EQ(test::child<QLabel>(page.row(2), "goalDate")->text(), "by Jun 20, 2026");
     EXPECT_EQ(test::child<QLabel>(page.row(2), "goalDescription")->text(), "Lisbon in June");
     EXPECT_TRUE(page.row(2)->showsRecurringMark());
-    EXPECT_FALSE(test::child<QLabel>(page.row(3), "goalDate")->isVisibleTo(page.row(3)));
-    EXPECT_TRUE(test::child<QLabel>(page.row(3), "goalDescription")->isHidden());
+    // A goal without a date or description shows neither part (a row may not have made them).
+    for (const char* part : {"goalDate", "goalDescription"}) {
+        const auto* shown = page.row(3)->findChild<QLabel*>(QString::fromLatin1(part));
+        EXPECT_TRUE(!shown || shown->isHidden()) << part;
+    }
 }
 
 TEST_F(GoalsPageTest, DeleteIsImmediateAndLeavesTheRoundUpSetting)

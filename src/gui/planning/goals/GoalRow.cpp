@@ -56,52 +56,81 @@ GoalRow::GoalRow(QWidget* parent)
     , m_name(Labels::body(QString(), this))
     , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Body, this))
     , m_bar(new ProgressBar(0, Theme::indigo(), 6, this))
-    , m_date(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
-    , m_pill(new Pill(QString(), Theme::indigo(), this))
-    , m_desc(Labels::secondary(QString(), Theme::TextStyle::Caption2, this))
 {
     setObjectName(QStringLiteral("goalRow"));
     m_name->setObjectName(QStringLiteral("goalName"));
     m_amounts->setObjectName(QStringLiteral("goalAmounts"));
-    m_date->setObjectName(QStringLiteral("goalDate"));
-    m_pill->setObjectName(QStringLiteral("goalStatus"));
-    m_desc->setObjectName(QStringLiteral("goalDescription"));
     m_ring->setObjectName(QStringLiteral("goalRing"));
     m_bar->setObjectName(QStringLiteral("goalBar"));
     QFont nameFont = Theme::font(Theme::TextStyle::Body);
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);
     m_amounts->setFont(Theme::font(13, QFont::DemiBold));
-    QFont italic = m_desc->font();
-    italic.setItalic(true);
-    m_desc->setFont(italic);
-    m_desc->setWordWrap(true);
-    m_desc->setMaximumHeight(twoLines(italic));
 
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(Theme::spacing(Theme::Spacing::M), 6, Theme::spacing(Theme::Spacing::M), 6);
     line->setSpacing(12);
     m_ring->setFixedSize(34, 34);
     line->addWidget(m_ring, 0, Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(3);
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(3);
     m_top = new QHBoxLayout;
     m_top->setSpacing(4);
     m_top->addWidget(m_name);
     m_top->addStretch(1);
     m_top->addWidget(m_amounts);
-    column->addLayout(m_top);
-    column->addWidget(m_bar);
-    // A layout, not a widget of its own: the date line is left out of the column whole while both
-    // its parts are hidden, and every row spares a widget.
-    auto* dateLine = new QHBoxLayout;
-    dateLine->setSpacing(6);
-    dateLine->addWidget(m_date);
-    dateLine->addWidget(m_pill);
-    dateLine->addStretch(1);
-    column->addLayout(dateLine);
-    column->addWidget(m_desc);
-    line->addLayout(column, 1);
+    m_column->addLayout(m_top);
+    m_column->addWidget(m_bar);
+    // A layout, not a widget of its own: the date line is left out of the column whole while it
+    // holds nothing shown, and every row spares a widget.
+    m_dateLine = new QHBoxLayout;
+    m_dateLine->setSpacing(6);
+    m_dateLine->addStretch(1);
+    m_column->addLayout(m_dateLine);
+    line->addLayout(m_column, 1);
+}
+
+// The date, the status pill and the description are made the first time the row's goal has
+// them: many goals have no date and most no description, and every widget a row makes costs its
+// opening. Each takes the place (and the reading order) it would have had if made with the row.
+
+QLabel* GoalRow::dateLabel()
+{
+    if (!m_date) {
+        m_date = Labels::secondary(QString(), Theme::TextStyle::Caption2, this);
+        m_date->setObjectName(QStringLiteral("goalDate"));
+        m_dateLine->insertWidget(0, m_date);
+        if (m_desc)
+            m_date->stackUnder(m_desc);
+    }
+    return m_date;
+}
+
+Pill* GoalRow::pill()
+{
+    if (!m_pill) {
+        m_pill = new Pill(QString(), Theme::indigo(), this);
+        m_pill->setObjectName(QStringLiteral("goalStatus"));
+        m_dateLine->insertWidget(m_date ? 1 : 0, m_pill);
+        if (m_desc)
+            m_pill->stackUnder(m_desc);
+    }
+    return m_pill;
+}
+
+QLabel* GoalRow::descriptionLabel()
+{
+    if (!m_desc) {
+        m_desc = Labels::secondary(QString(), Theme::TextStyle::Caption2, this);
+        m_desc->setObjectName(QStringLiteral("goalDescription"));
+        QFont italic = m_desc->font();
+        italic.setItalic(true);
+        m_desc->setFont(italic);
+        m_desc->setWordWrap(true);
+        m_desc->setMaximumHeight(twoLines(italic));
+        m_column->addWidget(m_desc);
+    }
+    return m_desc;
 }
 
 void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
@@ -134,8 +163,10 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
     m_amounts->setText(amounts);
     const std::optional<planning::GoalStatus> status =
         goal.targetDate ? planning::goalStatus(goal) : std::optional<planning::GoalStatus>();
-    m_date->setVisible(goal.targetDate.has_value());
-    m_pill->setVisible(status.has_value());
+    if (goal.targetDate || m_date)
+        dateLabel()->setVisible(goal.targetDate.has_value());
+    if (status || m_pill)
+        pill()->setVisible(status.has_value());
     QString spoken = amounts;
     if (goal.targetDate) {
         m_date->setText(QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*goal.targetDate)));
@@ -146,8 +177,10 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
         }
         spoken += QStringLiteral(", ") + m_date->text() + (status ? QStringLiteral(", ") + status->text : QString());
     }
-    m_desc->setText(goal.desc);
-    m_desc->setVisible(!goal.desc.isEmpty());
+    if (!goal.desc.isEmpty() || m_desc) {
+        descriptionLabel()->setText(goal.desc);
+        m_desc->setVisible(!goal.desc.isEmpty());
+    }
     const QString percent = QString::number(int(std::clamp(progress, 0.0, 1.0) * 100)) + QStringLiteral("% saved");
     m_ring->setAccessibleName(goal.name);
     m_ring->setAccessibleDescription(percent);
@@ -159,7 +192,7 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
 
 std::optional<QString> GoalRow::pillText() const
 {
-    if (m_pill->isHidden())
+    if (!m_pill || m_pill->isHidden())
         return std::nullopt;
     return m_pill->text();
 }

@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -36,15 +37,21 @@ public:
     bool showsRecurringMark() const;
 
 private:
+    QLabel* dateLabel();
+    Pill* pill();
+    QLabel* descriptionLabel();
+
     Ring* m_ring;
     QLabel* m_name;
     QHBoxLayout* m_top = nullptr; // name, recurring mark, amounts
     IconLabel* m_recurring = nullptr;
     QLabel* m_amounts;
     ProgressBar* m_bar;
-    QLabel* m_date;
-    Pill* m_pill;
-    QLabel* m_desc;
+    QVBoxLayout* m_column = nullptr;   // the top line, the bar, the date line, the description
+    QHBoxLayout* m_dateLine = nullptr; // date, status pill
+    QLabel* m_date = nullptr;
+    Pill* m_pill = nullptr;
+    QLabel* m_desc = nullptr;
     std::optional<SavingsGoal> m_goal;
     QDate m_today;
 };
