@@ -72,12 +72,12 @@ BudgetRow::BudgetRow(QWidget* parent)
     : QWidget(parent)
     , m_badge(new CategoryBadge(QString(), 30, this))
     , m_bar(new ProgressBar(0, Theme::positive(), 7, this))
-    , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Caption, this))
+    , m_amounts(Labels::oneLine(QString(), Theme::TextStyle::Caption, Theme::secondaryLabel(), this))
 {
     // The name column comes after the amounts among the row's children: a screen reader reads
     // the badge, the bar and the amounts (with the warning mark) first, then the name and note.
     m_labels = new QWidget(this);
-    m_name = Labels::make(QString(), Theme::TextStyle::Body, QColor(), m_labels);
+    m_name = Labels::oneLine(QString(), Theme::TextStyle::Body, QColor(), m_labels);
     setObjectName(QStringLiteral("budgetRow"));
     m_name->setObjectName(QStringLiteral("budgetName"));
     m_bar->setObjectName(QStringLiteral("budgetBar"));
@@ -133,7 +133,7 @@ QLabel* BudgetRow::rolloverMark()
 QLabel* BudgetRow::noteLabel()
 {
     if (!m_note) {
-        m_note = Labels::secondary(QString(), Theme::TextStyle::Caption2, m_labels);
+        m_note = Labels::oneLine(QString(), Theme::TextStyle::Caption2, Theme::secondaryLabel(), m_labels);
         m_note->setObjectName(QStringLiteral("budgetNote"));
         m_column->addWidget(m_note);
     }

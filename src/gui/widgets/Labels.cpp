@@ -1,5 +1,7 @@
 #include "gui/widgets/Labels.h"
 
+#include "gui/widgets/OneLineLabel.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -66,15 +68,28 @@ private:
 
 } // namespace
 
-QLabel* Labels::make(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent)
+namespace {
+
+QLabel* dress(QLabel* label, const QString& text, Theme::TextStyle style, const QColor& color)
 {
-    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(Theme::font(style));
     if (color.isValid())
         Theme::setTextColor(label, color);
     return label;
+}
+
+} // namespace
+
+QLabel* Labels::make(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent)
+{
+    return dress(new QLabel(parent), text, style, color);
+}
+
+QLabel* Labels::oneLine(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent)
+{
+    return dress(new OneLineLabel(parent), text, style, color);
 }
 
 QLabel* Labels::title(const QString& text, QWidget* parent)

@@ -28,6 +28,9 @@ public:
     static QLabel* secondary(const QString& text, Theme::TextStyle style, QWidget* parent = nullptr);
     // Any type of the scale in any colour (an invalid colour keeps the palette's text colour).
     static QLabel* make(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent = nullptr);
+    // As make, for a label that always shows one unwrapped line: it measures its text once (see
+    // OneLineLabel), for rows that a list makes by the hundred.
+    static QLabel* oneLine(const QString& text, Theme::TextStyle style, const QColor& color, QWidget* parent = nullptr);
 
     // Keeps `label` on one line that ends in "…" where its place is narrower than its text, instead
     // of cutting it mid-word, and lets layouts narrow it that far. Its text, accessible name and

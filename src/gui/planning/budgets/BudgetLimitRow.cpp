@@ -12,7 +12,7 @@ namespace kv {
 BudgetLimitRow::BudgetLimitRow(QWidget* parent)
     : PlanningRow(parent)
     , m_row(new BudgetRow(this))
-    , m_caption(Labels::caption(QString(), this))
+    , m_caption(Labels::oneLine(QString(), Theme::TextStyle::Caption, Theme::secondaryLabel(), this))
 {
     setObjectName(QStringLiteral("budgetLimitRow"));
     m_caption->setObjectName(QStringLiteral("budgetCaption"));

@@ -53,8 +53,8 @@ int twoLines(const QFont& font)
 GoalRow::GoalRow(QWidget* parent)
     : PlanningRow(parent)
     , m_ring(new Ring(0, Theme::indigo(), 4, this))
-    , m_name(Labels::body(QString(), this))
-    , m_amounts(Labels::secondary(QString(), Theme::TextStyle::Body, this))
+    , m_name(Labels::oneLine(QString(), Theme::TextStyle::Body, QColor(), this))
+    , m_amounts(Labels::oneLine(QString(), Theme::TextStyle::Body, Theme::secondaryLabel(), this))
     , m_bar(new ProgressBar(0, Theme::indigo(), 6, this))
 {
     setObjectName(QStringLiteral("goalRow"));
@@ -97,7 +97,7 @@ GoalRow::GoalRow(QWidget* parent)
 QLabel* GoalRow::dateLabel()
 {
     if (!m_date) {
-        m_date = Labels::secondary(QString(), Theme::TextStyle::Caption2, this);
+        m_date = Labels::oneLine(QString(), Theme::TextStyle::Caption2, Theme::secondaryLabel(), this);
         m_date->setObjectName(QStringLiteral("goalDate"));
         m_dateLine->insertWidget(0, m_date);
         if (m_desc)

@@ -16,10 +16,10 @@ RecurringRow::RecurringRow(QWidget* parent)
     : PlanningRow(parent)
     , m_switch(new QCheckBox(this))
     , m_badge(new CategoryBadge(QString(), 30, this))
-    , m_name(Labels::body(QString(), this))
-    , m_detail(Labels::caption(QString(), this))
-    , m_amount(Labels::body(QString(), this))
-    , m_share(Labels::make(QString(), Theme::TextStyle::Caption2, Theme::tertiaryLabel(), this))
+    , m_name(Labels::oneLine(QString(), Theme::TextStyle::Body, QColor(), this))
+    , m_detail(Labels::oneLine(QString(), Theme::TextStyle::Caption, Theme::secondaryLabel(), this))
+    , m_amount(Labels::oneLine(QString(), Theme::TextStyle::Body, QColor(), this))
+    , m_share(Labels::oneLine(QString(), Theme::TextStyle::Caption2, Theme::tertiaryLabel(), this))
 {
     setObjectName(QStringLiteral("recurringRow"));
     m_switch->setObjectName(QStringLiteral("enabledSwitch"));
