@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,10 +75,9 @@ BudgetRow::BudgetRow(QWidget* parent)
     , m_bar(new ProgressBar(0, Theme::positive(), 7, this))
     , m_amounts(Labels::oneLine(QString(), Theme::TextStyle::Caption, Theme::secondaryLabel(), this))
 {
-    // The name column comes after the amounts among the row's children: a screen reader reads
+    // The name and note come after the amounts among the row's children, so a screen reader reads
     // the badge, the bar and the amounts (with the warning mark) first, then the name and note.
-    m_labels = new QWidget(this);
-    m_name = Labels::oneLine(QString(), Theme::TextStyle::Body, QColor(), m_labels);
+    m_name = Labels::oneLine(QString(), Theme::TextStyle::Body, QColor(), this);
     setObjectName(QStringLiteral("budgetRow"));
     m_name->setObjectName(QStringLiteral("budgetName"));
     m_bar->setObjectName(QStringLiteral("budgetBar"));
@@ -91,16 +91,19 @@ BudgetRow::BudgetRow(QWidget* parent)
     m_row->setSpacing(Theme::spacing(Theme::Spacing::M));
     m_row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
-    m_labels->setFixedWidth(kLabelWidth);
-    m_column = new QVBoxLayout(m_labels);
+    // The name line over the note, at a fixed width and centred as one: a layout with a strut of
+    // that width rather than a widget of its own, one widget fewer for every row.
+    m_column = new QVBoxLayout;
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(1);
+    m_column->addSpacerItem(new QSpacerItem(kLabelWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     m_nameLine = new QHBoxLayout;
     m_nameLine->setSpacing(Theme::spacing(Theme::Spacing::XS));
     m_nameLine->addWidget(m_name);
     m_nameLine->addStretch(1);
     m_column->addLayout(m_nameLine);
-    m_row->addWidget(m_labels, 0, Qt::AlignVCenter);
+    m_row->addLayout(m_column);
+    m_row->setAlignment(m_column, Qt::AlignVCenter);
 
     m_row->addWidget(m_bar, 1, Qt::AlignVCenter);
     // Amounts are never cut: nine-digit limits take the room they need from the bar.
@@ -118,8 +121,7 @@ BudgetRow::BudgetRow(QWidget* parent)
 QLabel* BudgetRow::rolloverMark()
 {
     if (!m_rollover) {
-        m_rollover =
-            symbolLabel(QStringLiteral("arrow.uturn.forward"), kRolloverSize, Theme::secondaryLabel(), m_labels);
+        m_rollover = symbolLabel(QStringLiteral("arrow.uturn.forward"), kRolloverSize, Theme::secondaryLabel(), this);
         m_rollover->setObjectName(QStringLiteral("budgetRolloverMark"));
         m_rollover->setAccessibleName(QStringLiteral("Rolls over"));
         tooltips::set(m_rollover, QStringLiteral("Rolls over unspent money"));
@@ -133,7 +135,7 @@ QLabel* BudgetRow::rolloverMark()
 QLabel* BudgetRow::noteLabel()
 {
     if (!m_note) {
-        m_note = Labels::oneLine(QString(), Theme::TextStyle::Caption2, Theme::secondaryLabel(), m_labels);
+        m_note = Labels::oneLine(QString(), Theme::TextStyle::Caption2, Theme::secondaryLabel(), this);
         m_note->setObjectName(QStringLiteral("budgetNote"));
         m_column->addWidget(m_note);
     }
@@ -146,7 +148,7 @@ QLabel* BudgetRow::warningMark()
         m_warning = symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::negative(), this);
         m_warning->setObjectName(QStringLiteral("budgetWarning"));
         m_row->addWidget(m_warning, 0, Qt::AlignVCenter);
-        m_warning->stackUnder(m_labels);
+        m_warning->stackUnder(m_name);
     }
     return m_warning;
 }

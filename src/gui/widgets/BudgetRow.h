@@ -57,7 +57,6 @@ private:
     QString m_nameText;
     QString m_noteText;
     CategoryBadge* m_badge;
-    QWidget* m_labels = nullptr; // the name line over the note, at a fixed width
     QLabel* m_name = nullptr;
     QLabel* m_rollover = nullptr;
     QLabel* m_note = nullptr;

@@ -1,8 +1,10 @@
 // The Budgets page and its editor against a store in a temporary folder.
+#include "AccessibleReading.h"
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/LedgerFigures.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
@@ -175,6 +177,61 @@ TEST_F(BudgetsPageTest, ABudgetExactlyAtItsLimitShowsTheMarkAsReachedNotOver)
         EXPECT_EQ(test::child<QLabel>(row, "budgetWarning")->accessibleName(), c.mark);
         EXPECT_TRUE(row->accessibleDescription().contains(c.state)) << row->accessibleDescription().toStdString();
         EXPECT_FALSE(row->accessibleDescription().contains(c.name == "Dining" ? "over budget" : "limit reached"));
+    }
+}
+
+// A row that gains its rollover mark, note or warning mark later looks and reads exactly as a row
+// made for the budget from the start, and one that loses them as a row that never had them.
+TEST_F(BudgetsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheBudget)
+{
+    const QDateTime now = test::at(2026, 6, 15);
+    struct Case
+    {
+        const char* name;
+        bool rollover;
+        QString note;
+        double spent;
+    };
+    const Case cases[] = {
+        {"plain", false, {}, 0},
+        {"note", false, QStringLiteral("Keep it low"), 0},
+        {"rollover", true, {}, 0},
+        {"over", false, {}, 130},
+        {"everything", true, QStringLiteral("Weekly groceries for the whole family including the big shop"), 130},
+        {"at the limit", true, {}, 100},
+        {"plain again", false, {}, 0},
+    };
+    setBudgets({budget("Dining", 100)});
+    BudgetsPage page(*store);
+    page.resize(1000, 640);
+    page.show();
+    BudgetLimitRow* row = page.row(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->edit([&](AppData& d) {
+            d.budgets[0].rollover = c.rollover;
+            d.budgets[0].note = c.note;
+            d.transactions.clear();
+            if (c.spent > 0)
+                d.transactions.append(test::spend(c.spent, now, "Dining"));
+        });
+        ASSERT_EQ(page.row(0), row); // the same row, redrawn
+        auto* shown = test::child<BudgetRow>(row, "budgetRow");
+        const planning::BudgetLine line = LedgerFigures::of(*store).budgetLines(now).at(0);
+        BudgetRow fresh(line.budget, line.spent, line.limit, QStringLiteral("$"));
+        fresh.resize(shown->size());
+        fresh.show();
+        // Both laid out for what they now show, at the size the page gives the row.
+        for (int settle = 0; settle < 3; ++settle) {
+            QCoreApplication::processEvents();
+            fresh.resize(shown->size());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown->showsRolloverMark(), c.rollover);
+        EXPECT_EQ(shown->showsWarning(), c.spent > 0 && line.spent >= line.limit);
+        EXPECT_EQ(test::placesOfShownParts(shown).join('\n').toStdString(),
+                  test::placesOfShownParts(&fresh).join('\n').toStdString());
+        EXPECT_EQ(test::readAloud(shown).join('\n').toStdString(), test::readAloud(&fresh).join('\n').toStdString());
     }
 }
 

@@ -1,4 +1,5 @@
 // The Savings Goals page and its editor against a store in a temporary folder.
+#include "AccessibleReading.h"
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
@@ -92,6 +93,55 @@ TEST_F(GoalsPageTest, RowsInStoredOrderWithPillsInTheGoalsCurrency)
     for (const char* part : {"goalDate", "goalDescription"}) {
         const auto* shown = page.row(3)->findChild<QLabel*>(QString::fromLatin1(part));
         EXPECT_TRUE(!shown || shown->isHidden()) << part;
+    }
+}
+
+// A row that gains its date, status pill or description later looks and reads exactly as a row made
+// for the goal from the start, and one that loses them as a row that never had them.
+TEST_F(GoalsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheGoal)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QDateTime> date;
+        QString desc;
+        bool recurring;
+    };
+    const Case cases[] = {
+        {"plain", std::nullopt, {}, false},
+        {"described", std::nullopt, QStringLiteral("Lisbon in June"), false},
+        {"dated", test::at(2026, 6, 20), {}, false},
+        {"everything", test::at(2026, 6, 20), QStringLiteral("A long description that takes two lines in a row"), true},
+        {"overdue", test::at(2026, 1, 20), {}, false},
+        {"plain again", std::nullopt, {}, false},
+    };
+    setGoals({goal("Trip", 1200, 300)});
+    GoalsPage page(*store);
+    page.resize(1000, 640);
+    page.show();
+    GoalRow* row = page.row(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->edit([&](AppData& d) {
+            d.goals[0].targetDate = c.date;
+            d.goals[0].desc = c.desc;
+            d.goals[0].recurring = c.recurring;
+        });
+        ASSERT_EQ(page.row(0), row); // the same row, redrawn
+        GoalRow fresh;
+        fresh.setGoal(store->data().goals.at(0), dates::localDate(Clock::now()));
+        fresh.resize(row->size());
+        fresh.show();
+        // Both laid out for what they now show, at the size the page gives the row.
+        for (int settle = 0; settle < 3; ++settle) {
+            QCoreApplication::processEvents();
+            fresh.resize(row->size());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->pillText().has_value(), c.date.has_value());
+        EXPECT_EQ(test::placesOfShownParts(row).join('\n').toStdString(),
+                  test::placesOfShownParts(&fresh).join('\n').toStdString());
+        EXPECT_EQ(test::readAloud(row).join('\n').toStdString(), test::readAloud(&fresh).join('\n').toStdString());
     }
 }
 
