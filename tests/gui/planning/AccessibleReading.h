@@ -13,7 +13,7 @@ namespace kv::test {
 inline QStringList readAloud(QWidget* widget)
 {
     QStringList lines;
-    const auto walk = [&lines](const auto& self, QAccessibleInterface* node, int depth) -> void {
+    const auto walk = [&lines](const auto& self, QAccessibleInterface* node, qsizetype depth) -> void {
         if (!node || node->state().invisible)
             return;
         lines << QString(depth * 2, QLatin1Char(' ')) + QString::number(int(node->role())) + QLatin1Char(' ') +
