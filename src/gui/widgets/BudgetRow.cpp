@@ -167,8 +167,7 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
     const bool reached = level == BudgetLevel::Over;
     const QString full = fullName(budget);
 
-    m_badge->setCategory(budget.category);
-    m_badge->setAccessibleName(budget.category);
+    m_badge->setCategory(budget.category); // names the badge for a screen reader too
     m_nameText = shownName(budget);
     m_noteText = budget.note;
     m_name->setAccessibleName(full);
