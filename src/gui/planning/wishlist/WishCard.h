@@ -18,6 +18,7 @@ class AppStore;
 class BusyButton;
 class ProgressBar;
 class StoredImage;
+class WishCardText;
 
 // One wish of the wishlist grid: image band (opens the lightbox), title with its menu, price, bar,
 // saved line and date, the add-savings field with "Add" and "Afford?", description and note. It
@@ -45,6 +46,7 @@ signals:
     void savingsAdded(double amount);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,20 +56,15 @@ private:
     void makeImage();
     // Sets a caption made on first use, shown only with text.
     void showText(QLabel*& label, const QString& text, int lines, const QString& name);
-    // The title elided to the label's width; the whole title stays its accessible name.
-    void showTitle();
 
     AppStore& m_store;
     WishlistItem m_item;
     bool m_drawn = false;
     QWidget* m_band;
     StoredImage* m_image = nullptr;
-    QLabel* m_title;
+    WishCardText* m_text;
     QToolButton* m_menu;
-    QLabel* m_price;
     ProgressBar* m_bar;
-    QLabel* m_saved;
-    QLabel* m_date;
     QLineEdit* m_addField;
     QPushButton* m_add;
     BusyButton* m_afford;
