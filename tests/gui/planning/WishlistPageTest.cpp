@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -280,6 +281,47 @@ TEST_F(WishlistPageTest, ACutTitleShowsInFullOverIt)
     }
 }
 
+// A wish with a picture shows it in a band at the top of its card, first for a screen reader too;
+// a left click on the band opens the lightbox, and the band goes with the picture.
+TEST_F(WishlistPageTest, APictureBandComesWithThePictureAndOpensTheLightbox)
+{
+    setWishes({wish("Lamp", 20, 5)});
+    WishlistPage page(*store);
+    page.resize(1220, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    WishCard* card = page.card(0);
+    auto band = [&] { return card->findChild<QWidget*>(QStringLiteral("imageBand")); };
+    EXPECT_TRUE(!band() || !band()->isVisible());
+    const struct
+    {
+        const char* image;
+        bool shown;
+    } steps[] = {{"lamp.png", true}, {"", false}, {"lamp2.png", true}};
+    for (const auto& step : steps) {
+        store->edit(DocumentChange::Wishlist, [&](AppData& d) { d.wishlist[0].image = step.image; });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.card(0), card);
+        if (!step.shown) {
+            EXPECT_FALSE(band()->isVisible()) << step.image;
+            continue;
+        }
+        ASSERT_NE(band(), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return band()->isVisible() && band()->height() == 120; }));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+        EXPECT_EQ(reader->child(0)->object(), band());
+        EXPECT_EQ(reader->child(0)->text(QAccessible::Name), "Tap to enlarge");
+        EXPECT_LT(band()->geometry().bottom(),
+                  card->mapFromGlobal(readerPart(card, "wishTitle")->rect().topLeft()).y());
+        QTest::mouseClick(band(), Qt::RightButton, Qt::NoModifier, band()->rect().center());
+        EXPECT_EQ(test::shownOrNull<WishLightbox>(card, "wishLightbox"), nullptr);
+        QTest::mouseClick(band(), Qt::LeftButton, Qt::NoModifier, band()->rect().center());
+        ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") != nullptr; }));
+        test::shownChild<WishLightbox>(card, "wishLightbox")->close();
+        ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") == nullptr; }));
+    }
+}
+
 TEST_F(WishlistPageTest, EmptyHintKeepsAddWish)
 {
     WishlistPage page(*store);
@@ -301,7 +343,8 @@ TEST_F(WishlistPageTest, CardFiguresAndPercentTruncation)
     EXPECT_EQ(readLine(page.card(1), "wishDate"), QString());
     EXPECT_TRUE(readerPart(page.card(1), "wishDate")->state().invisible);
     EXPECT_TRUE(readerPart(page.card(1), "wishDate")->rect().isEmpty());
-    EXPECT_TRUE(test::child<QWidget>(page.card(1), "imageBand")->isHidden());
+    const auto* band = page.card(1)->findChild<QWidget*>(QStringLiteral("imageBand"));
+    EXPECT_TRUE(!band || band->isHidden());
 }
 
 TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)

@@ -5,16 +5,15 @@
 #include "core/model/DateHelpers.h"
 #include "gui/planning/wishlist/WishCardReader.h"
 #include "gui/planning/wishlist/WishCardText.h"
+#include "gui/planning/wishlist/WishImageBand.h"
 #include "gui/planning/wishlist/WishLightbox.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
-#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/ProgressBar.h"
-#include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
@@ -25,11 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -58,45 +55,11 @@ void capLines(QLabel* label, int lines)
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
 }
 
-// The band's enlarge mark: the expand symbol on a small translucent disc, set in from the band's
-// top trailing corner, so it reads on any picture.
-class ExpandMark : public QWidget
-{
-public:
-    static constexpr int kGlyph = 11;
-    static constexpr int kPadding = 5;
-    static constexpr int kInset = 6;
-
-    explicit ExpandMark(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("expandMark"));
-        const int side = kGlyph + 2 * kPadding;
-        setFixedSize(side + kInset, side + kInset);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF disc(0, kInset, width() - kInset, height() - kInset);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::withAlpha(Theme::controlBackground(), 0.72));
-        p.drawEllipse(disc);
-        const QPointF corner = disc.center() - QPointF(kGlyph / 2.0, kGlyph / 2.0);
-        p.drawPixmap(corner, icons::pixmap(QStringLiteral("arrow.up.left.and.arrow.down.right"), kGlyph, Theme::label(),
-                                           devicePixelRatioF()));
-    }
-};
-
 } // namespace
 
 WishCard::WishCard(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_band(new QWidget(this))
     , m_text(new WishCardText(this))
     , m_menu(new QToolButton(this))
     , m_bar(new ProgressBar(0, Theme::violet(), 7, this))
@@ -115,16 +78,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
 
-    m_band->setObjectName(QStringLiteral("imageBand"));
-    m_band->setFixedHeight(120);
-    m_band->setCursor(Qt::PointingHandCursor);
-    m_band->setToolTip(QStringLiteral("Tap to enlarge"));
-    m_band->setAccessibleName(QStringLiteral("Tap to enlarge"));
-    m_band->installEventFilter(this);
-    // The picture and its enlarge mark are made with the first picture: most wishes have none.
-    m_band->hide();
-    column->addWidget(m_band);
-
+    // The picture band goes first, made with the first picture: most wishes have none.
     // The title, price, saved line and date are painted by the card (see WishCardText).
     auto* titleRow = new QHBoxLayout;
     m_text->addTitle(titleRow, 0);
@@ -194,11 +148,12 @@ void WishCard::setItem(const WishlistItem& item)
         return;
     m_drawn = true;
     m_item = item;
-    if (!item.image.isEmpty() && !m_image)
-        makeImage();
-    if (m_image)
-        m_image->setFilename(item.image);
-    m_band->setVisible(!item.image.isEmpty());
+    if (!item.image.isEmpty() && !m_band)
+        makeBand();
+    if (m_band) {
+        m_band->setFilename(item.image);
+        m_band->setVisible(!item.image.isEmpty());
+    }
     const QString price = wishes::money(item, item.price);
     const QString saved = wishes::savedLine(item);
     const QString date = item.targetDate
@@ -215,14 +170,13 @@ void WishCard::setItem(const WishlistItem& item)
     setAccessibleDescription(price + QStringLiteral(", ") + saved);
 }
 
-void WishCard::makeImage()
+void WishCard::makeBand()
 {
-    m_image = new StoredImage(m_store, QString(), 0, 10, m_band);
-    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* bandLayout = new QGridLayout(m_band);
-    bandLayout->setContentsMargins(0, 0, 0, 0);
-    bandLayout->addWidget(m_image, 0, 0);
-    bandLayout->addWidget(new ExpandMark(m_band), 0, 0, Qt::AlignTop | Qt::AlignRight);
+    m_band = new WishImageBand(m_store, this);
+    // First among the card's parts, as it is first on the card.
+    m_band->lower();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_band);
+    connect(m_band, &WishImageBand::clicked, this, &WishCard::openLightbox);
 }
 
 void WishCard::showText(QLabel*& label, const QString& text, int lines, const QString& name)
@@ -270,16 +224,6 @@ void WishCard::openLightbox()
         emit editRequested();
     });
     box->open();
-}
-
-bool WishCard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_band && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        openLightbox();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool WishCard::event(QEvent* event)

@@ -17,8 +17,8 @@ namespace kv {
 class AppStore;
 class BusyButton;
 class ProgressBar;
-class StoredImage;
 class WishCardText;
+class WishImageBand;
 
 // One wish of the wishlist grid: image band (opens the lightbox), title with its menu, price, bar,
 // saved line and date, the add-savings field with "Add" and "Afford?", description and note. It
@@ -49,19 +49,17 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMenu* makeMenu();
-    void makeImage();
+    void makeBand();
     // Sets a caption made on first use, shown only with text.
     void showText(QLabel*& label, const QString& text, int lines, const QString& name);
 
     AppStore& m_store;
     WishlistItem m_item;
     bool m_drawn = false;
-    QWidget* m_band;
-    StoredImage* m_image = nullptr;
+    WishImageBand* m_band = nullptr;
     WishCardText* m_text;
     QToolButton* m_menu;
     ProgressBar* m_bar;

@@ -6,13 +6,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBoxLayout>
-#include <QFocusFrame>
 #include <QFontMetrics>
-#include <QHash>
 #include <QLayoutItem>
-#include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
@@ -27,48 +23,6 @@ QSize lineSize(const QFont& font, const QString& text)
 {
     const int align = text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
     return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, align, text).size();
-}
-
-// The width of a title's leading priority mark ("emoji and space"), measured once per mark and
-// font: measuring a colour emoji decodes its bitmap every time, and a card's title is elided again
-// on every resize while the grid lays the cards out.
-int markWidth(const QFont& font, const QString& mark)
-{
-    static QHash<QString, int> widths;
-    const QString key = font.key() + QLatin1Char('\n') + mark;
-    const auto found = widths.constFind(key);
-    if (found != widths.constEnd())
-        return *found;
-    const int width = QFontMetrics(font).horizontalAdvance(mark);
-    widths.insert(key, width);
-    return width;
-}
-
-// The mark and one letter of the title's own font, laid out as a label measures a line; kept per
-// font and mark.
-QRect markLine(const QFont& font, const QString& mark)
-{
-    static QHash<QString, QRect> lines;
-    const QString key = font.key() + QLatin1Char('\n') + mark;
-    const auto found = lines.constFind(key);
-    if (found != lines.constEnd())
-        return *found;
-    const QRect line = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, mark + QLatin1Char('x'));
-    lines.insert(key, line);
-    return line;
-}
-
-// Text of another script is set in that script's font, which may stand taller; a line break makes
-// two lines. Either way the line is measured in full.
-bool inOwnFont(const QFontMetrics& metrics, QStringView text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Script script = QChar::script(c);
-        if ((script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited) ||
-            !QChar::isPrint(c) || !metrics.inFontUcs4(c))
-            return false;
-    }
-    return true;
 }
 
 // Paints `text` as a plain label of that font and colour paints itself into `box`.
@@ -156,6 +110,7 @@ void WishCardText::addSaved(QBoxLayout* column)
 void WishCardText::refreshFonts()
 {
     m_titleFont = Theme::font(Theme::TextStyle::Headline).resolve(m_card->font());
+    m_titleLine.setFont(m_titleFont);
     m_priceFont = Theme::font(20, QFont::Bold).resolve(m_card->font());
     m_captionFont = Theme::font(Theme::TextStyle::Caption).resolve(m_card->font());
     if (m_title)
@@ -166,6 +121,8 @@ void WishCardText::setLines(const QString& mark, const QString& name, const QStr
                             const QString& date)
 {
     const bool titleChanged = mark != m_mark || name != m_name;
+    if (titleChanged)
+        m_titleLine.setText(mark, name);
     const bool priceChanged = price != m_priceText;
     const bool savedChanged = saved != m_savedText;
     const bool dateChanged = date != m_dateText;
@@ -189,8 +146,7 @@ void WishCardText::setLines(const QString& mark, const QString& name, const QStr
 
 void WishCardText::measure()
 {
-    m_shownTitle = shownTitle();
-    m_title->setHint(QSize(0, titleHeight(m_shownTitle)));
+    m_title->setHint(QSize(0, m_titleLine.height()));
     m_price->setHint(lineSize(m_priceFont, m_priceText));
     m_savedSize = lineSize(m_captionFont, m_savedText);
     m_dateSize = m_dateText.isEmpty() ? QSize() : lineSize(m_captionFont, m_dateText);
@@ -204,39 +160,12 @@ void WishCardText::measure()
     relayout();
 }
 
-QString WishCardText::shownTitle() const
-{
-    const QFontMetrics metrics(m_titleFont);
-    // Before the card is laid out the title shows in full.
-    if (m_titleRoom < 0)
-        return m_mark + m_name;
-    const int room = m_titleRoom - markWidth(m_titleFont, m_mark);
-    return m_mark + metrics.elidedText(m_name, Qt::ElideRight, std::max(room, 0));
-}
-
-int WishCardText::titleHeight(const QString& shown) const
-{
-    // Worked out without shaping the mark where the name is set in the title's own font.
-    const QFontMetrics metrics(m_titleFont);
-    const QStringView name = QStringView(shown).mid(m_mark.size());
-    const int height = !m_mark.isEmpty() && shown.startsWith(m_mark) && inOwnFont(metrics, name)
-                           ? markLine(m_titleFont, m_mark).height()
-                           : lineSize(m_titleFont, shown).height();
-    return std::max(height, metrics.height());
-}
-
 void WishCardText::titleRoomChanged()
 {
-    const int room = m_title->geometry().width();
-    if (room == m_titleRoom)
+    if (!m_titleLine.setRoom(m_title->geometry().width()))
         return;
-    m_titleRoom = room;
-    const QString shown = shownTitle();
-    if (shown == m_shownTitle)
-        return;
-    m_shownTitle = shown;
     // A cut title may drop the letters that stood taller; the row follows on the next pass.
-    const int height = titleHeight(shown);
+    const int height = m_titleLine.height();
     if (height != m_title->hint().height()) {
         m_title->setHint(QSize(0, height));
         QMetaObject::invokeMethod(this, &WishCardText::relayout, Qt::QueuedConnection);
@@ -258,7 +187,7 @@ void WishCardText::paint(QPainter& painter) const
                                                                   : QPalette::Inactive;
     const QColor primary = m_card->palette().color(group, QPalette::WindowText);
     const QColor secondary = group == QPalette::Disabled ? primary : Theme::secondaryLabel();
-    drawLine(painter, m_titleFont, primary, m_title->geometry(), m_shownTitle);
+    m_titleLine.paint(painter, m_title->geometry(), primary);
     drawLine(painter, m_priceFont, primary, m_price->geometry(), m_priceText);
     drawLine(painter, m_captionFont, secondary, rect(Saved), m_savedText);
     drawLine(painter, m_captionFont, secondary, rect(Date), m_dateText);
@@ -268,7 +197,7 @@ QString WishCardText::text(Line line) const
 {
     switch (line) {
     case Title:
-        return m_mark + m_name;
+        return m_titleLine.full();
     case Price:
         return m_priceText;
     case Saved:
@@ -323,7 +252,7 @@ QRect WishCardText::rect(Line line) const
 QString WishCardText::toolTipAt(const QPoint& pos) const
 {
     const QString title = text(Title);
-    if (m_shownTitle == title || !m_title->geometry().contains(pos))
+    if (m_titleLine.shown() == title || !m_title->geometry().contains(pos))
         return {};
     return tooltips::plain(title);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/planning/wishlist/WishTitleLine.h"
+
 #include <QFont>
 #include <QObject>
 #include <QRect>
@@ -71,8 +73,6 @@ private:
 
     void measure();
     void titleRoomChanged();
-    QString shownTitle() const;
-    int titleHeight(const QString& shown) const;
     void relayout();
     void announce(Line line) const;
 
@@ -88,8 +88,7 @@ private:
     QString m_priceText;
     QString m_savedText;
     QString m_dateText;
-    QString m_shownTitle;
-    int m_titleRoom = -1;
+    WishTitleLine m_titleLine;
     QSize m_savedSize;
     QSize m_dateSize;
 };
