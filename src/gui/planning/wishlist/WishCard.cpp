@@ -11,7 +11,6 @@
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
-#include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
@@ -49,11 +48,51 @@ QIcon cardIcon(const QString& symbol)
     return *found;
 }
 
-void capLines(QLabel* label, int lines)
+// A caption of a few wrapped lines that keeps its height for the widths asked: each pass of the
+// card's layout asks again, and each answer would lay the text out anew.
+class WrappedCaption : public QLabel
 {
-    label->setWordWrap(true);
-    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
-}
+public:
+    WrappedCaption(int lines, bool italic, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        QFont font = Theme::font(Theme::TextStyle::Caption);
+        font.setItalic(italic);
+        setFont(font);
+        Theme::setTextColor(this, Theme::secondaryLabel());
+        setWordWrap(true);
+        setMaximumHeight(fontMetrics().lineSpacing() * lines + 2);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        if (text() != m_measured) {
+            m_heights.clear();
+            m_measured = text();
+        }
+        const auto found = m_heights.constFind(width);
+        if (found != m_heights.constEnd())
+            return *found;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 8)
+            m_heights.clear();
+        m_heights.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        // A new font, style or direction lays the text out differently.
+        m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString m_measured;
+    mutable QHash<int, int> m_heights;
+};
 
 } // namespace
 
@@ -184,14 +223,8 @@ void WishCard::showText(QLabel*& label, const QString& text, int lines, const QS
     if (!label) {
         if (text.isEmpty())
             return;
-        label = Labels::caption(QString(), this);
+        label = new WrappedCaption(lines, &label == &m_desc, this);
         label->setObjectName(name);
-        if (&label == &m_desc) {
-            QFont italic = label->font();
-            italic.setItalic(true);
-            label->setFont(italic);
-        }
-        capLines(label, lines);
         // Description, then note, then the stretch that closes the card.
         auto* column = static_cast<QVBoxLayout*>(layout());
         column->insertWidget(column->count() - 1 - (&label == &m_desc && m_note ? 1 : 0), label);
