@@ -62,12 +62,15 @@ qsizetype emojiEnd(const QString& mark)
 void WishTitleLine::setFont(const QFont& font)
 {
     m_font = font;
+    m_nameWidth = -1;
     m_laidFor.clear();
     refresh();
 }
 
 bool WishTitleLine::setText(const QString& mark, const QString& name)
 {
+    if (name != m_name)
+        m_nameWidth = -1;
     m_mark = mark;
     m_name = name;
     return refresh();
@@ -85,8 +88,13 @@ bool WishTitleLine::refresh()
 {
     QString shown = m_mark + m_name;
     if (m_room >= 0) {
-        const int room = m_room - markWidth(m_font, m_mark);
-        shown = m_mark + QFontMetrics(m_font).elidedText(m_name, Qt::ElideRight, std::max(room, 0));
+        const int room = std::max(m_room - markWidth(m_font, m_mark), 0);
+        // A name that fits stays as it is, which is what eliding it would give; its width is
+        // measured once, as the grid offers the card one width after another.
+        if (m_nameWidth < 0)
+            m_nameWidth = QFontMetricsF(m_font).horizontalAdvance(m_name);
+        if (m_nameWidth > room || m_name.contains(QChar(0x9C)))
+            shown = m_mark + QFontMetrics(m_font).elidedText(m_name, Qt::ElideRight, room);
     }
     if (shown == m_shown)
         return false;

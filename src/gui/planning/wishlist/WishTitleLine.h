@@ -51,6 +51,7 @@ private:
     QString m_name;
     QString m_shown;
     int m_room = -1;
+    qreal m_nameWidth = -1;
     // The name as shown, laid out behind its mark; made on the first paint of each shown name.
     mutable Laid m_laidName;
     mutable QString m_laidFor;
