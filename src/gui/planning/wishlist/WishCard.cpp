@@ -3,6 +3,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/finance/WishFigures.h"
 #include "core/model/DateHelpers.h"
+#include "gui/planning/wishlist/WishCaption.h"
 #include "gui/planning/wishlist/WishCardReader.h"
 #include "gui/planning/wishlist/WishCardText.h"
 #include "gui/planning/wishlist/WishImageBand.h"
@@ -47,52 +48,6 @@ QIcon cardIcon(const QString& symbol)
         found = loaded->insert(key, icons::icon(symbol));
     return *found;
 }
-
-// A caption of a few wrapped lines that keeps its height for the widths asked: each pass of the
-// card's layout asks again, and each answer would lay the text out anew.
-class WrappedCaption : public QLabel
-{
-public:
-    WrappedCaption(int lines, bool italic, QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        QFont font = Theme::font(Theme::TextStyle::Caption);
-        font.setItalic(italic);
-        setFont(font);
-        Theme::setTextColor(this, Theme::secondaryLabel());
-        setWordWrap(true);
-        setMaximumHeight(fontMetrics().lineSpacing() * lines + 2);
-    }
-
-    int heightForWidth(int width) const override
-    {
-        if (text() != m_measured) {
-            m_heights.clear();
-            m_measured = text();
-        }
-        const auto found = m_heights.constFind(width);
-        if (found != m_heights.constEnd())
-            return *found;
-        const int height = QLabel::heightForWidth(width);
-        if (m_heights.size() >= 8)
-            m_heights.clear();
-        m_heights.insert(width, height);
-        return height;
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        // A new font, style or direction lays the text out differently.
-        m_heights.clear();
-        QLabel::changeEvent(event);
-    }
-
-private:
-    mutable QString m_measured;
-    mutable QHash<int, int> m_heights;
-};
 
 } // namespace
 
@@ -223,7 +178,7 @@ void WishCard::showText(QLabel*& label, const QString& text, int lines, const QS
     if (!label) {
         if (text.isEmpty())
             return;
-        label = new WrappedCaption(lines, &label == &m_desc, this);
+        label = new WishCaption(lines, &label == &m_desc, this);
         label->setObjectName(name);
         // Description, then note, then the stretch that closes the card.
         auto* column = static_cast<QVBoxLayout*>(layout());
