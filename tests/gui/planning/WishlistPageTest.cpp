@@ -243,6 +243,25 @@ TEST_F(WishlistPageTest, AScreenReaderReadsTheCardsLinesInTheirPlace)
     EXPECT_LT(saved.bottom(), test::child<QLineEdit>(card, "addSavingsField")->mapToGlobal(QPoint(0, 0)).y());
 }
 
+// A card's painted lines go with the card: nothing a screen reader was handed outlives it.
+TEST_F(WishlistPageTest, TheCardsLinesGoWithTheCard)
+{
+    setWishes({wish("Bike", 3, 1)});
+    auto* page = new WishlistPage(*store);
+    page->show();
+    QCoreApplication::processEvents();
+    QList<QAccessible::Id> lines;
+    for (const char* name : {"wishTitle", "wishPrice", "wishSaved", "wishDate"}) {
+        QAccessibleInterface* line = readerPart(page->card(0), name);
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_TRUE(line->isValid());
+        lines.append(QAccessible::uniqueId(line));
+    }
+    delete page;
+    for (const QAccessible::Id id : lines)
+        EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
 // A title cut to its room shows in full in a tool tip over it; one that fits has none.
 TEST_F(WishlistPageTest, ACutTitleShowsInFullOverIt)
 {

@@ -93,8 +93,8 @@ WishCardReader::WishCardReader(QWidget* card)
 
 WishCardReader::~WishCardReader()
 {
-    for (QAccessibleInterface* line : std::as_const(m_lines))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(line));
+    for (const QAccessible::Id id : std::as_const(m_lines))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 void WishCardReader::install()
@@ -114,14 +114,15 @@ void WishCardReader::install()
 
 QAccessibleInterface* WishCardReader::line(int which) const
 {
-    if (m_lines.isEmpty()) {
-        for (int i = 0; i < WishCardText::LineCount; ++i) {
-            auto* line = new Line(widget(), static_cast<WishCardText::Line>(i));
-            QAccessible::registerAccessibleInterface(line);
-            m_lines.append(line);
-        }
+    // Kept by id: the registry owns the lines and may have let one go already.
+    if (m_lines.isEmpty())
+        m_lines.resize(WishCardText::LineCount, 0);
+    QAccessibleInterface* known = m_lines.at(which) ? QAccessible::accessibleInterface(m_lines.at(which)) : nullptr;
+    if (!known) {
+        known = new Line(widget(), static_cast<WishCardText::Line>(which));
+        m_lines[which] = QAccessible::registerAccessibleInterface(known);
     }
-    return m_lines.at(which);
+    return known;
 }
 
 QList<QAccessibleInterface*> WishCardReader::parts() const

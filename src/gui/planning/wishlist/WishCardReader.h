@@ -29,7 +29,7 @@ private:
     QList<QAccessibleInterface*> parts() const;
     QAccessibleInterface* line(int which) const;
 
-    mutable QList<QAccessibleInterface*> m_lines;
+    mutable QList<QAccessible::Id> m_lines;
 };
 
 } // namespace kv
