@@ -22,6 +22,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/Theme.h"
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -221,6 +222,11 @@ TEST_F(WishlistPageTest, AScreenReaderReadsTheCardsLinesInTheirPlace)
         EXPECT_EQ(shown[i]->role(), expected[i].role) << i;
         EXPECT_EQ(shown[i]->text(QAccessible::Name), expected[i].name) << i;
     }
+    // The bar tells how far the savings are.
+    ASSERT_NE(shown[3]->valueInterface(), nullptr);
+    EXPECT_NEAR(shown[3]->valueInterface()->currentValue().toDouble(), 100.0 / 3, 1e-9);
+    EXPECT_EQ(shown[3]->valueInterface()->maximumValue().toDouble(), 100);
+    EXPECT_EQ(shown[3]->text(QAccessible::Value), "33%");
     // Each line is where it is drawn: inside the card, title over price over saved line, the date
     // at the saved line's trailing end; a point on a line finds that line.
     const QRect cardRect(card->mapToGlobal(QPoint(0, 0)), card->size());

@@ -4,16 +4,15 @@
 #include "core/finance/WishFigures.h"
 #include "core/model/DateHelpers.h"
 #include "gui/planning/wishlist/WishCaption.h"
+#include "gui/planning/wishlist/WishCardBar.h"
 #include "gui/planning/wishlist/WishCardReader.h"
 #include "gui/planning/wishlist/WishCardText.h"
 #include "gui/planning/wishlist/WishImageBand.h"
 #include "gui/planning/wishlist/WishLightbox.h"
-#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Painting.h"
-#include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
@@ -56,7 +55,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     , m_store(store)
     , m_text(new WishCardText(this))
     , m_menu(new QToolButton(this))
-    , m_bar(new ProgressBar(0, Theme::violet(), 7, this))
+    , m_bar(new WishCardBar(this))
     , m_addField(new QLineEdit(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
     , m_afford(new BusyButton(cardIcon(QStringLiteral("sparkles")), QStringLiteral("Afford?"), this))
@@ -95,8 +94,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     column->addLayout(titleRow);
 
     m_text->addPrice(column);
-    m_bar->setObjectName(QStringLiteral("wishBar"));
-    column->addWidget(m_bar);
+    m_bar->addTo(column);
 
     m_text->addSaved(column);
 
@@ -154,9 +152,8 @@ void WishCard::setItem(const WishlistItem& item)
                              ? QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*item.targetDate))
                              : QString();
     m_text->setLines(wishes::priorityEmoji(item.priority) + QLatin1Char(' '), item.name, price, saved, date);
+    m_bar->setName(item.name);
     m_bar->setFraction(wishes::fraction(item));
-    m_bar->setAccessibleName(item.name);
-    a11y::setValue(m_bar, std::clamp(wishes::fraction(item), 0.0, 1.0) * 100);
     showText(m_desc, item.desc, 3, QStringLiteral("wishDescription"));
     showText(m_note, item.note, 2, QStringLiteral("wishNote"));
     m_addField->setAccessibleDescription(item.name);
@@ -254,6 +251,7 @@ void WishCard::paintEvent(QPaintEvent*)
     // The lines are drawn as a label draws its text, without the shapes' smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
     m_text->paint(p);
+    m_bar->paint(p);
 }
 
 void WishCard::contextMenuEvent(QContextMenuEvent* event)

@@ -16,7 +16,7 @@ namespace kv {
 
 class AppStore;
 class BusyButton;
-class ProgressBar;
+class WishCardBar;
 class WishCardText;
 class WishImageBand;
 
@@ -62,7 +62,7 @@ private:
     WishImageBand* m_band = nullptr;
     WishCardText* m_text;
     QToolButton* m_menu;
-    ProgressBar* m_bar;
+    WishCardBar* m_bar;
     QLineEdit* m_addField;
     QPushButton* m_add;
     BusyButton* m_afford;

@@ -1,10 +1,12 @@
 #include "gui/planning/wishlist/WishCardReader.h"
 
 #include "gui/planning/wishlist/WishCard.h"
+#include "gui/planning/wishlist/WishCardBar.h"
 #include "gui/planning/wishlist/WishCardText.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ToolTips.h"
 
+#include <QAccessibleValueInterface>
 #include <QFocusFrame>
 #include <QMenu>
 #include <QPointer>
@@ -86,6 +88,84 @@ private:
     WishCardText::Line m_line;
 };
 
+// The card's painted bar, read as a progress bar named by the wish, with its value in percent.
+class WishCardReader::Bar : public QAccessibleInterface, public QAccessibleValueInterface
+{
+public:
+    explicit Bar(QWidget* card)
+        : m_card(card)
+    {
+    }
+
+    bool isValid() const override { return m_card && WishCardBar::of(m_card); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_card ? m_card->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_card ? QAccessible::queryAccessibleInterface(m_card) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::ProgressBar; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        const WishCardBar* bar = WishCardBar::of(m_card);
+        if (!bar)
+            return {};
+        switch (type) {
+        case QAccessible::Name:
+            return bar->name();
+        case QAccessible::Value:
+            return QString::number(qRound(bar->percent())) + QLatin1Char('%');
+        case QAccessible::UserText:
+            return QStringLiteral("wishBar");
+        default:
+            return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        const WishCardBar* bar = WishCardBar::of(m_card);
+        if (!bar)
+            return {};
+        const QRect box = bar->rect();
+        return QRect(m_card->mapToGlobal(box.topLeft()), box.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            state.invalid = true;
+        else if (!m_card->isVisible())
+            state.invisible = true;
+        return state;
+    }
+
+    QVariant currentValue() const override
+    {
+        const WishCardBar* bar = WishCardBar::of(m_card);
+        return bar ? bar->percent() : 0.0;
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+
+private:
+    QPointer<QWidget> m_card;
+};
+
 WishCardReader::WishCardReader(QWidget* card)
     : QAccessibleWidget(card, QAccessible::Grouping)
 {
@@ -114,12 +194,15 @@ void WishCardReader::install()
 
 QAccessibleInterface* WishCardReader::line(int which) const
 {
-    // Kept by id: the registry owns the lines and may have let one go already.
+    // Kept by id: the registry owns the lines and may have let one go already. The bar comes last.
     if (m_lines.isEmpty())
-        m_lines.resize(WishCardText::LineCount, 0);
+        m_lines.resize(WishCardText::LineCount + 1, 0);
     QAccessibleInterface* known = m_lines.at(which) ? QAccessible::accessibleInterface(m_lines.at(which)) : nullptr;
     if (!known) {
-        known = new Line(widget(), static_cast<WishCardText::Line>(which));
+        if (which == WishCardText::LineCount)
+            known = new Bar(widget());
+        else
+            known = new Line(widget(), static_cast<WishCardText::Line>(which));
         m_lines[which] = QAccessible::registerAccessibleInterface(known);
     }
     return known;
@@ -127,8 +210,8 @@ QAccessibleInterface* WishCardReader::line(int which) const
 
 QList<QAccessibleInterface*> WishCardReader::parts() const
 {
-    // The card's own parts as Qt lists them, with the title before the menu button, the price after
-    // it, and the saved line and date after the bar.
+    // The card's own parts as Qt lists them, with the title before the menu button, and the price,
+    // the bar, the saved line and the date after it.
     QList<QAccessibleInterface*> parts;
     for (QObject* object : widget()->children()) {
         auto* child = qobject_cast<QWidget*>(object);
@@ -139,9 +222,9 @@ QList<QAccessibleInterface*> WishCardReader::parts() const
             parts.append(line(WishCardText::Title));
         if (QAccessibleInterface* part = QAccessible::queryAccessibleInterface(child))
             parts.append(part);
-        if (name == QLatin1String("wishMenu"))
+        if (name == QLatin1String("wishMenu")) {
             parts.append(line(WishCardText::Price));
-        if (name == QLatin1String("wishBar")) {
+            parts.append(line(WishCardText::LineCount));
             parts.append(line(WishCardText::Saved));
             parts.append(line(WishCardText::Date));
         }

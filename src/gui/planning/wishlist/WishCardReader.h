@@ -8,7 +8,7 @@ class WishCardText;
 
 // What a screen reader reads of a wish card: the card as a group named by its title, and in it the
 // card's parts in the order the card shows them, its painted lines (title, price, saved line,
-// date) as labels between its controls.
+// date) as labels and its painted bar as a progress bar, between its controls.
 class WishCardReader : public QAccessibleWidget
 {
 public:
@@ -25,6 +25,7 @@ public:
 
 private:
     class Line;
+    class Bar;
 
     QList<QAccessibleInterface*> parts() const;
     QAccessibleInterface* line(int which) const;
