@@ -13,11 +13,20 @@ BusyButton::BusyButton(const QString& text, QWidget* parent)
 
 BusyButton::BusyButton(const QIcon& icon, const QString& text, QWidget* parent)
     : QPushButton(icon, text, parent)
-    , m_indicator(new BusyIndicator(this))
 {
-    auto* inside = new QHBoxLayout(this);
-    inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(m_indicator, 0, Qt::AlignCenter);
+}
+
+BusyIndicator* BusyButton::indicator()
+{
+    // Made on first use: a grid of cards each with such a button would otherwise build, lay out and
+    // tear down an indicator per card that most never show.
+    if (!m_indicator) {
+        m_indicator = new BusyIndicator(this);
+        auto* inside = new QHBoxLayout(this);
+        inside->setContentsMargins(0, 0, 0, 0);
+        inside->addWidget(m_indicator, 0, Qt::AlignCenter);
+    }
+    return m_indicator;
 }
 
 void BusyButton::setBusy(bool busy)
@@ -37,9 +46,9 @@ void BusyButton::setBusy(bool busy)
         setAccessibleDescription(QStringLiteral("Busy"));
         setText(QString());
         setIcon(QIcon());
-        m_indicator->start();
+        indicator()->start();
     } else {
-        m_indicator->stop();
+        indicator()->stop();
         setText(m_text);
         setIcon(m_icon);
         setAccessibleDescription(m_description);

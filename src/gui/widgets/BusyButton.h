@@ -21,10 +21,11 @@ public:
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
-    BusyIndicator* indicator() const { return m_indicator; }
+    // Made on first use; hidden while idle.
+    BusyIndicator* indicator();
 
 private:
-    BusyIndicator* m_indicator;
+    BusyIndicator* m_indicator = nullptr;
     bool m_busy = false;
     // What the idle button showed and was called, put back when the work ends.
     QString m_text;

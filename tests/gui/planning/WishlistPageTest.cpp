@@ -12,6 +12,7 @@
 #include "gui/planning/wishlist/WishCard.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishLightbox.h"
+#include "gui/planning/wishlist/WishTitleLine.h"
 #include "gui/planning/wishlist/WishlistPage.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/CurrencyPicker.h"
@@ -20,23 +21,50 @@
 
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/Theme.h"
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 using namespace kv;
 
 namespace {
+
+// The part of `card` a screen reader reaches under the name the card gives it (a painted line's
+// UserText, a control's object name).
+QAccessibleInterface* readerPart(WishCard* card, const QString& name)
+{
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+    for (int i = 0; reader && i < reader->childCount(); ++i) {
+        QAccessibleInterface* part = reader->child(i);
+        if (part &&
+            (part->text(QAccessible::UserText) == name || (part->object() && part->object()->objectName() == name)))
+            return part;
+    }
+    ADD_FAILURE() << "no part " << name.toStdString();
+    return nullptr;
+}
+
+// What a screen reader reads for the card's line `name`.
+QString readLine(WishCard* card, const QString& name)
+{
+    QAccessibleInterface* line = readerPart(card, name);
+    return line ? line->text(QAccessible::Name) : QString();
+}
 
 WishlistItem wish(const QString& name, double price, double saved, WishPriority priority = WishPriority::Medium)
 {
@@ -75,7 +103,7 @@ TEST_F(WishlistPageTest, CardsByPriorityStableAndTheStoredOrderKept)
     WishlistPage page(*store);
     EXPECT_EQ(shownTitles(page), (QStringList{"d", "h1", "h2", "m", "l"}));
     EXPECT_EQ(store->data().wishlist[0].name, "h1");
-    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishTitle")->text(), "\U0001F48E d");
+    EXPECT_EQ(readLine(page.card(0), "wishTitle"), "\U0001F48E d");
 }
 
 // The title is measured without shaping its priority mark; it must stand exactly as tall as a
@@ -96,14 +124,15 @@ TEST_F(WishlistPageTest, TitleLineStandsAsTallAsAPlainLabelOfItsText)
                 page.resize(width, 700);
                 page.show();
                 QCoreApplication::processEvents();
-                const QLabel* title = test::child<QLabel>(page.card(0), "wishTitle");
+                QAccessibleInterface* title = readerPart(page.card(0), "wishTitle");
+                ASSERT_NE(title, nullptr);
                 QLabel plain;
                 plain.setTextFormat(Qt::PlainText);
-                plain.setFont(title->font());
-                plain.setMinimumHeight(title->minimumHeight());
-                plain.setText(title->text());
-                EXPECT_EQ(title->sizeHint().height(), plain.sizeHint().height()) << qPrintable(name) << " " << width;
-                EXPECT_EQ(title->minimumSizeHint().height(), plain.minimumSizeHint().height()) << qPrintable(name);
+                plain.setFont(Theme::font(Theme::TextStyle::Headline));
+                plain.setMinimumHeight(plain.fontMetrics().height());
+                plain.setText(title->text(QAccessible::Name));
+                EXPECT_EQ(title->rect().height(), plain.sizeHint().height()) << qPrintable(name) << " " << width;
+                EXPECT_EQ(title->rect().height(), plain.minimumSizeHint().height()) << qPrintable(name);
             }
         }
     }
@@ -147,6 +176,202 @@ TEST_F(WishlistPageTest, DescriptionAndNoteComeAndGoInTheirPlace)
     }
 }
 
+// The card paints its title, price, saved line and date; a screen reader still reads each as a
+// label, between the card's controls in the order the card shows them, each where it is drawn.
+TEST_F(WishlistPageTest, AScreenReaderReadsTheCardsLinesInTheirPlace)
+{
+    WishlistItem bike = wish("Bike", 3, 1, WishPriority::High);
+    bike.targetDate = test::at(2027, 6, 13);
+    setWishes({bike});
+    WishlistPage page(*store);
+    page.resize(1220, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    WishCard* card = page.card(0);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Grouping);
+    EXPECT_EQ(reader->text(QAccessible::Name), wishes::title(store->data().wishlist[0]));
+    EXPECT_EQ(reader->text(QAccessible::Description), "$3.00, $1.00 saved \u00B7 33%");
+    const struct
+    {
+        QAccessible::Role role;
+        QString name;
+    } expected[] = {
+        {QAccessible::StaticText, wishes::title(store->data().wishlist[0])},
+        {QAccessible::Button, "More"},
+        {QAccessible::StaticText, "$3.00"},
+        {QAccessible::ProgressBar, "Bike"},
+        {QAccessible::StaticText, "$1.00 saved \u00B7 33%"},
+        {QAccessible::StaticText, "by Jun 13, 2027"},
+        {QAccessible::EditableText, "Add savings"},
+        {QAccessible::Button, "Add"},
+        {QAccessible::Button, "Afford?"},
+    };
+    QList<QAccessibleInterface*> shown;
+    for (int i = 0; i < reader->childCount(); ++i) {
+        QAccessibleInterface* part = reader->child(i);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(reader->indexOfChild(part), i);
+        EXPECT_EQ(part->parent(), reader);
+        if (!part->state().invisible)
+            shown.append(part);
+    }
+    ASSERT_EQ(shown.size(), std::size(expected));
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i]->role(), expected[i].role) << i;
+        EXPECT_EQ(shown[i]->text(QAccessible::Name), expected[i].name) << i;
+    }
+    // The bar tells how far the savings are.
+    ASSERT_NE(shown[3]->valueInterface(), nullptr);
+    EXPECT_NEAR(shown[3]->valueInterface()->currentValue().toDouble(), 100.0 / 3, 1e-9);
+    EXPECT_EQ(shown[3]->valueInterface()->maximumValue().toDouble(), 100);
+    EXPECT_EQ(shown[3]->text(QAccessible::Value), "33%");
+    // Each line is where it is drawn: inside the card, title over price over saved line, the date
+    // at the saved line's trailing end; a point on a line finds that line.
+    const QRect cardRect(card->mapToGlobal(QPoint(0, 0)), card->size());
+    const QRect title = shown[0]->rect();
+    const QRect price = shown[2]->rect();
+    const QRect saved = shown[4]->rect();
+    const QRect date = shown[5]->rect();
+    for (const int i : {0, 2, 4, 5}) {
+        const QRect line = shown[i]->rect();
+        EXPECT_FALSE(line.isEmpty()) << i;
+        EXPECT_TRUE(cardRect.contains(line)) << i;
+        EXPECT_EQ(reader->childAt(line.center().x(), line.center().y()), shown[i]) << i;
+    }
+    EXPECT_LT(title.bottom(), price.top());
+    EXPECT_LT(price.bottom(), shown[3]->rect().top());
+    EXPECT_LT(shown[3]->rect().bottom(), saved.top());
+    EXPECT_EQ(saved.top(), date.top());
+    EXPECT_LT(saved.right(), date.left());
+    EXPECT_LT(date.right(), cardRect.right() - 10);
+    EXPECT_LT(saved.bottom(), test::child<QLineEdit>(card, "addSavingsField")->mapToGlobal(QPoint(0, 0)).y());
+}
+
+// A card's painted lines go with the card: nothing a screen reader was handed outlives it.
+TEST_F(WishlistPageTest, TheCardsLinesGoWithTheCard)
+{
+    setWishes({wish("Bike", 3, 1)});
+    auto* page = new WishlistPage(*store);
+    page->show();
+    QCoreApplication::processEvents();
+    QList<QAccessible::Id> lines;
+    for (const char* name : {"wishTitle", "wishPrice", "wishSaved", "wishDate"}) {
+        QAccessibleInterface* line = readerPart(page->card(0), name);
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_TRUE(line->isValid());
+        lines.append(QAccessible::uniqueId(line));
+    }
+    delete page;
+    for (const QAccessible::Id id : lines)
+        EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+// A title cut to its room shows in full in a tool tip over it; one that fits has none.
+TEST_F(WishlistPageTest, ACutTitleShowsInFullOverIt)
+{
+    const QString longName = "A reading lamp with a name far too long for one narrow card to show in full";
+    setWishes({wish(longName, 20, 5), wish("Mug", 10, 1)});
+    WishlistPage page(*store);
+    page.resize(330, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    const struct
+    {
+        int card;
+        bool cut;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        WishCard* card = page.card(c.card);
+        QAccessibleInterface* title = readerPart(card, "wishTitle");
+        ASSERT_NE(title, nullptr);
+        const QPoint at = card->mapFromGlobal(title->rect().center());
+        QHelpEvent help(QEvent::ToolTip, at, card->mapToGlobal(at));
+        QCoreApplication::sendEvent(card, &help);
+        const QString full = wishes::title(card->item());
+        // A card with nothing to show lets the event go on, as a widget without a tool tip does.
+        EXPECT_EQ(help.isAccepted(), c.cut) << c.card;
+        if (c.cut) {
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), full);
+        }
+        EXPECT_EQ(title->text(QAccessible::Description), c.cut ? full : QString());
+        EXPECT_EQ(title->text(QAccessible::Name), full);
+        // Below the title there is none.
+        const QPoint below = card->mapFromGlobal(readerPart(card, "wishSaved")->rect().center());
+        QHelpEvent elsewhere(QEvent::ToolTip, below, card->mapToGlobal(below));
+        QCoreApplication::sendEvent(card, &elsewhere);
+        EXPECT_FALSE(elsewhere.isAccepted()) << c.card;
+        QToolTip::hideText();
+    }
+}
+
+// A wish with a picture shows it in a band at the top of its card, first for a screen reader too;
+// a left click on the band opens the lightbox, and the band goes with the picture.
+TEST_F(WishlistPageTest, APictureBandComesWithThePictureAndOpensTheLightbox)
+{
+    setWishes({wish("Lamp", 20, 5)});
+    WishlistPage page(*store);
+    page.resize(1220, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    WishCard* card = page.card(0);
+    auto band = [&] { return card->findChild<QWidget*>(QStringLiteral("imageBand")); };
+    EXPECT_TRUE(!band() || !band()->isVisible());
+    const struct
+    {
+        const char* image;
+        bool shown;
+    } steps[] = {{"lamp.png", true}, {"", false}, {"lamp2.png", true}};
+    for (const auto& step : steps) {
+        store->edit(DocumentChange::Wishlist, [&](AppData& d) { d.wishlist[0].image = step.image; });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.card(0), card);
+        if (!step.shown) {
+            EXPECT_FALSE(band()->isVisible()) << step.image;
+            continue;
+        }
+        ASSERT_NE(band(), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return band()->isVisible() && band()->height() == 120; }));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+        EXPECT_EQ(reader->child(0)->object(), band());
+        EXPECT_EQ(reader->child(0)->text(QAccessible::Name), "Tap to enlarge");
+        EXPECT_LT(band()->geometry().bottom(),
+                  card->mapFromGlobal(readerPart(card, "wishTitle")->rect().topLeft()).y());
+        QTest::mouseClick(band(), Qt::RightButton, Qt::NoModifier, band()->rect().center());
+        EXPECT_EQ(test::shownOrNull<WishLightbox>(card, "wishLightbox"), nullptr);
+        QTest::mouseClick(band(), Qt::LeftButton, Qt::NoModifier, band()->rect().center());
+        ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") != nullptr; }));
+        test::shownChild<WishLightbox>(card, "wishLightbox")->close();
+        ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") == nullptr; }));
+    }
+}
+
+// The title line cuts the name exactly as eliding it to the room after the mark would, at every
+// width the grid may offer, and shows a name that fits as it is.
+TEST(WishTitleLineTest, CutsTheNameAsElidingItWould)
+{
+    const QFont font = Theme::font(Theme::TextStyle::Headline);
+    const QFontMetrics metrics(font);
+    const QString mark = QStringLiteral("\U0001F48E ");
+    const QStringList names = {"Bike", "A name long enough that a narrow card cuts it short with an ellipsis",
+                               QStringLiteral("\u65C5\u884C Tokyo"), QStringLiteral("Beach \U0001F3DD\uFE0F"), ""};
+    for (const QString& name : names) {
+        WishTitleLine line;
+        line.setFont(font);
+        line.setText(mark, name);
+        EXPECT_EQ(line.shown(), mark + name);
+        for (int room = 0; room <= 420; room += 7) {
+            line.setRoom(room);
+            const int left = std::max(room - metrics.horizontalAdvance(mark), 0);
+            EXPECT_EQ(line.shown(), mark + metrics.elidedText(name, Qt::ElideRight, left))
+                << qPrintable(name) << " " << room;
+            EXPECT_EQ(line.full(), mark + name);
+        }
+    }
+}
+
 TEST_F(WishlistPageTest, EmptyHintKeepsAddWish)
 {
     WishlistPage page(*store);
@@ -160,13 +385,16 @@ TEST_F(WishlistPageTest, CardFiguresAndPercentTruncation)
     dated.targetDate = test::at(2027, 6, 13);
     setWishes({dated, wish("Over", 100, 150), wish("Neg", 100, -10), wish("Free", 0, 50)});
     WishlistPage page(*store);
-    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishSaved")->text(), "$1.00 saved \u00B7 33%");
-    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishDate")->text(), "by Jun 13, 2027");
-    EXPECT_EQ(test::child<QLabel>(page.card(1), "wishSaved")->text(), "$150.00 saved \u00B7 100%");
-    EXPECT_EQ(test::child<QLabel>(page.card(2), "wishSaved")->text(), "-$10.00 saved \u00B7 -10%");
-    EXPECT_EQ(test::child<QLabel>(page.card(3), "wishSaved")->text(), "$50.00 saved \u00B7 0%");
-    EXPECT_TRUE(test::child<QLabel>(page.card(1), "wishDate")->isHidden());
-    EXPECT_TRUE(test::child<QWidget>(page.card(1), "imageBand")->isHidden());
+    EXPECT_EQ(readLine(page.card(0), "wishSaved"), "$1.00 saved \u00B7 33%");
+    EXPECT_EQ(readLine(page.card(0), "wishDate"), "by Jun 13, 2027");
+    EXPECT_EQ(readLine(page.card(1), "wishSaved"), "$150.00 saved \u00B7 100%");
+    EXPECT_EQ(readLine(page.card(2), "wishSaved"), "-$10.00 saved \u00B7 -10%");
+    EXPECT_EQ(readLine(page.card(3), "wishSaved"), "$50.00 saved \u00B7 0%");
+    EXPECT_EQ(readLine(page.card(1), "wishDate"), QString());
+    EXPECT_TRUE(readerPart(page.card(1), "wishDate")->state().invisible);
+    EXPECT_TRUE(readerPart(page.card(1), "wishDate")->rect().isEmpty());
+    const auto* band = page.card(1)->findChild<QWidget*>(QStringLiteral("imageBand"));
+    EXPECT_TRUE(!band || band->isHidden());
 }
 
 TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
@@ -200,7 +428,7 @@ TEST_F(WishlistPageTest, AddSavingsTakesOnlyAFinitePositiveNumber)
     test::child<QPushButton>(card, "addSavingsButton")->click();
     EXPECT_EQ(store->data().wishlist[0].saved, 22.5);
     EXPECT_EQ(test::child<QLineEdit>(card, "addSavingsField")->text(), "");
-    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishSaved")->text(), "$22.50 saved \u00B7 22%");
+    EXPECT_EQ(readLine(page.card(0), "wishSaved"), "$22.50 saved \u00B7 22%");
 }
 
 TEST_F(WishlistPageTest, SavingsForAGoneWishAndDeleteChangeOnlyWhatIsThere)
@@ -357,7 +585,7 @@ TEST_F(WishlistPageTest, CardsOfOneGridRowTakeTheTallestsHeight)
     for (int i = 1; i < 3; ++i)
         EXPECT_EQ(page.card(i)->height(), height) << i;
     // The wish's title reads on one line.
-    EXPECT_EQ(test::child<QLabel>(page.card(0), "wishTitle")->text().count(QLatin1Char('\n')), 0);
+    EXPECT_EQ(readLine(page.card(0), "wishTitle").count(QLatin1Char('\n')), 0);
 }
 
 TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)

@@ -16,8 +16,9 @@ namespace kv {
 
 class AppStore;
 class BusyButton;
-class ProgressBar;
-class StoredImage;
+class WishCardBar;
+class WishCardText;
+class WishImageBand;
 
 // One wish of the wishlist grid: image band (opens the lightbox), title with its menu, price, bar,
 // saved line and date, the add-savings field with "Add" and "Afford?", description and note. It
@@ -45,29 +46,23 @@ signals:
     void savingsAdded(double amount);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMenu* makeMenu();
-    void makeImage();
+    void makeBand();
     // Sets a caption made on first use, shown only with text.
     void showText(QLabel*& label, const QString& text, int lines, const QString& name);
-    // The title elided to the label's width; the whole title stays its accessible name.
-    void showTitle();
 
     AppStore& m_store;
     WishlistItem m_item;
     bool m_drawn = false;
-    QWidget* m_band;
-    StoredImage* m_image = nullptr;
-    QLabel* m_title;
+    WishImageBand* m_band = nullptr;
+    WishCardText* m_text;
     QToolButton* m_menu;
-    QLabel* m_price;
-    ProgressBar* m_bar;
-    QLabel* m_saved;
-    QLabel* m_date;
+    WishCardBar* m_bar;
     QLineEdit* m_addField;
     QPushButton* m_add;
     BusyButton* m_afford;
