@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLayout>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kv::test {
 
@@ -37,6 +42,76 @@ template <typename T>
             std::string("under ") + root->metaObject()->className() + " \"" + root->objectName().toStdString() + "\"";
     ADD_FAILURE() << what;
     throw MissingChild(what);
+}
+
+// The items of `layout` in reading order: a grid's by row, then column, whatever order its cells
+// were filled in; any other layout's as it lists them.
+inline QList<QLayoutItem*> itemsInReadingOrder(const QLayout& layout)
+{
+    QList<int> order;
+    for (int i = 0; i < layout.count(); ++i)
+        order.append(i);
+    if (const auto* grid = qobject_cast<const QGridLayout*>(&layout)) {
+        auto cell = [grid](int index) {
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            return std::pair{row, column};
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a) < cell(b); });
+    }
+    QList<QLayoutItem*> items;
+    items.reserve(order.size());
+    for (int i : std::as_const(order))
+        items.append(layout.itemAt(i));
+    return items;
+}
+
+// Where `widget` sits in `layout`, counting items depth first through the nested layouts, so a
+// row's place in a column's inner list orders it; `index` ends past the last item when it is absent.
+inline bool findInLayout(const QLayout& layout, const QWidget* widget, int& index)
+{
+    for (QLayoutItem* item : itemsInReadingOrder(layout)) {
+        if (item->widget() == widget)
+            return true;
+        ++index;
+        if (item->layout() && findInLayout(*item->layout(), widget, index))
+            return true;
+    }
+    return false;
+}
+
+// The places of `widget` and its parents below `root`, outermost first. At each level the place in
+// the parent's layout comes before any unlaid child (a scroll area's viewport, a popup), which keeps
+// the order it was made in.
+inline QList<std::pair<int, int>> placeUnder(const QObject* root, const QWidget* widget)
+{
+    QList<std::pair<int, int>> places;
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent)
+            break;
+        int index = 0;
+        if (parent->layout() && findInLayout(*parent->layout(), w, index))
+            places.prepend({0, index});
+        else
+            places.prepend({1, int(parent->children().indexOf(w))});
+    }
+    return places;
+}
+
+// Hidden on purpose, by itself or by a parent below `root`: a card kept spare or waiting for its
+// deferred delete. One just added to a page on screen stays hidden until its layout shows it on
+// the next turn of the event loop, which is not on purpose.
+inline bool hiddenUnder(const QObject* root, const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return true;
+    }
+    return false;
 }
 
 } // namespace detail
@@ -73,6 +148,27 @@ T* shownChild(const QObject* root, const QString& name)
     if (T* found = shownOrNull<T>(root, name))
         return found;
     detail::missing<T>(name, root, "shown ");
+}
+
+// Every child of that name that shows when `root` does, in the order its layouts place them (top to
+// bottom, and left to right in a row or grid): the cards of a list, the rows of a sheet. Parts
+// hidden on purpose, such as a spare card or one on its way out, are left out.
+template <typename T>
+QList<T*> children(const QObject* root, const QString& name)
+{
+    QList<T*> found;
+    if (!root)
+        return found;
+    QList<std::pair<QList<std::pair<int, int>>, T*>> placed;
+    for (T* each : root->findChildren<T*>(name)) {
+        if (!detail::hiddenUnder(root, each))
+            placed.append({detail::placeUnder(root, each), each});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.reserve(placed.size());
+    for (const auto& entry : std::as_const(placed))
+        found.append(entry.second);
+    return found;
 }
 
 // Whether a child of that name exists at all: for a part a page leaves out rather than hides.
@@ -117,6 +213,18 @@ template <typename T, typename Owner>
 T* shownChild(const std::unique_ptr<Owner>& root, const QString& name)
 {
     return shownChild<T>(root.get(), name);
+}
+
+template <typename T>
+QList<T*> children(const QObject& root, const QString& name)
+{
+    return children<T>(&root, name);
+}
+
+template <typename T, typename Owner>
+QList<T*> children(const std::unique_ptr<Owner>& root, const QString& name)
+{
+    return children<T>(root.get(), name);
 }
 
 template <typename T>

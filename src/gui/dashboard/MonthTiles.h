@@ -41,7 +41,6 @@ public:
     // Same count every time; a tile whose tint changed is built anew, the others take the value;
     // a tile whose figures are unchanged is left alone.
     void setTiles(const QList<Tile>& tiles);
-    StatTile* tile(int index) const { return m_tiles.value(index); }
     QColor tint(int index) const { return m_shown.value(index).tint; }
     int count() const { return int(m_tiles.size()); }
 

@@ -54,7 +54,6 @@ DebtCard* DebtColumn::makeCard()
 
 void DebtColumn::setDebts(const AppData& data, const QList<qsizetype>& positions, const QDateTime& now)
 {
-    m_shown = positions.size();
     m_count->setText(positions.isEmpty() ? QString() : QString::number(positions.size()));
     m_count->setVisible(!positions.isEmpty());
     m_empty->setVisible(positions.isEmpty());

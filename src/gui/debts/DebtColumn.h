@@ -28,7 +28,6 @@ public:
 
     QString countText() const;
     bool showsEmptyText() const;
-    QList<DebtCard*> cards() const { return m_cards.mid(0, m_shown); }
 
 signals:
     // Each carries a copy of the debt as the card showed it when the user chose.
@@ -45,7 +44,6 @@ private:
     QLabel* m_empty;
     QVBoxLayout* m_cardsLayout;
     QList<DebtCard*> m_cards;
-    qsizetype m_shown = 0;
 };
 
 } // namespace kv

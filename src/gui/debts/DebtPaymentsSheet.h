@@ -31,8 +31,6 @@ public:
     // A row's second line: the abbreviated date, then " · " and the note when there is one.
     static QString rowDetail(const DebtPayment& payment);
 
-    // The rows as shown, top to bottom.
-    QList<QAbstractButton*> rows() const { return m_rows; }
     // The context menu of a row, built for that row (not shown).
     QMenu* rowMenu(int row);
 

@@ -43,7 +43,6 @@ public:
     // For tests.
     const PortfolioTotals& totals() const { return m_totals; }
     bool gainTileShowsGain() const { return m_gainUp; }
-    const QList<HoldingCard*>& cards() const { return m_cards; }
     int refreshCount() const { return m_refreshes; }
 
 private:

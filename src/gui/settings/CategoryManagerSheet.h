@@ -28,7 +28,6 @@ public:
 
     QString subcategoryCategory() const { return m_subCategory; }
     void setSubcategoryCategory(const QString& name);
-    QList<Chip*> chips() const { return m_chips; }
 
 private:
     void addSub();

@@ -28,8 +28,6 @@ public:
     static QString emptyText();
 
     const CategoryRule& draft() const { return m_draft; }
-    // The row widgets in list order.
-    QList<QWidget*> rows() const { return m_rowWidgets; }
 
 private:
     void addRule();

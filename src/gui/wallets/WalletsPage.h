@@ -49,7 +49,6 @@ public:
     // For tests.
     const WalletsOverview& overview() const { return m_overview; }
     bool netWorthTileIsGreen() const { return m_netWorthUp; }
-    const QList<WalletCard*>& cards() const { return m_cards; }
     int refreshCount() const { return m_refreshes; }
 
 private:

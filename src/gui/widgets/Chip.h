@@ -34,8 +34,6 @@ public:
     // A screen reader then presses the chip as a button, with the same outcome.
     void setRemovesOnClick(bool on);
 
-    QToolButton* removeButton() const { return m_remove; }
-
 signals:
     void removeRequested();
 

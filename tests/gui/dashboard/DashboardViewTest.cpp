@@ -42,6 +42,12 @@ Account wallet(const QString& name, double opening)
     return a;
 }
 
+// A grid's tile by its place in reading order (left to right, then down); null past the last.
+StatTile* tileAt(const TileGrid* grid, int index)
+{
+    return test::children<StatTile>(grid, QStringLiteral("statTile")).value(index);
+}
+
 } // namespace
 
 TEST_F(DashboardTest, GreetingUsesTheStoredNameAndRedrawsOnChange)
@@ -124,9 +130,9 @@ TEST_F(DashboardTest, MonthTilesValuesSavingsRateAndNetTint)
         });
         MonthTiles* tiles = test::child<MonthTiles>(view, "monthTiles");
         ASSERT_EQ(tiles->count(), 4);
-        EXPECT_EQ(tiles->tile(3)->value(), c.rate);
+        EXPECT_EQ(tileAt(tiles, 3)->value(), c.rate);
         EXPECT_EQ(tiles->tint(2), c.negative ? Theme::negative() : Theme::positive()) << c.rate.toStdString();
-        EXPECT_EQ(tiles->tile(0)->accessibleName(), QStringLiteral("Income this month"));
+        EXPECT_EQ(tileAt(tiles, 0)->accessibleName(), QStringLiteral("Income this month"));
     }
 }
 
@@ -238,14 +244,14 @@ TEST_F(DashboardTest, ProjectionTilesAndTints)
     auto view = makeView();
     TileGrid* tiles = test::child<TileGrid>(view, "projectionTiles");
     ASSERT_EQ(tiles->count(), 4);
-    EXPECT_EQ(tiles->tile(2)->value(), QStringLiteral("-$300.00"));
-    EXPECT_EQ(tiles->tile(3)->value(), QStringLiteral("-$3,600.00"));
+    EXPECT_EQ(tileAt(tiles, 2)->value(), QStringLiteral("-$300.00"));
+    EXPECT_EQ(tileAt(tiles, 3)->value(), QStringLiteral("-$3,600.00"));
     EXPECT_EQ(tiles->tint(2), Theme::negative());
     EXPECT_EQ(tiles->tint(3), Theme::negative());
     EXPECT_EQ(tiles->tint(1), Theme::warm());
 
     setData([](AppData& d) { d.transactions.clear(); });
-    EXPECT_EQ(tiles->tile(2)->value(), QStringLiteral("$0.00"));
+    EXPECT_EQ(tileAt(tiles, 2)->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(tiles->tint(2), Theme::positive());
     EXPECT_EQ(tiles->tint(3), Theme::positive());
 }
@@ -496,14 +502,14 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     const QString marker = QStringLiteral("marker");
     hero->setAccessibleDescription(marker);
     for (int i = 0; i < 4; ++i)
-        test::child<MonthTiles>(view, "monthTiles")->tile(i)->setAccessibleDescription(marker);
+        tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->setAccessibleDescription(marker);
 
     // A wishlist change touches nothing either shows.
     setData([](AppData& d) { d.wishlist.append(WishlistItem{}); });
     EXPECT_EQ(hero->accessibleDescription(), marker);
     EXPECT_EQ(hero->amountText(), amount);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(test::child<MonthTiles>(view, "monthTiles")->tile(i)->accessibleDescription(), marker) << i;
+        EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->accessibleDescription(), marker) << i;
 
     // A change of their figures is shown.
     setData([](AppData& d) {
@@ -513,12 +519,11 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     EXPECT_NE(hero->amountText(), amount);
     EXPECT_EQ(hero->accessibleDescription(), hero->amountText());
     // Spending and net cash flow changed; income and the savings rate ("—" without income) did not.
-    EXPECT_EQ(test::child<MonthTiles>(view, "monthTiles")->tile(0)->accessibleDescription(), marker);
-    EXPECT_NE(test::child<MonthTiles>(view, "monthTiles")->tile(1)->accessibleDescription(), marker);
-    EXPECT_NE(test::child<MonthTiles>(view, "monthTiles")->tile(2)->accessibleDescription(), marker);
-    EXPECT_EQ(test::child<MonthTiles>(view, "monthTiles")->tile(3)->accessibleDescription(), marker);
-    EXPECT_TRUE(test::child<MonthTiles>(view, "monthTiles")
-                    ->tile(1)
+    EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 0)->accessibleDescription(), marker);
+    EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)->accessibleDescription(), marker);
+    EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 2)->accessibleDescription(), marker);
+    EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 3)->accessibleDescription(), marker);
+    EXPECT_TRUE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)
                     ->accessibleDescription()
                     .contains(QStringLiteral("$20.00")));
 }

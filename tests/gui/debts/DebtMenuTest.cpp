@@ -49,9 +49,9 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
     DebtsPage view(*store);
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
-    DebtCard* first = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
+    DebtCard* first = test::columnCards(view, QStringLiteral("iOweColumn")).at(0);
     const QString opened = first->titleText();
-    const QString other = test::child<DebtColumn>(view, "iOweColumn")->cards().at(1)->titleText();
+    const QString other = test::columnCards(view, QStringLiteral("iOweColumn")).at(1)->titleText();
 
     ASSERT_TRUE(withOpenMenu(
         [&] {
@@ -111,7 +111,7 @@ TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
     view.resize(900, 900);
     ASSERT_TRUE(showActive(&view));
     QHash<QString, DebtCard*> before;
-    for (DebtCard* card : test::child<DebtColumn>(view, "iOweColumn")->cards())
+    for (DebtCard* card : test::columnCards(view, QStringLiteral("iOweColumn")))
         before.insert(card->titleText(), card);
     ASSERT_EQ(before.size(), 4);
 
@@ -125,7 +125,7 @@ TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
         [&](QMenu* menu) { choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse); }));
     ASSERT_TRUE(waitUntil([&] { return store->revision() != revision; }, 10000));
     QStringList shown;
-    for (DebtCard* card : test::child<DebtColumn>(view, "iOweColumn")->cards()) {
+    for (DebtCard* card : test::columnCards(view, QStringLiteral("iOweColumn"))) {
         shown << card->titleText();
         EXPECT_EQ(card, before.value(card->titleText())) << card->titleText().toStdString();
         EXPECT_FALSE(card->isHidden()) << card->titleText().toStdString();

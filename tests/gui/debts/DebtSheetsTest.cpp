@@ -296,12 +296,12 @@ TEST_F(DebtSheetsTest, HistoryListsNewestFirstWithSummaryAndNotes)
     EXPECT_EQ(test::child<QLabel>(sheet, "historyPaid")->text(), QStringLiteral("Paid $35.00 of $100.00"));
     EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$65.00 left"));
     EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->palette().color(QPalette::WindowText), Theme::warm());
-    ASSERT_EQ(sheet.rows().size(), 3);
+    const QList<QAbstractButton*> rows = test::children<QAbstractButton>(sheet, QStringLiteral("paymentRow"));
+    ASSERT_EQ(rows.size(), 3);
     const QString march10 = CalendarPickerField::formatDate(QDate(2026, 3, 10));
-    EXPECT_EQ(sheet.rows().at(0)->accessibleName(),
-              QStringLiteral("$20.00, ") + march10 + QStringLiteral(" \u00B7 Cash"));
-    EXPECT_TRUE(sheet.rows().at(1)->accessibleName().startsWith(QStringLiteral("$5.00, ")));
-    EXPECT_EQ(sheet.rows().at(2)->accessibleName(),
+    EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("$20.00, ") + march10 + QStringLiteral(" \u00B7 Cash"));
+    EXPECT_TRUE(rows.at(1)->accessibleName().startsWith(QStringLiteral("$5.00, ")));
+    EXPECT_EQ(rows.at(2)->accessibleName(),
               QStringLiteral("$10.00, ") + CalendarPickerField::formatDate(QDate(2026, 3, 1)));
     EXPECT_TRUE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
 
@@ -311,7 +311,7 @@ TEST_F(DebtSheetsTest, HistoryListsNewestFirstWithSummaryAndNotes)
     EXPECT_EQ(test::child<QLabel>(sheet, "historyPaid")->text(), QStringLiteral("Paid $120.00 of $100.00"));
     EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$0.00 left"));
     EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->palette().color(QPalette::WindowText), Theme::positive());
-    EXPECT_EQ(sheet.rows().size(), 4);
+    EXPECT_EQ(test::children<QAbstractButton>(sheet, QStringLiteral("paymentRow")).size(), 4);
 }
 
 TEST_F(DebtSheetsTest, HistoryWithoutPaymentsOrDebt)

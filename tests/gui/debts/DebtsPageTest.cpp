@@ -28,7 +28,7 @@ namespace {
 QStringList titles(DebtColumn* column)
 {
     QStringList out;
-    for (DebtCard* card : column->cards())
+    for (DebtCard* card : test::children<DebtCard>(column, QStringLiteral("debtCard")))
         out << card->titleText();
     return out;
 }
@@ -82,7 +82,7 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
     EXPECT_FALSE(view.netIsPositive());
 
     // Settling from the card's menu moves the card to the bottom and out of the totals.
-    DebtCard* b = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
+    DebtCard* b = test::columnCards(view, QStringLiteral("iOweColumn")).at(0);
     ASSERT_NE(menuAction(b, QStringLiteral("Mark settled")), nullptr);
     menuAction(b, QStringLiteral("Mark settled"))->trigger();
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"D", "A", "B"}));
@@ -90,7 +90,7 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
     EXPECT_TRUE(store->data().debts.at(1).settled);
 
     // Delete removes the card and its share at once; equal totals give a green zero.
-    DebtCard* d = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
+    DebtCard* d = test::columnCards(view, QStringLiteral("iOweColumn")).at(0);
     menuAction(d, QStringLiteral("Delete"))->trigger();
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"A", "B"}));
     EXPECT_EQ(store->data().debts.size(), 3);
@@ -128,13 +128,13 @@ TEST_F(DebtsPageTest, ATransactionChangeDoesNotRedrawTheCards)
 {
     store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
     DebtsPage view(*store);
-    DebtCard* card = test::child<DebtColumn>(view, "iOweColumn")->cards().at(0);
+    DebtCard* card = test::columnCards(view, QStringLiteral("iOweColumn")).at(0);
     Transaction t;
     t.amount = 5;
     store->add(t);
-    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->cards().at(0), card);
+    EXPECT_EQ(test::columnCards(view, QStringLiteral("iOweColumn")).at(0), card);
     store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].title = QStringLiteral("Renamed"); });
-    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->cards().at(0), card) << "cards are refilled, not rebuilt";
+    EXPECT_EQ(test::columnCards(view, QStringLiteral("iOweColumn")).at(0), card) << "cards are refilled, not rebuilt";
     EXPECT_EQ(card->titleText(), QStringLiteral("Renamed"));
 }
 

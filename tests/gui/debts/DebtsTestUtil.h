@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "TempStore.h"
 
 #include "core/model/AppData.h"
+#include "gui/debts/DebtCard.h"
+#include "gui/debts/DebtColumn.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -36,6 +39,12 @@ inline Debt debt(const QString& title, DebtKind kind, double principal, const QL
     for (double amount : payments)
         d.payments.append(payment(amount));
     return d;
+}
+
+// The cards a column of the debts page shows ("iOweColumn", "owedToMeColumn"), top to bottom.
+inline QList<DebtCard*> columnCards(const QObject& page, const QString& column)
+{
+    return children<DebtCard>(child<DebtColumn>(page, column), QStringLiteral("debtCard"));
 }
 
 inline void settle()

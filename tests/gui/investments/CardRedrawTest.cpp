@@ -89,9 +89,9 @@ TEST_P(CardRedraw, OnlyTheChangedHoldingsCardIsPaintedAgain)
     InvestmentsPage page(*store);
     page.resize(1000, 800);
     ASSERT_TRUE(showActive(&page));
-    ASSERT_EQ(page.cards().size(), 3);
+    ASSERT_EQ(holdingCards(page).size(), 3);
     PaintCounter counter;
-    for (HoldingCard* card : page.cards())
+    for (HoldingCard* card : holdingCards(page))
         counter.watch(card);
     counter.watch(test::child<StatCard>(page, "portfolioValueTile"));
     // Whatever showing the page left to paint is painted now.
@@ -103,7 +103,7 @@ TEST_P(CardRedraw, OnlyTheChangedHoldingsCardIsPaintedAgain)
     // The portfolio's value changes in every case, so the value tile is painted in the pass that
     // paints whatever else the change left to redraw.
     ASSERT_TRUE(waitUntil([&] { return counter.paints(test::child<StatCard>(page, "portfolioValueTile")) > 0; }));
-    for (HoldingCard* card : page.cards()) {
+    for (HoldingCard* card : holdingCards(page)) {
         const bool redrawn = card->holding().name == QString::fromUtf8(GetParam().redrawn);
         EXPECT_EQ(counter.paints(card) > 0, redrawn) << card->holding().name.toStdString();
     }

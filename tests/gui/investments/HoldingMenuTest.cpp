@@ -53,8 +53,8 @@ TEST_P(HoldingMenu, DeleteRemovesThatHoldingAndThePageCarriesOn)
     InvestmentsPage page(*store);
     page.resize(1000, 800);
     ASSERT_TRUE(showActive(&page));
-    ASSERT_EQ(page.cards().size(), 3);
-    HoldingCard* card = page.cards().at(1);
+    ASSERT_EQ(holdingCards(page).size(), 3);
+    HoldingCard* card = holdingCards(page).at(1);
     const QUuid gone = card->holding().id;
     const QPointer<QWidget> left(card);
 
@@ -69,11 +69,11 @@ TEST_P(HoldingMenu, DeleteRemovesThatHoldingAndThePageCarriesOn)
     EXPECT_TRUE(left.isNull());
     // The page settles with the other two, and a later change still redraws it.
     spin(50);
-    ASSERT_EQ(page.cards().size(), 2);
-    EXPECT_EQ(page.cards().at(0)->holding().name, QStringLiteral("Apple"));
-    EXPECT_EQ(page.cards().at(1)->holding().name, QStringLiteral("Canon"));
+    ASSERT_EQ(holdingCards(page).size(), 2);
+    EXPECT_EQ(holdingCards(page).at(0)->holding().name, QStringLiteral("Apple"));
+    EXPECT_EQ(holdingCards(page).at(1)->holding().name, QStringLiteral("Canon"));
     store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings.removeFirst(); });
-    EXPECT_EQ(page.cards().size(), 1);
+    EXPECT_EQ(holdingCards(page).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMouseAndKeys, HoldingMenu, ::testing::Values(Pick::Mouse, Pick::Keys),

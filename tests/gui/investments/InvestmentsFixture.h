@@ -6,6 +6,7 @@
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
+#include "gui/investments/HoldingCard.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
@@ -15,6 +16,12 @@
 #include <QLocale>
 
 namespace kv::test {
+
+// The holding cards the investments page shows, in the grid's order.
+inline QList<HoldingCard*> holdingCards(const QObject& page)
+{
+    return children<HoldingCard>(page, QStringLiteral("holdingCard"));
+}
 
 inline QDateTime at(int y, int m, int d, int h = 12)
 {

@@ -86,15 +86,15 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
     EXPECT_TRUE(page.gainTileShowsGain());
     EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled()); // nothing crypto
 
-    ASSERT_EQ(page.cards().size(), 2);
-    HoldingCard* apple = page.cards().at(0);
+    ASSERT_EQ(holdingCards(page).size(), 2);
+    HoldingCard* apple = holdingCards(page).at(0);
     EXPECT_EQ(test::child<QLabel>(apple, "holdingTitle")->text(), QStringLiteral("Apple"));
     EXPECT_EQ(test::child<QLabel>(apple, "holdingUnit")->text(), QStringLiteral("2 @ $150.00"));
     EXPECT_EQ(test::child<FitLabel>(apple, "holdingValue")->text(), QStringLiteral("$300.00"));
     EXPECT_EQ(test::child<QLabel>(apple, "holdingGain")->text(), QStringLiteral("$50.00 (+20%)"));
     EXPECT_EQ(test::child<QLabel>(apple, "holdingGain")->palette().color(QPalette::WindowText), Theme::positive());
     EXPECT_EQ(apple->tint(), Theme::violet());
-    HoldingCard* fund = page.cards().at(1);
+    HoldingCard* fund = holdingCards(page).at(1);
     EXPECT_EQ(test::child<FitLabel>(fund, "holdingValue")->text(), QStringLiteral("\u20ac95.00")); // its own currency
     EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->text(), QStringLiteral("-\u20ac5.00 (-5%)"));
     EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->palette().color(QPalette::WindowText), Theme::negative());
@@ -108,9 +108,9 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
     EXPECT_FALSE(page.gainTileShowsGain());
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("-$0.40"));
     EXPECT_EQ(page.totals().percentText, QStringLiteral("0%"));
-    ASSERT_EQ(page.cards().size(), 1);
-    EXPECT_EQ(page.cards().first()->tint(), Theme::warm());
-    EXPECT_EQ(page.cards().first()->iconSymbol(), QStringLiteral("bitcoinsign.circle"));
+    ASSERT_EQ(holdingCards(page).size(), 1);
+    EXPECT_EQ(holdingCards(page).first()->tint(), Theme::warm());
+    EXPECT_EQ(holdingCards(page).first()->iconSymbol(), QStringLiteral("bitcoinsign.circle"));
     EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
 }
 
@@ -175,7 +175,7 @@ TEST(InvestmentsPage, DeleteRemovesEveryHoldingWithTheIdAndRedrawsOnlyForHolding
     EXPECT_EQ(page.refreshCount(), before + 1);
     ASSERT_EQ(store->data().holdings.size(), 1);
     EXPECT_EQ(store->data().holdings.first(), b);
-    EXPECT_EQ(page.cards().size(), 1);
+    EXPECT_EQ(holdingCards(page).size(), 1);
     EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$20.00"));
 }
 
@@ -338,7 +338,7 @@ TEST(InvestmentsPage, DoubleClickAndEditOpenTheSameEditor)
     store->edit([](AppData& d) { d.holdings = {holding(QStringLiteral("A"), 1, 10, 5)}; });
     InvestmentsPage page(*store);
     page.show();
-    HoldingCard* card = page.cards().first();
+    HoldingCard* card = holdingCards(page).first();
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &dbl);

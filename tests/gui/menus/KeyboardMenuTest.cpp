@@ -116,7 +116,7 @@ const MenuCase kCases[] = {
                            wallet(QStringLiteral("Cash"), AccountType::Cash, 20)};
          });
          Screen s;
-         s.target = place<WalletsPage>(s, store)->cards().at(1);
+         s.target = test::children<WalletCard>(place<WalletsPage>(s, store), QStringLiteral("walletCard")).at(1);
          return s;
      }},
     {"HoldingCard", "holdingMenu",
@@ -130,7 +130,7 @@ const MenuCase kCases[] = {
              d.holdings = {h};
          });
          Screen s;
-         s.target = place<InvestmentsPage>(s, store)->cards().at(0);
+         s.target = test::children<HoldingCard>(place<InvestmentsPage>(s, store), QStringLiteral("holdingCard")).at(0);
          return s;
      }},
     {"DebtCard", "debtMenu",
@@ -143,7 +143,9 @@ const MenuCase kCases[] = {
              d.debts = {debt};
          });
          Screen s;
-         s.target = test::child<DebtColumn>(place<DebtsPage>(s, store), "iOweColumn")->cards().at(0);
+         s.target = test::children<DebtCard>(test::child<DebtColumn>(place<DebtsPage>(s, store), "iOweColumn"),
+                                             QStringLiteral("debtCard"))
+                        .at(0);
          return s;
      }},
     {"PaymentRow", "paymentRowMenu",
@@ -165,7 +167,7 @@ const MenuCase kCases[] = {
          Screen s;
          auto* sheet = new DebtPaymentsSheet(store, store.data().debts.at(0).id);
          s.page.reset(sheet);
-         s.target = sheet->rows().at(1);
+         s.target = test::children<QAbstractButton>(sheet, QStringLiteral("paymentRow")).at(1);
          return s;
      }},
     {"GoalRow", "rowMenu",

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace kv;
@@ -32,6 +33,12 @@ void typeAndLeave(QLineEdit* field, const QString& text)
     field->del();
     typeInto(field, text);
     emit field->editingFinished();
+}
+
+// The rules sheet's rows as listed, top to bottom.
+QList<QWidget*> ruleRows(const RulesManagerSheet& sheet)
+{
+    return test::children<QWidget>(sheet, QStringLiteral("ruleRow"));
 }
 
 // ---------------------------------------------------------------- exchange rates
@@ -172,10 +179,12 @@ TEST_F(SettingsTest, SubcategoriesAddOnceIgnoringCaseAndChipsRemoveThem)
     EXPECT_EQ(store->data().settings.subcategories.value(QStringLiteral("Groceries")),
               QStringList{QStringLiteral("Produce")});
     settle();
-    ASSERT_EQ(sheet.chips().size(), 1);
+    const QList<Chip*> chips = test::children<Chip>(sheet, QStringLiteral("subcategoryChip"));
+    ASSERT_EQ(chips.size(), 1);
+    EXPECT_EQ(chips.first()->text(), QStringLiteral("Produce"));
     EXPECT_FALSE(test::child<QLabel>(sheet, "noSubcategories")->isVisibleTo(&sheet));
 
-    sheet.chips().first()->removeButton()->click();
+    QTest::mouseClick(test::child<QToolButton>(chips.first(), "chipRemove"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(store->data().settings.subcategories.contains(QStringLiteral("Groceries")));
     EXPECT_TRUE(store->data().settings.subcategories.value(QStringLiteral("Groceries")).isEmpty());
@@ -224,7 +233,7 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_TRUE(test::child<QLineEdit>(sheet, "ruleContainsField")->text().isEmpty());
     EXPECT_NE(sheet.draft().id, added.id);
     settle();
-    ASSERT_EQ(sheet.rows().size(), 1);
+    ASSERT_EQ(ruleRows(sheet).size(), 1);
     EXPECT_TRUE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
 
     // "spotify " with its space matches "Spotify AB".
@@ -236,13 +245,13 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
               QStringLiteral("Recategorized 0 transactions by rules"));
 
-    test::child<QCheckBox>(sheet.rows().first(), "ruleEnabled")->click();
+    test::child<QCheckBox>(ruleRows(sheet).first(), "ruleEnabled")->click();
     settle();
     EXPECT_FALSE(store->data().rules.first().enabled);
-    ASSERT_EQ(sheet.rows().size(), 1);
-    EXPECT_NE(sheet.rows().first()->graphicsEffect(), nullptr); // drawn at half opacity
+    ASSERT_EQ(ruleRows(sheet).size(), 1);
+    EXPECT_NE(ruleRows(sheet).first()->graphicsEffect(), nullptr); // drawn at half opacity
 
-    test::child<QPushButton>(sheet.rows().first(), "ruleDelete")->click();
+    test::child<QPushButton>(ruleRows(sheet).first(), "ruleDelete")->click();
     settle();
     EXPECT_TRUE(store->data().rules.isEmpty());
     EXPECT_TRUE(test::child<EmptyHint>(sheet, "rulesEmpty")->isVisibleTo(&sheet));
@@ -269,7 +278,8 @@ TEST_F(SettingsTest, ARuleRowShowsTheSubcategoryTheRuleSets)
     RulesManagerSheet sheet(*store);
     sheet.show();
     settle();
-    ASSERT_EQ(sheet.rows().size(), 2);
+    const QList<QWidget*> rows = ruleRows(sheet);
+    ASSERT_EQ(rows.size(), 2);
     const QString transport = Categories::labelled(QStringLiteral("Transport"));
     const struct
     {
@@ -281,9 +291,9 @@ TEST_F(SettingsTest, ARuleRowShowsTheSubcategoryTheRuleSets)
         {transport, QStringLiteral("Merchant contains \u201Cuber\u201D \u2192 Transport")},
     };
     for (int i = 0; i < 2; ++i) {
-        auto* target = test::child<QLabel>(sheet.rows().at(i), "ruleTarget");
+        auto* target = test::child<QLabel>(rows.at(i), "ruleTarget");
         EXPECT_EQ(target->text(), expected[i].shown);
-        EXPECT_EQ(sheet.rows().at(i)->accessibleName(), expected[i].summary);
+        EXPECT_EQ(rows.at(i)->accessibleName(), expected[i].summary);
     }
 }
 

@@ -216,7 +216,7 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Clear the March 2026 period filter"));
     EXPECT_EQ(test::child<QLineEdit>(view, "ledgerSearch")->text(), QString());
 
-    chip->removeButton()->click();
+    test::child<QToolButton>(chip, "chipRemove")->click();
     EXPECT_FALSE(chip->isVisibleTo(&view));
     EXPECT_EQ(view.filter().type, QStringLiteral("Income"));
     EXPECT_FALSE(view.filter().start || view.filter().end || view.filter().periodLabel);

@@ -34,8 +34,8 @@ TEST_P(WalletMenu, ArchiveArchivesThatWalletAndThePageCarriesOn)
     WalletsPage page(*store);
     page.resize(1000, 900);
     ASSERT_TRUE(showActive(&page));
-    ASSERT_EQ(page.cards().size(), 3);
-    WalletCard* card = page.cards().at(1);
+    ASSERT_EQ(walletCards(page).size(), 3);
+    WalletCard* card = walletCards(page).at(1);
     ASSERT_EQ(card->account().name, QStringLiteral("Savings"));
     const QPointer<QWidget> left(card);
 
@@ -51,11 +51,11 @@ TEST_P(WalletMenu, ArchiveArchivesThatWalletAndThePageCarriesOn)
     EXPECT_FALSE(store->data().accounts.at(0).archived);
     EXPECT_FALSE(store->data().accounts.at(2).archived);
     spin(50);
-    ASSERT_EQ(page.cards().size(), 2);
-    EXPECT_EQ(page.cards().at(0)->account().name, QStringLiteral("Checking"));
-    EXPECT_EQ(page.cards().at(1)->account().name, QStringLiteral("Cash"));
+    ASSERT_EQ(walletCards(page).size(), 2);
+    EXPECT_EQ(walletCards(page).at(0)->account().name, QStringLiteral("Checking"));
+    EXPECT_EQ(walletCards(page).at(1)->account().name, QStringLiteral("Cash"));
     store->edit(DocumentChange::Accounts, [](AppData& d) { d.accounts[0].archived = true; });
-    EXPECT_EQ(page.cards().size(), 1);
+    EXPECT_EQ(walletCards(page).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMouseAndKeys, WalletMenu, ::testing::Values(Pick::Mouse, Pick::Keys),

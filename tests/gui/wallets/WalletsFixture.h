@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
+#include "gui/wallets/WalletCard.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
@@ -14,6 +16,12 @@
 #include <QLocale>
 
 namespace kv::test {
+
+// The wallet cards the accounts page shows, in the grid's order.
+inline QList<WalletCard*> walletCards(const QObject& page)
+{
+    return children<WalletCard>(page, QStringLiteral("walletCard"));
+}
 
 inline QDateTime at(int y, int m, int d, int h = 12)
 {

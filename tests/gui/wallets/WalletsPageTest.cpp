@@ -83,7 +83,7 @@ QList<StatTile*> tilesInFocusChain(QWidget& page)
 
 WalletCard* cardNamed(WalletsPage& page, const QString& name)
 {
-    for (WalletCard* c : page.cards()) {
+    for (WalletCard* c : walletCards(page)) {
         if (c->account().name == name)
             return c;
     }
@@ -128,7 +128,7 @@ TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
                     .startsWith(QStringLiteral("Net worth by month: Oct -$2,400.00, Nov -$2,400.00")));
 
     EXPECT_FALSE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
-    ASSERT_EQ(page.cards().size(), 4);
+    ASSERT_EQ(walletCards(page).size(), 4);
     EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
 }
 
@@ -154,7 +154,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
                              "investments to see balances and net worth."));
     EXPECT_FALSE(test::child<AccountSummaryCard>(page, "accountSummaryCard")->isVisibleTo(&page));
     EXPECT_FALSE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
-    EXPECT_TRUE(page.cards().isEmpty());
+    EXPECT_TRUE(walletCards(page).isEmpty());
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
 }
 
@@ -220,7 +220,7 @@ TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
     f.seed(*store);
     WalletsPage page(*store);
     page.archive(f.euro.id);
-    ASSERT_EQ(page.cards().size(), 3);
+    ASSERT_EQ(walletCards(page).size(), 3);
     EXPECT_EQ(cardNamed(page, QStringLiteral("Euro")), nullptr);
     const Account& stored = store->data().accounts.at(1);
     EXPECT_TRUE(stored.archived);
@@ -245,11 +245,11 @@ TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
     f.seed(*store);
     WalletsPage page(*store);
     const int before = page.refreshCount();
-    QList<WalletCard*> cards = page.cards();
+    QList<WalletCard*> cards = walletCards(page);
 
     store->add(moved(TxType::Expense, 50, f.checking));
     EXPECT_EQ(page.refreshCount(), before + 1);
-    EXPECT_EQ(page.cards(), cards); // updated in place
+    EXPECT_EQ(walletCards(page), cards); // updated in place
     EXPECT_EQ(test::child<FitLabel>(cardNamed(page, QStringLiteral("Checking")), "walletBalance")->text(),
               QStringLiteral("$1,350.00"));
 
@@ -315,12 +315,12 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
         WalletsPage page(*store);
         page.resize(1000, 800);
         page.show();
-        const QList<WalletCard*> before = page.cards();
+        const QList<WalletCard*> before = walletCards(page);
         ASSERT_EQ(before.size(), 4);
         QPointer<WalletCard> euroCard = before.at(1);
 
         page.archive(f.euro.id);
-        EXPECT_EQ(page.cards(), (QList<WalletCard*>{before.at(0), before.at(2), before.at(3)})) << reduce;
+        EXPECT_EQ(walletCards(page), (QList<WalletCard*>{before.at(0), before.at(2), before.at(3)})) << reduce;
         // Out of sight at once, and destroyed once control is back in the event loop (the change may
         // come from the card's own menu).
         ASSERT_FALSE(euroCard.isNull());
@@ -328,10 +328,10 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(euroCard.isNull()) << "the archived wallet's card itself is gone";
         QStringList names;
-        for (WalletCard* c : page.cards())
+        for (WalletCard* c : walletCards(page))
             names << c->account().name;
         EXPECT_EQ(names, (QStringList{"Checking", "Visa", "Car loan"}));
-        EXPECT_EQ(test::child<FitLabel>(page.cards().at(1), "walletBalance")->text(), QStringLiteral("-$950.00"));
+        EXPECT_EQ(test::child<FitLabel>(walletCards(page).at(1), "walletBalance")->text(), QStringLiteral("-$950.00"));
     }
     qunsetenv("QUORB_REDUCE_MOTION");
 }

@@ -1,3 +1,4 @@
+#include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeSpeech.h"
 
@@ -86,7 +87,7 @@ Built chip(bool removesOnClick, bool onRemoveButton)
     column->addWidget(chip);
     auto removals = std::make_shared<int>(0);
     QObject::connect(chip, &Chip::removeRequested, chip, [removals] { ++*removals; });
-    b.target = onRemoveButton ? static_cast<QWidget*>(chip->removeButton()) : chip;
+    b.target = onRemoveButton ? static_cast<QWidget*>(test::child<QToolButton>(chip, "chipRemove")) : chip;
     b.outcome = [removals] { return QStringLiteral("removals %1").arg(*removals); };
     return b;
 }

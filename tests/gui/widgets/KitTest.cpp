@@ -203,14 +203,14 @@ TEST(Chip, AsksForRemovalFromItsNamedCloseButton)
     QObject::connect(&chip, &Chip::removeRequested, [&] { ++removals; });
     EXPECT_EQ(accessibleText(&chip), QStringLiteral("#work-trip"));
     EXPECT_EQ(test::child<QLabel>(chip, "chipText")->textFormat(), Qt::PlainText);
-    EXPECT_EQ(accessibleText(chip.removeButton()), QStringLiteral("Remove #work-trip"));
-    EXPECT_EQ(chip.removeButton()->toolTip(), QStringLiteral("Remove"));
+    EXPECT_EQ(accessibleText(test::child<QToolButton>(chip, "chipRemove")), QStringLiteral("Remove #work-trip"));
+    EXPECT_EQ(test::child<QToolButton>(chip, "chipRemove")->toolTip(), QStringLiteral("Remove"));
 
     QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&chip, &click);
     EXPECT_EQ(removals, 0) << "only the close button removes a tag";
-    chip.removeButton()->click();
+    test::child<QToolButton>(chip, "chipRemove")->click();
     EXPECT_EQ(removals, 1);
 
     // A filter chip: the whole chip clears, under the name it is given.
@@ -221,7 +221,8 @@ TEST(Chip, AsksForRemovalFromItsNamedCloseButton)
     QObject::connect(&period, &Chip::removeRequested, [&] { ++cleared; });
     QApplication::sendEvent(&period, &click);
     EXPECT_EQ(cleared, 1);
-    EXPECT_EQ(accessibleText(period.removeButton()), QStringLiteral("Clear the March 2026 period filter"));
+    EXPECT_EQ(accessibleText(test::child<QToolButton>(period, "chipRemove")),
+              QStringLiteral("Clear the March 2026 period filter"));
     EXPECT_EQ(period.toolTip(), QStringLiteral("Clear the March 2026 period filter"));
 }
 
