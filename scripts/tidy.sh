@@ -32,10 +32,31 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 1
 fi
 
+# A build that compiles its files in batches lists only the batches; clang-tidy checks each file on
+# its own, with its batch's command.
+db="$build/tidy-db"
+mkdir -p "$db"
+python3 - "$build/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, re, sys
+entries = []
+for e in json.load(open(sys.argv[1])):
+    if not re.search(r"/Unity/unity_[^/]*$", e["file"]):
+        entries.append(e)
+        continue
+    for f in re.findall(r'^#include "([^"]+)"', open(e["file"]).read(), re.M):
+        one = dict(e, file=f)
+        if "command" in one:
+            one["command"] = one["command"].replace(e["file"], f)
+        if "arguments" in one:
+            one["arguments"] = [f if a == e["file"] else a for a in one["arguments"]]
+        entries.append(one)
+json.dump(entries, open(sys.argv[2], "w"), indent=0)
+PY
+
 # Every C++ file of this tree the build compiles, relative to the tree (not what moc or rcc
 # generate into the build; the fuzz targets are in a build of their own).
 compiled() {
-    grep -o '"file": "[^"]*\.cpp"' "$build/compile_commands.json" | sed 's/^"file": "//; s/"$//' |
+    grep -o '"file": "[^"]*\.cpp"' "$db/compile_commands.json" | sed 's/^"file": "//; s/"$//' |
         while read -r f; do
             case "$f" in
                 "$here"/*) f="${f#"$here"/}" ;;
@@ -51,7 +72,7 @@ compiled() {
 
 run_tidy() {
     printf '%s\n' "$@" | xargs -P "$jobs" -n 1 \
-        clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option 2> >(grep -v "warnings generated\|Suppressed .* warnings\|Use -header-filter\|^$" >&2)
+        clang-tidy -p "$db" --quiet --extra-arg=-Wno-unknown-warning-option 2> >(grep -v "warnings generated\|Suppressed .* warnings\|Use -header-filter\|^$" >&2)
 }
 
 mapfile -t tree < <(compiled)

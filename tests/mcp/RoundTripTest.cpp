@@ -15,7 +15,7 @@ using namespace kv::mcp::test;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+QDateTime utcTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
 }
@@ -35,9 +35,10 @@ kv::AppData oddDocument()
     goal.name = QStringLiteral("Trip \U0001F3D6");
     goal.saved = 0.1;
     goal.target = 1e22;
-    goal.targetDate = utc(9999, 12, 31, 23, 59, 59, 999);
+    goal.targetDate = utcTime(9999, 12, 31, 23, 59, 59, 999);
     data.goals.append(goal);
-    for (const QDateTime& date : {utc(1, 1, 1), utc(9999, 12, 31, 23, 59, 59), utc(2025, 3, 14, 12, 0, 0, 123)}) {
+    for (const QDateTime& date :
+         {utcTime(1, 1, 1), utcTime(9999, 12, 31, 23, 59, 59), utcTime(2025, 3, 14, 12, 0, 0, 123)}) {
         kv::Transaction tx;
         tx.date = date;
         tx.payee = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\t\u2028\uFFFF");
@@ -126,18 +127,19 @@ std::vector<AddCase> addCases()
     using enum Outcome;
     return {
         // Dates at the year edges, in several zones.
-        {"last second", with({{"date", "9999-12-31T23:59:59Z"}}), utcZone, Written, utc(9999, 12, 31, 23, 59, 59)},
+        {"last second", with({{"date", "9999-12-31T23:59:59Z"}}), utcZone, Written, utcTime(9999, 12, 31, 23, 59, 59)},
         {"last second west", with({{"date", "9999-12-31T18:59:59-05:00"}}), utcZone, Written,
-         utc(9999, 12, 31, 23, 59, 59)},
+         utcTime(9999, 12, 31, 23, 59, 59)},
         {"past the last year in UTC", with({{"date", "9999-12-31T23:30:00-05:00"}}), utcZone, DateRefused},
-        {"first second", with({{"date", "0001-01-01T00:00:00Z"}}), utcZone, Written, utc(1, 1, 1)},
-        {"first second east", with({{"date", "0001-01-01T01:00:00+01:00"}}), utcZone, Written, utc(1, 1, 1)},
+        {"first second", with({{"date", "0001-01-01T00:00:00Z"}}), utcZone, Written, utcTime(1, 1, 1)},
+        {"first second east", with({{"date", "0001-01-01T01:00:00+01:00"}}), utcZone, Written, utcTime(1, 1, 1)},
         {"before the first year in UTC", with({{"date", "0001-01-01T00:30:00+01:00"}}), utcZone, DateRefused},
         {"first day at midnight east", with({{"date", "0001-01-01"}}), kPlusOne, DateRefused},
-        {"first day at midnight west", with({{"date", "0001-01-01"}}), kMinusFive, Written, utc(1, 1, 1, 5)},
-        {"last day at midnight east", with({{"date", "9999-12-31"}}), kPlusFourteen, Written, utc(9999, 12, 30, 10)},
-        {"last day at midnight west", with({{"date", "9999-12-31"}}), kMinusFive, Written, utc(9999, 12, 31, 5)},
-        {"leap day", with({{"date", "2024-02-29T12:00:00+14:00"}}), utcZone, Written, utc(2024, 2, 28, 22)},
+        {"first day at midnight west", with({{"date", "0001-01-01"}}), kMinusFive, Written, utcTime(1, 1, 1, 5)},
+        {"last day at midnight east", with({{"date", "9999-12-31"}}), kPlusFourteen, Written,
+         utcTime(9999, 12, 30, 10)},
+        {"last day at midnight west", with({{"date", "9999-12-31"}}), kMinusFive, Written, utcTime(9999, 12, 31, 5)},
+        {"leap day", with({{"date", "2024-02-29T12:00:00+14:00"}}), utcZone, Written, utcTime(2024, 2, 28, 22)},
         // Text.
         {"lone high surrogate payee", with({{"payee", loneHigh}}), utcZone, ValueRefused},
         {"lone low surrogate category", with({{"category", loneLow}}), utcZone, ValueRefused},
@@ -164,7 +166,7 @@ std::vector<AddCase> addCases()
 
 TEST_F(RoundTrip, EveryAddedTransactionIsReadBackOrTheFileIsUntouched)
 {
-    const QDateTime now = utc(2025, 3, 20, 12);
+    const QDateTime now = utcTime(2025, 3, 20, 12);
     for (const AddCase& c : addCases()) {
         writeBytes(m_path, m_bytes);
         const Result<QString> result = tools(pinnedTime(now, c.zone)).addTransaction(c.args);

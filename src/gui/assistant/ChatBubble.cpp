@@ -20,7 +20,7 @@
 namespace kv {
 namespace {
 
-constexpr int kPadding = 12;
+constexpr int kBubblePadding = 12;
 constexpr qreal kRadius = 12;
 
 // A finished message's text, set once. A word-wrapped rich-text label lays its whole text out
@@ -121,7 +121,7 @@ void ChatBubble::build(const QString& role, QWidget* body)
 
     m_bubble = new QWidget;
     auto* column = new QVBoxLayout(m_bubble);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kBubblePadding, kBubblePadding, kBubblePadding, kBubblePadding);
     column->setSpacing(4);
     QFont captionFont = Theme::font(Theme::TextStyle::Caption2);
     captionFont.setBold(true);

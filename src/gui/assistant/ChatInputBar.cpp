@@ -14,8 +14,8 @@
 namespace kv {
 namespace {
 
-constexpr int kGap = 10;
-constexpr int kPadding = 12;
+constexpr int kInputGap = 10;
+constexpr int kInputPadding = 12;
 constexpr int kSendIcon = 22;
 
 } // namespace
@@ -72,8 +72,8 @@ ChatInputBar::ChatInputBar(QObject* speech, QWidget* parent)
 {
     setObjectName(QStringLiteral("assistantInputBar"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    row->setSpacing(kGap);
+    row->setContentsMargins(kInputPadding, kInputPadding, kInputPadding, kInputPadding);
+    row->setSpacing(kInputGap);
 
     m_mic = new MicButton(speech);
     m_mic->setObjectName(QStringLiteral("assistantMic"));

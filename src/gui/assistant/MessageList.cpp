@@ -11,8 +11,8 @@
 namespace kv {
 namespace {
 
-constexpr int kGap = 14;
-constexpr int kPadding = 16;
+constexpr int kListGap = 14;
+constexpr int kListPadding = 16;
 
 } // namespace
 
@@ -29,13 +29,13 @@ MessageList::MessageList(QWidget* parent)
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("messageListContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(kGap);
+    column->setContentsMargins(kListPadding, kListPadding, kListPadding, kListPadding);
+    column->setSpacing(kListGap);
 
     m_history = new QWidget;
     m_historyLayout = new QVBoxLayout(m_history);
     m_historyLayout->setContentsMargins(0, 0, 0, 0);
-    m_historyLayout->setSpacing(kGap);
+    m_historyLayout->setSpacing(kListGap);
     column->addWidget(m_history);
 
     m_streaming = new StreamingBubble;

@@ -17,7 +17,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kIconSide = 28;
+constexpr int kStateIconSide = 28;
 
 QPushButton* button(const QString& text, const QString& symbol, const QString& objectName)
 {
@@ -40,7 +40,7 @@ GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
 
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("googleStateIcon"));
-    m_icon->setFixedSize(kIconSide, kIconSide);
+    m_icon->setFixedSize(kStateIconSide, kStateIconSide);
     row->addWidget(m_icon);
 
     auto* texts = new QVBoxLayout;
@@ -84,7 +84,7 @@ void GoogleStateBar::refresh()
     const bool busy = m_store.google().busy();
     const QColor tint = connected ? Theme::green() : Theme::secondaryLabel();
     m_icon->setPixmap(icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), tint)
-                          .pixmap(kIconSide, kIconSide, QIcon::Normal));
+                          .pixmap(kStateIconSide, kStateIconSide, QIcon::Normal));
     m_title->setText(connected ? QStringLiteral("Google Contacts connected")
                                : QStringLiteral("Google Contacts not connected"));
     QString status;

@@ -17,8 +17,8 @@ namespace kv {
 
 namespace {
 
-constexpr int kWidth = 380;
-constexpr int kHeight = 300;
+constexpr int kDebtPaymentEditSheetWidth = 380;
+constexpr int kDebtPaymentEditSheetHeight = 300;
 
 } // namespace
 
@@ -29,8 +29,8 @@ DebtPaymentEditSheet::DebtPaymentEditSheet(AppStore& store, const QUuid& debtId,
     , m_payment(std::move(payment))
 {
     setObjectName(QStringLiteral("paymentEditSheet"));
-    setFixedWidth(kWidth);
-    resize(kWidth, kHeight);
+    setFixedWidth(kDebtPaymentEditSheetWidth);
+    resize(kDebtPaymentEditSheetWidth, kDebtPaymentEditSheetHeight);
     primaryButton()->setObjectName(QStringLiteral("savePayment"));
 
     auto* form = new QFormLayout;

@@ -26,8 +26,8 @@ namespace kv {
 
 namespace {
 
-constexpr int kWidth = 440;
-constexpr int kHeight = 480;
+constexpr int kDebtPaymentsSheetWidth = 440;
+constexpr int kDebtPaymentsSheetHeight = 480;
 constexpr int kIcon = 22;
 
 // One payment: a green arrow, the amount over the date and note, a chevron. The whole row is the
@@ -106,7 +106,7 @@ DebtPaymentsSheet::DebtPaymentsSheet(AppStore& store, const QUuid& debtId, QWidg
     , m_debtId(debtId)
 {
     setObjectName(QStringLiteral("paymentHistory"));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kDebtPaymentsSheetWidth, kDebtPaymentsSheetHeight);
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("historyDone"));

@@ -25,10 +25,10 @@ namespace kv {
 
 namespace {
 
-constexpr int kWidth = 440;
-constexpr int kHeight = 460;
+constexpr int kPaymentSheetWidth = 440;
+constexpr int kPaymentSheetHeight = 460;
 
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
+QLabel* paymentFieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
 {
     QLabel* label = Labels::body(text, parent);
     label->setBuddy(buddy);
@@ -49,8 +49,8 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
     , m_date(Clock::now())
 {
     setObjectName(QStringLiteral("paymentSheet"));
-    setFixedWidth(kWidth);
-    resize(kWidth, kHeight);
+    setFixedWidth(kPaymentSheetWidth);
+    resize(kPaymentSheetWidth, kPaymentSheetHeight);
     primaryButton()->setObjectName(QStringLiteral("recordPaymentButton"));
     const bool owe = m_debt.kind == DebtKind::IOwe;
 
@@ -62,14 +62,14 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
     m_remaining = Labels::body(debts::money(m_debt, m_debt.remaining()), host);
     m_remaining->setObjectName(QStringLiteral("remainingValue"));
     m_remaining->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel* remainingLabel = fieldLabel(QStringLiteral("Remaining"), nullptr, host);
+    QLabel* remainingLabel = paymentFieldLabel(QStringLiteral("Remaining"), nullptr, host);
     m_remaining->setAccessibleName(QStringLiteral("Remaining ") + m_remaining->text());
     form->addRow(remainingLabel, m_remaining);
 
     m_amountField = new MoneyField(host);
     m_amountField->setObjectName(QStringLiteral("paymentAmount"));
     m_amountField->setAccessibleName(QStringLiteral("Payment amount"));
-    form->addRow(fieldLabel(QStringLiteral("Payment amount"), m_amountField, host), m_amountField);
+    form->addRow(paymentFieldLabel(QStringLiteral("Payment amount"), m_amountField, host), m_amountField);
 
     m_dateField = new CalendarPickerField(QStringLiteral("Date"), m_date, host);
     m_dateField->setObjectName(QStringLiteral("paymentDate"));
@@ -78,7 +78,7 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
     m_note = new QLineEdit(host);
     m_note->setObjectName(QStringLiteral("paymentNote"));
     m_note->setAccessibleName(QStringLiteral("Note"));
-    form->addRow(fieldLabel(QStringLiteral("Note"), m_note, host), m_note);
+    form->addRow(paymentFieldLabel(QStringLiteral("Note"), m_note, host), m_note);
     bodyLayout()->addLayout(form);
 
     // The first wallet that is not archived, whatever was chosen before.
@@ -99,8 +99,8 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
         auto* pickerRow = new QHBoxLayout;
         m_wallet = new QComboBox(m_walletSection);
         m_wallet->setObjectName(QStringLiteral("paymentWallet"));
-        m_pickerLabel =
-            fieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet, m_walletSection);
+        m_pickerLabel = paymentFieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet,
+                                          m_walletSection);
         m_wallet->addItem(QStringLiteral("Select wallet\u2026"));
         // Every wallet's balance as of the far future, from one pass over the ledger.
         const QList<double> balances = Balances::currentBalances(store.data());

@@ -24,7 +24,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kEditorMinHeight = 220;
+constexpr int kStatementEditorMinHeight = 220;
 
 } // namespace
 
@@ -86,7 +86,7 @@ QWidget* StatementImportSheet::buildInput()
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(qRound(Theme::textSize(Theme::TextStyle::Caption)));
     m_text->setFont(mono);
-    m_text->setMinimumHeight(kEditorMinHeight);
+    m_text->setMinimumHeight(kStatementEditorMinHeight);
     m_text->setTabChangesFocus(true);
     pasteLabel->setBuddy(m_text);
     layout->addWidget(m_text, 1);

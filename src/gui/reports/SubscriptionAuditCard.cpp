@@ -12,9 +12,9 @@
 namespace kv {
 namespace {
 
-constexpr int kPadding = 6;
-constexpr int kRowSpacing = 8;
-constexpr int kSymbolSize = 16;
+constexpr int kAuditPadding = 6;
+constexpr int kAuditRowSpacing = 8;
+constexpr int kAuditSymbolSize = 16;
 
 QWidget* subscriptionRow(const reports::DetectedSub& sub, const QString& symbol, QWidget* parent)
 {
@@ -24,7 +24,7 @@ QWidget* subscriptionRow(const reports::DetectedSub& sub, const QString& symbol,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::spacing(Theme::Spacing::S));
 
-    auto* mark = new IconLabel(QStringLiteral("arrow.triangle.2.circlepath"), kSymbolSize, Theme::violet(), row);
+    auto* mark = new IconLabel(QStringLiteral("arrow.triangle.2.circlepath"), kAuditSymbolSize, Theme::violet(), row);
     mark->setAccessibleName(QStringLiteral("Recurring"));
     layout->addWidget(mark);
 
@@ -62,9 +62,9 @@ SubscriptionAuditCard::SubscriptionAuditCard(QWidget* parent)
     m_empty->setWordWrap(true);
     m_summary->setObjectName(QStringLiteral("subscriptionSummary"));
     m_summary->setWordWrap(true);
-    m_list->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    m_list->setSpacing(kRowSpacing);
-    m_empty->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_list->setContentsMargins(kAuditPadding, kAuditPadding, kAuditPadding, kAuditPadding);
+    m_list->setSpacing(kAuditRowSpacing);
+    m_empty->setContentsMargins(kAuditPadding, kAuditPadding, kAuditPadding, kAuditPadding);
     m_list->addWidget(m_summary);
     contentLayout()->addWidget(m_empty);
     contentLayout()->addLayout(m_list);

@@ -21,8 +21,8 @@ namespace kv {
 
 namespace {
 
-constexpr int kWidth = 520;
-constexpr int kHeight = 520;
+constexpr int kMerchantLogosSheetWidth = 520;
+constexpr int kMerchantLogosSheetHeight = 520;
 constexpr int kLogoSize = 30;
 const QString kLabelEmoji = QStringLiteral("\U0001F3F7\uFE0F");
 
@@ -45,7 +45,7 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     , m_listLayout(new QVBoxLayout(m_listBody))
 {
     setObjectName(QStringLiteral("merchantLogosSheet"));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kMerchantLogosSheetWidth, kMerchantLogosSheetHeight);
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("logosDone"));

@@ -24,8 +24,8 @@ namespace kv {
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 520;
+constexpr int kRulesManagerSheetWidth = 720;
+constexpr int kRulesManagerSheetHeight = 520;
 constexpr int kFieldPickerWidth = 110;
 constexpr int kContainsWidth = 140;
 constexpr int kCategoryPickerWidth = 150;
@@ -66,7 +66,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_apply(new QPushButton(QStringLiteral("Apply rules to all existing transactions"), body()))
 {
     setObjectName(QStringLiteral("rulesManagerSheet"));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kRulesManagerSheetWidth, kRulesManagerSheetHeight);
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("rulesDone"));

@@ -28,7 +28,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMaxAmount = 1e12;
+constexpr double kEditorMaxAmount = 1e12;
 
 // A horizontal, indicator-free scroll row of chips.
 QWidget* makeChipRow(const QString& name, QHBoxLayout*& layout, QWidget* parent)
@@ -147,7 +147,7 @@ void TransactionEditor::setSplitCategory(const QUuid& id, const QString& categor
 
 void TransactionEditor::setSplitAmount(const QUuid& id, double amount)
 {
-    const double value = std::isfinite(amount) ? std::clamp(amount, 0.0, kMaxAmount) : 0.0;
+    const double value = std::isfinite(amount) ? std::clamp(amount, 0.0, kEditorMaxAmount) : 0.0;
     for (Split& split : m_tx.splits) {
         if (split.id == id)
             split.amount = value;

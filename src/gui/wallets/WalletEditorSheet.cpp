@@ -22,7 +22,7 @@
 namespace kv {
 namespace {
 
-constexpr int kLogoSize = 28;
+constexpr int kEditorLogoSize = 28;
 
 QString balanceTitle(AccountType type)
 {
@@ -113,7 +113,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     logoCaption->setTextFormat(Qt::PlainText);
     logoLayout->addWidget(logoCaption);
     logoLayout->addStretch(1);
-    m_logoSlot->setFixedSize(kLogoSize, kLogoSize);
+    m_logoSlot->setFixedSize(kEditorLogoSize, kEditorLogoSize);
     auto* slotLayout = new QHBoxLayout(m_logoSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     logoLayout->addWidget(m_logoSlot);
@@ -179,7 +179,7 @@ void WalletEditorSheet::setType(AccountType type)
     m_form->setRowVisible(m_limit, type == AccountType::CreditCard);
     delete m_logo;
     m_logo = new MerchantLogo(m_store, LogoTarget::account(m_account.id), std::nullopt, WalletFigures::typeSymbol(type),
-                              kLogoSize, m_logoSlot);
+                              kEditorLogoSize, m_logoSlot);
     m_logo->setObjectName(QStringLiteral("walletEditorLogo"));
     m_logoSlot->layout()->addWidget(m_logo);
     refresh();

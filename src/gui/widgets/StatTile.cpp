@@ -23,7 +23,7 @@
 namespace kv {
 namespace {
 
-constexpr qreal kRadius = 14;
+constexpr qreal kTileRadius = 14;
 constexpr int kTileMinHeight = 104;
 // Room around the panel for its hover growth and shadow.
 const QMargins kShadowRoom{6, 4, 6, 8};
@@ -224,7 +224,7 @@ void StatTile::paintEvent(QPaintEvent*)
 
     const qreal k = m_hover->clampedProgress();
     paint::PanelStyle style;
-    style.radius = kRadius;
+    style.radius = kTileRadius;
     style.fill = Theme::controlBackground();
     style.stroke = m_hover->mixColor(Theme::label(0.06), Theme::withAlpha(m_tint, 0.45));
     style.shadowBlur = 7 + (12 - 7) * k;

@@ -9,7 +9,7 @@
 namespace kv {
 namespace {
 
-constexpr qreal kRadius = 18;
+constexpr qreal kSurfaceRadius = 18;
 constexpr qreal kShadowBlur = 10;
 const QPointF kShadowOffset{0, 4};
 
@@ -43,7 +43,7 @@ void Surface::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paint::PanelStyle style;
-    style.radius = kRadius;
+    style.radius = kSurfaceRadius;
     style.fill = Theme::controlBackground();
     style.stroke = Theme::label(0.06);
     style.shadowBlur = kShadowBlur;

@@ -35,7 +35,7 @@ QByteArray geminiLine(const QString& text)
 
 using Start = std::function<void(QObject* context, Outcome<QString>& out)>;
 
-struct Provider
+struct StreamProvider
 {
     const char* name;
     const char* urlVariable;
@@ -43,9 +43,9 @@ struct Provider
     Start start;
 };
 
-const QList<Provider>& providers()
+const QList<StreamProvider>& streamProviders()
 {
-    static const QList<Provider> list{
+    static const QList<StreamProvider> list{
         {"Anthropic", "QUORB_URL_ANTHROPIC", anthropicLine,
          [](QObject* context, Outcome<QString>& out) {
              AIService::stream({ChatMessage("user", "x")}, "", "m", "key", 5, context, out.onDelta(), out.completion());
@@ -64,13 +64,13 @@ const QList<Provider>& providers()
     return list;
 }
 
-const Provider& provider(const char* name)
+const StreamProvider& provider(const char* name)
 {
-    for (const Provider& p : providers()) {
+    for (const StreamProvider& p : streamProviders()) {
         if (qstrcmp(p.name, name) == 0)
             return p;
     }
-    return providers().first();
+    return streamProviders().first();
 }
 
 struct Case
@@ -106,7 +106,7 @@ class StreamCompletionTest : public AIServiceTest, public ::testing::WithParamIn
 TEST_P(StreamCompletionTest, ReplyCountsOnlyWithTheProvidersEnd)
 {
     const Case& c = GetParam();
-    const Provider& p = provider(c.provider);
+    const StreamProvider& p = provider(c.provider);
     HeldStreamServer held(c.framing);
     qputenv(p.urlVariable, held.baseUrl().toUtf8());
 

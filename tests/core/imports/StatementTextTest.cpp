@@ -13,7 +13,7 @@ namespace {
 
 namespace st = kv::StatementText;
 
-const QString kFixtures = QStringLiteral(KV_FIXTURES_DIR "/imports/");
+const QString kStatementFixtures = QStringLiteral(KV_FIXTURES_DIR "/imports/");
 
 class StatementFiles : public ::testing::Test
 {
@@ -36,12 +36,12 @@ TEST(StatementText, AcceptedExtensionsInOrder)
 
 TEST_F(StatementFiles, PdfPagesEachEndWithALineFeed)
 {
-    const auto text = st::textFromPDF(kFixtures + "statement.pdf");
+    const auto text = st::textFromPDF(kStatementFixtures + "statement.pdf");
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "Statement March 2024\n2024-03-05 Cafe Latte -4.50\n2024-03-06 Salary 2500.00\n");
 
     // Same file through the chooser path, upper-case extension included.
-    QFile::copy(kFixtures + "statement.pdf", m_dir.filePath("March.PDF"));
+    QFile::copy(kStatementFixtures + "statement.pdf", m_dir.filePath("March.PDF"));
     const auto read = st::readFile(m_dir.filePath("March.PDF"));
     EXPECT_EQ(read.text, text);
     EXPECT_FALSE(read.error.has_value());
@@ -66,9 +66,9 @@ TEST(StatementText, PageTextsJoinWithOneLineEndEach)
 
 TEST_F(StatementFiles, PdfWithoutTextOrUnreadable)
 {
-    EXPECT_EQ(st::textFromPDF(kFixtures + "image-only.pdf"), QString());
-    EXPECT_EQ(st::readFile(kFixtures + "image-only.pdf").error, st::pdfFailureMessage);
-    EXPECT_FALSE(st::readFile(kFixtures + "image-only.pdf").text.has_value());
+    EXPECT_EQ(st::textFromPDF(kStatementFixtures + "image-only.pdf"), QString());
+    EXPECT_EQ(st::readFile(kStatementFixtures + "image-only.pdf").error, st::pdfFailureMessage);
+    EXPECT_FALSE(st::readFile(kStatementFixtures + "image-only.pdf").text.has_value());
 
     const QString broken = file("broken.pdf", "%PDF-1.4\nnot really a pdf");
     EXPECT_FALSE(st::textFromPDF(broken).has_value());

@@ -212,7 +212,7 @@ TEST(DataFileDecode, TransactionElementThatIsNotAnObject)
     EXPECT_EQ(doc.faults.recordsLeftOut("transactions"), 1);
 }
 
-struct ListCase
+struct DecodeListCase
 {
     const char* name;
     const char* key;
@@ -220,18 +220,18 @@ struct ListCase
     bool readable;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os)
+void PrintTo(const DecodeListCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class DecodeRecordStyles : public testing::TestWithParam<ListCase>
+class DecodeRecordStyles : public testing::TestWithParam<DecodeListCase>
 {
 };
 
 TEST_P(DecodeRecordStyles, AcceptOrRejectTheList)
 {
-    const ListCase& c = GetParam();
+    const DecodeListCase& c = GetParam();
     const DecodedDocument doc = decodeOk(wrap(c.key, c.list));
     EXPECT_EQ(doc.faults.isEmpty(), c.readable) << doc.faults.places().join(',').toStdString();
 }
@@ -239,7 +239,7 @@ TEST_P(DecodeRecordStyles, AcceptOrRejectTheList)
 #define ID "\"id\":\"0E8F7D6C-5B4A-4321-8FED-CBA987654321\""
 #define DATE "\"2025-01-01T00:00:00Z\""
 // clang-format off
-const ListCase kListCases[] = {
+const DecodeListCase kListCases[] = {
     {"AccountComplete", "accounts", "[{" ID ",\"name\":\"Amex\",\"type\":\"Credit Card\",\"openingBalance\":0,\"currency\":\"USD\",\"creditLimit\":0,\"includeInNetWorth\":true,\"archived\":false,\"note\":\"\"}]", true},
     {"AccountWithoutNote", "accounts", "[{" ID ",\"name\":\"Amex\",\"type\":\"Credit Card\",\"openingBalance\":0,\"currency\":\"USD\",\"creditLimit\":0,\"includeInNetWorth\":true,\"archived\":false}]", false},
     {"AccountTypeWrongCase", "accounts", "[{" ID ",\"name\":\"Amex\",\"type\":\"credit card\",\"openingBalance\":0,\"currency\":\"USD\",\"creditLimit\":0,\"includeInNetWorth\":true,\"archived\":false,\"note\":\"\"}]", false},

@@ -16,7 +16,7 @@ using kv::test::utc;
 
 namespace {
 
-const QUuid kId("{0e8f7d6c-5b4a-4321-8fed-cba987654321}");
+const QUuid kEncodedId("{0e8f7d6c-5b4a-4321-8fed-cba987654321}");
 
 // Walks a JSON text and checks that every object's keys come in strictly ascending byte order.
 void expectSortedKeys(detail::JsonReader& r)
@@ -80,7 +80,7 @@ TEST(DataFileEncode, EveryRecordListsItsKeysSorted)
 TEST(DataFileEncode, TransactionFormsExactly)
 {
     Transaction t;
-    t.id = kId;
+    t.id = kEncodedId;
     t.date = utc(2025, 3, 1, 9, 30).addMSecs(999);
     t.payee = QString::fromUtf8("Caf\u00e9 \"Luna\"\t/\\\x01");
     t.amount = 12;
@@ -108,7 +108,7 @@ TEST(DataFileEncode, TransactionFormsExactly)
                                 "  \"transferAccountID\" : \"0E8F7D6C-5B4A-4321-8FED-CBA987654321\",\n"
                                 "  \"type\" : \"Expense\"\n"
                                 "}";
-    t.transferAccountID = kId;
+    t.transferAccountID = kEncodedId;
     EXPECT_EQ(DataFile::encodeRecord(t).value(), expected);
 }
 
@@ -215,8 +215,8 @@ TEST(DataFileEncode, LoneSurrogateInMemoryIsWrittenAsReplacementCharacter)
 TEST(DataFileEncode, JsonObjectsForMerging)
 {
     Transaction t;
-    t.id = kId;
-    t.accountID = kId;
+    t.id = kEncodedId;
+    t.accountID = kEncodedId;
     auto obj = DataFile::toJsonObject(t);
     ASSERT_TRUE(obj.ok());
     EXPECT_EQ(obj.value().value("id").toString(), "0E8F7D6C-5B4A-4321-8FED-CBA987654321");

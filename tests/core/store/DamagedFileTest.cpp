@@ -12,14 +12,14 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC);
+const QDateTime kDamageNow(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC);
 constexpr int kCount = 5000;
 
 AppData bigDocument()
 {
     AppData d;
     for (int i = 0; i < kCount; ++i) {
-        Transaction t = makeTx(QStringLiteral("Payee %1").arg(i), kNow.addSecs(-3600 * qint64(i)), 1 + i % 50);
+        Transaction t = makeTx(QStringLiteral("Payee %1").arg(i), kDamageNow.addSecs(-3600 * qint64(i)), 1 + i % 50);
         t.note = QStringLiteral("note %1").arg(i);
         d.transactions.append(t);
     }
@@ -66,7 +66,7 @@ TEST_F(DamagedFile, OneUnreadableTransactionAtStartCostsOnlyThatTransaction)
         const QByteArray bytes = withUnreadableNote(DataFile::encode(doc).value(), bad);
         writeFile(file, bytes);
 
-        ScopedClock clock(kNow);
+        ScopedClock clock(kDamageNow);
         AppStore store(o);
         ASSERT_EQ(store.data().transactions.size(), kCount - 1);
         EXPECT_FALSE(hasPayee(store.data(), QStringLiteral("Payee %1").arg(bad)));
@@ -90,7 +90,7 @@ TEST_F(DamagedFile, ARepeatedListKeyAtStartIsKeptAsideAndTheFirstListKept)
     bytes.insert(bytes.lastIndexOf('}'), ",\n  \"transactions\" : []\n");
     writeFile(localFile(), bytes);
 
-    ScopedClock clock(kNow);
+    ScopedClock clock(kDamageNow);
     auto store = makeStore();
     EXPECT_EQ(store->data().transactions.size(), kCount);
     ASSERT_TRUE(store->lastError().has_value());
@@ -125,7 +125,7 @@ TEST_F(DamagedFile, ADamagedDiskVersionIsMergedWithoutReadingTheMissingRecordAsD
     const int broken = 10;
     AppData theirs = decodeFile(localFile());
     theirs.transactions[20].note = QStringLiteral("changed on disk");
-    theirs.transactions.prepend(makeTx(QStringLiteral("From disk"), kNow.addDays(1)));
+    theirs.transactions.prepend(makeTx(QStringLiteral("From disk"), kDamageNow.addDays(1)));
     const QByteArray diskBytes = withUnreadableNote(DataFile::encode(theirs).value(), broken);
     {
         QLockFile lock(dataDir() + QStringLiteral("/data.json.lock"));
@@ -133,7 +133,7 @@ TEST_F(DamagedFile, ADamagedDiskVersionIsMergedWithoutReadingTheMissingRecordAsD
         ASSERT_TRUE(fileops::writeAtomically(localFile(), diskBytes).ok());
     }
 
-    store->add(makeTx(QStringLiteral("From app"), kNow.addDays(2)));
+    store->add(makeTx(QStringLiteral("From app"), kDamageNow.addDays(2)));
     ASSERT_TRUE(settle(*store));
 
     for (const AppData& d : {decodeFile(localFile()), store->data()}) {

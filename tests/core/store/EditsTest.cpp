@@ -9,7 +9,7 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kNoon = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kEditNoon = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 
 class Edits : public StoreFixture
 {
@@ -18,7 +18,7 @@ protected:
     {
         store = makeStore(5000); // no save during the test
         for (int i = 0; i < 3; ++i)
-            store->add(makeTx(QStringLiteral("T%1").arg(i), kNoon.addDays(-i)));
+            store->add(makeTx(QStringLiteral("T%1").arg(i), kEditNoon.addDays(-i)));
         ids = {};
         for (const Transaction& t : store->data().transactions)
             ids << t.id;
@@ -38,21 +38,21 @@ protected:
 
 TEST_F(Edits, AddKeepsNewestFirstAndStableForEqualDates)
 {
-    store->add(makeTx(QStringLiteral("Oldest"), kNoon.addDays(-30)));
-    store->add(makeTx(QStringLiteral("Same as T1"), kNoon.addDays(-1)));
-    store->add(makeTx(QStringLiteral("Newest"), kNoon.addDays(1)));
+    store->add(makeTx(QStringLiteral("Oldest"), kEditNoon.addDays(-30)));
+    store->add(makeTx(QStringLiteral("Same as T1"), kEditNoon.addDays(-1)));
+    store->add(makeTx(QStringLiteral("Newest"), kEditNoon.addDays(1)));
     EXPECT_EQ(payees(), (QStringList{"Newest", "T0", "T1", "Same as T1", "T2", "Oldest"}));
 }
 
 TEST_F(Edits, UpdateMovesByDateAndIgnoresUnknownIds)
 {
     Transaction t = store->data().transactions.at(2);
-    t.date = kNoon.addDays(5);
+    t.date = kEditNoon.addDays(5);
     store->update(t);
     EXPECT_EQ(payees(), (QStringList{"T2", "T0", "T1"}));
 
     const quint64 rev = store->revision();
-    store->update(makeTx(QStringLiteral("Stranger"), kNoon));
+    store->update(makeTx(QStringLiteral("Stranger"), kEditNoon));
     EXPECT_EQ(store->revision(), rev);
 }
 

@@ -13,13 +13,13 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kDay = QDateTime(QDate(2026, 4, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kMergeDay = QDateTime(QDate(2026, 4, 1), QTime(12, 0), Qt::UTC);
 
 AppData baseDoc()
 {
     AppData d;
     for (int i = 0; i < 4; ++i)
-        d.transactions.append(makeTx(QStringLiteral("T%1").arg(i), kDay.addDays(-i), 10 + i));
+        d.transactions.append(makeTx(QStringLiteral("T%1").arg(i), kMergeDay.addDays(-i), 10 + i));
     SavingsGoal g;
     g.name = QStringLiteral("Bike");
     g.saved = 10;
@@ -29,7 +29,7 @@ AppData baseDoc()
     return d;
 }
 
-QStringList payees(const AppData& d)
+QStringList payeesOf(const AppData& d)
 {
     QStringList out;
     for (const Transaction& t : d.transactions)
@@ -59,15 +59,15 @@ TEST(DocumentMerge, ThreeWayCases)
         {"same field changed on both sides: the application wins", [](AppData& d) { d.goals[0].saved = 20; },
          [](AppData& d) { d.goals[0].saved = 15; }, [](const AppData& r) { EXPECT_EQ(r.goals[0].saved, 20); }},
         {"additions of both sides are kept, the disk's in its place",
-         [](AppData& d) { d.transactions.prepend(makeTx(QStringLiteral("M"), kDay.addDays(1))); },
-         [](AppData& d) { d.transactions.insert(2, makeTx(QStringLiteral("D"), kDay.addDays(-1))); },
+         [](AppData& d) { d.transactions.prepend(makeTx(QStringLiteral("M"), kMergeDay.addDays(1))); },
+         [](AppData& d) { d.transactions.insert(2, makeTx(QStringLiteral("D"), kMergeDay.addDays(-1))); },
          [](const AppData& r) {
-             EXPECT_EQ(payees(r), (QStringList{"M", "T0", "T1", "D", "T2", "T3"}));
+             EXPECT_EQ(payeesOf(r), (QStringList{"M", "T0", "T1", "D", "T2", "T3"}));
          }},
         {"deletions of both sides are kept", [](AppData& d) { d.transactions.removeAt(0); },
          [](AppData& d) { d.transactions.removeAt(3); },
          [](const AppData& r) {
-             EXPECT_EQ(payees(r), (QStringList{"T1", "T2"}));
+             EXPECT_EQ(payeesOf(r), (QStringList{"T1", "T2"}));
          }},
         {"a record deleted here but changed there survives", [](AppData& d) { d.transactions.removeAt(2); },
          [](AppData& d) { d.transactions[2].note = QStringLiteral("edited elsewhere"); },
@@ -147,13 +147,13 @@ TEST_F(ConcurrentWriter, BothSidesChangesEndUpInTheFileAndTheStore)
     const QUuid goalId = store->data().goals.first().id;
 
     // The application has unsaved edits while QuorbMCP writes.
-    store->add(makeTx(QStringLiteral("From app"), kDay.addDays(2)));
+    store->add(makeTx(QStringLiteral("From app"), kMergeDay.addDays(2)));
     store->edit([](AppData& d) { d.goals[0].name = QStringLiteral("Road bike"); });
     mcpAddTransactionAndGoalSaving(localFile(), goalId);
     ASSERT_TRUE(settle(*store));
 
     for (const AppData& d : {decodeFile(localFile()), store->data()}) {
-        const QStringList p = payees(d);
+        const QStringList p = payeesOf(d);
         EXPECT_TRUE(p.contains(QStringLiteral("From app")));
         EXPECT_TRUE(p.contains(QStringLiteral("From MCP")));
         EXPECT_EQ(p.size(), 6);
@@ -180,8 +180,8 @@ TEST_F(ConcurrentWriter, EditsDuringAMergingSaveAreNotLost)
     }
     ASSERT_TRUE(settle(*store));
     const AppData onDisk = decodeFile(localFile());
-    EXPECT_TRUE(payees(onDisk).contains(QStringLiteral("From MCP")));
-    EXPECT_TRUE(payees(store->data()).contains(QStringLiteral("From MCP")));
+    EXPECT_TRUE(payeesOf(onDisk).contains(QStringLiteral("From MCP")));
+    EXPECT_TRUE(payeesOf(store->data()).contains(QStringLiteral("From MCP")));
     EXPECT_EQ(onDisk.goals[0].saved, 15);
     EXPECT_EQ(store->data().goals[0].saved, 15);
     EXPECT_EQ(onDisk.settings.userName, QStringLiteral("one"));

@@ -20,12 +20,12 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+const QDateTime kWiringNow(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 
 class Wiring : public StoreFixture
 {
 protected:
-    ScopedClock clock{kNow};
+    ScopedClock clock{kWiringNow};
 
     void writeDocument(const AppData& d) { writeFile(localFile(), DataFile::encode(d).value()); }
 };
@@ -37,7 +37,7 @@ TEST_F(Wiring, StartUpPostsDueRecurringItemsOnce)
     rent.name = QStringLiteral("Rent");
     rent.amount = 900;
     rent.frequency = RecurFrequency::Monthly;
-    rent.nextDate = kNow.addMonths(-3).addDays(-1);
+    rent.nextDate = kWiringNow.addMonths(-3).addDays(-1);
     RecurringRule off = rent;
     off.id = QUuid::createUuid();
     off.name = QStringLiteral("Old gym");
@@ -52,7 +52,7 @@ TEST_F(Wiring, StartUpPostsDueRecurringItemsOnce)
         EXPECT_EQ(txs.first().note, QStringLiteral("Recurring (Monthly)"));
         for (qsizetype i = 1; i < txs.size(); ++i)
             EXPECT_GT(txs[i - 1].date, txs[i].date) << "kept newest first";
-        EXPECT_GT(store->data().recurring[0].nextDate, kNow);
+        EXPECT_GT(store->data().recurring[0].nextDate, kWiringNow);
         EXPECT_EQ(store->data().recurring[1].nextDate, off.nextDate);
         EXPECT_EQ(store->recurring().processRecurring(), 0) << "nothing is due twice";
         ASSERT_TRUE(settle(*store));
@@ -75,13 +75,13 @@ TEST_F(Wiring, AddAppliesTheRoundUpAfterSorting)
         d.settings.roundUpGoalID = goal.id;
     });
     const quint64 before = store->revision();
-    store->add(makeTx(QStringLiteral("Cafe"), kNow.addDays(-2), 12.30));
-    store->add(makeTx(QStringLiteral("Later"), kNow, 4));
+    store->add(makeTx(QStringLiteral("Cafe"), kWiringNow.addDays(-2), 12.30));
+    store->add(makeTx(QStringLiteral("Later"), kWiringNow, 4));
     EXPECT_NEAR(store->data().goals[0].saved, 0.70, 1e-9);
     EXPECT_GT(store->revision(), before);
     EXPECT_EQ(store->data().transactions[0].payee, QStringLiteral("Later"));
 
-    Transaction income = makeTx(QStringLiteral("Pay"), kNow, 10.5);
+    Transaction income = makeTx(QStringLiteral("Pay"), kWiringNow, 10.5);
     income.type = TxType::Income;
     store->add(income);
     EXPECT_NEAR(store->data().goals[0].saved, 0.70, 1e-9) << "income never rounds up";
@@ -96,10 +96,10 @@ TEST_F(Wiring, FiguresOverTheStoresDocumentAndItsServicesAgree)
     store->edit([&](AppData& d) {
         d.accounts = {wallet};
         d.fxRates.insert(QStringLiteral("EUR"), 2);
-        Transaction a = makeTx(QStringLiteral("Grocer"), kNow.addDays(-1), 30);
+        Transaction a = makeTx(QStringLiteral("Grocer"), kWiringNow.addDays(-1), 30);
         a.accountID = wallet.id;
         a.category = QStringLiteral("Groceries");
-        Transaction b = makeTx(QStringLiteral("Paris cafe"), kNow.addDays(-3), 5);
+        Transaction b = makeTx(QStringLiteral("Paris cafe"), kWiringNow.addDays(-3), 5);
         b.currency = QStringLiteral("EUR");
         b.category = QStringLiteral("Dining");
         d.transactions = {a, b};
@@ -107,8 +107,8 @@ TEST_F(Wiring, FiguresOverTheStoresDocumentAndItsServicesAgree)
     const AppData& d = store->data();
     EXPECT_EQ(Balances::netWorth(d), 70);
     EXPECT_EQ(Balances::balance(d, wallet, Balances::distantFuture()), 70);
-    EXPECT_EQ(PeriodFigures::totalsInMonthOf(d, kNow).expenses, 40);
-    ASSERT_EQ(PeriodFigures::spendByCategoryInMonthOf(d, kNow).size(), 2);
+    EXPECT_EQ(PeriodFigures::totalsInMonthOf(d, kWiringNow).expenses, 40);
+    ASSERT_EQ(PeriodFigures::spendByCategoryInMonthOf(d, kWiringNow).size(), 2);
     EXPECT_EQ(Search::search(d, QStringLiteral("cafe")).size(), 1);
     EXPECT_EQ(Search::knownMerchants(d).size(), 2);
     EXPECT_EQ(store->rates().rate(QStringLiteral("EUR")), money::rate(d, QStringLiteral("EUR")));
@@ -124,7 +124,7 @@ TEST_F(Wiring, RuleAndSubcategoryWritesScheduleASaveOnlyWhenSomethingChanged)
     rule.category = QStringLiteral("Transport");
     store->edit([&](AppData& d) {
         d.rules = {rule};
-        d.transactions = {makeTx(QStringLiteral("UBER trip"), kNow)};
+        d.transactions = {makeTx(QStringLiteral("UBER trip"), kWiringNow)};
     });
     quint64 rev = store->revision();
     EXPECT_EQ(store->rules().applyRulesToAll(), 1);

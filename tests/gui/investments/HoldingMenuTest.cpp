@@ -18,7 +18,7 @@ using namespace kv::test;
 
 namespace {
 
-Holding stock(const QString& name, double price)
+Holding menuStock(const QString& name, double price)
 {
     Holding h;
     h.name = name;
@@ -47,8 +47,8 @@ TEST_P(HoldingMenu, DeleteRemovesThatHoldingAndThePageCarriesOn)
     PinnedWorld world;
     TempStore store;
     store->edit([](AppData& d) {
-        d.holdings = {stock(QStringLiteral("Apple"), 10), stock(QStringLiteral("Bayer"), 20),
-                      stock(QStringLiteral("Canon"), 30)};
+        d.holdings = {menuStock(QStringLiteral("Apple"), 10), menuStock(QStringLiteral("Bayer"), 20),
+                      menuStock(QStringLiteral("Canon"), 30)};
     });
     InvestmentsPage page(*store);
     page.resize(1000, 800);

@@ -21,7 +21,7 @@ using namespace kv::test;
 
 namespace {
 
-constexpr int kTimeout = 5000;
+constexpr int kTipTimeout = 5000;
 
 bool tipShown()
 {
@@ -95,7 +95,7 @@ TEST(LedgerPendingTip, ShowsOverThePendingDotOnly)
             EXPECT_EQ(shownToolTip(list->viewport(), h.pos), TransactionRowPainter::pendingTooltip());
         } else {
             shownToolTip(list->viewport(), h.pos);
-            EXPECT_TRUE(QTest::qWaitFor([] { return !tipShown(); }, kTimeout));
+            EXPECT_TRUE(QTest::qWaitFor([] { return !tipShown(); }, kTipTimeout));
         }
     }
     QToolTip::hideText();

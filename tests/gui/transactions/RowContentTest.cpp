@@ -15,7 +15,7 @@ using kv::test::tx;
 using kv::test::utc;
 
 namespace {
-const QString kMinus(QChar(0x2212));
+const QString kRowMinus(QChar(0x2212));
 using Leading = TransactionRowContent::Leading;
 using Tone = TransactionRowContent::AmountTone;
 } // namespace
@@ -34,10 +34,10 @@ TEST(RowContentTest, AmountsCarryTheirSignFromTheType)
         QString converted;
     };
     const QList<Case> cases = {
-        {TxType::Expense, QStringLiteral("USD"), kMinus + QStringLiteral("$12.50"), Tone::Primary, {}, {}},
+        {TxType::Expense, QStringLiteral("USD"), kRowMinus + QStringLiteral("$12.50"), Tone::Primary, {}, {}},
         {TxType::Income, QStringLiteral("USD"), QStringLiteral("+$12.50"), Tone::Positive, {}, {}},
         {TxType::Transfer, QStringLiteral("USD"), QStringLiteral("$12.50"), Tone::Secondary, {}, {}},
-        {TxType::Expense, QStringLiteral("EUR"), kMinus + QStringLiteral("€12.50"), Tone::Primary,
+        {TxType::Expense, QStringLiteral("EUR"), kRowMinus + QStringLiteral("€12.50"), Tone::Primary,
          QStringLiteral("EUR"), QStringLiteral("\u2248 $13.75")},
         // Unknown code: "XYZ " as symbol, converted at rate 1.
         {TxType::Income, QStringLiteral("XYZ"), QStringLiteral("+XYZ 12.50"), Tone::Positive, QStringLiteral("XYZ"),

@@ -309,7 +309,7 @@ TEST(AccessibleNames, AComboBoxNeedsANameBesideItsEntry)
 namespace {
 
 // Stands in for SpeechService: same property and slots.
-class FakeSpeech : public QObject
+class StandInSpeech : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -349,7 +349,7 @@ private:
 
 TEST(MicButton, TogglesDictationAndFollowsTheRecordingFlag)
 {
-    FakeSpeech speech;
+    StandInSpeech speech;
     MicButton button(&speech);
     EXPECT_EQ(button.symbol(), QStringLiteral("mic"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Dictate with your voice"));

@@ -39,7 +39,7 @@ QByteArray pngBytes()
     return bytes.size() > 100 ? bytes : bytes + QByteArray(101, '\0');
 }
 
-void pressReturn(QWidget* w)
+void pressReturnIn(QWidget* w)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -82,7 +82,7 @@ TEST_F(LogoSheet, FetchIsOffForABlankWebsiteAndReturnThereDoesNothing)
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
     test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("   "));
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
-    pressReturn(test::child<QLineEdit>(sheet, "logoDomain"));
+    pressReturnIn(test::child<QLineEdit>(sheet, "logoDomain"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(sheet.isVisible()) << "Return in the field is not Done";
@@ -95,7 +95,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
 {
     server.reply(200, pngBytes(), "image/png");
     test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("Acme"));
-    pressReturn(test::child<QLineEdit>(sheet, "logoDomain"));
+    pressReturnIn(test::child<QLineEdit>(sheet, "logoDomain"));
     EXPECT_TRUE(store->logos().busy());
     EXPECT_TRUE(sheet.showsFetchProgress());
     EXPECT_FALSE(sheet.fetchButton()->isEnabled());
