@@ -50,7 +50,7 @@ public:
         const mcp::TimeContext time = mcp::TimeContext::fixed(
             QDateTime(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc()), QTimeZone::systemTimeZone());
         const QString path = m_path;
-        m_tools = std::make_unique<mcp::McpTools>([path] { return path; }, time, limits);
+        m_tools = std::make_unique<mcp::McpTools>([path] { return QString(path); }, time, limits);
         m_server = std::make_unique<mcp::McpServer>(*m_tools, /*readOnly=*/false);
     }
 

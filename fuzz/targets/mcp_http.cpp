@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray request = kv::fuzz::bytes(data, size);
     kv::mcp::HttpGuard guard;
     guard.token = QStringLiteral("fuzz-token");
-    guard.maxRequestBytes = 64 * 1024;
+    guard.maxRequestBytes = qsizetype(64) * 1024;
     const kv::mcp::HttpDecision decision = kv::mcp::processRequest(request, guard);
     switch (decision.kind) {
     case kv::mcp::HttpDecision::Kind::Incomplete:

@@ -9,11 +9,14 @@
 
 extern "C" {
 
+// The sanitizer runtimes look these hooks up by their reserved names.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
     return "detect_leaks=0:abort_on_error=1";
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 __attribute__((used, visibility("default"))) const char* __ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1";
