@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/LayoutTabOrder.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLayout>
@@ -44,36 +46,11 @@ template <typename T>
     throw MissingChild(what);
 }
 
-// The items of `layout` in reading order: a grid's by row, then column, whatever order its cells
-// were filled in; any other layout's as it lists them.
-inline QList<QLayoutItem*> itemsInReadingOrder(const QLayout& layout)
-{
-    QList<int> order;
-    for (int i = 0; i < layout.count(); ++i)
-        order.append(i);
-    if (const auto* grid = qobject_cast<const QGridLayout*>(&layout)) {
-        auto cell = [grid](int index) {
-            int row = 0;
-            int column = 0;
-            int rowSpan = 0;
-            int columnSpan = 0;
-            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-            return std::pair{row, column};
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a) < cell(b); });
-    }
-    QList<QLayoutItem*> items;
-    items.reserve(order.size());
-    for (int i : std::as_const(order))
-        items.append(layout.itemAt(i));
-    return items;
-}
-
 // Where `widget` sits in `layout`, counting items depth first through the nested layouts, so a
 // row's place in a column's inner list orders it; `index` ends past the last item when it is absent.
 inline bool findInLayout(const QLayout& layout, const QWidget* widget, int& index)
 {
-    for (QLayoutItem* item : itemsInReadingOrder(layout)) {
+    for (QLayoutItem* item : kv::LayoutTabOrder::itemsInReadingOrder(layout)) {
         if (item->widget() == widget)
             return true;
         ++index;

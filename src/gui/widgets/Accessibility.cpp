@@ -1,5 +1,6 @@
 #include "gui/widgets/Accessibility.h"
 
+#include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QAbstractButton>
@@ -138,30 +139,19 @@ private:
 
 // One row of an exposed list. Rows have no QObject of their own; the list keeps them registered
 // and replaces a row's interface once the model moved another row into its place.
-class RowItem : public QAccessibleInterface, public QAccessibleActionInterface
+class RowItem : public AccessibleLeaf, public QAccessibleActionInterface
 {
 public:
     RowItem(QAbstractItemView* view, const QModelIndex& index)
-        : m_view(view)
+        : AccessibleLeaf(view)
         , m_index(index)
     {
     }
 
-    QAbstractItemView* view() const { return m_view; }
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(host()); }
     const QPersistentModelIndex& index() const { return m_index; }
 
-    bool isValid() const override { return m_view && m_index.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    bool isValid() const override { return host() && m_index.isValid(); }
 
     QString text(QAccessible::Text type) const override
     {
@@ -191,8 +181,8 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect shown = m_view->visualRect(m_index);
-        return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+        const QRect shown = view()->visualRect(m_index);
+        return QRect(view()->viewport()->mapToGlobal(shown.topLeft()), shown.size());
     }
 
     QAccessible::State state() const override
@@ -202,23 +192,23 @@ public:
             state.invalid = true;
             return state;
         }
-        if (!m_view->isVisible() || !m_view->visualRect(m_index).intersects(m_view->viewport()->rect()))
+        if (!view()->isVisible() || !view()->visualRect(m_index).intersects(view()->viewport()->rect()))
             state.invisible = true;
         const Qt::ItemFlags flags = m_index.flags();
         if (!(flags & Qt::ItemIsEnabled))
             state.disabled = true;
         const bool selectable =
-            (flags & Qt::ItemIsSelectable) && m_view->selectionMode() != QAbstractItemView::NoSelection;
+            (flags & Qt::ItemIsSelectable) && view()->selectionMode() != QAbstractItemView::NoSelection;
         if (selectable) {
             state.selectable = true;
-            state.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
-            state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+            state.multiSelectable = view()->selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = view()->selectionMode() == QAbstractItemView::ExtendedSelection;
         }
         if (isActionable()) {
             state.focusable = true;
-            state.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
+            state.focused = view()->hasFocus() && view()->currentIndex() == m_index;
         }
-        if (m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index))
+        if (view()->selectionModel() && view()->selectionModel()->isSelected(m_index))
             state.selected = true;
         return state;
     }
@@ -235,7 +225,7 @@ public:
         if (!isActionable())
             return {};
         QStringList names{pressAction()};
-        if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
+        if (view()->contextMenuPolicy() == Qt::CustomContextMenu)
             names.append(showMenuAction());
         return names;
     }
@@ -244,10 +234,10 @@ public:
     {
         if (!isActionable())
             return;
-        m_view->scrollTo(m_index);
-        const QPoint local = m_view->visualRect(m_index).center();
-        const QPoint global = m_view->viewport()->mapToGlobal(local);
-        QWidget* target = m_view->viewport();
+        view()->scrollTo(m_index);
+        const QPoint local = view()->visualRect(m_index).center();
+        const QPoint global = view()->viewport()->mapToGlobal(local);
+        QWidget* target = view()->viewport();
         if (name == pressAction()) {
             QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &press);
@@ -269,7 +259,6 @@ private:
         return isValid() && role() == QAccessible::ListItem && (m_index.flags() & Qt::ItemIsEnabled);
     }
 
-    QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;
 };
 

@@ -19,22 +19,7 @@ void collect(QWidget* widget, QList<QWidget*>& out);
 
 void collectLayout(QLayout* layout, QList<QWidget*>& out)
 {
-    QList<int> order;
-    for (int i = 0; i < layout->count(); ++i)
-        order << i;
-    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-        auto cell = [grid](int index) {
-            int row = 0;
-            int column = 0;
-            int rowSpan = 0;
-            int columnSpan = 0;
-            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-            return std::pair(row, column);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a) < cell(b); });
-    }
-    for (int index : order) {
-        QLayoutItem* item = layout->itemAt(index);
+    for (QLayoutItem* item : LayoutTabOrder::itemsInReadingOrder(*layout)) {
         if (!item)
             continue;
         if (QWidget* widget = item->widget())
@@ -66,6 +51,29 @@ void collect(QWidget* widget, QList<QWidget*>& out)
 }
 
 } // namespace
+
+QList<QLayoutItem*> LayoutTabOrder::itemsInReadingOrder(const QLayout& layout)
+{
+    QList<int> order;
+    for (int i = 0; i < layout.count(); ++i)
+        order << i;
+    if (const auto* grid = qobject_cast<const QGridLayout*>(&layout)) {
+        auto cell = [grid](int index) {
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            return std::pair(row, column);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a) < cell(b); });
+    }
+    QList<QLayoutItem*> items;
+    items.reserve(order.size());
+    for (int index : std::as_const(order))
+        items << layout.itemAt(index);
+    return items;
+}
 
 void LayoutTabOrder::install(QWidget* window)
 {

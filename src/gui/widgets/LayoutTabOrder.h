@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QLayout;
+class QLayoutItem;
 class QWidget;
 
 namespace kv {
@@ -22,6 +23,9 @@ public:
     // The window's focusable controls in layout order.
     static QList<QWidget*> controls(QWidget* window);
     static void apply(QWidget* window);
+    // The items of `layout` in reading order: a grid's by row, then column, whatever order its
+    // cells were filled in; any other layout's as it lists them.
+    static QList<QLayoutItem*> itemsInReadingOrder(const QLayout& layout);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

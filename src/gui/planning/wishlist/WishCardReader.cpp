@@ -4,6 +4,7 @@
 #include "gui/planning/wishlist/WishCardBar.h"
 #include "gui/planning/wishlist/WishCardText.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QAccessibleValueInterface>
@@ -16,32 +17,21 @@ namespace kv {
 
 // One painted line of a card, read as a label. It has no object of its own: the card's reader
 // keeps it registered for as long as the card lives.
-class WishCardReader::Line : public QAccessibleInterface
+class WishCardReader::Line : public AccessibleLeaf
 {
 public:
     Line(QWidget* card, WishCardText::Line line)
-        : m_card(card)
+        : AccessibleLeaf(card)
         , m_line(line)
     {
     }
 
-    bool isValid() const override { return m_card && WishCardText::of(m_card); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_card ? m_card->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return m_card ? QAccessible::queryAccessibleInterface(m_card) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    bool isValid() const override { return host() && WishCardText::of(host()); }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
 
     QString text(QAccessible::Text type) const override
     {
-        const WishCardText* lines = WishCardText::of(m_card);
+        const WishCardText* lines = WishCardText::of(host());
         if (!lines)
             return {};
         switch (type) {
@@ -61,22 +51,22 @@ public:
 
     QRect rect() const override
     {
-        const WishCardText* lines = WishCardText::of(m_card);
+        const WishCardText* lines = WishCardText::of(host());
         if (!lines || !lines->shows(m_line))
             return {};
         const QRect box = lines->rect(m_line);
-        return QRect(m_card->mapToGlobal(box.topLeft()), box.size());
+        return QRect(host()->mapToGlobal(box.topLeft()), box.size());
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const WishCardText* lines = WishCardText::of(m_card);
+        const WishCardText* lines = WishCardText::of(host());
         if (!lines) {
             state.invalid = true;
             return state;
         }
-        if (!m_card->isVisible() || !lines->shows(m_line)) {
+        if (!host()->isVisible() || !lines->shows(m_line)) {
             state.invisible = true;
             state.offscreen = true;
         }
@@ -84,31 +74,19 @@ public:
     }
 
 private:
-    QPointer<QWidget> m_card;
     WishCardText::Line m_line;
 };
 
 // The card's painted bar, read as a progress bar named by the wish, with its value in percent.
-class WishCardReader::Bar : public QAccessibleInterface, public QAccessibleValueInterface
+class WishCardReader::Bar : public AccessibleLeaf, public QAccessibleValueInterface
 {
 public:
     explicit Bar(QWidget* card)
-        : m_card(card)
+        : AccessibleLeaf(card)
     {
     }
 
-    bool isValid() const override { return m_card && WishCardBar::of(m_card); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_card ? m_card->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return m_card ? QAccessible::queryAccessibleInterface(m_card) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    bool isValid() const override { return host() && WishCardBar::of(host()); }
     QAccessible::Role role() const override { return QAccessible::ProgressBar; }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -118,7 +96,7 @@ public:
 
     QString text(QAccessible::Text type) const override
     {
-        const WishCardBar* bar = WishCardBar::of(m_card);
+        const WishCardBar* bar = WishCardBar::of(host());
         if (!bar)
             return {};
         switch (type) {
@@ -135,11 +113,11 @@ public:
 
     QRect rect() const override
     {
-        const WishCardBar* bar = WishCardBar::of(m_card);
+        const WishCardBar* bar = WishCardBar::of(host());
         if (!bar)
             return {};
         const QRect box = bar->rect();
-        return QRect(m_card->mapToGlobal(box.topLeft()), box.size());
+        return QRect(host()->mapToGlobal(box.topLeft()), box.size());
     }
 
     QAccessible::State state() const override
@@ -147,23 +125,20 @@ public:
         QAccessible::State state;
         if (!isValid())
             state.invalid = true;
-        else if (!m_card->isVisible())
+        else if (!host()->isVisible())
             state.invisible = true;
         return state;
     }
 
     QVariant currentValue() const override
     {
-        const WishCardBar* bar = WishCardBar::of(m_card);
+        const WishCardBar* bar = WishCardBar::of(host());
         return bar ? bar->percent() : 0.0;
     }
     void setCurrentValue(const QVariant&) override {}
     QVariant maximumValue() const override { return 100.0; }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return 0.0; }
-
-private:
-    QPointer<QWidget> m_card;
 };
 
 WishCardReader::WishCardReader(QWidget* card)

@@ -13,31 +13,35 @@ namespace kv {
 
 namespace {
 
-// The width of a mark in `font`, measured once per mark and font.
+// What `measure` gives for a mark in a font, measured once per mark and font: shaping the colour
+// emoji is the costly part of a card's title.
+template <typename T, typename Measure>
+T perFontAndMark(QHash<QString, T>& known, const QFont& font, const QString& mark, Measure measure)
+{
+    const QString key = font.key() + QLatin1Char('\n') + mark;
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    const T value = measure(QFontMetrics(font));
+    known.insert(key, value);
+    return value;
+}
+
+// The width of a mark in `font`.
 int markWidth(const QFont& font, const QString& mark)
 {
     static QHash<QString, int> widths;
-    const QString key = font.key() + QLatin1Char('\n') + mark;
-    const auto found = widths.constFind(key);
-    if (found != widths.constEnd())
-        return *found;
-    const int width = QFontMetrics(font).horizontalAdvance(mark);
-    widths.insert(key, width);
-    return width;
+    return perFontAndMark(widths, font, mark,
+                          [&mark](const QFontMetrics& metrics) { return metrics.horizontalAdvance(mark); });
 }
 
-// The mark and one letter of the title's own font, laid out as a label measures a line; kept per
-// font and mark.
+// The mark and one letter of the title's own font, laid out as a label measures a line.
 QRect markLine(const QFont& font, const QString& mark)
 {
     static QHash<QString, QRect> lines;
-    const QString key = font.key() + QLatin1Char('\n') + mark;
-    const auto found = lines.constFind(key);
-    if (found != lines.constEnd())
-        return *found;
-    const QRect line = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, mark + QLatin1Char('x'));
-    lines.insert(key, line);
-    return line;
+    return perFontAndMark(lines, font, mark, [&mark](const QFontMetrics& metrics) {
+        return metrics.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, mark + QLatin1Char('x'));
+    });
 }
 
 // The size a plain one-line label gives `text` in `font`, measured as the label measures it.
