@@ -16,30 +16,6 @@
 
 namespace kv {
 
-namespace {
-
-// The size a plain one-line label gives `text` in `font`, measured as the label measures it.
-QSize lineSize(const QFont& font, const QString& text)
-{
-    const int align = text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
-    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, align, text).size();
-}
-
-// Paints `text` as a plain label of that font and colour paints itself into `box`.
-void drawLine(QPainter& painter, const QFont& font, const QColor& color, const QRect& box, const QString& text)
-{
-    if (text.isEmpty() || box.isEmpty())
-        return;
-    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)) |
-                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, flags, text);
-}
-
-} // namespace
-
 // The place of one line (or of the saved line and its date) in the card's layout, sized as the
 // label it stands for. Unlike a spacer it counts as content, so the layout's spacing falls around
 // it as it fell around the label.
@@ -147,9 +123,9 @@ void WishCardText::setLines(const QString& mark, const QString& name, const QStr
 void WishCardText::measure()
 {
     m_title->setHint(QSize(0, m_titleLine.height()));
-    m_price->setHint(lineSize(m_priceFont, m_priceText));
-    m_savedSize = lineSize(m_captionFont, m_savedText);
-    m_dateSize = m_dateText.isEmpty() ? QSize() : lineSize(m_captionFont, m_dateText);
+    m_price->setHint(WishTitleLine::labelLineSize(m_priceFont, m_priceText));
+    m_savedSize = WishTitleLine::labelLineSize(m_captionFont, m_savedText);
+    m_dateSize = m_dateText.isEmpty() ? QSize() : WishTitleLine::labelLineSize(m_captionFont, m_dateText);
     QSize row = m_savedSize;
     if (!m_dateText.isEmpty()) {
         const auto* column = qobject_cast<QBoxLayout*>(m_card->layout());
@@ -188,9 +164,9 @@ void WishCardText::paint(QPainter& painter) const
     const QColor primary = m_card->palette().color(group, QPalette::WindowText);
     const QColor secondary = group == QPalette::Disabled ? primary : Theme::secondaryLabel();
     m_titleLine.paint(painter, m_title->geometry(), primary);
-    drawLine(painter, m_priceFont, primary, m_price->geometry(), m_priceText);
-    drawLine(painter, m_captionFont, secondary, rect(Saved), m_savedText);
-    drawLine(painter, m_captionFont, secondary, rect(Date), m_dateText);
+    WishTitleLine::paintLabelLine(painter, m_priceFont, primary, m_price->geometry(), m_priceText);
+    WishTitleLine::paintLabelLine(painter, m_captionFont, secondary, rect(Saved), m_savedText);
+    WishTitleLine::paintLabelLine(painter, m_captionFont, secondary, rect(Date), m_dateText);
 }
 
 QString WishCardText::text(Line line) const

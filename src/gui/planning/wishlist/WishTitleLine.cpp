@@ -44,13 +44,6 @@ QRect markLine(const QFont& font, const QString& mark)
     });
 }
 
-// The size a plain one-line label gives `text` in `font`, measured as the label measures it.
-QSize labelSize(const QFont& font, const QString& text)
-{
-    const int align = text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
-    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, align, text).size();
-}
-
 // Where the mark's emoji ends and its trailing space begins: the space is shaped with the name, as
 // it is in the whole line.
 qsizetype emojiEnd(const QString& mark)
@@ -123,7 +116,7 @@ bool WishTitleLine::nameInOwnFont() const
 int WishTitleLine::height() const
 {
     const bool markOnly = !m_mark.isEmpty() && m_shown.startsWith(m_mark) && nameInOwnFont();
-    const int height = markOnly ? markLine(m_font, m_mark).height() : labelSize(m_font, m_shown).height();
+    const int height = markOnly ? markLine(m_font, m_mark).height() : labelLineSize(m_font, m_shown).height();
     return std::max(height, QFontMetrics(m_font).height());
 }
 
@@ -148,34 +141,46 @@ WishTitleLine::Laid WishTitleLine::layOut(const QFont& font, const QString& text
     return laid;
 }
 
-const WishTitleLine::Laid& WishTitleLine::mark(const QFont& font, const QString& mark)
+WishTitleLine::Laid WishTitleLine::mark(const QFont& font, const QString& mark)
 {
     static QHash<QString, Laid> marks;
-    const QString key = font.key() + QLatin1Char('\n') + mark;
-    auto found = marks.constFind(key);
-    if (found == marks.constEnd())
-        found = marks.insert(key, layOut(font, mark.left(emojiEnd(mark))));
-    return *found;
+    return perFontAndMark(marks, font, mark,
+                          [&font, &mark](const QFontMetrics&) { return layOut(font, mark.left(emojiEnd(mark))); });
+}
+
+QSize WishTitleLine::labelLineSize(const QFont& font, const QString& text)
+{
+    const int align = text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, align, text).size();
+}
+
+void WishTitleLine::paintLabelLine(QPainter& painter, const QFont& font, const QColor& color, const QRect& box,
+                                   const QString& text)
+{
+    if (text.isEmpty() || box.isEmpty())
+        return;
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)) |
+                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, flags, text);
 }
 
 void WishTitleLine::paint(QPainter& painter, const QRect& box, const QColor& color) const
 {
     if (m_shown.isEmpty() || box.isEmpty())
         return;
-    painter.setFont(m_font);
-    painter.setPen(color);
-    const bool rightToLeft = m_shown.isRightToLeft();
-    if (m_mark.isEmpty() || rightToLeft || !m_shown.startsWith(m_mark) || !nameInOwnFont()) {
-        const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-        const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)) |
-                          (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-        painter.drawText(box, flags, m_shown);
+    if (m_mark.isEmpty() || m_shown.isRightToLeft() || !m_shown.startsWith(m_mark) || !nameInOwnFont()) {
+        paintLabelLine(painter, m_font, color, box, m_shown);
         return;
     }
+    painter.setFont(m_font);
+    painter.setPen(color);
     // The emoji from its kept layout, the rest of the line after it on the same baseline, placed
     // as a label centres its one line in its box.
     const QFont font(m_font, painter.device());
-    const Laid& emoji = mark(font, m_mark);
+    const Laid emoji = mark(font, m_mark);
     if (m_laidFor != m_shown) {
         m_laidName = layOut(font, m_shown.mid(emojiEnd(m_mark)));
         m_laidFor = m_shown;

@@ -8,6 +8,7 @@
 class QColor;
 class QPainter;
 class QRect;
+class QSize;
 
 namespace kv {
 
@@ -32,6 +33,12 @@ public:
 
     void paint(QPainter& painter, const QRect& box, const QColor& color) const;
 
+    // The size of `text` in `font` as a plain one-line label measures it, and its painting into
+    // `box` as such a label paints it; the card's other lines stand in for labels the same way.
+    static QSize labelLineSize(const QFont& font, const QString& text);
+    static void paintLabelLine(QPainter& painter, const QFont& font, const QColor& color, const QRect& box,
+                               const QString& text);
+
 private:
     struct Laid
     {
@@ -42,7 +49,7 @@ private:
     };
 
     static Laid layOut(const QFont& font, const QString& text);
-    static const Laid& mark(const QFont& font, const QString& mark);
+    static Laid mark(const QFont& font, const QString& mark);
     bool nameInOwnFont() const;
     bool refresh();
 
