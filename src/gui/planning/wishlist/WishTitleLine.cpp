@@ -22,9 +22,7 @@ T perFontAndMark(QHash<QString, T>& known, const QFont& font, const QString& mar
     const auto found = known.constFind(key);
     if (found != known.constEnd())
         return *found;
-    const T value = measure(QFontMetrics(font));
-    known.insert(key, value);
-    return value;
+    return *known.insert(key, measure(QFontMetrics(font)));
 }
 
 // The width of a mark in `font`.
