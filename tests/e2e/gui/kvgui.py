@@ -603,9 +603,25 @@ class App(Tree):
         names = [action.getName(i) for i in range(action.nActions)]
         for wanted in action_names:
             if wanted in names:
+                animated = acc.getRoleName() == "push button"
                 action.doAction(names.index(wanted))
+                if animated:
+                    self._wait_for_click_to_land(acc)
                 return acc
         raise E2EFailure(f"{acc.getRoleName()} {acc.name!r} offers no press action (it offers {names})")
+
+    def _wait_for_click_to_land(self, acc):
+        """A push button's press action animates the click: the button shows pressed and clicks
+        about 100 ms later. Returning before then lets the next step (new text in a field, say)
+        reach the program before the click it was meant to follow."""
+
+        def landed():
+            try:
+                return not acc.getState().contains(pyatspi.STATE_PRESSED)
+            except Exception:  # noqa: BLE001 - the click closed the button's window: it has landed
+                return True
+
+        self.wait_until(landed, what=f"the press on {acc.name!r} to land")
 
     def set_text(self, target, text):
         """Replaces the field's text through its editable-text interface (the field reports a change
