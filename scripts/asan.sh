@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the widget suites with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and
+# Builds the widget suites with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ (clang) and
 # runs them (the CI step after the main suites). Only the suites under tests/gui and the libraries
 # they link are compiled (cmake/SanitizeBuild.cmake says why); the first report of memory misuse or
 # undefined behaviour stops that suite and fails the run. Extra arguments go to ctest, e.g.
@@ -12,7 +12,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$here/scripts/build-env.sh"
 build="${KV_ASAN_BUILD_DIR:-$here/build-asan}"
 jobs="${KV_ASAN_JOBS:-$(nproc)}"
-cmake -S "$here" -B "$build" -G Ninja -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# clang instruments and compiles this build in well under GCC's time (cmake/SanitizeBuild.cmake).
+cmake -S "$here" -B "$build" -G Ninja -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen

@@ -33,24 +33,38 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 # A build that compiles its files in batches lists only the batches; clang-tidy checks each file on
-# its own, with its batch's command.
+# its own, with its batch's command. The widget suites may be compiled only in the sanitizer build
+# (scripts/test.sh): its files come from there, every other file from the build given.
 db="$build/tidy-db"
 mkdir -p "$db"
-python3 - "$build/compile_commands.json" "$db/compile_commands.json" <<'PY'
+sanitizer_build="${KV_ASAN_BUILD_DIR:-$here/build-asan}"
+sanitizer_db="$sanitizer_build/compile_commands.json"
+[ -f "$sanitizer_db" ] || sanitizer_db=""
+python3 - "$db/compile_commands.json" "$build/compile_commands.json" ${sanitizer_db:+"$sanitizer_db"} <<'PY'
 import json, re, sys
 entries = []
-for e in json.load(open(sys.argv[1])):
-    if not re.search(r"/Unity/unity_[^/]*$", e["file"]):
-        entries.append(e)
-        continue
-    for f in re.findall(r'^#include "([^"]+)"', open(e["file"]).read(), re.M):
-        one = dict(e, file=f)
-        if "command" in one:
-            one["command"] = one["command"].replace(e["file"], f)
-        if "arguments" in one:
-            one["arguments"] = [f if a == e["file"] else a for a in one["arguments"]]
+seen = set()
+
+
+def add(one):
+    if one["file"] not in seen:
+        seen.add(one["file"])
         entries.append(one)
-json.dump(entries, open(sys.argv[2], "w"), indent=0)
+
+
+for source in sys.argv[2:]:
+    for e in json.load(open(source)):
+        if not re.search(r"/Unity/unity_[^/]*$", e["file"]):
+            add(e)
+            continue
+        for f in re.findall(r'^#include "([^"]+)"', open(e["file"]).read(), re.M):
+            one = dict(e, file=f)
+            if "command" in one:
+                one["command"] = one["command"].replace(e["file"], f)
+            if "arguments" in one:
+                one["arguments"] = [f if a == e["file"] else a for a in one["arguments"]]
+            add(one)
+json.dump(entries, open(sys.argv[1], "w"), indent=0)
 PY
 
 # Every C++ file of this tree the build compiles, relative to the tree (not what moc or rcc
@@ -64,6 +78,7 @@ compiled() {
             esac
             case "$f" in
                 "${build#"$here"/}"/*) ;;
+                "${sanitizer_build#"$here"/}"/*) ;;
                 */*_autogen/*) ;;
                 *) [ -f "$f" ] && echo "$f" ;;
             esac
