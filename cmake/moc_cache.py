@@ -85,11 +85,18 @@ def _parse(args):
     return output, inputs[0], dep_file, includes
 
 
+# The compiler's own header folder, which AUTOMOC adds to moc's search path: GCC's in the main build,
+# clang's in the sanitizer and fuzz builds. It holds only the compiler's versions of <stddef.h> and the
+# like, which never change what moc writes for a class, so it is left out of the key; the headers moc
+# did read are still checked one by one before an answer is given back.
+_COMPILER_HEADERS = re.compile(r"-I/usr/lib/(gcc/[^/]+/[^/]+|llvm-[^/]+/lib/clang/[^/]+)/include")
+
+
 def _key(moc, args, output, source, includes, folders):
     h = hashlib.sha256()
     st = os.stat(moc)
     h.update(f"{os.path.realpath(moc)}\0{st.st_size}\0{st.st_mtime_ns}\0".encode())
-    kept = [a for a in args if a != output]
+    kept = [a for a in args if a != output and not _COMPILER_HEADERS.fullmatch(a)]
     h.update(folders.hide("\0".join(kept)).encode())
     # The generated file includes its input by a path relative to itself.
     h.update(b"\0" + os.path.relpath(source, os.path.dirname(os.path.abspath(output))).encode())

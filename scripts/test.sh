@@ -9,11 +9,28 @@ build="${KV_BUILD_DIR:-$here/build}"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
 status=0
+
+# The widget suites are built with AddressSanitizer and UndefinedBehaviorSanitizer in a build of
+# their own (scripts/asan.sh) while the main suites run, at the lowest priority: the end-to-end cases
+# spend much of their time waiting for the program to answer, and the build takes only the processor
+# time they leave. Its output follows theirs.
+asan_log="$(mktemp)"
+trap 'rm -f "$asan_log"' EXIT
+nice -n 19 "$here/scripts/asan.sh" --build-only >"$asan_log" 2>&1 &
+asan_build=$!
+
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 
-# The widget suites, built with AddressSanitizer and UndefinedBehaviorSanitizer in a build of their
-# own (scripts/asan.sh), so they run even when a suite above failed.
-"$here/scripts/asan.sh" || status=1
+# The widget suites run even when a suite above failed.
+asan_built=0
+wait "$asan_build" || asan_built=$?
+cat "$asan_log"
+if [ "$asan_built" -eq 0 ]; then
+    "$here/scripts/asan.sh" --run-only || status=1
+else
+    echo "test.sh: the sanitizer build failed (above); its suites did not run" >&2
+    status=1
+fi
 
 # clang-tidy over the C++ files this change touches and a rotating slice of the rest of the tree
 # (scripts/tidy.sh says which).

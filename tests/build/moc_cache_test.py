@@ -80,6 +80,14 @@ class MocCache(unittest.TestCase):
         self.assertEqual(second_deps.replace("build-asan", "build"), first_deps)
         self.assertIn("note from moc", note)
 
+    def test_the_compilers_own_header_folder_does_not_change_the_answer(self):
+        first, _, _ = self.moc_in("build", ("-I/usr/lib/gcc/x86_64-linux-gnu/12/include",))
+        second, _, _ = self.moc_in("build-asan", ("-I/usr/lib/llvm-14/lib/clang/14.0.6/include",))
+        self.assertEqual(self.runs(), 1)
+        self.assertEqual(second, first)
+        self.moc_in("build-asan", ("-I/usr/lib/llvm-14/lib/clang/14.0.6/include", "-I/usr/include/other"))
+        self.assertEqual(self.runs(), 2)
+
     def test_any_change_to_what_moc_read_runs_it_again(self):
         changes = [
             ("the input", lambda: self.write("Card.h", '#include "Base.h"\nclass Card { int x; };\n'), ()),
