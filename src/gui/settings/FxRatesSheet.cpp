@@ -19,8 +19,8 @@ namespace kv {
 
 namespace {
 
-constexpr int kWidth = 460;
-constexpr int kHeight = 520;
+constexpr int kFxSheetWidth = 460;
+constexpr int kFxSheetHeight = 520;
 constexpr int kCodeWidth = 110;
 constexpr int kFieldWidth = 100;
 constexpr int kUnitWidth = 72;
@@ -38,7 +38,7 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
     , m_rowsLayout(new QVBoxLayout(m_rows))
 {
     setObjectName(QStringLiteral("fxRatesSheet"));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kFxSheetWidth, kFxSheetHeight);
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("fxRatesDone"));

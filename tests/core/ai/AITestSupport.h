@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
@@ -84,6 +85,17 @@ protected:
 inline QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A provider's reply whose text is `text`.
+inline QByteArray anthropicText(const QString& text)
+{
+    return json({{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}});
+}
+
+inline QByteArray openAIText(const QString& text)
+{
+    return json({{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", text}}}}}}});
 }
 
 } // namespace kv::test

@@ -15,16 +15,6 @@ namespace {
 const QDateTime kNow(QDate(2024, 12, 20), QTime(8, 0), QTimeZone::utc());
 const QDateTime kMidnight(QDate(2024, 12, 3), QTime(0, 0), QTimeZone::utc());
 
-QByteArray anthropicText(const QString& text)
-{
-    return json({{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}});
-}
-
-QByteArray openAIText(const QString& text)
-{
-    return json({{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", text}}}}}}});
-}
-
 } // namespace
 
 class CategorizeTest : public AIServiceTest

@@ -13,17 +13,7 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 6, 15), QTime(10, 30), QTimeZone::utc());
-
-QByteArray anthropicText(const QString& text)
-{
-    return json({{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}});
-}
-
-QByteArray openAIText(const QString& text)
-{
-    return json({{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", text}}}}}}});
-}
+const QDateTime kReceiptNow(QDate(2024, 6, 15), QTime(10, 30), QTimeZone::utc());
 
 QByteArray geminiText(const QString& text)
 {
@@ -39,7 +29,7 @@ const QString kCafeReply =
 class QuickAddTest : public AIServiceTest
 {
 protected:
-    ScopedClock clock{kNow};
+    ScopedClock clock{kReceiptNow};
     AIService::Keys keys{"sk-ant-key", "sk-openai-key", "AIza-google-key"};
     QStringList expense{"Groceries", "Dining"};
     QStringList income{"Salary"};
@@ -142,9 +132,9 @@ TEST_F(QuickAddTest, ReplyMapping)
         {"lower-case income", R"({"amount":5,"type":"income","date":"2024-06-14"})", TxType::Expense, "Other",
          midnight},
         {"Transfer", R"({"amount":5,"type":"Transfer","category":"Unknown cat"})", TxType::Expense, "Unknown cat",
-         kNow},
-        {"words for a date", R"({"amount":5,"date":"next week","category":7})", TxType::Expense, "Other", kNow},
-        {"slashed date", R"({"amount":5,"date":"05/03/2024"})", TxType::Expense, "Other", kNow},
+         kReceiptNow},
+        {"words for a date", R"({"amount":5,"date":"next week","category":7})", TxType::Expense, "Other", kReceiptNow},
+        {"slashed date", R"({"amount":5,"date":"05/03/2024"})", TxType::Expense, "Other", kReceiptNow},
     };
     for (const Case& c : cases) {
         const Result<Transaction> result = aitasks::readQuickAdd(c.reply, "EUR");
@@ -163,7 +153,7 @@ TEST_F(QuickAddTest, DaysTheDataFileCannotHoldBecomeNow)
     ScopedZone tokyo("Asia/Tokyo"); // the first of year 1 begins in year 0 in UTC
     const auto quick = aitasks::readQuickAdd(R"({"amount":5,"date":"0001-01-01"})", "EUR");
     ASSERT_TRUE(quick.ok());
-    EXPECT_EQ(quick.value().date, kNow);
+    EXPECT_EQ(quick.value().date, kReceiptNow);
 
     const auto statement =
         aitasks::readStatement(R"({"transactions":[{"amount":5,"date":"0001-01-01"},{"amount":6,"date":"03/5/-0244"},)"
@@ -171,8 +161,8 @@ TEST_F(QuickAddTest, DaysTheDataFileCannotHoldBecomeNow)
                                "EUR");
     ASSERT_TRUE(statement.ok());
     ASSERT_EQ(statement.value().transactions.size(), 3);
-    EXPECT_EQ(statement.value().transactions[0].date, kNow);
-    EXPECT_EQ(statement.value().transactions[1].date, kNow);
+    EXPECT_EQ(statement.value().transactions[0].date, kReceiptNow);
+    EXPECT_EQ(statement.value().transactions[1].date, kReceiptNow);
     EXPECT_EQ(statement.value().transactions[2].date.toUTC().date(), QDate(1, 1, 1));
 
     const auto receipt = aitasks::readReceiptResponse(anthropicText(R"({"amount":1,"date":"0001-01-01"})"));
@@ -195,7 +185,7 @@ TEST_F(QuickAddTest, UnusableAmountsFail)
 class ReceiptTest : public AIServiceTest
 {
 protected:
-    ScopedClock clock{kNow};
+    ScopedClock clock{kReceiptNow};
 };
 
 TEST_F(ReceiptTest, SendsTheImageWithTheReceiptSchema)

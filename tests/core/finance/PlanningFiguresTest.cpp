@@ -13,7 +13,7 @@ using namespace kv;
 
 namespace {
 
-Budget budget(const QString& category, double limit, bool rollover = false)
+Budget planBudget(const QString& category, double limit, bool rollover = false)
 {
     Budget b;
     b.category = category;
@@ -34,8 +34,8 @@ TEST(PlanningBudgets, LinesFollowTheStatusOrderAndCarryEffectiveLimits)
 {
     const QDateTime now = test::local(2026, 6, 15);
     AppData data;
-    data.budgets = {budget("Rent", 1000), budget("Idle", 0), budget("Food", 100, true), budget("Fun", 200),
-                    budget("Idle2", 0)};
+    data.budgets = {planBudget("Rent", 1000), planBudget("Idle", 0), planBudget("Food", 100, true),
+                    planBudget("Fun", 200), planBudget("Idle2", 0)};
     data.transactions = {test::expense(900, now, "Rent"), test::expense(95, now, "Food"),
                          test::expense(190, now, "Fun"), test::expense(40, test::local(2026, 5, 3), "Food")};
     const auto lines = planning::budgetLines(data, now);
@@ -81,7 +81,7 @@ TEST(PlanningBudgets, RolloverTurnsOverBudgetIntoLeft)
 {
     const QDateTime now = test::local(2026, 6, 15);
     AppData data;
-    data.budgets = {budget("Food", 100, true), budget("Food", 100, false)};
+    data.budgets = {planBudget("Food", 100, true), planBudget("Food", 100, false)};
     data.transactions = {test::expense(150, now, "Food")};
     const auto lines = planning::budgetLines(data, now);
     ASSERT_EQ(lines.size(), 2);
@@ -260,8 +260,8 @@ TEST(PlanningRecurring, CategoryFollowsTheType)
 
 TEST(PlanningEdits, StoreRecordAppendsReplacesOrWritesNothing)
 {
-    QList<Budget> list = {budget("A", 1), budget("B", 2)};
-    Budget added = budget("C", 3);
+    QList<Budget> list = {planBudget("A", 1), planBudget("B", 2)};
+    Budget added = planBudget("C", 3);
     EXPECT_TRUE(planning::storeRecord(list, added, true));
     EXPECT_EQ(list.last(), added);
 
@@ -272,7 +272,7 @@ TEST(PlanningEdits, StoreRecordAppendsReplacesOrWritesNothing)
     EXPECT_EQ(list.size(), 3);
 
     const QList<Budget> before = list;
-    Budget gone = budget("Gone", 5);
+    Budget gone = planBudget("Gone", 5);
     EXPECT_FALSE(planning::storeRecord(list, gone, false));
     EXPECT_EQ(list, before);
 
@@ -284,7 +284,7 @@ TEST(PlanningEdits, StoreRecordAppendsReplacesOrWritesNothing)
 
 // ---- wishes
 
-WishlistItem wish(const QString& name, double price, double saved, WishPriority priority = WishPriority::Medium)
+WishlistItem planWish(const QString& name, double price, double saved, WishPriority priority = WishPriority::Medium)
 {
     WishlistItem w;
     w.name = name;
@@ -296,9 +296,10 @@ WishlistItem wish(const QString& name, double price, double saved, WishPriority 
 
 TEST(PlanningWishes, OrderByPriorityIsStable)
 {
-    const QList<WishlistItem> stored = {wish("h1", 1, 0, WishPriority::High), wish("l", 1, 0, WishPriority::Low),
-                                        wish("m", 1, 0, WishPriority::Medium), wish("h2", 1, 0, WishPriority::High),
-                                        wish("d", 1, 0, WishPriority::Dream)};
+    const QList<WishlistItem> stored = {
+        planWish("h1", 1, 0, WishPriority::High), planWish("l", 1, 0, WishPriority::Low),
+        planWish("m", 1, 0, WishPriority::Medium), planWish("h2", 1, 0, WishPriority::High),
+        planWish("d", 1, 0, WishPriority::Dream)};
     QStringList names;
     for (const auto& w : wishes::byPriority(stored))
         names << w.name;
@@ -319,7 +320,7 @@ TEST(PlanningWishes, PercentagesAndSavedLines)
         {100, -10, -10, "-$10.00 saved \u00B7 -10%"}, {1e-300, -1e300, std::numeric_limits<qint64>::min(), ""},
     };
     for (const Case& c : cases) {
-        const WishlistItem w = wish("x", c.price, c.saved);
+        const WishlistItem w = planWish("x", c.price, c.saved);
         EXPECT_EQ(wishes::percent(w), c.percent) << c.price << " " << c.saved;
         if (!c.line.isEmpty()) {
             EXPECT_EQ(wishes::savedLine(w), c.line);
@@ -349,7 +350,7 @@ TEST(PlanningWishes, PlainNumbers)
 
 TEST(PlanningWishes, AffordabilityPromptWithAndWithoutDate)
 {
-    WishlistItem w = wish("Laptop", 1299, 200);
+    WishlistItem w = planWish("Laptop", 1299, 200);
     const QString tail = "\nBased on the snapshot, answer: 1) Can they afford it now without wrecking their budget? "
                          "2) If not, when, and how much should they put aside monthly? 3) One honest "
                          "recommendation. Keep it under 200 words.\n\nSNAPSHOT\n";
@@ -359,7 +360,7 @@ TEST(PlanningWishes, AffordabilityPromptWithAndWithoutDate)
     EXPECT_EQ(wishes::affordabilityPrompt(w, "SNAPSHOT\n"),
               "The user wants to buy \"Laptop\" priced at 1299.0 (saved so far: 200.0). Target date: 2026-12-24." +
                   tail);
-    EXPECT_EQ(wishes::affordabilityTitle(wish("", 1, 0)), "Can I afford ?");
+    EXPECT_EQ(wishes::affordabilityTitle(planWish("", 1, 0)), "Can I afford ?");
     EXPECT_EQ(wishes::affordabilityError("No key"), "\u26A0\uFE0F No key");
     EXPECT_EQ(wishes::affordabilitySystem(),
               "You are a pragmatic personal finance advisor. Use the user's real numbers.");
@@ -370,7 +371,7 @@ TEST(PlanningWishes, ConversionCaptionAndDescriptionExtra)
     AppData data;
     data.settings.baseCurrency = "USD";
     data.fxRates["EUR"] = 1.1;
-    WishlistItem w = wish("Bike", 0, 0);
+    WishlistItem w = planWish("Bike", 0, 0);
     w.currency = "USD";
     EXPECT_EQ(wishes::conversionCaption(data, w), std::nullopt);
     EXPECT_EQ(wishes::descriptionExtra(w), "");

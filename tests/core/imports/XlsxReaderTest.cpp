@@ -17,9 +17,9 @@ namespace {
 using kv::SheetParser;
 using kv::XLSX::Rows;
 
-const QString kFixtures = QStringLiteral(KV_FIXTURES_DIR "/imports/");
+const QString kXlsxFixtures = QStringLiteral(KV_FIXTURES_DIR "/imports/");
 
-QByteArray sheetXml(const char* sheetData)
+QByteArray readerSheetXml(const char* sheetData)
 {
     return QByteArray("<?xml version=\"1.0\"?><worksheet "
                       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>") +
@@ -54,10 +54,11 @@ TEST(ColumnIndex, Table)
 TEST(SheetParser, DenseRowsFromSparseCells)
 {
     // Row 2 empty and dropped; B2 alone widens nothing beyond C.
-    const auto rows = SheetParser::parse(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
-                                                  "<row r=\"2\"/>"
-                                                  "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>"),
-                                         {"zero", "one"});
+    const auto rows =
+        SheetParser::parse(readerSheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+                                          "<row r=\"2\"/>"
+                                          "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c></row>"),
+                           {"zero", "one"});
     EXPECT_EQ(rows, (Rows{{"1", "", "3"}, {"", "one", ""}}));
 }
 
@@ -85,17 +86,18 @@ TEST(SheetParser, CellKinds)
         {"entities", "<c r=\"A1\" t=\"inlineStr\"><is><t>&amp;&lt;&#233;</t></is></c>", {"&<\u00e9"}},
     };
     for (const auto& c : cases) {
-        const QByteArray xml = sheetXml((QByteArray("<row>") + c.cells + "</row>").constData());
+        const QByteArray xml = readerSheetXml((QByteArray("<row>") + c.cells + "</row>").constData());
         EXPECT_EQ(SheetParser::parse(xml, {"zero"}), Rows{c.expected}) << c.name;
     }
     // A formula without a cached value stores nothing: the row vanishes when it is the only cell.
-    EXPECT_TRUE(SheetParser::parse(sheetXml("<row><c r=\"A1\"><f>1+1</f></c></row>"), {}).isEmpty());
+    EXPECT_TRUE(SheetParser::parse(readerSheetXml("<row><c r=\"A1\"><f>1+1</f></c></row>"), {}).isEmpty());
 }
 
 TEST(SheetParser, ColumnsBeyondXfdAreIgnored)
 {
     const auto rows = SheetParser::parse(
-        sheetXml("<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c><c r=\"ZZZZZZZZZZZZZZ1\"><v>3</v></c></row>"),
+        readerSheetXml(
+            "<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c><c r=\"ZZZZZZZZZZZZZZ1\"><v>3</v></c></row>"),
         {});
     EXPECT_EQ(rows, (Rows{{"1"}}));
 }
@@ -107,7 +109,7 @@ TEST(SheetParser, WideRowsInReverseOrder)
     for (int c = kv::XLSX::kMaxColumns - 1; c >= 0; --c)
         row += "<c r=\"" + kv::XLSX::columnName(c).toLatin1() + "1\"><v>" + QByteArray::number(c) + "</v></c>";
     row += "</row>";
-    const auto rows = SheetParser::parse(sheetXml(QByteArray(row.repeated(8)).constData()), {});
+    const auto rows = SheetParser::parse(readerSheetXml(QByteArray(row.repeated(8)).constData()), {});
     ASSERT_EQ(rows.size(), 8);
     for (const auto& r : rows) {
         ASSERT_EQ(r.size(), kv::XLSX::kMaxColumns);
@@ -122,7 +124,7 @@ TEST(SheetParser, CellCapStopsAHugeDenseTable)
     for (int i = 1; i <= 100; ++i)
         many += "<row><c r=\"XFD" + QByteArray::number(i) + "\"><v>1</v></c></row>";
     bool tooLarge = false;
-    EXPECT_TRUE(SheetParser::parse(sheetXml(many.constData()), {}, 1'000'000, &tooLarge).isEmpty());
+    EXPECT_TRUE(SheetParser::parse(readerSheetXml(many.constData()), {}, 1'000'000, &tooLarge).isEmpty());
     EXPECT_TRUE(tooLarge);
 }
 
@@ -142,7 +144,7 @@ TEST(SharedStrings, RunsJoinedInOrder)
 
 TEST(ReadFirstSheet, LibreOfficeWorkbook)
 {
-    const auto rows = kv::XLSX::readFirstSheet(kFixtures + "libreoffice-statement.xlsx");
+    const auto rows = kv::XLSX::readFirstSheet(kXlsxFixtures + "libreoffice-statement.xlsx");
     ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
     const Rows expected{
         {"Date", "Description", "Amount", "Type", "Note", "", ""},
@@ -155,7 +157,7 @@ TEST(ReadFirstSheet, LibreOfficeWorkbook)
 
 TEST(ReadFirstSheet, HandmadeWorkbookWithInlineStrings)
 {
-    const auto rows = kv::XLSX::readFirstSheet(kFixtures + "handmade.xlsx");
+    const auto rows = kv::XLSX::readFirstSheet(kXlsxFixtures + "handmade.xlsx");
     ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
     const Rows expected{
         {"Plain inline", "Bold and plain", "1", "0"},
@@ -199,8 +201,8 @@ TEST(ReadFirstSheet, ZipBombFailsFast)
     // A sheet entry that inflates far beyond the cap; the declared size is checked first and
     // the inflated bytes are counted as they come, so the read stops early.
     const QByteArray filler(qsizetype{8} * 1024 * 1024, ' ');
-    const auto zip =
-        kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>") + filler}});
+    const auto zip = kv::XLSX::detail::zipEntries(
+        {{"xl/worksheets/sheet1.xml", readerSheetXml("<row><c><v>1</v></c></row>") + filler}});
     ASSERT_TRUE(zip.ok());
     ASSERT_LT(zip.value().size(), 64 * 1024);
 
@@ -214,7 +216,7 @@ TEST(ReadFirstSheet, ZipBombFailsFast)
     // The total cap covers the shared strings and the sheet together.
     const auto both = kv::XLSX::detail::zipEntries(
         {{"xl/sharedStrings.xml", "<sst>" + QByteArray(qsizetype{600} * 1024, ' ') + "</sst>"},
-         {"xl/worksheets/sheet1.xml", sheetXml("") + QByteArray(qsizetype{600} * 1024, ' ')}});
+         {"xl/worksheets/sheet1.xml", readerSheetXml("") + QByteArray(qsizetype{600} * 1024, ' ')}});
     ASSERT_TRUE(both.ok());
     limits.maxTotalBytes = qint64{1024} * 1024;
     EXPECT_EQ(kv::XLSX::readFirstSheetFromData(both.value(), limits).error().code, 2);
@@ -253,7 +255,7 @@ TEST(ZipReader, ADeclaredSizeReservesNoMoreThanTheBytesCanInflateTo)
 {
     // A few hundred bytes that claim 128 MB once made the reader set aside 128 MB before inflating.
     const auto zip =
-        kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>")}});
+        kv::XLSX::detail::zipEntries({{"xl/worksheets/sheet1.xml", readerSheetXml("<row><c><v>1</v></c></row>")}});
     ASSERT_TRUE(zip.ok());
     for (const std::optional<quint32> stored : {std::optional<quint32>(), std::optional<quint32>(3'472'942'080u)}) {
         const QByteArray crafted = withDeclaredSize(zip.value(), 128u * 1024 * 1024, stored);

@@ -15,8 +15,9 @@ using kv::SharedStringsParser;
 using kv::SheetParser;
 using kv::XLSX::Rows;
 
-QByteArray sheetXml(const QByteArray& rows,
-                    const QByteArray& prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n")
+QByteArray
+scannerSheetXml(const QByteArray& rows,
+                const QByteArray& prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n")
 {
     return prolog +
            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -108,7 +109,7 @@ TEST(SheetScanner, CellsOfEveryKind)
         {"value_inside_text", "<row><c r=\"A1\" t=\"str\"><t>a<v>b</v>c</t></c></row>", {{"b"}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readBothWays(sheetXml(c.rows), {}, c.name).rows, c.expected) << c.name;
+        EXPECT_EQ(readBothWays(scannerSheetXml(c.rows), {}, c.name).rows, c.expected) << c.name;
 }
 
 TEST(SheetScanner, PrologsAndDocumentsItReads)
@@ -122,7 +123,7 @@ TEST(SheetScanner, PrologsAndDocumentsItReads)
         "\xef\xbb\xbf<?xml version=\"1.0\" standalone=\"no\" ?>",
     };
     for (const QByteArray& prolog : prologs)
-        EXPECT_EQ(readBothWays(sheetXml(row, prolog) + " \r\n").rows, (Rows{{"1"}})) << prolog.toStdString();
+        EXPECT_EQ(readBothWays(scannerSheetXml(row, prolog) + " \r\n").rows, (Rows{{"1"}})) << prolog.toStdString();
 }
 
 // Whatever the scanner does not read goes to QXmlStreamReader, which reads it or names the fault.
@@ -130,31 +131,31 @@ TEST(SheetScanner, EverythingElseEndsAsQXmlStreamReaderEndsIt)
 {
     const QByteArray good = "<row><c r=\"A1\"><v>1</v></c></row>";
     const QByteArray cases[] = {
-        sheetXml("<!-- a comment -->" + good),
-        sheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<b>]]></t></is></c></row>"),
-        sheetXml("<?pi data?>" + good),
-        sheetXml(good, "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e \"x\">]>"),
-        sheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t>Caf\xe9</t></is></c></row>",
-                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>Caf\xe9</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>\xed\xa0\x80</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>\xef\xbf\xbe</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\"><v>1</c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" r=\"B2\"><v>1</v></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>&#0;</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>a]]>b</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>a\x01</t></is></c></row>"),
-        sheetXml(good + "<row><c r=\"A<2\"><v>1</v></c></row>"),
-        sheetXml(good + "<row><c r=\"A2\"t=\"s\"><v>1</v></c></row>"),
-        sheetXml(good + "<row><c:x:y r=\"A2\"><v>1</v></c:x:y></row>"),
-        sheetXml(good + "<row><caf\xc3\xa9/></row>"),
-        sheetXml(good + "<row><c r=\"A2\"><v>2</v></c></row>").chopped(10),
-        sheetXml(good) + "<worksheet/>",
-        sheetXml(good) + "text",
-        "  " + sheetXml(good),
-        sheetXml(good, "<?xml version=\"1.1\"?>"),
-        sheetXml(good, "<?xml encoding=\"UTF-8\" version=\"1.0\"?>"),
+        scannerSheetXml("<!-- a comment -->" + good),
+        scannerSheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<b>]]></t></is></c></row>"),
+        scannerSheetXml("<?pi data?>" + good),
+        scannerSheetXml(good, "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e \"x\">]>"),
+        scannerSheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t>Caf\xe9</t></is></c></row>",
+                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>Caf\xe9</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>\xed\xa0\x80</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>\xef\xbf\xbe</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\"><v>1</c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" r=\"B2\"><v>1</v></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>&#0;</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>a]]>b</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\" t=\"inlineStr\"><is><t>a\x01</t></is></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A<2\"><v>1</v></c></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\"t=\"s\"><v>1</v></c></row>"),
+        scannerSheetXml(good + "<row><c:x:y r=\"A2\"><v>1</v></c:x:y></row>"),
+        scannerSheetXml(good + "<row><caf\xc3\xa9/></row>"),
+        scannerSheetXml(good + "<row><c r=\"A2\"><v>2</v></c></row>").chopped(10),
+        scannerSheetXml(good) + "<worksheet/>",
+        scannerSheetXml(good) + "text",
+        "  " + scannerSheetXml(good),
+        scannerSheetXml(good, "<?xml version=\"1.1\"?>"),
+        scannerSheetXml(good, "<?xml encoding=\"UTF-8\" version=\"1.0\"?>"),
         QByteArray(),
         QByteArray("<"),
         QByteArray(300, '<'),
@@ -177,16 +178,17 @@ TEST(SheetScanner, BoundsStopItAsTheyStopQXmlStreamReader)
         qint64 maxTextChars;
         ParseStop::Reason reason;
     } cases[] = {
-        {"fits", sheetXml(many), 1200, 2000, ParseStop::Reason::None},
-        {"too_many_cells", sheetXml(many), 1199, -1, ParseStop::Reason::TooManyCells},
-        {"one_stray_wide_cell", sheetXml("<c r=\"XFD1\"><v>1</v></c>" + many), 1200, -1,
+        {"fits", scannerSheetXml(many), 1200, 2000, ParseStop::Reason::None},
+        {"too_many_cells", scannerSheetXml(many), 1199, -1, ParseStop::Reason::TooManyCells},
+        {"one_stray_wide_cell", scannerSheetXml("<c r=\"XFD1\"><v>1</v></c>" + many), 1200, -1,
          ParseStop::Reason::TooManyCells},
-        {"too_much_text", sheetXml(many), -1, 1000, ParseStop::Reason::TooMuchText},
+        {"too_much_text", scannerSheetXml(many), -1, 1000, ParseStop::Reason::TooMuchText},
         // QXmlStreamReader refuses a part whose encoding is faulty anywhere, before its first
         // element; a read the text bound stops early ends the same way.
-        {"too_much_text_then_bad_encoding", sheetXml(many + "<row><c t=\"inlineStr\"><is><t>\xff</t></is></c></row>"),
-         -1, 1000, ParseStop::Reason::Malformed},
-        {"too_many_cells_then_fault", sheetXml(many + "<row>"), 100, -1, ParseStop::Reason::Malformed},
+        {"too_much_text_then_bad_encoding",
+         scannerSheetXml(many + "<row><c t=\"inlineStr\"><is><t>\xff</t></is></c></row>"), -1, 1000,
+         ParseStop::Reason::Malformed},
+        {"too_many_cells_then_fault", scannerSheetXml(many + "<row>"), 100, -1, ParseStop::Reason::Malformed},
     };
     for (const auto& c : cases) {
         ParseOptions options;

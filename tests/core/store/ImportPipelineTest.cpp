@@ -10,9 +10,10 @@ using namespace kv::importpipeline;
 
 namespace {
 
-const QDateTime kNoon = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kPipelineNoon = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 
-Transaction txOf(const QString& payee, double amount, TxType type = TxType::Expense, const QDateTime& date = kNoon)
+Transaction txOf(const QString& payee, double amount, TxType type = TxType::Expense,
+                 const QDateTime& date = kPipelineNoon)
 {
     Transaction t = makeTx(payee, date, amount);
     t.id = QUuid::createUuid();
@@ -181,12 +182,12 @@ TEST_F(ImportPipelineTest, CommitStoresTickedRowsInTheWalletWithRulesInDateOrder
         d.settings.roundUpEnabled = true;
         d.settings.roundUpGoalID = goal.id;
     });
-    Transaction stored = txOf(QStringLiteral("Rent"), 900, TxType::Expense, kNoon);
+    Transaction stored = txOf(QStringLiteral("Rent"), 900, TxType::Expense, kPipelineNoon);
     store->add(stored);
     const double savedBefore = store->data().goals[0].saved;
 
-    Transaction market = txOf(QStringLiteral("Market hall"), 30.5, TxType::Expense, kNoon.addDays(-1));
-    Transaction refund = txOf(QStringLiteral("Market refund"), 5, TxType::Income, kNoon);
+    Transaction market = txOf(QStringLiteral("Market hall"), 30.5, TxType::Expense, kPipelineNoon.addDays(-1));
+    Transaction refund = txOf(QStringLiteral("Market refund"), 5, TxType::Income, kPipelineNoon);
     refund.category = QStringLiteral("Salary");
     Transaction unticked = txOf(QStringLiteral("Bus"), 3);
     const QList<ImportRow> rows = {rowOf(market), rowOf(refund), rowOf(unticked, false, true)};

@@ -7,15 +7,8 @@ using Invariants = StoreFixture;
 
 namespace {
 
-bool runSync(AppStore& store, const std::function<void()>& op)
-{
-    bool done = false;
-    auto c = QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
-    op();
-    const bool ok = waitUntil([&] { return done; }, 20000);
-    QObject::disconnect(c);
-    return ok;
-}
+// A reload of the whole document can take a while on a loaded machine.
+constexpr int kSyncTimeoutMs = 20000;
 
 // A document as another program may write it: its base currency has no rate of 1 in the table.
 AppData withoutBaseRate(const QString& base)
@@ -49,12 +42,18 @@ TEST_F(Invariants, TheBaseCurrencyKeepsItsRateInOneChange)
          [&](AppStore&, const QString&, const QString& folder) {
              fileops::writeAtomically(folder + QStringLiteral("/data.json"), encoded(QStringLiteral("EUR")));
          },
-         [](AppStore& s, const QString& folder) { return runSync(s, [&] { s.syncFolder().setFolder(folder); }); }},
+         [](AppStore& s, const QString& folder) {
+             return runSync(
+                 s, [&] { s.syncFolder().setFolder(folder); }, kSyncTimeoutMs);
+         }},
         {"reloading a file another program wrote", QStringLiteral("GBP"),
          [&](AppStore&, const QString& dataFile, const QString&) {
              fileops::writeAtomically(dataFile, encoded(QStringLiteral("GBP")));
          },
-         [](AppStore& s, const QString&) { return runSync(s, [&] { s.syncFolder().reloadFromDisk(); }); }},
+         [](AppStore& s, const QString&) {
+             return runSync(
+                 s, [&] { s.syncFolder().reloadFromDisk(); }, kSyncTimeoutMs);
+         }},
         {"choosing a base the table knows", QStringLiteral("EUR"),
          [](AppStore& s, const QString&, const QString&) {
              s.edit([](AppData& d) { d.fxRates = {{QStringLiteral("USD"), 1}, {QStringLiteral("EUR"), 1.25}}; });

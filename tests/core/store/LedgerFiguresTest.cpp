@@ -22,7 +22,7 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kLedgerNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 const QUuid kWalletA = QUuid::createUuid();
 const QUuid kWalletB = QUuid::createUuid();
 
@@ -44,7 +44,7 @@ QList<Transaction> sampleTransactions(int count)
     QList<Transaction> out;
     for (int i = 0; i < count; ++i) {
         Transaction t;
-        t.date = kNow.addSecs(-qint64(g.bounded(3 * 365 * 24)) * 3600 + qint64(86400) * 3);
+        t.date = kLedgerNow.addSecs(-qint64(g.bounded(3 * 365 * 24)) * 3600 + qint64(86400) * 3);
         t.payee = QStringLiteral("Payee %1").arg(g.bounded(20));
         t.amount = double(g.bounded(1, 50000)) / 100;
         t.currency = currencies.at(g.bounded(int(currencies.size())));
@@ -102,7 +102,7 @@ const QList<Edit>& edits()
     static const QList<Edit> table{
         {"add",
          [](AppStore& s, const QString&) {
-             Transaction t = makeTx(QStringLiteral("New"), kNow.addDays(-40), 77.7);
+             Transaction t = makeTx(QStringLiteral("New"), kLedgerNow.addDays(-40), 77.7);
              t.category = QStringLiteral("Fun");
              s.add(t);
          },
@@ -219,7 +219,7 @@ const QList<Edit>& edits()
          1},
         {"a steady charge added in another spelling",
          [](AppStore& s, const QString&) {
-             Transaction t = makeTx(QStringLiteral("streamly"), kNow.addDays(-2), 10.05);
+             Transaction t = makeTx(QStringLiteral("streamly"), kLedgerNow.addDays(-2), 10.05);
              s.add(t);
          },
          1},
@@ -343,7 +343,7 @@ protected:
         ASSERT_EQ(balances.size(), pureBalances.size());
         for (qsizetype i = 0; i < balances.size(); ++i)
             EXPECT_TRUE(sameCents(pureBalances[i], balances[i], "balance"));
-        for (const QDateTime& now : {kNow, kNow.addMonths(-7)}) {
+        for (const QDateTime& now : {kLedgerNow, kLedgerNow.addMonths(-7)}) {
             const WalletsOverview pure = WalletFigures::overview(data, now);
             const WalletsOverview kept = figures.walletsOverview(now);
             EXPECT_TRUE(sameCents(pure.totals.netWorth, kept.totals.netWorth, "net worth"));
@@ -433,7 +433,7 @@ protected:
         expectSameWallets(figures);
         // Found the same way and in the same order: the same figures to the last bit.
         EXPECT_EQ(figures.detectSubscriptions(), reports::detectSubscriptions(data));
-        for (const QDateTime& now : {kNow, kNow.addDays(-400), kNow.addMonths(-14).addDays(5)}) {
+        for (const QDateTime& now : {kLedgerNow, kLedgerNow.addDays(-400), kLedgerNow.addMonths(-14).addDays(5)}) {
             SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
             expectSameBudgets(figures, now);
             const QList<MonthlyHistoryEntry> pureMonths = PeriodFigures::monthlyHistory(data, 30, now);
@@ -500,8 +500,9 @@ TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
         edit.apply(*store, localFile());
         ASSERT_TRUE(settle(*store)) << edit.name;
         // Read once for the current month only, as a page redrawing after the change does.
-        EXPECT_EQ(figures.totalsInMonthOf(kNow), PeriodFigures::totalsInMonthOf(store->data(), kNow)) << edit.name;
-        (void)figures.monthlyHistory(30, kNow);
+        EXPECT_EQ(figures.totalsInMonthOf(kLedgerNow), PeriodFigures::totalsInMonthOf(store->data(), kLedgerNow))
+            << edit.name;
+        (void)figures.monthlyHistory(30, kLedgerNow);
         if (edit.mostMonthsComputed >= 0) {
             EXPECT_LE(figures.monthsComputed() - before, edit.mostMonthsComputed) << edit.name;
         }
@@ -518,14 +519,14 @@ TEST_P(LedgerFiguresTest, APageConnectedFirstReadsCurrentFigures)
     ScopedZone guard(GetParam());
     Totals seen;
     QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
-                     [&] { seen = LedgerFigures::of(*store).totalsInMonthOf(kNow); });
-    (void)LedgerFigures::of(*store).totalsInMonthOf(kNow);
-    Transaction t = makeTx(QStringLiteral("Now"), kNow, 1000);
+                     [&] { seen = LedgerFigures::of(*store).totalsInMonthOf(kLedgerNow); });
+    (void)LedgerFigures::of(*store).totalsInMonthOf(kLedgerNow);
+    Transaction t = makeTx(QStringLiteral("Now"), kLedgerNow, 1000);
     store->add(t);
-    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kNow));
+    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kLedgerNow));
     t.amount = 3;
     store->update(t);
-    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kNow));
+    EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kLedgerNow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LedgerFiguresTest, ::testing::Values("UTC", "Europe/Berlin", "America/Sao_Paulo"),

@@ -37,16 +37,6 @@ AppData appendedDoc()
 
 const QStringList kSorted{"new", "tieA", "tieB", "mid", "old"};
 
-bool runSync(AppStore& store, const std::function<void()>& op)
-{
-    bool done = false;
-    auto c = QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
-    op();
-    const bool ok = waitUntil([&] { return done; });
-    QObject::disconnect(c);
-    return ok;
-}
-
 // Appends one transaction at the end of the file, as QuorbMCP or a script might.
 void appendOnDisk(const QString& file, const QString& payee, const QString& isoDate)
 {

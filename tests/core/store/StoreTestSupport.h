@@ -126,4 +126,15 @@ protected:
     void TearDown() override { fileops::setWriteFaultForTesting({}); }
 };
 
+// Runs a sync-folder operation and waits until the service says it has finished.
+inline bool runSync(AppStore& store, const std::function<void()>& op, int timeoutMs = 5000)
+{
+    bool done = false;
+    auto c = QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
+    op();
+    const bool ok = waitUntil([&] { return done; }, timeoutMs);
+    QObject::disconnect(c);
+    return ok;
+}
+
 } // namespace kv::test

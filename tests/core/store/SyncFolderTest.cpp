@@ -14,16 +14,6 @@ using SyncFolder = StoreFixture;
 
 namespace {
 
-bool runSync(AppStore& store, const std::function<void()>& op)
-{
-    bool done = false;
-    auto c = QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
-    op();
-    const bool ok = waitUntil([&] { return done; });
-    QObject::disconnect(c);
-    return ok;
-}
-
 } // namespace
 
 TEST_F(SyncFolder, EmptyOrBlankKeyMeansLocal)

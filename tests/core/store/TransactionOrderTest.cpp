@@ -48,7 +48,7 @@ QList<QUuid> reference(QList<Transaction> list, const QList<Transaction>& batch)
     return ids(list);
 }
 
-struct Shape
+struct OrderShape
 {
     int size;
     int instants;
@@ -56,7 +56,7 @@ struct Shape
 };
 
 // Sizes on both sides of the near-top path (a few thousand rows), and an empty list.
-const Shape kShapes[] = {
+const OrderShape kOrderShapes[] = {
     {0, 5, false}, {1, 1, false}, {12, 3, true}, {12, 3, false}, {5000, 40, true}, {5000, 40, false}, {9000, 7, false},
 };
 
@@ -65,7 +65,7 @@ const Shape kShapes[] = {
 TEST(TransactionOrder, InsertingKeepsWhatAStableSortGives)
 {
     QRandomGenerator rng(7);
-    for (const Shape& shape : kShapes) {
+    for (const OrderShape& shape : kOrderShapes) {
         for (int batchSize : {1, 3}) {
             for (int round = 0; round < 20; ++round) {
                 QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
@@ -88,7 +88,7 @@ TEST(TransactionOrder, InsertingKeepsWhatAStableSortGives)
 TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
 {
     QRandomGenerator rng(11);
-    for (const Shape& shape : kShapes) {
+    for (const OrderShape& shape : kOrderShapes) {
         if (shape.size == 0)
             continue;
         for (int removeCount : {1, 2}) {

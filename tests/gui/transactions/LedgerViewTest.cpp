@@ -24,7 +24,7 @@ using kv::test::utc;
 
 namespace {
 
-const QString kMinus(QChar(0x2212));
+const QString kLedgerMinus(QChar(0x2212));
 
 class LedgerViewTest : public ::testing::Test
 {
@@ -103,10 +103,10 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
         {false, QStringLiteral("Bonus"), {}},
         {true, QStringLiteral("Yesterday"), QStringLiteral("+$0.00")},
         {false, QStringLiteral("Move"), {}},
-        {true, QStringLiteral("Monday, Mar 2"), kMinus + QStringLiteral("$800.00")},
+        {true, QStringLiteral("Monday, Mar 2"), kLedgerMinus + QStringLiteral("$800.00")},
         {false, QStringLiteral("Rent"), {}},
         {false, QStringLiteral("Pay"), {}},
-        {true, QStringLiteral("Mon, Mar 3, 2025"), kMinus + QStringLiteral("$3.00")},
+        {true, QStringLiteral("Mon, Mar 3, 2025"), kLedgerMinus + QStringLiteral("$3.00")},
         {false, QStringLiteral("Old"), {}},
     };
     ASSERT_EQ(got.size(), expected.size());

@@ -32,7 +32,7 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QApplication::sendEvent(target, &up);
 }
 
-QString accessibleText(QWidget* widget, QAccessible::Text which)
+QString sheetAccessibleText(QWidget* widget, QAccessible::Text which)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(which) : QString();
@@ -169,8 +169,8 @@ TEST_F(SheetDialogTest, ErrorLineIsPlainTextShownOnlyWithAMessageAndReadOut)
     EXPECT_EQ(sheet.error(), message);
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
     EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::negative());
-    EXPECT_EQ(accessibleText(line, QAccessible::Name), message);
-    EXPECT_EQ(accessibleText(line, QAccessible::Description), QStringLiteral("Error"));
+    EXPECT_EQ(sheetAccessibleText(line, QAccessible::Name), message);
+    EXPECT_EQ(sheetAccessibleText(line, QAccessible::Description), QStringLiteral("Error"));
 
     sheet.setError(QString());
     EXPECT_TRUE(line->isHidden());
