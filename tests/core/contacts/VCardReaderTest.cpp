@@ -1,5 +1,6 @@
 #include "core/contacts/VCardReader.h"
 
+#include "CpuTime.h"
 #include "FifoGuard.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 
 using namespace kv;
 using namespace kv::contacts;
+using kv::test::threadCpuTime;
 
 namespace {
 
@@ -198,19 +200,6 @@ TEST(VCardFile, IsRefusedAboveTheSizeCapAndWithoutAnyCard)
     ASSERT_TRUE(good);
     EXPECT_EQ(good.value().contacts.size(), 3);
 }
-
-namespace {
-
-// Processor time of this thread: unlike the wall clock it does not grow when a loaded machine
-// leaves the test waiting for a processor.
-std::chrono::milliseconds threadCpuTime()
-{
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
-}
-
-} // namespace
 
 // Reading time grows with the file, not with how often a key repeats or a line is folded.
 TEST(VCardReader, ManyCardsSharingOneKeyAreReadInLinearTime)

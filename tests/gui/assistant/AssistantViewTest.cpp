@@ -1,4 +1,5 @@
 #include "AssistantTestSupport.h"
+#include "CpuTime.h"
 
 #include "HeldStreamServer.h"
 
@@ -20,7 +21,6 @@
 #include "gui/widgets/SegmentedControl.h"
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
@@ -162,8 +162,7 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
 
     QString whole;
     QByteArray burst;
-    QElapsedTimer timer;
-    timer.start();
+    const std::chrono::milliseconds before = test::threadCpuTime();
     for (int i = 0; i < 8000; ++i) {
         const QString piece = i % 3 == 2 ? QStringLiteral("xyz ") : QStringLiteral("w%1ab").arg(i % 10);
         whole += piece;
@@ -176,9 +175,10 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
     ASSERT_EQ(whole.size(), 32000);
     StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
     ASSERT_TRUE(spinUntil([&] { return live->received().size() == whole.size(); }, 60000));
-    const qint64 elapsed = timer.elapsed();
-    // Quadratic work took well over a minute here; linear work takes a fraction of a second.
-    EXPECT_LT(elapsed, 8000) << "streaming the line took " << elapsed << " ms";
+    // The layout runs on this thread. Quadratic work took well over a minute of it here; linear work
+    // takes a fraction of a second, a few seconds in the unoptimised sanitizer build.
+    const qint64 spent = (test::threadCpuTime() - before).count();
+    EXPECT_LT(spent, 8000) << "streaming the line took " << spent << " ms of processor time";
     EXPECT_EQ(live->received(), whole);
     // The provisional blocks hold the whole text, and break only where the wrap breaks anyway.
     QString shown = live->toPlainText();
