@@ -13,17 +13,20 @@ status=0
 # The widget suites are built with AddressSanitizer and UndefinedBehaviorSanitizer in a build of
 # their own (scripts/asan.sh) while the main suites run, at the lowest priority: the end-to-end cases
 # spend much of their time waiting for the program to answer, and the build takes only the processor
-# time they leave. Its output follows theirs.
+# time they leave. Its output follows theirs. It runs in a process group of its own, so that a run
+# stopped early (Ctrl+C, a failed step) stops the build with it.
 asan_log="$(mktemp)"
-trap 'rm -f "$asan_log"' EXIT
-nice -n 19 "$here/scripts/asan.sh" --build-only >"$asan_log" 2>&1 &
+setsid nice -n 19 "$here/scripts/asan.sh" --build-only >"$asan_log" 2>&1 &
 asan_build=$!
+trap 'kill -- -"$asan_build" 2>/dev/null || true; rm -f "$asan_log"' EXIT
 
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 
 # The widget suites run even when a suite above failed.
 asan_built=0
 wait "$asan_build" || asan_built=$?
+# Its process group is gone; its number may be another's by the end.
+trap 'rm -f "$asan_log"' EXIT
 cat "$asan_log"
 if [ "$asan_built" -eq 0 ]; then
     "$here/scripts/asan.sh" --run-only || status=1

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 
 using namespace kv;
 using namespace kv::contacts;

@@ -7,7 +7,7 @@ using Invariants = StoreFixture;
 
 namespace {
 
-// A reload of the whole document can take a while on a loaded machine.
+// This suite has always given the sync folder longer than the default wait.
 constexpr int kSyncTimeoutMs = 20000;
 
 // A document as another program may write it: its base currency has no rate of 1 in the table.
