@@ -73,8 +73,16 @@ with zipfile.ZipFile(small, "w", zipfile.ZIP_STORED) as archive:
                      '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
                      '</row><row r="2"><c r="A2"><v>45292</v></c><c r="C2" t="inlineStr"><is><t>x</t></is></c>'
                      '</row></sheetData></worksheet>')
+unreferenced = io.BytesIO()
+with zipfile.ZipFile(unreferenced, "w", zipfile.ZIP_DEFLATED) as archive:
+    archive.writestr(zipfile.ZipInfo("xl/sharedStrings.xml", (2024, 1, 1, 0, 0, 0)),
+                     '<sst><si><t>Date</t></si><si><t>Payee</t></si><si><t>Amount</t></si><si><t>Shop</t></si></sst>')
+    archive.writestr(zipfile.ZipInfo("xl/worksheets/sheet1.xml", (2024, 1, 1, 0, 0, 0)),
+                     '<worksheet><sheetData><row><c t="s"><v>0</v></c><c t="s"><v>1</v></c><c t="s"><v>2</v></c>'
+                     '</row><row><c><v>45296</v></c><c t="s"><v>3</v></c><c><v>12.5</v></c></row><row><c><v>45297'
+                     '</v></c><c t="s"><v>-1</v></c><c><v>3</v></c></row></sheetData></worksheet>')
 seeds("xlsx_package", {"libreoffice-statement.xlsx": statement.read_bytes(), "handmade.xlsx": handmade.read_bytes(),
-                       "stored-entries.xlsx": small.getvalue()})
+                       "stored-entries.xlsx": small.getvalue(), "no-references.xlsx": unreferenced.getvalue()})
 seeds("xlsx_shared_strings", {
     "libreoffice-sharedStrings.xml": entry(statement, "xl/sharedStrings.xml"),
     "rich-runs.xml": '<?xml version="1.0"?><sst count="2"><si><r><rPr/><t xml:space="preserve">Caf</t></r>'
@@ -87,6 +95,14 @@ seeds("xlsx_sheet", {
     "references.xml": '<worksheet><sheetData><row><c r="XFD1"><v>1</v></c><c r="XFE1"><v>2</v></c>'
                       '<c r="b1" t="s"><v>3</v></c><c t="s"><v>99</v></c><c r="A1"><v>again</v></c></row>'
                       '<row/></sheetData></worksheet>',
+    # `r` is optional on rows and cells: writers that leave it out, wholly or in part
+    "no-references.xml": '<worksheet><sheetData><row><c t="s"><v>0</v></c><c t="s"><v>1</v></c><c t="s"><v>2</v>'
+                         '</c></row><row><c t="inlineStr"><is><t>2024-01-05</t></is></c><c t="s"><v>3</v></c>'
+                         '<c><v>12.5</v></c></row></sheetData></worksheet>',
+    "mixed-references.xml": '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c t="s"><v>1</v></c>'
+                            '<c r="D1"><v>x</v></c><c/><c><v>y</v></c></row><row><c r="C5"><v>1</v></c><c><v>2</v>'
+                            '</c><c r="A5" t="s"><v>-1</v></c><c t="s"><v>99999999999999999999</v></c></row>'
+                            '<row r="9"><c r="XFD9"><v>z</v></c><c><v>gone</v></c></row></sheetData></worksheet>',
 })
 
 # --- E-mail, HTML and PDF page text --------------------------------------------------------------

@@ -28,16 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.maxCells = kMaxCells;
     options.maxTextChars = kMaxTextChars;
     kv::ParseStop stop;
+    kv::XLSX::FaultyRows faults;
     const QByteArray xml = kv::fuzz::bytes(data, size);
-    const QList<QStringList> rows = kv::SheetParser::parse(xml, shared, options, &stop);
+    const QList<QStringList> rows = kv::SheetParser::parse(xml, shared, options, &stop, &faults);
     // The scanner for plain parts and QXmlStreamReader agree on every part.
     options.streamReaderOnly = true;
     kv::ParseStop referenceStop;
-    KV_FUZZ_CHECK(kv::SheetParser::parse(xml, shared, options, &referenceStop) == rows);
+    kv::XLSX::FaultyRows referenceFaults;
+    KV_FUZZ_CHECK(kv::SheetParser::parse(xml, shared, options, &referenceStop, &referenceFaults) == rows);
     KV_FUZZ_CHECK(referenceStop.reason == stop.reason && referenceStop.detail == stop.detail);
+    KV_FUZZ_CHECK(referenceFaults == faults);
     if (stop.stopped() && stop.reason != kv::ParseStop::Reason::Malformed) {
-        KV_FUZZ_CHECK(rows.isEmpty());
+        KV_FUZZ_CHECK(rows.isEmpty() && faults.isEmpty());
         return 0;
+    }
+    // Each faulty row is a row of the result, listed once, in order, with a number in the sheet.
+    for (qsizetype i = 0; i < faults.size(); ++i) {
+        KV_FUZZ_CHECK(faults[i].index >= 0 && faults[i].index < rows.size() && faults[i].sheetRow >= 1);
+        KV_FUZZ_CHECK(i == 0 || faults[i].index > faults[i - 1].index);
     }
     KV_FUZZ_CHECK(stop.reason != kv::ParseStop::Reason::Malformed || !stop.detail.isEmpty());
     KV_FUZZ_CHECK(rows.size() * (rows.isEmpty() ? 0 : rows.first().size()) <= kMaxCells);

@@ -62,6 +62,18 @@ struct Sheet
     QList<QList<Cell>> rows;
 };
 
+// A row of a read sheet holding a cell the reader could not read: a shared-string cell whose
+// index the table does not hold (past its end, negative, not a whole number). The cell reads as
+// empty.
+struct FaultyRow
+{
+    qsizetype index = 0; // in the rows read
+    qint64 sheetRow = 0; // its number in the sheet, as a spreadsheet program shows it
+
+    bool operator==(const FaultyRow&) const = default;
+};
+using FaultyRows = QList<FaultyRow>;
+
 // Bounds on what a read may inflate, so a crafted archive fails fast instead of exhausting memory.
 struct ReadLimits
 {
@@ -77,9 +89,12 @@ struct ReadLimits
 };
 
 // The cell texts of the part xl/worksheets/sheet1.xml, as dense rows of equal width. Numbers and
-// dates come as their stored number text, shared and inline strings as their text.
-Result<Rows> readFirstSheet(const QString& path, const ReadLimits& limits = {});
-Result<Rows> readFirstSheetFromData(const QByteArray& package, const ReadLimits& limits = {});
+// dates come as their stored number text, shared and inline strings as their text. Rows holding a
+// cell that cannot be read are listed in `faults`; without a list to put them in, the first such
+// row makes the read fail (Unreadable), naming the row.
+Result<Rows> readFirstSheet(const QString& path, const ReadLimits& limits = {}, FaultyRows* faults = nullptr);
+Result<Rows> readFirstSheetFromData(const QByteArray& package, const ReadLimits& limits = {},
+                                    FaultyRows* faults = nullptr);
 
 // Writes a minimal package (inline strings and numbers, no styles) and replaces the destination
 // atomically: on failure an existing file at the destination is left as it was.

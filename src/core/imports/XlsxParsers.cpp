@@ -284,6 +284,7 @@ public:
     {
         m_row.clear();
         m_rowHasValue = false;
+        m_rowFaulty = false;
         if (!m_overflow)
             m_row.reserve(m_maxColumn + 1); // most rows are as wide as the widest so far
     }
@@ -302,16 +303,27 @@ public:
         m_row[column] = value;
     }
 
+    // The current row holds a cell that could not be read; it reads as empty.
+    void markFault(qint64 sheetRow)
+    {
+        m_rowFaulty = true;
+        m_rowSheetNumber = sheetRow;
+    }
+
     void endRow()
     {
         if (m_rowHasValue) {
             ++m_rowCount;
-            if (!m_overflow)
+            if (!m_overflow) {
+                if (m_rowFaulty)
+                    m_faults.append(XLSX::FaultyRow{m_rows.size(), m_rowSheetNumber});
                 m_rows.append(std::move(m_row));
+            }
             checkBound();
         }
         m_row = QStringList();
         m_rowHasValue = false;
+        m_rowFaulty = false;
     }
 
     qint64 width() const { return qint64(m_maxColumn) + 1; }
@@ -325,6 +337,7 @@ public:
             row.resize(width());
         return std::exchange(m_rows, {});
     }
+    XLSX::FaultyRows takeFaults() { return std::exchange(m_faults, {}); }
 
 private:
     void checkBound()
@@ -334,12 +347,16 @@ private:
         m_overflow = true;
         m_rows = {};
         m_row = {};
+        m_faults = {};
     }
 
     qint64 m_maxCells;
     QList<QStringList> m_rows;
     QStringList m_row;
     bool m_rowHasValue = false;
+    bool m_rowFaulty = false;
+    qint64 m_rowSheetNumber = 0;
+    XLSX::FaultyRows m_faults;
     qint64 m_rowCount = 0;
     int m_maxColumn = 0;
     bool m_overflow = false;
@@ -377,10 +394,38 @@ bool parseSharedIndex(const QString& text, qsizetype count, qsizetype* index)
     return true;
 }
 
+// Whether a cell's `r` names a column: it starts with a letter. The attribute is optional, and a
+// writer that leaves it out means the column after the previous cell of the row.
+bool namesColumn(QStringView reference)
+{
+    if (reference.isEmpty())
+        return false;
+    const char16_t u = reference.front().unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+// The number of a row from its `r`; a row without one (also optional) is the row after the
+// previous one. Only said in messages: empty rows are dropped and numbers are not kept.
+qint64 rowNumberOf(QStringView reference, qint64 previous)
+{
+    constexpr qsizetype kMostDigits = 9; // the format stops at row 1,048,576
+    if (reference.isEmpty() || reference.size() > kMostDigits)
+        return previous + 1;
+    qint64 value = 0;
+    for (QChar ch : reference) {
+        if (ch < u'0' || ch > u'9')
+            return previous + 1;
+        value = value * 10 + (ch.unicode() - u'0');
+    }
+    return value > 0 ? value : previous + 1;
+}
+
 template <class Walk>
 void readSheet(Walk& walk, const QStringList& sharedStrings, const ParseOptions& options, RowTable& table)
 {
-    int column = 0; // of the cell being read, from its reference
+    int column = 0;       // of the cell being read
+    int nextColumn = 0;   // of a cell without a reference: the one after the previous cell of its row
+    qint64 rowNumber = 0; // of the row being read, for messages
     CellType cellType = CellType::Other;
     QString buffer;
     QString inlineText;         // runs of the current inline string, joined
@@ -391,10 +436,15 @@ void readSheet(Walk& walk, const QStringList& sharedStrings, const ParseOptions&
         switch (walk.token()) {
         case QXmlStreamReader::StartElement:
             if (walk.nameIs(kRow)) {
+                rowNumber = rowNumberOf(walk.attribute(kReference), rowNumber);
+                nextColumn = 0;
                 table.startRow();
             } else if (walk.nameIs(kCell)) {
-                // Read once per cell, as a number and a kind: no text is kept for either.
-                column = SheetParser::columnIndex(walk.attribute(kReference));
+                // Read once per cell, as a number and a kind: no text is kept for either. The
+                // reference is used before the next attribute is asked for.
+                const QStringView reference = walk.attribute(kReference);
+                column = namesColumn(reference) ? SheetParser::columnIndex(reference) : nextColumn;
+                nextColumn = qMin(column + 1, XLSX::kMaxColumns);
                 cellType = cellTypeOf(walk.attribute(kType));
                 inlineText.clear();
                 inlinePending = false;
@@ -432,6 +482,13 @@ void readSheet(Walk& walk, const QStringList& sharedStrings, const ParseOptions&
                 qsizetype index = 0;
                 const bool shared =
                     cellType == CellType::Shared && parseSharedIndex(buffer, sharedStrings.size(), &index);
+                if (cellType == CellType::Shared && !shared && !buffer.isEmpty()) {
+                    // An index the table does not hold is a damaged cell, never its digits as text
+                    // (which an import would take for a payee or an amount).
+                    table.markFault(rowNumber);
+                    table.store(column, QString());
+                    break;
+                }
                 const QString& value = shared ? sharedStrings[index] : buffer;
                 // A shared string is held once, but every cell that names it comes out as its
                 // own text wherever the rows go.
@@ -467,17 +524,21 @@ QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& 
 }
 
 QList<QStringList> SheetParser::parse(const QByteArray& xml, const QStringList& sharedStrings,
-                                      const ParseOptions& options, ParseStop* stop)
+                                      const ParseOptions& options, ParseStop* stop, XLSX::FaultyRows* faults)
 {
-    const auto finish = [stop](const WalkBudget& walk, RowTable& table) {
+    const auto finish = [stop, faults](const WalkBudget& walk, RowTable& table) {
         ParseStop result = walk.result();
         const bool tooManyCells = table.tooManyCells();
         if (tooManyCells && !result.stopped())
             result.reason = ParseStop::Reason::TooManyCells;
         report(result, stop);
+        if (faults)
+            faults->clear();
         // Past a bound or cancelled nothing is kept; malformed XML keeps the rows before the fault.
         if (tooManyCells || (result.stopped() && result.reason != ParseStop::Reason::Malformed))
             return QList<QStringList>();
+        if (faults)
+            *faults = table.takeFaults();
         return table.take();
     };
     if (!options.streamReaderOnly) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/imports/Xlsx.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -56,10 +58,14 @@ class SheetParser
 {
 public:
     // A row that stored no value is dropped; the rest are widened to the widest column used.
-    // Malformed XML ends the parse with the rows finished before the fault. Past a bound of
-    // `options` the result is empty; `stop` says why the parse ended early.
+    // A cell without a reference takes the column after the previous cell of its row (the first
+    // column for the first cell). Malformed XML ends the parse with the rows finished before the
+    // fault. Past a bound of `options` the result is empty; `stop` says why the parse ended early.
+    // A cell that names a shared string the table does not hold reads as empty, and its row is
+    // listed in `faults`.
     static QList<QStringList> parse(const QByteArray& xml, const QStringList& sharedStrings,
-                                    const ParseOptions& options, ParseStop* stop = nullptr);
+                                    const ParseOptions& options, ParseStop* stop = nullptr,
+                                    XLSX::FaultyRows* faults = nullptr);
 
     // maxCells bounds rows x columns of that dense result; beyond it `tooLarge` is set and the
     // result is empty.

@@ -12,7 +12,7 @@ Error unzipError()
     return Error{errorDomain, UnzipFailed, QStringLiteral("Could not unzip xlsx file.")};
 }
 
-QString characterCount(qint64 count)
+QString roundCount(qint64 count)
 {
     constexpr qint64 kMillion = 1'000'000;
     if (count >= kMillion && count % kMillion == 0)
@@ -30,19 +30,22 @@ std::optional<Error> stopError(const ParseStop& stop, const QString& part, const
         return Error{errorDomain, Unreadable,
                      QStringLiteral("The workbook’s %1 could not be read: %2.").arg(part, stop.detail)};
     case ParseStop::Reason::TooManyCells:
-        return Error{errorDomain, SheetTooLarge, QStringLiteral("The worksheet is too large to read.")};
+        return Error{errorDomain, SheetTooLarge,
+                     QStringLiteral("The worksheet is too large to read: its rows and columns make more than %1 "
+                                    "cells.")
+                         .arg(roundCount(limits.maxCells))};
     case ParseStop::Reason::TooMuchText:
         return Error{errorDomain, TextTooLarge,
                      QStringLiteral("The workbook holds too much text to read: its cells add up to more than %1 "
                                     "characters.")
-                         .arg(characterCount(limits.maxTextChars))};
+                         .arg(roundCount(limits.maxTextChars))};
     case ParseStop::Reason::Cancelled:
         return Error{errorDomain, Cancelled, QStringLiteral("Reading the workbook was cancelled.")};
     }
     return std::nullopt;
 }
 
-Result<Rows> readOpened(ZipReader& zip, const ReadLimits& limits)
+Result<Rows> readOpened(ZipReader& zip, const ReadLimits& limits, FaultyRows* faults)
 {
     ParseOptions options;
     options.maxCells = limits.maxCells;
@@ -68,28 +71,37 @@ Result<Rows> readOpened(ZipReader& zip, const ReadLimits& limits)
         return unzipError();
 
     ParseStop stop;
-    Rows rows = SheetParser::parse(sheet.data, shared, options, &stop);
+    FaultyRows found;
+    Rows rows = SheetParser::parse(sheet.data, shared, options, &stop, &found);
     if (auto error = stopError(stop, QStringLiteral("sheet"), limits))
         return *error;
+    if (faults) {
+        *faults = std::move(found);
+    } else if (!found.isEmpty()) {
+        return Error{errorDomain, Unreadable,
+                     QStringLiteral("The workbook’s sheet could not be read: a cell in row %1 names a shared string "
+                                    "the workbook does not hold.")
+                         .arg(found.constFirst().sheetRow)};
+    }
     return rows;
 }
 
 } // namespace
 
-Result<Rows> readFirstSheet(const QString& path, const ReadLimits& limits)
+Result<Rows> readFirstSheet(const QString& path, const ReadLimits& limits, FaultyRows* faults)
 {
     ZipReader zip(limits.maxEntryBytes, limits.maxTotalBytes);
     if (!zip.openFile(path))
         return unzipError();
-    return readOpened(zip, limits);
+    return readOpened(zip, limits, faults);
 }
 
-Result<Rows> readFirstSheetFromData(const QByteArray& package, const ReadLimits& limits)
+Result<Rows> readFirstSheetFromData(const QByteArray& package, const ReadLimits& limits, FaultyRows* faults)
 {
     ZipReader zip(limits.maxEntryBytes, limits.maxTotalBytes);
     if (!zip.openData(package))
         return unzipError();
-    return readOpened(zip, limits);
+    return readOpened(zip, limits, faults);
 }
 
 } // namespace kv::XLSX

@@ -12,6 +12,13 @@
 
 #include <optional>
 
+namespace kv::XLSX {
+void PrintTo(const FaultyRow& fault, std::ostream* os)
+{
+    *os << "{index " << fault.index << ", row " << fault.sheetRow << "}";
+}
+} // namespace kv::XLSX
+
 namespace {
 
 using kv::SheetParser;
@@ -71,8 +78,9 @@ TEST(SheetParser, CellKinds)
         QStringList expected;
     } cases[] = {
         {"shared", "<c r=\"A1\" t=\"s\"><v>0</v></c>", {"zero"}},
-        {"shared_out_of_range", "<c r=\"A1\" t=\"s\"><v>5</v></c>", {"5"}},
-        {"shared_not_integer", "<c r=\"A1\" t=\"s\"><v>0.0</v></c>", {"0.0"}},
+        // An index the table does not hold reads as empty (its row is faulty, see below).
+        {"shared_out_of_range", "<c r=\"A1\" t=\"s\"><v>5</v></c>", {""}},
+        {"shared_not_integer", "<c r=\"A1\" t=\"s\"><v>0.0</v></c>", {""}},
         {"inline", "<c r=\"A1\" t=\"inlineStr\"><is><t>hi</t></is></c>", {"hi"}},
         {"inline_rich_runs", "<c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>", {"ab"}},
         {"inline_v_ignored", "<c r=\"A1\" t=\"inlineStr\"><v>x</v><is><t>y</t></is></c>", {"y"}},
@@ -91,6 +99,132 @@ TEST(SheetParser, CellKinds)
     }
     // A formula without a cached value stores nothing: the row vanishes when it is the only cell.
     EXPECT_TRUE(SheetParser::parse(readerSheetXml("<row><c r=\"A1\"><f>1+1</f></c></row>"), {}).isEmpty());
+}
+
+struct BothReads
+{
+    Rows rows;
+    kv::XLSX::FaultyRows faults;
+};
+
+// The sheet as the scanner reads it, after checking that QXmlStreamReader reads it alike.
+BothReads readBoth(const QByteArray& xml, const QStringList& shared, const std::string& name)
+{
+    kv::ParseOptions options;
+    BothReads fast;
+    fast.rows = SheetParser::parse(xml, shared, options, nullptr, &fast.faults);
+    options.streamReaderOnly = true;
+    BothReads reference;
+    reference.rows = SheetParser::parse(xml, shared, options, nullptr, &reference.faults);
+    EXPECT_EQ(fast.rows, reference.rows) << name;
+    EXPECT_EQ(fast.faults, reference.faults) << name;
+    return fast;
+}
+
+// `r` is optional on cells and rows: a cell without it is the one after the previous cell of its
+// row, a row without it the one after the previous row. Every way of writing the same sheet gives
+// the same rows.
+TEST(SheetParser, CellsAndRowsWithoutReferencesReadAsTheSameSheet)
+{
+    const QStringList shared{"Date", "Payee", "Amount", "2024-01-05", "Shop"};
+    const Rows expected{{"Date", "Payee", "Amount"}, {"2024-01-05", "Shop", "12.5"}};
+    struct
+    {
+        const char* name;
+        const char* rows;
+    } cases[] = {
+        {"references everywhere",
+         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
+         "t=\"s\"><v>2</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>4</v></c>"
+         "<c r=\"C2\"><v>12.5</v></c></row>"},
+        {"no cell references",
+         "<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row><row r=\"2\"><c "
+         "t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c><c><v>12.5</v></c></row>"},
+        {"no row references",
+         "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
+         "</row><row><c r=\"A2\" t=\"s\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>4</v></c><c r=\"C2\"><v>12.5</v></c>"
+         "</row>"},
+        {"no references at all",
+         "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row><row><c t=\"s\"><v>3</v>"
+         "</c><c t=\"s\"><v>4</v></c><c><v>12.5</v></c></row>"},
+        {"first cell referenced, the rest follow",
+         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row><row>"
+         "<c r=\"A2\" t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c><c><v>12.5</v></c></row>"},
+        {"a middle cell referenced",
+         "<row><c t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row><row r=\"2\">"
+         "<c t=\"s\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>4</v></c><c><v>12.5</v></c></row>"},
+        {"inline strings, empty rows between",
+         "<row><c t=\"inlineStr\"><is><t>Date</t></is></c><c t=\"inlineStr\"><is><t>Payee</t></is></c><c "
+         "t=\"inlineStr\"><is><t>Amount</t></is></c></row><row/><row><c t=\"inlineStr\"><is><t>2024-01-05</t></is>"
+         "</c><c t=\"inlineStr\"><is><r><t>Sh</t></r><r><t>op</t></r></is></c><c><v>12.5</v></c></row>"},
+    };
+    for (const auto& c : cases) {
+        const BothReads read = readBoth(readerSheetXml(c.rows), shared, c.name);
+        EXPECT_EQ(read.rows, expected) << c.name;
+        EXPECT_TRUE(read.faults.isEmpty()) << c.name;
+    }
+}
+
+// Where a cell without a reference lands when the cells around it say otherwise.
+TEST(SheetParser, ACellWithoutAReferenceFollowsThePreviousCellOfItsRow)
+{
+    struct
+    {
+        const char* name;
+        const char* rows;
+        Rows expected;
+    } cases[] = {
+        {"after a gap", "<row><c r=\"C1\"><v>3</v></c><c><v>4</v></c></row>", {{"", "", "3", "4"}}},
+        {"after a cell out of order",
+         "<row><c r=\"C1\"><v>c</v></c><c r=\"A1\"><v>a</v></c><c><v>b</v></c></row>",
+         {{"a", "b", "c"}}},
+        {"after a cell without a value", "<row><c/><c><v>b</v></c></row>", {{"", "b"}}},
+        {"a reference without letters", "<row><c><v>a</v></c><c r=\"7\"><v>b</v></c></row>", {{"a", "b"}}},
+        {"an empty reference", "<row><c><v>a</v></c><c r=\"\"><v>b</v></c></row>", {{"a", "b"}}},
+        {"each row starts at A",
+         "<row><c><v>a</v></c><c><v>b</v></c></row><row><c><v>c</v></c></row>",
+         {{"a", "b"}, {"c", ""}}},
+        {"past XFD is ignored",
+         "<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c><c><v>3</v></c><c r=\"B1\"><v>4</v></c><c><v>5</v>"
+         "</c></row>",
+         {{"1", "4", "5"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readBoth(readerSheetXml(c.rows), {}, c.name).rows, c.expected) << c.name;
+}
+
+// A shared-string cell whose index the table does not hold is a damaged cell: it reads as empty and
+// its row is listed, with its number in the sheet (rows without `r` counted on from the last).
+TEST(SheetParser, SharedStringIndexesTheTableDoesNotHoldAreRowFaults)
+{
+    const QStringList shared{"Date", "Amount", "Shop"};
+    struct
+    {
+        const char* index;
+        QString value; // of the cell
+        bool faulty;
+    } cases[] = {
+        {"2", "Shop", false},
+        {"", "", false}, // a value element without an index holds nothing
+        {"3", "", true},
+        {"-1", "", true},
+        {"99999999999999999999", "", true},
+        {"18446744073709551617", "", true},
+        {"0.0", "", true},
+        {"1e0", "", true},
+        {"+1", "", true},
+        {" 1", "", true},
+        {"Shop", "", true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray cell = QByteArray("<c t=\"s\"><v>") + c.index + "</v></c><c><v>12.5</v></c>";
+        const QByteArray rows = "<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row><row r=\"3\">" +
+                                cell + "</row><row>" + cell + "</row>";
+        const BothReads read = readBoth(readerSheetXml(rows.constData()), shared, c.index);
+        EXPECT_EQ(read.rows, (Rows{{"Date", "Amount"}, {c.value, "12.5"}, {c.value, "12.5"}})) << c.index;
+        const kv::XLSX::FaultyRows faults = c.faulty ? kv::XLSX::FaultyRows{{1, 3}, {2, 4}} : kv::XLSX::FaultyRows{};
+        EXPECT_EQ(read.faults, faults) << c.index;
+    }
 }
 
 TEST(SheetParser, ColumnsBeyondXfdAreIgnored)
@@ -157,14 +291,23 @@ TEST(ReadFirstSheet, LibreOfficeWorkbook)
 
 TEST(ReadFirstSheet, HandmadeWorkbookWithInlineStrings)
 {
-    const auto rows = kv::XLSX::readFirstSheet(kXlsxFixtures + "handmade.xlsx");
+    kv::XLSX::FaultyRows faults;
+    const auto rows = kv::XLSX::readFirstSheet(kXlsxFixtures + "handmade.xlsx", {}, &faults);
     ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
     const Rows expected{
         {"Plain inline", "Bold and plain", "1", "0"},
-        {"no reference", "", "7", "1.5E-3"}, // no shared-string part: the index text stays
+        {"no reference", "", "", "1.5E-3"}, // no shared-string part: C2's index names nothing
         {"", "&<\u00e9", "", ""},
     };
     EXPECT_EQ(rows.value(), expected);
+    EXPECT_EQ(faults, (kv::XLSX::FaultyRows{{1, 2}}));
+
+    // A caller without a list for such rows gets an error naming the row instead.
+    const auto refused = kv::XLSX::readFirstSheet(kXlsxFixtures + "handmade.xlsx");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, kv::XLSX::Unreadable);
+    EXPECT_EQ(refused.error().message, QStringLiteral("The workbook\u2019s sheet could not be read: a cell in row 2 "
+                                                      "names a shared string the workbook does not hold."));
 }
 
 TEST(ReadFirstSheet, UnreadableArchivesGiveTheUnzipError)

@@ -67,7 +67,7 @@ TEST(SheetScanner, CellsOfEveryKind)
          {{" Coffee ", "ab"}}},
         {"shared_strings",
          "<row><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>9</v></c></row>",
-         {{"Caf\u00e9", "9"}}},
+         {{"Caf\u00e9", ""}}},
         {"numbers_and_dates",
          "<row r=\"2\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A2\" s=\"1\"><v>45292</v></c>"
          "<c r=\"B2\"><v>-12.5</v></c><c r=\"C2\"><v>1.5E-3</v></c></row>",
