@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace kv {
@@ -102,6 +103,65 @@ FileDialogs*& injected()
     return dialogs;
 }
 
+bool& askingNow()
+{
+    static bool asking = false;
+    return asking;
+}
+
+// A panel is up for as long as this lives.
+class AskingScope
+{
+public:
+    AskingScope() { askingNow() = true; }
+    ~AskingScope() { askingNow() = false; }
+    AskingScope(const AskingScope&) = delete;
+    AskingScope& operator=(const AskingScope&) = delete;
+};
+
+std::optional<QString> askToSave(const QString& suggestedName, const QStringList& allowedExtensions)
+{
+    QString suggestion = suggestedName;
+    for (;;) {
+        const auto chosen = FilePanels::dialogs().saveFile(QStringLiteral("Export"), suggestion);
+        if (!chosen)
+            return std::nullopt;
+        const QString finalPath = FilePanels::withSaveExtension(*chosen, allowedExtensions);
+        if (!QFileInfo::exists(finalPath) || FilePanels::dialogs().confirmReplace(finalPath))
+            return finalPath;
+        // Declined: let the user pick another name, starting from the one we would have used.
+        suggestion = finalPath;
+    }
+}
+
+std::optional<QString> askToOpen(const QStringList& allowedExtensions)
+{
+    auto chosen = FilePanels::dialogs().openFile(QStringLiteral("Import"));
+    if (!chosen || !FilePanels::isAcceptedForOpen(*chosen, allowedExtensions))
+        return std::nullopt;
+    return chosen;
+}
+
+// Runs `ask` from the event loop, the reservation held from now until it has answered, so a
+// request made before the panel is up is refused as well.
+void askLater(QObject* context, std::function<std::optional<QString>()> ask, FilePanels::Chosen chosen)
+{
+    if (askingNow())
+        return;
+    askingNow() = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [context = QPointer<QObject>(context), ask = std::move(ask), chosen = std::move(chosen)] {
+            std::optional<QString> path;
+            if (context)
+                path = ask();
+            askingNow() = false;
+            if (path && context)
+                chosen(*path);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 FileDialogs& FilePanels::dialogs()
@@ -137,30 +197,45 @@ bool FilePanels::isAcceptedForOpen(const QString& path, const QStringList& allow
 
 std::optional<QString> FilePanels::save(const QString& suggestedName, const QStringList& allowedExtensions)
 {
-    QString suggestion = suggestedName;
-    for (;;) {
-        const auto chosen = dialogs().saveFile(QStringLiteral("Export"), suggestion);
-        if (!chosen)
-            return std::nullopt;
-        const QString finalPath = withSaveExtension(*chosen, allowedExtensions);
-        if (!QFileInfo::exists(finalPath) || dialogs().confirmReplace(finalPath))
-            return finalPath;
-        // Declined: let the user pick another name, starting from the one we would have used.
-        suggestion = finalPath;
-    }
+    if (askingNow())
+        return std::nullopt;
+    AskingScope asking;
+    return askToSave(suggestedName, allowedExtensions);
 }
 
 std::optional<QString> FilePanels::open(const QStringList& allowedExtensions)
 {
-    auto chosen = dialogs().openFile(QStringLiteral("Import"));
-    if (!chosen || !isAcceptedForOpen(*chosen, allowedExtensions))
+    if (askingNow())
         return std::nullopt;
-    return chosen;
+    AskingScope asking;
+    return askToOpen(allowedExtensions);
 }
 
 std::optional<QString> FilePanels::openDirectory(const QString& title)
 {
+    if (askingNow())
+        return std::nullopt;
+    AskingScope asking;
     return dialogs().openDirectory(title, QStringLiteral("Use this folder"));
+}
+
+void FilePanels::saveLater(QObject* context, const QString& suggestedName, const QStringList& allowedExtensions,
+                           Chosen chosen)
+{
+    askLater(
+        context, [suggestedName, allowedExtensions] { return askToSave(suggestedName, allowedExtensions); },
+        std::move(chosen));
+}
+
+void FilePanels::openLater(QObject* context, const QStringList& allowedExtensions, Chosen chosen)
+{
+    askLater(
+        context, [allowedExtensions] { return askToOpen(allowedExtensions); }, std::move(chosen));
+}
+
+bool FilePanels::isAsking()
+{
+    return askingNow();
 }
 
 } // namespace kv

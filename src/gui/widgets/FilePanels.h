@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace kv {
 
@@ -22,6 +25,11 @@ public:
 };
 
 // The one place the application asks for a file or a folder. Never instantiated.
+//
+// One panel at a time: while a panel is up (or about to come up), every other request is refused
+// at once, the synchronous ones answering none, the later ones never calling back. A screen reader
+// can activate a control behind an application-modal panel, and a second activation must never
+// stack a second panel.
 class FilePanels
 {
 public:
@@ -35,6 +43,20 @@ public:
     static std::optional<QString> open(const QStringList& allowedExtensions);
     // A folder; the dialog may create folders and confirms with "Use this folder".
     static std::optional<QString> openDirectory(const QString& title);
+
+    // The same questions asked without blocking the caller: the panel comes up once the event
+    // that asked has returned, and `chosen` gets the answer on the GUI thread unless `context` is
+    // gone by then; a cancelled panel calls nothing. Menu items ask this way: Qt runs an item
+    // activated through the accessibility bus inside that bus call, which would otherwise wait
+    // (and keep a screen reader waiting) until the panel closes. A push button's press action is
+    // already deferred by Qt.
+    using Chosen = std::function<void(const QString& path)>;
+    static void saveLater(QObject* context, const QString& suggestedName, const QStringList& allowedExtensions,
+                          Chosen chosen);
+    static void openLater(QObject* context, const QStringList& allowedExtensions, Chosen chosen);
+
+    // A panel is up or about to come up.
+    static bool isAsking();
 
     // The extension rules on their own.
     static QString withSaveExtension(const QString& path, const QStringList& allowedExtensions);

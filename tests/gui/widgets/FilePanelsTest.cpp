@@ -1,3 +1,5 @@
+#include "EventLoop.h"
+
 #include "gui/widgets/FilePanels.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 using namespace kv;
 
@@ -200,4 +203,80 @@ TEST(FilePanelsStart, AHomeWithoutDocumentsOpensInTheHomeFolderWithAnEmptyName)
 
     qputenv("HOME", oldHome);
     oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+// Asked later, a panel comes up only once the caller has returned, answers on the GUI thread, and
+// says nothing to a caller that is gone. Until it has answered, every other request is refused.
+TEST_F(FilePanelsTest, LaterAsksOnceTheCallerHasReturnedAndRefusesOthersMeanwhile)
+{
+    dialogs.openAnswer = dir.filePath(QStringLiteral("bank.csv"));
+    dialogs.saveAnswers = {dir.filePath(QStringLiteral("out.csv"))};
+    auto context = std::make_unique<QObject>();
+    QStringList answers;
+    FilePanels::openLater(context.get(), {QStringLiteral("csv")}, [&](const QString& path) { answers << path; });
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << "asked before the caller returned";
+    EXPECT_TRUE(FilePanels::isAsking());
+
+    // A second activation before the panel is up asks nothing, whichever way it asks.
+    FilePanels::openLater(context.get(), {QStringLiteral("csv")}, [&](const QString& path) { answers << path; });
+    FilePanels::saveLater(context.get(), QStringLiteral("x.csv"), {QStringLiteral("csv")},
+                          [&](const QString& path) { answers << path; });
+    EXPECT_FALSE(FilePanels::open({QStringLiteral("csv")}).has_value());
+    EXPECT_FALSE(FilePanels::save(QStringLiteral("x.csv"), {QStringLiteral("csv")}).has_value());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.asked, QStringList{QStringLiteral("open:Import")});
+    EXPECT_EQ(answers, QStringList{*dialogs.openAnswer});
+    EXPECT_FALSE(FilePanels::isAsking());
+
+    // Once answered, the next request is asked.
+    FilePanels::saveLater(context.get(), QStringLiteral("out"), {QStringLiteral("csv")},
+                          [&](const QString& path) { answers << path; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers.last(), dir.filePath(QStringLiteral("out.csv")));
+
+    // A caller gone before the panel would come up gets no panel and no answer.
+    dialogs.asked.clear();
+    FilePanels::openLater(context.get(), {QStringLiteral("csv")}, [&](const QString& path) { answers << path; });
+    context.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(answers.size(), 2);
+    EXPECT_FALSE(FilePanels::isAsking());
+}
+
+// With the real panel up, a request that comes through anyway (a screen reader's action goes past
+// an application-modal window) opens no second panel.
+TEST(FilePanelsStacking, ASecondRequestWhileThePanelIsUpOpensNoSecondPanel)
+{
+    FilePanels::setDialogsForTesting(nullptr);
+    int panelsUp = -1;
+    bool secondAnswered = false;
+    std::optional<QString> syncAnswer = QStringLiteral("unset");
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        poll.stop();
+        FilePanels::openLater(&poll, {QStringLiteral("csv")}, [&](const QString&) { secondAnswered = true; });
+        syncAnswer = FilePanels::open({QStringLiteral("csv")});
+        QCoreApplication::processEvents();
+        panelsUp = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            panelsUp += qobject_cast<QFileDialog*>(window) && window->isVisible() ? 1 : 0;
+        panel->reject();
+    });
+    poll.start();
+    bool firstAnswered = false;
+    FilePanels::openLater(&poll, {QStringLiteral("csv")}, [&](const QString&) { firstAnswered = true; });
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the panel came up inside the call";
+    ASSERT_TRUE(kv::test::waitUntil([&] { return panelsUp >= 0 && !FilePanels::isAsking(); }));
+    EXPECT_EQ(panelsUp, 1);
+    EXPECT_FALSE(syncAnswer.has_value());
+    EXPECT_FALSE(firstAnswered);
+    EXPECT_FALSE(secondAnswered);
 }
