@@ -6,6 +6,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/ImportPipeline.h"
+#include "core/store/LedgerImportExport.h"
 #include "gui/imports/StatementResultView.h"
 #include "gui/imports/StatementRowModel.h"
 
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -152,6 +154,55 @@ void BM_StatementCommit2000Into100k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StatementCommit2000Into100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- the ledger's file imports at 100k stored transactions
+
+// What the worker does for "Import CSV…" with the ledger's own export of 100k transactions: read,
+// decode, parse, transactions from rows, then rules and the duplicate check against 100k.
+void BM_LedgerCsvReadAndPrepare100k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csvText().toUtf8()) < 0) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        const auto prepared = kv::ledgerio::readForIngest(kv::ledgerio::FileKind::Csv, path, document());
+        if (!prepared.ok() || prepared.value().outcome.imported + prepared.value().outcome.skipped < kRows / 2)
+            state.SkipWithError("read failed");
+    }
+}
+BENCHMARK(BM_LedgerCsvReadAndPrepare100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What is left for the GUI thread once the worker is done: 10,000 new rows into the 100k ledger
+// in one change (the ordered insert and the change announced).
+void BM_LedgerImportCommit10kInto100k(benchmark::State& state)
+{
+    constexpr int kIncoming = 10'000;
+    kv::AppStore& store = *ledger().store;
+    int salt = 5000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<kv::Transaction> incoming;
+        incoming.reserve(kIncoming);
+        const QList<kv::Transaction>& stored = document().transactions;
+        for (int i = 0; i < kIncoming; ++i) {
+            kv::Transaction tx = stored.at((i * 37 + ++salt) % stored.size());
+            tx.id = QUuid::createUuid();
+            tx.payee = QStringLiteral("Imported line %1").arg(salt);
+            incoming.append(tx);
+        }
+        kv::importpipeline::PreparedIngest prepared = kv::importpipeline::prepareIngest(store.data(), incoming);
+        state.ResumeTiming();
+        const auto outcome = kv::importpipeline::commitIngest(store, std::move(prepared));
+        if (outcome.imported != kIncoming)
+            state.SkipWithError("rows not imported");
+    }
+}
+BENCHMARK(BM_LedgerImportCommit10kInto100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -120,7 +120,7 @@ bool isBlank(const QStringList& row)
 
 Error unreadable(const QString& fileName, const QString& why)
 {
-    return Error{QStringLiteral("Import"), 2,
+    return Error{importErrorDomain, NothingReadable,
                  QStringLiteral("Nothing was imported from \u201C%1\u201D: %2").arg(fileName, why)};
 }
 
@@ -142,27 +142,39 @@ QList<Transaction> importTransactions(const Rows& rows)
     return result;
 }
 
-Result<QList<Transaction>> readTransactions(const Rows& rows, const QString& fileName)
+Result<RowsRead> readTransactions(const Rows& rows, const QString& fileName, const CancelCheck& cancelled,
+                                  const QSet<qsizetype>& unreadableRows)
 {
-    const bool hasDataRows = rows.size() > 1 && std::any_of(rows.cbegin() + 1, rows.cend(),
-                                                            [](const QStringList& r) { return !isBlank(r); });
+    bool hasDataRows = false;
+    for (qsizetype r = 1; r < rows.size() && !hasDataRows; ++r)
+        hasDataRows = !isBlank(rows[r]) || unreadableRows.contains(r);
     if (!hasDataRows)
-        return importTransactions(rows);
+        return RowsRead{importTransactions(rows), 0};
     const QMap<QString, int> map = headerMap(rows.first());
     if (!map.contains(kAmount)) {
         return unreadable(fileName, QStringLiteral("its first row names no amount column (Amount, Value or Total). "
                                                    "Columns must be separated by commas."));
     }
-    QList<Transaction> result;
-    result.reserve(rows.size() - 1);
+    RowsRead read;
+    read.transactions.reserve(rows.size() - 1);
     bool anyDated = false;
+    // A row's dates are tried in several patterns: asking every few thousand rows is often enough.
+    constexpr qsizetype kCheckEvery = 2048;
     for (qsizetype r = 1; r < rows.size(); ++r) {
-        if (std::optional<ReadRow> read = readRow(rows[r], map)) {
-            anyDated = anyDated || read->dated;
-            result.append(std::move(read->tx));
+        if (cancelled && r % kCheckEvery == 0 && cancelled())
+            return Error{importErrorDomain, ReadCancelled, QStringLiteral("Reading the file was cancelled.")};
+        if (unreadableRows.contains(r)) {
+            ++read.skippedRows;
+            continue;
+        }
+        if (std::optional<ReadRow> row = readRow(rows[r], map)) {
+            anyDated = anyDated || row->dated;
+            read.transactions.append(std::move(row->tx));
+        } else if (!isBlank(rows[r])) {
+            ++read.skippedRows;
         }
     }
-    if (result.isEmpty()) {
+    if (read.transactions.isEmpty()) {
         return unreadable(fileName, QStringLiteral("no row has an amount that reads as a number (such as 1234.56) "
                                                    "other than zero."));
     }
@@ -172,7 +184,7 @@ Result<QList<Transaction>> readTransactions(const Rows& rows, const QString& fil
         return unreadable(fileName,
                           QStringLiteral("no row has a date that reads as one (such as 2024-03-05 or 03/05/2024)."));
     }
-    return result;
+    return read;
 }
 
 namespace {

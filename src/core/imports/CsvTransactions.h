@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
+
+#include <functional>
 
 namespace kv::CSV {
 
@@ -17,11 +20,35 @@ QMap<QString, int> headerMap(const QStringList& header);
 // non-zero amount are skipped. Every transaction is in USD; an unreadable date becomes now.
 QList<Transaction> importTransactions(const Rows& rows);
 
+// Errors of the "Import" domain, which the ledger's file imports give.
+inline const QString importErrorDomain = QStringLiteral("Import");
+enum ImportErrorCode
+{
+    NotUtf8 = 1,         // the text file is not UTF-8
+    NothingReadable = 2, // data rows, none of which gave a transaction
+    ReadCancelled = 3,   // the CancelCheck asked the read to stop
+    FileTooLarge = 4,    // the file passes a bound of importlimits
+};
+
+// Asked now and then during a long read; true stops it with the ReadCancelled error.
+using CancelCheck = std::function<bool()>;
+
+// What the data rows of one file gave: the transactions, and how many data rows (blank ones not
+// counted) gave none because they had no usable, non-zero amount or held a cell the file's reader
+// could not read.
+struct RowsRead
+{
+    QList<Transaction> transactions;
+    int skippedRows = 0;
+};
+
 // The same transactions from the rows of a file named `fileName`, or an error saying why none could
 // be read when the file has data rows: no header cell names an amount, no row has a usable amount,
 // or the header names a date column and no row with an amount has a readable date. A file of no
-// rows, or of the header alone, reads as no transactions.
-Result<QList<Transaction>> readTransactions(const Rows& rows, const QString& fileName);
+// rows, or of the header alone, reads as no transactions. The rows at `unreadableRows` (indexes
+// into `rows`) held a cell their reader could not read: they are skipped.
+Result<RowsRead> readTransactions(const Rows& rows, const QString& fileName, const CancelCheck& cancelled = {},
+                                  const QSet<qsizetype>& unreadableRows = {});
 
 // The ledger as CSV: header "Date,Payee,Category,Amount,Type,Note", one line per transaction,
 // line feeds only, one after the last line.

@@ -35,9 +35,7 @@ bool isBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// A UTF-8 byte gives at most one character: a file of more bytes than this cannot stay under the
-// text bound however it decodes.
-constexpr qint64 kMaxFileBytes = 4 * qint64(kMaxTextChars);
+constexpr qint64 kMaxFileBytes = importlimits::kMaxFileBytes;
 
 FileText failure(const QString& message)
 {
@@ -77,6 +75,7 @@ FileText readWorkbook(const QString& path, const CancelCheck& cancelled)
 {
     XLSX::ReadLimits limits;
     limits.maxTextChars = kMaxTextChars;
+    limits.maxCells = importlimits::kMaxCells;
     limits.cancelled = cancelled;
     const auto rows = XLSX::readFirstSheet(path, limits);
     if (!rows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/imports/ImportLimits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ using CancelCheck = std::function<bool()>;
 // Bounds on one read. The AI reader sends a small part of the text anyway; these only stop a file
 // that would hold the reader (or the editor that shows the text) for minutes or take gigabytes.
 inline constexpr int kMaxPdfPages = 1000;
-inline constexpr qsizetype kMaxTextChars = 8'000'000;
+inline constexpr qsizetype kMaxTextChars = importlimits::kMaxTextChars;
 
 // The statement files the import accepts, in the order the file chooser lists them.
 const QStringList& acceptedExtensions();

@@ -181,36 +181,50 @@ QString assistantSummary(int budgets, int transactions)
     return text + QLatin1Char('.');
 }
 
-IngestOutcome ingest(AppStore& store, QList<Transaction> incoming)
+PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows)
 {
-    IngestOutcome outcome;
-    const QString base = store.data().settings.baseCurrency;
+    PreparedIngest prepared;
+    IngestOutcome& outcome = prepared.outcome;
+    outcome.unreadableRows = unreadableRows;
+    const QString base = data.settings.baseCurrency;
     for (Transaction& tx : incoming) {
         importedfields::capFields(tx);
         tx.currency = base;
-        if (applyRules(store.data(), tx))
+        if (applyRules(data, tx))
             ++outcome.ruleHits;
     }
 
-    const QList<bool> flags = Search::duplicateFlags(store.data(), incoming);
-    QList<Transaction> kept;
-    kept.reserve(incoming.size());
+    const QList<bool> flags = Search::duplicateFlags(data, incoming);
+    prepared.kept.reserve(incoming.size());
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         if (!flags.value(i, false))
-            kept.append(incoming.at(i));
+            prepared.kept.append(incoming.at(i));
     }
-    outcome.imported = int(kept.size());
-    outcome.skipped = int(incoming.size() - kept.size());
+    outcome.imported = int(prepared.kept.size());
+    outcome.skipped = int(incoming.size() - prepared.kept.size());
+    return prepared;
+}
 
+IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
+{
     // One change naming the new ids, one save.
-    if (!kept.isEmpty())
-        store.addTransactions(kept);
-    return outcome;
+    if (!prepared.kept.isEmpty())
+        store.addTransactions(std::move(prepared.kept));
+    return prepared.outcome;
+}
+
+IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadableRows)
+{
+    return commitIngest(store, prepareIngest(store.data(), std::move(incoming), unreadableRows));
 }
 
 QString ingestSummary(const IngestOutcome& outcome, const QString& source, bool anyAIKey)
 {
     QString text = QStringLiteral("Imported %1 transactions from %2.").arg(outcome.imported).arg(source);
+    if (outcome.unreadableRows == 1)
+        text += QStringLiteral(" 1 row could not be read and was skipped.");
+    else if (outcome.unreadableRows > 1)
+        text += QStringLiteral(" %1 rows could not be read and were skipped.").arg(outcome.unreadableRows);
     if (outcome.skipped >= 1)
         text += QStringLiteral(" Skipped %1 likely duplicate%2.").arg(outcome.skipped).arg(plural(outcome.skipped));
     if (outcome.ruleHits >= 1)

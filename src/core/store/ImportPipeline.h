@@ -92,13 +92,28 @@ QString assistantSummary(int budgets, int transactions);
 struct IngestOutcome
 {
     int imported = 0;
-    int skipped = 0;
+    int skipped = 0; // likely duplicates
     int ruleHits = 0;
+    int unreadableRows = 0; // rows of the file that gave no transaction
 };
 
-// Sets the base currency, applies the rules to expenses, drops likely duplicates of stored
-// transactions and adds the rest (no round-up), keeping the ledger newest first.
-IngestOutcome ingest(AppStore& store, QList<Transaction> incoming);
+// What a file brings, made ready against one version of the document: base currency set, rules
+// applied to expenses, likely duplicates of its stored transactions dropped. Pure, so a worker
+// thread can make it from a copy of the document.
+struct PreparedIngest
+{
+    QList<Transaction> kept;
+    IngestOutcome outcome;
+};
+PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows = 0);
+
+// Adds what was prepared (no round-up) in one change, keeping the ledger newest first.
+IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared);
+
+// Both steps against the store's document as it is now.
+IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadableRows = 0);
+
+// "Imported 4 transactions from bank.csv.", then what was skipped, matched by rules and the AI hint.
 QString ingestSummary(const IngestOutcome& outcome, const QString& source, bool anyAIKey);
 
 } // namespace importpipeline

@@ -2,11 +2,14 @@
 
 #include "core/imports/Csv.h"
 #include "core/imports/CsvTransactions.h"
+#include "core/imports/ImportLimits.h"
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
+#include "core/model/RegularFile.h"
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -32,31 +35,102 @@ Status writeWorkbook(const AppStore& store, const QString& path)
     return XLSX::exportWorkbook(store.data(), path);
 }
 
-Result<QList<Transaction>> readCsv(const QString& path)
+namespace {
+
+Error ledgerReadCancelled()
 {
-    Result<QByteArray> bytes = fileops::readAll(path);
-    if (!bytes)
-        return bytes.error();
+    return Error{CSV::importErrorDomain, CSV::ReadCancelled, QStringLiteral("Reading the file was cancelled.")};
+}
+
+Error ledgerFileTooLarge(const QString& path)
+{
+    return Error{CSV::importErrorDomain, CSV::FileTooLarge,
+                 QStringLiteral("\u201C%1\u201D is too large to import: it holds more than %2 million characters of "
+                                "text. Export a shorter period instead.")
+                     .arg(QFileInfo(path).fileName())
+                     .arg(importlimits::kMaxTextChars / 1'000'000)};
+}
+
+bool askedToStop(const CSV::CancelCheck& cancelled)
+{
+    return cancelled && cancelled();
+}
+
+} // namespace
+
+Result<CSV::RowsRead> readCsv(const QString& path, const CSV::CancelCheck& cancelled)
+{
+    if (askedToStop(cancelled))
+        return ledgerReadCancelled();
+    QFile file;
+    if (const Status opened = regularfile::open(file, path); !opened)
+        return opened.error();
+    // Refused by its size before a byte is read; the read itself stops one byte past the bound in
+    // case the file grows meanwhile.
+    if (file.size() > importlimits::kMaxFileBytes)
+        return ledgerFileTooLarge(path);
+    const QByteArray bytes = file.read(importlimits::kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Error{QStringLiteral("File"), int(file.error()), file.errorString()};
+    if (bytes.size() > importlimits::kMaxFileBytes)
+        return ledgerFileTooLarge(path);
+    if (askedToStop(cancelled))
+        return ledgerReadCancelled();
     // Stateless: a sequence cut off at the end of the file counts as an error instead of being
     // held back for more input that never comes.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes.value());
+    const QString text = decoder.decode(bytes);
     // Text that is not UTF-8 is refused rather than imported with replacement characters.
     if (decoder.hasError()) {
-        return Error{QStringLiteral("Import"), 1,
+        return Error{CSV::importErrorDomain, CSV::NotUtf8,
                      QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because it isn\u2019t in the "
                                     "correct format.")
                          .arg(QFileInfo(path).fileName())};
     }
-    return CSV::readTransactions(CSV::parse(text), QFileInfo(path).fileName());
+    if (text.size() > importlimits::kMaxTextChars)
+        return ledgerFileTooLarge(path);
+    if (askedToStop(cancelled))
+        return ledgerReadCancelled();
+    return CSV::readTransactions(CSV::parse(text), QFileInfo(path).fileName(), cancelled);
 }
 
-Result<QList<Transaction>> readWorkbook(const QString& path)
+Result<CSV::RowsRead> readWorkbook(const QString& path, const CSV::CancelCheck& cancelled)
 {
-    Result<XLSX::Rows> rows = XLSX::readFirstSheet(path);
-    if (!rows)
+    if (askedToStop(cancelled))
+        return ledgerReadCancelled();
+    XLSX::ReadLimits limits;
+    limits.maxTextChars = importlimits::kMaxTextChars;
+    limits.maxCells = importlimits::kMaxCells;
+    limits.cancelled = cancelled;
+    XLSX::FaultyRows faults;
+    Result<XLSX::Rows> rows = XLSX::readFirstSheet(path, limits, &faults);
+    if (!rows) {
+        if (rows.error().domain == XLSX::errorDomain && rows.error().code == XLSX::Cancelled)
+            return ledgerReadCancelled();
         return rows.error();
-    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName());
+    }
+    QSet<qsizetype> unreadable;
+    unreadable.reserve(faults.size());
+    for (const XLSX::FaultyRow& fault : std::as_const(faults))
+        unreadable.insert(fault.index);
+    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName(), cancelled, unreadable);
+}
+
+Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QString& path, const AppData& snapshot,
+                                                     const CSV::CancelCheck& cancelled)
+{
+    Result<CSV::RowsRead> read = kind == FileKind::Csv ? readCsv(path, cancelled) : readWorkbook(path, cancelled);
+    if (!read)
+        return read.error();
+    if (askedToStop(cancelled))
+        return ledgerReadCancelled();
+    CSV::RowsRead& rows = read.value();
+    return importpipeline::prepareIngest(snapshot, std::move(rows.transactions), rows.skippedRows);
+}
+
+bool isCancelled(const Error& error)
+{
+    return error.domain == CSV::importErrorDomain && error.code == CSV::ReadCancelled;
 }
 
 QString categorizedText(int count)

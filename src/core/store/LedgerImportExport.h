@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/imports/CsvTransactions.h"
 #include "core/model/Result.h"
 #include "core/model/Transaction.h"
+#include "core/store/ImportPipeline.h"
 
 #include <QDate>
 #include <QList>
@@ -23,10 +25,27 @@ QString xlsxExportName(const QDate& day);
 Status writeCsv(const AppStore& store, const QString& path);
 Status writeWorkbook(const AppStore& store, const QString& path);
 
-// Transactions read from a CSV (UTF-8 text) or the first sheet of a workbook, not yet ingested. A
-// file with data rows none of which could be read is an error that says why, never an empty list.
-Result<QList<Transaction>> readCsv(const QString& path);
-Result<QList<Transaction>> readWorkbook(const QString& path);
+// Transactions read from a CSV (UTF-8 text) or the first sheet of a workbook, not yet ingested,
+// with the count of rows that gave none. A file with data rows none of which could be read is an
+// error that says why, never an empty list. A file past a bound of importlimits is refused before
+// the work it would cost (a text file by its size, before it is read). Both take seconds on the
+// largest files they accept: call them off the GUI thread. `cancelled` is asked between steps.
+Result<CSV::RowsRead> readCsv(const QString& path, const CSV::CancelCheck& cancelled = {});
+Result<CSV::RowsRead> readWorkbook(const QString& path, const CSV::CancelCheck& cancelled = {});
+
+enum class FileKind
+{
+    Csv,
+    Workbook,
+};
+
+// The chosen file read and made ready for the ledger against `snapshot`, the document as it was
+// when the import started: what a worker thread does for the two file imports.
+Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QString& path, const AppData& snapshot,
+                                                     const CSV::CancelCheck& cancelled = {});
+
+// Whether an error is the one a cancelled read ends with.
+bool isCancelled(const Error& error);
 
 // "AI categorized <n> transaction(s)."
 QString categorizedText(int count);

@@ -29,6 +29,7 @@ class AppStore;
 class BulkBar;
 class BusyButton;
 class EmptyHint;
+class LedgerFileMenu;
 class LedgerFilterBar;
 class LedgerListView;
 class LedgerModel;
@@ -89,12 +90,8 @@ public:
     // "Import bank statement (AI)…" is disabled then.
     QDialog* openStatementImport();
 
-    void exportCSV();
-    void exportXLSX();
-    void importCSV();
-    void importXLSX();
-    // The pipeline both file imports share; presents the "Import complete" alert.
-    void ingest(const QList<Transaction>& transactions, const QString& source);
+    // The "Import / Export" button, whose menu runs the file exports and imports.
+    LedgerFileMenu* fileMenu() const { return m_importExport; }
     // Asks the AI for categories of the selected expenses (or all) and reports the count.
     void aiCategorize();
     static QString aiCategorizeHelp();
@@ -140,7 +137,7 @@ private:
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
-    QToolButton* m_importExport = nullptr;
+    LedgerFileMenu* m_importExport = nullptr;
     BusyButton* m_aiCategorize = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;

@@ -1,29 +1,26 @@
-// The ledger's actions: row menu, bulk bar, Import / Export menu, AI categorisation and the
-// "Import complete" alert.
+// The ledger's actions: row menu, bulk bar, the Import / Export button (LedgerFileMenu), AI
+// categorisation and the "Import complete" alert.
 #include "gui/transactions/TransactionsPage.h"
 
 #include "core/model/Clock.h"
 #include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
-#include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/Pages.h"
 #include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"
 #include "gui/widgets/BusyButton.h"
-#include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
 
-#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -50,31 +47,10 @@ QDialog* TransactionsPage::openStatementImport()
 
 QWidget* TransactionsPage::buildImportExportButton()
 {
-    m_importExport = new QToolButton(this);
-    m_importExport->setObjectName(QStringLiteral("importExportButton"));
-    m_importExport->setText(QStringLiteral("Import / Export"));
-    m_importExport->setIcon(icons::icon(QStringLiteral("square.and.arrow.up.on.square")));
-    m_importExport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_importExport->setPopupMode(QToolButton::InstantPopup);
-
-    auto* menu = new QMenu(m_importExport);
-    menu->setObjectName(QStringLiteral("importExportMenu"));
-    const auto item = [&](const char* name, const QString& text, void (TransactionsPage::*slot)()) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    item("exportCsvAction", QStringLiteral("Export CSV\u2026"), &TransactionsPage::exportCSV);
-    item("exportXlsxAction", QStringLiteral("Export Excel (.xlsx)\u2026"), &TransactionsPage::exportXLSX);
-    menu->addSeparator();
-    item("importCsvAction", QStringLiteral("Import CSV\u2026"), &TransactionsPage::importCSV);
-    item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &TransactionsPage::importXLSX);
-    menu->addSeparator();
-    QAction* statement = menu->addAction(QStringLiteral("Import bank statement (AI)\u2026"));
-    statement->setObjectName(QStringLiteral("importStatementAction"));
-    statement->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
-    connect(statement, &QAction::triggered, this, &TransactionsPage::openStatementImport);
-    m_importExport->setMenu(menu);
+    m_importExport = new LedgerFileMenu(m_store, this);
+    connect(m_importExport, &LedgerFileMenu::statementRequested, this, &TransactionsPage::openStatementImport);
+    connect(m_importExport, &LedgerFileMenu::imported, this,
+            [this](const QString& summary) { setImportSummary(summary); });
     return m_importExport;
 }
 
@@ -184,60 +160,6 @@ void TransactionsPage::clearSelection()
 void TransactionsPage::selectionCountChanged()
 {
     m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
-}
-
-// ---------------------------------------------------------------- files
-
-void TransactionsPage::exportCSV()
-{
-    const std::optional<QString> path =
-        FilePanels::save(ledgerio::csvExportName(Clock::today()), {QStringLiteral("csv")});
-    if (!path)
-        return;
-    if (const Status written = ledgerio::writeCsv(m_store, *path); !written)
-        m_store.setLastError(written.error().description());
-}
-
-void TransactionsPage::exportXLSX()
-{
-    const std::optional<QString> path =
-        FilePanels::save(ledgerio::xlsxExportName(Clock::today()), {QStringLiteral("xlsx")});
-    if (!path)
-        return;
-    if (const Status written = ledgerio::writeWorkbook(m_store, *path); !written)
-        m_store.setLastError(written.error().description());
-}
-
-void TransactionsPage::importCSV()
-{
-    const std::optional<QString> path = FilePanels::open({QStringLiteral("csv"), QStringLiteral("txt")});
-    if (!path)
-        return;
-    Result<QList<Transaction>> read = ledgerio::readCsv(*path);
-    if (!read) {
-        m_store.setLastError(read.error().description());
-        return;
-    }
-    ingest(read.value(), QFileInfo(*path).fileName());
-}
-
-void TransactionsPage::importXLSX()
-{
-    const std::optional<QString> path = FilePanels::open({QStringLiteral("xlsx")});
-    if (!path)
-        return;
-    Result<QList<Transaction>> read = ledgerio::readWorkbook(*path);
-    if (!read) {
-        m_store.setLastError(read.error().description());
-        return;
-    }
-    ingest(read.value(), QFileInfo(*path).fileName());
-}
-
-void TransactionsPage::ingest(const QList<Transaction>& transactions, const QString& source)
-{
-    const importpipeline::IngestOutcome outcome = importpipeline::ingest(m_store, transactions);
-    setImportSummary(importpipeline::ingestSummary(outcome, source, m_store.secrets().anyAIKey()));
 }
 
 void TransactionsPage::aiCategorize()

@@ -135,24 +135,30 @@ TEST(ReadTransactions, AFileWithRowsNoneReadableSaysWhy)
         QString text;
         int imported; // -1: refused
         const char* because;
+        int skipped; // rows that gave no transaction, blank ones not counted
     } cases[] = {
         {"semicolons and decimal commas", "Date;Description;Amount\n05.03.2024;Shop;-12,50\n06.03.2024;Cafe;-3,20\n",
-         -1, "no amount column"},
-        {"semicolons, English header", "Date;Payee;Amount\n2024-03-05;Shop;12.50\n", -1, "no amount column"},
+         -1, "no amount column", 0},
+        {"semicolons, English header", "Date;Payee;Amount\n2024-03-05;Shop;12.50\n", -1, "no amount column", 0},
         {"no readable amount", "Date,Payee,Amount\n2024-03-05,Shop,12 EUR\n2024-03-06,Cafe,(3.20)\n", -1,
-         "no row has an amount"},
-        {"only zero amounts", "Date,Payee,Amount\n2024-03-05,Shop,0\n", -1, "no row has an amount"},
-        {"no readable date", "Date,Payee,Amount\n5th March,Shop,12.50\n6th March,Cafe,3.20\n", -1, "no row has a date"},
-        {"header only", "Date,Payee,Amount\n", 0, ""},
-        {"header only, unknown columns", "Datum;Betrag\n", 0, ""},
-        {"empty", "", 0, ""},
-        {"no date column", "Payee,Amount\nShop,12.50\n", 1, ""},
-        {"one row readable", "Date,Payee,Amount\n2024-03-05,Shop,12.50\n2024-03-06,Cafe,n/a\n", 1, ""},
-        {"one date readable", "Date,Payee,Amount\n2024-03-05,Shop,12.50\nsoon,Cafe,3\n", 2, ""},
+         "no row has an amount", 0},
+        {"only zero amounts", "Date,Payee,Amount\n2024-03-05,Shop,0\n", -1, "no row has an amount", 0},
+        {"no readable date", "Date,Payee,Amount\n5th March,Shop,12.50\n6th March,Cafe,3.20\n", -1, "no row has a date",
+         0},
+        {"header only", "Date,Payee,Amount\n", 0, "", 0},
+        {"header only, unknown columns", "Datum;Betrag\n", 0, "", 0},
+        {"empty", "", 0, "", 0},
+        {"no date column", "Payee,Amount\nShop,12.50\n", 1, "", 0},
+        {"one row readable", "Date,Payee,Amount\n2024-03-05,Shop,12.50\n2024-03-06,Cafe,n/a\n", 1, "", 1},
+        {"one date readable", "Date,Payee,Amount\n2024-03-05,Shop,12.50\nsoon,Cafe,3\n", 2, "", 0},
+        {"rows without a usable amount",
+         "Date,Payee,Amount\n2024-03-05,Shop,12.50\n2024-03-05,Zero,0\n2024-03-06,Cafe,\n , ,\n2024-03-07,Far,1e13\n"
+         "2024-03-07,Bar,4\n",
+         2, "", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const kv::Result<QList<Transaction>> read = kv::CSV::readTransactions(kv::CSV::parse(c.text), "bank.csv");
+        const kv::Result<kv::CSV::RowsRead> read = kv::CSV::readTransactions(kv::CSV::parse(c.text), "bank.csv");
         if (c.imported < 0) {
             ASSERT_FALSE(read.ok());
             EXPECT_TRUE(
@@ -161,13 +167,47 @@ TEST(ReadTransactions, AFileWithRowsNoneReadableSaysWhy)
             EXPECT_TRUE(read.error().message.contains(QLatin1String(c.because))) << read.error().message.toStdString();
         } else {
             ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
-            EXPECT_EQ(read.value().size(), c.imported);
+            EXPECT_EQ(read.value().transactions.size(), c.imported);
+            EXPECT_EQ(read.value().skippedRows, c.skipped);
         }
     }
     // Rows of blank cells (as a workbook can hold) are no data rows.
-    const kv::Result<QList<Transaction>> blank = kv::CSV::readTransactions({{"Date", "Amount"}, {"", " "}}, "s.xlsx");
+    const kv::Result<kv::CSV::RowsRead> blank = kv::CSV::readTransactions({{"Date", "Amount"}, {"", " "}}, "s.xlsx");
     ASSERT_TRUE(blank.ok());
-    EXPECT_TRUE(blank.value().isEmpty());
+    EXPECT_TRUE(blank.value().transactions.isEmpty());
+    EXPECT_EQ(blank.value().skippedRows, 0);
+}
+
+// Rows whose reader found a cell it could not read are skipped and counted, whatever else they
+// hold; the header row keeps mapping the columns.
+TEST(ReadTransactions, RowsTheReaderCouldNotReadAreSkippedAndCounted)
+{
+    const kv::CSV::Rows rows = {{"Date", "Payee", "Amount"},
+                                {"2024-03-05", "Shop", "12.5"},
+                                {"2024-03-06", "", "3"},
+                                {"", "", ""},
+                                {"2024-03-07", "Cafe", "4"}};
+    const kv::Result<kv::CSV::RowsRead> read = kv::CSV::readTransactions(rows, "book.xlsx", {}, {2, 3});
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    ASSERT_EQ(read.value().transactions.size(), 2);
+    EXPECT_EQ(read.value().transactions.at(0).payee, QStringLiteral("Shop"));
+    EXPECT_EQ(read.value().transactions.at(1).payee, QStringLiteral("Cafe"));
+    EXPECT_EQ(read.value().skippedRows, 2);
+}
+
+// A cancelled read stops between rows with the cancelled error, never with part of the rows.
+TEST(ReadTransactions, ACancelledReadEndsWithTheCancelledError)
+{
+    kv::CSV::Rows rows = {{"Date", "Payee", "Amount"}};
+    for (int i = 0; i < 10'000; ++i)
+        rows.append({"2024-03-05", "Shop", "12.5"});
+    int asked = 0;
+    const kv::Result<kv::CSV::RowsRead> read =
+        kv::CSV::readTransactions(rows, "bank.csv", [&asked] { return ++asked >= 2; });
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().domain, kv::CSV::importErrorDomain);
+    EXPECT_EQ(read.error().code, kv::CSV::ReadCancelled);
+    EXPECT_EQ(asked, 2);
 }
 
 Transaction tx(QDate day, const QString& payee, double amount, TxType type, const QString& note = {})

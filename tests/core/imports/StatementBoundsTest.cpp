@@ -108,3 +108,36 @@ TEST_F(StatementBounds, ACancelledReadStopsAtItsNextCheck)
     ASSERT_TRUE(whole.text.has_value());
     EXPECT_EQ(whole.text->count(u'\n'), 4999);
 }
+
+// A statement workbook is held to the ledger imports' cell bound, and one whose cells name shared
+// strings it does not hold is refused with the row, never read with the index as the cell's text.
+TEST_F(StatementBounds, AWorkbookPastTheCellBoundOrWithDamagedCellsIsRefused)
+{
+    QByteArray wide = "<worksheet><sheetData>";
+    for (int r = 1; r <= 150; ++r)
+        wide += "<row><c><v>1</v></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>2</v></c></row>";
+    wide += "</sheetData></worksheet>";
+    const auto tooWide = kv::XLSX::detail::zipEntries({{QStringLiteral("xl/worksheets/sheet1.xml"), wide}});
+    const auto damaged = kv::XLSX::detail::zipEntries(
+        {{QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>Date</t></si></sst>"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"),
+          "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row><row><c t=\"s\"><v>-1</v></c></row>"
+          "</sheetData></worksheet>"}});
+    ASSERT_TRUE(tooWide.ok() && damaged.ok());
+    const struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        {file(QStringLiteral("wide.xlsx"), tooWide.value()),
+         QStringLiteral("The worksheet is too large to read: its rows and columns make more than 2 million cells.")},
+        {file(QStringLiteral("damaged.xlsx"), damaged.value()),
+         QStringLiteral("The workbook\u2019s sheet could not be read: a cell in row 2 names a shared string the "
+                        "workbook does not hold.")},
+    };
+    for (const auto& c : cases) {
+        const st::FileText read = st::readFile(c.path);
+        EXPECT_FALSE(read.text.has_value()) << c.path.toStdString();
+        EXPECT_EQ(read.error, std::optional<QString>(c.error));
+    }
+}

@@ -86,12 +86,12 @@ TEST_F(ImportedFieldCap, AWorkbookRowsLongPayeeIsCutOnImport)
     const QString path = tmp.filePath(QStringLiteral("ledger.xlsx"));
     ASSERT_TRUE(XLSX::write({sheet}, path).ok());
 
-    const Result<QList<Transaction>> read = ledgerio::readWorkbook(path);
+    const Result<CSV::RowsRead> read = ledgerio::readWorkbook(path);
     ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
-    ASSERT_EQ(read.value().size(), 20);
+    ASSERT_EQ(read.value().transactions.size(), 20);
 
     auto store = makeStore(60000);
-    const importpipeline::IngestOutcome outcome = importpipeline::ingest(*store, read.value());
+    const importpipeline::IngestOutcome outcome = importpipeline::ingest(*store, read.value().transactions);
     EXPECT_EQ(outcome.imported, 20);
     for (const Transaction& tx : store->data().transactions) {
         EXPECT_EQ(tx.payee.size(), kCap);

@@ -1,6 +1,8 @@
 #include "FifoGuard.h"
 #include "StoreTestSupport.h"
 
+#include "core/imports/ImportLimits.h"
+#include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 #include "core/store/ImportPipeline.h"
 #include "core/store/LedgerImportExport.h"
@@ -83,6 +85,13 @@ TEST(LedgerImportSummary, ClausesFollowTheCounts)
          true,
          QStringLiteral("Imported 5 transactions from a.csv. Skipped 1 likely duplicate. Use "
                         "\u201CAI Categorize\u201D to label the rest.")},
+        {{4, 0, 0, 2},
+         false,
+         QStringLiteral("Imported 4 transactions from a.csv. 2 rows could not be read and were skipped.")},
+        {{0, 1, 1, 1},
+         true,
+         QStringLiteral("Imported 0 transactions from a.csv. 1 row could not be read and was skipped. Skipped 1 likely "
+                        "duplicate. 1 auto-categorized by rules. Use \u201CAI Categorize\u201D to label the rest.")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(importpipeline::ingestSummary(c.outcome, QStringLiteral("a.csv"), c.aiKey), c.text);
@@ -119,12 +128,12 @@ TEST_F(LedgerImport, AbsurdAmountsAreLeftOutOfFiles)
     const QString xlsxPath = tmp.filePath(QStringLiteral("absurd.xlsx"));
     ASSERT_TRUE(XLSX::exportWorkbook(book, xlsxPath).ok());
 
-    const Result<QList<Transaction>> reads[] = {ledgerio::readCsv(csvPath), ledgerio::readWorkbook(xlsxPath)};
-    for (const Result<QList<Transaction>>& read : reads) {
+    const Result<CSV::RowsRead> reads[] = {ledgerio::readCsv(csvPath), ledgerio::readWorkbook(xlsxPath)};
+    for (const Result<CSV::RowsRead>& read : reads) {
         ASSERT_TRUE(read.ok());
         QList<double> amounts;
         double total = 0;
-        for (const Transaction& t : read.value()) {
+        for (const Transaction& t : read.value().transactions) {
             amounts << t.amount;
             total += t.amount;
         }
@@ -142,10 +151,79 @@ TEST_F(LedgerImport, AFifoChosenAsImportFileIsRefused)
     FifoGuard csv(tmp.filePath(QStringLiteral("pipe.csv")));
     FifoGuard xlsx(tmp.filePath(QStringLiteral("pipe.xlsx")));
     ASSERT_TRUE(csv.made() && xlsx.made());
-    const Result<QList<Transaction>> fromCsv = ledgerio::readCsv(tmp.filePath(QStringLiteral("pipe.csv")));
+    const Result<CSV::RowsRead> fromCsv = ledgerio::readCsv(tmp.filePath(QStringLiteral("pipe.csv")));
     ASSERT_FALSE(fromCsv.ok());
     EXPECT_EQ(fromCsv.error().message, QStringLiteral("“pipe.csv” is not a regular file."));
     EXPECT_FALSE(ledgerio::readWorkbook(tmp.filePath(QStringLiteral("pipe.xlsx"))).ok());
     EXPECT_FALSE(csv.rescued());
     EXPECT_FALSE(xlsx.rescued());
+}
+
+// The ledger's imports keep the statement import's bounds: a text file by its size before it is
+// read, its text once decoded, a workbook by the cells its rows make, whether they are far apart
+// or millions of small ones.
+TEST_F(LedgerImport, FilesPastTheImportBoundsAreRefusedWithTheReason)
+{
+    const QString sparse = tmp.filePath(QStringLiteral("sparse.csv"));
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(importlimits::kMaxFileBytes + 1));
+    }
+    const QString longText = tmp.filePath(QStringLiteral("long.csv"));
+    writeFile(longText, "Payee,Amount\n" + QByteArray(importlimits::kMaxTextChars, 'x') + ",1\n");
+    // Three million cells without references, a few hundred kilobytes once packed.
+    const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(10) + "</row>";
+    const auto many =
+        XLSX::detail::zipEntries({{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                   "<worksheet><sheetData>" + row.repeated(300'000) + "</sheetData></worksheet>"}});
+    ASSERT_TRUE(many.ok());
+    const QString cells = tmp.filePath(QStringLiteral("cells.xlsx"));
+    writeFile(cells, many.value());
+
+    const QString tooLarge = QStringLiteral("is too large to import: it holds more than 8 million characters of text.");
+    struct
+    {
+        ledgerio::FileKind kind;
+        QString path;
+        QString error;
+    } cases[] = {
+        {ledgerio::FileKind::Csv, sparse, QStringLiteral("\u201Csparse.csv\u201D ") + tooLarge},
+        {ledgerio::FileKind::Csv, longText, QStringLiteral("\u201Clong.csv\u201D ") + tooLarge},
+        {ledgerio::FileKind::Workbook, cells,
+         QStringLiteral("The worksheet is too large to read: its rows and columns make more than 2 million cells.")},
+    };
+    for (const auto& c : cases) {
+        const Result<importpipeline::PreparedIngest> read = ledgerio::readForIngest(c.kind, c.path, AppData());
+        ASSERT_FALSE(read.ok()) << c.path.toStdString();
+        EXPECT_TRUE(read.error().message.startsWith(c.error)) << read.error().message.toStdString();
+    }
+}
+
+// A read asked to stop while it parses ends with the cancelled error, whichever kind of file.
+TEST_F(LedgerImport, AReadStopsWhenCancelled)
+{
+    QByteArray csv = "Date,Payee,Amount\n";
+    XLSX::Sheet sheet{QStringLiteral("Sheet1"),
+                      {{XLSX::Cell::text(QStringLiteral("Date")), XLSX::Cell::text(QStringLiteral("Payee")),
+                        XLSX::Cell::text(QStringLiteral("Amount"))}}};
+    for (int i = 0; i < 50'000; ++i) {
+        csv += "2026-06-10,Row " + QByteArray::number(i) + ",1\n";
+        sheet.rows.append({XLSX::Cell::text(QStringLiteral("2026-06-10")), XLSX::Cell::text(QStringLiteral("Row")),
+                           XLSX::Cell::number(1)});
+    }
+    const QString csvPath = tmp.filePath(QStringLiteral("rows.csv"));
+    writeFile(csvPath, csv);
+    const QString xlsxPath = tmp.filePath(QStringLiteral("rows.xlsx"));
+    ASSERT_TRUE(XLSX::write({sheet}, xlsxPath).ok());
+    for (const auto& [kind, path] :
+         {std::pair(ledgerio::FileKind::Csv, csvPath), std::pair(ledgerio::FileKind::Workbook, xlsxPath)}) {
+        // Let the read start, then stop it: the answer comes before the file is through.
+        int asked = 0;
+        const Result<importpipeline::PreparedIngest> read =
+            ledgerio::readForIngest(kind, path, AppData(), [&asked] { return ++asked > 3; });
+        ASSERT_FALSE(read.ok()) << path.toStdString();
+        EXPECT_TRUE(ledgerio::isCancelled(read.error())) << read.error().message.toStdString();
+        EXPECT_EQ(asked, 4);
+    }
 }

@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "MenuDriving.h"
 #include "OpenSheet.h"
 #include "TestStore.h"
 #include "core/store/CategoryRules.h"
@@ -11,6 +12,7 @@
 #include "core/store/FileOps.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -49,6 +51,12 @@ using kv::test::tx;
 using kv::test::utc;
 
 namespace {
+
+const char* const kExportCsv = "Export CSV\u2026";
+const char* const kExportXlsx = "Export Excel (.xlsx)\u2026";
+const char* const kImportCsv = "Import CSV\u2026";
+const char* const kImportXlsx = "Import Excel (.xlsx)\u2026";
+
 QString upperId(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -119,6 +127,25 @@ protected:
         f.write(bytes);
         return path;
     }
+    // Chooses `item` of the Import / Export menu as a user does: a click on the button opens the
+    // menu, a click on the item chooses it. Returns once the item's panel has answered and the
+    // import it started, if any, has ended.
+    static void chooseFileItem(TransactionsPage& view, const char* item)
+    {
+        if (!view.isVisible()) {
+            view.resize(1000, 700);
+            ASSERT_TRUE(test::showActive(&view));
+        }
+        const QString text = QString::fromUtf8(item);
+        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(view.fileMenu(), Qt::LeftButton); },
+                                       [&](QMenu* menu) {
+                                           QAction* chosen = test::menuAction(menu, text);
+                                           ASSERT_NE(chosen, nullptr) << item;
+                                           test::choose(menu, chosen, test::Pick::Mouse);
+                                       }));
+        ASSERT_TRUE(test::waitUntil([&] { return !FilePanels::isAsking() && !view.fileMenu()->isImporting(); }));
+    }
+
     // Presses the alert's OK; the summary is cleared.
     static void dismissAlert(TransactionsPage& view)
     {
@@ -269,7 +296,7 @@ TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)
 
     const QString path = store.path(QStringLiteral("out.csv"));
     dialogs.savePath = path;
-    view.exportCSV();
+    chooseFileItem(view, kExportCsv);
     EXPECT_EQ(dialogs.suggested, QStringList{QStringLiteral("transactions-2026-03-05.csv")});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -284,7 +311,7 @@ TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("Disk full")); });
     store->edit([](AppData& d) { d.transactions.clear(); });
-    view.exportCSV();
+    chooseFileItem(view, kExportCsv);
     EXPECT_EQ(store->lastError(), std::optional<QString>(QStringLiteral("Disk full")));
     f.seek(0);
     EXPECT_TRUE(f.readAll().contains("Market"));
@@ -294,14 +321,14 @@ TEST_F(LedgerActionsTest, XlsxExportIsReadableAndACancelledPanelWritesNothing)
 {
     seed();
     TransactionsPage view(*store);
-    view.exportXLSX();
+    chooseFileItem(view, kExportXlsx);
     EXPECT_EQ(dialogs.suggested, QStringList{QStringLiteral("Quorb-2026-03-05.xlsx")});
     EXPECT_FALSE(store->lastError().has_value());
     EXPECT_TRUE(QDir(store.path(QString())).entryList({QStringLiteral("*.xlsx")}, QDir::Files).isEmpty());
 
     const QString path = store.path(QStringLiteral("book.xlsx"));
     dialogs.savePath = path;
-    view.exportXLSX();
+    chooseFileItem(view, kExportXlsx);
     const Result<XLSX::Rows> rows = XLSX::readFirstSheet(path);
     ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
     ASSERT_EQ(rows.value().size(), 4);
@@ -327,7 +354,7 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
                                                              "2026-03-02,Market,Groceries,30.00,expense,\n"
                                                              "2026-03-03,Uber trip,Other,12.00,expense,\n"
                                                              "2026-03-03,Uber refund,Refunds,5.00,income,\n");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
 
     ASSERT_TRUE(view.importSummary().has_value());
     EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 2 transactions from bank.csv. Skipped 1 likely "
@@ -367,7 +394,7 @@ TEST_F(LedgerActionsTest, CsvImportIsOneChangeNamingTheImportedRows)
     dialogs.openPath = writeFile(QStringLiteral("two.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                             "2026-03-03,Uber trip,Other,12.00,expense,\n"
                                                             "2026-01-03,Bakery,Dining,4.00,expense,\n");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
 
     ASSERT_EQ(changes.size(), 1);
     const DocumentChange& change = changes.constFirst();
@@ -400,7 +427,7 @@ TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
     TransactionsPage view(*store);
     dialogs.openPath = writeFile(QStringLiteral("again.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                               "2026-03-02,Market,Groceries,30.00,expense,\n");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
     ASSERT_TRUE(view.importSummary().has_value());
     EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 0 transactions from again.csv. Skipped 1 likely "
                                                     "duplicate. 1 auto-categorized by rules."));
@@ -420,7 +447,7 @@ TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
     };
     ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"), rows}}, path).ok());
     dialogs.openPath = path;
-    view.importXLSX();
+    chooseFileItem(view, kImportXlsx);
     ASSERT_TRUE(view.importSummary().has_value());
     EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 2 transactions from Sheet.XLSX."));
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Bakery"), QStringLiteral("Bakery")}));
@@ -436,7 +463,7 @@ TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
     const QString bom = QStringLiteral("\uFEFF");
     for (const QByteArray& bytes : {QByteArray(), bom.toUtf8() + "Date,Payee,Amount\n"}) {
         dialogs.openPath = writeFile(QStringLiteral("empty.csv"), bytes);
-        view.importCSV();
+        chooseFileItem(view, kImportCsv);
         EXPECT_FALSE(store->lastError().has_value());
         ASSERT_TRUE(view.importSummary().has_value());
         EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 0 transactions from empty.csv. Use \u201CAI "
@@ -453,25 +480,25 @@ TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
     const quint64 before = store->revision();
 
     dialogs.openPath = writeFile(QStringLiteral("latin1.csv"), "Date,Payee,Amount\n2026-03-01,Caf\xe9,3\n");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
     EXPECT_TRUE(store->lastError().has_value());
     EXPECT_TRUE(store->lastError()->contains(QStringLiteral("latin1.csv")));
 
     // A file cut off inside its last character is not UTF-8 either.
     store->setLastError(std::nullopt);
     dialogs.openPath = writeFile(QStringLiteral("cut.csv"), "Date,Payee,Amount\n2026-03-01,Caf\xc3");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
     EXPECT_TRUE(store->lastError().has_value());
 
     store->setLastError(std::nullopt);
     dialogs.openPath = writeFile(QStringLiteral("broken.xlsx"), "not a zip");
-    view.importXLSX();
+    chooseFileItem(view, kImportXlsx);
     EXPECT_TRUE(store->lastError().has_value());
 
     // A file of an extension the item does not offer is ignored without a word.
     store->setLastError(std::nullopt);
     dialogs.openPath = writeFile(QStringLiteral("data.json"), "Date,Payee,Amount\n2026-03-01,X,3\n");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
     EXPECT_FALSE(store->lastError().has_value());
 
     EXPECT_EQ(store->revision(), before);
@@ -484,9 +511,6 @@ TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
 {
     seed();
     TransactionsPage view(*store);
-    view.resize(1000, 700);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const auto text = [](const char* s) { return XLSX::Cell::text(QString::fromUtf8(s)); };
     const QString workbook = store.path(QStringLiteral("Amounts.xlsx"));
     ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"),
@@ -512,21 +536,8 @@ TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
         SCOPED_TRACE(c.path.toStdString());
         store->setLastError(std::nullopt);
         dialogs.openPath = c.path;
-        const QString item = QString::fromUtf8(c.item);
-        QTimer::singleShot(0, [item] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            for (QAction* a : menu->actions()) {
-                if (a->text() == item) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            }
-            menu->close();
-            ADD_FAILURE() << "no menu item " << item.toStdString();
-        });
-        QTest::mouseClick(test::child<QToolButton>(view, "importExportButton"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store->lastError().has_value(); }, 5000));
+        chooseFileItem(view, c.item);
+        ASSERT_TRUE(store->lastError().has_value());
         const QString error = *store->lastError();
         EXPECT_TRUE(error.contains(QStringLiteral("Nothing was imported from \u201C") + QFileInfo(c.path).fileName()))
             << error.toStdString();
@@ -631,7 +642,7 @@ TEST_F(LedgerActionsTest, ImportCompleteGoesThroughTheAlertSeamAndItsAnswerClear
     TransactionsPage view(*store);
     dialogs.openPath = writeFile(QStringLiteral("bank.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                              "2026-03-02,Market,Groceries,30.00,expense,\n");
-    view.importCSV();
+    chooseFileItem(view, kImportCsv);
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].title, QStringLiteral("Import complete"));
     EXPECT_EQ(alerts.shown[0].message, view.importSummary().value_or(QString()));

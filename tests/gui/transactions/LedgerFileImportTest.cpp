@@ -1,0 +1,415 @@
+// The ledger's file imports from the Import / Export menu: large files read on a worker while the
+// window answers, a busy sheet that cancels, bounds checked before the work, and what the summary
+// says about rows that could not be read.
+#include "ChildByName.h"
+#include "EventLoop.h"
+#include "MenuDriving.h"
+#include "TestStore.h"
+
+#include "core/imports/ImportLimits.h"
+#include "core/imports/Xlsx.h"
+#include "core/model/Clock.h"
+#include "gui/transactions/LedgerFileMenu.h"
+#include "gui/transactions/TransactionsPage.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/SheetDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace kv;
+using kv::test::utc;
+
+namespace {
+
+// Answers the open panel with a path and counts how often it was asked.
+class CountingPanel : public FileDialogs
+{
+public:
+    std::optional<QString> openPath;
+    int opened = 0;
+
+    std::optional<QString> saveFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&) override
+    {
+        ++opened;
+        return openPath;
+    }
+    std::optional<QString> openDirectory(const QString&, const QString&) override { return std::nullopt; }
+    bool confirmReplace(const QString&) override { return false; }
+};
+
+enum class Kind
+{
+    Csv,
+    Workbook,
+};
+
+const char* itemText(Kind kind)
+{
+    return kind == Kind::Csv ? "Import CSV\u2026" : "Import Excel (.xlsx)\u2026";
+}
+
+// Holds the import's worker at its first check until the test lets it go, and records what it saw.
+class WorkerGate
+{
+public:
+    WorkerGate()
+    {
+        LedgerFileMenu::setWorkerProbeForTesting([this] { check(); });
+    }
+    ~WorkerGate()
+    {
+        release();
+        LedgerFileMenu::setWorkerProbeForTesting({});
+        // Nothing of a worker that outlives the test may reach the gate.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    WorkerGate(const WorkerGate&) = delete;
+    WorkerGate& operator=(const WorkerGate&) = delete;
+
+    void release() { m_open.release(1'000'000); }
+    bool reached() const { return m_reached.load(); }
+    bool ranOnGuiThread() const { return m_onGuiThread.load(); }
+    int checks() const { return m_checks.load(); }
+
+private:
+    void check()
+    {
+        ++m_checks;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            // Read on the GUI thread: waiting here would wait for ourselves.
+            m_onGuiThread = true;
+            return;
+        }
+        if (m_reached.exchange(true))
+            return;
+        m_open.acquire();
+    }
+
+    QSemaphore m_open;
+    std::atomic<bool> m_reached{false};
+    std::atomic<bool> m_onGuiThread{false};
+    std::atomic<int> m_checks{0};
+};
+
+class LedgerFileImportTest : public ::testing::Test
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    test::TempStore store;
+    CountingPanel panel;
+
+    void SetUp() override { FilePanels::setDialogsForTesting(&panel); }
+    void TearDown() override { FilePanels::setDialogsForTesting(nullptr); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = store.path(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    // `rows` rows of a bank export, as CSV or as a workbook.
+    QString bankFile(Kind kind, int rows)
+    {
+        if (kind == Kind::Csv) {
+            QByteArray csv = "Date,Description,Category,Amount,Type,Notes\n";
+            csv.reserve(rows * 64);
+            for (int i = 0; i < rows; ++i) {
+                csv += QDate(2025, 1, 1).addDays(i % 365).toString(Qt::ISODate).toLatin1() + ",Shop " +
+                       QByteArray::number(i) + ",Groceries," + QByteArray::number(1 + i % 500) + ".25,Expense,\n";
+            }
+            return writeFile(QStringLiteral("bank.csv"), csv);
+        }
+        const auto text = [](const QString& s) { return XLSX::Cell::text(s); };
+        XLSX::Sheet sheet{
+            QStringLiteral("Sheet1"),
+            {{text(QStringLiteral("Date")), text(QStringLiteral("Description")), text(QStringLiteral("Category")),
+              text(QStringLiteral("Amount")), text(QStringLiteral("Type"))}}};
+        sheet.rows.reserve(rows + 1);
+        for (int i = 0; i < rows; ++i) {
+            sheet.rows.append({text(QDate(2025, 1, 1).addDays(i % 365).toString(Qt::ISODate)),
+                               text(QStringLiteral("Shop %1").arg(i)), text(QStringLiteral("Groceries")),
+                               XLSX::Cell::number(1 + i % 500 + 0.25), text(QStringLiteral("Expense"))});
+        }
+        const QString path = store.path(QStringLiteral("bank.xlsx"));
+        EXPECT_TRUE(XLSX::write({sheet}, path).ok());
+        return path;
+    }
+
+    // Chooses the menu's item as a user does, a click on the button and one on the item, and
+    // returns as soon as the menu has closed: what the item started goes on in the event loop.
+    static void choose(TransactionsPage& view, const char* item)
+    {
+        if (!view.isVisible()) {
+            view.resize(1000, 700);
+            ASSERT_TRUE(test::showActive(&view));
+        }
+        const QString text = QString::fromUtf8(item);
+        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(view.fileMenu(), Qt::LeftButton); },
+                                       [&](QMenu* menu) {
+                                           QAction* action = test::menuAction(menu, text);
+                                           ASSERT_NE(action, nullptr) << item;
+                                           test::choose(menu, action, test::Pick::Mouse);
+                                       }));
+    }
+
+    static bool settled(TransactionsPage& view) { return !FilePanels::isAsking() && !view.fileMenu()->isImporting(); }
+};
+
+class LargeFile : public LedgerFileImportTest, public ::testing::WithParamInterface<Kind>
+{
+};
+
+} // namespace
+
+// A bank export of 60,000 rows: the window keeps answering (a timer ticks) while the worker reads
+// it, and the whole file comes in with the summary the alert shows.
+TEST_P(LargeFile, IsReadOnAWorkerWhileTheWindowAnswers)
+{
+    constexpr int kRows = 60'000;
+    panel.openPath = bankFile(GetParam(), kRows);
+    WorkerGate gate;
+    TransactionsPage view(*store);
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The worker waits at its first check until the window has answered three times meanwhile.
+        if (gate.reached() && ++ticks == 3)
+            gate.release();
+    });
+    ticker.start();
+
+    choose(view, itemText(GetParam()));
+    ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }, 120'000));
+    EXPECT_TRUE(gate.reached());
+    EXPECT_FALSE(gate.ranOnGuiThread()) << "the file was read on the GUI thread";
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(*view.importSummary(),
+              QStringLiteral("Imported %1 transactions from %2.")
+                  .arg(kRows)
+                  .arg(GetParam() == Kind::Csv ? QStringLiteral("bank.csv") : QStringLiteral("bank.xlsx")));
+    EXPECT_EQ(store->data().transactions.size(), kRows);
+    EXPECT_EQ(panel.opened, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LargeFile, ::testing::Values(Kind::Csv, Kind::Workbook),
+                         [](const auto& info) { return info.param == Kind::Csv ? "Csv" : "Workbook"; });
+
+// While a read runs its busy sheet offers Cancel; Cancel (or Escape) stops it, and the document,
+// the alert and the error line stay as they were. Another import meanwhile asks for no file.
+TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
+{
+    struct
+    {
+        Kind kind;
+        bool escape;
+    } cases[] = {{Kind::Csv, false}, {Kind::Workbook, false}, {Kind::Csv, true}, {Kind::Workbook, true}};
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions = {test::tx(QStringLiteral("Kept"), 10, TxType::Expense)}; });
+    TransactionsPage view(*store);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(itemText(c.kind)) + (c.escape ? " Escape" : " Cancel"));
+        panel.openPath = bankFile(c.kind, 2000);
+        panel.opened = 0;
+        const quint64 before = store->revision();
+        WorkerGate gate;
+
+        choose(view, itemText(c.kind));
+        ASSERT_TRUE(test::waitUntil([&] { return view.fileMenu()->progressSheet() != nullptr; }));
+        SheetDialog* sheet = view.fileMenu()->progressSheet();
+        EXPECT_TRUE(gate.reached());
+        EXPECT_TRUE(view.fileMenu()->isImporting());
+        EXPECT_TRUE(sheet->busyIndicator()->isRunning());
+        EXPECT_TRUE(
+            test::child<QLabel>(sheet, "ledgerImportFile")->text().contains(QFileInfo(*panel.openPath).fileName()));
+
+        // A second activation (a screen reader's action goes past the modal sheet) starts nothing.
+        for (const char* name : {"importCsvAction", "importXlsxAction"}) {
+            QAction* again = test::child<QAction>(view.fileMenu()->menu(), QString::fromLatin1(name));
+            EXPECT_FALSE(again->isEnabled());
+            again->trigger();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel.opened, 1);
+
+        if (c.escape)
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else
+            QTest::mouseClick(test::child<QPushButton>(sheet, "ledgerImportCancel"), Qt::LeftButton);
+        EXPECT_FALSE(view.fileMenu()->isImporting());
+        gate.release();
+        QThreadPool::globalInstance()->waitForDone();
+        test::backInTheLoop();
+
+        EXPECT_EQ(view.fileMenu()->progressSheet(), nullptr);
+        EXPECT_EQ(store->revision(), before);
+        EXPECT_EQ(store->data().transactions.size(), 1);
+        EXPECT_FALSE(view.importSummary().has_value());
+        EXPECT_EQ(view.importAlert(), nullptr);
+        EXPECT_FALSE(store->lastError().has_value());
+        EXPECT_TRUE(test::child<QAction>(view.fileMenu()->menu(), QStringLiteral("importCsvAction"))->isEnabled());
+    }
+}
+
+// The document changed while the file was read: the duplicate check sees it as it is then.
+TEST_F(LedgerFileImportTest, ATransactionAddedDuringTheReadCountsForDuplicates)
+{
+    panel.openPath = writeFile(QStringLiteral("two.csv"), "Date,Payee,Amount\n2026-03-02,Market,30.00\n"
+                                                          "2026-03-03,Bakery,4.00\n");
+    TransactionsPage view(*store);
+    WorkerGate gate;
+    choose(view, itemText(Kind::Csv));
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+    store->add(test::tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2, 9)));
+    gate.release();
+    ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }));
+    EXPECT_EQ(*view.importSummary(),
+              QStringLiteral("Imported 1 transactions from two.csv. Skipped 1 likely duplicate."));
+    EXPECT_EQ(store->data().transactions.size(), 2);
+}
+
+// Past a bound a file is refused with its reason, before the work it would cost: a 1 GB CSV by its
+// size, a workbook by the cells its rows make. Nothing changes.
+TEST_F(LedgerFileImportTest, AFilePastTheBoundsIsRefusedWithItsReason)
+{
+    const QString huge = store.path(QStringLiteral("huge.csv"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30)); // sparse: no gigabyte is written
+    }
+    // 150 rows reaching column XFD: 2.4 million cells from a few kilobytes.
+    QByteArray wide = "<worksheet><sheetData>";
+    for (int r = 1; r <= 150; ++r)
+        wide += "<row><c><v>1</v></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>2</v></c></row>";
+    wide += "</sheetData></worksheet>";
+    const auto package = XLSX::detail::zipEntries({{QStringLiteral("xl/worksheets/sheet1.xml"), wide}});
+    ASSERT_TRUE(package.ok());
+    struct
+    {
+        Kind kind;
+        QString path;
+        QString error;
+    } cases[] = {
+        {Kind::Csv, huge,
+         QStringLiteral("\u201Chuge.csv\u201D is too large to import: it holds more than 8 million characters of text. "
+                        "Export a shorter period instead.")},
+        {Kind::Workbook, writeFile(QStringLiteral("wide.xlsx"), package.value()),
+         QStringLiteral("The worksheet is too large to read: its rows and columns make more than 2 million cells.")},
+    };
+    TransactionsPage view(*store);
+    const quint64 before = store->revision();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        store->setLastError(std::nullopt);
+        panel.openPath = c.path;
+        choose(view, itemText(c.kind));
+        ASSERT_TRUE(test::waitUntil([&] { return settled(view); }));
+        EXPECT_EQ(store->lastError(), std::optional<QString>(c.error));
+        EXPECT_FALSE(view.importSummary().has_value());
+    }
+    EXPECT_EQ(store->revision(), before);
+}
+
+// Rows that give no transaction are said in the summary, singular or plural; a file without such
+// rows keeps the summary as it was.
+TEST_F(LedgerFileImportTest, TheSummarySaysHowManyRowsCouldNotBeRead)
+{
+    const auto text = [](const char* s) { return XLSX::Cell::text(QString::fromUtf8(s)); };
+    // A shared string index the workbook does not hold damages its row.
+    const QByteArray damagedSheet =
+        "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>"
+        "<row><c><v>45296</v></c><c t=\"s\"><v>3</v></c><c><v>12.5</v></c></row>"
+        "<row><c><v>45297</v></c><c t=\"s\"><v>99999999999999999999</v></c><c><v>3</v></c></row>"
+        "<row><c><v>45298</v></c><c t=\"s\"><v>-1</v></c><c><v>4</v></c></row></sheetData></worksheet>";
+    const QByteArray strings =
+        "<sst><si><t>Date</t></si><si><t>Payee</t></si><si><t>Amount</t></si><si><t>Shop</t></si></sst>";
+    const auto damaged = XLSX::detail::zipEntries({{QStringLiteral("xl/sharedStrings.xml"), strings},
+                                                   {QStringLiteral("xl/worksheets/sheet1.xml"), damagedSheet}});
+    ASSERT_TRUE(damaged.ok());
+    const QString oneBad = store.path(QStringLiteral("one.xlsx"));
+    ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"),
+                                         {{text("Date"), text("Payee"), text("Amount")},
+                                          {text("2026-03-01"), text("Bakery"), XLSX::Cell::number(3.2)},
+                                          {text("2026-03-01"), text("Kiosk"), text("n/a")}}}},
+                            oneBad)
+                    .ok());
+    struct
+    {
+        Kind kind;
+        QString path;
+        QString summary;
+    } cases[] = {
+        {Kind::Csv,
+         writeFile(QStringLiteral("bank.csv"), "Date,Payee,Amount\n2026-03-01,A,1\n2026-03-01,B,(2.00)\n"
+                                               "2026-03-01,C,3\n2026-03-01,D,0\n2026-03-01,E,5\n2026-03-01,F,6\n"),
+         QStringLiteral("Imported 4 transactions from bank.csv. 2 rows could not be read and were skipped.")},
+        {Kind::Workbook, oneBad,
+         QStringLiteral("Imported 1 transactions from one.xlsx. 1 row could not be read and was skipped.")},
+        {Kind::Workbook, writeFile(QStringLiteral("damaged.xlsx"), damaged.value()),
+         QStringLiteral("Imported 1 transactions from damaged.xlsx. 2 rows could not be read and were skipped.")},
+        {Kind::Csv, writeFile(QStringLiteral("clean.csv"), "Date,Payee,Amount\n2026-02-01,G,7\n"),
+         QStringLiteral("Imported 1 transactions from clean.csv.")},
+    };
+    TransactionsPage view(*store);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        panel.openPath = c.path;
+        choose(view, itemText(c.kind));
+        ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }));
+        EXPECT_EQ(*view.importSummary(), c.summary);
+        EXPECT_FALSE(store->lastError().has_value());
+        ASSERT_NE(view.importAlert(), nullptr);
+        view.importAlert()->button(QMessageBox::Ok)->click();
+    }
+    // The damaged workbook's rows named nobody: its one row came in as written, the others not at all.
+    QStringList payees;
+    for (const Transaction& t : store->data().transactions)
+        payees.append(t.payee);
+    payees.sort();
+    EXPECT_EQ(payees, (QStringList{"A", "Bakery", "C", "E", "F", "G", "Shop"}));
+}
+
+// A workbook whose cells carry no reference: its columns are where the header says, as written.
+TEST_F(LedgerFileImportTest, AWorkbookWithoutCellReferencesImportsItsColumns)
+{
+    const QByteArray sheet =
+        "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Date</t></is></c><c "
+        "t=\"inlineStr\"><is><t>Payee</t></is></c><c t=\"inlineStr\"><is><t>Amount</t></is></c>"
+        "</row><row><c t=\"inlineStr\"><is><t>2024-01-05</t></is></c><c t=\"inlineStr\"><is><t>Shop"
+        "</t></is></c><c><v>12.5</v></c></row></sheetData></worksheet>";
+    const auto package = XLSX::detail::zipEntries({{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    ASSERT_TRUE(package.ok());
+    panel.openPath = writeFile(QStringLiteral("plain.xlsx"), package.value());
+    TransactionsPage view(*store);
+    choose(view, itemText(Kind::Workbook));
+    ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }));
+    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 1 transactions from plain.xlsx."));
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    const Transaction& t = store->data().transactions.constFirst();
+    EXPECT_EQ(t.payee, QStringLiteral("Shop"));
+    EXPECT_EQ(t.amount, 12.5);
+    EXPECT_EQ(t.date.toLocalTime().date(), QDate(2024, 1, 5));
+}
