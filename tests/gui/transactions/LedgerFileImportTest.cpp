@@ -121,7 +121,7 @@ protected:
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = store.path(name);
+        QString path = store.path(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -133,7 +133,7 @@ protected:
     {
         if (kind == Kind::Csv) {
             QByteArray csv = "Date,Description,Category,Amount,Type,Notes\n";
-            csv.reserve(rows * 64);
+            csv.reserve(qsizetype(rows) * 64);
             for (int i = 0; i < rows; ++i) {
                 csv += QDate(2025, 1, 1).addDays(i % 365).toString(Qt::ISODate).toLatin1() + ",Shop " +
                        QByteArray::number(i) + ",Groceries," + QByteArray::number(1 + i % 500) + ".25,Expense,\n";
@@ -151,7 +151,7 @@ protected:
                                text(QStringLiteral("Shop %1").arg(i)), text(QStringLiteral("Groceries")),
                                XLSX::Cell::number(1 + i % 500 + 0.25), text(QStringLiteral("Expense"))});
         }
-        const QString path = store.path(QStringLiteral("bank.xlsx"));
+        QString path = store.path(QStringLiteral("bank.xlsx"));
         EXPECT_TRUE(XLSX::write({sheet}, path).ok());
         return path;
     }
