@@ -164,8 +164,8 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
 void LedgerFileMenu::showProgress()
 {
     const bool csv = m_kind == ledgerio::FileKind::Csv;
-    auto* sheet =
-        new SheetDialog(csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), QString(), window());
+    // A child of the button, so a page rebuilt meanwhile takes its sheet with it.
+    auto* sheet = new SheetDialog(csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), QString(), this);
     sheet->setObjectName(QStringLiteral("ledgerImportProgress"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->primaryButton()->hide();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -28,10 +29,12 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace kv;
 using kv::test::utc;
@@ -412,4 +415,30 @@ TEST_F(LedgerFileImportTest, AWorkbookWithoutCellReferencesImportsItsColumns)
     EXPECT_EQ(t.payee, QStringLiteral("Shop"));
     EXPECT_EQ(t.amount, 12.5);
     EXPECT_EQ(t.date.toLocalTime().date(), QDate(2024, 1, 5));
+}
+
+// A page let go while its import reads (the section rebuilt) takes the busy sheet with it; what the
+// worker still finds never reaches the document.
+TEST_F(LedgerFileImportTest, APageGoneDuringTheReadDropsTheImport)
+{
+    panel.openPath = bankFile(Kind::Csv, 500);
+    const quint64 before = store->revision();
+    WorkerGate gate;
+    // The page inside a window, as the main window holds it.
+    QWidget window;
+    window.resize(1000, 700);
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<TransactionsPage> view = new TransactionsPage(*store, &window);
+    layout->addWidget(view);
+    ASSERT_TRUE(test::showActive(&window));
+    choose(*view, itemText(Kind::Csv));
+    ASSERT_TRUE(test::waitUntil([&] { return view->fileMenu()->progressSheet() != nullptr; }));
+    QPointer<SheetDialog> sheet = view->fileMenu()->progressSheet();
+    delete view.data();
+    EXPECT_TRUE(sheet.isNull()) << "the busy sheet outlived its page";
+    gate.release();
+    QThreadPool::globalInstance()->waitForDone();
+    test::backInTheLoop();
+    EXPECT_EQ(store->revision(), before);
+    EXPECT_FALSE(store->lastError().has_value());
 }
