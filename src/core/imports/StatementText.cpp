@@ -99,6 +99,7 @@ enum class PdfRead
 {
     Read,
     Unopened,
+    TooLarge,
     TooManyPages,
     TooMuchText,
     Cancelled,
@@ -113,7 +114,11 @@ PdfRead readPdf(const QString& path, const CancelCheck& cancelled, QString* text
     QFile file;
     if (!regularfile::open(file, path))
         return PdfRead::Unopened;
-    const QByteArray bytes = file.readAll(); // kept alive as long as the document
+    if (file.size() > kMaxPdfBytes)
+        return PdfRead::TooLarge;
+    const QByteArray bytes = file.read(kMaxPdfBytes + 1); // kept alive as long as the document
+    if (bytes.size() > kMaxPdfBytes)
+        return PdfRead::TooLarge;
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document || document->isLocked())
         return PdfRead::Unopened;
@@ -145,6 +150,8 @@ FileText readPdfFile(const QString& path, const CancelCheck& cancelled)
         break;
     case PdfRead::Unopened:
         return failure(pdfFailureMessage);
+    case PdfRead::TooLarge:
+        return failure(pdfTooLargeMessage);
     case PdfRead::TooManyPages:
         return failure(tooManyPagesMessage);
     case PdfRead::TooMuchText:

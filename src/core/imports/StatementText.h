@@ -16,6 +16,9 @@ using CancelCheck = std::function<bool()>;
 // Bounds on one read. The AI reader sends a small part of the text anyway; these only stop a file
 // that would hold the reader (or the editor that shows the text) for minutes or take gigabytes.
 inline constexpr int kMaxPdfPages = 1000;
+// The PDF library reads a document whole into memory; a statement of a thousand pages, scanned
+// pictures included, stays well under this.
+inline constexpr qint64 kMaxPdfBytes = 128LL * 1024 * 1024;
 inline constexpr qsizetype kMaxTextChars = importlimits::kMaxTextChars;
 
 // The statement files the import accepts, in the order the file chooser lists them.
@@ -32,6 +35,9 @@ inline const QString tooMuchTextMessage =
 inline const QString tooManyPagesMessage =
     QStringLiteral("This PDF has more than 1000 pages, more than a statement import can read. Export a shorter "
                    "period instead, or paste the rows.");
+inline const QString pdfTooLargeMessage =
+    QStringLiteral("This PDF is larger than a statement import can read (over 128 MB). Export a shorter period "
+                   "instead, or paste the rows.");
 inline const QString cancelledMessage = QStringLiteral("Reading the file was cancelled.");
 
 // What reading one chosen file gave: the text for the editor, or the message to show. Exactly one
@@ -44,7 +50,7 @@ struct FileText
 
 // Reads a statement file by its extension (compared in lower case; the contents are never
 // sniffed): xlsx rows as tab-separated lines, pdf and eml through their extractors, anything else
-// as strict UTF-8 text, unchanged. A PDF of more than kMaxPdfPages pages, or a text of more than
+// as strict UTF-8 text, unchanged. A PDF of more than kMaxPdfBytes bytes or kMaxPdfPages pages, or a text of more than
 // kMaxTextChars characters, is refused with its message; a read that `cancelled` stops gives
 // cancelledMessage. Takes long on large files: call it off the GUI thread.
 FileText readFile(const QString& path, const CancelCheck& cancelled = {});

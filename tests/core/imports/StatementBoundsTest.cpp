@@ -79,6 +79,16 @@ TEST_F(StatementBounds, LargeFilesAreRefusedWithAMessage)
         EXPECT_FALSE(read.text.has_value()) << c.name.toStdString();
         EXPECT_EQ(read.error, c.error) << c.name.toStdString();
     }
+    // A PDF past its byte bound is refused by its size, before the library reads a byte of it (the
+    // file is sparse: it takes no disk).
+    const QString hugePdf = file("huge.pdf", emptyPdf(1));
+    {
+        QFile f(hugePdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(st::kMaxPdfBytes + 1));
+    }
+    EXPECT_EQ(st::readFile(hugePdf).error, st::pdfTooLargeMessage);
+
     // Right at the bound a text still reads.
     const st::FileText atBound = st::readFile(file("bound.txt", QByteArray(st::kMaxTextChars, 'a')));
     ASSERT_TRUE(atBound.text.has_value());
