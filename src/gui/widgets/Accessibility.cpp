@@ -1,6 +1,7 @@
 #include "gui/widgets/Accessibility.h"
 
 #include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QAbstractButton>
@@ -409,6 +410,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (QAccessibleInterface* notification = notificationInterface(widget))
+        return notification;
     if (widget->property(kClickProperty).isValid())
         return new ClickedControl(widget);
     // Qt's toggle action on a check box, radio or toggle button flips its state without a click,
