@@ -165,6 +165,8 @@ SegmentedControl::SegmentedControl(const QString& name, const QStringList& label
     row->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
         auto* segment = new Segment(labels.at(i), this);
+        // Its owner may give it a name of its own.
+        segment->setObjectName(QStringLiteral("segment%1").arg(i));
         if (labels.size() == 1)
             segment->setPlace(Segment::Place::Only);
         else

@@ -65,7 +65,7 @@ Host host(W* window, const char* control)
     return h;
 }
 
-const SegmentCase kCases[] = {
+const SegmentCase kSegmentCases[] = {
     {"TransactionEditor",
      [](AppStore& store) {
          return host(new TransactionEditor(store, income(2500, local(2026, 3, 1)), false), "typeControl");
@@ -213,7 +213,7 @@ TEST_P(SegmentedControlsTest, TabEntersAtTheChosenSegmentAndTheArrowsChooseNothi
     h.window->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryControl, SegmentedControlsTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryControl, SegmentedControlsTest, ::testing::ValuesIn(kSegmentCases),
                          [](const ::testing::TestParamInfo<SegmentCase>& info) { return info.param.name; });
 
 } // namespace
