@@ -111,6 +111,33 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
 }
 
+// A question sent with Return leaves the keyboard in the field while the reply comes, disabled as
+// it is then, and the next question is typed there.
+TEST_F(AssistantViewTest, TheFieldKeepsTheFocusWhileTheReplyComes)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    AssistantPage& page = open();
+    page.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return page.isActiveWindow(); }));
+    auto* field = child<ChatInputField>(&page, "assistantInput");
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("How am I doing?"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    held.push(anthropicDelta("Fine."));
+    held.push(anthropicStop());
+    held.finish();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("And next month?"));
+    EXPECT_EQ(inputOf(page)->text(), QStringLiteral("And next month?"));
+}
+
 TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
 {
     // The connection drops inside a chunk, or closes cleanly where nothing frames the body: the
