@@ -206,11 +206,13 @@ int SegmentedControl::focusedIndex() const
 
 void SegmentedControl::refreshTabStop()
 {
+    // Segments the row itself disables (not the whole row, which may be disabled for a while) are
+    // passed over.
     int stop = focusedIndex();
-    if (stop < 0 && m_current >= 0 && m_segments.at(m_current)->isEnabled())
+    if (stop < 0 && m_current >= 0 && m_segments.at(m_current)->isEnabledTo(this))
         stop = m_current;
     for (int i = 0; stop < 0 && i < m_segments.size(); ++i) {
-        if (m_segments.at(i)->isEnabled())
+        if (m_segments.at(i)->isEnabledTo(this))
             stop = i;
     }
     if (stop < 0)

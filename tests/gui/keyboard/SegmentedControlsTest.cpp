@@ -171,6 +171,11 @@ TEST_P(SegmentedControlsTest, TabEntersAtTheChosenSegmentAndTheArrowsChooseNothi
         activations = 0;
     }
     ASSERT_EQ(row->currentIndex(), chosen);
+    // A host may disable the row for a while (a sheet at work) and show its value again meanwhile;
+    // it is entered at the chosen segment all the same once it is back.
+    row->setEnabled(false);
+    row->setCurrentIndex(row->currentIndex());
+    row->setEnabled(true);
 
     // Tab from wherever the window put the keyboard (out of the row first, where it opened on
     // it) until it reaches the row.
