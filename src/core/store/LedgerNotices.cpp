@@ -16,7 +16,14 @@ void LedgerNotices::deleteWithUndo(const QSet<QUuid>& ids)
         return;
     m_lastDeleted = m_store.deleteTransactions(ids);
     const qsizetype n = m_lastDeleted.size();
-    setUndoBanner(QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
+    const QString text =
+        QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+    // A second deletion of as many is news all the same: the banner tells it, and Undo now brings
+    // back this one.
+    if (m_undoBanner == text)
+        emit undoBannerChanged();
+    else
+        setUndoBanner(text);
 }
 
 void LedgerNotices::undoDelete()

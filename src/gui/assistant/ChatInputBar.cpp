@@ -56,6 +56,21 @@ void ChatInputField::fitHeight()
         setFixedHeight(height);
 }
 
+void ChatInputField::setAwaitingReply(bool awaiting)
+{
+    m_awaiting = awaiting;
+    setEnabled(!awaiting);
+}
+
+bool ChatInputField::focusNextPrevChild(bool next)
+{
+    // Asked by Qt as the field is disabled with the focus in it: the focus stays for the next
+    // question. Tab itself goes to the window, which moves on from here.
+    if (m_awaiting && !isEnabled() && window()->focusWidget() == this)
+        return true;
+    return QPlainTextEdit::focusNextPrevChild(next);
+}
+
 void ChatInputField::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -114,7 +129,7 @@ void ChatInputBar::setText(const QString& text)
 void ChatInputBar::setBusy(bool busy)
 {
     m_busy = busy;
-    m_field->setEnabled(!busy);
+    m_field->setAwaitingReply(busy);
     m_send->setBusy(busy);
     refreshSend();
 }

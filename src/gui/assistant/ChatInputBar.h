@@ -21,15 +21,22 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Disabled while a reply comes, keeping the keyboard focus: Qt would hand it on, past the
+    // send button, to the sections list, where the next arrow key changes the page.
+    void setAwaitingReply(bool awaiting);
+
 signals:
     void submitted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void fitHeight();
     int heightForLines(int lines) const;
+
+    bool m_awaiting = false;
 };
 
 // The input bar: dictation, the message field and Send.

@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/GoogleContactsService.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
@@ -87,13 +88,13 @@ void GoogleStateBar::refresh()
                           .pixmap(kStateIconSide, kStateIconSide, QIcon::Normal));
     m_title->setText(connected ? QStringLiteral("Google Contacts connected")
                                : QStringLiteral("Google Contacts not connected"));
-    QString status;
-    if (m_store.google().status())
-        status = *m_store.google().status();
-    else if (!connected)
-        status = QStringLiteral("Connect in Settings to sync names automatically.");
-    m_status->setText(status);
-    m_status->setVisible(!status.isEmpty());
+    if (m_store.google().status()) {
+        // What the last step did ("Imported 12 contacts from a contacts file."): read out.
+        a11y::showStatus(m_status, *m_store.google().status());
+    } else {
+        m_status->setText(connected ? QString() : QStringLiteral("Connect in Settings to sync names automatically."));
+        m_status->setVisible(!m_status->text().isEmpty());
+    }
     m_busy->setRunning(busy);
     m_busy->setVisible(busy);
     m_import->setEnabled(!busy);

@@ -3,6 +3,7 @@
 #include "core/ai/AIService.h"
 #include "core/model/TextTrim.h"
 #include "gui/imports/FileSourceRow.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
@@ -154,9 +155,7 @@ void AssistantSourcePicker::refresh()
     m_modes->setCurrentIndex(int(m_source));
     m_blocks->setCurrentIndex(int(m_source));
     const bool showLoaded = !rawText().isEmpty() && m_source != Source::Paste;
-    m_loaded->setVisible(showLoaded);
-    if (showLoaded)
-        m_loaded->setText(loadedText(rawText()));
+    a11y::showStatus(m_loaded, showLoaded ? loadedText(rawText()) : QString());
     emit changed();
 }
 

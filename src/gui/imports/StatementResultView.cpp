@@ -4,6 +4,7 @@
 #include "core/store/AppStore.h"
 #include "gui/imports/StatementRowDelegate.h"
 #include "gui/imports/StatementRowModel.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -54,6 +55,7 @@ StatementResultView::StatementResultView(AppStore& store, QWidget* parent)
     form->addRow(QStringLiteral("Import into wallet"), m_wallet);
     m_counts = Labels::caption(QString(), box);
     m_counts->setObjectName(QStringLiteral("statementCounts"));
+    a11y::presentAsNotification(m_counts);
     m_counts->setWordWrap(true);
     form->addRow(m_counts);
     m_skip = new QCheckBox(QStringLiteral("Skip likely duplicates"), box);
@@ -106,6 +108,8 @@ void StatementResultView::setResult(const QString& bankGuess, QList<importpipeli
         m_wallet->addItem(account.name, account.id.toString());
     setChosenAccount(chosenAccount);
     m_model->setRows(std::move(rows));
+    // The counts of a statement just read are read out; a row ticked later changes them quietly.
+    a11y::announce(m_counts);
 }
 
 void StatementResultView::clearRows()

@@ -5,6 +5,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/LedgerImportExport.h"
 #include "gui/settings/FileReveal.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/Labels.h"
@@ -78,8 +79,7 @@ void DataSection::exportCsv()
 
 void DataSection::setExportMessage(const QString& message)
 {
-    m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
+    a11y::showStatus(m_message, message);
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/GoogleContactsService.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/IconLabel.h"
@@ -154,8 +155,7 @@ void GoogleContactsSection::refresh()
     m_busy->setRunning(busy);
     m_busy->setVisible(busy);
     const std::optional<QString> status = m_store.google().status();
-    m_status->setText(status.value_or(QString()));
-    m_status->setVisible(status.has_value());
+    a11y::showStatus(m_status, status.value_or(QString()));
 }
 
 } // namespace kv

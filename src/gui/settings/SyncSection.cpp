@@ -3,6 +3,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/SyncFolderService.h"
 #include "gui/settings/FileReveal.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/IconLabel.h"
@@ -112,8 +113,7 @@ void SyncSection::refresh()
     m_path->setText(folder.value_or(QString()));
     tooltips::set(m_path, folder.value_or(QString()));
     const std::optional<QString> status = m_store.syncFolder().status();
-    m_status->setText(status.value_or(QString()));
-    m_status->setVisible(status.has_value());
+    a11y::showStatus(m_status, status.value_or(QString()));
     // One sync-folder operation at a time: the data file is moving meanwhile.
     const bool busy = m_store.syncFolder().busy();
     for (QPushButton* button : {m_choose, m_reload, m_disconnect})

@@ -6,6 +6,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
@@ -81,6 +82,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     auto* actions = new QHBoxLayout;
     // "Added" with a filled tick, in green, while the note shows.
     m_addedNote->setObjectName(QStringLiteral("addedNote"));
+    a11y::presentAsNotification(m_addedNote);
     auto* noteRow = new QHBoxLayout(m_addedNote);
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(Theme::spacing(Theme::Spacing::XS));
@@ -216,7 +218,11 @@ void MenuBarQuickAdd::updateAddEnabled()
 void MenuBarQuickAdd::setSaved(bool saved)
 {
     m_saved = saved;
-    m_addedNote->setVisible(saved);
+    // Each add is read out, also one while the note of the last still shows.
+    if (saved)
+        a11y::announce(m_addedNote);
+    else
+        m_addedNote->setVisible(false);
 }
 
 void MenuBarQuickAdd::add()

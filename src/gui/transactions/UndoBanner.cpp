@@ -1,6 +1,7 @@
 #include "gui/transactions/UndoBanner.h"
 
 #include "core/store/AppStore.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
@@ -18,6 +19,8 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("undoBanner"));
+    // A screen reader reads out each new text as it appears, with the focus left where it was.
+    a11y::presentAsNotification(this);
     Theme::setFillColor(this, Theme::withAlpha(Theme::warm(), 0.14));
     setFont(Theme::font(Theme::TextStyle::Callout));
 
@@ -44,8 +47,9 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     connect(m_undo, &QPushButton::clicked, this, [this] { m_store.notices().undoDelete(); });
     // Closing only hides the text: the deleted transactions can still be brought back later.
     connect(m_close, &QPushButton::clicked, this, [this] { m_store.notices().setUndoBanner(std::nullopt); });
-    connect(&m_store.notices(), &LedgerNotices::undoBannerChanged, this, &UndoBanner::refresh);
-    refresh();
+    // Each notice is news, also one with the text already shown (a second deletion of as many).
+    connect(&m_store.notices(), &LedgerNotices::undoBannerChanged, this, [this] { refresh(true); });
+    refresh(false);
 }
 
 QString UndoBanner::text() const
@@ -53,16 +57,18 @@ QString UndoBanner::text() const
     return m_text->text();
 }
 
-void UndoBanner::refresh()
+void UndoBanner::refresh(bool news)
 {
     const std::optional<QString> text = m_store.notices().undoBanner();
     m_text->setText(text.value_or(QString()));
     // Elided beside the bulk bar in a narrow window; the whole text on hover and for the reader.
     tooltips::set(m_text, text.value_or(QString()));
-    setAccessibleName(text.value_or(QString()));
     // A notice (the rules' count) has no deletion behind it to restore.
     m_undo->setVisible(m_store.notices().canUndoDelete());
-    setVisible(text.has_value());
+    if (news && text)
+        a11y::announce(this);
+    else
+        setVisible(text.has_value());
 }
 
 } // namespace kv

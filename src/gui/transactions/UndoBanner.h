@@ -10,7 +10,8 @@ class AppStore;
 class FitLabel;
 
 // The bar that shows the store's undo text with "Undo" and a close button. It shows whatever the
-// store holds, also texts set by other screens, and hides itself while there is none.
+// store holds, also texts set by other screens, and hides itself while there is none. A screen
+// reader reads each new text out as it appears (a notification), with the focus left where it was.
 class UndoBanner : public QWidget
 {
     Q_OBJECT
@@ -21,7 +22,8 @@ public:
     QString text() const;
 
 private:
-    void refresh();
+    // `news`: a notice the store just gave, read out.
+    void refresh(bool news);
 
     AppStore& m_store;
     FitLabel* m_text;

@@ -1,10 +1,12 @@
 #include "gui/widgets/Accessibility.h"
 
 #include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -352,6 +354,26 @@ public:
     }
 };
 
+// The viewport of a scroll area, such as a text field's. Its focus proxy is the area, so Qt
+// reports it focused whenever the area is, and a screen reader looking for the focus found an
+// unnamed filler inside the named field. The area holds the focus; its viewport never does.
+class Viewport : public QAccessibleWidget
+{
+public:
+    explicit Viewport(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+};
+
 // The application as a screen reader sees it. Qt leaves popup windows out of the application's
 // children, so an open menu (a row's context menu, a button's menu) was reached only through the
 // focus of one item at a time and could not be read whole. Open menus follow the application's
@@ -409,6 +431,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (QAccessibleInterface* notification = notificationInterface(widget))
+        return notification;
     if (widget->property(kClickProperty).isValid())
         return new ClickedControl(widget);
     // Qt's toggle action on a check box, radio or toggle button flips its state without a click,
@@ -421,6 +445,10 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         if (auto* view = qobject_cast<QAbstractItemView*>(widget))
             return new RowList(view);
     }
+    // A list's viewport is Qt's to answer for (its rows); a text field's or a scroll area's is ours.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
+        area && area->viewport() == widget && !qobject_cast<QAbstractItemView*>(area))
+        return new Viewport(widget);
     const QVariant role = widget->property(kRoleProperty);
     if (role.isValid())
         return new PaintedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));

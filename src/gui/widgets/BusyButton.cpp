@@ -16,6 +16,15 @@ BusyButton::BusyButton(const QIcon& icon, const QString& text, QWidget* parent)
 {
 }
 
+bool BusyButton::focusNextPrevChild(bool next)
+{
+    // Asked by Qt as the button is disabled with the focus on it: the focus stays. Tab itself goes
+    // to the window, which moves on from here.
+    if (m_busy && !isEnabled() && window()->focusWidget() == this)
+        return true;
+    return QPushButton::focusNextPrevChild(next);
+}
+
 BusyIndicator* BusyButton::indicator()
 {
     // Made on first use: a grid of cards each with such a button would otherwise build, lay out and

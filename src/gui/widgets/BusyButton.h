@@ -9,8 +9,12 @@ class BusyIndicator;
 
 // A push button whose label gives way to the busy indicator while its work runs (Fetch, AI
 // Categorize). It keeps its width and, for screen readers, its name, with "Busy" as the
-// description. Whether it is enabled meanwhile is the caller's choice; the label is set once,
-// not while busy.
+// description, and a screen reader hears "Done" when the work ends. Whether it is enabled meanwhile
+// is the caller's choice; the label is set once, not while busy.
+//
+// Disabled while busy (after setBusy(true)), it keeps the keyboard focus: Qt would hand it to the
+// next control in the chain, often the page itself, and the user who pressed the button would be
+// left on an element without a name, far from where the answer comes. Tab still moves on from it.
 class BusyButton : public QPushButton
 {
     Q_OBJECT
@@ -23,6 +27,9 @@ public:
     bool isBusy() const { return m_busy; }
     // Made on first use; hidden while idle.
     BusyIndicator* indicator();
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     BusyIndicator* m_indicator = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/widgets/BusyIndicator.h"
 
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/Theme.h"
 
 #include <QPainter>
@@ -59,9 +60,13 @@ void BusyIndicator::start()
 
 void BusyIndicator::stop()
 {
+    // Work the user saw running: a screen reader hears that it ended.
+    const bool seen = m_running && isVisible();
     m_running = false;
     m_delay->stop();
     hide();
+    if (seen)
+        a11y::announceBusyEnd(this);
 }
 
 void BusyIndicator::setRunning(bool running)

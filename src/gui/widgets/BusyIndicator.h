@@ -10,7 +10,8 @@ namespace kv {
 // The application's one busy indicator: a small spinning arc for work of unknown length. It is
 // hidden until start() and again from stop(). With a show delay it appears only once the work has
 // lasted that long, so quick work shows no flash. Screen readers meet it as a busy progress bar
-// named "Busy" (or the name it is given with setAccessibleName).
+// named "Busy" (or the name it is given with setAccessibleName), and hear "Done" when work they could
+// see running ends without a message of its own (a11y::announceBusyEnd).
 class BusyIndicator : public QProgressBar
 {
     Q_OBJECT

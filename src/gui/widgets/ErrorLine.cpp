@@ -1,14 +1,14 @@
 #include "gui/widgets/ErrorLine.h"
 
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/Theme.h"
-
-#include <QAccessible>
 
 namespace kv {
 
 ErrorLine::ErrorLine(QWidget* parent)
     : QLabel(parent)
 {
+    a11y::presentAsNotification(this);
     setObjectName(QStringLiteral("errorLine"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -23,11 +23,10 @@ void ErrorLine::setMessage(const QString& message)
 {
     const bool fresh = !message.isEmpty() && message != text();
     setText(message);
-    setVisible(!message.isEmpty());
-    if (fresh) {
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    if (fresh)
+        a11y::announce(this);
+    else
+        setVisible(!message.isEmpty());
 }
 
 } // namespace kv

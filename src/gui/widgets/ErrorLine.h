@@ -6,8 +6,8 @@ namespace kv {
 
 // The inline error of a form or sheet: the message as plain text (it may come from a service or a
 // file), in the caption type and the theme's negative colour, wrapped and selectable. Hidden while
-// the message is empty. Screen readers read the message with the description "Error" and are told
-// when a new one appears.
+// the message is empty. Screen readers read the message with the description "Error", and read a
+// new one out as it appears (a notification, see Announcements.h).
 class ErrorLine : public QLabel
 {
     Q_OBJECT

@@ -4,7 +4,9 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
@@ -47,16 +49,44 @@ Segment::Segment(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
 {
     setCheckable(true);
-    // Exclusive among its siblings: a click never unchecks the chosen one, and a screen reader
-    // announces the segments as a set of radio buttons.
-    setAutoExclusive(true);
-    // A screen reader's press or toggle chooses the segment as a click does; the owner hears of
-    // it through activated(), never through a bare change of the check state.
+    // Not auto-exclusive: Qt's exclusive buttons choose as the arrows move and make whichever
+    // segment had the focus last the row's Tab stop; the row keeps both rules itself. A screen
+    // reader announces the segments as a set of radio buttons, and its press or toggle chooses the
+    // segment as a click does; the owner hears of it through activated(), never through a bare
+    // change of the check state.
     a11y::actAsClick(this, QAccessible::RadioButton);
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Segment::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    auto* row = qobject_cast<SegmentedControl*>(parentWidget());
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Chooses here, never the sheet's primary action behind the segment.
+        if (isEnabled())
+            click();
+        event->accept();
+        return;
+    }
+    if (plain && row && row->moveFocus(this, event->key())) {
+        event->accept();
+        return;
+    }
+    // Space presses and clicks as on any button.
+    QPushButton::keyPressEvent(event);
+}
+
+void Segment::focusOutEvent(QFocusEvent* event)
+{
+    QPushButton::focusOutEvent(event);
+    // Leaving the row: Tab comes back to the chosen segment, not to the one passed over last.
+    auto* row = qobject_cast<SegmentedControl*>(parentWidget());
+    if (row && !row->m_segments.contains(qobject_cast<Segment*>(QApplication::focusWidget())))
+        row->refreshTabStop();
 }
 
 void Segment::setSymbol(const QString& symbol)
@@ -135,6 +165,8 @@ SegmentedControl::SegmentedControl(const QString& name, const QStringList& label
     row->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
         auto* segment = new Segment(labels.at(i), this);
+        // Its owner may give it a name of its own.
+        segment->setObjectName(QStringLiteral("segment%1").arg(i));
         if (labels.size() == 1)
             segment->setPlace(Segment::Place::Only);
         else
@@ -147,6 +179,7 @@ SegmentedControl::SegmentedControl(const QString& name, const QStringList& label
             emit activated(i);
         });
     }
+    refreshTabStop();
 }
 
 Segment* SegmentedControl::segment(int index) const
@@ -157,13 +190,84 @@ Segment* SegmentedControl::segment(int index) const
 void SegmentedControl::setCurrentIndex(int index)
 {
     m_current = index >= 0 && index < m_segments.size() ? index : -1;
-    // An exclusive button refuses to be unchecked; choosing none needs the exclusivity lifted.
-    for (Segment* segment : std::as_const(m_segments))
-        segment->setAutoExclusive(false);
     for (int i = 0; i < m_segments.size(); ++i)
         m_segments.at(i)->setChecked(i == m_current);
-    for (Segment* segment : std::as_const(m_segments))
-        segment->setAutoExclusive(true);
+    refreshTabStop();
+}
+
+int SegmentedControl::focusedIndex() const
+{
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments.at(i)->hasFocus())
+            return i;
+    }
+    return -1;
+}
+
+void SegmentedControl::refreshTabStop()
+{
+    // Segments the row itself disables (not the whole row, which may be disabled for a while) are
+    // passed over.
+    int stop = focusedIndex();
+    if (stop < 0 && m_current >= 0 && m_segments.at(m_current)->isEnabledTo(this))
+        stop = m_current;
+    for (int i = 0; stop < 0 && i < m_segments.size(); ++i) {
+        if (m_segments.at(i)->isEnabledTo(this))
+            stop = i;
+    }
+    if (stop < 0)
+        stop = 0;
+    // The others still take the focus from a click and from the arrows.
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool SegmentedControl::moveFocus(Segment* from, int key)
+{
+    const int count = int(m_segments.size());
+    const int at = int(m_segments.indexOf(from));
+    if (at < 0 || count == 0)
+        return false;
+    const bool reversed = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    int start = at;
+    switch (key) {
+    case Qt::Key_Left:
+        step = reversed ? 1 : -1;
+        break;
+    case Qt::Key_Right:
+        step = reversed ? -1 : 1;
+        break;
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_Home:
+        step = 1;
+        start = count - 1; // the first enabled one from the start
+        break;
+    case Qt::Key_End:
+        step = -1;
+        start = 0; // the last enabled one from the end
+        break;
+    default:
+        return false;
+    }
+    for (int tried = 1; tried <= count; ++tried) {
+        Segment* next = m_segments.at(((start + step * tried) % count + count) % count);
+        if (!next->isEnabled())
+            continue;
+        if (next != from) {
+            // The Tab stop travels with the focus, so Tab leaves the row from wherever it is.
+            next->setFocusPolicy(Qt::StrongFocus);
+            next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            refreshTabStop();
+        }
+        break;
+    }
+    return true;
 }
 
 } // namespace kv

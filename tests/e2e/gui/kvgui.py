@@ -338,6 +338,84 @@ class Session:
         return False
 
 
+class Events:
+    """The accessibility events of the given kinds ("object:state-changed:showing", "focus:") that
+    the program sends from the moment this is made, in the order it sent them. The program hears of
+    the new listener through the bus's registry before this returns, so nothing it sends after is
+    missed; wait_for pumps the bus until an event that matches arrives."""
+
+    def __init__(self, app, *kinds):
+        from gi.repository import GLib
+
+        self.app = app
+        self.kinds = kinds
+        self.seen = []
+        self._context = GLib.MainContext.default()
+        self._listener = Atspi.EventListener.new(self._heard)
+        for kind in kinds:
+            self._listener.register(kind)
+        self._in_step()
+
+    def _heard(self, event):
+        try:
+            if event.source.get_process_id() != self.app.process.pid:
+                return
+        except Exception:  # noqa: BLE001 - a source already gone is none of ours to wait for
+            return
+        self.seen.append(event)
+
+    def _in_step(self):
+        """The registry answers a call only after the registrations before it, and tells the program
+        of each before that answer; the program then answers a call of ours only after it has
+        handled what came before."""
+        from gi.repository import Gio, GLib
+
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        try:
+            bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                          "GetRegisteredEvents", None, None, Gio.DBusCallFlags.NONE, 5000, None)
+        finally:
+            bus.close_sync(None)
+        self.app.root.get_child_count()
+        self.pump()
+
+    def pump(self):
+        while self._context.pending():
+            self._context.iteration(False)
+
+    def wait_for(self, matches, timeout=DEFAULT_TIMEOUT, what="an event", after=0):
+        """The first event from index `after` on for which `matches(event)` holds; waits for it."""
+
+        def found():
+            self.pump()
+            for event in self.seen[after:]:
+                if matches(event):
+                    return event
+            return None
+
+        def heard():
+            lines = []
+            for event in self.seen[-20:]:
+                try:
+                    lines.append(f"{event.type} {event.source.get_role_name()} {event.source.name!r} "
+                                 f"{event.detail1}")
+                except Exception as e:  # noqa: BLE001
+                    lines.append(f"{event.type} <gone: {e!r}>")
+            return "events heard (last 20):\n" + "\n".join(lines) + "\n" + self.app.diagnostics()
+
+        return wait_until(found, timeout, what, on_timeout=heard)
+
+    def close(self):
+        for kind in self.kinds:
+            self._listener.deregister(kind)
+        self.pump()
+
+
 class Tree:
     """Reads an application's accessibility tree: finds elements by role and name, reads their
     texts and states, prints the tree. Every call is a round trip to the program."""

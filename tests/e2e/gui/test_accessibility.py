@@ -498,24 +498,29 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         # The assistant in Roast mode: its reply is read out.
         _tab_to(app, "list", "Sections", key="shift+Tab")
         _arrow_to(app, sidebar, "list item", "AI Assistant")
-        # The arrows choose as they move, as in any group of radios: Coach on the way to Roast.
+        # The arrows pass over Coach and choose nothing; Space chooses Roast, which opens the
+        # conversation with its own first message.
         _tab_to(app, "radio button", "Chat")
         app.key("Right")
-        app.find("label", "Coach says: your cinema habit is a plot twist.", within=window, timeout=15)
         app.key("Right")
-        app.wait_until(lambda: app.has_state(app.find("radio button", "Roast", within=window), "checked"),
-                       what="Roast to be chosen")
-        # The conversation has begun, so Roast starts none of its own: the next question goes in Roast.
+        _wait_for_focus(app, "radio button", "Roast")
+        app.key("space")
+        roasted = "Roast says: your cinema habit is a plot twist."
+        app.find("label", roasted, within=window, timeout=15)
+        # The next question goes on in Roast.
         _tab_to(app, "text", "Ask about your money…")
         app.type_keys("Be honest.")
         app.key("Return")
         app.find("label", "Be honest.", within=window)
-        app.find("label", "Roast says: your cinema habit is a plot twist.", within=window, timeout=15)
+        app.wait_until(lambda: len(app.find_all("label", roasted, within=window)) == 2, timeout=15,
+                       what="Roast's answer to the question")
         app.stop()
     finally:
         fake.close()
     assert len(fake.bodies) == 2, json.dumps(fake.bodies)[:2000]
-    assert fake.bodies[-1]["system"].startswith("You are Quorb in ROAST mode"), json.dumps(fake.bodies)[:2000]
+    assert all(body["system"].startswith("You are Quorb in ROAST mode") for body in fake.bodies), \
+        json.dumps(fake.bodies)[:2000]
+    assert fake.bodies[0]["messages"] == [{"role": "user", "content": "Roast my spending. Don't hold back."}]
     assert fake.bodies[-1]["messages"][-1] == {"role": "user", "content": "Be honest."}
 
 

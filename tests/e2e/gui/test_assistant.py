@@ -5,6 +5,7 @@ import json
 import threading
 
 import documents
+import kvgui
 
 
 class FakeAnthropic:
@@ -102,3 +103,68 @@ def test_a_suggestion_sends_its_prompt_in_its_mode(session):
     assert len(fake.bodies) == 1, json.dumps(fake.bodies)[:3000]
     assert fake.bodies[0]["system"].startswith("You are Quorb in FORECAST mode")
     assert fake.bodies[0]["messages"][0]["content"].startswith("What if I cut my dining spending by 30%?")
+
+
+def _focus_event(events, role, name, after):
+    """Waits for the focus to come to the element with this role and name, after event `after`."""
+    def matches(event):
+        try:
+            return (event.type.startswith("object:state-changed:focused") and event.detail1 == 1
+                    and event.source.get_role_name() == role and event.source.name == name)
+        except Exception:  # noqa: BLE001 - gone again
+            return False
+
+    return events.wait_for(matches, what=f"the focus on {role} {name!r}", after=after)
+
+
+def test_the_keyboard_chooses_roast_and_forecast_sending_only_their_opening_requests(session):
+    def reply(request):
+        mode = request.get("system", "").split(" mode")[0].rsplit(" ", 1)[-1]
+        return [mode.title(), " opens."]
+
+    fake = FakeAnthropic(reply)
+    try:
+        app, window = open_assistant(session, fake)
+        app.focus()
+        events = kvgui.Events(app, "object:state-changed:focused")
+        # Into the page from the sections list: the mode picker's one stop is the chosen mode, Chat.
+        app.focus(app.find("list", "Sections"))
+        mark = len(events.seen)
+        app.key("Tab")
+        _focus_event(events, "radio button", "Chat", mark)
+
+        # The arrows pass Coach and stop on Roast, choosing neither; Space chooses Roast.
+        mark = len(events.seen)
+        app.key("Right")
+        app.key("Right")
+        roast = _focus_event(events, "radio button", "Roast", mark).source
+        assert not app.has_state(roast, "checked")
+        assert app.has_state(app.find("radio button", "Chat", within=window), "checked")
+        app.key("space")
+        app.find("label", "Roast opens.", within=window, timeout=15)
+        assert app.has_state(roast, "checked")
+
+        # Clear empties the conversation; Shift+Tab comes back to the picker at Roast, the chosen
+        # mode; End goes to Forecast and Return chooses it.
+        mark = len(events.seen)
+        app.key("Tab", "Tab")
+        _focus_event(events, "push button", "Clear", mark)
+        app.key("space")
+        app.wait_gone("label", "Roast opens.")
+        mark = len(events.seen)
+        app.key("shift+Tab", "shift+Tab")
+        _focus_event(events, "radio button", "Roast", mark)
+        mark = len(events.seen)
+        app.key("End")
+        _focus_event(events, "radio button", "Forecast", mark)
+        app.key("Return")
+        app.find("label", "Forecast opens.", within=window, timeout=15)
+        events.close()
+        app.stop()
+    finally:
+        fake.close()
+    sent = [(body["system"].split(" mode")[0], body["messages"]) for body in fake.bodies]
+    assert sent == [
+        ("You are Quorb in ROAST", [{"role": "user", "content": "Roast my spending. Don't hold back."}]),
+        ("You are Quorb in FORECAST", [{"role": "user", "content": "Forecast my finances for the next 3-6 months."}]),
+    ], json.dumps(fake.bodies)[:3000]

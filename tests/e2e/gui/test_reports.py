@@ -58,3 +58,26 @@ def test_a_saved_report_is_read_and_deleted(session):
     app.find("label", re.compile(r"^Click \u201cAI Monthly Report\u201d"), within=window)
     app.stop()
     assert session.read_data()["reports"] == []
+
+
+def test_the_report_reader_opens_on_the_report_and_nothing_unnamed_holds_the_focus(session):
+    document = documents.small_document()
+    document["reports"] = [{
+        "id": "B0000000-0000-4000-8000-000000000002",
+        "created": "2026-03-02T09:30:00Z",
+        "title": "March 2026 Report",
+        "body": "**Spending** fell.\n# Next\n- save more",
+    }]
+    app, window = open_reports(session, document)
+    app.focus()
+    app.press(app.find("push button", "Read", within=window))
+    reader = app.find("dialog", "March 2026 Report")
+
+    def focused():
+        return [(role, acc.name) for acc, role in app._walk(reader, True, 200, False)
+                if app.has_state(acc, "focused")]
+
+    # The report's text takes the keyboard, and it alone says it has it (not its viewport).
+    app.wait_until(lambda: focused() == [("label", "March 2026 Report")],
+                   what="the focus on the report alone, not on an unnamed part of it")
+    app.stop()

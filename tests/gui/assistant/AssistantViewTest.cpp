@@ -111,6 +111,33 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
 }
 
+// A question sent with Return leaves the keyboard in the field while the reply comes, disabled as
+// it is then, and the next question is typed there.
+TEST_F(AssistantViewTest, TheFieldKeepsTheFocusWhileTheReplyComes)
+{
+    HeldStreamServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    AssistantPage& page = open();
+    page.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return page.isActiveWindow(); }));
+    auto* field = child<ChatInputField>(&page, "assistantInput");
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("How am I doing?"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    held.push(anthropicDelta("Fine."));
+    held.push(anthropicStop());
+    held.finish();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("And next month?"));
+    EXPECT_EQ(inputOf(page)->text(), QStringLiteral("And next month?"));
+}
+
 TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
 {
     // The connection drops inside a chunk, or closes cleanly where nothing frames the body: the
@@ -274,6 +301,64 @@ TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
         EXPECT_TRUE(body["system"].toString().startsWith(AssistantPrompt::texts(AIMode::Roast).instructions));
         EXPECT_EQ(body["messages"].toArray(), (QJsonArray{QJsonObject{{"role", "user"}, {"content", kickOff}}}));
         EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({kickOff, "ok"}));
+        view.reset();
+    }
+}
+
+// The keyboard's way to every mode: Shift+Tab from the model picker enters the mode picker at Chat,
+// the arrows (also round its ends), Home and End only move along it, and Space or Return chooses.
+// Passing over Coach on the way to Roast starts nothing; exactly one request goes out, carrying the
+// chosen mode's instructions and opening message.
+TEST_F(AssistantViewTest, TheKeyboardChoosesAnyModeAndSendsOnlyItsKickOff)
+{
+    struct Way
+    {
+        const char* what;
+        AIMode mode;
+        QList<Qt::Key> keys;
+    };
+    const Way ways[] = {
+        {"Right, Space", AIMode::Coach, {Qt::Key_Right, Qt::Key_Space}},
+        {"Right, Right, Space", AIMode::Roast, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}},
+        {"Right x3, Return", AIMode::Forecast, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}},
+        {"Left round the start, Enter", AIMode::Forecast, {Qt::Key_Left, Qt::Key_Enter}},
+        {"End, Left, Up, Down, Return",
+         AIMode::Roast,
+         {Qt::Key_End, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}},
+        {"Down, Home, Right, Space", AIMode::Coach, {Qt::Key_Down, Qt::Key_Home, Qt::Key_Right, Qt::Key_Space}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
+        const qsizetype before = anthropic.requests().size();
+        AssistantPage& page = open();
+        page.activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return page.isActiveWindow(); }));
+        auto* picker = child<SegmentedControl>(&page, "assistantModes");
+        child<ModelMenu>(&page, "assistantModelMenu")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), picker->segment(0));
+        const QString kickOff = AssistantPrompt::texts(way.mode).kickOff.value_or(QString());
+        ASSERT_FALSE(kickOff.isEmpty());
+
+        for (qsizetype i = 0; i < way.keys.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), way.keys.at(i));
+            if (i + 1 < way.keys.size()) {
+                // Moving along the row chooses nothing and asks for nothing.
+                EXPECT_EQ(page.session().mode(), AIMode::Chat);
+                EXPECT_FALSE(page.session().isBusy());
+                EXPECT_EQ(picker->currentIndex(), 0);
+            }
+        }
+        ASSERT_TRUE(spinUntil([&] { return anthropic.requests().size() > before; }));
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(anthropic.requests().size(), before + 1);
+        EXPECT_EQ(page.session().mode(), way.mode);
+        EXPECT_EQ(picker->segment(picker->currentIndex())->text(), AssistantPrompt::texts(way.mode).label);
+        EXPECT_EQ(QApplication::focusWidget(), picker->segment(picker->currentIndex()));
+        const QJsonObject body = lastBody(anthropic);
+        EXPECT_TRUE(body["system"].toString().startsWith(AssistantPrompt::texts(way.mode).instructions));
+        EXPECT_EQ(body["messages"].toArray(), (QJsonArray{QJsonObject{{"role", "user"}, {"content", kickOff}}}));
         view.reset();
     }
 }

@@ -169,8 +169,19 @@ TEST_F(SheetDialogTest, ErrorLineIsPlainTextShownOnlyWithAMessageAndReadOut)
     EXPECT_EQ(sheet.error(), message);
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
     EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::negative());
-    EXPECT_EQ(sheetAccessibleText(line, QAccessible::Name), message);
-    EXPECT_EQ(sheetAccessibleText(line, QAccessible::Description), QStringLiteral("Error"));
+    // Read out as a notification (it says nothing itself) holding the message as a label.
+    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(line);
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    EXPECT_EQ(sheetAccessibleText(line, QAccessible::Name), QString());
+    ASSERT_EQ(notification->childCount(), 1);
+    QAccessibleInterface* text = notification->child(0);
+    EXPECT_EQ(text->role(), QAccessible::StaticText);
+    EXPECT_EQ(text->text(QAccessible::Name), message);
+    EXPECT_EQ(text->text(QAccessible::Description), QStringLiteral("Error"));
+    EXPECT_FALSE(text->state().invisible);
+    EXPECT_EQ(notification->indexOfChild(text), 0);
+    EXPECT_EQ(text->parent(), notification);
 
     sheet.setError(QString());
     EXPECT_TRUE(line->isHidden());

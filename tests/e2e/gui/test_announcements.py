@@ -1,0 +1,250 @@
+"""Messages that come and go reach a screen reader without the focus moving: each kind shows on the
+accessibility bus as a notification that starts showing ("object:state-changed:showing" with
+detail 1), holding its text in a label. That is what Orca reads out, wherever the focus is: the
+word "notification", then the labels inside it."""
+
+import http.server
+import json
+import os
+import re
+import threading
+
+import documents
+import kvgui
+
+
+class FakeAnthropic:
+    """Answers every POST to /v1/messages with one text reply, and keeps the request bodies. With
+    `hold`, each answer waits until release() is called."""
+
+    def __init__(self, text, hold=False):
+        self.bodies = []
+        self.gate = threading.Event()
+        if not hold:
+            self.gate.set()
+        fake = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_POST(self):  # noqa: N802 (the handler's own name)
+                length = int(self.headers.get("Content-Length", "0"))
+                fake.bodies.append(json.loads(self.rfile.read(length)))
+                fake.gate.wait(30)
+                body = json.dumps({"content": [{"type": "text", "text": text}]}).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    @property
+    def url(self):
+        return f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def release(self):
+        self.gate.set()
+
+    def close(self):
+        self.gate.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def _start(session, document=None, key=False, env=None, tray=False):
+    document = document or documents.small_document()
+    if key:
+        document["settings"]["apiKey"] = "sk-ant-e2e"
+        document["settings"]["defaultModel"] = "claude-haiku-4-5"
+    session.set_onboarded()
+    session.write_data(document)
+    if tray:
+        session.start_tray_host()
+    app = session.start_app(extra_env=env or {})
+    return app, app.find("frame", "Quorb")
+
+
+def _open(app, section):
+    app.click(app.find("list item", section, within=app.find("list", "Sections")))
+
+
+def _said(app, acc, depth=0):
+    """The labels showing under a notification, in reading order: what Orca reads out of it."""
+    texts = []
+    for child in app.children(acc):
+        if not app._showing(child) or depth > 8:
+            continue
+        if child.getRoleName() == "label":
+            texts.append(child.name or app.text_of(child))
+        else:
+            texts += _said(app, child, depth + 1)
+    return texts
+
+
+def _listen(app):
+    return kvgui.Events(app, "object:state-changed:showing")
+
+
+def _read_out(app, events, text, after):
+    """Waits for a notification to start showing with `text` among its labels, after event `after`
+    (so one seen before the action does not count); returns the event."""
+    read = {}
+
+    def matches(event):
+        key = id(event)
+        if key not in read:
+            try:
+                read[key] = (event.detail1 == 1 and event.source.get_role_name() == "notification"
+                             and text in _said(app, event.source))
+            except Exception:  # noqa: BLE001 - gone again: not a reading of this text
+                read[key] = False
+        return read[key]
+
+    return events.wait_for(matches, what=f"a notification saying {text!r}", after=after, timeout=15)
+
+
+def test_an_error_line_in_a_sheet_is_read_out(session):
+    # The service's address is dead, so the sentence cannot be sent.
+    app, window = _start(session, key=True)
+    _open(app, "Transactions")
+    app.press(app.find("push button", "AI Quick Add", within=window))
+    sheet = app.find("dialog", "AI Quick Add")
+    events = _listen(app)
+    app.set_text(app.find("text", None, within=sheet), "Coffee 4.50 at Quay Lantern")
+    mark = len(events.seen)
+    app.press(app.find("push button", "Parse with AI", within=sheet))
+    event = _read_out(app, events, "Could not connect to the server.", mark)
+    # Read as an error, inside the sheet, with the sheet still up.
+    label = next(c for c in app.children(event.source) if c.getRoleName() == "label")
+    assert label.description == "Error", label.description
+    app.find("dialog", "AI Quick Add")
+    events.close()
+    app.stop()
+
+
+def test_the_undo_banner_is_read_out_after_each_delete(session):
+    app, window = _start(session)
+    _open(app, "Transactions")
+    events = _listen(app)
+    for payee in ("Bakery Lumen", "Cinema Orbit"):
+        row = app.find("list item", re.compile(rf"\b{payee}\b"), within=window)
+        app.press(row, action_names=("ShowMenu",))
+        app.find("menu item", "Delete")
+        mark = len(events.seen)
+        # Edit, Duplicate, Delete: Up chooses the last.
+        app.key("Up", "Return")
+        app.wait_gone("menu item", "Delete")
+        # The second deletion says what the first said: it is read out all the same.
+        _read_out(app, events, "Deleted 1 transaction", mark)
+    app.find("push button", "Undo", within=window)
+    events.close()
+    app.stop()
+    payees = [t["payee"] for t in session.read_data()["transactions"]]
+    assert "Bakery Lumen" not in payees and "Cinema Orbit" not in payees, payees
+
+
+def test_the_end_of_a_busy_state_is_read_out_with_the_focus_kept_on_its_button(session):
+    fake = FakeAnthropic("## March\nSpending fell.", hold=True)
+    try:
+        app, window = _start(session, key=True, env={"QUORB_URL_ANTHROPIC": fake.url})
+        _open(app, "Reports")
+        button = app.find("push button", "AI Monthly Report", within=window)
+        app.focus()
+        app.focus(button)
+        events = kvgui.Events(app, "object:state-changed:showing", "object:state-changed:focused")
+        mark = len(events.seen)
+        app.key("space")
+        # While the report is written the button says it is busy and keeps the focus.
+        app.wait_until(lambda: button.description == "Busy" and fake.bodies, what="the report to be asked for")
+        assert app.has_state(button, "focused")
+        fake.release()
+        _read_out(app, events, "Done", mark)
+        app.find("label", re.compile(r" Report$"), within=window)
+        assert button.description != "Busy"
+        assert app.has_state(button, "focused") and app.has_state(button, "sensitive")
+        # Nothing else took the focus meanwhile.
+        moved = [e.source for e in events.seen[mark:]
+                 if e.type.startswith("object:state-changed:focused") and e.detail1 == 1]
+        assert all(source.name == "AI Monthly Report" for source in moved), [s.name for s in moved]
+        events.close()
+        app.stop()
+    finally:
+        fake.close()
+
+
+def test_added_in_the_quick_add_popup_is_read_out_for_each_add(session):
+    app, window = _start(session, tray=True)
+    app.activate_tray_item()
+    popup = app.find("frame", "Quick Add")
+    events = _listen(app)
+    for amount, payee in ((9.25, "Kiosk Pellor"), (3.5, "Kiosk Varne")):
+        app.set_value(app.find("spin button", "Amount", within=popup), amount)
+        app.set_text(app.find("text", "Merchant", within=popup), payee)
+        mark = len(events.seen)
+        app.press(app.find("push button", "Add", within=popup))
+        _read_out(app, events, "Added", mark)
+    events.close()
+    app.stop()
+    payees = [t["payee"] for t in session.read_data()["transactions"]]
+    assert "Kiosk Pellor" in payees and "Kiosk Varne" in payees, payees
+
+
+def test_the_counts_of_a_statement_read_are_read_out(session):
+    answer = {
+        "bank": "Lumen Bank",
+        "matched_account": "checking",
+        "transactions": [
+            {"date": "2026-01-05", "payee": "Ferry Tolvan", "amount": 7.25, "currency": "", "type": "Expense",
+             "note": "", "category": "Transport"},
+        ],
+    }
+    fake = FakeAnthropic(json.dumps(answer))
+    try:
+        statement = os.path.join(session.home, "statement.csv")
+        with open(statement, "w", encoding="utf-8") as f:
+            f.write("Date,Description,Amount\n05/01/2026,FERRY TOLVAN,-7.25\n")
+        app, window = _start(session, key=True, env={"QUORB_URL_ANTHROPIC": fake.url})
+        _open(app, "Accounts")
+        app.press(app.find("push button", "Import statement", within=window))
+        sheet = app.find("dialog", "Import bank statement")
+        app.press(app.find("push button", "Choose file\u2026", within=sheet))
+        panel = app.find("dialog", "Import")
+        app.set_text(app.find("text", None, within=panel), statement)
+        app.key("Return")
+        app.wait_gone("dialog", "Import")
+        editor = app.find("text", "Statement text", within=sheet)
+        app.wait_until(lambda: "FERRY TOLVAN" in app.text_of(editor), what="the statement's text to load")
+        events = _listen(app)
+        mark = len(events.seen)
+        app.press(app.find("push button", "Analyze statement", within=sheet))
+        _read_out(app, events, "1 found \u00b7 0 look like duplicates \u00b7 1 selected. Edit any row below "
+                               "before importing.", mark)
+        events.close()
+        app.stop()
+    finally:
+        fake.close()
+
+
+def test_a_status_line_says_how_many_contacts_a_file_brought(session):
+    cards = os.path.join(session.home, "people.vcf")
+    with open(cards, "w", encoding="utf-8") as f:
+        f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mara Quell\r\nEMAIL:mara@example.com\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Oru Tamsin\r\nEND:VCARD\r\n")
+    app, window = _start(session)
+    _open(app, "Contacts")
+    events = _listen(app)
+    mark = len(events.seen)
+    app.press(app.find("push button", "Import from a contacts file", within=window))
+    panel = app.find("dialog", "Import")
+    app.set_text(app.find("text", None, within=panel), cards)
+    app.key("Return")
+    app.wait_gone("dialog", "Import")
+    _read_out(app, events, "Imported 2 contacts from a contacts file.", mark)
+    events.close()
+    app.stop()
