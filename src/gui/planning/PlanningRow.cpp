@@ -3,6 +3,7 @@
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Painting.h"
+#include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/Theme.h"
 
 #include <QContextMenuEvent>
@@ -293,6 +294,8 @@ void RowColumn::place(int first)
     m_grid->setEnabled(true);
     if (isVisible())
         m_grid->activate();
+    // Kept rows that moved are read where they now show.
+    a11y::followLayoutOrder(this);
 }
 
 void RowColumn::reserveRest()
