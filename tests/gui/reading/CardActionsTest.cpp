@@ -153,7 +153,7 @@ QString readAndCloseMenu()
         if (!action->isSeparator())
             items << action->text();
     }
-    const QString read = menu->objectName() + QStringLiteral(": ") + items.join(QStringLiteral(", "));
+    QString read = menu->objectName() + QStringLiteral(": ") + items.join(QStringLiteral(", "));
     menu->close();
     test::backInTheLoop();
     return read;
