@@ -2,6 +2,7 @@
 
 #include "gui/assistant/ChatBubble.h"
 #include "gui/assistant/StreamingBubble.h"
+#include "gui/widgets/ReadingOrder.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -99,6 +100,8 @@ void MessageList::buildOlderBatch()
         m_keepFromBottom = verticalScrollBar()->maximum() - verticalScrollBar()->value();
     for (qsizetype i = m_pending.size() - 1; i >= from; --i)
         m_historyLayout->insertWidget(0, new ChatBubble(m_pending.at(i)));
+    // Older messages go in above the newer ones made before them: read oldest first, as shown.
+    a11y::followLayoutOrder(m_history);
     m_pending.remove(from, m_pending.size() - from);
     scheduleOlderBatch();
 }

@@ -9,6 +9,7 @@
 #include "core/store/LedgerFigures.h"
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
+#include "gui/calendar/DayGrid.h"
 #include "gui/calendar/MiniStat.h"
 #include "gui/shell/Pages.h"
 #include "gui/widgets/Divider.h"
@@ -20,7 +21,6 @@
 #include "gui/widgets/ToolTips.h"
 
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -31,9 +31,6 @@
 namespace kv {
 namespace {
 
-constexpr int kCells = 42;
-constexpr int kColumns = 7;
-constexpr int kGridGap = 4;
 constexpr int kPaneMinWidth = 460;
 
 QToolButton* chevron(const QString& symbol, const QString& name, const QString& objectName)
@@ -132,23 +129,9 @@ QWidget* CalendarPage::buildCalendarPane()
     }
     column->addLayout(weekdays);
 
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(8, 0, 8, 0);
-    grid->setHorizontalSpacing(kGridGap);
-    grid->setVerticalSpacing(kGridGap);
-    for (int i = 0; i < kCells; ++i) {
-        auto* cell = new DayCell;
-        cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
-        connect(cell, &DayCell::clicked, this, [this, cell] {
-            if (cell->day().isValid())
-                selectDay(dates::startOfDay(cell->day()));
-        });
-        grid->addWidget(cell, i / kColumns, i % kColumns);
-        m_cells.append(cell);
-    }
-    for (int c = 0; c < kColumns; ++c)
-        grid->setColumnStretch(c, 1);
-    column->addLayout(grid);
+    m_grid = new DayGrid;
+    connect(m_grid, &DayGrid::dayChosen, this, [this](const QDate& day) { selectDay(dates::startOfDay(day)); });
+    column->addWidget(m_grid);
     column->addStretch(1);
     return pane;
 }
@@ -232,17 +215,19 @@ void CalendarPage::refreshMonth()
     const QDate today = Clock::today();
     const std::optional<QDate> selected =
         m_selectedDay ? std::optional<QDate>(dates::localDate(*m_selectedDay)) : std::nullopt;
-    for (int i = 0; i < m_cells.size() && i < days.size(); ++i) {
+    const QList<DayCell*>& cells = m_grid->cells();
+    for (int i = 0; i < cells.size() && i < days.size(); ++i) {
         if (!days[i]) {
-            m_cells[i]->showBlank();
+            cells[i]->showBlank();
             continue;
         }
         const QDate day = dates::localDate(*days[i]);
         const calendar::DayFigures dayFigures = figures.value(day);
         const bool inMonth = day.year() == shown.year() && day.month() == shown.month();
-        m_cells[i]->present(day, inMonth, selected && *selected == day, day == today, dayFigures,
-                            dayFigures.count > 0 ? money::format(std::abs(dayFigures.net), symbol) : QString());
+        cells[i]->present(day, inMonth, selected && *selected == day, day == today, dayFigures,
+                          dayFigures.count > 0 ? money::format(std::abs(dayFigures.net), symbol) : QString());
     }
+    m_grid->settle(m_title->text());
 }
 
 void registerCalendarPage()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -13,8 +12,8 @@ class QToolButton;
 namespace kv {
 
 class AppStore;
-class DayCell;
 class DayDetail;
+class DayGrid;
 class MiniStat;
 
 // The Calendar section: one month as a grid of day cells from the Sunday on or before its first day,
@@ -51,7 +50,7 @@ private:
     MiniStat* m_in = nullptr;
     MiniStat* m_out = nullptr;
     MiniStat* m_net = nullptr;
-    QList<DayCell*> m_cells;
+    DayGrid* m_grid = nullptr;
     DayDetail* m_detail = nullptr;
 };
 

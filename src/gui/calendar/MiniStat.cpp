@@ -1,5 +1,6 @@
 #include "gui/calendar/MiniStat.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -25,6 +26,7 @@ MiniStat::MiniStat(const QString& label, QWidget* parent)
     m_value->setAlignment(Qt::AlignCenter);
     Labels::elideToFit(m_value);
     column->addWidget(m_value);
+    a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(label);
 }
 

@@ -87,6 +87,8 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
     a11y::exposeRows(m_list, QStringLiteral("Contacts"));
+    // A screen reader edits a row without its menu, as the menu's Edit does.
+    a11y::offerRowEdit(m_list, [this](const QModelIndex& index) { openEditor(index.row()); });
     ContextMenuKeys::install(m_list);
     m_empty = new EmptyHint(kNoContacts);
     m_empty->setObjectName(QStringLiteral("contactsEmpty"));

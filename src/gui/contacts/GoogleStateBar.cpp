@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/GoogleContactsService.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
@@ -42,6 +43,8 @@ GoogleStateBar::GoogleStateBar(AppStore& store, QWidget* parent)
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("googleStateIcon"));
     m_icon->setFixedSize(kStateIconSide, kStateIconSide);
+    // The title beside it says what the symbol shows.
+    a11y::setDecorative(m_icon);
     row->addWidget(m_icon);
 
     auto* texts = new QVBoxLayout;

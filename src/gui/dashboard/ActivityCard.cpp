@@ -10,6 +10,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
 
@@ -142,6 +143,8 @@ void ActivityCard::setTransactions(const QList<Transaction>& shown, const QMap<Q
     }
     qDeleteAll(kept); // the null ones were taken again
     qDeleteAll(spare);
+    // Kept rows moved down past the new ones: they are read in the order shown.
+    a11y::followLayoutOrder(m_list);
 }
 
 QList<TransactionRowCompact*> ActivityCard::rows() const

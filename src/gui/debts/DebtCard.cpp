@@ -101,9 +101,11 @@ DebtCard::DebtCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("debtCard"));
     a11y::setRole(this, QAccessible::Grouping);
-    // Reached with Tab; the Menu key and Shift+F10 open the actions menu at the card.
+    // Reached with Tab; the Menu key and Shift+F10 open the actions menu at the card, and so do a
+    // screen reader's actions, which also edit the debt.
     setFocusPolicy(Qt::StrongFocus);
     ContextMenuKeys::install(this);
+    a11y::offerEditAndMenu(this, [this] { emit editRequested(m_debt); });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -2,6 +2,7 @@
 
 #include "gui/debts/DebtCard.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -99,6 +100,8 @@ void DebtColumn::setDebts(const AppData& data, const QList<qsizetype>& positions
         order.append(spare.at(i));
     }
     m_cards = order;
+    // A card that moved (a debt settled) is read where it now shows.
+    a11y::followLayoutOrder(this);
 }
 
 QString DebtColumn::countText() const

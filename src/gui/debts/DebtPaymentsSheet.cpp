@@ -11,6 +11,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAbstractButton>
@@ -193,6 +194,7 @@ void DebtPaymentsSheet::refresh()
         m_list->insertWidget(int(i), row);
         m_rows.append(row);
     }
+    a11y::followLayoutOrder(m_list->parentWidget());
 }
 
 void DebtPaymentsSheet::clearRows()

@@ -45,6 +45,7 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     ContextMenuKeys::install(this);
     a11y::setRole(this, QAccessible::Grouping);
+    a11y::offerEditAndMenu(this, [this] { emit editRequested(m_holding); });
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::S));

@@ -6,6 +6,7 @@
 #include "gui/investments/HoldingCard.h"
 #include "gui/investments/HoldingEditorSheet.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/AdaptiveGridLayout.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/EmptyHint.h"
@@ -78,6 +79,7 @@ InvestmentsPage::InvestmentsPage(AppStore& store, QWidget* parent)
 
     m_gridHost = new QWidget(content);
     m_gridHost->setObjectName(QStringLiteral("holdingsGrid"));
+    a11y::setRole(m_gridHost, QAccessible::Grouping);
     m_gridHost->setAccessibleName(QStringLiteral("Holdings"));
     m_grid = new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost);
     m_gridMotion = new GridMotion(m_gridHost, motion::springs::holdingGrid);

@@ -1,8 +1,10 @@
 #include "gui/planning/PlanningRow.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Painting.h"
+#include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/Theme.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +27,10 @@ PlanningRow::PlanningRow(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     ContextMenuKeys::install(this);
+    // A group, as a wallet card is: Qt reads a frame as a window of its own. A screen reader's
+    // actions edit the record and open the row's menu, as the double click and the Menu key do.
+    a11y::setRole(this, QAccessible::Grouping);
+    a11y::offerEditAndMenu(this, [this] { emit editRequested(); });
 }
 
 void PlanningRow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -293,6 +299,8 @@ void RowColumn::place(int first)
     m_grid->setEnabled(true);
     if (isVisible())
         m_grid->activate();
+    // Kept rows that moved are read where they now show.
+    a11y::followLayoutOrder(this);
 }
 
 void RowColumn::reserveRest()

@@ -1,5 +1,6 @@
 #include "gui/reports/ReportTiles.h"
 
+#include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/StatTile.h"
 
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ TileRow::TileRow(QWidget* parent)
 void TileRow::addLeadingWidget(QWidget* widget)
 {
     m_row->insertWidget(m_row->count() - int(m_tiles.size()), widget, 1);
+    a11y::followLayoutOrder(this);
 }
 
 void TileRow::setTiles(const QList<Tile>& tiles)

@@ -7,6 +7,7 @@
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/LinkLabel.h"
 #include "gui/widgets/Links.h"
 
 #include <QComboBox>
@@ -63,15 +64,9 @@ AIProvidersSection::AIProvidersSection(AppStore& store, QWidget* parent)
     auto* linkRow = new QHBoxLayout;
     linkRow->setSpacing(Theme::spacing(Theme::Spacing::L));
     for (const AISetupHint::KeyLink& link : AISetupHint::keyLinks()) {
-        auto* label = new QLabel(this);
+        auto* label = new LinkLabel(link.label, link.url, this);
         label->setObjectName(QStringLiteral("aiKeyLink"));
-        label->setTextFormat(Qt::RichText);
-        label->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>").arg(link.url.toHtmlEscaped(), link.label.toHtmlEscaped()));
-        label->setAccessibleName(link.label);
         label->setFont(Theme::font(Theme::TextStyle::Callout));
-        label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         connect(label, &QLabel::linkActivated, this, [](const QString& url) { links::open(QUrl(url)); });
         linkRow->addWidget(label);
     }

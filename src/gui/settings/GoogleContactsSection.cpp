@@ -8,6 +8,7 @@
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/LinkLabel.h"
 #include "gui/widgets/Links.h"
 
 #include <QHBoxLayout>
@@ -98,16 +99,12 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
     m_status = addCaption(QString());
     m_status->setObjectName(QStringLiteral("googleStatusLine"));
 
-    QLabel* help = Labels::make(QString(), Theme::TextStyle::Caption, Theme::tertiaryLabel(), this);
+    auto* help = new LinkLabel(kHelpBefore, kConsoleUrl, kConsoleUrl, kHelpAfter, this);
     help->setObjectName(QStringLiteral("googleHelpCaption"));
-    help->setTextFormat(Qt::RichText);
-    help->setText(kHelpBefore.toHtmlEscaped() +
-                  QStringLiteral("<a href=\"%1\">%1</a>").arg(kConsoleUrl.toHtmlEscaped()) +
-                  kHelpAfter.toHtmlEscaped());
+    help->setFont(Theme::font(Theme::TextStyle::Caption));
+    Theme::setTextColor(help, Theme::tertiaryLabel());
     help->setAccessibleName(helpText());
     help->setWordWrap(true);
-    help->setOpenExternalLinks(false);
-    help->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(help, &QLabel::linkActivated, this, [](const QString& url) { links::open(QUrl(url)); });
     addRow(help);
 

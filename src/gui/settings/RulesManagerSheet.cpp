@@ -4,6 +4,7 @@
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
@@ -232,6 +233,7 @@ QWidget* RulesManagerSheet::makeRow(const CategoryRule& rule)
     auto* row = new QWidget(m_listBody);
     row->setObjectName(QStringLiteral("ruleRow"));
     const QString summary = ruleSummary(rule);
+    a11y::setRole(row, QAccessible::Grouping);
     row->setAccessibleName(summary);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XXS),

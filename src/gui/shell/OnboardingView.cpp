@@ -296,20 +296,11 @@ QWidget* OnboardingView::setupStep()
     nameStack->addWidget(m_nameField);
 
     auto* currencyStack = fieldStack(layout);
-    const QString currencyCaption = QStringLiteral("Your home (base) currency");
-    currencyStack->addWidget(wrapped(Labels::secondary(currencyCaption, Theme::TextStyle::Callout, page)));
-    m_currencyPicker = new CurrencyPicker(QString(), m_currency, page);
+    // The caption above the picker is the label a screen reader names it by.
+    m_currencyPicker = new CurrencyPicker(
+        wrapped(Labels::secondary(QStringLiteral("Your home (base) currency"), Theme::TextStyle::Callout)), m_currency,
+        page);
     m_currencyPicker->setObjectName(QStringLiteral("onboardingCurrency"));
-    // The caption above names the picker; its own empty caption and spacer give way to the list.
-    if (auto* row = qobject_cast<QBoxLayout*>(m_currencyPicker->layout())) {
-        for (int i = 0; i < row->count(); ++i) {
-            QLayoutItem* item = row->itemAt(i);
-            if (auto* caption = qobject_cast<QLabel*>(item->widget()))
-                caption->hide();
-            row->setStretch(i, item->widget() == m_currencyPicker->comboBox() ? 1 : 0);
-        }
-    }
-    m_currencyPicker->comboBox()->setAccessibleName(currencyCaption);
     connect(m_currencyPicker, &CurrencyPicker::codeChanged, this, [this](const QString& code) { m_currency = code; });
     currencyStack->addWidget(m_currencyPicker);
     currencyStack->addWidget(

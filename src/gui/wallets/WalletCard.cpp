@@ -49,6 +49,7 @@ WalletCard::WalletCard(AppStore& store, const Account& account, double balance, 
     ContextMenuKeys::install(this);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     a11y::setRole(this, QAccessible::Grouping);
+    a11y::offerEditAndMenu(this, [this] { emit editRequested(m_account); });
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::S));

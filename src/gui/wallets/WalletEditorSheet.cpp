@@ -181,6 +181,9 @@ void WalletEditorSheet::setType(AccountType type)
     m_logo = new MerchantLogo(m_store, LogoTarget::account(m_account.id), std::nullopt, WalletFigures::typeSymbol(type),
                               kEditorLogoSize, m_logoSlot);
     m_logo->setObjectName(QStringLiteral("walletEditorLogo"));
+    // A wallet not stored yet has no name to name its logo after: it is the logo the row offers.
+    if (m_logo->accessibleName().isEmpty())
+        m_logo->setAccessibleName(QStringLiteral("Logo"));
     m_logoSlot->layout()->addWidget(m_logo);
     refresh();
 }

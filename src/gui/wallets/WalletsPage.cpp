@@ -10,6 +10,7 @@
 #include "gui/wallets/TransferSheet.h"
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletEditorSheet.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/AdaptiveGridLayout.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/GridMotion.h"
@@ -92,6 +93,7 @@ WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
 
     m_gridHost = new QWidget(content);
     m_gridHost->setObjectName(QStringLiteral("walletsGrid"));
+    a11y::setRole(m_gridHost, QAccessible::Grouping);
     m_gridHost->setAccessibleName(QStringLiteral("Wallets"));
     m_grid = new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost);
     m_gridMotion = new GridMotion(m_gridHost, motion::springs::walletGrid);

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/LinkLabel.h"
 #include "gui/widgets/Links.h"
 #include "gui/widgets/Theme.h"
 
@@ -98,14 +99,9 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     linkRow->setSpacing(14);
     linkRow->addStretch(1);
     for (const KeyLink& link : keyLinks()) {
-        auto* label = new QLabel(this);
+        auto* label = new LinkLabel(link.label, link.url, this);
         label->setObjectName(QStringLiteral("aiKeyLink"));
-        label->setTextFormat(Qt::RichText);
-        label->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>").arg(link.url.toHtmlEscaped(), link.label.toHtmlEscaped()));
         label->setFont(Theme::font(Theme::TextStyle::Callout));
-        label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         connect(label, &QLabel::linkActivated, this, [](const QString& url) { links::open(QUrl(url)); });
         linkRow->addWidget(label);
     }

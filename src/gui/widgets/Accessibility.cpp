@@ -1,5 +1,6 @@
 #include "gui/widgets/Accessibility.h"
 
+#include "gui/widgets/AccessibleCard.h"
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/ToolTips.h"
@@ -30,14 +31,15 @@ constexpr char kRowsProperty[] = "kvAccessibleRows";
 constexpr char kRoleProperty[] = "kvAccessibleRole";
 constexpr char kValueProperty[] = "kvAccessibleValue";
 constexpr char kClickProperty[] = "kvAccessibleClick";
+constexpr char kDecorativeProperty[] = "kvAccessibleDecorative";
 
-// A painted widget: the role its caller gave it, its accessible name and description, and for a
-// progress bar the value in percent.
-class PaintedWidget : public QAccessibleWidget, public QAccessibleValueInterface
+// A painted widget: the role its caller gave it, its accessible name and description, for a
+// progress bar the value in percent, and for a card with an editor its Edit and ShowMenu actions.
+class PaintedWidget : public AccessibleCard, public QAccessibleValueInterface
 {
 public:
     PaintedWidget(QWidget* widget, QAccessible::Role role)
-        : QAccessibleWidget(widget, role)
+        : AccessibleCard(widget, role)
     {
     }
 
@@ -45,14 +47,14 @@ public:
     {
         if (type == QAccessible::ValueInterface && role() == QAccessible::ProgressBar)
             return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
+        return AccessibleCard::interface_cast(type);
     }
 
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Value && role() == QAccessible::ProgressBar)
             return QString::number(qRound(currentValue().toDouble())) + QLatin1Char('%');
-        return QAccessibleWidget::text(type);
+        return AccessibleCard::text(type);
     }
 
     QVariant currentValue() const override { return widget()->property(kValueProperty).toDouble(); }
@@ -227,15 +229,33 @@ public:
         if (!isActionable())
             return {};
         QStringList names{pressAction()};
+        if (offersEdit(view()))
+            names.append(editAction());
         if (view()->contextMenuPolicy() == Qt::CustomContextMenu)
             names.append(showMenuAction());
         return names;
+    }
+
+    QString localizedActionName(const QString& name) const override
+    {
+        const QString edit = localizedEditAction(name, false);
+        return edit.isEmpty() ? QAccessibleActionInterface::localizedActionName(name) : edit;
+    }
+
+    QString localizedActionDescription(const QString& name) const override
+    {
+        const QString edit = localizedEditAction(name, true);
+        return edit.isEmpty() ? QAccessibleActionInterface::localizedActionDescription(name) : edit;
     }
 
     void doAction(const QString& name) override
     {
         if (!isActionable())
             return;
+        if (name == editAction()) {
+            runEdit(view(), m_index);
+            return;
+        }
         view()->scrollTo(m_index);
         const QPoint local = view()->visualRect(m_index).center();
         const QPoint global = view()->viewport()->mapToGlobal(local);
@@ -374,6 +394,24 @@ public:
     }
 };
 
+// A symbol that decorates: read as a hidden widget is until it has a name of its own.
+class Decoration : public QAccessibleWidget
+{
+public:
+    explicit Decoration(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->accessibleName().isEmpty())
+            state.invisible = true;
+        return state;
+    }
+};
+
 // The application as a screen reader sees it. Qt leaves popup windows out of the application's
 // children, so an open menu (a row's context menu, a button's menu) was reached only through the
 // focus of one item at a time and could not be read whole. Open menus follow the application's
@@ -449,12 +487,25 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
         area && area->viewport() == widget && !qobject_cast<QAbstractItemView*>(area))
         return new Viewport(widget);
+    if (widget->property(kDecorativeProperty).toBool())
+        return new Decoration(widget);
     const QVariant role = widget->property(kRoleProperty);
     if (role.isValid())
         return new PaintedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
     if (qobject_cast<QScrollArea*>(widget))
         return new ScrollPane(widget);
     return nullptr;
+}
+
+// Qt may already have answered for the widget: every announcement (a name or a model set while it
+// was being built) makes Qt's own reading of the widget class, listener or not. That answer gives
+// way to the one the widget now asks for.
+template <typename Ours>
+void replaceEarlierAnswer(QWidget* widget)
+{
+    QAccessibleInterface* known = QAccessible::queryAccessibleInterface(widget);
+    if (known && !dynamic_cast<Ours*>(known))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
 } // namespace
@@ -478,12 +529,36 @@ void exposeRows(QAbstractItemView* view, const QString& name)
     install();
     view->setProperty(kRowsProperty, true);
     view->setAccessibleName(name);
+    replaceEarlierAnswer<RowList>(view);
+}
+
+void offerRowEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit)
+{
+    setEdit(view, std::move(edit));
 }
 
 void setRole(QWidget* widget, QAccessible::Role role)
 {
     install();
     widget->setProperty(kRoleProperty, static_cast<int>(role));
+    replaceEarlierAnswer<PaintedWidget>(widget);
+}
+
+void offerEditAndMenu(QWidget* card, std::function<void()> edit)
+{
+    setEdit(card, [edit = std::move(edit)](const QModelIndex&) { edit(); });
+}
+
+QString editAction()
+{
+    return QStringLiteral("Edit");
+}
+
+void setDecorative(QWidget* widget)
+{
+    install();
+    widget->setProperty(kDecorativeProperty, true);
+    replaceEarlierAnswer<Decoration>(widget);
 }
 
 void setValue(QWidget* widget, double percent)

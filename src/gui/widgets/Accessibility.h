@@ -3,8 +3,11 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemView;
 class QAbstractScrollArea;
+class QModelIndex;
 class QWidget;
 
 namespace kv::a11y {
@@ -24,10 +27,26 @@ void install();
 // menu action opens the row's context menu, so both do exactly what the pointer does.
 void exposeRows(QAbstractItemView* view, const QString& name);
 
+// The rows of an exposed list also offer "Edit" (editAction), which calls `edit` with the row's
+// index: what the row's menu calls Edit, reached without opening the menu.
+void offerRowEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit);
+
 // Painted widgets present themselves as `role` with the widget's accessible name and description;
 // a progress bar also reports its value, 0 to 100, set with setValue.
 void setRole(QWidget* widget, QAccessible::Role role);
 void setValue(QWidget* widget, double percent);
+
+// A card or row that is edited and has a menu of its own. Beside taking the focus, it offers a
+// screen reader the actions a list's rows offer: "Edit" (editAction) calls `edit`, what the card's
+// menu calls Edit, and "ShowMenu" opens that menu at the card as the Menu key does. The card is
+// read as its setRole role says, or by a reading of its own built on AccessibleCard.
+void offerEditAndMenu(QWidget* card, std::function<void()> edit);
+QString editAction();
+
+// A symbol that only decorates the text beside it: a screen reader passes over it as over a
+// hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it
+// is read as the image it then stands for.
+void setDecorative(QWidget* widget);
 
 // A chart view is read as a chart, by the name and description its owner gives it, and is at most
 // one Tab stop: the graphics view's viewport takes focus of its own, an unnamed stop otherwise.

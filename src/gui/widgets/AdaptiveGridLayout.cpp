@@ -1,5 +1,7 @@
 #include "gui/widgets/AdaptiveGridLayout.h"
 
+#include "gui/widgets/ReadingOrder.h"
+
 #include <QHash>
 #include <QWidget>
 #include <QWidgetItem>
@@ -34,6 +36,7 @@ void AdaptiveGridLayout::insertWidget(int index, QWidget* widget)
     addChildWidget(widget);
     m_items.insert(qBound(0, index, int(m_items.size())), new QWidgetItem(widget));
     invalidate();
+    a11y::followLayoutOrder(parentWidget());
 }
 
 void AdaptiveGridLayout::reorder(const QList<QWidget*>& order)
@@ -50,6 +53,8 @@ void AdaptiveGridLayout::reorder(const QList<QWidget*>& order)
         return;
     m_items = sorted;
     invalidate();
+    // The cards are read in the order they now show, not the order they were made in.
+    a11y::followLayoutOrder(parentWidget());
 }
 
 void AdaptiveGridLayout::addItem(QLayoutItem* item)

@@ -1,12 +1,14 @@
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/FormRow.h"
+#include "gui/widgets/Theme.h"
 
 #include "core/model/Catalogues.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace kv {
 namespace {
@@ -50,16 +52,47 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
     , m_code(code)
     , m_combo(new CurrencyCombo(this))
 {
-    auto* row = captionedRow(this, label, m_combo);
-    m_combo->setObjectName(QStringLiteral("currencyPicker"));
+    // A screen reader names a picker by the caption that is its buddy: an empty caption would name
+    // it by nothing, so a picker without a label has none.
+    QHBoxLayout* row = nullptr;
+    if (label.isEmpty()) {
+        row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+    } else {
+        row = captionedRow(this, label, m_combo);
+    }
     // A screen reader reads the chosen entry, and this name where none is chosen: a picker without
     // a caption of its own (one beside an amount) still says it picks the currency.
     m_combo->setAccessibleName(label.isEmpty() ? QStringLiteral("Currency") : label);
-    for (const CurrencyInfo& info : Currencies::all())
-        m_combo->addItem(rowText(info.code), info.code);
     // As wide as its longest entry where there is room; narrower, it shortens its text itself.
     row->addWidget(m_combo);
-    setCode(code);
+    fill();
+}
+
+CurrencyPicker::CurrencyPicker(QLabel* captionAbove, const QString& code, QWidget* parent)
+    : QWidget(parent)
+    , m_code(code)
+    , m_combo(new CurrencyCombo(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Theme::spacing(Theme::Spacing::XS));
+    // The caption is the picker's sibling, which is where a screen reader looks for its label.
+    captionAbove->setParent(this);
+    captionAbove->setBuddy(m_combo);
+    column->addWidget(captionAbove);
+    column->addWidget(m_combo);
+    m_combo->setAccessibleName(captionAbove->text());
+    fill();
+}
+
+void CurrencyPicker::fill()
+{
+    m_combo->setObjectName(QStringLiteral("currencyPicker"));
+    for (const CurrencyInfo& info : Currencies::all())
+        m_combo->addItem(rowText(info.code), info.code);
+    setCode(m_code);
 
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString picked = m_combo->itemData(index).toString();

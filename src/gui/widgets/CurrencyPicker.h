@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 
 namespace kv {
 
@@ -13,7 +14,11 @@ class CurrencyPicker : public QWidget
     Q_OBJECT
 
 public:
+    // `label` is the caption on the left, which names the picker for a screen reader; without one
+    // the picker has no caption of its own (its owner names it).
     CurrencyPicker(const QString& label, const QString& code, QWidget* parent = nullptr);
+    // `captionAbove` (made by the owner in its own style) goes above the picker, which it names.
+    CurrencyPicker(QLabel* captionAbove, const QString& code, QWidget* parent = nullptr);
 
     // "USD — $ US Dollar"
     static QString rowText(const QString& code);
@@ -26,6 +31,8 @@ signals:
     void codeChanged(const QString& code);
 
 private:
+    void fill();
+
     QString m_code;
     QComboBox* m_combo;
 };

@@ -1,5 +1,6 @@
 #include "gui/widgets/IconLabel.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Icons.h"
 
 namespace kv {
@@ -7,6 +8,8 @@ namespace kv {
 IconLabel::IconLabel(QWidget* parent)
     : QLabel(parent)
 {
+    // A symbol beside a text says nothing the text does not: read only once it is given a name.
+    a11y::setDecorative(this);
 }
 
 IconLabel::IconLabel(const QString& symbol, int size, const QColor& color, QWidget* parent)
@@ -15,6 +18,7 @@ IconLabel::IconLabel(const QString& symbol, int size, const QColor& color, QWidg
     , m_color(color)
     , m_size(size)
 {
+    a11y::setDecorative(this);
     redraw();
 }
 

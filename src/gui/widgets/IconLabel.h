@@ -7,7 +7,8 @@
 namespace kv {
 
 // A symbol of the icon set drawn in one colour at one size, sharp at the widget's pixel ratio. The
-// symbol and colour can change in place (a sign that flips, a state that turns green).
+// symbol and colour can change in place (a sign that flips, a state that turns green). It decorates
+// the text beside it, so a screen reader passes over it unless it is given an accessible name.
 class IconLabel : public QLabel
 {
     Q_OBJECT

@@ -1,8 +1,11 @@
 #include "gui/widgets/LayoutTabOrder.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QRect>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QWidget>
@@ -16,6 +19,33 @@ namespace {
 constexpr char kInstalledProperty[] = "kvLayoutTabOrder";
 
 void collect(QWidget* widget, QList<QWidget*>& out);
+
+// Controls made of parts (a combo box, a spin box, a list) order their parts themselves.
+bool isMadeOfParts(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget);
+}
+
+// The parts a widget places by hand (a card's buttons set at painted places) in reading order:
+// top to bottom, then left to right. They come right after the widget itself, as a laid-out
+// card's parts do.
+void collectPlaced(QWidget* widget, QList<QWidget*>& out)
+{
+    QList<QWidget*> parts;
+    for (QObject* child : widget->children()) {
+        // A part that hands its focus on is reached through the one it hands it to.
+        if (auto* part = qobject_cast<QWidget*>(child); part && !part->isWindow() && !part->focusProxy())
+            parts << part;
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const QWidget* a, const QWidget* b) {
+        const QRect ga = a->geometry();
+        const QRect gb = b->geometry();
+        return std::pair(ga.top(), ga.left()) < std::pair(gb.top(), gb.left());
+    });
+    for (QWidget* part : std::as_const(parts))
+        collect(part, out);
+}
 
 void collectLayout(QLayout* layout, QList<QWidget*>& out)
 {
@@ -35,7 +65,6 @@ void collect(QWidget* widget, QList<QWidget*>& out)
         return; // a window of its own keeps its own order
     if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
         out << widget;
-    // Controls made of parts (a combo box, a spin box, a list) order their parts themselves.
     if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
         if (scroll->widget())
             collect(scroll->widget(), out);
@@ -48,6 +77,8 @@ void collect(QWidget* widget, QList<QWidget*>& out)
     }
     if (QLayout* layout = widget->layout())
         collectLayout(layout, out);
+    else if (!isMadeOfParts(widget))
+        collectPlaced(widget, out);
 }
 
 } // namespace

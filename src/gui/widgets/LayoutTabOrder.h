@@ -9,7 +9,8 @@ class QWidget;
 namespace kv {
 
 // Keeps a window's Tab order the order in which its layouts place its controls: top to bottom and
-// left to right within each layout, a grid row by row, a scroll area's content where the area is.
+// left to right within each layout, a grid row by row, a scroll area's content where the area is,
+// and a widget's parts right after it, those it places by hand top to bottom and left to right.
 // Qt's own order is the order the widgets were made in, so a header button added after the page
 // was built, or a tile or row rebuilt when the document changed, would come last. The order is
 // set again when the window shows and before each Tab within it, so it holds after any rebuild.

@@ -1,5 +1,6 @@
 #include "gui/widgets/PageHeader.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/PageFrame.h"
@@ -19,6 +20,8 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("pageHeader"));
+    // A group named by the page: a name on a widget of no role is never said.
+    a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(title);
     QHBoxLayout* row = m_row;
     row->setContentsMargins(PageFrame::headerMargins());

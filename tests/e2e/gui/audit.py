@@ -28,18 +28,20 @@ def _read_children(acc, role, count):
 
 class Reading(list):
     """What a screen reader reads under an element (see texts), compared as such; the same walk
-    also kept the controls that take the focus (see focusable_controls), so a screen at rest need
-    not be walked again to audit its names and roles."""
+    also kept the controls that take the focus (see focusable_controls) and the elements whose
+    role may be wrong (see role_problems), so a screen at rest need not be walked again to audit
+    its names and roles."""
 
-    def __init__(self, seen, focusable):
+    def __init__(self, seen, focusable, suspects=()):
         super().__init__(seen)
         self.focusable = focusable
+        self.suspects = list(suspects)
 
 
 def read(app, start, focus=True, skip=("menu bar", "tool bar")):
     """One walk of the showing elements under `start`, each element's role, name, states and
     children read once: a Reading of what texts and, with `focus`, focusable_controls return."""
-    seen, focusable = [], []
+    seen, focusable, suspects = [], [], []
     showing, checked = kvgui.pyatspi.STATE_SHOWING, kvgui.pyatspi.STATE_CHECKED
     takes_focus = kvgui.pyatspi.STATE_FOCUSABLE
 
@@ -68,13 +70,16 @@ def read(app, start, focus=True, skip=("menu bar", "tool bar")):
         here = path + [f"{role} {name!r}"]
         if states.contains(takes_focus) and role != "menu bar":
             focusable.append((acc, role, name, " > ".join(here[-3:])))
+        if said and ((role == "image" and not name.strip()) or (role == "frame" and depth > 0) or
+                     (role == "filler" and name.strip())):
+            suspects.append((acc, role, name, " > ".join(here[-3:])))
         if role == "menu bar":
             return
         for child in _read_children(acc, role, count):
             visit(child, here, depth + 1, said)
 
     visit(start, [], 0, True)
-    return Reading(seen, focusable)
+    return Reading(seen, focusable, suspects)
 
 
 def focusable_controls(app, start, reading=None):
@@ -236,10 +241,14 @@ def holds_focus(acc):
 
 def tab_stops(app, window, first, limit=30):
     """Tab from `first` (focused) until the focus comes back to it or `limit` stops: the stops in
-    order, each as (role, name, x, y, width, height) read once the walk is over, so a page that
-    scrolled under the focus is measured at one place."""
+    order, each as (role, name, x, y, width, height, element, presses) read once the walk is over,
+    so a page that scrolled under the focus is measured at one place; `presses` is how many Tab
+    presses it took to leave the stop (one, unless it keeps the focus for parts a screen reader is
+    not told of, as a label with keyboard links does)."""
     stops = [first]
+    presses = []
     known = {}
+    closed = False
     for _ in range(limit):
         here = stops[-1]
 
@@ -249,46 +258,121 @@ def tab_stops(app, window, first, limit=30):
             found = focused_in(app, window, known)
             return found if found is not None and found != here else None
 
-        # A label with links takes a Tab per link before the focus leaves it.
+        # A label with links takes a Tab per link before the focus leaves it: counted, and told.
         for attempt in range(8):
             app.key("Tab")
             try:
                 nxt = kvgui.wait_until(moved, timeout=1.5 if here.getRoleName() == "label" else 5)
+                presses.append(attempt + 1)
                 break
             except kvgui.E2EFailure:
                 if here.getRoleName() != "label" or attempt == 7:
                     raise kvgui.E2EFailure(f"Tab did not move the focus on from {here.getRoleName()} {here.name!r}")
         if nxt == first:
+            closed = True
             break
         stops.append(nxt)
-    measured = []
-    for acc in stops:
+    presses += [1] * (len(stops) - len(presses))
+    measured = TabStops()
+    measured.closed = closed
+    for acc, count in zip(stops, presses):
         box = acc.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
-        measured.append((acc.getRoleName(), acc.name or "", box.x, box.y, box.width, box.height, acc))
+        measured.append((acc.getRoleName(), acc.name or "", box.x, box.y, box.width, box.height, acc, count))
     return measured
 
 
-def _inside(acc, container):
-    for _ in range(40):
-        acc = acc.parent
-        if acc is None:
-            return False
-        if acc == container:
-            return True
-    return False
+class TabStops(list):
+    """The stops of a Tab walk in order; `closed` when Tab came back to the first, so the stops are
+    a cycle that may be read from any of them (a sheet opens with the focus on a field inside its
+    scrolling body, which the cycle reaches after the footer's buttons)."""
+
+    closed = False
+
+
+def _ancestors(acc, limit=40):
+    """The elements `acc` lies in, innermost first, up to its window."""
+    chain = []
+    for _ in range(limit):
+        try:
+            acc = acc.parent
+        except Exception:  # noqa: BLE001 - gone while we looked
+            break
+        if acc is None or acc.getRoleName() == "application":
+            break
+        chain.append(acc)
+    return chain
 
 
 def order_problems(stops):
-    """Where Tab goes back up within a column: the next stop lies wholly above the one before it
-    and shares some of its width. Moving to the top of the next column is the reading order."""
+    """Where the Tab order leaves the reading order: a part reached before the card or row that
+    holds it, Tab leaving a card and coming back into it later, Tab going back up within a column
+    (the next stop lies wholly above the one before it and shares some of its width; moving to the
+    top of the next column is the reading order), and a stop that takes more than one Tab press."""
     problems = []
-    for before, after in zip(stops, stops[1:]):
-        _, _, bx, by, bw, bh, outer = before
-        _, _, ax, ay, aw, ah, inner = after
-        # A scroll area comes before what it holds, wherever that is scrolled to.
-        if _inside(inner, outer):
-            continue
-        overlaps = ax < bx + bw and bx < ax + aw
-        if overlaps and ay + ah <= by:
-            problems.append(f"Tab goes up from {before[0]} {before[1]!r} to {after[0]} {after[1]!r}")
-    return problems
+    chains = [_ancestors(stop[6]) for stop in stops]
+
+    def said(stop):
+        return f"{stop[0]} {stop[1]!r}"
+
+    def containment(order):
+        """The faults of reading the stops in `order` (indexes): a part before its container, or
+        a container left and come back into."""
+        found = []
+        for at, i in enumerate(order):
+            for before, j in enumerate(order):
+                if j == i or stops[j][6] not in chains[i]:
+                    continue
+                if before > at:
+                    found.append(f"Tab reaches {said(stops[i])} before {said(stops[j])}, which holds it")
+                    continue
+                away = next((order[k] for k in range(before + 1, at) if stops[j][6] not in chains[order[k]]), None)
+                if away is not None:
+                    found.append(f"Tab leaves {said(stops[j])} for {said(stops[away])}, then comes back into it at "
+                                 f"{said(stops[i])}")
+        return found
+
+    for stop in stops:
+        if stop[7] > 1:
+            problems.append(f"{said(stop)} takes {stop[7]} Tab presses to leave, the later ones unannounced")
+    indexes = list(range(len(stops)))
+    readings = [indexes]
+    if getattr(stops, "closed", False):
+        # A cycle is read from the stop that suits it best: one that lies in no other stop.
+        outermost = [i for i in indexes if not any(stops[j][6] in chains[i] for j in indexes if j != i)]
+        readings = [indexes[i:] + indexes[:i] for i in outermost] or readings
+    def climbs(order):
+        """Where Tab goes up within a column reading the stops in `order`."""
+        found = []
+        for b, a in zip(order, order[1:]):
+            _, _, bx, by, bw, bh, outer, _ = stops[b]
+            _, _, ax, ay, aw, ah, _, _ = stops[a]
+            # A scroll area or a card comes before what it holds, wherever that is scrolled to.
+            if outer in chains[a]:
+                continue
+            overlaps = ax < bx + bw and bx < ax + aw
+            if overlaps and ay + ah <= by:
+                found.append(f"Tab goes up from {said(stops[b])} to {said(stops[a])}")
+        return found
+
+    return problems + min((containment(order) + climbs(order) for order in readings), key=len)
+
+
+def role_problems(reading):
+    """What a screen reader is told wrongly of what it reads (a Reading of a window or sheet): an
+    image with no name, read as "image"; a frame, a window's role, inside the window; a name on an
+    element of no role, never said unless a label it is labelled by says it."""
+    problems = []
+    for acc, role, name, path in reading.suspects:
+        if role == "image":
+            problems.append(f"an image without a name, read as \"image\": {path}")
+        elif role == "frame":
+            problems.append(f"a frame, a window's role, inside the window: {path}")
+        else:
+            try:
+                labelled = any(r.getRelationType() == kvgui.pyatspi.RELATION_LABELLED_BY for r in acc.getRelationSet())
+            except Exception:  # noqa: BLE001 - gone while we looked
+                continue
+            if not labelled:
+                problems.append(f"a name with no role to say it by: {path}")
+    # One line each: a list of rows repeats the same one.
+    return sorted(set(problems), key=problems.index)

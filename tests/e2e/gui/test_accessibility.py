@@ -93,12 +93,12 @@ def test_the_calendar_popover_reads_through_the_bus(session):
 # action must leave the screen and the data file as a click does.
 # page: (buttons that open a sheet, (role, name[, the control that undoes it]) of switches to compare)
 AUDITED = {
-    "Dashboard": (["Add Transaction"], []),
+    "Dashboard": (["Add Transaction", "AI Quick Add"], []),
     "Transactions": (["Add"], []),
     "Calendar": (["Add a transaction on this day"], [("push button", "Next month", ("push button", "Previous month"))]),
-    "Accounts": (["Add Wallet", "Transfer"], []),
+    "Accounts": (["Add Wallet", "Transfer", "Import statement"], []),
     "Investments": (["Add Holding"], []),
-    "Budgets": (["Add Budget"], []),
+    "Budgets": (["Add Budget", "AI Import"], []),
     "Recurring": (["Add"], [("check box", "Rent")]),
     "Debts": (["Add Debt", "Record payment"], []),
     "Reports": (["Read"], [("radio button", "30 days")]),
@@ -130,6 +130,20 @@ def _data_without_ids(session):
     return json.dumps(strip(json.loads(raw)), sort_keys=True) if raw else ""
 
 
+def audit_sheet(app, sheet, reading):
+    """What is wrong with a sheet at rest: its names, roles and Tab order, from where the focus is
+    as it opens around to it again."""
+    problems = audit.unnamed_or_roleless(app, sheet, reading) + audit.role_problems(reading)
+    first = audit.focused_in(app, sheet)
+    if first is None:
+        # A tool window beside the main one (Quick Add) gets the keyboard from the desktop's window
+        # manager, which the virtual display does not run: a click on its first control gives it.
+        first = app.click(reading.focusable[0][0])
+        app.wait_until(lambda: audit.holds_focus(first), what=f"the focus in {sheet.name!r}")
+    problems += audit.order_problems(audit.tab_stops(app, sheet, first, limit=40))
+    return problems
+
+
 def _open_sheet(app, window, opener, by_action, problems, page):
     """Opens the sheet behind `opener` (through its action or with the mouse), audits it, closes it
     and returns its name and what it shows."""
@@ -145,14 +159,13 @@ def _open_sheet(app, window, opener, by_action, problems, page):
     # already holds its controls.
     reading = audit.settled(app, lambda: audit.read(app, sheet), quiet=(0.4,))
     if by_action:
-        problems += [f"{page} › {sheet.name}: {p}" for p in audit.unnamed_or_roleless(app, sheet, reading)]
+        problems += [f"{page} › {sheet.name}: {p}" for p in audit_sheet(app, sheet, reading)]
     name = sheet.name
-    closer = next((c for c in app.children(sheet) if c.getRoleName() == "push button" and c.name in ("Cancel", "Done")),
-                  None)
+    closer = app.first("push button", re.compile(r"^(Cancel|Done|Close)$"), within=sheet)
     if closer is not None:
         app.press(closer)
     else:
-        app.focus(sheet)
+        # The sheet holds the keyboard: Escape goes to it.
         app.key("Escape")
     app.wait_until(lambda: name not in {w.name for w in _windows(app)}, what=f"{name!r} to close")
     return name, reading
@@ -227,6 +240,7 @@ def audit_page(session, page, sheets=True, switches=True, page_checks=None):
     if page_checks:
         # Names, roles and the Tab order of the page, read in one case of the page only.
         problems += [f"{page}: {p}" for p in audit.unnamed_or_roleless(app, window, reading)]
+        problems += [f"{page}: {p}" for p in audit.role_problems(reading)]
         app.focus()
         app.focus(sidebar)
         stops = audit.tab_stops(app, window, sidebar)
@@ -317,6 +331,116 @@ def test_audit_settings_lists(session):
 
 def test_audit_settings_switches(session):
     audit_page(session, "Settings", sheets=False)
+
+
+# The editors behind the rows and cards, opened as a keyboard user opens them: the row's or card's
+# menu (its ShowMenu action, what the Menu key does), then the menu's Edit.
+# page: (role, name) of the row or card whose editor is audited
+EDITED = {
+    "Transactions": ("list item", None),
+    "Accounts": ("panel", "Ally Savings"),
+    "Investments": ("panel", "Apple"),
+    "Debts": ("panel", "Loan 0"),
+    "Budgets": ("panel", "Rent"),
+    "Recurring": ("panel", "Rent"),
+    "Goals": ("panel", "Emergency Fund"),
+    "Wishlist": ("panel", re.compile(r"\bWish 0$")),
+    "Contacts": ("list item", re.compile(r"^Ama Mensah 0\b")),
+}
+
+
+def _open_page(session, page):
+    session.set_onboarded()
+    session.write_data(audit.FIXTURE)
+    app = session.start_app()
+    sidebar = app.find("list", "Sections")
+    window = app.find("frame", "Quorb")
+    app.click(app.find("list item", page, within=sidebar))
+    app.wait_until(lambda: app.has_state(app.find("list item", page, within=sidebar), "selected"),
+                   what=f"{page} to be selected")
+    return app, window
+
+
+def _new_window(app, before, what):
+    return app.wait_until(lambda: next((w for w in _windows(app) if w.name not in before), None), what=what)
+
+
+def _audit_window(app, sheet, problems, where):
+    """Audits the sheet or window that just opened, once it is at rest, and closes it."""
+    reading = audit.settled(app, lambda: audit.read(app, sheet), quiet=(0.4,))
+    problems += [f"{where} › {sheet.name}: {p}" for p in audit_sheet(app, sheet, reading)]
+    name = sheet.name
+    closer = app.first("push button", re.compile(r"^(Cancel|Done|Close)$"), within=sheet)
+    if closer is not None:
+        app.press(closer)
+    else:
+        # The sheet holds the keyboard: Escape goes to it.
+        app.key("Escape")
+    app.wait_until(lambda: name not in {w.name for w in _windows(app)}, what=f"{name!r} to close")
+
+
+def audit_editors(session, pages):
+    problems = []
+    app, window = _open_page(session, pages[0])
+    sidebar = app.find("list", "Sections")
+    for page in pages:
+        app.click(app.find("list item", page, within=sidebar))
+        app.wait_until(lambda: app.has_state(app.find("list item", page, within=sidebar), "selected"),
+                       what=f"{page} to be selected")
+        role, name = EDITED[page]
+        card = app.find(role, name, within=window)
+        before = {w.name for w in _windows(app)}
+        app.press(card, action_names=("ShowMenu",))
+        menu = app.wait_until(lambda: next(iter(_open_menus(app)), None), what=f"the menu of {card.name!r}")
+        app.press(app.find("menu item", "Edit", within=menu))
+        sheet = _new_window(app, before, f"the editor of {card.name!r} on {page}")
+        _audit_window(app, sheet, problems, page)
+    app.stop()
+    assert not problems, "\n".join(problems)
+
+
+def test_audit_editors_of_money(session):
+    audit_editors(session, ["Transactions", "Accounts", "Investments", "Debts"])
+
+
+def test_audit_editors_of_plans(session):
+    audit_editors(session, ["Budgets", "Recurring", "Goals"])
+
+
+def test_audit_editors_of_wishes_and_contacts(session):
+    audit_editors(session, ["Wishlist", "Contacts"])
+
+
+def test_audit_afford(session):
+    # "Afford?" on a wish answers in a sheet of its own; with no key set it says how to set one.
+    app, window = _open_page(session, "Wishlist")
+    card = app.find("panel", EDITED["Wishlist"][1], within=window)
+    before = {w.name for w in _windows(app)}
+    app.press(app.find("push button", "Afford?", within=card))
+    problems = []
+    _audit_window(app, _new_window(app, before, "the affordability answer"), problems, "Wishlist")
+    app.stop()
+    assert not problems, "\n".join(problems)
+
+
+def test_audit_search_and_quick_add(session):
+    app, window = _open_page(session, "Dashboard")
+    problems = []
+    # Search, with hits listed.
+    app.focus()
+    app.key("ctrl+f")
+    search = app.find("dialog", "Search")
+    app.set_text(app.find("text", "Search everything", within=search), "Wish")
+    app.find("list item", re.compile(r"\bWish 0\b"), within=search)
+    _audit_window(app, search, problems, "Dashboard")
+    # Quick Add from the window's menu, where no tray holds it.
+    before = {w.name for w in _windows(app)}
+    app.press(app.find("menu item", "File"), action_names=("ShowMenu", "Press"))
+    menu = app.wait_until(lambda: next(iter(_open_menus(app)), None), what="the File menu")
+    app.press(app.find("menu item", "Quick Add…", within=menu))
+    _audit_window(app, _new_window(app, before, "Quick Add"), problems, "File")
+    app.stop()
+    assert not problems, "\n".join(problems)
 
 
 # The keyboard alone: every step below is a key press; the bus is only read.

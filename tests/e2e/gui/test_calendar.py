@@ -3,6 +3,7 @@
 import datetime
 import re
 
+import audit
 import documents
 
 
@@ -57,3 +58,49 @@ def test_clicking_a_day_cell_shows_that_day(session):
     app.press(app.find("push button", name, within=window))
     app.find("label", "Nothing on this day.\nClick + to add a transaction.", within=window)
     app.find("label", name, within=window)
+
+
+def day_name(day):
+    """How a day's cell and the day panel name `day`."""
+    return re.compile(rf"^{day.strftime('%A')}, .*\b{day.day}\b.*\b{day.year}\b")
+
+
+def test_the_month_is_one_tab_stop_the_arrows_move_through_by_day_and_week(session):
+    app, window = open_calendar(session)
+    today = datetime.datetime.now(datetime.timezone.utc).date()
+    first = today.replace(day=1)
+    start = first - datetime.timedelta(days=(first.weekday() + 1) % 7)
+    place = (today - start).days
+    month = today.strftime("%B %Y")
+
+    def focused():
+        return app.wait_until(lambda: audit.focused_in(app, window), what="the focused element")
+
+    def on_day(day):
+        here = app.wait_until(lambda: (lambda f: f if f is not None and day_name(day).match(f.name or "") else None)(
+            audit.focused_in(app, window)), what=f"the focus on {day}")
+        # Chosen as a click chooses it: the day panel shows that day, in the same month.
+        app.find("label", day_name(day), within=window)
+        app.find("label", month, within=window)
+        return here
+
+    app.focus()
+    app.focus(app.find("push button", "Next month", within=window))
+    # One Tab into the month lands on today; the next leaves the month.
+    app.key("Tab")
+    on_day(today)
+    app.key("Tab")
+    app.wait_until(lambda: not day_name(today).match(focused().name or ""), what="the focus to leave the month")
+    assert not re.match(r"^[A-Z][a-z]+day, ", focused().name or ""), f"Tab went on to another day: {focused().name!r}"
+    app.key("shift+Tab")
+    on_day(today)
+
+    # A week down (or up, from the grid's last week), then a day right (or left, from its last day).
+    week = 7 if place < 35 else -7
+    app.key("Down" if week > 0 else "Up")
+    day = today + datetime.timedelta(days=week)
+    on_day(day)
+    step = 1 if place + week < 41 else -1
+    app.key("Right" if step > 0 else "Left")
+    on_day(day + datetime.timedelta(days=step))
+    app.stop()

@@ -1,5 +1,6 @@
 // A debt card's actions menu stays open while the document may change and the card be refilled with
 // another debt: what it does falls on the debt it was opened for.
+#include "AccessibleOrder.h"
 #include "ChildByName.h"
 #include "DebtsTestUtil.h"
 #include "MenuDriving.h"
@@ -132,6 +133,11 @@ TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
     }
     EXPECT_EQ(shown, GetParam().after);
     EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QString::number(GetParam().after.size()));
+    // A screen reader lists the cards in the order they now show, not the order they were made in.
+    QStringList read;
+    for (DebtCard* card : test::readingOrder<DebtCard>(test::child<DebtColumn>(view, "iOweColumn")))
+        read << card->accessibleName();
+    EXPECT_EQ(read, GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, DebtCardFollowsItsDebt,

@@ -9,6 +9,7 @@
 #include "gui/planning/wishlist/WishCardText.h"
 #include "gui/planning/wishlist/WishImageBand.h"
 #include "gui/planning/wishlist/WishLightbox.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
@@ -67,6 +68,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     WishCardReader::install();
     ContextMenuKeys::install(this);
+    a11y::offerEditAndMenu(this, [this] { emit editRequested(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);

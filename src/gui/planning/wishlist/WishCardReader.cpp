@@ -142,7 +142,7 @@ public:
 };
 
 WishCardReader::WishCardReader(QWidget* card)
-    : QAccessibleWidget(card, QAccessible::Grouping)
+    : AccessibleCard(card, QAccessible::Grouping)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "gui/widgets/AccessibleCard.h"
 
 namespace kv {
 
@@ -8,8 +8,9 @@ class WishCardText;
 
 // What a screen reader reads of a wish card: the card as a group named by its title, and in it the
 // card's parts in the order the card shows them, its painted lines (title, price, saved line,
-// date) as labels and its painted bar as a progress bar, between its controls.
-class WishCardReader : public QAccessibleWidget
+// date) as labels and its painted bar as a progress bar, between its controls; its actions edit
+// the wish and open its menu, as a card's do.
+class WishCardReader : public AccessibleCard
 {
 public:
     explicit WishCardReader(QWidget* card);

@@ -1,0 +1,117 @@
+#include "gui/widgets/AccessibleCard.h"
+
+#include "gui/widgets/Accessibility.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QModelIndex>
+#include <QWidget>
+
+namespace kv {
+namespace {
+
+constexpr char kEditHookName[] = "kvAccessibleEdit";
+
+// What "Edit" does on a card or a list's row, kept on the widget it belongs to and gone with it.
+class EditHook : public QObject
+{
+public:
+    EditHook(QObject* owner, std::function<void(const QModelIndex&)> edit)
+        : QObject(owner)
+        , m_edit(std::move(edit))
+    {
+        setObjectName(QLatin1String(kEditHookName));
+    }
+
+    static EditHook* of(const QObject* owner)
+    {
+        return owner ? dynamic_cast<EditHook*>(
+                           owner->findChild<QObject*>(QLatin1String(kEditHookName), Qt::FindDirectChildrenOnly))
+                     : nullptr;
+    }
+
+    // A copy runs: the edit may rebuild what holds the card, and this hook with it.
+    std::function<void(const QModelIndex&)> edit() const { return m_edit; }
+
+private:
+    std::function<void(const QModelIndex&)> m_edit;
+};
+
+} // namespace
+
+namespace a11y {
+
+void setEdit(QObject* owner, std::function<void(const QModelIndex&)> edit)
+{
+    delete EditHook::of(owner);
+    new EditHook(owner, std::move(edit));
+}
+
+bool offersEdit(const QObject* owner)
+{
+    return EditHook::of(owner) != nullptr;
+}
+
+void runEdit(const QObject* owner, const QModelIndex& index)
+{
+    if (const EditHook* hook = EditHook::of(owner)) {
+        const auto edit = hook->edit();
+        edit(index);
+    }
+}
+
+QString localizedEditAction(const QString& name, bool description)
+{
+    if (name != editAction())
+        return {};
+    return description ? QCoreApplication::translate("kv::a11y", "Opens the editor")
+                       : QCoreApplication::translate("kv::a11y", "Edit");
+}
+
+} // namespace a11y
+
+AccessibleCard::AccessibleCard(QWidget* card, QAccessible::Role role)
+    : QAccessibleWidget(card, role)
+{
+}
+
+QStringList AccessibleCard::actionNames() const
+{
+    QStringList names;
+    if (a11y::offersEdit(widget()) && widget()->isEnabled())
+        names << a11y::editAction() << showMenuAction();
+    return names + QAccessibleWidget::actionNames();
+}
+
+QString AccessibleCard::localizedActionName(const QString& name) const
+{
+    const QString edit = a11y::localizedEditAction(name, false);
+    return edit.isEmpty() ? QAccessibleWidget::localizedActionName(name) : edit;
+}
+
+QString AccessibleCard::localizedActionDescription(const QString& name) const
+{
+    const QString edit = a11y::localizedEditAction(name, true);
+    return edit.isEmpty() ? QAccessibleWidget::localizedActionDescription(name) : edit;
+}
+
+void AccessibleCard::doAction(const QString& name)
+{
+    const bool ours = name == a11y::editAction() || name == showMenuAction();
+    if (!ours || !a11y::offersEdit(widget())) {
+        QAccessibleWidget::doAction(name);
+        return;
+    }
+    if (!widget()->isEnabled())
+        return;
+    if (name == a11y::editAction()) {
+        a11y::runEdit(widget(), QModelIndex());
+        return;
+    }
+    // The Menu key's own event, so the card opens the same menu at the same place.
+    const QPoint at = widget()->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget()->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget(), &menu);
+}
+
+} // namespace kv
