@@ -218,8 +218,10 @@ void MainWindow::applyEnabled()
     centralWidget()->setEnabled(usable);
     // The search would open above a covering layer and hand the keyboard back to the content.
     m_searchAction->setEnabled(usable && !m_layers->isCovered());
+    // While locked the menu bar offers only what reveals and changes nothing: Quit. (The tray's
+    // quick add, which has no window to be locked with, says why it refuses.)
     if (m_quickAddAction)
-        m_quickAddAction->setEnabled(!m_loading); // while locked the quick add shows why it refuses
+        m_quickAddAction->setEnabled(usable);
     // A quick add left open follows the lock: its form comes back once Quorb is unlocked.
     if (QWidget* window = m_quickAddWindow.current()) {
         if (auto* panel = window->findChild<QuickAddPanel*>())
