@@ -1,5 +1,5 @@
-// The bulk bar and the undo banner take room only while they show; the filter pickers never move
-// when a value is picked. And an empty result says so.
+// The rows stay put as the bulk bar comes and goes, the undo banner takes room only while it shows,
+// and the filter pickers never move when a value is picked. And an empty result says so.
 #include "ChildByName.h"
 #include "TestStore.h"
 
@@ -106,7 +106,10 @@ private:
 
 } // namespace
 
-TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBannerReadsWhole)
+// The bulk bar keeps its room while no row is selected, so the rows never move under the pointer
+// as a selection comes and goes (the second click of a double click lands where the first did);
+// the undo banner, which comes with a deletion, takes room only while it shows and reads whole.
+TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItShowsAndReadsWhole)
 {
     seed();
     TransactionsPage view(*store);
@@ -116,8 +119,9 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
     settle();
     QListView* list = view.listView();
     QWidget* divider = test::child<QWidget>(view, "ledgerDivider");
-    ASSERT_NE(divider, nullptr);
-    const int underDivider = placeIn(divider, &view).bottom() + 1;
+    auto* banner = test::child<UndoBanner>(view, "undoBanner");
+    auto* bar = test::child<BulkBar>(view, "bulkBar");
+    const int listTopAtRest = placeIn(list, &view).top();
 
     struct Step
     {
@@ -133,22 +137,25 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
          [&] { store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction")); }, true, true},
         {"selection cleared, banner alone", [&] { view.clearSelection(); }, true, false},
         {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }, false, false},
+        {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }, false, true},
     };
     for (const Step& step : steps) {
         step.act();
         settle();
         SCOPED_TRACE(step.what);
-        EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->isVisible(), step.banner);
-        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->isVisible(), step.bar);
-        const int shown = (step.banner ? test::child<UndoBanner>(view, "undoBanner")->height() : 0) +
-                          (step.bar ? test::child<BulkBar>(view, "bulkBar")->height() : 0);
-        // No empty band: the list starts right under the divider and whatever bar shows.
-        EXPECT_EQ(placeIn(list, &view).top(), underDivider + shown);
+        EXPECT_EQ(banner->isVisible(), step.banner);
+        EXPECT_EQ(bar->isVisible(), step.bar);
+        // Only the banner moves the list, by its own height; the divider lies right above the list.
+        EXPECT_EQ(placeIn(list, &view).top(), listTopAtRest + (step.banner ? banner->height() : 0));
+        EXPECT_EQ(placeIn(list, &view).top(), placeIn(divider, &view).bottom() + 1);
+        // The bar's room is the bar's own height, under the banner.
+        EXPECT_EQ(placeIn(bar, &view).bottom() + 1, placeIn(divider, &view).top());
         if (step.banner) {
-            auto* text = test::child<FitLabel>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerText");
+            EXPECT_EQ(placeIn(banner, &view).bottom() + 1, placeIn(bar, &view).top());
+            auto* text = test::child<FitLabel>(banner, "undoBannerText");
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->shownText(), QStringLiteral("Deleted 1 transaction"));
-            EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->width(), view.width());
+            EXPECT_EQ(banner->width(), view.width());
         }
     }
 }
