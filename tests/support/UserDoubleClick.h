@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStyleHints>
 #include <QTest>
 #include <QWidget>
@@ -36,11 +37,11 @@ inline void userDoubleClick(QWidget* widget, QPoint pos, const DoubleClickWay& w
                             const std::function<void()>& betweenClicks = {})
 {
     QWidget* top = widget->window();
-    QWindow* window = top->windowHandle();
+    QPointer<QWindow> window = top->windowHandle();
     const QPoint local = widget->mapTo(top, pos);
     if (way.gapMs == 0) {
         Q_ASSERT(!betweenClicks);
-        QTest::mouseDClick(window, Qt::LeftButton, {}, local);
+        QTest::mouseDClick(window.data(), Qt::LeftButton, {}, local);
         return;
     }
     Q_ASSERT(way.gapMs < QGuiApplication::styleHints()->mouseDoubleClickInterval());
@@ -48,7 +49,8 @@ inline void userDoubleClick(QWidget* widget, QPoint pos, const DoubleClickWay& w
     // Well past any earlier click, so the first press never pairs with one before it.
     int at = QTest::lastMouseTimestamp + 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
     const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
-        qt_handleMouseEvent(window, local, global, held, Qt::LeftButton, type, Qt::NoModifier, at);
+        qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held, Qt::LeftButton, type, Qt::NoModifier,
+                            at);
     };
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     at += 8;
@@ -57,6 +59,12 @@ inline void userDoubleClick(QWidget* widget, QPoint pos, const DoubleClickWay& w
     if (betweenClicks) {
         betweenClicks();
         QCoreApplication::processEvents();
+    }
+    // A window the first click closed no longer takes the second: the one under the pointer does.
+    if (!window || !window->isVisible()) {
+        window = QGuiApplication::topLevelAt(global.toPoint());
+        if (!window)
+            return;
     }
     at += way.gapMs;
     send(QEvent::MouseButtonPress, Qt::LeftButton);

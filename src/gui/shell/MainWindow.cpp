@@ -7,6 +7,7 @@
 #include "gui/shell/Sidebar.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/DoubleClickGate.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
@@ -70,6 +71,8 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     addAction(m_searchAction);
 
     buildMenus();
+    // A double click acts only where its first click landed, in this window and its sheets alike.
+    new DoubleClickGate(this);
 
     m_layers = new LayerStack(*this);
     connect(m_layers, &LayerStack::coveredChanged, this, &MainWindow::applyEnabled);

@@ -51,14 +51,7 @@ void LedgerListView::mousePressEvent(QMouseEvent* event)
 
 void LedgerListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!m_pair.pairs(event)) {
-        // The first press went elsewhere: this is where a click starts.
-        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
-                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-        mousePressEvent(&press);
-        return;
-    }
-    if (event->button() == Qt::LeftButton && m_pressedRow.isValid() &&
+    if (m_pair.pairs(event) && event->button() == Qt::LeftButton && m_pressedRow.isValid() &&
         m_pressedRow != indexAt(event->position().toPoint())) {
         // The rows moved under the pointer between the two clicks: the user meant the row the first
         // click chose, which the selection still holds.
