@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -24,14 +27,24 @@ bool DoubleClickGate::eventFilter(QObject* watched, QEvent* event)
         if (!m_pressed || press->timestamp() != m_pressTime) {
             m_pressed = watched;
             m_pressTime = press->timestamp();
+            m_shownSincePress.clear();
         }
+        break;
+    }
+    case QEvent::Show: {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow())
+            m_shownSincePress.append(widget);
         break;
     }
     case QEvent::MouseButtonDblClick: {
         const auto* twice = static_cast<const QMouseEvent*>(event);
         if (m_seen && twice->timestamp() == m_seenTime)
             break;
-        if (watched != m_pressed) {
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        const bool freshWindow = std::any_of(m_shownSincePress.cbegin(), m_shownSincePress.cend(),
+                                             [window](const QPointer<QWidget>& shown) { return shown == window; });
+        if (watched != m_pressed && !freshWindow) {
             m_dropRelease = watched;
             return true;
         }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+
+class QWidget;
 
 namespace kv {
 
@@ -10,7 +13,8 @@ namespace kv {
 // first click, a menu item, a popup the first click closed. The second click then lands on what
 // came up under the pointer, and a card or row there would open its editor, or a row be selected,
 // that the user never clicked. The gate, installed on the application while `owner` lives, drops
-// a double click (and its release) that reaches another widget than its first press did.
+// a double click (and its release) that reaches another widget than its first press did, unless
+// that widget's window came up after the first press: its first click is a click of its own.
 class DoubleClickGate : public QObject
 {
     Q_OBJECT
@@ -24,8 +28,9 @@ protected:
 private:
     QPointer<QObject> m_pressed; // the widget the last press went to first
     quint64 m_pressTime = 0;
-    QPointer<QObject> m_dropRelease; // the widget whose next release belongs to a dropped double click
-    quint64 m_seenTime = 0;          // a double click passed on: its way up through the parents
+    QList<QPointer<QWidget>> m_shownSincePress; // windows that came up after the last press
+    QPointer<QObject> m_dropRelease;            // the widget whose next release belongs to a dropped double click
+    quint64 m_seenTime = 0;                     // a double click passed on: its way up through the parents
     bool m_seen = false;
 };
 

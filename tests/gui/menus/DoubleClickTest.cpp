@@ -393,3 +393,42 @@ TEST_F(DoubleClickTest, ADoubleClickOnASearchHitOpensItsSectionAndNothingOnIt)
         }
     }
 }
+
+// A window that comes up between two quick clicks at one spot takes the second as a click of its
+// own: a hit chosen, the search opened again at once and its hit at the same place clicked.
+TEST_F(DoubleClickTest, AWindowThatCameUpAfterTheFirstClickTakesTheSecondAsItsOwnClick)
+{
+    registerAllPages();
+    store->edit(DocumentChange::Accounts | DocumentChange::Budgets, [](AppData& d) {
+        d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100)};
+        Budget b;
+        b.category = QStringLiteral("Groceries");
+        b.monthlyLimit = 100;
+        d.budgets = {b};
+    });
+    MainWindow window(*store, MainWindow::Options{});
+    window.resize(1000, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto search = [&](const QString& query) {
+        window.openSearch();
+        auto* view = window.findChild<GlobalSearchView*>();
+        view->queryField()->setText(query);
+        auto* hits = test::child<QListView>(view, "searchHits");
+        return hits;
+    };
+    QListView* hits = search(QStringLiteral("Checking"));
+    const QPoint spot = hits->viewport()->mapToGlobal(hits->visualRect(hits->model()->index(0, 0)).center());
+    const auto again = [&] {
+        // Ctrl+F and a query typed as fast as a script types them; the new search sits where the old one did.
+        QListView* next = search(QStringLiteral("Groceries"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(next->viewport()->mapToGlobal(next->visualRect(next->model()->index(0, 0)).center()), spot);
+    };
+
+    userDoubleClick(hits->viewport(), hits->viewport()->mapFromGlobal(spot), kDoubleClickWays[1], again);
+
+    EXPECT_EQ(window.shownSection(), Section::Budgets);
+    EXPECT_EQ(window.findChild<GlobalSearchView*>(), nullptr);
+    EXPECT_TRUE(sheetsOpenOver(&window).isEmpty());
+}
