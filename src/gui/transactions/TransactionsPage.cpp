@@ -112,9 +112,6 @@ void TransactionsPage::buildHeader(PageHeader* header)
 {
     // The page's title with its actions, where the window's toolbar would carry them.
     header->setObjectName(QStringLiteral("ledgerTitleRow"));
-    // Beside the title the drill-down's period chip has room at any window width; in the filter
-    // bar it would leave the pickers too little at the narrowest.
-    header->addTitleWidget(m_filterBar->periodChip());
     header->addActionWidget(buildImportExportButton());
     buildAICategorizeButton();
     header->addActionWidget(m_aiCategorize);

@@ -8,6 +8,7 @@
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/Chip.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
 
@@ -240,6 +241,89 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
             EXPECT_EQ(width, picker->width());
     }
     EXPECT_GE(squeezed, 2); // the narrow window leaves the pickers less than their entries ask
+}
+
+// The filter bar as the ledger's page shows it: the search, then the pickers titled "Category",
+// "Wallet", "Tag" and "Type" (each title beside its picker and naming it), the drill-down's period
+// chip as the sixth item, and the net at the end; the neutral entries read "All", "All wallets",
+// "All tags" and "All". A wide window holds the search and the pickers on one line; a narrow one
+// goes on in reading order on further lines.
+TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatOrder)
+{
+    seed();
+    for (const int width : {780, 1230}) {
+        SCOPED_TRACE(width);
+        TransactionsPage view(*store);
+        view.resize(width, 600);
+        view.show();
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0),
+                                                       utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
+        runTimersFor(kWidgetTimersMs);
+        auto* bar = test::child<QWidget>(view, "ledgerFilterBar");
+
+        struct Picker
+        {
+            const char* name;
+            const char* title;
+            QStringList firstEntries;
+        };
+        const Picker pickers[] = {
+            {"categoryFilter", "Category", {QStringLiteral("All")}},
+            {"walletFilter", "Wallet", {QStringLiteral("All wallets"), QStringLiteral("Everyday Checking Account")}},
+            {"tagFilter", "Tag", {QStringLiteral("All tags"), QStringLiteral("#q1")}},
+            {"typeFilter",
+             "Type",
+             {QStringLiteral("All"), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")}},
+        };
+        QList<QWidget*> order{test::child<QLineEdit>(view, "ledgerSearch")};
+        for (const Picker& p : pickers) {
+            SCOPED_TRACE(p.name);
+            auto* box = test::child<QComboBox>(view, p.name);
+            auto* title = test::child<QLabel>(view, QString::fromLatin1(p.name) + QStringLiteral("Title"));
+            ASSERT_TRUE(title->isVisible());
+            EXPECT_EQ(title->text(), QString::fromLatin1(p.title));
+            EXPECT_EQ(title->buddy(), box);
+            EXPECT_EQ(box->accessibleName(), QString::fromLatin1(p.title));
+            QStringList entries;
+            for (int i = 0; i < p.firstEntries.size(); ++i)
+                entries << box->itemText(i);
+            EXPECT_EQ(entries, p.firstEntries);
+            // Beside its picker, on its line.
+            const QRect t = placeIn(title, &view);
+            const QRect b = placeIn(box, &view);
+            EXPECT_LT(t.right(), b.left());
+            EXPECT_LE(std::abs(t.center().y() - b.center().y()), 1);
+            order << title << box;
+        }
+        auto* chip = test::child<Chip>(view, "periodChip");
+        ASSERT_TRUE(chip->isVisible());
+        EXPECT_TRUE(bar->isAncestorOf(chip));
+        EXPECT_FALSE(test::child<QWidget>(view, "ledgerTitleRow")->isAncestorOf(chip));
+        order << chip;
+
+        // Reading order: left to right along a line, then the next line down.
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            const QRect before = placeIn(order.at(i - 1), &view);
+            const QRect next = placeIn(order.at(i), &view);
+            const bool sameLine = std::abs(before.center().y() - next.center().y()) <= 2;
+            EXPECT_TRUE(sameLine ? before.right() < next.left() : next.top() > before.bottom())
+                << order.at(i)->objectName().toStdString() << " after " << order.at(i - 1)->objectName().toStdString();
+        }
+        if (width >= 1230) {
+            // The search and the pickers on one line (the chip of a long period may start the next).
+            for (QWidget* item : order.mid(0, order.size() - 1))
+                EXPECT_LE(std::abs(placeIn(item, &view).center().y() - placeIn(order.constFirst(), &view).center().y()),
+                          2)
+                    << item->objectName().toStdString() << " is not on the first line";
+        }
+        // The net last, at the end of the first line.
+        auto* net = test::child<QLabel>(view, "netLabel");
+        const QRect last = placeIn(net, &view);
+        for (QWidget* item : std::as_const(order))
+            EXPECT_GT(last.left(), placeIn(item, &view).right()) << item->objectName().toStdString();
+        EXPECT_LE(std::abs(last.center().y() - placeIn(order.constFirst(), &view).center().y()), 2);
+        store->navigation().setTxDrilldown(std::nullopt);
+    }
 }
 
 TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
