@@ -41,7 +41,6 @@ public:
     void setNet(double net);
 
     QString netText() const;
-    Chip* periodChip() const { return m_chip; }
 
 signals:
     // The user changed the search or a picker.
