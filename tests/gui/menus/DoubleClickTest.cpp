@@ -275,7 +275,7 @@ class DoubleClickTest : public ::testing::Test
 {
 protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
-    ScopedClock clock{middayOn(2026, 3, 5).addSecs(3 * 3600)};
+    ScopedClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC)};
     TempStore store;
 };
 
