@@ -92,11 +92,10 @@ const CategoryRule* firstMatch(const QList<PreparedRule>& rules, const QString& 
     return nullptr;
 }
 
-void assign(Transaction& tx, const CategoryRule& rule)
+void assign(const AppData& data, Transaction& tx, const CategoryRule& rule)
 {
+    tx.subcategory = CategoryLogic::subcategoryAfter(data, RuleMatch{rule.category, rule.subcategory}, tx.subcategory);
     tx.category = rule.category;
-    if (!rule.subcategory.isEmpty())
-        tx.subcategory = rule.subcategory;
 }
 
 } // namespace
@@ -133,6 +132,16 @@ std::optional<RuleMatch> CategoryLogic::applyRules(const AppData& data, const QS
     return RuleMatch{r->category, r->subcategory};
 }
 
+QString CategoryLogic::subcategoryAfter(const AppData& data, const RuleMatch& match, const QString& current)
+{
+    if (match.subcategory.isEmpty())
+        return current;
+    // As in the editor, where a subcategory its category does not list is cleared: a rule written
+    // elsewhere (another program, an older file) may name one.
+    const QList<QString> listed = data.settings.subcategories.value(match.category);
+    return listed.contains(match.subcategory) ? match.subcategory : QString();
+}
+
 bool CategoryLogic::applyRulesToTransaction(const AppData& data, Transaction& tx)
 {
     if (tx.type != TxType::Expense)
@@ -140,7 +149,7 @@ bool CategoryLogic::applyRulesToTransaction(const AppData& data, Transaction& tx
     const CategoryRule* r = firstMatch(prepare(data), tx.payee, tx.note);
     if (!r)
         return false;
-    assign(tx, *r);
+    assign(data, tx, *r);
     return true;
 }
 
@@ -159,12 +168,11 @@ int CategoryLogic::applyRulesToAll(AppData& data)
         const CategoryRule* r = firstMatch(rules, stored.payee, stored.note);
         if (!r)
             continue;
-        const bool same =
-            stored.category == r->category && (r->subcategory.isEmpty() || stored.subcategory == r->subcategory);
-        if (same)
+        const RuleMatch match{r->category, r->subcategory};
+        if (stored.category == r->category && stored.subcategory == subcategoryAfter(data, match, stored.subcategory))
             continue;
         Transaction copy = stored;
-        assign(copy, *r);
+        assign(data, copy, *r);
         data.transactions[i] = std::move(copy);
         ++changed;
     }

@@ -35,12 +35,17 @@ public:
     // the note, or, for any other field, the payee and note joined by one space.
     static std::optional<RuleMatch> applyRules(const AppData& data, const QString& payee, const QString& note);
 
-    // Applies the first matching rule to an expense the caller owns; an empty rule subcategory keeps
-    // the transaction's. True on a match, also when nothing actually changed.
+    // The subcategory a transaction holds after `match` set its category, where it held `current`:
+    // the rule's own only when the rule's category lists it among its subcategories (else none), and
+    // `current` when the rule sets none.
+    static QString subcategoryAfter(const AppData& data, const RuleMatch& match, const QString& current);
+
+    // Applies the first matching rule to an expense the caller owns: its category, and its
+    // subcategory as subcategoryAfter says. True on a match, also when nothing actually changed.
     static bool applyRulesToTransaction(const AppData& data, Transaction& tx);
 
-    // Applies the rules to every stored expense; returns how many transactions changed. The
-    // document is written only where a transaction changed.
+    // Applies the rules to every stored expense as applyRulesToTransaction does; returns how many
+    // transactions changed. The document is written only where a transaction changed.
     static int applyRulesToAll(AppData& data);
 };
 

@@ -66,19 +66,23 @@ CalendarUnit bucketUnit(ReportRange range)
     return range == ReportRange::Days7 || range == ReportRange::Days30 ? CalendarUnit::Day : CalendarUnit::Month;
 }
 
+YearSpans yearSpans(const QDateTime& now)
+{
+    return {dates::addMonths(now, -24).toMSecsSinceEpoch(), dates::addMonths(now, -12).toMSecsSinceEpoch(),
+            now.toMSecsSinceEpoch() + 1};
+}
+
 YearOverYear yearOverYear(const AppData& data, const QDateTime& now)
 {
-    const qint64 a = dates::addMonths(now, -12).toMSecsSinceEpoch();
-    const qint64 b = dates::addMonths(now, -24).toMSecsSinceEpoch();
-    const qint64 n = now.toMSecsSinceEpoch();
+    const YearSpans spans = yearSpans(now);
     YearOverYear out;
     for (const Transaction& tx : data.transactions) {
         if (tx.type != TxType::Expense)
             continue;
         const qint64 at = tx.date.toMSecsSinceEpoch();
-        if (at >= a && at < n)
+        if (at >= spans.lastStart && at < spans.end)
             out.lastYear += tx.amount * money::rate(data, tx.currency);
-        else if (at >= b && at < a)
+        else if (at >= spans.priorStart && at < spans.lastStart)
             out.priorYear += tx.amount * money::rate(data, tx.currency);
     }
     out.change = out.priorYear > 0 ? (out.lastYear - out.priorYear) / out.priorYear : 0;

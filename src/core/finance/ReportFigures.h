@@ -29,10 +29,22 @@ QString rangeName(ReportRange range);
 QDateTime rangeStart(ReportRange range, const QDateTime& now);
 CalendarUnit bucketUnit(ReportRange range);
 
+// The two years the year-over-year figures compare, in ms since the epoch: the prior one
+// [priorStart, lastStart) and the last one [lastStart, end). The last one takes in the millisecond
+// of `now`: the clock reads to the millisecond, so a transaction stamped in the millisecond a page
+// reads the time (an add just before the page redraws) was made before that reading.
+struct YearSpans
+{
+    qint64 priorStart = 0;
+    qint64 lastStart = 0;
+    qint64 end = 0;
+};
+YearSpans yearSpans(const QDateTime& now);
+
 // Spending of the last twelve months against the twelve before, windows rolling with `now`.
 struct YearOverYear
 {
-    double lastYear = 0;  // [now - 12 months, now)
+    double lastYear = 0;  // [now - 12 months, now], to the millisecond
     double priorYear = 0; // [now - 24 months, now - 12 months)
     double change = 0;    // (last - prior) / prior, 0 without prior spending
 

@@ -18,9 +18,14 @@ LedgerPeriodFigures::LedgerPeriodFigures(LedgerMonths& months, const AppData& da
 
 Totals LedgerPeriodFigures::totals(const QDateTime& from, const QDateTime& to)
 {
+    return totalsMs(ms(from), ms(to));
+}
+
+Totals LedgerPeriodFigures::totalsMs(qint64 from, qint64 to)
+{
     Totals out;
     const RateTable rates(m_data);
-    for (const LedgerMonths::Piece& p : m_months.piecesOf(ms(from), ms(to))) {
+    for (const LedgerMonths::Piece& p : m_months.piecesOf(from, to)) {
         Totals part;
         if (p.wholeMonth) {
             part = m_months.month(m_data, p.start).totals;
@@ -139,10 +144,10 @@ QList<CategorySeries> LedgerPeriodFigures::categorySeries(const QDateTime& from,
 
 reports::YearOverYear LedgerPeriodFigures::yearOverYear(const QDateTime& now)
 {
-    const QDateTime yearAgo = dates::addMonths(now, -12);
+    const reports::YearSpans spans = reports::yearSpans(now);
     reports::YearOverYear out;
-    out.lastYear = totals(yearAgo, now).expenses;
-    out.priorYear = totals(dates::addMonths(now, -24), yearAgo).expenses;
+    out.lastYear = totalsMs(spans.lastStart, spans.end).expenses;
+    out.priorYear = totalsMs(spans.priorStart, spans.lastStart).expenses;
     out.change = out.priorYear > 0 ? (out.lastYear - out.priorYear) / out.priorYear : 0;
     return out;
 }

@@ -31,6 +31,9 @@ public:
     reports::ReportContentFigures reportContentFigures(reports::ReportRange range, const QDateTime& now);
 
 private:
+    // [from, to) in ms since the epoch.
+    Totals totalsMs(qint64 from, qint64 to);
+
     LedgerMonths& m_months;
     const AppData& m_data;
 };

@@ -39,6 +39,8 @@ public:
 
     QWidget* top() const;
     bool isCovered() const { return top() != nullptr; }
+    // What a layer covers: the whole window under the menu bar, which stays within reach.
+    QRect coveredArea() const;
 
     // Gives the focus to the first widget under `root` that Tab would reach; false when none.
     static bool focusFirstField(QWidget* root);
@@ -59,7 +61,6 @@ private:
     void update();
     void setContentCovered(bool covered);
     QWidget* contentArea() const;
-    QRect coveredArea() const;
     QPixmap pictureOfContent() const;
     void placeSnapshot();
 

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,8 +82,19 @@ LockScreen::LockScreen(LockManager& lock, QWidget* parent)
 
     if (parent) {
         parent->installEventFilter(this);
-        setGeometry(parent->rect());
+        if (auto* window = qobject_cast<QMainWindow*>(parent); window && window->menuWidget())
+            window->menuWidget()->installEventFilter(this);
+        place();
     }
+}
+
+void LockScreen::place()
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    auto* window = qobject_cast<MainWindow*>(parent);
+    setGeometry(window ? window->layers().coveredArea() : parent->rect());
 }
 
 LockScreen::~LockScreen() = default;
@@ -134,8 +146,17 @@ void LockScreen::onLockedChanged(bool locked)
 
 bool LockScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+        // The window's size, and the menu bar's height, which settles once the window is laid out.
+        place();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

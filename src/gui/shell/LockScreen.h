@@ -35,6 +35,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Over the window under its menu bar, which stays within reach of the pointer as of the keys.
+    void place();
     void submit();
     void showLastError();
     void onLockedChanged(bool locked);

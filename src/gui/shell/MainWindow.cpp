@@ -7,6 +7,7 @@
 #include "gui/shell/Sidebar.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/DoubleClickGate.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Theme.h"
 
@@ -70,6 +71,8 @@ MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
     addAction(m_searchAction);
 
     buildMenus();
+    // A double click acts only where its first click landed, in this window and its sheets alike.
+    new DoubleClickGate(this);
 
     m_layers = new LayerStack(*this);
     connect(m_layers, &LayerStack::coveredChanged, this, &MainWindow::applyEnabled);
@@ -218,8 +221,10 @@ void MainWindow::applyEnabled()
     centralWidget()->setEnabled(usable);
     // The search would open above a covering layer and hand the keyboard back to the content.
     m_searchAction->setEnabled(usable && !m_layers->isCovered());
+    // While locked the menu bar offers only what reveals and changes nothing: Quit. (The tray's
+    // quick add, which has no window to be locked with, says why it refuses.)
     if (m_quickAddAction)
-        m_quickAddAction->setEnabled(!m_loading); // while locked the quick add shows why it refuses
+        m_quickAddAction->setEnabled(usable);
     // A quick add left open follows the lock: its form comes back once Quorb is unlocked.
     if (QWidget* window = m_quickAddWindow.current()) {
         if (auto* panel = window->findChild<QuickAddPanel*>())

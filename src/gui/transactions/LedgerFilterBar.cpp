@@ -3,15 +3,15 @@
 #include "core/finance/Balances.h"
 #include "core/finance/Money.h"
 #include "core/store/AppStore.h"
+#include "gui/transactions/LedgerFilterPicker.h"
 #include "gui/widgets/Chip.h"
+#include "gui/widgets/FlowLayout.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -19,60 +19,10 @@
 namespace kv {
 namespace {
 
-// Below this a picker cannot show a useful part of its entry; a narrow window shrinks it no further.
-constexpr int kPickerMinimumWidth = 84;
-
 void selectData(QComboBox* box, const QVariant& value)
 {
     box->setCurrentIndex(box->findData(value));
 }
-
-// A picker that a narrow window squeezes below its longest entry shows its entry elided, never cut
-// through a letter. It is as wide as its longest entry, measured when the entries change: QComboBox's
-// own AdjustToContents would also resize it to that width on a timer after every change, outside the
-// row's layout, so a squeezed picker overlapped its neighbour until the next relayout.
-class FilterPicker : public QComboBox
-{
-public:
-    explicit FilterPicker(QWidget* parent)
-        : QComboBox(parent)
-    {
-        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        setProperty("kvElides", true);
-        measureEntries();
-    }
-
-    void measureEntries()
-    {
-        // As QComboBox measures for AdjustToContents: the widest entry, in the style's frame.
-        const QFontMetrics metrics = fontMetrics();
-        int widest = count() == 0 ? 7 * metrics.horizontalAdvance(QLatin1Char('x')) : 0;
-        for (int i = 0; i < count(); ++i)
-            widest = std::max(widest, metrics.boundingRect(itemText(i)).width());
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        m_entriesWidth =
-            style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), this).width();
-        updateGeometry();
-    }
-
-    QSize sizeHint() const override { return QSize(m_entriesWidth, QComboBox::sizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
-        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    }
-
-private:
-    int m_entriesWidth = 0;
-};
 
 } // namespace
 
@@ -82,9 +32,15 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     , m_search(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("ledgerFilterBar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(Theme::margins(Theme::Spacing::M));
-    row->setSpacing(Theme::spacing(Theme::Spacing::M));
+    // The controls in their order, one line where the window has room and further lines where it
+    // has not (rather than a squeezed picker or a cut net); the net at the end of the first line.
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    bar->setSpacing(Theme::spacing(Theme::Spacing::M));
+    auto* controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("ledgerFilterControls"));
+    auto* row = new FlowLayout(controls, Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
+    bar->addWidget(controls, 1);
 
     m_search->setObjectName(QStringLiteral("ledgerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search payee, note, category, tag\u2026"));
@@ -92,21 +48,25 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     m_search->setClearButtonEnabled(true);
     for (QToolButton* clear : m_search->findChildren<QToolButton*>())
         clear->setAccessibleName(QStringLiteral("Clear search"));
-    m_search->setMaximumWidth(240);
-    m_search->setMinimumWidth(120);
-    row->addWidget(m_search, 1);
+    m_search->setFixedWidth(240);
+    row->addWidget(m_search);
 
-    m_category = makePicker(QStringLiteral("categoryFilter"), QStringLiteral("Category"), 160);
-    m_wallet = makePicker(QStringLiteral("walletFilter"), QStringLiteral("Wallet"), 150);
-    m_tag = makePicker(QStringLiteral("tagFilter"), QStringLiteral("Tag"), 130);
-    m_type = makePicker(QStringLiteral("typeFilter"), QStringLiteral("Type"), 110);
-    // Each picker's neutral entry names what it filters, so two pickers never both read "All".
-    m_type->addItem(QStringLiteral("All types"), ledger::allText());
-    for (const QString& type : {QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")})
+    // Each picker titled beside it; the neutral entries read "All", and "All wallets" and "All
+    // tags" where the picker says so.
+    m_categoryGroup = new TitledFilterPicker(QStringLiteral("Category"), QStringLiteral("categoryFilter"), 160, this);
+    m_walletGroup = new TitledFilterPicker(QStringLiteral("Wallet"), QStringLiteral("walletFilter"), 150, this);
+    m_tagGroup = new TitledFilterPicker(QStringLiteral("Tag"), QStringLiteral("tagFilter"), 130, this);
+    m_typeGroup = new TitledFilterPicker(QStringLiteral("Type"), QStringLiteral("typeFilter"), 110, this);
+    m_category = m_categoryGroup->picker();
+    m_wallet = m_walletGroup->picker();
+    m_tag = m_tagGroup->picker();
+    m_type = m_typeGroup->picker();
+    for (const QString& type :
+         {ledger::allText(), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")})
         m_type->addItem(type, type);
-    for (QComboBox* box : {m_category, m_wallet, m_tag, m_type}) {
-        row->addWidget(box);
-        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+    for (TitledFilterPicker* group : {m_categoryGroup, m_walletGroup, m_tagGroup, m_typeGroup}) {
+        row->addWidget(group);
+        connect(group->picker(), &QComboBox::currentIndexChanged, this, [this] {
             if (!m_syncing)
                 emit edited();
         });
@@ -116,46 +76,29 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
             emit edited();
     });
 
-    // The page places the chip; the bar shows and names it with the filter.
-    // A click anywhere on it clears the period.
+    // The drill-down's period, after the type picker; a click anywhere on it clears the period.
     m_chip = new Chip(QString(), Theme::indigo(), QStringLiteral("calendar"), this);
     m_chip->setObjectName(QStringLiteral("periodChip"));
     m_chip->setGlyphColor(Theme::indigo());
     m_chip->setRemovesOnClick(true);
     m_chip->hide();
     connect(m_chip, &Chip::removeRequested, this, &LedgerFilterBar::periodCleared);
+    row->addWidget(m_chip);
 
-    row->addStretch(1);
     m_net = new QLabel(this);
     m_net->setObjectName(QStringLiteral("netLabel"));
     m_net->setTextFormat(Qt::PlainText);
     m_net->setFont(Theme::font(14, QFont::DemiBold));
     m_net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_net);
+    m_net->setMinimumHeight(m_search->sizeHint().height());
+    bar->addWidget(m_net, 0, Qt::AlignTop);
     fitPickers();
-}
-
-QComboBox* LedgerFilterBar::makePicker(const QString& name, const QString& title, int maxWidth)
-{
-    auto* box = new FilterPicker(this);
-    box->setObjectName(name);
-    box->setToolTip(title);
-    box->setAccessibleName(title);
-    box->setAccessibleDescription(title + QStringLiteral(" filter"));
-    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    box->setProperty("kvMaxWidth", maxWidth);
-    return box;
 }
 
 void LedgerFilterBar::fitPickers()
 {
-    // The width follows the entries, never the entry shown.
-    for (QComboBox* box : {m_category, m_wallet, m_tag, m_type}) {
-        static_cast<FilterPicker*>(box)->measureEntries();
-        const int longest = qMin(box->property("kvMaxWidth").toInt(), box->sizeHint().width());
-        box->setMaximumWidth(longest);
-        box->setMinimumWidth(qMin(longest, kPickerMinimumWidth));
-    }
+    for (TitledFilterPicker* group : {m_categoryGroup, m_walletGroup, m_tagGroup, m_typeGroup})
+        group->fit();
 }
 
 void LedgerFilterBar::showFilter(const LedgerFilter& f)
@@ -215,7 +158,7 @@ void LedgerFilterBar::refreshPickers(const QStringList& categories, const QStrin
         m_categories = categories;
         m_category->clear();
         for (const QString& name : categories)
-            m_category->addItem(name == ledger::allText() ? QStringLiteral("All categories") : name, name);
+            m_category->addItem(name, name);
     }
 
     if (!sameWallets) {
@@ -224,7 +167,7 @@ void LedgerFilterBar::refreshPickers(const QStringList& categories, const QStrin
         m_wallet->addItem(QStringLiteral("All wallets"), QString());
         for (const auto& [name, id] : std::as_const(wallets))
             m_wallet->addItem(name, id.toString());
-        m_wallet->setVisible(!wallets.isEmpty());
+        m_walletGroup->setVisible(!wallets.isEmpty());
     }
 
     if (!sameTags) {
@@ -232,7 +175,7 @@ void LedgerFilterBar::refreshPickers(const QStringList& categories, const QStrin
         m_tag->clear();
         for (const QString& tag : tags)
             m_tag->addItem(tag == ledger::allText() ? QStringLiteral("All tags") : QStringLiteral("#") + tag, tag);
-        m_tag->setVisible(tags.size() >= 2);
+        m_tagGroup->setVisible(tags.size() >= 2);
     }
 
     m_syncing = false;

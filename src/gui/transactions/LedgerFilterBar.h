@@ -16,12 +16,13 @@ namespace kv {
 
 class AppStore;
 class Chip;
+class TitledFilterPicker;
 
-// The ledger's filter bar: search, the category, wallet, tag and type pickers, and the net of what
-// is listed; it also drives the period chip, which the page places. It shows a filter and reports
-// the user's edits; the page owns the filter. Nothing in it changes width when a value is picked, so no control moves
-// under the pointer: each picker is as wide as its longest entry (within its maximum) and the net keeps the widest room
-// it has needed.
+// The ledger's filter bar: search, the titled category, wallet, tag and type pickers, the period
+// chip of a drill-down, and the net of what is listed. It shows a filter and reports the user's
+// edits; the page owns the filter. Nothing in it changes width when a value is picked, so no
+// control moves under the pointer: each picker is as wide as its longest entry (within its
+// maximum) and the net keeps the widest room it has needed.
 class LedgerFilterBar : public QWidget
 {
     Q_OBJECT
@@ -40,7 +41,6 @@ public:
     void setNet(double net);
 
     QString netText() const;
-    Chip* periodChip() const { return m_chip; }
 
 signals:
     // The user changed the search or a picker.
@@ -48,7 +48,6 @@ signals:
     void periodCleared();
 
 private:
-    QComboBox* makePicker(const QString& name, const QString& title, int maxWidth);
     void fitPickers();
 
     AppStore& m_store;
@@ -58,6 +57,10 @@ private:
     QList<QPair<QString, QUuid>> m_wallets;
     bool m_filled = false;
     QLineEdit* m_search;
+    TitledFilterPicker* m_categoryGroup;
+    TitledFilterPicker* m_walletGroup;
+    TitledFilterPicker* m_tagGroup;
+    TitledFilterPicker* m_typeGroup;
     QComboBox* m_category;
     QComboBox* m_wallet;
     QComboBox* m_tag;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gui/widgets/DoubleClickPair.h"
+
 #include <QListView>
+#include <QPersistentModelIndex>
 
 namespace kv {
 
@@ -22,6 +25,12 @@ signals:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    DoubleClickPair m_pair;
+    QPersistentModelIndex m_pressedRow; // the row the last press took, followed as rows come and go
 };
 
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "core/model/TextTrim.h"
 
 #include "core/finance/Balances.h"
+#include "core/finance/CategoryLogic.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
@@ -376,14 +377,13 @@ void TransactionEditor::autoRule()
     const std::optional<RuleMatch> match = m_store.rules().applyRules(m_tx.payee, m_tx.note);
     if (!match)
         return;
-    // A rule sets its category and subcategory together, the same for every payee it matches,
-    // whether or not the subcategory is configured for the category (the picker then offers it).
-    // Without a subcategory of its own, the rule keeps the current one only where it belongs.
+    // The rule's subcategory holds only where the rule's category lists it, as every other place
+    // that applies the rules keeps it. Without a subcategory of its own, the rule keeps the current
+    // one only where the new category lists it, as a category picked by hand does.
     const QString before = m_tx.category;
+    m_tx.subcategory = CategoryLogic::subcategoryAfter(m_store.data(), *match, m_tx.subcategory);
     m_tx.category = match->category;
-    if (!match->subcategory.isEmpty())
-        m_tx.subcategory = match->subcategory;
-    else if (m_tx.category != before)
+    if (match->subcategory.isEmpty() && m_tx.category != before)
         onCategoryChanged();
 }
 

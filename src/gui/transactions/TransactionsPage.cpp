@@ -49,11 +49,10 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     connect(m_filterBar, &LedgerFilterBar::periodCleared, this, &TransactionsPage::clearPeriod);
     buildHeader(frame->header());
     frame->addFullWidth(m_filterBar);
-
+    frame->addFullWidth(buildActionStrip());
     auto* divider = new Divider(Qt::Horizontal, this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
     frame->addFullWidth(divider);
-    frame->addFullWidth(buildActionStrip());
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("ledgerStack"));
@@ -113,9 +112,6 @@ void TransactionsPage::buildHeader(PageHeader* header)
 {
     // The page's title with its actions, where the window's toolbar would carry them.
     header->setObjectName(QStringLiteral("ledgerTitleRow"));
-    // Beside the title the drill-down's period chip has room at any window width; in the filter
-    // bar it would leave the pickers too little at the narrowest.
-    header->addTitleWidget(m_filterBar->periodChip());
     header->addActionWidget(buildImportExportButton());
     buildAICategorizeButton();
     header->addActionWidget(m_aiCategorize);
@@ -132,9 +128,11 @@ void TransactionsPage::buildHeader(PageHeader* header)
 
 QWidget* TransactionsPage::buildActionStrip()
 {
-    // The undo banner over the bulk bar, each across the whole width and each there only while it
-    // has something to say: no room is kept for them, so the list starts right under the divider
-    // when neither shows, and the banner's text is never squeezed beside the bulk bar.
+    // The undo banner over the bulk bar, each across the whole width, so the banner's text is never
+    // squeezed beside the bulk bar. The banner comes with a deletion and takes room only while it
+    // shows. The bulk bar's room is kept while no row is selected: the first click on a row brings
+    // the bar, and were the rows pushed down then, the second click of a double click would land
+    // on another row, or on the bar itself.
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ledgerActionStrip"));
     auto* layout = new QVBoxLayout(strip);
@@ -143,6 +141,9 @@ QWidget* TransactionsPage::buildActionStrip()
     m_undoBanner = new UndoBanner(m_store, strip);
     layout->addWidget(m_undoBanner);
     m_bulkBar = new BulkBar(m_store, strip);
+    QSizePolicy keepsRoom = m_bulkBar->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    m_bulkBar->setSizePolicy(keepsRoom);
     layout->addWidget(m_bulkBar);
     connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsPage::recategorizeSelection);
     connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsPage::deleteSelection);

@@ -1,5 +1,6 @@
 #include "gui/widgets/FlowLayout.h"
 
+#include <QPair>
 #include <QWidget>
 
 namespace kv {
@@ -78,21 +79,32 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
+    // The items of the line being filled, set in place once its height is known: each centred
+    // on its line, so a field, a picker and a chip beside each other line up.
+    QList<QPair<QLayoutItem*, QRect>> line;
+    const auto placeLine = [&] {
+        if (apply) {
+            for (const auto& [item, place] : std::as_const(line))
+                item->setGeometry(place.translated(0, (lineHeight - place.height()) / 2));
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
         QSize size = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         size = size.expandedTo(item->minimumSize());
         if (x > area.x() && x + size.width() > area.right() + 1) {
+            placeLine();
             x = area.x();
             y += lineHeight + m_vertical;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
+        line.append({item, QRect(QPoint(x, y), size)});
         x += size.width() + m_horizontal;
         lineHeight = std::max(lineHeight, size.height());
     }
+    placeLine();
     const QMargins m = contentsMargins();
     return y + lineHeight - rect.y() + m.bottom();
 }

@@ -99,6 +99,7 @@ TEST(CategoryRules, ApplyToTransaction)
 {
     AppData data;
     data.rules = {rule("netflix", "payee", "Subscriptions"), rule("gym", "payee", "Health", "Fitness")};
+    data.settings.subcategories[QStringLiteral("Health")] = {QStringLiteral("Pharmacy"), QStringLiteral("Fitness")};
 
     Transaction t = test::expense(10, test::local(2026, 1, 1));
     t.payee = QStringLiteral("Netflix");
@@ -118,6 +119,43 @@ TEST(CategoryRules, ApplyToTransaction)
     const Transaction before = in;
     EXPECT_FALSE(CategoryLogic::applyRulesToTransaction(data, in));
     EXPECT_EQ(in, before);
+}
+
+// A rule's subcategory holds only where the rule's category lists it; one it does not list leaves
+// no subcategory, and a rule without one keeps the transaction's.
+TEST(CategoryRules, ARuleSubcategoryHoldsOnlyWhereItsCategoryListsIt)
+{
+    struct Case
+    {
+        const char* ruleSubcategory;
+        const char* had;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Parking", "", "Parking"}, {"Parking", "Fuel", "Parking"}, {"Taxi", "", ""},
+        {"Taxi", "Fuel", ""},       {"", "Fuel", "Fuel"},           {"parking", "", ""}, // listed names match exactly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ruleSubcategory) + " over " + c.had);
+        AppData data;
+        data.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Fuel"), QStringLiteral("Parking")};
+        data.rules = {rule("uber", "payee", "Transport", QString::fromLatin1(c.ruleSubcategory))};
+        Transaction t = test::expense(18, test::local(2026, 1, 1));
+        t.payee = QStringLiteral("Uber");
+        t.category = QStringLiteral("Transport");
+        t.subcategory = QString::fromLatin1(c.had);
+        data.transactions = {t};
+
+        Transaction one = t;
+        EXPECT_TRUE(CategoryLogic::applyRulesToTransaction(data, one));
+        EXPECT_EQ(one.category, QStringLiteral("Transport"));
+        EXPECT_EQ(one.subcategory, QString::fromLatin1(c.expected));
+
+        const bool changes = one.subcategory != t.subcategory;
+        EXPECT_EQ(CategoryLogic::applyRulesToAll(data), changes ? 1 : 0);
+        EXPECT_EQ(data.transactions.at(0).subcategory, QString::fromLatin1(c.expected));
+        EXPECT_EQ(CategoryLogic::applyRulesToAll(data), 0); // the rule's outcome is stable
+    }
 }
 
 TEST(CategoryRules, ApplyToAllCountsOnlyRealChanges)

@@ -70,14 +70,16 @@ TEST(ReportFigures, YearOverYearRollsWithNowAndCountsOnlyExpenses)
         test::income(999, test::local(2026, 6, 1)),
         test::tx(TxType::Transfer, 999, test::local(2026, 6, 1)),
         test::expense(7, test::local(2026, 12, 13, 15, 31)),    // after now: neither
+        test::expense(3, now),                                  // stamped in now's millisecond: last year
+        test::expense(9, now.addMSecs(1)),                      // the next millisecond: neither
         test::expense(80, test::local(2025, 12, 13, 15, 29)),   // just before A: prior
         test::expense(20, test::local(2024, 12, 13, 15, 30)),   // exactly 24 months back: prior
         test::expense(1000, test::local(2024, 12, 13, 15, 29)), // before B: neither
     };
     const YearOverYear yoy = yearOverYear(data, now);
-    EXPECT_DOUBLE_EQ(yoy.lastYear, 100 + 20 + 5);
+    EXPECT_DOUBLE_EQ(yoy.lastYear, 100 + 20 + 5 + 3);
     EXPECT_DOUBLE_EQ(yoy.priorYear, 100);
-    EXPECT_DOUBLE_EQ(yoy.change, 0.25);
+    EXPECT_DOUBLE_EQ(yoy.change, 0.28);
     EXPECT_EQ(yearOverYear(AppData{}, now), (YearOverYear{0, 0, 0}));
 }
 

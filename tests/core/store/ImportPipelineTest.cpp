@@ -50,6 +50,8 @@ protected:
             rule.category = QStringLiteral("Groceries");
             rule.subcategory = QStringLiteral("Produce");
             d.rules = {rule};
+            // A rule's subcategory holds where its category lists it.
+            d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
         });
     }
 };

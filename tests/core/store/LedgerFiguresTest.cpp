@@ -10,6 +10,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
+#include "core/model/Clock.h"
 #include "core/store/LedgerNotices.h"
 #include "core/store/SyncFolderService.h"
 
@@ -507,6 +508,208 @@ TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
             EXPECT_LE(figures.monthsComputed() - before, edit.mostMonthsComputed) << edit.name;
         }
         expectSameFigures(figures, edit.name);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// What a page of figures shows (reports, wallets, dashboard, budgets, subscriptions, anomalies),
+// flattened to labelled numbers so two readings compare to the cent.
+using Shown = QList<QPair<QString, double>>;
+
+Shown flatten(const QList<reports::ReportContentFigures>& reportsShown, const QList<double>& balances,
+              const WalletsOverview& wallets, const DashboardOverview& board,
+              const QList<planning::BudgetLine>& budgets, const QList<reports::DetectedSub>& subscriptions,
+              const QList<Anomaly>& anomalies)
+{
+    Shown out;
+    const auto add = [&out](const QString& label, double value) { out.append({label, value}); };
+    for (const reports::ReportContentFigures& r : reportsShown) {
+        const QString range = reports::rangeName(r.range) + QLatin1Char(' ');
+        add(range + QStringLiteral("this month in"), r.thisMonth.income);
+        add(range + QStringLiteral("this month out"), r.thisMonth.expenses);
+        add(range + QStringLiteral("avg spend"), r.avgSpend);
+        add(range + QStringLiteral("avg save"), r.avgSave);
+        add(range + QStringLiteral("last 12 mo spend"), r.yoy.lastYear);
+        add(range + QStringLiteral("prior 12 mo spend"), r.yoy.priorYear);
+        add(range + QStringLiteral("change"), r.yoy.change);
+        for (const HistoryEntry& h : r.history) {
+            add(range + h.date.toString(Qt::ISODate) + QStringLiteral(" in"), h.income);
+            add(range + h.date.toString(Qt::ISODate) + QStringLiteral(" out"), h.expenses);
+        }
+        for (const CategorySeries& c : r.categories) {
+            for (const SeriesPoint& p : c.value)
+                add(range + c.key + QLatin1Char(' ') + p.date.toString(Qt::ISODate), p.total);
+        }
+    }
+    for (qsizetype i = 0; i < balances.size(); ++i)
+        add(QStringLiteral("balance %1").arg(i), balances[i]);
+    add(QStringLiteral("net worth"), wallets.totals.netWorth);
+    add(QStringLiteral("assets"), wallets.totals.totalAssets);
+    add(QStringLiteral("liabilities"), wallets.totals.totalLiabilities);
+    for (const NetWorthPoint& p : wallets.history)
+        add(QStringLiteral("net worth at ") + p.month.toString(Qt::ISODate), p.value);
+    if (wallets.summary) {
+        add(QStringLiteral("biggest ") + (wallets.summary->biggest ? wallets.summary->biggest->name : QString()),
+            wallets.summary->biggestValue);
+        add(QStringLiteral("most active ") +
+                (wallets.summary->mostActive ? wallets.summary->mostActive->name : QString()),
+            wallets.summary->mostActiveCount);
+        for (const AccountTypeTotal& t : wallets.summary->byType)
+            add(QStringLiteral("type %1").arg(int(t.type)), t.total);
+        add(wallets.summary->insight, 0);
+    }
+    add(QStringLiteral("hero net worth"), board.hero.netWorth);
+    add(QStringLiteral("safe to spend"), board.hero.safeToSpend);
+    add(QStringLiteral("hero change"), board.hero.change);
+    add(QStringLiteral("tile in"), board.tiles.income);
+    add(QStringLiteral("tile out"), board.tiles.expenses);
+    add(QStringLiteral("savings rate ") + board.tiles.savingsRate, 0);
+    add(QStringLiteral("projection"), board.projection.perYear);
+    for (const BudgetStatusEntry& b : board.budgets)
+        add(QStringLiteral("budget status ") + b.budget.category + b.budget.subcategory, b.spent);
+    for (qsizetype i = 0; i < board.budgetLimits.size(); ++i)
+        add(QStringLiteral("budget limit %1").arg(i), board.budgetLimits[i]);
+    for (const planning::BudgetLine& line : budgets) {
+        add(QStringLiteral("budget line spent ") + line.budget.category + line.budget.subcategory, line.spent);
+        add(QStringLiteral("budget line limit ") + line.budget.category + line.budget.subcategory, line.limit);
+    }
+    for (const reports::DetectedSub& sub : subscriptions) {
+        add(QStringLiteral("subscription ") + sub.name + QLatin1Char(' ') + sub.last.toString(Qt::ISODateWithMs),
+            sub.monthly);
+        add(QStringLiteral("charges of ") + sub.name, sub.count);
+    }
+    for (const Anomaly& a : anomalies)
+        add(a.text, 0);
+    return out;
+}
+
+// What a page shows when it reads the kept figures at `now`.
+Shown shownBy(LedgerFigures& kept, const QDateTime& now)
+{
+    QList<reports::ReportContentFigures> reportsShown;
+    for (reports::ReportRange range : reports::allRanges())
+        reportsShown.append(kept.reportContentFigures(range, now));
+    return flatten(reportsShown, kept.currentBalances(), kept.walletsOverview(now), kept.dashboardOverview(now),
+                   kept.budgetLines(now), kept.detectSubscriptions(), kept.anomalies(now));
+}
+
+// What a page built afresh shows at `now`: the figures worked out from the document alone.
+Shown shownBy(const AppData& data, const QDateTime& now)
+{
+    QList<reports::ReportContentFigures> reportsShown;
+    for (reports::ReportRange range : reports::allRanges())
+        reportsShown.append(reports::reportContentFigures(data, range, now));
+    return flatten(reportsShown, Balances::currentBalances(data), WalletFigures::overview(data, now),
+                   DashboardFigures::overview(data, now), planning::budgetLines(data, now),
+                   reports::detectSubscriptions(data), Anomalies::anomalies(data, now));
+}
+
+void expectSameShown(const Shown& open, const Shown& fresh)
+{
+    ASSERT_EQ(open.size(), fresh.size());
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        ASSERT_EQ(open[i].first, fresh[i].first);
+        EXPECT_TRUE(sameCents(fresh[i].second, open[i].second, qPrintable(open[i].first)));
+    }
+}
+
+// Adds, edits and deletes while a page is open, made as a user makes them: each at the time on
+// the clock, which stands still while the change is stored and the open page redraws (all within
+// one millisecond of a real clock), then moves on. After each step the open page shows what a
+// page built afresh a moment later shows.
+TEST_P(LedgerFiguresTest, AnOpenPageShowsAfterEachStepWhatAPageBuiltAfreshShows)
+{
+    ScopedZone guard(GetParam());
+    // Between whole seconds, so no stored transaction sits on a boundary the moving clock crosses.
+    QDateTime clockNow = kLedgerNow.addMSecs(17 * 60 * 1000 + 23456);
+    Clock::setSourceForTesting([&clockNow] { return clockNow; });
+    struct RestoreClock
+    {
+        ~RestoreClock() { Clock::setSourceForTesting({}); }
+    } restore;
+
+    LedgerFigures& kept = LedgerFigures::of(*store);
+    Shown open = shownBy(kept, Clock::now());
+    QObject::connect(store.get(), &AppStore::documentChanged, store.get(), [&] { open = shownBy(kept, Clock::now()); });
+
+    // As the quick add makes one: dated now, in the base currency, the rules applied.
+    QList<QUuid> added;
+    const auto quickAdd = [&](TxType type, double amount, const QString& payee) {
+        Transaction t;
+        t.date = Clock::now();
+        t.payee = payee;
+        t.category = QStringLiteral("Food");
+        t.amount = amount;
+        t.currency = store->data().settings.baseCurrency;
+        t.type = type;
+        t.accountID = kWalletA;
+        store->rules().applyRulesToTransaction(t);
+        store->add(t);
+        added.append(t.id);
+    };
+    const auto stored = [&](const QUuid& id) {
+        for (const Transaction& t : store->data().transactions) {
+            if (t.id == id)
+                return t;
+        }
+        ADD_FAILURE() << "no transaction " << id.toString().toStdString();
+        return Transaction();
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const QList<Step> steps{
+        {"an expense added", [&] { quickAdd(TxType::Expense, 40.36, QStringLiteral("Corner shop")); }},
+        {"another", [&] { quickAdd(TxType::Expense, 12.5, QStringLiteral("Bakery")); }},
+        {"a third", [&] { quickAdd(TxType::Expense, 99.99, QStringLiteral("Hardware")); }},
+        {"an income added", [&] { quickAdd(TxType::Income, 1500, QStringLiteral("Salary")); }},
+        {"a steady charge added", [&] { quickAdd(TxType::Expense, 9.99, QStringLiteral("Streamly")); }},
+        {"the first one's amount edited",
+         [&] {
+             Transaction t = stored(added[0]);
+             t.amount = 140.36;
+             store->update(t);
+         }},
+        {"an old one dated now",
+         [&] {
+             Transaction t = txAt(*store, 200);
+             t.date = Clock::now();
+             store->update(t);
+         }},
+        {"the income made an expense",
+         [&] {
+             Transaction t = stored(added[3]);
+             t.type = TxType::Expense;
+             store->update(t);
+         }},
+        {"the second one moved to the other wallet",
+         [&] {
+             Transaction t = stored(added[1]);
+             t.accountID = kWalletB;
+             store->update(t);
+         }},
+        {"the third one deleted", [&] { store->deleteTransactions({added[2]}); }},
+        {"the first one deleted with undo offered", [&] { store->notices().deleteWithUndo({added[0]}); }},
+        {"the deletion undone", [&] { store->notices().undoDelete(); }},
+        {"one more added", [&] { quickAdd(TxType::Expense, 7.25, QStringLiteral("Kiosk")); }},
+        {"recategorised",
+         [&] {
+             store->bulkRecategorize({added[1], added[5]}, QStringLiteral("Fun"));
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // Seconds apart: a user's next change.
+        clockNow = clockNow.addMSecs(61500);
+        step.act();
+        // The clock has moved on when the page is built afresh.
+        clockNow = clockNow.addMSecs(750);
+        const Shown fresh = shownBy(store->data(), Clock::now());
+        expectSameShown(open, fresh);
+        expectSameShown(shownBy(kept, Clock::now()), fresh); // and the open page's next redraw
         if (HasFatalFailure())
             return;
     }

@@ -42,6 +42,8 @@ TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
         rule.category = QStringLiteral("Groceries");
         rule.subcategory = QStringLiteral("Produce");
         d.rules = {rule};
+        // A rule's subcategory holds where its category lists it.
+        d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
     });
     Transaction stored = makeTx(QStringLiteral("Rent"), kNoon, 900);
     stored.currency = QStringLiteral("EUR");

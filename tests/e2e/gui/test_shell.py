@@ -59,3 +59,34 @@ def test_ctrl_f_and_a_hit_open_its_section(session):
         app.wait_until(lambda: app.has_state(app.find("list item", page, within=sidebar), "selected"),
                        what=f"{page} to be selected in the sidebar")
     app.stop()
+
+
+def _shown_menus(app):
+    """The menus open now: each a popup window of the application on the bus."""
+    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+
+
+def _offered(app, menu):
+    return [item.name for item in app.children(menu)
+            if item.getRoleName() == "menu item" and app.has_state(item, "enabled")]
+
+
+def test_while_locked_the_menu_bar_offers_only_quit_to_the_pointer_and_the_keys(session):
+    document = documents.small_document()
+    document["settings"]["requireBiometricUnlock"] = True
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    app.find("push button", "Unlock")
+    app.focus()
+    for way in ("pointer", "keys"):
+        if way == "pointer":
+            app.click(app.find("menu item", "File"))
+        else:
+            app.key("alt+f")
+        menu = app.wait_until(lambda: next(iter(_shown_menus(app)), None), what=f"the File menu opened by the {way}")
+        assert _offered(app, menu) == ["Quit"], f"by the {way}: {_offered(app, menu)}"
+        app.key("Escape")
+        app.wait_until(lambda: not _shown_menus(app), what="the File menu to close")
+        app.key("Escape")
+    app.stop()

@@ -55,3 +55,22 @@ def test_added_transaction_is_in_the_data_file_after_sigterm(session):
         assert added[0]["amount"] == amount
         assert added[0]["type"] == "Expense"
         assert added[0]["currency"] == "USD"
+
+
+def test_a_double_click_on_an_unselected_row_edits_that_row(session):
+    app, window = open_ledger(session)
+    for payee, gap_ms in (("Grocer Halvard", 40), ("Cinema Orbit", 120), ("Bakery Lumen", 200)):
+        target = app.find("list item", row(payee), within=window)
+        assert not app.has_state(target, "selected"), f"{payee} is selected before the double click"
+        box = target.queryComponent().getExtents(0)  # desktop coordinates
+        # The pointer's two clicks at one spot, as a hand makes them: nothing may move in between.
+        app._xdotool("mousemove", str(box.x + box.width // 3), str(box.y + box.height // 2),
+                     "click", "--repeat", "2", "--delay", str(gap_ms), "1")
+        editor = app.find("dialog", "Edit Transaction")
+        payee_field = app.find("text", "Merchant / Where", within=editor)
+        assert app.text_of(payee_field) == payee, f"the editor opened on {app.text_of(payee_field)!r}"
+        app.key("Escape")
+        app.wait_gone("dialog", "Edit Transaction")
+        app.focus()
+        app.press(app.find("push button", "Clear selection", within=window))
+    app.stop()

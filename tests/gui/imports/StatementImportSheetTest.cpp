@@ -297,6 +297,8 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
         rule.category = QStringLiteral("Transport");
         rule.subcategory = QStringLiteral("Fares");
         d.rules = {rule};
+        // A rule's subcategory holds where its category lists it.
+        d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Fares")};
     });
     StatementImportSheet sheet(*store);
     sheet.open();

@@ -4,12 +4,15 @@
 #include "ChildByName.h"
 #include "ReportsFixture.h"
 
+#include "core/model/Clock.h"
 #include "core/store/LedgerNotices.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportTiles.h"
 #include "gui/reports/ReportsPage.h"
 #include "gui/reports/SubscriptionAuditCard.h"
 #include "gui/reports/TrendCharts.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/MoneyField.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
@@ -20,8 +23,11 @@
 #include <QChartView>
 #include <QImage>
 #include <QLineSeries>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTest>
 #include <QValueAxis>
 
 #include <functional>
@@ -241,6 +247,64 @@ TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
             fresh.grab();
             EXPECT_EQ(shown(page), shown(fresh));
         }
+    }
+}
+
+// The year-over-year tiles of the Reports page the window shows.
+QString lastTwelveMonthsShown(MainWindow& window)
+{
+    auto* page = window.findChild<ReportsPage*>();
+    return page ? test::child<TileRow>(page, "reportYearOverYearTiles")->tile(0)->value() : QString();
+}
+
+// Expenses added one after another through File ▸ Quick Add while Reports is on screen: the open
+// page's "Last 12 mo spend" takes each in as the page chosen again a moment later does. The clock
+// stands still while the add is stored and the page redraws, as a real one does within a
+// millisecond, and moves on between the adds.
+TEST_F(ReportsUpdateTest, QuickAddsOnTheOpenPageCountInTheLastTwelveMonthsAsOnThePageChosenAgain)
+{
+    QDateTime clockNow = utc(2026, 12, 13, 15, 30).addMSecs(23456);
+    Clock::setSourceForTesting([&clockNow] { return clockNow; });
+    struct RestoreClock
+    {
+        ~RestoreClock() { Clock::setSourceForTesting({}); }
+    } restore;
+    registerReportsPage();
+    MainWindow::Options options;
+    options.quickAddInMenu = true;
+    MainWindow window(*store, options);
+    window.select(Section::Reports);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // File, then Quick Add…, by the pointer.
+    auto* file = test::child<QMenu>(&window, "fileMenu");
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    QTest::mouseClick(file, Qt::LeftButton, {},
+                      file->actionGeometry(test::child<QAction>(&window, "quickAddAction")).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::shownOrNull<QWidget>(&window, "quickAddWindow") != nullptr; }));
+    auto* amount = test::child<MoneyField>(&window, "amountField");
+
+    const QStringList amounts{QStringLiteral("40.36"),   QStringLiteral("12.99"), QStringLiteral("7.50"),
+                              QStringLiteral("1250.00"), QStringLiteral("0.01"),  QStringLiteral("99.95")};
+    for (const QString& typed : amounts) {
+        SCOPED_TRACE(typed.toStdString());
+        clockNow = clockNow.addMSecs(61500);
+        const qsizetype before = store->data().transactions.size();
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, typed);
+        QTest::keyClick(amount, Qt::Key_Return);
+        ASSERT_EQ(store->data().transactions.size(), before + 1);
+        const QString open = lastTwelveMonthsShown(window);
+
+        clockNow = clockNow.addMSecs(750);
+        window.select(Section::Dashboard);
+        window.select(Section::Reports);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(open, lastTwelveMonthsShown(window));
     }
 }
 

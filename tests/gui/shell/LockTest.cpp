@@ -23,10 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -97,6 +99,15 @@ class LockScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override { window = std::make_unique<MainWindow>(*store, MainWindow::Options{}); }
+
+    // The window but its menu bar, which stays within reach while the rest is covered.
+    QRect underTheMenuBar() const
+    {
+        QRect area = window->rect();
+        area.setTop(window->menuBar()->geometry().bottom() + 1);
+        EXPECT_GT(window->menuBar()->height(), 0);
+        return area;
+    }
 
     bool contentLocked() const
     {
@@ -206,7 +217,7 @@ TEST_F(LockScreenTest, CoversTheWindowUntilThePasswordIsProven)
     ASSERT_TRUE(screen);
     EXPECT_TRUE(contentLocked());
     EXPECT_TRUE(screen->isVisible());
-    EXPECT_EQ(screen->geometry(), window->rect());
+    EXPECT_EQ(screen->geometry(), underTheMenuBar());
     EXPECT_FALSE(test::child<ErrorLine>(screen, "lockError")->isVisible());
 
     QStringList texts;
@@ -250,11 +261,12 @@ TEST_F(LockScreenTest, FollowsTheWindowSize)
     ASSERT_NE(screen, nullptr);
     window->resize(1200, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->geometry(), window->rect());
+    EXPECT_EQ(screen->geometry(), underTheMenuBar());
 }
 
-// The whole application as it starts: with the lock on, the quick add (tray popup, or the
-// window's menu where there is no tray) adds nothing; with it off, the same add goes through.
+// The whole application as it starts: with the lock on, the quick add adds nothing (the tray
+// popup refuses, and the window's menu, where there is no tray, offers none); with it off, the same
+// add goes through.
 TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
 {
     for (const bool lockOn : {true, false}) {
@@ -277,12 +289,19 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             if (TrayQuickAdd::isAvailable()) {
                 form = test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
             } else {
-                test::child<QAction>(window, "quickAddAction")->trigger();
-                form = test::child<MenuBarQuickAdd>(window, "quickAdd");
+                // While locked the File menu offers no quick add at all.
+                QAction* quickAdd = test::child<QAction>(window, "quickAddAction");
+                EXPECT_EQ(quickAdd->isEnabled(), !lockOn);
+                quickAdd->trigger();
+                if (!lockOn)
+                    form = test::child<MenuBarQuickAdd>(window, "quickAdd");
+                EXPECT_EQ(window->findChild<MenuBarQuickAdd*>(QStringLiteral("quickAdd")) != nullptr, !lockOn);
             }
-            ASSERT_NE(form, nullptr);
-            form->setAmount(12);
-            form->add();
+            ASSERT_EQ(form != nullptr, !lockOn || TrayQuickAdd::isAvailable());
+            if (form) {
+                form->setAmount(12);
+                form->add();
+            }
             EXPECT_EQ(app.store().data().transactions.size(), lockOn ? 0 : 1);
         }
         QApplication::setQuitOnLastWindowClosed(false);
@@ -315,8 +334,9 @@ void typeKeys(QWidget* target, const QString& text, int key = 0)
     }
 }
 
-// While Quorb is locked, the tray popup and the window's Quick Add show why they do nothing and
-// no figure of the document, with no field to type into; once unlocked the form is back and adds.
+// While Quorb is locked, the tray popup shows why it does nothing and no figure of the document,
+// with no field to type into, and the window's File menu offers no Quick Add at all (a click on the
+// greyed item opens nothing); once unlocked the form is there and adds.
 TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
 {
     store->edit([](AppData& d) {
@@ -343,14 +363,9 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         QuickAddPopup popup(*store);
         popup.setLockedCheck(options.lockedCheck);
 
-        const auto open = [&]() -> QWidget* {
-            if (!host.menu) {
-                popup.popupAt(QPoint(200, 200));
-                return &popup;
-            }
+        // File ▸ Quick Add… by the pointer.
+        const auto clickQuickAdd = [&] {
             auto* file = test::child<QMenu>(window, "fileMenu");
-            if (!file)
-                return nullptr;
             file->popup(window->mapToGlobal(QPoint(10, 10)));
             const QPoint at = file->actionGeometry(test::child<QAction>(window, "quickAddAction")).center();
             QMouseEvent press(QEvent::MouseButtonPress, at, file->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -359,31 +374,47 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
             QMouseEvent release(QEvent::MouseButtonRelease, at, file->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                                 Qt::NoModifier);
             QApplication::sendEvent(file, &release);
+            file->hide();
+        };
+        const auto open = [&]() -> QWidget* {
+            if (!host.menu) {
+                popup.popupAt(QPoint(200, 200));
+                return &popup;
+            }
+            clickQuickAdd();
             return test::child<QWidget>(window, "quickAddWindow");
         };
 
-        QWidget* shown = open();
-        ASSERT_NE(shown, nullptr);
-        ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
-        auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
-        const QString texts = shownTexts(shown).join(QLatin1Char('\n'));
-        EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked"))) << texts.toStdString();
-        EXPECT_FALSE(texts.contains(QStringLiteral("Net worth"))) << texts.toStdString();
-        EXPECT_FALSE(texts.contains(QStringLiteral("250"))) << texts.toStdString();
-        EXPECT_FALSE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
-        EXPECT_FALSE(test::child<MoneyField>(form, "amountField")->hasFocus());
-        // Keys typed now reach no hidden field.
-        typeKeys(QApplication::focusWidget() ? QApplication::focusWidget() : shown, QStringLiteral("12"),
-                 Qt::Key_Return);
-        EXPECT_TRUE(store->data().transactions.isEmpty());
+        if (host.menu) {
+            EXPECT_FALSE(test::child<QAction>(window, "quickAddAction")->isEnabled());
+            clickQuickAdd();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("quickAddWindow")), nullptr);
+        } else {
+            QWidget* shown = open();
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
+            auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
+            const QString texts = shownTexts(shown).join(QLatin1Char('\n'));
+            EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked"))) << texts.toStdString();
+            EXPECT_FALSE(texts.contains(QStringLiteral("Net worth"))) << texts.toStdString();
+            EXPECT_FALSE(texts.contains(QStringLiteral("250"))) << texts.toStdString();
+            EXPECT_FALSE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
+            EXPECT_FALSE(test::child<MoneyField>(form, "amountField")->hasFocus());
+            // Keys typed now reach no hidden field.
+            typeKeys(QApplication::focusWidget() ? QApplication::focusWidget() : shown, QStringLiteral("12"),
+                     Qt::Key_Return);
+            EXPECT_TRUE(store->data().transactions.isEmpty());
+            popup.hide();
+        }
 
         lock.manager->authenticate(QStringLiteral("right"));
         lock.answer(Status::success(Done{}));
         ASSERT_FALSE(lock.manager->locked());
-        if (!host.menu) {
-            popup.hide();
-            shown = open();
-        }
+        QWidget* shown = open();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
+        auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
         ASSERT_TRUE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
         EXPECT_EQ(form->amount(), 0.0); // nothing was taken in unseen
         EXPECT_TRUE(shownTexts(shown).join(QLatin1Char('\n')).contains(QStringLiteral("Net worth")));
@@ -396,6 +427,96 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         popup.hide();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// What the menus offer: the enabled items of the menu that opened.
+QStringList offered(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+            out << action->text();
+    }
+    return out;
+}
+
+// While Quorb is locked the menu bar offers only Quit, whether File and Edit are opened by a click
+// in the menu bar or by Alt and their letter; once unlocked, both ways offer the same full menus.
+TEST_F(LockScreenTest, WhileLockedTheMenuBarOffersOnlyQuitToThePointerAndTheKeysAlike)
+{
+    Lock lock = Lock::make(true);
+    LockManager* manager = lock.manager.get();
+    MainWindow::Options options;
+    options.quickAddInMenu = true;
+    options.lockedCheck = [manager] { return manager->locked(); };
+    window = std::make_unique<MainWindow>(*store, options);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_NE(LockScreen::attach(*window, *lock.manager), nullptr);
+    QWindow* handle = window->windowHandle();
+    QMenuBar* bar = window->menuBar();
+
+    struct Menu
+    {
+        const char* title;
+        Qt::Key letter;
+        QStringList locked;
+        QStringList unlocked;
+    };
+    const Menu menus[] = {
+        {"File", Qt::Key_F, {QStringLiteral("Quit")}, {QStringLiteral("Quick Add\u2026"), QStringLiteral("Quit")}},
+        {"Edit", Qt::Key_E, {}, {QStringLiteral("Search")}},
+    };
+    const auto menuTitled = [&](const char* title) -> QMenu* {
+        for (QAction* action : bar->actions()) {
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String(title))
+                return action->menu();
+        }
+        ADD_FAILURE() << "no menu " << title;
+        return nullptr;
+    };
+    const auto close = [&](QMenu* menu) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (bar->activeAction())
+            QTest::keyClick(bar, Qt::Key_Escape); // the keys' way leaves the menu bar active
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible() && !bar->activeAction(); }));
+    };
+    for (const bool locked : {true, false}) {
+        if (!locked) {
+            lock.manager->authenticate(QStringLiteral("right"));
+            lock.answer(Status::success(Done{}));
+            ASSERT_FALSE(lock.manager->locked());
+        }
+        for (const Menu& m : menus) {
+            QMenu* menu = menuTitled(m.title);
+            ASSERT_NE(menu, nullptr);
+            const QStringList expected = locked ? m.locked : m.unlocked;
+            {
+                SCOPED_TRACE(std::string(locked ? "locked" : "unlocked") + ", a click on " + m.title);
+                // Through the window, as the pointer's click: whatever lies on top at that point takes it.
+                const QPoint at = bar->mapTo(window.get(), bar->actionGeometry(menu->menuAction()).center());
+                QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+                EXPECT_EQ(offered(menu), expected);
+                close(menu);
+            }
+            {
+                SCOPED_TRACE(std::string(locked ? "locked" : "unlocked") + ", Alt+" + m.title[0]);
+                QTest::keyClick(handle, m.letter, Qt::AltModifier);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+                EXPECT_EQ(offered(menu), expected);
+                close(menu);
+            }
+        }
+        if (locked) {
+            // The shortcuts behind the disabled items reach nothing either.
+            QTest::keySequence(handle, QKeySequence(Qt::CTRL | Qt::Key_F));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->findChild<GlobalSearchView*>(), nullptr);
+            EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("quickAddWindow")), nullptr);
+        }
     }
 }
 

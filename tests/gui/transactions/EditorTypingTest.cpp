@@ -97,40 +97,51 @@ protected:
 
 } // namespace
 
-// One rule, "uber" on the merchant: every payee it matches gets the same category and
-// subcategory, whatever the case or what follows, and the editor shows the subcategory it set.
-TEST_F(EditorTypingTest, ARuleSetsTheSameCategoryAndSubcategoryForEveryMatchingPayee)
+// One rule, "uber" on the merchant: every payee it matches gets the same category, whatever the
+// case or what follows, and the rule's subcategory only where the rule's category lists it.
+TEST_F(EditorTypingTest, ARuleSetsItsCategoryAndASubcategoryItsCategoryListsForEveryMatchingPayee)
 {
-    store->edit([](AppData& d) {
-        CategoryRule rule;
-        rule.id = QUuid::createUuid();
-        rule.contains = QStringLiteral("uber");
-        rule.field = QStringLiteral("payee");
-        rule.category = QStringLiteral("Transport");
-        rule.subcategory = QStringLiteral("Taxi");
-        rule.enabled = true;
-        d.rules = {rule};
-    });
-    for (const QString& typed :
-         {QStringLiteral("Uber"), QStringLiteral("uber"), QStringLiteral("UBER ride"), QStringLiteral("Uber ride")}) {
-        SCOPED_TRACE(typed.toStdString());
-        store->edit([](AppData& d) { d.transactions.clear(); });
-        TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
-        showActive(editor);
-        QLineEdit* payee = field(editor, "payeeField");
-        clickInto(payee);
-        QTest::keyClicks(payee, typed);
-        typeAmount(editor, QStringLiteral("12"));
+    struct Case
+    {
+        const char* ruleSubcategory;
+        const char* shown;
+        const char* saved;
+    };
+    // Transport lists Fuel and Parking.
+    const Case cases[] = {{"Parking", "Parking", "Parking"}, {"Taxi", "\u2014", ""}};
+    for (const Case& c : cases) {
+        store->edit(DocumentChange::Rules | DocumentChange::Settings, [&](AppData& d) {
+            CategoryRule rule;
+            rule.id = QUuid::createUuid();
+            rule.contains = QStringLiteral("uber");
+            rule.field = QStringLiteral("payee");
+            rule.category = QStringLiteral("Transport");
+            rule.subcategory = QString::fromLatin1(c.ruleSubcategory);
+            rule.enabled = true;
+            d.rules = {rule};
+            d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Fuel"), QStringLiteral("Parking")};
+        });
+        for (const QString& typed : {QStringLiteral("Uber"), QStringLiteral("uber"), QStringLiteral("UBER ride"),
+                                     QStringLiteral("Uber ride")}) {
+            SCOPED_TRACE(typed.toStdString() + " with the rule's subcategory " + c.ruleSubcategory);
+            store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.clear(); });
+            TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+            showActive(editor);
+            QLineEdit* payee = field(editor, "payeeField");
+            clickInto(payee);
+            QTest::keyClicks(payee, typed);
+            typeAmount(editor, QStringLiteral("12"));
 
-        auto* picker = test::child<QComboBox>(editor, "subcategoryPicker");
-        ASSERT_NE(picker, nullptr);
-        EXPECT_TRUE(picker->isVisible());
-        EXPECT_EQ(picker->currentText(), QStringLiteral("Taxi"));
-        QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
-        ASSERT_EQ(store->data().transactions.size(), 1);
-        EXPECT_EQ(store->data().transactions.at(0).payee, typed);
-        EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
-        EXPECT_EQ(store->data().transactions.at(0).subcategory, QStringLiteral("Taxi"));
+            auto* picker = editor.findChild<QComboBox*>(QStringLiteral("subcategoryPicker"));
+            ASSERT_NE(picker, nullptr);
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_EQ(picker->currentText(), QString::fromUtf8(c.shown));
+            QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+            ASSERT_EQ(store->data().transactions.size(), 1);
+            EXPECT_EQ(store->data().transactions.at(0).payee, typed);
+            EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
+            EXPECT_EQ(store->data().transactions.at(0).subcategory, QString::fromLatin1(c.saved));
+        }
     }
 }
 

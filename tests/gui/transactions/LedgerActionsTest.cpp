@@ -345,6 +345,8 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
         rule.category = QStringLiteral("Transport");
         rule.subcategory = QStringLiteral("Rides");
         d.rules = {rule};
+        // A rule's subcategory holds where its category lists it.
+        d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Rides")};
         d.settings.baseCurrency = QStringLiteral("EUR");
         d.settings.apiKey = QStringLiteral("sk-test");
     });

@@ -1,5 +1,5 @@
-// The bulk bar and the undo banner take room only while they show; the filter pickers never move
-// when a value is picked. And an empty result says so.
+// The rows stay put as the bulk bar comes and goes, the undo banner takes room only while it shows,
+// and the filter pickers never move when a value is picked. And an empty result says so.
 #include "ChildByName.h"
 #include "TestStore.h"
 
@@ -8,6 +8,7 @@
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/Chip.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
 
@@ -106,7 +107,10 @@ private:
 
 } // namespace
 
-TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBannerReadsWhole)
+// The bulk bar keeps its room while no row is selected, so the rows never move under the pointer
+// as a selection comes and goes (the second click of a double click lands where the first did);
+// the undo banner, which comes with a deletion, takes room only while it shows and reads whole.
+TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItShowsAndReadsWhole)
 {
     seed();
     TransactionsPage view(*store);
@@ -116,8 +120,9 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
     settle();
     QListView* list = view.listView();
     QWidget* divider = test::child<QWidget>(view, "ledgerDivider");
-    ASSERT_NE(divider, nullptr);
-    const int underDivider = placeIn(divider, &view).bottom() + 1;
+    auto* banner = test::child<UndoBanner>(view, "undoBanner");
+    auto* bar = test::child<BulkBar>(view, "bulkBar");
+    const int listTopAtRest = placeIn(list, &view).top();
 
     struct Step
     {
@@ -133,22 +138,25 @@ TEST_F(LedgerLayoutTest, TheBannerAndTheBulkBarTakeRoomOnlyWhileTheyShowAndTheBa
          [&] { store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction")); }, true, true},
         {"selection cleared, banner alone", [&] { view.clearSelection(); }, true, false},
         {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }, false, false},
+        {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }, false, true},
     };
     for (const Step& step : steps) {
         step.act();
         settle();
         SCOPED_TRACE(step.what);
-        EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->isVisible(), step.banner);
-        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->isVisible(), step.bar);
-        const int shown = (step.banner ? test::child<UndoBanner>(view, "undoBanner")->height() : 0) +
-                          (step.bar ? test::child<BulkBar>(view, "bulkBar")->height() : 0);
-        // No empty band: the list starts right under the divider and whatever bar shows.
-        EXPECT_EQ(placeIn(list, &view).top(), underDivider + shown);
+        EXPECT_EQ(banner->isVisible(), step.banner);
+        EXPECT_EQ(bar->isVisible(), step.bar);
+        // Only the banner moves the list, by its own height; the divider lies right above the list.
+        EXPECT_EQ(placeIn(list, &view).top(), listTopAtRest + (step.banner ? banner->height() : 0));
+        EXPECT_EQ(placeIn(list, &view).top(), placeIn(divider, &view).bottom() + 1);
+        // The bar's room is the bar's own height, under the banner.
+        EXPECT_EQ(placeIn(bar, &view).bottom() + 1, placeIn(divider, &view).top());
         if (step.banner) {
-            auto* text = test::child<FitLabel>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerText");
+            EXPECT_EQ(placeIn(banner, &view).bottom() + 1, placeIn(bar, &view).top());
+            auto* text = test::child<FitLabel>(banner, "undoBannerText");
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->shownText(), QStringLiteral("Deleted 1 transaction"));
-            EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->width(), view.width());
+            EXPECT_EQ(banner->width(), view.width());
         }
     }
 }
@@ -233,6 +241,89 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
             EXPECT_EQ(width, picker->width());
     }
     EXPECT_GE(squeezed, 2); // the narrow window leaves the pickers less than their entries ask
+}
+
+// The filter bar as the ledger's page shows it: the search, then the pickers titled "Category",
+// "Wallet", "Tag" and "Type" (each title beside its picker and naming it), the drill-down's period
+// chip as the sixth item, and the net at the end; the neutral entries read "All", "All wallets",
+// "All tags" and "All". A wide window holds the search and the pickers on one line; a narrow one
+// goes on in reading order on further lines.
+TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatOrder)
+{
+    seed();
+    for (const int width : {780, 1230}) {
+        SCOPED_TRACE(width);
+        TransactionsPage view(*store);
+        view.resize(width, 600);
+        view.show();
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0),
+                                                       utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
+        runTimersFor(kWidgetTimersMs);
+        auto* bar = test::child<QWidget>(view, "ledgerFilterBar");
+
+        struct Picker
+        {
+            const char* name;
+            const char* title;
+            QStringList firstEntries;
+        };
+        const Picker pickers[] = {
+            {"categoryFilter", "Category", {QStringLiteral("All")}},
+            {"walletFilter", "Wallet", {QStringLiteral("All wallets"), QStringLiteral("Everyday Checking Account")}},
+            {"tagFilter", "Tag", {QStringLiteral("All tags"), QStringLiteral("#q1")}},
+            {"typeFilter",
+             "Type",
+             {QStringLiteral("All"), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")}},
+        };
+        QList<QWidget*> order{test::child<QLineEdit>(view, "ledgerSearch")};
+        for (const Picker& p : pickers) {
+            SCOPED_TRACE(p.name);
+            auto* box = test::child<QComboBox>(view, p.name);
+            auto* title = test::child<QLabel>(view, QString::fromLatin1(p.name) + QStringLiteral("Title"));
+            ASSERT_TRUE(title->isVisible());
+            EXPECT_EQ(title->text(), QString::fromLatin1(p.title));
+            EXPECT_EQ(title->buddy(), box);
+            EXPECT_EQ(box->accessibleName(), QString::fromLatin1(p.title));
+            QStringList entries;
+            for (int i = 0; i < p.firstEntries.size(); ++i)
+                entries << box->itemText(i);
+            EXPECT_EQ(entries, p.firstEntries);
+            // Beside its picker, on its line.
+            const QRect t = placeIn(title, &view);
+            const QRect b = placeIn(box, &view);
+            EXPECT_LT(t.right(), b.left());
+            EXPECT_LE(std::abs(t.center().y() - b.center().y()), 1);
+            order << title << box;
+        }
+        auto* chip = test::child<Chip>(view, "periodChip");
+        ASSERT_TRUE(chip->isVisible());
+        EXPECT_TRUE(bar->isAncestorOf(chip));
+        EXPECT_FALSE(test::child<QWidget>(view, "ledgerTitleRow")->isAncestorOf(chip));
+        order << chip;
+
+        // Reading order: left to right along a line, then the next line down.
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            const QRect before = placeIn(order.at(i - 1), &view);
+            const QRect next = placeIn(order.at(i), &view);
+            const bool sameLine = std::abs(before.center().y() - next.center().y()) <= 2;
+            EXPECT_TRUE(sameLine ? before.right() < next.left() : next.top() > before.bottom())
+                << order.at(i)->objectName().toStdString() << " after " << order.at(i - 1)->objectName().toStdString();
+        }
+        if (width >= 1230) {
+            // The search and the pickers on one line (the chip of a long period may start the next).
+            for (QWidget* item : order.mid(0, order.size() - 1))
+                EXPECT_LE(std::abs(placeIn(item, &view).center().y() - placeIn(order.constFirst(), &view).center().y()),
+                          2)
+                    << item->objectName().toStdString() << " is not on the first line";
+        }
+        // The net last, at the end of the first line.
+        auto* net = test::child<QLabel>(view, "netLabel");
+        const QRect last = placeIn(net, &view);
+        for (QWidget* item : std::as_const(order))
+            EXPECT_GT(last.left(), placeIn(item, &view).right()) << item->objectName().toStdString();
+        EXPECT_LE(std::abs(last.center().y() - placeIn(order.constFirst(), &view).center().y()), 2);
+        store->navigation().setTxDrilldown(std::nullopt);
+    }
 }
 
 TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)

@@ -70,9 +70,9 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
     EXPECT_TRUE(view.netIsPositive());
 
     QComboBox* category = picker(view, "categoryFilter");
-    EXPECT_EQ(category->itemText(0), QStringLiteral("All categories"));
+    EXPECT_EQ(category->itemText(0), QStringLiteral("All"));
     EXPECT_EQ(category->itemData(0).toString(), QStringLiteral("All"));
-    EXPECT_EQ(picker(view, "typeFilter")->itemText(0), QStringLiteral("All types"));
+    EXPECT_EQ(picker(view, "typeFilter")->itemText(0), QStringLiteral("All"));
     EXPECT_GE(category->findText(QStringLiteral("Groceries")), 0);
     EXPECT_GE(category->findText(QStringLiteral("Salary")), 0);
     EXPECT_TRUE(picker(view, "typeFilter")->isVisibleTo(&view));
@@ -164,7 +164,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     };
     choose("categoryFilter", QStringLiteral("Dining"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
-    choose("categoryFilter", QStringLiteral("All categories"));
+    choose("categoryFilter", QStringLiteral("All"));
     choose("walletFilter", QStringLiteral("Checking"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Cafe Nero")});
     choose("walletFilter", QStringLiteral("All wallets"));
@@ -174,7 +174,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     choose("typeFilter", QStringLiteral("Income"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Acme")});
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $50.00"));
-    choose("typeFilter", QStringLiteral("All types"));
+    choose("typeFilter", QStringLiteral("All"));
 
     auto* search = test::child<QLineEdit>(view, "ledgerSearch");
     test::typeInto(search, QStringLiteral("MAR"));
