@@ -6,6 +6,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/Theme.h"
 
 #include <QBoxLayout>
@@ -68,22 +69,22 @@ void DebtPaymentEditSheet::save()
 {
     if (!debts::isRecordable(m_payment.amount))
         return;
-    if (debts::indexOf(m_store.data(), m_debtId) >= 0) {
-        const DebtPayment edited = m_payment;
-        const QUuid id = m_debtId;
-        m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::savePayment(d, id, edited); });
-    }
-    accept();
+    const DebtPayment edited = m_payment;
+    const QUuid id = m_debtId;
+    closeWhenWritten(
+        *this,
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::savePayment(d, id, edited); }),
+        QStringLiteral("debt"));
 }
 
 void DebtPaymentEditSheet::deletePayment()
 {
-    if (debts::indexOf(m_store.data(), m_debtId) >= 0) {
-        const QUuid id = m_debtId;
-        const QUuid paymentId = m_payment.id;
-        m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::removePayment(d, id, paymentId); });
-    }
-    accept();
+    const QUuid id = m_debtId;
+    const QUuid paymentId = m_payment.id;
+    closeWhenWritten(
+        *this,
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::removePayment(d, id, paymentId); }),
+        QStringLiteral("debt"));
 }
 
 } // namespace kv

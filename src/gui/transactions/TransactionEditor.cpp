@@ -18,6 +18,7 @@
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
@@ -439,12 +440,17 @@ void TransactionEditor::save()
         return;
     if (!m_useSplits)
         m_tx.splits.clear();
-    saveContactIfNeeded();
-    if (m_isNew)
+    if (m_isNew) {
+        saveContactIfNeeded();
         m_store.add(m_tx);
-    else
-        m_store.update(m_tx);
-    accept();
+        accept();
+        return;
+    }
+    const RecordWrite written = m_store.update(m_tx);
+    // The payer becomes a contact only with the transaction that names them.
+    if (written == RecordWrite::Written)
+        saveContactIfNeeded();
+    closeWhenWritten(*this, written, QStringLiteral("transaction"));
 }
 
 LogoAssignSheet* TransactionEditor::openLogoSheet()
