@@ -52,7 +52,7 @@ DebtPaymentEditSheet::DebtPaymentEditSheet(AppStore& store, const QUuid& debtId,
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
     m_delete->setObjectName(QStringLiteral("deletePayment"));
     m_delete->setAutoDefault(false);
-    Theme::setTextColor(m_delete, Theme::negative());
+    Theme::setTextColor(m_delete, Theme::red());
     addFooterWidget(m_delete, FooterSide::BeforeCancel);
 
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double value) {

@@ -540,7 +540,7 @@ void TransactionEditor::refreshButtons()
     setPrimaryEnabled(canSave());
     m_splitCaption->setVisible(m_useSplits);
     m_splitCaption->setText(splitCaption());
-    Theme::setTextColor(m_splitCaption, splitCaptionIsWarning() ? Theme::negative() : Theme::secondaryLabel());
+    Theme::setTextColor(m_splitCaption, splitCaptionIsWarning() ? Theme::red() : Theme::secondaryLabel());
     m_addPerson->setEnabled(!trimSpacesAndTabs(companionInput()).isEmpty());
     m_addTag->setEnabled(!trimSpacesAndTabs(newTag()).isEmpty());
 }

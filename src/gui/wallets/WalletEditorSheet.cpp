@@ -120,7 +120,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
         m_archive = new QPushButton(QStringLiteral("Archive"), this);
         m_archive->setObjectName(QStringLiteral("walletArchive"));
         m_archive->setAutoDefault(false);
-        Theme::setTextColor(m_archive, Theme::negative());
+        Theme::setTextColor(m_archive, Theme::red());
         addFooterWidget(m_archive, FooterSide::BeforeCancel);
         connect(m_archive, &QPushButton::clicked, this, &WalletEditorSheet::archive);
     }

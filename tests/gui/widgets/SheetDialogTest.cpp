@@ -168,7 +168,7 @@ TEST_F(SheetDialogTest, ErrorLineIsPlainTextShownOnlyWithAMessageAndReadOut)
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(sheet.error(), message);
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
-    EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::red());
     EXPECT_EQ(sheetAccessibleText(line, QAccessible::Name), message);
     EXPECT_EQ(sheetAccessibleText(line, QAccessible::Description), QStringLiteral("Error"));
 
