@@ -61,8 +61,9 @@ void collectTexts(const QJsonValue& value, QStringList& texts)
     if (value.isString()) {
         texts.append(value.toString());
     } else if (value.isArray()) {
-        for (const QJsonValue& item : value.toArray())
-            collectTexts(item, texts);
+        const QJsonArray items = value.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            collectTexts(items.at(i), texts);
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
