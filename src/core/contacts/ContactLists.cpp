@@ -28,14 +28,22 @@ void sortByName(QList<Contact>& contacts)
     contacts = std::move(sorted);
 }
 
-void upsert(QList<Contact>& contacts, const Contact& contact)
+bool replace(QList<Contact>& contacts, const Contact& contact)
 {
     const auto it =
         std::find_if(contacts.begin(), contacts.end(), [&](const Contact& c) { return c.id == contact.id; });
-    if (it != contacts.end())
-        *it = contact;
-    else
-        contacts.append(contact);
+    if (it == contacts.end())
+        return false;
+    *it = contact;
+    sortByName(contacts);
+    return true;
+}
+
+void upsert(QList<Contact>& contacts, const Contact& contact)
+{
+    if (replace(contacts, contact))
+        return;
+    contacts.append(contact);
     sortByName(contacts);
 }
 

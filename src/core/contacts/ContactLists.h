@@ -18,6 +18,9 @@ void sortByName(QList<Contact>& contacts);
 
 // Replaces the contact with the same id in place, or appends it; then sorts. Stored exactly as given.
 void upsert(QList<Contact>& contacts, const Contact& contact);
+// Replaces the contact with the same id in place and sorts; false, with the list untouched, when no
+// contact has that id (an edit of a contact deleted meanwhile brings nothing back).
+bool replace(QList<Contact>& contacts, const Contact& contact);
 
 // The contacts of `source` replaced by `incoming`: each incoming contact takes the id of a replaced
 // one with the same googleResourceName (the first such), so a person keeps their id from one import

@@ -260,20 +260,23 @@ void AppStore::add(const Transaction& tx)
     m_rules->applyRoundUp(tx);
 }
 
-void AppStore::update(const Transaction& tx)
+RecordWrite AppStore::update(const Transaction& tx)
 {
+    if (!mayChange(m_loading))
+        return RecordWrite::Refused;
     const qsizetype index = txorder::indexOf(m_data.transactions, tx.id);
-    if (index < 0 || !mayChange(m_loading))
-        return;
+    if (index < 0)
+        return RecordWrite::Gone;
     if (!transactionsInOrder()) {
         m_data.transactions[index] = tx;
         txorder::sort(m_data.transactions);
         changed(DocumentChange::of(DocumentChange::Transactions));
         m_txInOrder = true;
-        return;
+        return RecordWrite::Written;
     }
     txorder::replaceSorted(m_data.transactions, index, tx);
     changed(DocumentChange::transactions({}, {}, {tx.id}));
+    return RecordWrite::Written;
 }
 
 QList<Transaction> AppStore::deleteTransactions(const QSet<QUuid>& ids)

@@ -5,6 +5,7 @@
 #include "core/store/DocumentHost.h"
 #include "core/store/LedgerNotices.h"
 #include "core/store/Navigation.h"
+#include "core/store/RecordWrite.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StoreLocations.h"
@@ -90,7 +91,8 @@ public:
 
     // ---- transactions
     void add(const Transaction& tx);
-    void update(const Transaction& tx);
+    // Gone (nothing written) when no stored transaction has the id any more.
+    RecordWrite update(const Transaction& tx);
     // Returns the removed transactions in list order.
     QList<Transaction> deleteTransactions(const QSet<QUuid>& ids);
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);

@@ -228,8 +228,8 @@ void AssistantPage::refreshControls()
 {
     const bool busy = m_session->isBusy();
     m_input->setBusy(busy);
-    // Clear also stops a reply that is still streaming.
-    m_clear->setEnabled(!m_session->messages().isEmpty());
+    // Nothing stops a running request: Clear waits until the reply has ended or failed.
+    m_clear->setEnabled(!busy && !m_session->messages().isEmpty());
 }
 
 void AssistantPage::onModeChanged(AIMode mode)

@@ -197,8 +197,8 @@ void CalendarPage::refreshMonth()
     const Totals totals = LedgerFigures::of(m_store).totalsInMonthOf(m_month);
     const double net = totals.income - totals.expenses;
     m_in->setValue(money::format(totals.income, symbol), Theme::green());
-    m_out->setValue(money::format(totals.expenses, symbol), Theme::negative());
-    m_net->setValue(money::format(net, symbol), net < 0 ? Theme::negative() : Theme::green());
+    m_out->setValue(money::format(totals.expenses, symbol), Theme::red());
+    m_net->setValue(money::format(net, symbol), net < 0 ? Theme::red() : Theme::green());
 
     const QList<std::optional<QDateTime>> days = calendar::monthCells(m_month);
     QDateTime from;

@@ -16,10 +16,14 @@ constexpr int kDot = 4;
 constexpr int kDotGap = 2;
 constexpr qreal kNetPixelSize = 9 * 4.0 / 3.0; // 9 points
 constexpr qreal kNetMinScale = 0.7;
+// The cells' fill: the platform grey at 18 % (a day of the month) and 6 % (another month's), as the
+// label colour of that depth, so it stays put when the text colours change.
+constexpr qreal kInMonthFill = 0.08;
+constexpr qreal kOutOfMonthFill = 0.026;
 
 QColor dotColor(TxType type)
 {
-    return type == TxType::Expense ? Theme::withAlpha(Theme::negative(), 0.6) : Theme::withAlpha(Theme::green(), 0.7);
+    return type == TxType::Expense ? Theme::withAlpha(Theme::red(), 0.6) : Theme::withAlpha(Theme::green(), 0.7);
 }
 
 } // namespace
@@ -104,7 +108,7 @@ void DayCell::paintEvent(QPaintEvent*)
 
     const QColor accent = palette().color(QPalette::Highlight);
     QColor fill =
-        m_selected ? Theme::withAlpha(accent, 0.15) : Theme::withAlpha(Theme::tertiaryLabel(), m_inMonth ? 0.18 : 0.06);
+        m_selected ? Theme::withAlpha(accent, 0.15) : Theme::label(m_inMonth ? kInMonthFill : kOutOfMonthFill);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(frame, kRadius, kRadius);
@@ -147,7 +151,7 @@ void DayCell::paintEvent(QPaintEvent*)
         netFont.setPixelSize(std::max(1, qRound(kNetPixelSize * scale)));
     }
     p.setFont(netFont);
-    p.setPen(m_figures.net < 0 ? Theme::negative() : Theme::green());
+    p.setPen(m_figures.net < 0 ? Theme::red() : Theme::green());
     const QFontMetricsF netMetrics(netFont);
     const QRectF netRect(kPadding, y, available, netMetrics.height());
     p.drawText(netRect, Qt::AlignLeft | Qt::AlignVCenter, netMetrics.elidedText(m_netText, Qt::ElideRight, available));

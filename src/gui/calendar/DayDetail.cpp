@@ -113,7 +113,7 @@ void DayDetail::refresh()
     const double net = calendar::dayNet(data, txs);
     m_netNegative = net < 0;
     m_net->setText(tr("Net: ") + money::format(net, money::baseSymbol(data)));
-    Theme::setTextColor(m_net, m_netNegative ? Theme::negative() : Theme::green());
+    Theme::setTextColor(m_net, m_netNegative ? Theme::red() : Theme::green());
     for (const Transaction& tx : txs) {
         // The painter draws the row; the item carries what a screen reader reads of it, word for
         // word as in the ledger.

@@ -1,8 +1,10 @@
 #include "gui/contacts/ContactEditorSheet.h"
 
+#include "core/contacts/ContactLists.h"
 #include "core/store/AppStore.h"
 #include "core/store/GoogleContactsService.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/Theme.h"
 
 #include <QFormLayout>
@@ -35,6 +37,7 @@ ContactEditorSheet::ContactEditorSheet(AppStore& store, const Contact& contact, 
                   isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
     , m_store(store)
     , m_contact(contact)
+    , m_isNew(isNew)
 {
     setObjectName(QStringLiteral("contactEditorSheet"));
     setFixedSize(kWidth, kHeight);
@@ -72,8 +75,16 @@ void ContactEditorSheet::save()
     m_contact.name = m_name->text();
     m_contact.email = m_email->text();
     m_contact.phone = m_phone->text();
-    m_store.google().upsertContact(m_contact);
-    accept();
+    if (m_isNew) {
+        m_store.google().upsertContact(m_contact);
+        accept();
+        return;
+    }
+    const Contact edited = m_contact;
+    closeWhenWritten(*this,
+                     writeRecord(m_store, DocumentChange::Contacts,
+                                 [&](AppData& d) { return contacts::replace(d.contacts, edited); }),
+                     QStringLiteral("contact"));
 }
 
 } // namespace kv

@@ -9,8 +9,10 @@ namespace kv {
 
 class AppStore;
 
-// Adds or edits one contact: name, e-mail and phone on a copy, stored once through the store's
-// upsert when "Add"/"Save" runs. Nothing is trimmed; the id, source and resource name are kept.
+// Adds or edits one contact: name, e-mail and phone on a copy, stored once when "Add"/"Save" runs:
+// a new contact is added, an edited one replaces the stored contact with its id. Nothing is trimmed;
+// the id, source and resource name are kept. An edited contact gone by then (deleted elsewhere and
+// merged in) is not brought back: nothing is written and the sheet stays open saying so.
 class ContactEditorSheet : public SheetDialog
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ private:
 
     AppStore& m_store;
     Contact m_contact;
+    bool m_isNew;
     QLineEdit* m_name;
     QLineEdit* m_email;
     QLineEdit* m_phone;

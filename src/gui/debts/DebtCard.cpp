@@ -357,7 +357,7 @@ void DebtCard::paintEvent(QPaintEvent*)
         const int iconSize = caption.height();
         const int dueWidth = iconSize + 4 + caption.horizontalAdvance(due);
         dueLeft -= dueWidth;
-        const QColor color = m_overdue ? Theme::negative() : Theme::secondaryLabel();
+        const QColor color = m_overdue ? Theme::red() : Theme::secondaryLabel();
         const QRect iconBox(dueLeft, g.amount.center().y() - iconSize / 2, iconSize, iconSize);
         p.drawPixmap(iconBox, icons::pixmap(QStringLiteral("calendar"), iconSize, color, devicePixelRatioF()));
         p.setPen(color);

@@ -10,6 +10,7 @@
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
@@ -217,13 +218,11 @@ void DebtEditorSheet::save()
     if (!debts::canSave(m_debt))
         return;
     m_debt.dueDate = m_hasDue ? std::optional<QDateTime>(m_due) : std::nullopt;
-    // An edit of a debt deleted meanwhile writes nothing and only closes.
-    if (m_isNew || debts::indexOf(m_store.data(), m_debt.id) >= 0) {
-        const Debt copy = m_debt;
-        const bool isNew = m_isNew;
-        m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::save(d, copy, isNew); });
-    }
-    accept();
+    const Debt copy = m_debt;
+    const bool isNew = m_isNew;
+    closeWhenWritten(
+        *this, writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::save(d, copy, isNew); }),
+        QStringLiteral("debt"));
 }
 
 } // namespace kv

@@ -23,7 +23,8 @@ class SegmentedControl;
 // Adds a debt or edits one: direction, title, counterparty, principal and currency, an optional
 // due date, an interest note and an optional hire-purchase plan with the count of payments that
 // clear the principal. Works on a copy; "Add"/"Save" writes it once (an edit replaces the first
-// stored debt with its id, and nothing when that debt is gone).
+// stored debt with its id; when that debt is gone, nothing is written and the sheet stays open
+// saying so).
 class DebtEditorSheet : public SheetDialog
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/Theme.h"
 
 #include <QBoxLayout>
@@ -51,7 +52,7 @@ DebtPaymentEditSheet::DebtPaymentEditSheet(AppStore& store, const QUuid& debtId,
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
     m_delete->setObjectName(QStringLiteral("deletePayment"));
     m_delete->setAutoDefault(false);
-    Theme::setTextColor(m_delete, Theme::negative());
+    Theme::setTextColor(m_delete, Theme::red());
     addFooterWidget(m_delete, FooterSide::BeforeCancel);
 
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double value) {
@@ -68,22 +69,22 @@ void DebtPaymentEditSheet::save()
 {
     if (!debts::isRecordable(m_payment.amount))
         return;
-    if (debts::indexOf(m_store.data(), m_debtId) >= 0) {
-        const DebtPayment edited = m_payment;
-        const QUuid id = m_debtId;
-        m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::savePayment(d, id, edited); });
-    }
-    accept();
+    const DebtPayment edited = m_payment;
+    const QUuid id = m_debtId;
+    closeWhenWritten(
+        *this,
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::savePayment(d, id, edited); }),
+        QStringLiteral("debt"));
 }
 
 void DebtPaymentEditSheet::deletePayment()
 {
-    if (debts::indexOf(m_store.data(), m_debtId) >= 0) {
-        const QUuid id = m_debtId;
-        const QUuid paymentId = m_payment.id;
-        m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::removePayment(d, id, paymentId); });
-    }
-    accept();
+    const QUuid id = m_debtId;
+    const QUuid paymentId = m_payment.id;
+    closeWhenWritten(
+        *this,
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::removePayment(d, id, paymentId); }),
+        QStringLiteral("debt"));
 }
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
@@ -162,17 +163,16 @@ void PaymentSheet::record()
 {
     if (!debts::isRecordable(m_amount))
         return;
+    const debts::PaymentEntry entry{m_amount, m_date, m_note->text(), m_accountID, m_recordAsTransaction};
+    const DebtPayment payment = debts::paymentRecord(entry);
+    const QUuid id = m_debt.id;
     // The debt may have been deleted while the sheet was open: then neither the payment nor its
     // ledger transaction is written.
-    if (debts::indexOf(m_store.data(), m_debt.id) >= 0) {
-        const debts::PaymentEntry entry{m_amount, m_date, m_note->text(), m_accountID, m_recordAsTransaction};
-        const DebtPayment payment = debts::paymentRecord(entry);
-        const QUuid id = m_debt.id;
-        m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::recordPayment(d, id, payment); });
-        if (entry.recordAsTransaction)
-            m_store.add(debts::paymentTransaction(m_debt, entry));
-    }
-    accept();
+    const RecordWrite written =
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::recordPayment(d, id, payment); });
+    if (written == RecordWrite::Written && entry.recordAsTransaction)
+        m_store.add(debts::paymentTransaction(m_debt, entry));
+    closeWhenWritten(*this, written, QStringLiteral("debt"));
 }
 
 } // namespace kv

@@ -24,6 +24,7 @@ AIImportSheet::AIImportSheet(AppStore& store, const QString& heading, const QStr
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->setText(QStringLiteral("Close"));
     cancelButton()->setObjectName(namePrefix + QStringLiteral("Close"));
+    moveCancelToHeading();
     primaryButton()->setObjectName(namePrefix + QStringLiteral("Primary"));
     connect(primaryButton(), &QPushButton::clicked, this, [this] {
         if (isReviewing())

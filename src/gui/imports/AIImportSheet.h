@@ -11,10 +11,10 @@ namespace kv {
 class AppStore;
 class FileSourceRow;
 
-// What both AI import sheets share: a stack of the key hint, the input and the review, a Back button
-// in the footer, one running request that closing aborts (its answer is then dropped), the file
-// row's read (busy while it runs; closing stops it and drops its text), and the "Imported" alert
-// after which the sheet only closes.
+// What both AI import sheets share: a stack of the key hint, the input and the review, "Close" in the
+// heading's row and a Back button in the footer, one running request that closing aborts (its answer is then dropped),
+// the file row's read (busy while it runs; closing stops it and drops its text), and the "Imported" alert after which
+// the sheet only closes.
 class AIImportSheet : public SheetDialog
 {
     Q_OBJECT
@@ -42,7 +42,7 @@ protected:
         ResultPage,
     };
 
-    // `namePrefix` names the footer's buttons and the key hint ("<prefix>Close", "<prefix>Back" …).
+    // `namePrefix` names the sheet's buttons and the key hint ("<prefix>Close", "<prefix>Back" …).
     AIImportSheet(AppStore& store, const QString& heading, const QString& primaryText, const QString& namePrefix,
                   const QString& headingSymbol, QSize size, QWidget* parent);
 

@@ -3,6 +3,7 @@
 #include "core/ai/AIService.h"
 #include "core/model/TextTrim.h"
 #include "gui/imports/FileSourceRow.h"
+#include "gui/imports/RawTextEdit.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/SegmentedControl.h"
@@ -11,7 +12,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -67,7 +67,7 @@ AssistantSourcePicker::AssistantSourcePicker(QWidget* parent)
         block(QStringLiteral("Paste a Google Sheets link. The sheet must be shared as \u201Canyone with "
                              "the link can view.\u201D"),
               m_link, m_blocks));
-    m_paste = new QPlainTextEdit;
+    m_paste = new RawTextEdit;
     m_paste->setObjectName(QStringLiteral("assistantPaste"));
     m_paste->setAccessibleName(QStringLiteral("Pasted rows"));
     m_paste->setTabChangesFocus(true);
@@ -119,12 +119,12 @@ void AssistantSourcePicker::setSource(Source source)
 
 QString AssistantSourcePicker::rawText() const
 {
-    return m_paste->toPlainText();
+    return m_paste->rawText();
 }
 
 void AssistantSourcePicker::setRawText(const QString& text)
 {
-    m_paste->setPlainText(text);
+    m_paste->setRawText(text);
 }
 
 QString AssistantSourcePicker::link() const

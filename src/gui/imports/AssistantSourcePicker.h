@@ -4,12 +4,12 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QStackedWidget;
 
 namespace kv {
 
 class FileSourceRow;
+class RawTextEdit;
 class SegmentedControl;
 
 // Where the import assistant's spreadsheet comes from: a file, a shared Google Sheets link or
@@ -44,7 +44,7 @@ public:
 
     // What the sheet follows: the file being read, and the editor whose Return adds a line.
     FileSourceRow* fileRow() const { return m_file; }
-    QPlainTextEdit* pasteEditor() const { return m_paste; }
+    RawTextEdit* pasteEditor() const { return m_paste; }
 
 signals:
     void changed();
@@ -59,7 +59,7 @@ private:
     QStackedWidget* m_blocks;
     FileSourceRow* m_file = nullptr;
     QLineEdit* m_link = nullptr;
-    QPlainTextEdit* m_paste = nullptr;
+    RawTextEdit* m_paste = nullptr;
     QLabel* m_loaded;
 };
 

@@ -9,9 +9,9 @@
 #include "gui/imports/AssistantResultView.h"
 #include "gui/imports/AssistantSourcePicker.h"
 #include "gui/imports/FileSourceRow.h"
+#include "gui/imports/RawTextEdit.h"
 #include "gui/imports/SuggestedBudgetModel.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 

@@ -8,6 +8,7 @@
 #include "core/store/ImportPipeline.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/FileSourceRow.h"
+#include "gui/imports/RawTextEdit.h"
 #include "gui/imports/StatementResultView.h"
 #include "gui/imports/StatementRowModel.h"
 #include "gui/widgets/Labels.h"
@@ -15,7 +16,6 @@
 
 #include <QFontDatabase>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -80,7 +80,7 @@ QWidget* StatementImportSheet::buildInput()
 
     QLabel* pasteLabel = Labels::secondary(QStringLiteral("Or paste rows:"), Theme::TextStyle::Caption, page);
     layout->addWidget(pasteLabel);
-    m_text = new QPlainTextEdit(page);
+    m_text = new RawTextEdit(page);
     m_text->setObjectName(QStringLiteral("statementText"));
     m_text->setAccessibleName(QStringLiteral("Statement text"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -97,12 +97,12 @@ QWidget* StatementImportSheet::buildInput()
 
 QString StatementImportSheet::rawText() const
 {
-    return m_text->toPlainText();
+    return m_text->rawText();
 }
 
 void StatementImportSheet::setRawText(const QString& text)
 {
-    m_text->setPlainText(text);
+    m_text->setRawText(text);
 }
 
 bool StatementImportSheet::canAnalyze() const

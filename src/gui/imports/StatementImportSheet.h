@@ -3,11 +3,10 @@
 #include "core/ai/AIService.h"
 #include "gui/imports/AIImportSheet.h"
 
-class QPlainTextEdit;
-
 namespace kv {
 
 class FileSourceRow;
+class RawTextEdit;
 class StatementResultView;
 
 // "Import bank statement": a statement file or pasted rows become one text, the AI statement
@@ -39,7 +38,7 @@ private:
     void leaveReview() override;
 
     FileSourceRow* m_file = nullptr;
-    QPlainTextEdit* m_text = nullptr;
+    RawTextEdit* m_text = nullptr;
     StatementResultView* m_result = nullptr;
 };
 

@@ -96,9 +96,9 @@ QVariant StatementRowModel::data(const QModelIndex& index, int role) const
         else if (index.column() == Day || index.column() == Currency)
             color = Theme::secondaryLabel();
         else if (index.column() == Dup)
-            color = Theme::warm();
+            color = Theme::orange();
         else if (index.column() == Amount && !importable)
-            color = Theme::negative();
+            color = Theme::red();
         return Theme::withAlpha(color, row.include && importable ? 1.0 : kExcludedOpacity);
     }
 

@@ -6,6 +6,7 @@
 #include "gui/widgets/DecimalField.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
 
 #include <QComboBox>
@@ -192,14 +193,15 @@ void HoldingEditorSheet::save()
     if (!HoldingFigures::canSave(m_holding))
         return;
     const Holding edited = m_holding;
-    const auto& stored = m_store.data().holdings;
     if (m_isNew) {
         m_store.edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings.append(edited); });
-    } else if (std::any_of(stored.begin(), stored.end(), [&](const Holding& h) { return h.id == edited.id; })) {
-        // A holding deleted meanwhile stays deleted: nothing is written, and the sheet closes.
-        m_store.edit(DocumentChange::Holdings, [&](AppData& d) { HoldingRecords::replace(d.holdings, edited); });
+        accept();
+        return;
     }
-    accept();
+    closeWhenWritten(*this,
+                     writeRecord(m_store, DocumentChange::Holdings,
+                                 [&](AppData& d) { return HoldingRecords::replace(d.holdings, edited); }),
+                     QStringLiteral("holding"));
 }
 
 } // namespace kv

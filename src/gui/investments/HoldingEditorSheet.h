@@ -16,8 +16,9 @@ class MoneyField;
 class SegmentedControl;
 
 // Adds a holding or changes a stored one. It edits a copy; "Add" appends it, "Save" replaces the
-// first stored holding with its id whole (nothing when it is gone), Cancel and Escape write
-// nothing. The primary action waits for a name or a symbol.
+// first stored holding with its id whole, Cancel and Escape write nothing. A holding gone by then
+// (deleted elsewhere and merged in) is not written, and the sheet stays open saying so. The primary
+// action waits for a name or a symbol.
 class HoldingEditorSheet : public SheetDialog
 {
     Q_OBJECT

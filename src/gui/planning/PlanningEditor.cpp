@@ -7,6 +7,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/Theme.h"
 
 #include <QFormLayout>
@@ -20,8 +21,10 @@
 
 namespace kv {
 
-PlanningEditor::PlanningEditor(const QString& heading, bool isNew, const QSize& size, QWidget* parent)
+PlanningEditor::PlanningEditor(const QString& heading, const QString& noun, bool isNew, const QSize& size,
+                               QWidget* parent)
     : SheetDialog(heading, isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
+    , m_noun(noun)
     , m_isNew(isNew)
     , m_form(new QFormLayout)
 {
@@ -48,8 +51,7 @@ PlanningEditor::PlanningEditor(const QString& heading, bool isNew, const QSize& 
     connect(primaryButton(), &QPushButton::clicked, this, [this] {
         if (!isPrimaryEnabled())
             return;
-        confirm();
-        accept();
+        closeWhenWritten(*this, confirm(), m_noun);
     });
 }
 

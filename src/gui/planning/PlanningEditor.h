@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/RecordWrite.h"
 #include "gui/widgets/SheetDialog.h"
 
 #include <QSize>
@@ -16,13 +17,16 @@ class MoneyField;
 
 // The frame of the planning editors: a sheet of fixed size with the heading, a form, "Cancel" and
 // "Add" (new record) or "Save" (existing record). The editor keeps a working copy and writes it
-// once, from the primary action; Cancel, Escape and closing the window write nothing.
+// once, from the primary action; Cancel, Escape and closing the window write nothing. A record gone
+// by then (deleted elsewhere and merged in) is not written, and the sheet stays open saying so,
+// naming the record by `noun`.
 class PlanningEditor : public SheetDialog
 {
     Q_OBJECT
 
 public:
-    PlanningEditor(const QString& heading, bool isNew, const QSize& size, QWidget* parent = nullptr);
+    PlanningEditor(const QString& heading, const QString& noun, bool isNew, const QSize& size,
+                   QWidget* parent = nullptr);
 
     bool isNew() const { return m_isNew; }
     QFormLayout* form() const { return m_form; }
@@ -41,10 +45,11 @@ public:
     QLabel* addCaptionRow(const QString& objectName);
 
 protected:
-    // Runs the confirm step (the editor's write), then closes.
-    virtual void confirm() = 0;
+    // The editor's write, run by the primary action; the sheet closes when it was written.
+    virtual RecordWrite confirm() = 0;
 
 private:
+    QString m_noun;
     bool m_isNew;
     QFormLayout* m_form;
 };

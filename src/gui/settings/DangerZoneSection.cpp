@@ -17,7 +17,7 @@ DangerZoneSection::DangerZoneSection(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("dangerZoneSection"));
     m_deleteAll->setObjectName(QStringLiteral("deleteAllButton"));
-    Theme::setTextColor(m_deleteAll, Theme::negative());
+    Theme::setTextColor(m_deleteAll, Theme::red());
     auto* row = new QHBoxLayout;
     row->addWidget(m_deleteAll);
     row->addStretch(1);

@@ -68,7 +68,7 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
     m_sync->setObjectName(QStringLiteral("googleSyncNowButton"));
     m_disconnect = new QPushButton(QStringLiteral("Disconnect"), m_connected);
     m_disconnect->setObjectName(QStringLiteral("googleDisconnectButton"));
-    Theme::setTextColor(m_disconnect, Theme::negative());
+    Theme::setTextColor(m_disconnect, Theme::red());
     actions->addWidget(m_sync);
     actions->addStretch(1);
     actions->addWidget(m_disconnect);

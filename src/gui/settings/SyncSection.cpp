@@ -62,7 +62,7 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     auto* actions = new QHBoxLayout;
     m_reload->setObjectName(QStringLiteral("reloadFromSyncButton"));
     m_disconnect->setObjectName(QStringLiteral("disconnectSyncButton"));
-    Theme::setTextColor(m_disconnect, Theme::negative());
+    Theme::setTextColor(m_disconnect, Theme::red());
     actions->addWidget(m_reload);
     actions->addStretch(1);
     actions->addWidget(m_disconnect);

@@ -213,14 +213,14 @@ QWidget* OnboardingView::buildHeader()
     mark->setFixedSize(96, 96);
     layout->addWidget(mark, 0, Qt::AlignHCenter);
 
-    QLabel* name = Labels::make(QStringLiteral("Quorb"), Theme::TextStyle::LargeTitle, Theme::onBrand(), header);
+    QLabel* name = Labels::make(QStringLiteral("Quorb"), Theme::TextStyle::LargeTitle, Theme::onHero(), header);
     // The product name is the hero's one display size, larger than the type scale's titles.
     name->setFont(Theme::font(40, QFont::ExtraBold));
     name->setObjectName(QStringLiteral("onboardingProductName"));
     layout->addWidget(name, 0, Qt::AlignHCenter);
 
     QLabel* tagline = Labels::make(QStringLiteral("Money, planned — for how you actually move it."),
-                                   Theme::TextStyle::Title2, Theme::withAlpha(Theme::onBrand(), 0.9), header);
+                                   Theme::TextStyle::Title2, Theme::onHero(0.9), header);
     tagline->setFont(Theme::font(15));
     tagline->setObjectName(QStringLiteral("onboardingTagline"));
     layout->addWidget(tagline, 0, Qt::AlignHCenter);
@@ -555,10 +555,10 @@ void OnboardingView::paintEvent(QPaintEvent*)
     painter.fillRect(area, Theme::heroGradient(area));
     // A soft light from the top-right corner.
     QRadialGradient glow(area.topRight(), 600);
-    const QColor light = Theme::withAlpha(Theme::onBrand(), 0.12);
+    const QColor light = Theme::onHero(0.12);
     glow.setColorAt(0.0, light);
     glow.setColorAt(40.0 / 600.0, light);
-    glow.setColorAt(1.0, Theme::withAlpha(Theme::onBrand(), 0.0));
+    glow.setColorAt(1.0, Theme::onHero(0.0));
     painter.fillRect(area, glow);
 }
 

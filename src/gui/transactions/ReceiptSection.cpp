@@ -67,7 +67,7 @@ ReceiptSection::ReceiptSection(AppStore& store, const QUuid& transactionId, cons
     m_remove = new QPushButton(QStringLiteral("Remove"), m_attachedRow);
     m_remove->setObjectName(QStringLiteral("removeReceiptButton"));
     m_remove->setAutoDefault(false);
-    Theme::setTextColor(m_remove, Theme::negative());
+    Theme::setTextColor(m_remove, Theme::red());
     row->addWidget(m_remove);
     layout->addWidget(m_attachedRow);
 
@@ -82,7 +82,7 @@ ReceiptSection::ReceiptSection(AppStore& store, const QUuid& transactionId, cons
     scanRow->addWidget(m_busy);
     scanRow->addStretch(1);
     layout->addLayout(scanRow);
-    m_error = Labels::make(QString(), Theme::TextStyle::Caption, Theme::negative(), this);
+    m_error = Labels::make(QString(), Theme::TextStyle::Caption, Theme::red(), this);
     m_error->setObjectName(QStringLiteral("scanReceiptError"));
     m_error->setWordWrap(true);
     m_error->hide();

@@ -19,6 +19,7 @@
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
@@ -439,12 +440,17 @@ void TransactionEditor::save()
         return;
     if (!m_useSplits)
         m_tx.splits.clear();
-    saveContactIfNeeded();
-    if (m_isNew)
+    if (m_isNew) {
+        saveContactIfNeeded();
         m_store.add(m_tx);
-    else
-        m_store.update(m_tx);
-    accept();
+        accept();
+        return;
+    }
+    const RecordWrite written = m_store.update(m_tx);
+    // The payer becomes a contact only with the transaction that names them.
+    if (written == RecordWrite::Written)
+        saveContactIfNeeded();
+    closeWhenWritten(*this, written, QStringLiteral("transaction"));
 }
 
 LogoAssignSheet* TransactionEditor::openLogoSheet()
@@ -534,7 +540,7 @@ void TransactionEditor::refreshButtons()
     setPrimaryEnabled(canSave());
     m_splitCaption->setVisible(m_useSplits);
     m_splitCaption->setText(splitCaption());
-    Theme::setTextColor(m_splitCaption, splitCaptionIsWarning() ? Theme::negative() : Theme::secondaryLabel());
+    Theme::setTextColor(m_splitCaption, splitCaptionIsWarning() ? Theme::red() : Theme::secondaryLabel());
     m_addPerson->setEnabled(!trimSpacesAndTabs(companionInput()).isEmpty());
     m_addTag->setEnabled(!trimSpacesAndTabs(newTag()).isEmpty());
 }

@@ -92,7 +92,9 @@ public:
     QPushButton* saveButton() const { return primaryButton(); }
 
 public slots:
-    // Drops empty-switch splits, records an income's payer, adds or updates once, closes.
+    // Drops empty-switch splits, records an income's payer, adds or updates once, closes. An edited
+    // transaction gone by then (deleted elsewhere and merged in) is not written: the sheet stays open
+    // and says so.
     void save();
 
 private:

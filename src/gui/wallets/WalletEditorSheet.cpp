@@ -7,6 +7,7 @@
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/Theme.h"
 
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace kv {
 namespace {
 
@@ -27,13 +26,6 @@ constexpr int kEditorLogoSize = 28;
 QString balanceTitle(AccountType type)
 {
     return isLiability(type) ? QStringLiteral("Current balance owed") : QStringLiteral("Current / opening balance");
-}
-
-// Whether a write would find its wallet: without one the store is not touched at all, so nothing
-// is announced or saved for a change that changes nothing.
-bool isStored(const AppData& data, const QUuid& id)
-{
-    return std::any_of(data.accounts.begin(), data.accounts.end(), [&](const Account& a) { return a.id == id; });
 }
 
 } // namespace
@@ -128,7 +120,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
         m_archive = new QPushButton(QStringLiteral("Archive"), this);
         m_archive->setObjectName(QStringLiteral("walletArchive"));
         m_archive->setAutoDefault(false);
-        Theme::setTextColor(m_archive, Theme::negative());
+        Theme::setTextColor(m_archive, Theme::red());
         addFooterWidget(m_archive, FooterSide::BeforeCancel);
         connect(m_archive, &QPushButton::clicked, this, &WalletEditorSheet::archive);
     }
@@ -200,19 +192,22 @@ void WalletEditorSheet::save()
     const Account edited = m_account;
     if (m_isNew) {
         m_store.edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(edited); });
-    } else if (isStored(m_store.data(), edited.id)) {
-        // A wallet removed meanwhile stays removed: nothing is written, and the sheet closes.
-        m_store.edit(DocumentChange::Accounts, [&](AppData& d) { WalletRecords::replace(d.accounts, edited); });
+        accept();
+        return;
     }
-    accept();
+    closeWhenWritten(*this,
+                     writeRecord(m_store, DocumentChange::Accounts,
+                                 [&](AppData& d) { return WalletRecords::replace(d.accounts, edited); }),
+                     QStringLiteral("wallet"));
 }
 
 void WalletEditorSheet::archive()
 {
     const QUuid id = m_account.id;
-    if (isStored(m_store.data(), id))
-        m_store.edit(DocumentChange::Accounts, [&](AppData& d) { WalletRecords::archive(d.accounts, id); });
-    accept();
+    closeWhenWritten(*this,
+                     writeRecord(m_store, DocumentChange::Accounts,
+                                 [&](AppData& d) { return WalletRecords::archive(d.accounts, id); }),
+                     QStringLiteral("wallet"));
 }
 
 } // namespace kv

@@ -17,9 +17,10 @@ class MerchantLogo;
 class MoneyField;
 
 // Adds a wallet or changes or archives a stored one. It edits a copy; "Add" appends it, "Save"
-// replaces the first stored wallet with its id (nothing when that wallet is gone), "Archive" sets
-// only the stored wallet's archived flag and drops the edits, Cancel and Escape write nothing. The
-// logo sheet it opens stores the logo at once, whatever is pressed here afterwards.
+// replaces the first stored wallet with its id, "Archive" sets only the stored wallet's archived
+// flag and drops the edits, Cancel and Escape write nothing. When the wallet is gone by then
+// (deleted elsewhere and merged in), Save and Archive write nothing and the sheet stays open saying
+// so. The logo sheet it opens stores the logo at once, whatever is pressed here afterwards.
 class WalletEditorSheet : public SheetDialog
 {
     Q_OBJECT

@@ -14,7 +14,7 @@ ErrorLine::ErrorLine(QWidget* parent)
     setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFont(Theme::font(Theme::TextStyle::Caption));
-    Theme::setTextColor(this, Theme::negative());
+    Theme::setTextColor(this, Theme::red());
     setAccessibleDescription(QStringLiteral("Error"));
     hide();
 }

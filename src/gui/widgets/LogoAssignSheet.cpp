@@ -116,7 +116,7 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     m_remove = new QPushButton(QStringLiteral("Remove"), body());
     m_remove->setObjectName(QStringLiteral("logoRemove"));
     m_remove->setAutoDefault(false);
-    Theme::setTextColor(m_remove, Theme::negative());
+    Theme::setTextColor(m_remove, Theme::red());
     fileRow->addWidget(m_remove);
     fileRow->addStretch(1);
     controls->addLayout(fileRow);

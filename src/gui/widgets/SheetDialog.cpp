@@ -169,18 +169,29 @@ void SheetDialog::addHeadingWidget(QWidget* widget)
     m_headingRow->addWidget(widget, 0, Qt::AlignTop);
 }
 
+void SheetDialog::moveCancelToHeading()
+{
+    if (m_footer->indexOf(m_cancel) < 0)
+        return;
+    m_footer->removeWidget(m_cancel);
+    m_headingRow->addWidget(m_cancel, 0, Qt::AlignVCenter);
+}
+
 void SheetDialog::addFooterWidget(QWidget* widget, FooterSide side)
 {
+    // The footer's leading end: the widgets put before Cancel, Cancel (unless it sits in the
+    // heading's row), then the leading ones.
+    const int leadingStart = m_beforeCancelCount + (m_footer->indexOf(m_cancel) >= 0 ? 1 : 0);
     switch (side) {
     case FooterSide::BeforeCancel:
         // After the ones added before it, still ahead of Cancel.
-        m_footer->insertWidget(m_footer->indexOf(m_cancel), widget);
+        m_footer->insertWidget(m_beforeCancelCount++, widget);
         if (auto* button = qobject_cast<QPushButton*>(widget))
             button->setAutoDefault(false);
         return;
     case FooterSide::Leading:
         // After Cancel and the leading widgets added before.
-        m_footer->insertWidget(m_footer->indexOf(m_cancel) + 1 + m_leadingCount++, widget);
+        m_footer->insertWidget(leadingStart + m_leadingCount++, widget);
         return;
     case FooterSide::Trailing:
         break;

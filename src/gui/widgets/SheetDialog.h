@@ -64,6 +64,9 @@ public:
     QLabel* headingLabel() const { return m_heading; }
     // Puts `widget` at the trailing end of the heading's row (a close button beside the title).
     void addHeadingWidget(QWidget* widget);
+    // Moves Cancel from the footer's leading end to the trailing end of the heading's row: a sheet
+    // whose dismiss button ("Close") sits beside its title. Escape still runs it.
+    void moveCancelToHeading();
 
     QWidget* body() const { return m_body; }
     QVBoxLayout* bodyLayout() const { return m_bodyLayout; }
@@ -114,6 +117,7 @@ private:
     QPushButton* m_primary;
     ReturnRouter* m_router;
     QPointer<QWidget> m_initialFocus;
+    int m_beforeCancelCount = 0;
     int m_leadingCount = 0;
     bool m_primaryEnabled = true;
     bool m_busy = false;

@@ -23,9 +23,19 @@ const QColor& Theme::warm()     { static const QColor c = rgb(0.98, 0.58, 0.18);
 const QColor& Theme::pink()     { static const QColor c = rgb(0.97, 0.36, 0.56); return c; }
 const QColor& Theme::positive() { static const QColor c = rgb(0.10, 0.70, 0.50); return c; }
 const QColor& Theme::negative() { static const QColor c = rgb(0.96, 0.36, 0.42); return c; }
-const QColor& Theme::green()    { static const QColor c = rgb(0.20, 0.78, 0.35); return c; }
-const QColor& Theme::onBrand()  { static const QColor c = rgb(1.00, 1.00, 1.00); return c; }
+// Darker than the platform's own green, red and orange (about 2.2, 3.6 and 2.2:1 on white), in the
+// same hues, so that text in them reads; see the contrast table in the widget tests.
+const QColor& Theme::green()    { static const QColor c = rgb(0.10, 0.40, 0.18); return c; }
+const QColor& Theme::red()      { static const QColor c = rgb(0.66, 0.14, 0.12); return c; }
+const QColor& Theme::orange()   { static const QColor c = rgb(0.55, 0.31, 0.00); return c; }
+const QColor& Theme::onBrand()  { static const QColor c = rgb(0.00, 0.05, 0.04); return c; }
+const QColor& Theme::link()     { static const QColor c = rgb(0.04, 0.42, 0.32); return c; }
 // clang-format on
+
+QColor Theme::onHero(qreal opacity)
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, float(qBound(0.0, opacity, 1.0)));
+}
 
 const QList<QColor>& Theme::palette()
 {
@@ -93,14 +103,16 @@ QColor Theme::label(qreal opacity)
     return withAlpha(QApplication::palette().color(QPalette::WindowText), opacity);
 }
 
+// The platform's 0.55 and 0.32 read at 4.6:1 and 2.2:1 on a light window, and lower still as small
+// text is drawn; these keep secondary above 7:1 and tertiary above 5:1 on every surface.
 QColor Theme::secondaryLabel()
 {
-    return label(0.55);
+    return label(0.70);
 }
 
 QColor Theme::tertiaryLabel()
 {
-    return label(0.32);
+    return label(0.60);
 }
 
 QColor Theme::quaternaryFill()
@@ -210,8 +222,8 @@ void Theme::applyToApplication(QApplication& app)
     QPalette pal = app.palette();
     pal.setColor(QPalette::Highlight, brand());
     pal.setColor(QPalette::HighlightedText, onBrand());
-    pal.setColor(QPalette::Link, brand());
-    pal.setColor(QPalette::LinkVisited, brand().darker(115));
+    pal.setColor(QPalette::Link, link());
+    pal.setColor(QPalette::LinkVisited, link());
     app.setPalette(pal);
 }
 

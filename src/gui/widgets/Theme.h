@@ -25,12 +25,21 @@ public:
     static const QColor& warm();
     static const QColor& pink();
     static const QColor& positive();
-    // Also the colour of every error text.
     static const QColor& negative();
-    // The platform's green: people and "done" marks.
+
+    // The platform's standard colours where a screen names them ("in green", "the system red",
+    // destructive buttons, every error line), chosen for this platform: each keeps its hue and
+    // meaning and, as text, stands out at least 4.5:1 from every surface the screens draw it on.
     static const QColor& green();
-    // Text and symbols on the brand colour and the hero gradient.
+    static const QColor& red();
+    static const QColor& orange();
+    // Text and symbols on a brand fill (a prominent button, the selected sidebar row, the chosen
+    // segment): dark, as white on the brand green is too faint to read.
     static const QColor& onBrand();
+    // Text and glow on the hero gradient, which the screens give in white.
+    static QColor onHero(qreal opacity = 1.0);
+    // Links: the brand's hue, dark enough to read as text.
+    static const QColor& link();
 
     // Ten tints, read by categoryTint only.
     static const QList<QColor>& palette();
@@ -42,7 +51,8 @@ public:
     static QColor categoryTint(const QString& category);
     static int categoryTintIndex(const QString& category);
 
-    // Platform colour roles, taken from the application palette.
+    // Platform colour roles, taken from the application palette. Secondary and tertiary text are
+    // the label colour at the opacities that keep them readable on every surface.
     static QColor controlBackground();
     static QColor label(qreal opacity = 1.0);
     static QColor secondaryLabel();
@@ -90,7 +100,7 @@ public:
     static QFont font(TextStyle style);
     static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
-    // Brand accent for highlights, links and focus; called once at start.
+    // Brand accent for highlights and focus, the link colour for links; called once at start.
     static void applyToApplication(QApplication& app);
 };
 

@@ -363,31 +363,39 @@ TEST_F(AssistantViewTest, TheKeyboardChoosesAnyModeAndSendsOnlyItsKickOff)
     }
 }
 
-TEST_F(AssistantViewTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
+// There is no control that stops a running request: "Clear" waits for the reply to end.
+TEST_F(AssistantViewTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
+    auto* clear = child<QPushButton>(&page, "assistantClear");
+    EXPECT_FALSE(clear->isEnabled()) << "nothing to clear yet";
     typeInto(inputOf(page), QStringLiteral("tell me"));
-    page.sendCurrent();
+    click(child<BusyButton>(&page, "assistantSend"));
+    ASSERT_TRUE(page.session().isBusy());
+    EXPECT_FALSE(clear->isEnabled()) << "disabled from the moment the request starts";
+
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
     held.push(anthropicDelta("partial"));
     StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
     ASSERT_TRUE(spinUntil([&] { return live->received() == "partial"; }));
-    ASSERT_TRUE(child<QPushButton>(&page, "assistantClear")->isEnabled());
-    child<QPushButton>(&page, "assistantClear")->click();
+    EXPECT_FALSE(clear->isEnabled()) << "disabled while the reply streams";
+    click(clear);
+    EXPECT_TRUE(page.session().isBusy()) << "the click stopped the request";
+    EXPECT_EQ(held.disconnects(), 0);
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"tell me"}));
 
-    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
-    EXPECT_FALSE(child<QPushButton>(&page, "assistantClear")->isEnabled());
-    EXPECT_TRUE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return held.disconnects() == 1; }));
-    held.push(anthropicDelta(" more"));
+    held.push(anthropicDelta(" answer"));
+    held.push(anthropicStop());
     held.finish();
-    spinUntil([] { return false; }, 100);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"tell me", "partial answer"}));
+    ASSERT_TRUE(clear->isEnabled()) << "enabled again once the reply ended";
+    click(clear);
     EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
     EXPECT_EQ(messagesOf(page)->bubbleCount(), 0);
-    EXPECT_TRUE(live->received().isEmpty());
-    EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
+    EXPECT_FALSE(clear->isEnabled());
 }
 
 TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)

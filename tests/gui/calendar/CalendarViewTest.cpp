@@ -93,7 +93,7 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
     EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->value(), "$78.00");
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->value(), "$55.00");
     EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->valueColor(), Theme::green());
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->valueColor(), Theme::negative());
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->valueColor(), Theme::red());
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::green());
     for (DayCell* cell : view.findChildren<DayCell*>())
         EXPECT_FALSE(cell->isSelectedDay()) << cell->day().toString(Qt::ISODate).toStdString();
@@ -171,7 +171,7 @@ TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsThe
     EXPECT_EQ(detailOf(view)->dateText(), QLocale().toString(QDate(2026, 4, 2), QLocale::LongFormat));
     // February's expenses exceed its income: a red net with a leading minus.
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->value(), "-$500.00");
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::negative());
+    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::red());
     view.shift(-1);
     EXPECT_EQ(view.monthTitle(), "January 2026");
     for (MiniStat* stat : {test::child<MiniStat>(view, "calendarIn"), test::child<MiniStat>(view, "calendarOut"),

@@ -141,7 +141,8 @@ TEST_F(DebtSheetsTest, EditReplacesInPlaceRemovesADueDateAndWritesNothingForAGon
     test::child<QLineEdit>(sheet, "debtTitle")->setText(QStringLiteral("Back from the dead"));
     sheet.primaryButton()->click();
     EXPECT_EQ(store->revision(), revision);
-    EXPECT_EQ(sheet.result(), QDialog::Accepted) << "the sheet still closes";
+    EXPECT_NE(sheet.result(), QDialog::Accepted) << "a save that wrote nothing keeps the sheet";
+    EXPECT_EQ(sheet.error(), QStringLiteral("This debt was deleted on another device; your changes were not saved."));
 }
 
 TEST_F(DebtSheetsTest, CancelAndEscapeWriteNothing)
@@ -271,6 +272,8 @@ TEST_F(DebtSheetsTest, RecordingWithoutTheToggleOrWalletAndOnAGoneDebt)
     sheet.primaryButton()->click();
     EXPECT_EQ(store->revision(), revision);
     EXPECT_EQ(store->data().transactions.size(), 1);
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.error(), QStringLiteral("This debt was deleted on another device; your changes were not saved."));
 }
 
 TEST_F(DebtSheetsTest, WithoutActiveWalletsTheSectionIsAbsentAndTheTransactionHasNoWallet)

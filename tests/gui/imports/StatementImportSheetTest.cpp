@@ -377,7 +377,7 @@ TEST_F(StatementImportTest, AChosenFileFillsTheEditorAndAnUnreadableOneShowsWhy)
     panel.answer = writeFile(QStringLiteral("march.CSV"), "Date,Payee,Amount\n2026-03-01,Shop,4.00\r\n");
     chooseButtonOf(fileRowOf(sheet))->click();
     ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }));
-    EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
+    EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\r\n")) << "as the file has it";
     EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("march.CSV"));
     EXPECT_TRUE(sheet.error().isEmpty());
 

@@ -284,13 +284,15 @@ TEST(HoldingEditor, AddAppendsAndSaveReplacesByIdOrDoesNothing)
     EXPECT_EQ(store->data().holdings.at(0).name, QStringLiteral("A2"));
     EXPECT_EQ(store->data().holdings.at(0).currentPrice, 10);
 
-    // Gone meanwhile: nothing is written and the sheet closes.
+    // Gone meanwhile: nothing is written, and the sheet stays open saying so.
     HoldingEditorSheet sheet(*store, store->data().holdings.at(0), false);
     store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings.removeFirst(); });
     const quint64 revision = store->revision();
     sheet.primaryButton()->click();
     EXPECT_EQ(store->revision(), revision);
-    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.error(),
+              QStringLiteral("This holding was deleted on another device; your changes were not saved."));
 }
 
 TEST(HoldingEditor, CancelWritesNothingAndNumberFieldsRefuseNonFiniteText)

@@ -100,7 +100,7 @@ TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
         BudgetLimitRow* row = page.row(i);
         EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->text(), expected[i].caption) << i;
         const QColor colour = test::child<QLabel>(row, "budgetCaption")->palette().color(QPalette::WindowText);
-        EXPECT_EQ(colour == Theme::negative(), expected[i].red) << i;
+        EXPECT_EQ(colour == Theme::red(), expected[i].red) << i;
         EXPECT_EQ(row->showsWarning(), expected[i].warning) << i;
     }
     EXPECT_EQ(test::child<QLabel>(page.row(0), "budgetAmounts")->text(), "$150.00 / $700.00");
@@ -171,7 +171,7 @@ TEST_F(BudgetsPageTest, ABudgetExactlyAtItsLimitShowsTheMarkAsReachedNotOver)
         BudgetLimitRow* row = page.row(i);
         EXPECT_EQ(test::child<QLabel>(row, "budgetName")->text(), c.name);
         EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->text(), c.caption);
-        EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->palette().color(QPalette::WindowText) == Theme::negative(),
+        EXPECT_EQ(test::child<QLabel>(row, "budgetCaption")->palette().color(QPalette::WindowText) == Theme::red(),
                   c.red);
         ASSERT_TRUE(row->showsWarning()) << i;
         EXPECT_EQ(test::child<QLabel>(row, "budgetWarning")->accessibleName(), c.mark);

@@ -111,7 +111,7 @@ TEST_F(RecurringPageTest, NegativeNetIsRedAndNoIncomeMeansNoIncomeShare)
                   ->value("Net / mo")
                   ->palette()
                   .color(QPalette::WindowText),
-              Theme::negative());
+              Theme::red());
     EXPECT_TRUE(test::child<QLabel>(page.row(1), "recurringShare")->isHidden());
 }
 

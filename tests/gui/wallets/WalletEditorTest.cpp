@@ -176,7 +176,9 @@ TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
         (archive ? test::child<QPushButton>(sheet, "walletArchive") : sheet.primaryButton())->click();
         EXPECT_EQ(store->revision(), revision);
         EXPECT_TRUE(store->data().accounts.isEmpty());
-        EXPECT_EQ(sheet.result(), QDialog::Accepted); // the sheet closes all the same
+        EXPECT_NE(sheet.result(), QDialog::Accepted) << "a save that wrote nothing keeps the sheet";
+        EXPECT_EQ(sheet.error(),
+                  QStringLiteral("This wallet was deleted on another device; your changes were not saved."));
         store->edit([&](AppData& d) { d.accounts = {a}; });
     }
 }

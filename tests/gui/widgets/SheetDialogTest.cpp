@@ -168,7 +168,7 @@ TEST_F(SheetDialogTest, ErrorLineIsPlainTextShownOnlyWithAMessageAndReadOut)
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(sheet.error(), message);
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
-    EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::negative());
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), Theme::red());
     // Read out as a notification (it says nothing itself) holding the message as a label.
     QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(line);
     ASSERT_TRUE(notification);

@@ -44,7 +44,7 @@ TEST(Theme, ShadowsAreBlackAtTheirOpacityWithinRange)
         EXPECT_EQ(shadow.rgb(), QColor(Qt::black).rgb()) << c.opacity;
         EXPECT_EQ(shadow.alpha(), c.alpha) << c.opacity;
     }
-    EXPECT_EQ(Theme::onBrand().rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(Theme::onHero().rgb(), QColor(Qt::white).rgb());
 }
 
 TEST(Theme, CategoryTintIgnoresLetterCaseAndStaysInThePalette)

@@ -15,8 +15,8 @@
 namespace kv {
 
 BudgetEditorSheet::BudgetEditorSheet(AppStore& store, Budget budget, bool isNew, QWidget* parent)
-    : PlanningEditor(isNew ? QStringLiteral("Add Budget") : QStringLiteral("Edit Budget"), isNew, QSize(420, 360),
-                     parent)
+    : PlanningEditor(isNew ? QStringLiteral("Add Budget") : QStringLiteral("Edit Budget"), QStringLiteral("budget"),
+                     isNew, QSize(420, 360), parent)
     , m_store(store)
     , m_budget(std::move(budget))
     , m_category(new QComboBox(body()))
@@ -111,15 +111,12 @@ void BudgetEditorSheet::refresh()
     setPrimaryEnabled(m_budget.monthlyLimit > 0);
 }
 
-void BudgetEditorSheet::confirm()
+RecordWrite BudgetEditorSheet::confirm()
 {
     const Budget budget = m_budget;
     const bool isNew = this->isNew();
-    // Looked up again at the moment of the write: the budget may be gone by now.
-    if (!isNew && !std::any_of(m_store.data().budgets.cbegin(), m_store.data().budgets.cend(),
-                               [&](const Budget& b) { return b.id == budget.id; }))
-        return;
-    m_store.edit(DocumentChange::Budgets, [&](AppData& data) { planning::storeRecord(data.budgets, budget, isNew); });
+    return writeRecord(m_store, DocumentChange::Budgets,
+                       [&](AppData& data) { return planning::storeRecord(data.budgets, budget, isNew); });
 }
 
 } // namespace kv

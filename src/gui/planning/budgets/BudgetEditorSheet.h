@@ -23,7 +23,7 @@ public:
     const Budget& budget() const { return m_budget; }
 
 protected:
-    void confirm() override;
+    RecordWrite confirm() override;
 
 private:
     void setCategory(const QString& category);

@@ -44,7 +44,7 @@ void BudgetLimitRow::setLine(const planning::BudgetLine& line, const QString& sy
     const planning::BudgetCaption caption = planning::budgetCaption(line.spent, line.limit, symbol);
     m_caption->setText(caption.text);
     // A new palette is worked out and handed down only when the colour changes.
-    const QColor captionColour = caption.over ? Theme::negative() : Theme::secondaryLabel();
+    const QColor captionColour = caption.over ? Theme::red() : Theme::secondaryLabel();
     if (!m_caption->testAttribute(Qt::WA_SetPalette) ||
         m_caption->palette().color(QPalette::WindowText) != captionColour)
         Theme::setTextColor(m_caption, captionColour);

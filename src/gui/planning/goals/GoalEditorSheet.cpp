@@ -22,7 +22,8 @@
 namespace kv {
 
 GoalEditorSheet::GoalEditorSheet(AppStore& store, SavingsGoal goal, bool isNew, QWidget* parent)
-    : PlanningEditor(isNew ? QStringLiteral("Add Goal") : QStringLiteral("Edit Goal"), isNew, QSize(420, 520), parent)
+    : PlanningEditor(isNew ? QStringLiteral("Add Goal") : QStringLiteral("Edit Goal"), QStringLiteral("goal"), isNew,
+                     QSize(420, 520), parent)
     , m_store(store)
     , m_goal(std::move(goal))
     , m_targetDate(dates::addMonths(Clock::now(), 6))
@@ -149,7 +150,7 @@ void GoalEditorSheet::refresh()
     setPrimaryEnabled(!m_goal.name.isEmpty() && m_goal.target > 0);
 }
 
-void GoalEditorSheet::confirm()
+RecordWrite GoalEditorSheet::confirm()
 {
     SavingsGoal goal = m_goal;
     goal.desc = m_description->text();
@@ -158,10 +159,8 @@ void GoalEditorSheet::confirm()
     if (!m_hasTarget)
         goal.recurring = false;
     const bool isNew = this->isNew();
-    if (!isNew && std::none_of(m_store.data().goals.cbegin(), m_store.data().goals.cend(),
-                               [&](const SavingsGoal& g) { return g.id == goal.id; }))
-        return;
-    m_store.edit(DocumentChange::Goals, [&](AppData& data) { planning::storeRecord(data.goals, goal, isNew); });
+    return writeRecord(m_store, DocumentChange::Goals,
+                       [&](AppData& data) { return planning::storeRecord(data.goals, goal, isNew); });
 }
 
 } // namespace kv

@@ -30,7 +30,7 @@ public:
     void setReachBy(const QDateTime& date);
 
 protected:
-    void confirm() override;
+    RecordWrite confirm() override;
 
 private:
     void refresh();

@@ -15,8 +15,8 @@
 namespace kv {
 
 RecurringEditorSheet::RecurringEditorSheet(AppStore& store, RecurringRule rule, bool isNew, QWidget* parent)
-    : PlanningEditor(isNew ? QStringLiteral("Add Recurring") : QStringLiteral("Edit Recurring"), isNew, QSize(420, 460),
-                     parent)
+    : PlanningEditor(isNew ? QStringLiteral("Add Recurring") : QStringLiteral("Edit Recurring"),
+                     QStringLiteral("recurring item"), isNew, QSize(420, 460), parent)
     , m_store(store)
     , m_rule(std::move(rule))
 {
@@ -109,14 +109,12 @@ void RecurringEditorSheet::refresh()
     setPrimaryEnabled(!m_rule.name.isEmpty() && m_rule.amount > 0);
 }
 
-void RecurringEditorSheet::confirm()
+RecordWrite RecurringEditorSheet::confirm()
 {
     const RecurringRule rule = m_rule;
     const bool isNew = this->isNew();
-    if (!isNew && std::none_of(m_store.data().recurring.cbegin(), m_store.data().recurring.cend(),
-                               [&](const RecurringRule& r) { return r.id == rule.id; }))
-        return;
-    m_store.edit(DocumentChange::Recurring, [&](AppData& data) { planning::storeRecord(data.recurring, rule, isNew); });
+    return writeRecord(m_store, DocumentChange::Recurring,
+                       [&](AppData& data) { return planning::storeRecord(data.recurring, rule, isNew); });
 }
 
 } // namespace kv

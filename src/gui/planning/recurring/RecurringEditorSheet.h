@@ -28,7 +28,7 @@ public:
     void setType(TxType type);
 
 protected:
-    void confirm() override;
+    RecordWrite confirm() override;
 
 private:
     void fillCategories();

@@ -94,10 +94,10 @@ void RecurringSummaryCard::setSummary(const RecurringSummary& summary, const QSt
     };
     const Figure figures[] = {
         {QStringLiteral("Items"), QString::number(summary.count), Theme::secondaryLabel()},
-        {QStringLiteral("Bills / mo"), money::format(summary.monthlyOut, symbol), Theme::negative()},
+        {QStringLiteral("Bills / mo"), money::format(summary.monthlyOut, symbol), Theme::red()},
         {QStringLiteral("Income / mo"), money::format(summary.monthlyIn, symbol), Theme::green()},
-        {QStringLiteral("Net / mo"), money::format(net, symbol), net >= 0 ? Theme::green() : Theme::negative()},
-        {QStringLiteral("Bills / yr"), money::format(summary.monthlyOut * 12, symbol), Theme::warm()},
+        {QStringLiteral("Net / mo"), money::format(net, symbol), net >= 0 ? Theme::green() : Theme::red()},
+        {QStringLiteral("Bills / yr"), money::format(summary.monthlyOut * 12, symbol), Theme::orange()},
     };
     for (const Figure& f : figures) {
         QLabel* label = value(f.title);

@@ -42,7 +42,8 @@ QString trimHorizontal(const QString& text)
 } // namespace
 
 WishEditorSheet::WishEditorSheet(AppStore& store, WishlistItem item, bool isNew, QWidget* parent)
-    : PlanningEditor(isNew ? QStringLiteral("Add Wish") : QStringLiteral("Edit Wish"), isNew, QSize(440, 640), parent)
+    : PlanningEditor(isNew ? QStringLiteral("Add Wish") : QStringLiteral("Edit Wish"), QStringLiteral("wish"), isNew,
+                     QSize(440, 640), parent)
     , m_store(store)
     , m_item(std::move(item))
     , m_targetDate(dates::addMonths(Clock::now(), 6))
@@ -205,16 +206,14 @@ void WishEditorSheet::refresh()
     setPrimaryEnabled(!m_item.name.isEmpty() && m_item.price > 0);
 }
 
-void WishEditorSheet::confirm()
+RecordWrite WishEditorSheet::confirm()
 {
     WishlistItem item = m_item;
     item.desc = m_description->text();
     item.targetDate = m_hasTarget ? std::optional<QDateTime>(m_targetDate) : std::nullopt;
     const bool isNew = this->isNew();
-    if (!isNew && std::none_of(m_store.data().wishlist.cbegin(), m_store.data().wishlist.cend(),
-                               [&](const WishlistItem& w) { return w.id == item.id; }))
-        return;
-    m_store.edit(DocumentChange::Wishlist, [&](AppData& data) { planning::storeRecord(data.wishlist, item, isNew); });
+    return writeRecord(m_store, DocumentChange::Wishlist,
+                       [&](AppData& data) { return planning::storeRecord(data.wishlist, item, isNew); });
 }
 
 } // namespace kv

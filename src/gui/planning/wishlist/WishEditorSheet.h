@@ -33,7 +33,7 @@ public:
     void fetchImage();
 
 protected:
-    void confirm() override;
+    RecordWrite confirm() override;
 
 private:
     void buildImageSection();
