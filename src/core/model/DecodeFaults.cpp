@@ -26,8 +26,8 @@ constexpr Noun kNouns[] = {
     {"settings.customExpenseCategories", "custom expense category", "custom expense categories"},
     {"settings.customIncomeCategories", "custom income category", "custom income categories"},
     {"settings.hiddenDefaultCategories", "hidden category", "hidden categories"},
-    {"transactions.splits", "split of a transaction", "splits of transactions"},
-    {"debts.payments", "debt payment", "debt payments"},
+    {"transactions[].splits", "split of a transaction", "splits of transactions"},
+    {"debts[].payments", "debt payment", "debt payments"},
 };
 
 const Noun* nounOf(const QString& place)

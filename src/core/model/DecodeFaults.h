@@ -28,7 +28,7 @@ public:
         // The document as a whole could not be decoded; `place` holds the reason. Only the store
         // records this, for a file it kept aside.
         NotDecoded,
-        // `count` records of the list `place` ("transactions.splits" and "debts.payments" for the
+        // `count` records of the list `place` ("transactions[].splits" and "debts[].payments" for the
         // lists inside a record) had the id of an earlier record of their list and were given new
         // ids; the first record of each id kept it, and with it whatever refers to that id.
         NewIds,

@@ -43,12 +43,12 @@ void giveRepeatsInsideNewIds(QList<Record>& records, QList<Inner> Record::*inner
 
 void giveRepeatsInsideNewIds(QList<Transaction>& records, DecodeFaults* faults)
 {
-    giveRepeatsInsideNewIds(records, &Transaction::splits, QStringLiteral("transactions.splits"), faults);
+    giveRepeatsInsideNewIds(records, &Transaction::splits, QStringLiteral("transactions[].splits"), faults);
 }
 
 void giveRepeatsInsideNewIds(QList<Debt>& records, DecodeFaults* faults)
 {
-    giveRepeatsInsideNewIds(records, &Debt::payments, QStringLiteral("debts.payments"), faults);
+    giveRepeatsInsideNewIds(records, &Debt::payments, QStringLiteral("debts[].payments"), faults);
 }
 
 // A list of the document decodes element by element: an element that cannot be read is left out and
