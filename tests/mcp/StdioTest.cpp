@@ -42,31 +42,6 @@ protected:
     }
 };
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramRun runProgram(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUORB_MCP_BIN), args);
-    ProgramRun run;
-    if (!process.waitForStarted(10'000)) {
-        return run;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30'000);
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 } // namespace
 
 TEST_F(Stdio, AnswersEachRequestOnItsOwnLineAndDropsTheRest)
