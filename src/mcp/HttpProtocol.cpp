@@ -1,5 +1,7 @@
 #include "HttpProtocol.h"
 
+#include "RequestId.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QSet>
@@ -153,12 +155,12 @@ QByteArray httpResponse(QByteArrayView status, std::optional<QByteArrayView> con
     return bytes;
 }
 
-QByteArray replyResponse(const std::optional<QJsonObject>& reply)
+QByteArray replyResponse(const std::optional<QJsonObject>& reply, const std::optional<QByteArray>& rawId)
 {
     if (!reply) {
         return respond("202 Accepted");
     }
-    return respond("200 OK", kJson, QJsonDocument(*reply).toJson(QJsonDocument::Compact));
+    return respond("200 OK", kJson, serializedReply(*reply, rawId));
 }
 
 HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
@@ -256,13 +258,15 @@ HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
         return decided(respond("405 Method Not Allowed", kText));
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(buffer.mid(bodyStart, length), &error);
+    const QByteArray body = buffer.mid(bodyStart, length);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return decided(respond("400 Bad Request", kJson, R"({"error":"invalid json"})"));
     }
     HttpDecision decision;
     decision.kind = HttpDecision::Kind::Dispatch;
     decision.message = document.object();
+    decision.rawId = rawRequestId(body);
     return decision;
 }
 

@@ -287,6 +287,18 @@ QByteArray addRequest(const QString& payee)
 
 } // namespace
 
+TEST_F(HttpServing, IdsComeBackExactlyAsTheyCame)
+{
+    serve();
+    for (const QByteArray& id : {QByteArray("18446744073709551617"), QByteArray("1.0"), QByteArray(R"("\u00e9")")}) {
+        SCOPED_TRACE(id.toStdString());
+        const QByteArray response = whileServing(
+            [&] { return talk(port(), {post(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})")}); });
+        EXPECT_TRUE(response.endsWith("\r\n\r\n{\"id\":" + id + ",\"jsonrpc\":\"2.0\",\"result\":{}}"))
+            << response.toStdString();
+    }
+}
+
 TEST_F(HttpServing, RequestInPiecesIsAnsweredOnceComplete)
 {
     serve();

@@ -225,3 +225,46 @@ TEST(DataLocation, EnvironmentThenSyncFolderThenLocalDataFolder)
     EXPECT_EQ(countIn(dir.filePath(QStringLiteral("explicit.json"))), 1);
     EXPECT_EQ(countIn(sync + QStringLiteral("/data.json")), 1);
 }
+
+// Ids went back as parsed: 18446744073709551617 came back as 18446744073709552000, which the
+// client could not match to its request.
+TEST_F(Stdio, IdsComeBackExactlyAsTheyCame)
+{
+    const char* const ids[] = {
+        "18446744073709551617",
+        "-18446744073709551617",
+        "123456789012345678901234567890",
+        "9007199254740993",
+        "1.0",
+        "1e2",
+        "-0",
+        "0.1000000000000000055511151231257827",
+        R"("\u00e9t\u00e9")",
+        R"("a\/b")",
+        "[1, 2.50]",
+        R"({"k": [true, null]})",
+        "null",
+        "7",
+    };
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        const QByteArray raw(id);
+        EXPECT_EQ(serve(R"({"jsonrpc":"2.0","id":)" + raw +
+                        R"(,"method":"ping"})"
+                        "\n"),
+                  R"({"id":)" + raw +
+                      R"(,"jsonrpc":"2.0","result":{}})"
+                      "\n");
+    }
+    // An error reply and a spelling of the key with an escape carry it too.
+    EXPECT_EQ(serve(R"({"i\u0064" : 18446744073709551617 ,"method":"nope"})"
+                    "\n"),
+              QByteArrayLiteral(R"({"error":{"code":-32601,"message":"Method not found: nope"},)"
+                                R"("id":18446744073709551617,"jsonrpc":"2.0"})"
+                                "\n"));
+    // A request the strict reader refuses (a key written twice) is answered as the parser read it.
+    EXPECT_EQ(serve(R"({"id":1,"method":"ping","method":"ping"})"
+                    "\n"),
+              QByteArrayLiteral(R"({"id":1,"jsonrpc":"2.0","result":{}})"
+                                "\n"));
+}
