@@ -3,11 +3,13 @@
 #include "McpTestSupport.h"
 #include "StdioTransport.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -267,4 +269,34 @@ TEST_F(Stdio, IdsComeBackExactlyAsTheyCame)
                     "\n"),
               QByteArrayLiteral(R"({"id":1,"jsonrpc":"2.0","result":{}})"
                                 "\n"));
+}
+
+// The kernel ended the server with SIGXFSZ halfway through its temporary file, leaving it behind,
+// and the client got no answer.
+TEST_F(Stdio, AWritePastTheFileSizeLimitIsAFailedSaveAndLeavesNoTemporaryFile)
+{
+    const QByteArray before = readBytes(m_path);
+    ASSERT_GT(before.size(), 1024);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORB_DATA_FILE"), m_path);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("xdg-data")));
+    const ProgramRun run = runProgram(
+        {},
+        R"({"id":1,"method":"tools/call","params":{"name":"add_transaction","arguments":{"amount":2,"payee":"P"}}})"
+        "\n",
+        env, [] {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    ASSERT_EQ(run.exitCode, 0) << "the server did not end normally";
+    const QJsonObject result = QJsonDocument::fromJson(run.out.trimmed()).object().value(u"result").toObject();
+    EXPECT_TRUE(result.value(u"isError").toBool());
+    const QString text = result.value(u"content").toArray().at(0).toObject().value(u"text").toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error: Could not write the data file "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("File too large"))) << text.toStdString();
+    EXPECT_EQ(readBytes(m_path), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral(".data.json.*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }

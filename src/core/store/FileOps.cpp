@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -337,6 +338,11 @@ Status copyAtomically(const QString& from, const QString& to)
     if (!written && readError)
         return *readError;
     return written;
+}
+
+void failWritesPastTheFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void setWriteFaultForTesting(WriteFault fault)
