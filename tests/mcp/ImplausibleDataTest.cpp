@@ -152,7 +152,7 @@ TEST_F(ImplausibleData, AMegabyteTextThroughAddTransactionIsRefusedAndTheFileSta
 {
     writeBytes(m_path, kAbsurdDocument);
     const QByteArray before = readBytes(m_path);
-    const QString payee(7 * 1024 * 1024, u'x');
+    const QString payee(qsizetype{7} * 1024 * 1024, u'x');
     const ProgramRun run = runProgram({}, toolCall("add_transaction", QJsonObject{{"amount", 12.5}, {"payee", payee}}),
                                       programEnvironment());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -177,7 +177,7 @@ TEST_F(ImplausibleData, AMegabyteTextThroughAddTransactionIsRefusedAndTheFileSta
 // A text the file already holds at megabytes is listed shortened, and a write keeps it as it was.
 TEST_F(ImplausibleData, AMegabyteTextInTheFileIsListedShortenedAndKeptWhole)
 {
-    const QString payee = QStringLiteral("Shop ") + QString(7 * 1024 * 1024, u'z');
+    const QString payee = QStringLiteral("Shop ") + QString(qsizetype{7} * 1024 * 1024, u'z');
     QJsonObject root{{"transactions", QJsonArray{QJsonObject{{"id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"},
                                                              {"type", "Expense"},
                                                              {"amount", 3},

@@ -158,7 +158,7 @@ std::vector<AddCase> addCases()
         {"non-characters", with({{"category", QStringLiteral("\uFFFE\uFFFF\U0010FFFF")}}), utcZone, Written},
         {"longest text a field takes", with({{"note", longText(4000)}, {"payee", longText(4000)}}), utcZone, Written},
         {"longer note", with({{"note", longText(4001)}}), utcZone, ValueRefused},
-        {"megabytes of payee", with({{"payee", longText(7 * 1024 * 1024)}}), utcZone, ValueRefused},
+        {"megabytes of payee", with({{"payee", longText(qsizetype{7} * 1024 * 1024)}}), utcZone, ValueRefused},
         {"longer category", with({{"category", longText(5000)}}), utcZone, ValueRefused},
         {"longer currency", with({{"currency", longText(4001)}}), utcZone, ValueRefused},
         {"longer account name", with({{"account", longText(4001)}}), utcZone, ValueRefused},

@@ -292,7 +292,7 @@ TEST(DataFilePlausibility, ManyRepeatsOfOneIdEachGetTheirOwn)
 // ---------------------------------------------------------------- long texts
 
 // A text of about seven megabytes, as a hostile client wrote into a payee.
-QString hugeText(QChar fill, qsizetype size = 7 * 1024 * 1024)
+QString hugeText(QChar fill, qsizetype size = qsizetype{7} * 1024 * 1024)
 {
     return QStringLiteral("Start ") + QString(size, fill) + QStringLiteral(" end");
 }

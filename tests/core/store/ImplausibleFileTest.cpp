@@ -180,7 +180,7 @@ TEST_F(ImplausibleFile, RepeatedIdsGetNewOnesAndTheStoreActsOnOneRecord)
 // shortened; every save, also one merged with another writer's change, writes it back unchanged.
 TEST_F(ImplausibleFile, AMegabyteTextIsHeldShortenedAndWrittenBackUnchanged)
 {
-    const QString payee = QStringLiteral("Shop ") + QString(7 * 1024 * 1024, u'x') + QStringLiteral(" end");
+    const QString payee = QStringLiteral("Shop ") + QString(qsizetype{7} * 1024 * 1024, u'x') + QStringLiteral(" end");
     AppData doc;
     doc.transactions = {makeTx(payee, kImplausibleNow.addDays(-1), 5)};
     doc.transactions[0].note = QStringLiteral("first");

@@ -20,10 +20,10 @@ using kv::test::utc;
 TEST(LedgerFromAFile, AbsurdAmountsAreLeftOutAndLongTextsShownShortened)
 {
     const ScopedClock clock(utc(2026, 3, 5, 15));
-    const QString payee = QStringLiteral("Shop ") + QString(7 * 1024 * 1024, u'x');
+    const QString payee = QStringLiteral("Shop ") + QString(qsizetype{7} * 1024 * 1024, u'x');
     AppData doc;
     Transaction huge = tx(payee, 5, TxType::Expense, utc(2026, 3, 3));
-    huge.note = QString(7 * 1024 * 1024, u'n');
+    huge.note = QString(qsizetype{7} * 1024 * 1024, u'n');
     doc.transactions = {tx(QStringLiteral("Absurd"), 1e308, TxType::Expense, utc(2026, 3, 5, 9)),
                         tx(QStringLiteral("Coffee"), 10, TxType::Expense, utc(2026, 3, 5, 8)),
                         tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 4)),
