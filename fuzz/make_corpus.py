@@ -35,9 +35,27 @@ def entry(path, name):
 
 
 # --- The data file ---------------------------------------------------------------------------
+# What another device or an older version may leave: amounts and a rate beyond the bounds, ids used
+# twice, and a text longer than a field keeps.
+IMPLAUSIBLE = compact({
+    "transactions": [
+        {"id": "9BD2B0A5-917A-4704-BF81-64349F62D53B", "amount": 1e308, "payee": "Absurd", "type": "Expense",
+         "date": "2024-03-05T00:00:00Z"},
+        {"id": "9BD2B0A5-917A-4704-BF81-64349F62D53B", "amount": 4.5, "payee": "P" * 4100, "type": "Expense",
+         "date": "2024-03-05T00:00:00Z", "splits": [
+             {"id": "1C4B0A5E-917A-4704-BF81-64349F62D53B", "category": "A", "subcategory": "", "amount": 2},
+             {"id": "1C4B0A5E-917A-4704-BF81-64349F62D53B", "category": "B", "subcategory": "", "amount": 2.5}]}],
+    "accounts": [{"id": "2D4B0A5E-917A-4704-BF81-64349F62D53B", "name": "Cash", "type": "Cash", "openingBalance": -2e12,
+                  "currency": "USD", "creditLimit": 0, "includeInNetWorth": True, "archived": False, "note": ""}],
+    "goals": [{"id": "3E4B0A5E-917A-4704-BF81-64349F62D53B", "name": "Trip", "saved": 5, "target": 10},
+              {"id": "3E4B0A5E-917A-4704-BF81-64349F62D53B", "name": "Trip", "saved": 1e300, "target": 10}],
+    "fxRates": {"USD": 1, "EUR": 1e10},
+    "settings": {"baseCurrency": "USD", "roundUpTo": 1e308, "customExpenseCategories": ["C" * 4100]}})
+
 seeds("datafile", {p.name: p.read_bytes() for p in sorted((fixtures / "model").glob("*.json"))} |
       {"mcp-finance.json": (fixtures / "mcp" / "finance.json").read_bytes(),
        "empty-object.json": "{}",
+       "implausible.json": IMPLAUSIBLE,
        "lists-with-a-bad-record.json": compact({"transactions": [
            {"id": "9BD2B0A5-917A-4704-BF81-64349F62D53B", "amount": 4.5, "payee": "Cafe", "category": "Dining",
             "type": "Expense", "currency": "USD", "date": "2024-03-05T00:00:00Z"},
@@ -233,7 +251,8 @@ seeds("mcp_http", {f"request-{i:02d}.http": http(compact(r)) for i, r in enumera
 })
 seeds("mcp_datafile", {"finance.json": (fixtures / "mcp" / "finance.json").read_bytes(),
                        "mcp-written.json": (fixtures / "model" / "mcp-written.json").read_bytes(),
-                       "hand-edited.json": (fixtures / "model" / "hand-edited.json").read_bytes()})
+                       "hand-edited.json": (fixtures / "model" / "hand-edited.json").read_bytes(),
+                       "implausible.json": IMPLAUSIBLE})
 seeds("mcp_stdio", {"session.jsonl": "\n".join(compact(r) for r in requests) + "\n",
                     "crlf-and-junk.jsonl": '{"jsonrpc":"2.0","id":1,"method":"ping"}\r\nnot json\n\n[1,2]\n'
                                            '{"id":2,"method":"tools/call","params":{"name":"list_goals"}}',

@@ -5,6 +5,8 @@
 
 #include "HttpProtocol.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 kv::fuzz::McpHarness* harness = nullptr;
@@ -41,7 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kv::mcp::HttpDecision::Kind::Dispatch: {
         harness->prepare();
         const std::optional<QJsonObject> reply = harness->server().handle(decision.message);
-        KV_FUZZ_CHECK(isResponse(kv::mcp::replyResponse(reply)));
+        const QByteArray response = kv::mcp::replyResponse(reply, decision.rawId);
+        KV_FUZZ_CHECK(isResponse(response));
+        if (reply) {
+            // The id went back as its bytes came: the reply is JSON, and its id reads as the request's.
+            const QByteArray body = response.mid(response.indexOf("\r\n\r\n") + 4);
+            const QJsonDocument echoed = QJsonDocument::fromJson(body);
+            KV_FUZZ_CHECK(echoed.isObject());
+            KV_FUZZ_CHECK(echoed.object().value(QLatin1String("id")) == reply->value(QLatin1String("id")));
+        }
         harness->checkWritten();
         break;
     }

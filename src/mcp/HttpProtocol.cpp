@@ -1,5 +1,7 @@
 #include "HttpProtocol.h"
 
+#include "RequestId.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QSet>
@@ -44,31 +46,25 @@ QString trimSpacesAndTabs(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
-// A signed decimal integer; anything else (missing, empty, beyond 64 bits) counts as 0.
-qint64 contentLength(const QString& text)
+// A Content-Length is one or more decimal digits and nothing else. A sign, an empty value or any
+// other character makes no length: a proxy in front of the server could read such a head as
+// another length, and the two would then disagree on where the body ends. A length beyond 64 bits
+// is the largest one, far past any request this server takes.
+std::optional<qint64> contentLength(QStringView digits)
 {
-    QStringView digits(text);
-    bool negative = false;
-    if (digits.startsWith(u'+') || digits.startsWith(u'-')) {
-        negative = digits.front() == u'-';
-        digits = digits.sliced(1);
-    }
     if (digits.isEmpty()) {
-        return 0;
+        return std::nullopt;
     }
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();
     qint64 value = 0;
     for (const QChar c : digits) {
         if (c < u'0' || c > u'9') {
-            return 0;
+            return std::nullopt;
         }
         const int digit = c.unicode() - u'0';
-        if (value > (kMax - digit) / 10) {
-            return 0;
-        }
-        value = value * 10 + digit;
+        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
-    return negative ? -value : value;
+    return value;
 }
 
 bool isLocalHostName(QStringView host)
@@ -159,12 +155,12 @@ QByteArray httpResponse(QByteArrayView status, std::optional<QByteArrayView> con
     return bytes;
 }
 
-QByteArray replyResponse(const std::optional<QJsonObject>& reply)
+QByteArray replyResponse(const std::optional<QJsonObject>& reply, const std::optional<QByteArray>& rawId)
 {
     if (!reply) {
         return respond("202 Accepted");
     }
-    return respond("200 OK", kJson, QJsonDocument(*reply).toJson(QJsonDocument::Compact));
+    return respond("200 OK", kJson, serializedReply(*reply, rawId));
 }
 
 HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
@@ -219,10 +215,14 @@ HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
         return decided(respond("400 Bad Request"));
     }
 
-    const qint64 length = contentLength(headers.value(QStringLiteral("content-length")));
-    if (length < 0) {
+    // Without a Content-Length there is no body.
+    const auto lengthHeader = headers.constFind(QStringLiteral("content-length"));
+    const std::optional<qint64> declared =
+        lengthHeader == headers.constEnd() ? std::optional<qint64>(0) : contentLength(lengthHeader.value());
+    if (!declared) {
         return decided(respond("400 Bad Request"));
     }
+    const qint64 length = *declared;
     const qsizetype bodyStart = headEnd + 4;
     if (length > guard.maxRequestBytes || bodyStart + length > guard.maxRequestBytes) {
         return decided(respond("413 Payload Too Large", kJson, R"({"error":"request too large"})"));
@@ -258,13 +258,15 @@ HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard)
         return decided(respond("405 Method Not Allowed", kText));
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(buffer.mid(bodyStart, length), &error);
+    const QByteArray body = buffer.mid(bodyStart, length);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return decided(respond("400 Bad Request", kJson, R"({"error":"invalid json"})"));
     }
     HttpDecision decision;
     decision.kind = HttpDecision::Kind::Dispatch;
     decision.message = document.object();
+    decision.rawId = rawRequestId(body);
     return decision;
 }
 

@@ -27,14 +27,16 @@ struct HttpDecision
     Kind kind = Kind::Incomplete;
     QByteArray response;
     QJsonObject message;
+    std::optional<QByteArray> rawId; // the message's id as its bytes came (see RequestId.h)
 };
 
 // One request per connection: head, Content-Length body, bytes after it ignored.
 HttpDecision processRequest(const QByteArray& buffer, const HttpGuard& guard);
 
 QByteArray httpResponse(QByteArrayView status, std::optional<QByteArrayView> contentType, QByteArrayView body);
-// 200 with the compact reply, or 202 with an empty body when there is none.
-QByteArray replyResponse(const std::optional<QJsonObject>& reply);
+// 200 with the compact reply, its id as `rawId` when given, or 202 with an empty body when there is
+// none.
+QByteArray replyResponse(const std::optional<QJsonObject>& reply, const std::optional<QByteArray>& rawId = {});
 
 // Host and Origin must name this machine: localhost, 127.0.0.1 or [::1], any port.
 bool isLocalHostHeader(const QString& host);

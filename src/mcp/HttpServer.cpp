@@ -87,12 +87,12 @@ private:
             respond(decision.response);
             return;
         case HttpDecision::Kind::Dispatch:
-            dispatch(decision.message);
+            dispatch(decision.message, decision.rawId);
             return;
         }
     }
 
-    void dispatch(const QJsonObject& message)
+    void dispatch(const QJsonObject& message, const std::optional<QByteArray>& rawId)
     {
         m_dispatched = true;
         m_idle.stop();
@@ -101,8 +101,8 @@ private:
         QPointer<HttpConnection> self(this);
         HttpServer* server = &m_server;
         // The tool runs even when the peer leaves meanwhile; only the answer is dropped.
-        server->m_workers.start([server, self, message] {
-            const QByteArray response = replyResponse(server->m_handler(message));
+        server->m_workers.start([server, self, message, rawId] {
+            const QByteArray response = replyResponse(server->m_handler(message), rawId);
             QMetaObject::invokeMethod(
                 server,
                 [self, response] {

@@ -69,6 +69,10 @@ public:
     // After the root value: only whitespace may follow.
     bool atEnd();
 
+    // Where the next read starts, in bytes from the start; after peek() that is the next value's
+    // first byte, after a read or skipValue() the byte after the value.
+    qsizetype offset() const { return qsizetype(m_pos - m_begin); }
+
 private:
     void fail(const char* reason);
     void fail(const char* reason, const char* at);

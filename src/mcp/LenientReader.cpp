@@ -1,5 +1,7 @@
 #include "LenientReader.h"
 
+#include "Bounds.h"
+
 #include <limits>
 
 namespace kv::mcp {
@@ -27,13 +29,13 @@ void LenientReader::readText(TextId& out)
     if (inPlace) {
         const auto [it, added] = m_textIds.try_emplace(utf8, TextId(m_texts.size()));
         if (added) {
-            m_texts.push_back(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+            m_texts.push_back(bounds::shownText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
         }
         out = it->second;
         return;
     }
     // Escapes resolved: the bytes live only until the next read, so the key is the text itself.
-    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const QString text = bounds::shownText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     auto it = m_escapedTextIds.constFind(text);
     if (it == m_escapedTextIds.constEnd()) {
         it = m_escapedTextIds.insert(text, TextId(m_texts.size()));

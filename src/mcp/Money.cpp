@@ -50,27 +50,31 @@ std::vector<double> accountBalances(const DataSnapshot& data, const Converter& c
 {
     std::vector<double> balances;
     balances.reserve(data.accounts.size());
-    // Wallets by id; a repeated id gets each wallet its own balance.
-    QHash<QString, std::vector<size_t>> byId;
+    // Wallets by id. Of wallets sharing an id the first keeps it, as in the application, which
+    // gives each later one an id of its own: the transactions naming the id are the first's alone,
+    // and no transaction counts twice towards the net worth.
+    QHash<QString, size_t> byId;
     for (size_t i = 0; i < data.accounts.size(); ++i) {
         balances.push_back(data.accounts[i].openingBalance);
-        byId[data.accounts[i].id].push_back(i);
+        if (!byId.contains(data.accounts[i].id)) {
+            byId.insert(data.accounts[i].id, i);
+        }
     }
     // The same per distinct text of the transactions, so no row looks an id up by its text.
-    std::vector<const std::vector<size_t>*> walletsOf(data.texts.size(), nullptr);
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t> walletOf(data.texts.size(), kNone);
     for (size_t id = 0; id < data.texts.size(); ++id) {
         const auto it = byId.constFind(data.texts[id]);
         if (it != byId.constEnd()) {
-            walletsOf[id] = &it.value();
+            walletOf[id] = it.value();
         }
     }
     const auto apply = [&](TextId id, const TxRecord& tx, double sign) {
-        if (!walletsOf[id]) {
+        const size_t i = walletOf[id];
+        if (i == kNone) {
             return;
         }
-        for (const size_t i : *walletsOf[id]) {
-            balances[i] += sign * converter.convert(tx.amount, data.text(tx.currency), data.accounts[i].currency);
-        }
+        balances[i] += sign * converter.convert(tx.amount, data.text(tx.currency), data.accounts[i].currency);
     };
     for (const TxRecord& tx : data.transactions) {
         switch (tx.kind) {

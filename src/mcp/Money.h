@@ -33,7 +33,8 @@ private:
 
 // Balance of every wallet in its own currency, index for index with `data.accounts`, in one pass
 // over the transactions. Each balance adds its wallet's transactions in file order to its opening
-// balance, exactly as summing wallet by wallet would.
+// balance, exactly as summing wallet by wallet would. Of wallets sharing an id, the transactions
+// naming it count towards the first only.
 std::vector<double> accountBalances(const DataSnapshot& data, const Converter& converter);
 
 } // namespace kv::mcp

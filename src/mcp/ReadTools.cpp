@@ -22,6 +22,39 @@ QString signFor(TxKind kind)
     return kind == TxKind::Expense ? QString(kMinusSign) : QStringLiteral("+");
 }
 
+QString counted(int count, const char* one, const char* many)
+{
+    return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
+}
+
+// The reply, with a last line naming what the figures leave out, when anything was.
+QString withLeftOutNote(QStringList lines, const LeftOut& leftOut)
+{
+    if (!leftOut.any()) {
+        return lines.join(u'\n');
+    }
+    QStringList parts;
+    if (leftOut.transactions > 0) {
+        parts << counted(leftOut.transactions, "transaction", "transactions");
+    }
+    if (leftOut.accounts > 0) {
+        parts << counted(leftOut.accounts, "account", "accounts");
+    }
+    if (leftOut.budgets > 0) {
+        parts << counted(leftOut.budgets, "budget", "budgets");
+    }
+    if (leftOut.goals > 0) {
+        parts << counted(leftOut.goals, "savings goal", "savings goals");
+    }
+    if (leftOut.rates) {
+        parts << QStringLiteral("the exchange rates");
+    }
+    const QString last = parts.takeLast();
+    const QString named = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    lines << QStringLiteral("Left out: ") + named + QStringLiteral(" (figures beyond what Quorb accepts).");
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 McpTools::McpTools(std::function<QString()> dataFile)
@@ -101,7 +134,7 @@ Result<QString> McpTools::overview() const
         lines << QStringLiteral("Accounts:");
         lines << accountLines;
     }
-    return Result<QString>::success(lines.join(u'\n'));
+    return Result<QString>::success(withLeftOutNote(lines, data.leftOut));
 }
 
 Result<QString> McpTools::listTransactions(const QJsonObject& args) const
@@ -158,7 +191,7 @@ Result<QString> McpTools::listTransactions(const QJsonObject& args) const
     const auto matched = std::int64_t(kept.size());
     const std::int64_t wanted = std::min(limit, matched);
     if (wanted == 0) {
-        return Result<QString>::success(QStringLiteral("No matching transactions."));
+        return Result<QString>::success(withLeftOutNote({QStringLiteral("No matching transactions.")}, data.leftOut));
     }
     TextLines rows(int(std::min<std::int64_t>(wanted, m_limits.maxRows)), m_limits.maxReplyChars);
     for (std::int64_t i = 0; i < wanted; ++i) {
@@ -176,7 +209,7 @@ Result<QString> McpTools::listTransactions(const QJsonObject& args) const
     QStringList lines;
     lines << QStringLiteral("Showing %1 of %2:").arg(rows.lines().size()).arg(matched);
     lines << rows.lines();
-    return Result<QString>::success(lines.join(u'\n'));
+    return Result<QString>::success(withLeftOutNote(lines, data.leftOut));
 }
 
 Result<QString> McpTools::spendingByCategory(const QJsonObject& args) const
@@ -223,7 +256,8 @@ Result<QString> McpTools::spendingByCategory(const QJsonObject& args) const
     }
 
     if (totals.empty()) {
-        return Result<QString>::success(QStringLiteral("No spending in the last %1 days.").arg(days));
+        return Result<QString>::success(
+            withLeftOutNote({QStringLiteral("No spending in the last %1 days.").arg(days)}, data.leftOut));
     }
     std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
@@ -233,7 +267,7 @@ Result<QString> McpTools::spendingByCategory(const QJsonObject& args) const
     QStringList lines;
     lines << QStringLiteral("Spending by category (last %1 days):").arg(days);
     lines << listing.withOmissionNote();
-    return Result<QString>::success(lines.join(u'\n'));
+    return Result<QString>::success(withLeftOutNote(lines, data.leftOut));
 }
 
 Result<QString> McpTools::listBudgets() const
@@ -246,7 +280,7 @@ Result<QString> McpTools::listBudgets() const
     }
     const DataSnapshot& data = loaded.value();
     if (data.budgets.empty()) {
-        return Result<QString>::success(QStringLiteral("No budgets set."));
+        return Result<QString>::success(withLeftOutNote({QStringLiteral("No budgets set.")}, data.leftOut));
     }
     const Converter converter(data);
     const QString& base = converter.base();
@@ -290,7 +324,7 @@ Result<QString> McpTools::listBudgets() const
     QStringList lines;
     lines << QStringLiteral("Budgets this month:");
     lines << listing.withOmissionNote();
-    return Result<QString>::success(lines.join(u'\n'));
+    return Result<QString>::success(withLeftOutNote(lines, data.leftOut));
 }
 
 Result<QString> McpTools::listGoals() const
@@ -299,9 +333,10 @@ Result<QString> McpTools::listGoals() const
     if (!loaded.ok()) {
         return Result<QString>::failure(loaded.error());
     }
-    const std::vector<GoalRecord>& goals = loaded.value().goals;
+    const DataSnapshot& data = loaded.value();
+    const std::vector<GoalRecord>& goals = data.goals;
     if (goals.empty()) {
-        return Result<QString>::success(QStringLiteral("No savings goals."));
+        return Result<QString>::success(withLeftOutNote({QStringLiteral("No savings goals.")}, data.leftOut));
     }
     TextLines listing(m_limits.maxRows, m_limits.maxReplyChars);
     for (const GoalRecord& goal : goals) {
@@ -316,7 +351,7 @@ Result<QString> McpTools::listGoals() const
     QStringList lines;
     lines << QStringLiteral("Savings goals:");
     lines << listing.withOmissionNote();
-    return Result<QString>::success(lines.join(u'\n'));
+    return Result<QString>::success(withLeftOutNote(lines, data.leftOut));
 }
 
 } // namespace kv::mcp

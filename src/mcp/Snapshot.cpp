@@ -1,10 +1,12 @@
 #include "Snapshot.h"
 
+#include "Bounds.h"
 #include "DataFile.h"
 #include "FileBytes.h"
 #include "JsonScanner.h"
 #include "LenientReader.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace kv::mcp {
@@ -13,6 +15,15 @@ namespace {
 
 using Kind = JsonScanner::Kind;
 using Part = SnapshotRequest::Part;
+
+// Leaves out the records a figure beyond the bounds made unusable; returns how many.
+template <typename Rows>
+int dropUnusable(Rows& rows)
+{
+    const size_t before = rows.size();
+    std::erase_if(rows, [](const auto& row) { return !row.usable; });
+    return int(before - rows.size());
+}
 
 TxKind kindOf(const QString& type)
 {
@@ -71,11 +82,22 @@ private:
                 }
             });
         } else if (key == "fxRates" && m_request.wants(Part::FxRates)) {
-            m_values.readObject([this](std::string_view name) {
+            // A rate beyond any rate makes the application read no rates at all; the same here.
+            bool usable = true;
+            m_values.readObject([this, &usable](std::string_view name) {
                 double rate = 0;
-                m_values.readNumber(rate);
+                if (m_scanner.peek() == Kind::Number) {
+                    m_scanner.readNumber(rate);
+                    usable = usable && bounds::isRate(rate);
+                } else {
+                    m_values.readNumber(rate);
+                }
                 m_data.fxRates.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), rate);
             });
+            if (!usable) {
+                m_data.fxRates.clear();
+                m_data.leftOut.rates = true;
+            }
         } else if (key == "accounts" && m_request.wants(Part::Accounts)) {
             m_values.readListOfObjects(m_data.accounts, [this](AccountRecord& account, std::string_view name) {
                 if (name == "id") {
@@ -87,7 +109,10 @@ private:
                 } else if (name == "currency") {
                     m_values.readText(account.currency);
                 } else if (name == "openingBalance") {
-                    m_values.readNumber(account.openingBalance);
+                    readAmount(account.openingBalance, account.usable);
+                } else if (name == "creditLimit") {
+                    double limit = 0;
+                    readAmount(limit, account.usable);
                 } else if (name == "archived") {
                     m_values.readBool(account.archived);
                 } else if (name == "includeInNetWorth") {
@@ -96,6 +121,7 @@ private:
                     m_scanner.skipValue();
                 }
             });
+            m_data.leftOut.accounts = dropUnusable(m_data.accounts);
         } else if (key == "transactions" && m_request.wants(Part::Transactions)) {
             if (!m_values.readListOfObjects(m_data.transactions, [this](TxRecord& tx, std::string_view name) {
                     readTransactionMember(tx, name);
@@ -110,6 +136,7 @@ private:
             for (TxRecord& tx : m_data.transactions) {
                 tx.kind = kinds[tx.type];
             }
+            m_data.leftOut.transactions = dropUnusable(m_data.transactions);
         } else if (key == "budgets" && m_request.wants(Part::Budgets)) {
             m_values.readListOfObjects(m_data.budgets, [this](BudgetRecord& budget, std::string_view name) {
                 if (name == "category") {
@@ -117,11 +144,12 @@ private:
                 } else if (name == "subcategory") {
                     m_values.readText(budget.subcategory);
                 } else if (name == "monthlyLimit") {
-                    m_values.readNumber(budget.monthlyLimit);
+                    readAmount(budget.monthlyLimit, budget.usable);
                 } else {
                     m_scanner.skipValue();
                 }
             });
+            m_data.leftOut.budgets = dropUnusable(m_data.budgets);
         } else if (key == "goals" && m_request.wants(Part::Goals)) {
             m_values.readListOfObjects(m_data.goals, [this](GoalRecord& goal, std::string_view name) {
                 if (name == "name") {
@@ -129,13 +157,14 @@ private:
                 } else if (name == "currency") {
                     m_values.readText(goal.currency);
                 } else if (name == "saved") {
-                    m_values.readNumber(goal.saved);
+                    readAmount(goal.saved, goal.usable);
                 } else if (name == "target") {
-                    m_values.readNumber(goal.target);
+                    readAmount(goal.target, goal.usable);
                 } else {
                     m_scanner.skipValue();
                 }
             });
+            m_data.leftOut.goals = dropUnusable(m_data.goals);
         } else {
             m_scanner.skipValue();
         }
@@ -146,7 +175,7 @@ private:
         if (name == "type") {
             m_values.readText(tx.type);
         } else if (name == "amount") {
-            m_values.readNumber(tx.amount);
+            readAmount(tx.amount, tx.usable);
         } else if (name == "currency") {
             m_values.readText(tx.currency);
         } else if (name == "date") {
@@ -161,15 +190,24 @@ private:
             m_values.readText(tx.category);
         } else if (m_request.wants(Part::TxSubcategory) && name == "subcategory") {
             m_values.readText(tx.subcategory);
-        } else if (m_request.wants(Part::TxSplits) && name == "splits") {
-            readSplits(tx);
+        } else if (name == "splits") {
+            readSplits(tx, m_request.wants(Part::TxSplits));
         } else {
             m_scanner.skipValue();
         }
     }
 
-    // The splits go to the shared list; a value that is not a list of objects leaves none.
-    void readSplits(TxRecord& tx)
+    // A number that is no amount the application takes makes its record unusable.
+    void readAmount(double& out, bool& usable)
+    {
+        m_values.readNumber(out);
+        usable = usable && bounds::isAmount(out);
+    }
+
+    // The splits go to the shared list when `keep`; a value that is not a list of objects leaves
+    // none. Their amounts count towards the transaction's being usable either way, as the
+    // application leaves out a transaction with an absurd split whatever a tool reads of it.
+    void readSplits(TxRecord& tx, bool keep)
     {
         const size_t first = m_data.splits.size();
         tx.firstSplit = -1;
@@ -178,26 +216,29 @@ private:
             m_scanner.skipValue();
             return;
         }
-        bool usable = true;
+        bool listOfObjects = true;
         while (m_scanner.nextElement()) {
-            if (usable && m_scanner.beginObject()) {
-                SplitRecord& split = m_data.splits.emplace_back();
+            if (listOfObjects && m_scanner.beginObject()) {
+                SplitRecord split;
                 std::string_view member;
                 while (m_scanner.nextKey(member)) {
-                    if (member == "category") {
+                    if (keep && member == "category") {
                         m_values.readText(split.category);
                     } else if (member == "amount") {
-                        m_values.readNumber(split.amount);
+                        readAmount(split.amount, tx.usable);
                     } else {
                         m_scanner.skipValue();
                     }
                 }
+                if (keep) {
+                    m_data.splits.push_back(split);
+                }
                 continue;
             }
-            usable = false;
+            listOfObjects = false;
             m_scanner.skipValue();
         }
-        if (!usable || m_scanner.failed()) {
+        if (!keep || !listOfObjects || m_scanner.failed()) {
             m_data.splits.resize(first);
             return;
         }

@@ -19,6 +19,10 @@ namespace kv::mcp {
 // member of the wrong JSON type reads as its default (a JSON Boolean counts as 1 or 0 where a
 // number is wanted), and a list holding even one element that is not an object reads as empty,
 // so a hand-edited or newer file never stops the server.
+//
+// A record holding an amount beyond the application's bounds (see Bounds.h), which the application
+// keeps aside, is left out here too and counted in DataSnapshot::leftOut; so are the exchange rates
+// when one of them is beyond any rate. Texts longer than a field takes read shortened.
 
 enum class TxKind
 {
@@ -55,6 +59,7 @@ struct TxRecord
     // Its splits in DataSnapshot::splits; a negative start: not a list of objects.
     std::int32_t firstSplit = -1;
     std::uint32_t splitCount = 0;
+    bool usable = true; // while reading: no amount beyond the bounds
 
     bool hasSplits() const { return firstSplit >= 0; }
 };
@@ -68,6 +73,7 @@ struct AccountRecord
     double openingBalance = 0;
     std::optional<bool> archived;
     std::optional<bool> includeInNetWorth;
+    bool usable = true;
 };
 
 struct BudgetRecord
@@ -75,6 +81,7 @@ struct BudgetRecord
     QString category;
     QString subcategory;
     double monthlyLimit = 0;
+    bool usable = true;
 };
 
 struct GoalRecord
@@ -83,6 +90,19 @@ struct GoalRecord
     QString currency;
     double saved = 0;
     double target = 0;
+    bool usable = true;
+};
+
+// Records of the parts read that were left out, and whether the exchange rates were.
+struct LeftOut
+{
+    int transactions = 0;
+    int accounts = 0;
+    int budgets = 0;
+    int goals = 0;
+    bool rates = false;
+
+    bool any() const { return transactions + accounts + budgets + goals > 0 || rates; }
 };
 
 struct DataSnapshot
@@ -95,6 +115,7 @@ struct DataSnapshot
     std::vector<BudgetRecord> budgets;
     std::vector<GoalRecord> goals;
     std::vector<QString> texts{QString()};
+    LeftOut leftOut;
 
     const QString& text(TextId id) const { return texts[id]; }
 };

@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "McpServer.h"
+#include "RequestId.h"
 
 #include <QJsonDocument>
 
@@ -122,7 +123,7 @@ void runStdio(McpServer& server, int inFd, int outFd, qsizetype maxLine)
         if (!reply) {
             continue;
         }
-        QByteArray bytes = QJsonDocument(*reply).toJson(QJsonDocument::Compact);
+        QByteArray bytes = serializedReply(*reply, rawRequestId(line));
         bytes.append('\n');
         if (!writeAll(outFd, bytes).ok()) {
             // The client is gone; nobody is left to answer.

@@ -1,3 +1,4 @@
+#include "Bounds.h"
 #include "DataFile.h"
 #include "DataFileLock.h"
 #include "JsonRead.h"
@@ -6,6 +7,7 @@
 #include "ToolArgs.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -25,19 +27,18 @@ bool positiveAmount(const std::optional<double>& amount)
     return amount && *amount > 0;
 }
 
-// The application refuses a whole list over one value it cannot read, so nothing it would refuse
-// is ever written: every number finite, every text whole UTF-16 (no lone surrogate), every date
-// with a four-digit year once in UTC. A NUL character is ordinary text to both programs.
-// Beyond finiteness an amount stays within the application's own limit (that of its money
-// field): a finite but absurd amount such as 1e308 would still overflow every total it joins.
-constexpr double kMaxAmount = 1e12;
-
+// Nothing the application would refuse or leave out is ever written: every number finite, every
+// text whole UTF-16 (no lone surrogate), every date with a four-digit year once in UTC. A NUL
+// character is ordinary text to both programs. Beyond finiteness an amount stays within the
+// application's own limit (that of its money field): a finite but absurd amount such as 1e308
+// would still overflow every total it joins. A text stays within what a field takes where text
+// comes in: a client steered by what it reads could write megabytes into a payee.
 std::optional<QString> refusedAmount(double amount)
 {
     if (!std::isfinite(amount)) {
         return QStringLiteral("The amount is not a finite number, so nothing was written.");
     }
-    if (std::fabs(amount) > kMaxAmount) {
+    if (!bounds::isAmount(amount)) {
         return QStringLiteral("The amount is larger than 1,000,000,000,000, so nothing was written.");
     }
     return std::nullopt;
@@ -45,10 +46,21 @@ std::optional<QString> refusedAmount(double amount)
 
 std::optional<QString> refusedText(const QString& text, const char* what)
 {
+    if (text.size() > bounds::maxTextChars) {
+        return QStringLiteral("The %1 is longer than %2 characters, so nothing was written.")
+            .arg(QLatin1String(what), QLocale(QLocale::English).toString(bounds::maxTextChars));
+    }
     if (!text.isValidUtf16()) {
         return QStringLiteral("The %1 is not valid Unicode text, so nothing was written.").arg(QLatin1String(what));
     }
     return std::nullopt;
+}
+
+// A goal the application leaves out (its saved total or target beyond an amount's bounds) is left
+// out here too.
+bool isUsableGoal(const QJsonObject& goal)
+{
+    return bounds::isAmount(numberValue(goal, u"saved")) && bounds::isAmount(numberValue(goal, u"target"));
 }
 
 // The application cannot read a transaction whose accountID is not a UUID, so only a
@@ -104,8 +116,12 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     const QString payee = stringValue(args, u"payee");
     const QString note = stringValue(args, u"note");
     const QString currencyArgument = stringValue(args, u"currency");
-    const std::pair<const QString*, const char*> texts[] = {
-        {&payee, "payee"}, {&category, "category"}, {&currencyArgument, "currency"}, {&note, "note"}};
+    const QString accountName = stringValue(args, u"account");
+    const std::pair<const QString*, const char*> texts[] = {{&payee, "payee"},
+                                                            {&category, "category"},
+                                                            {&currencyArgument, "currency"},
+                                                            {&note, "note"},
+                                                            {&accountName, "account name"}};
     for (const auto& [text, what] : texts) {
         if (const auto refusal = refusedText(*text, what)) {
             return Result<QString>::failure(*refusal);
@@ -147,7 +163,6 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     tx.insert(QStringLiteral("type"), type);
     tx.insert(QStringLiteral("note"), note);
 
-    const QString accountName = stringValue(args, u"account");
     if (!accountName.isEmpty()) {
         const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
         for (const QJsonValue value : accounts) {
@@ -186,6 +201,9 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
     if (const auto refusal = refusedAmount(*amount)) {
         return Result<QString>::failure(*refusal);
     }
+    if (const auto refusal = refusedText(goalName, "goal name")) {
+        return Result<QString>::failure(*refusal);
+    }
 
     const QString path = m_dataFile();
     const QString unknownGoal =
@@ -205,8 +223,10 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
     QJsonObject& data = locked.loaded.data;
     QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
     qsizetype found = -1;
+    // The first usable goal of that name, and only it: goals may share a name, and an id too.
     for (qsizetype i = 0; i < goals.size(); ++i) {
-        if (sameNameIgnoringCase(stringValue(goals.at(i).toObject(), u"name"), goalName)) {
+        const QJsonObject candidate = goals.at(i).toObject();
+        if (isUsableGoal(candidate) && sameNameIgnoringCase(stringValue(candidate, u"name"), goalName)) {
             found = i;
             break;
         }
@@ -217,7 +237,7 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
 
     QJsonObject goal = goals.at(found).toObject();
     const double total = numberValue(goal, u"saved") + *amount;
-    if (!std::isfinite(total) || std::fabs(total) > kMaxAmount) {
+    if (!bounds::isAmount(total)) {
         return Result<QString>::failure(
             QStringLiteral("The goal's new total would be larger than 1,000,000,000,000, so nothing was written."));
     }

@@ -14,6 +14,9 @@ int main(int argc, char** argv)
 {
     // A client that goes away must not kill a write half-way through; writes report EPIPE instead.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor must a write past the file-size limit (ulimit -f): it fails with EFBIG, as a full disk
+    // fails, the temporary file is removed and the tool reports the failed save.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // Standard output carries only replies and standard error only the HTTP start-up line, so
     // library diagnostics go nowhere.

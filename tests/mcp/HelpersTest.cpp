@@ -200,8 +200,9 @@ TEST(McpMoney, AccountBalance)
     EXPECT_DOUBLE_EQ(balances[0], 5 + 100 - 30 - 20 + 25);
     // A transaction without accountID matches an account whose id is missing.
     EXPECT_DOUBLE_EQ(balances[1], -7);
-    // A repeated id: each wallet counts the transactions in its own currency.
-    EXPECT_DOUBLE_EQ(balances[2], 50 - 15 - 10 + 12.5);
+    // A repeated id: the first wallet keeps it, as in the application, which gives the later one an
+    // id of its own; so no transaction counts twice towards the net worth.
+    EXPECT_DOUBLE_EQ(balances[2], 0);
     EXPECT_DOUBLE_EQ(balances[3], 1);
     // One element that is not an object empties the whole list.
     const DataSnapshot broken = snapshotOf(
@@ -212,10 +213,11 @@ TEST(McpMoney, AccountBalance)
 
 TEST(McpMoney, BalancesAddInFileOrderFromTheOpeningBalance)
 {
-    // Floating-point sums depend on their order: 1e16 + 1 + 1 differs from 1e16 + (1 + 1).
-    const DataSnapshot data = snapshotOf(R"({"accounts":[{"id":"A","openingBalance":1e16}],"transactions":[
-        {"type":"Income","amount":1,"accountID":"A"},{"type":"Income","amount":1,"accountID":"A"}]})");
-    EXPECT_EQ(accountBalances(data, Converter(data)).at(0), (1e16 + 1) + 1);
+    // Floating-point sums depend on their order: 1e12 + 6e-5 + 6e-5 differs from 1e12 + (6e-5 + 6e-5).
+    const DataSnapshot data = snapshotOf(R"({"accounts":[{"id":"A","openingBalance":1e12}],"transactions":[
+        {"type":"Income","amount":6e-5,"accountID":"A"},{"type":"Income","amount":6e-5,"accountID":"A"}]})");
+    ASSERT_NE((1e12 + 6e-5) + 6e-5, 1e12 + (6e-5 + 6e-5));
+    EXPECT_EQ(accountBalances(data, Converter(data)).at(0), (1e12 + 6e-5) + 6e-5);
 }
 
 TEST(McpSnapshot, RecordsAreReadLeniently)

@@ -82,12 +82,28 @@ TEST(HttpProtocol, Requests)
         {"any path", "POST /anything/else?x=1 HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\n{}", noToken,
          dispatch},
         {"no content length", "POST / HTTP/1.1\r\nHost: localhost\r\n\r\n{\"id\":1}", noToken, badJson},
+        // A Content-Length is digits only: anything else is no length, and a proxy could read it as another.
         {"content length not a number", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5x\r\n\r\n{\"a\":1}",
-         noToken, badJson},
+         noToken, badRequest},
+        {"content length with a plus sign", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: +40\r\n\r\n{}",
+         noToken, badRequest},
+        {"content length with a sign and leading zeros",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: +0000000000000000000002\r\n\r\n{}", noToken,
+         badRequest},
         {"content length with many leading zeros",
-         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: +0000000000000000000002\r\n\r\n{}", noToken, dispatch},
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0000000000000000000002\r\n\r\n{}", noToken, dispatch},
+        {"content length around spaces", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length:  2 \r\n\r\n{}", noToken,
+         dispatch},
+        {"content length empty", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length:\r\n\r\n{}", noToken,
+         badRequest},
+        {"content length of two numbers", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2 2\r\n\r\n{}",
+         noToken, badRequest},
+        {"content length in hexadecimal", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0x2\r\n\r\n{}",
+         noToken, badRequest},
+        {"content length in other digits",
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: \xef\xbc\x92\r\n\r\n{}", noToken, badRequest},
         {"content length beyond 64 bits",
-         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 99999999999999999999\r\n\r\n{}", noToken, badJson},
+         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 99999999999999999999\r\n\r\n{}", noToken, tooLarge},
         {"content length of 19 digits",
          "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 9000000000000000000\r\n\r\n{}", noToken, tooLarge},
         {"negative content length", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: -5\r\n\r\n", noToken,
@@ -270,6 +286,18 @@ QByteArray addRequest(const QString& payee)
 }
 
 } // namespace
+
+TEST_F(HttpServing, IdsComeBackExactlyAsTheyCame)
+{
+    serve();
+    for (const QByteArray& id : {QByteArray("18446744073709551617"), QByteArray("1.0"), QByteArray(R"("\u00e9")")}) {
+        SCOPED_TRACE(id.toStdString());
+        const QByteArray response = whileServing(
+            [&] { return talk(port(), {post(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})")}); });
+        EXPECT_TRUE(response.endsWith("\r\n\r\n{\"id\":" + id + ",\"jsonrpc\":\"2.0\",\"result\":{}}"))
+            << response.toStdString();
+    }
+}
 
 TEST_F(HttpServing, RequestInPiecesIsAnsweredOnceComplete)
 {

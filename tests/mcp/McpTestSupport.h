@@ -8,12 +8,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace kv::mcp::test {
@@ -77,6 +79,37 @@ inline QDateTime pinnedNow()
 inline TimeContext pinnedTime(const QDateTime& now = pinnedNow(), const QTimeZone& zone = QTimeZone::utc())
 {
     return TimeContext::fixed(now, zone);
+}
+
+struct ProgramRun
+{
+    int exitCode = -1; // -1 when it did not end normally (a signal, or it never started)
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the built quorb-mcp as a client starts it, feeds it `input` and closes its input.
+// `inChild` runs in the child process before the program starts (to set a resource limit).
+inline ProgramRun runProgram(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env,
+                             const std::function<void()>& inChild = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (inChild) {
+        process.setChildProcessModifier(inChild);
+    }
+    process.start(QStringLiteral(QUORB_MCP_BIN), args);
+    ProgramRun run;
+    if (!process.waitForStarted(10'000)) {
+        return run;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30'000);
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
 }
 
 // A private copy of a fixture (or an empty folder) that the tools read and write.

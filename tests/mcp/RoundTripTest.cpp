@@ -20,21 +20,23 @@ QDateTime utcTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
 }
 
-// A document with odd but valid values everywhere, as the application writes it.
+// A document with odd but valid values everywhere, as the application writes it: numbers at the
+// edges of the bounds it keeps.
 kv::AppData oddDocument()
 {
     kv::AppData data;
     data.settings.baseCurrency = QStringLiteral("EUR");
     data.fxRates.insert(QStringLiteral("USD"), 0.9);
-    data.fxRates.insert(QStringLiteral("TINY"), 5e-324);
+    data.fxRates.insert(QStringLiteral("TINY"), 1e-9);
+    data.fxRates.insert(QStringLiteral("HUGE"), 1e9);
     kv::Account account;
     account.name = QStringLiteral("Checking");
-    account.openingBalance = 1.7976931348623157e308;
+    account.openingBalance = -1e12;
     data.accounts.append(account);
     kv::SavingsGoal goal;
     goal.name = QStringLiteral("Trip \U0001F3D6");
     goal.saved = 0.1;
-    goal.target = 1e22;
+    goal.target = 1e12;
     goal.targetDate = utcTime(9999, 12, 31, 23, 59, 59, 999);
     data.goals.append(goal);
     for (const QDateTime& date :
@@ -81,11 +83,16 @@ protected:
     QByteArray m_bytes;
 };
 
-QString longText()
+// `units` UTF-16 units of text with accents and characters outside the basic plane.
+QString longText(qsizetype units)
 {
     QString text;
-    for (int i = 0; i < 20'000; ++i) {
+    while (text.size() < units) {
         text += QStringLiteral("long \u00e9\U0001F600 ");
+    }
+    text.truncate(units);
+    if (text.back().isHighSurrogate()) {
+        text.back() = u'x';
     }
     return text;
 }
@@ -149,7 +156,12 @@ std::vector<AddCase> addCases()
         {"NUL and controls", with({{"note", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("\x01\n\t\r\x7f")}}),
          utcZone, Written},
         {"non-characters", with({{"category", QStringLiteral("\uFFFE\uFFFF\U0010FFFF")}}), utcZone, Written},
-        {"long text", with({{"note", longText()}}), utcZone, Written},
+        {"longest text a field takes", with({{"note", longText(4000)}, {"payee", longText(4000)}}), utcZone, Written},
+        {"longer note", with({{"note", longText(4001)}}), utcZone, ValueRefused},
+        {"megabytes of payee", with({{"payee", longText(qsizetype{7} * 1024 * 1024)}}), utcZone, ValueRefused},
+        {"longer category", with({{"category", longText(5000)}}), utcZone, ValueRefused},
+        {"longer currency", with({{"currency", longText(4001)}}), utcZone, ValueRefused},
+        {"longer account name", with({{"account", longText(4001)}}), utcZone, ValueRefused},
         {"JSON syntax in text", with({{"payee", R"(","amount":1e400,"x":")"}}), utcZone, Written},
         // Numbers.
         {"smallest subnormal", with({{"amount", 5e-324}}), utcZone, Written},

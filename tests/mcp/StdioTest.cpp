@@ -3,11 +3,13 @@
 #include "McpTestSupport.h"
 #include "StdioTransport.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,31 +43,6 @@ protected:
         return readBytes(out);
     }
 };
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramRun runProgram(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUORB_MCP_BIN), args);
-    ProgramRun run;
-    if (!process.waitForStarted(10'000)) {
-        return run;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30'000);
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 } // namespace
 
@@ -249,4 +226,77 @@ TEST(DataLocation, EnvironmentThenSyncFolderThenLocalDataFolder)
     EXPECT_EQ(runProgram({}, add, env).exitCode, 0);
     EXPECT_EQ(countIn(dir.filePath(QStringLiteral("explicit.json"))), 1);
     EXPECT_EQ(countIn(sync + QStringLiteral("/data.json")), 1);
+}
+
+// Ids went back as parsed: 18446744073709551617 came back as 18446744073709552000, which the
+// client could not match to its request.
+TEST_F(Stdio, IdsComeBackExactlyAsTheyCame)
+{
+    const char* const ids[] = {
+        "18446744073709551617",
+        "-18446744073709551617",
+        "123456789012345678901234567890",
+        "9007199254740993",
+        "1.0",
+        "1e2",
+        "-0",
+        "0.1000000000000000055511151231257827",
+        R"("\u00e9t\u00e9")",
+        R"("a\/b")",
+        "[1, 2.50]",
+        R"({"k": [true, null]})",
+        "null",
+        "7",
+    };
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        const QByteArray raw(id);
+        EXPECT_EQ(serve(R"({"jsonrpc":"2.0","id":)" + raw +
+                        R"(,"method":"ping"})"
+                        "\n"),
+                  R"({"id":)" + raw +
+                      R"(,"jsonrpc":"2.0","result":{}})"
+                      "\n");
+    }
+    // An error reply and a spelling of the key with an escape carry it too.
+    EXPECT_EQ(serve(R"({"i\u0064" : 18446744073709551617 ,"method":"nope"})"
+                    "\n"),
+              QByteArrayLiteral(R"({"error":{"code":-32601,"message":"Method not found: nope"},)"
+                                R"("id":18446744073709551617,"jsonrpc":"2.0"})"
+                                "\n"));
+    // A request the strict reader refuses (a key written twice) is answered as the parser read it.
+    EXPECT_EQ(serve(R"({"id":1,"method":"ping","method":"ping"})"
+                    "\n"),
+              QByteArrayLiteral(R"({"id":1,"jsonrpc":"2.0","result":{}})"
+                                "\n"));
+}
+
+// The kernel ended the server with SIGXFSZ halfway through its temporary file, leaving it behind,
+// and the client got no answer.
+TEST_F(Stdio, AWritePastTheFileSizeLimitIsAFailedSaveAndLeavesNoTemporaryFile)
+{
+    const QByteArray before = readBytes(m_path);
+    ASSERT_GT(before.size(), 1024);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORB_DATA_FILE"), m_path);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("xdg-data")));
+    const ProgramRun run = runProgram(
+        {},
+        R"({"id":1,"method":"tools/call","params":{"name":"add_transaction","arguments":{"amount":2,"payee":"P"}}})"
+        "\n",
+        env, [] {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    ASSERT_EQ(run.exitCode, 0) << "the server did not end normally";
+    const QJsonObject result = QJsonDocument::fromJson(run.out.trimmed()).object().value(u"result").toObject();
+    EXPECT_TRUE(result.value(u"isError").toBool());
+    const QString text = result.value(u"content").toArray().at(0).toObject().value(u"text").toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error: Could not write the data file "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("File too large"))) << text.toStdString();
+    EXPECT_EQ(readBytes(m_path), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral(".data.json.*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }

@@ -4,6 +4,7 @@
 #include "core/finance/Money.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/Plausible.h"
 
 #include <QHash>
 
@@ -100,9 +101,11 @@ bool RecurringPosting::applyRoundUp(AppData& data, const Transaction& tx)
     const double goalRate = money::rate(data, goalCurrency);
     if (goalCurrency != s.baseCurrency && goalRate != 0)
         extra = extra * money::rate(data, s.baseCurrency) / goalRate;
-    if (!std::isfinite(extra))
+    // A total beyond what the data file keeps would cost the goal at the next start.
+    const double saved = data.goals.at(goal).saved + extra;
+    if (!plausible::isStoredNumber(saved))
         return false;
-    data.goals[goal].saved += extra;
+    data.goals[goal].saved = saved;
     return true;
 }
 

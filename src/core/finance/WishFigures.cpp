@@ -3,6 +3,7 @@
 #include "core/finance/FinanceDetail.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
+#include "core/model/Plausible.h"
 
 #include <algorithm>
 #include <charconv>
@@ -92,7 +93,7 @@ std::optional<double> savingsAmount(const QString& text)
         return std::nullopt;
     if (negative)
         value = -value;
-    if (!std::isfinite(value) || !(value > 0) || error != std::errc())
+    if (!plausible::isAmount(value) || !(value > 0) || error != std::errc())
         return std::nullopt;
     return value;
 }

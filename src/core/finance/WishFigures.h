@@ -32,7 +32,8 @@ QString savedLine(const WishlistItem& item);
 QList<WishlistItem> byPriority(const QList<WishlistItem>& wishes);
 
 // The add-savings field: the whole text as one number in C syntax (sign, digits, ".", exponent,
-// hexadecimal), nothing around it. Only a finite number above 0 is an amount to add.
+// hexadecimal), nothing around it. Only a number above 0 and within an amount's bounds
+// (plausible::isAmount) is an amount to add.
 std::optional<double> savingsAmount(const QString& text);
 
 // "≈ €92.00 in EUR" for a wish whose currency is not the base currency; none otherwise.

@@ -13,9 +13,9 @@
 namespace kv {
 
 // A decoded data file. `faults` lists every present, non-null value that could not be read and so
-// took its default, every list element left out because it could not be read, and every key written
-// twice in one object. A missing or null key is not a fault. A caller about to overwrite a file that
-// decoded with faults must keep the original bytes first.
+// took its default, every list element left out because it could not be read, every key written
+// twice in one object and every record given a new id. A missing or null key is not a fault. A caller about to
+// overwrite a file that decoded with faults must keep the original bytes first.
 struct DecodedDocument
 {
     AppData data;
@@ -33,9 +33,12 @@ public:
 
     // Fails only for bytes that are not JSON (including invalid UTF-8, lone surrogate escapes and
     // nesting deeper than kMaxDepth) or a root that is not an object. Every other fault is absorbed
-    // by the decoding rules and listed in `faults`: a value that cannot be read takes its default, a
-    // list element that cannot be read is left out (the rest of its list is kept), and a key written
-    // twice in one object keeps its first value.
+    // by the decoding rules and listed in `faults`: a value that cannot be read takes its default (a
+    // number beyond plausible::isStoredNumber, or a rate beyond isStoredRate, cannot be read), a
+    // list element that cannot be read is left out (the rest of its list is kept), a key written
+    // twice in one object keeps its first value, and a record whose id an earlier record of its list
+    // has gets a new one. A text longer than its field keeps is held shortened (see LongTexts); that
+    // is no fault, and encode() writes the original back.
     static Result<DecodedDocument> decode(QByteArrayView bytes);
     // Fails when a number is not finite or an instant cannot be written in the file's form.
     static Result<QByteArray> encode(const AppData& data);

@@ -79,6 +79,7 @@ bool readStyledRecord(JsonReader& r, T& out)
     if (style == Style::Strict && (read & table.nonOptional) != table.nonOptional)
         return false;
     takeDefaults(out, read);
+    holdLongTextsShortened(out);
     return true;
 }
 

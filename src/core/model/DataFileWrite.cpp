@@ -1,6 +1,7 @@
 #include "core/model/CodecInternal.h"
 #include "core/model/CodecSchema.h"
 #include "core/model/EnumStrings.h"
+#include "core/model/LongTexts.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,9 +9,10 @@
 namespace kv::detail {
 namespace {
 
+// A text held shortened goes back as it was read.
 void writeValue(JsonWriter& w, const QString& v)
 {
-    w.value(v);
+    w.value(longtexts::original(v));
 }
 void writeValue(JsonWriter& w, double v)
 {
@@ -64,33 +66,38 @@ void writeValue(JsonWriter& w, const QList<T>& list)
 
 // Map keys in code-point order: compare their UTF-8 bytes (QString's own order is by UTF-16 unit,
 // which differs above the surrogate range).
+// A key held shortened goes back as it was read, in the place its original sorts to.
 template <typename V>
 void writeValue(JsonWriter& w, const QMap<QString, V>& map)
 {
     w.beginObject();
-    bool ascii = true;
-    for (auto it = map.cbegin(); it != map.cend() && ascii; ++it) {
+    bool inOrder = true;
+    for (auto it = map.cbegin(); it != map.cend() && inOrder; ++it) {
         for (const QChar c : it.key()) {
-            if (c.unicode() >= 0xD800) {
-                ascii = false;
+            if (c.unicode() >= 0xD800 || c == QChar(0x2026)) {
+                inOrder = false;
                 break;
             }
         }
     }
-    if (ascii) {
+    if (inOrder) {
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             w.key(it.key());
             writeValue(w, it.value());
         }
     } else {
-        std::vector<std::pair<QByteArray, typename QMap<QString, V>::const_iterator>> sorted;
-        sorted.reserve(size_t(map.size()));
+        std::vector<std::pair<QString, typename QMap<QString, V>::const_iterator>> keys;
+        keys.reserve(size_t(map.size()));
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            sorted.emplace_back(it.key().toUtf8(), it);
+            keys.emplace_back(longtexts::original(it.key()), it);
+        std::vector<std::pair<QByteArray, size_t>> sorted;
+        sorted.reserve(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            sorted.emplace_back(keys[i].first.toUtf8(), i);
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [bytes, it] : sorted) {
-            w.key(it.key());
-            writeValue(w, it.value());
+        for (const auto& [bytes, i] : sorted) {
+            w.key(keys[i].first);
+            writeValue(w, keys[i].second.value());
         }
     }
     w.endObject();

@@ -26,6 +26,8 @@ constexpr Noun kNouns[] = {
     {"settings.customExpenseCategories", "custom expense category", "custom expense categories"},
     {"settings.customIncomeCategories", "custom income category", "custom income categories"},
     {"settings.hiddenDefaultCategories", "hidden category", "hidden categories"},
+    {"transactions[].splits", "split of a transaction", "splits of transactions"},
+    {"debts[].payments", "debt payment", "debt payments"},
 };
 
 const Noun* nounOf(const QString& place)
@@ -90,6 +92,10 @@ QString sentence(const DecodeFaults::Fault& f)
     }
     case DecodeFaults::Kind::NotDecoded:
         return f.place.endsWith(QLatin1Char('.')) ? f.place.chopped(1) : f.place;
+    case DecodeFaults::Kind::NewIds:
+        return counted(f.count, f.place) +
+               (f.count == 1 ? QStringLiteral(" had the same id as another and was given a new one")
+                             : QStringLiteral(" had the same id as another and were given new ones"));
     }
     return {};
 }
@@ -103,17 +109,31 @@ void DecodeFaults::addUnreadable(const QString& place)
         m_faults.append(f);
 }
 
-void DecodeFaults::addRecordsLeftOut(const QString& place, int count)
+void DecodeFaults::addCount(Kind kind, const QString& place, int count)
 {
     if (count <= 0)
         return;
     for (Fault& f : m_faults) {
-        if (f.kind == Kind::RecordsLeftOut && f.place == place) {
+        if (f.kind == kind && f.place == place) {
             f.count += count;
             return;
         }
     }
-    m_faults.append(Fault{Kind::RecordsLeftOut, place, QString(), count});
+    m_faults.append(Fault{kind, place, QString(), count});
+}
+
+int DecodeFaults::countOf(Kind kind, const QString& place) const
+{
+    for (const Fault& f : m_faults) {
+        if (f.kind == kind && f.place == place)
+            return f.count;
+    }
+    return 0;
+}
+
+void DecodeFaults::addRecordsLeftOut(const QString& place, int count)
+{
+    addCount(Kind::RecordsLeftOut, place, count);
 }
 
 void DecodeFaults::addRepeatedKey(const QString& place, const QString& key)
@@ -134,6 +154,11 @@ void DecodeFaults::addRepeatedKey(const QString& place, const QString& key)
     if (named >= kNamed && !key.isEmpty())
         return addRepeatedKey(place, QString());
     m_faults.append(Fault{Kind::RepeatedKey, place, key, 1});
+}
+
+void DecodeFaults::addNewIds(const QString& place, int count)
+{
+    addCount(Kind::NewIds, place, count);
 }
 
 DecodeFaults DecodeFaults::notDecoded(const QString& reason)
@@ -160,11 +185,12 @@ QStringList DecodeFaults::places() const
 
 int DecodeFaults::recordsLeftOut(const QString& place) const
 {
-    for (const Fault& f : m_faults) {
-        if (f.kind == Kind::RecordsLeftOut && f.place == place)
-            return f.count;
-    }
-    return 0;
+    return countOf(Kind::RecordsLeftOut, place);
+}
+
+int DecodeFaults::newIds(const QString& place) const
+{
+    return countOf(Kind::NewIds, place);
 }
 
 bool DecodeFaults::isUnreadable(const QString& place) const

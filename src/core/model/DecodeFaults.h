@@ -28,6 +28,10 @@ public:
         // The document as a whole could not be decoded; `place` holds the reason. Only the store
         // records this, for a file it kept aside.
         NotDecoded,
+        // `count` records of the list `place` ("transactions[].splits" and "debts[].payments" for the
+        // lists inside a record) had the id of an earlier record of their list and were given new
+        // ids; the first record of each id kept it, and with it whatever refers to that id.
+        NewIds,
     };
 
     struct Fault
@@ -43,6 +47,7 @@ public:
     void addUnreadable(const QString& place);
     void addRecordsLeftOut(const QString& place, int count);
     void addRepeatedKey(const QString& place, const QString& key);
+    void addNewIds(const QString& place, int count);
     static DecodeFaults notDecoded(const QString& reason);
 
     bool isEmpty() const { return m_faults.isEmpty(); }
@@ -55,6 +60,8 @@ public:
     int recordsLeftOut(const QString& place) const;
     // Whether the value of `place` took its default as a whole.
     bool isUnreadable(const QString& place) const;
+    // Records of the list `place` that were given new ids.
+    int newIds(const QString& place) const;
 
     // The faults in words for the user, without a final full stop: "1 transaction could not be read
     // and was left out; the setting "baseCurrency" could not be read and is back to its default".
@@ -63,6 +70,9 @@ public:
     bool operator==(const DecodeFaults&) const = default;
 
 private:
+    void addCount(Kind kind, const QString& place, int count);
+    int countOf(Kind kind, const QString& place) const;
+
     QList<Fault> m_faults;
 };
 

@@ -3,6 +3,7 @@
 #include "core/model/DecodeFaults.h"
 #include "core/model/FieldRead.h"
 #include "core/model/LargeLists.h"
+#include "core/model/RepeatedIds.h"
 
 namespace kv::detail {
 namespace {
@@ -19,6 +20,35 @@ void attributeRepeats(JsonReader& r, DecodeFaults* faults, const QString& place)
         return;
     for (const std::string& key : r.takeRepeatedKeys())
         faults->addRepeatedKey(place, nameOf(key));
+}
+
+// The lists inside records: a transaction's splits and a debt's payments are edited by id too.
+template <typename T>
+void giveRepeatsInsideNewIds(QList<T>&, DecodeFaults*)
+{
+}
+
+template <typename Record, typename Inner>
+void giveRepeatsInsideNewIds(QList<Record>& records, QList<Inner> Record::*inner, const QString& place,
+                             DecodeFaults* faults)
+{
+    int given = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if ((records.at(i).*inner).size() >= 2)
+            given += giveRepeatsNewIds(records[i].*inner);
+    }
+    if (faults)
+        faults->addNewIds(place, given);
+}
+
+void giveRepeatsInsideNewIds(QList<Transaction>& records, DecodeFaults* faults)
+{
+    giveRepeatsInsideNewIds(records, &Transaction::splits, QStringLiteral("transactions[].splits"), faults);
+}
+
+void giveRepeatsInsideNewIds(QList<Debt>& records, DecodeFaults* faults)
+{
+    giveRepeatsInsideNewIds(records, &Debt::payments, QStringLiteral("debts[].payments"), faults);
 }
 
 // A list of the document decodes element by element: an element that cannot be read is left out and
@@ -46,6 +76,12 @@ Outcome readEach(JsonReader& r, QList<T>& out, const QString& place, DecodeFault
     }
     if (faults)
         faults->addRecordsLeftOut(place, leftOut);
+    if constexpr (requires(T record) { record.id; }) {
+        const int given = giveRepeatsNewIds(out);
+        if (faults)
+            faults->addNewIds(place, given);
+        giveRepeatsInsideNewIds(out, faults);
+    }
     return r.failed() ? Outcome::Bad : Outcome::Ok;
 }
 
@@ -70,6 +106,22 @@ Outcome readLenientField(JsonReader& r, AppSettings& out, const QString&, Decode
     if (r.readNull())
         return Outcome::Null;
     return readRecord(r, out, faults) ? Outcome::Ok : Outcome::Bad;
+}
+
+// The exchange rates: a rate outside the range of any quote the program takes would swamp every
+// total it converts, so it makes the table unreadable like a rate written as text.
+Outcome readLenientField(JsonReader& r, QMap<QString, double>& out, const QString&, DecodeFaults*)
+{
+    QMap<QString, double> rates;
+    const Outcome o = readField(r, rates);
+    if (o != Outcome::Ok)
+        return o;
+    for (const double rate : std::as_const(rates)) {
+        if (!plausible::isStoredRate(rate))
+            return Outcome::Bad;
+    }
+    out = std::move(rates);
+    return Outcome::Ok;
 }
 
 template <typename F>
@@ -138,7 +190,9 @@ bool readLenient(JsonReader& r, T& out, DecodeFaults* faults, const QString& pre
 
 bool readRecord(JsonReader& r, AppSettings& out, DecodeFaults* faults)
 {
-    return readLenient(r, out, faults, QStringLiteral("settings."));
+    const bool read = readLenient(r, out, faults, QStringLiteral("settings."));
+    holdLongTextsShortened(out);
+    return read;
 }
 
 bool readDocument(JsonReader& r, AppData& out, DecodeFaults& faults)

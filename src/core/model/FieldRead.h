@@ -7,7 +7,10 @@
 #include "core/model/CodecSchema.h"
 #include "core/model/EnumStrings.h"
 #include "core/model/KeySet.h"
+#include "core/model/LongTexts.h"
+#include "core/model/Plausible.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <type_traits>
@@ -41,11 +44,14 @@ inline Outcome readField(JsonReader& r, QString& out)
     return Outcome::Bad;
 }
 
+// Every number of a record is an amount, a balance, a limit, a price or a quantity, each bounded
+// where it comes in; a finite but absurd one (1e308) would still overflow every total it joins, so
+// it is as unreadable as a number written as text.
 inline Outcome readField(JsonReader& r, double& out)
 {
     bool consumed = false;
     if (r.readNumber(out, consumed))
-        return Outcome::Ok;
+        return plausible::isStoredNumber(out) ? Outcome::Ok : Outcome::Bad;
     if (consumed)
         return Outcome::Bad;
     if (r.readNull())
@@ -303,6 +309,72 @@ void takeDefaults(T& out, quint32 read)
         });
     });
     out = std::move(fresh);
+}
+
+// The longest text a field is held with in memory (see LongTexts). A saved report's body is long
+// form: the program writes reports of up to 2,500 tokens, about 10,000 characters, and the report
+// page lays out a body this long at once. Every other text is a name, a note, a category or a code,
+// bounded as the texts of an import are.
+inline constexpr qsizetype kMaxReportChars = 100'000;
+
+template <typename T>
+constexpr qsizetype textLimit(std::string_view field)
+{
+    if constexpr (std::is_same_v<T, SavedReport>)
+        return field == "body" ? kMaxReportChars : plausible::maxTextChars;
+    else
+        return plausible::maxTextChars;
+}
+
+// Numbers, ids, instants, enumerations and records inside a record (shortened as they were read).
+template <typename F>
+void holdShortened(F&, qsizetype)
+{
+}
+
+inline void holdShortened(QString& text, qsizetype max)
+{
+    if (text.size() > max)
+        text = longtexts::shortened(std::move(text), max);
+}
+
+inline void holdShortened(QList<QString>& texts, qsizetype max)
+{
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts.at(i).size() > max)
+            texts[i] = longtexts::shortened(texts.at(i), max);
+    }
+}
+
+template <typename V>
+void holdShortened(QMap<QString, V>& map, qsizetype max)
+{
+    const auto isLong = [max](const QString& text) { return text.size() > max; };
+    bool any = false;
+    for (auto it = map.cbegin(); it != map.cend() && !any; ++it) {
+        any = isLong(it.key());
+        if constexpr (std::is_same_v<V, QString>)
+            any = any || isLong(it.value());
+        else if constexpr (std::is_same_v<V, QList<QString>>)
+            any = any || std::any_of(it.value().cbegin(), it.value().cend(), isLong);
+    }
+    if (!any)
+        return;
+    // Keys stay distinct: two originals never share a shortened text.
+    QMap<QString, V> held;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        V value = it.value();
+        holdShortened(value, max);
+        held.insert(longtexts::shortened(it.key(), max), std::move(value));
+    }
+    map = std::move(held);
+}
+
+// Every text of `record` longer than its field keeps, shortened; the writer puts the originals back.
+template <typename T>
+void holdLongTextsShortened(T& record)
+{
+    forEachField(record, [](std::string_view name, auto& field) { holdShortened(field, textLimit<T>(name)); });
 }
 
 } // namespace kv::detail

@@ -19,6 +19,17 @@ bool isQuote(double value)
     return std::isfinite(value) && value >= minQuote && value <= maxQuote;
 }
 
+bool isStoredNumber(double value)
+{
+    static_assert(maxPrice <= maxAmount, "a price is stored within an amount's bounds");
+    return isAmount(value);
+}
+
+bool isStoredRate(double value)
+{
+    return isQuote(value);
+}
+
 bool isRateStep(double previous, double next)
 {
     if (!isQuote(next))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Bounds for numbers that come from outside (files, replies of services, AI answers). A finite but
 // absurd value (1e308, or a quote of 1e-307 whose inverse is 1e307) would pass a finiteness check
 // and still overflow every total it enters; these bounds keep each value, and any sum of them, far
@@ -18,12 +20,21 @@ inline constexpr double maxQuote = 1e9;
 // the reply rather than a market move.
 inline constexpr double maxRateStep = 1000;
 
+// The longest text one field keeps where text comes in (imports, QuorbMCP, the data file). Real
+// payees, notes and names are far shorter; a longer text costs every page that lays it out.
+inline constexpr qsizetype maxTextChars = 4000;
+
 // Finite and at most maxAmount in magnitude.
 bool isAmount(double value);
 // Finite, above zero and at most maxPrice.
 bool isPrice(double value);
 // Finite and within [minQuote, maxQuote].
 bool isQuote(double value);
+// A number a record of the data file may hold: amounts, balances, limits, targets, prices and
+// quantities all come in through fields bounded like an amount (a price not yet fetched is 0).
+bool isStoredNumber(double value);
+// A value of the exchange-rate table: the inverse of a quote, so a quote itself.
+bool isStoredRate(double value);
 // `next` may replace `previous`: a usable quote that moves by at most maxRateStep either way. A
 // previous value that is not itself a usable quote sets no limit.
 bool isRateStep(double previous, double next);

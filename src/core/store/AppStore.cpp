@@ -89,6 +89,8 @@ AppStore::AppStore(Options options, QObject* parent)
 {
     m_defaults = m_locations.userDefaultsFile.isEmpty() ? std::make_unique<UserDefaults>()
                                                         : std::make_unique<UserDefaults>(m_locations.userDefaultsFile);
+    // A save past a file-size limit is a failed save the user is told of, not the end of the program.
+    fileops::failWritesPastTheFileSizeLimit();
     fileops::ensureDir(m_locations.dataDirectory);
     std::shared_ptr<SecretStore> secretStore =
         m_options.secrets ? m_options.secrets

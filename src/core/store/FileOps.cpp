@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -337,6 +338,28 @@ Status copyAtomically(const QString& from, const QString& to)
     if (!written && readError)
         return *readError;
     return written;
+}
+
+Status canWriteBeside(const QString& path)
+{
+    if (const auto fault = injectedFault(path))
+        return ioError(EACCES, *fault);
+    const QFileInfo info(path);
+    const QByteArray temp =
+        QFile::encodeName(info.absolutePath() + QLatin1Char('/') + temporaryCopyName(info.fileName()));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        return ioError(err, errnoText(err));
+    }
+    ::close(fd);
+    ::unlink(temp.constData());
+    return Done{};
+}
+
+void failWritesPastTheFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void setWriteFaultForTesting(WriteFault fault)

@@ -60,6 +60,17 @@ std::optional<QString> temporaryCopyTarget(const QString& name);
 int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(const QString&)>& isOwnFile,
                                std::chrono::seconds minAge);
 
+// Whether writeAtomically could replace `path`: a temporary copy is made beside it and removed at
+// once, so a read-only folder, mount or share fails here as a save there would. The error's
+// description is the system's reason alone ("Permission denied").
+Status canWriteBeside(const QString& path);
+
+// Makes a write past the process's file-size limit (ulimit -f, RLIMIT_FSIZE) fail with EFBIG, as a
+// full disk fails with ENOSPC: by default the kernel ends the whole program with SIGXFSZ halfway
+// through the temporary file, taking every unsaved change with it and leaving the file behind.
+// Process-wide; idempotent.
+void failWritesPastTheFileSizeLimit();
+
 // Copies `from` to `to` by the same temporary-file-and-rename route; `to` is never removed first.
 // `from` must be a regular file, as for readAll.
 Status copyAtomically(const QString& from, const QString& to);

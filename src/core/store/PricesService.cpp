@@ -1,5 +1,6 @@
 #include "core/store/PricesService.h"
 
+#include "core/model/Plausible.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/RateReplies.h"
@@ -112,10 +113,11 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
             it->currentPrice = quote.value();
             if (it->currency != base) {
                 // The cost basis follows the price into the base currency, so invested and gain
-                // still compare like with like. Without a usable rate it is left as it was.
+                // still compare like with like. Without a usable rate, or where the converted cost
+                // would be beyond what the data file keeps, it is left as it was.
                 const double factor = rates.rate(it->currency) / baseRate;
                 const double converted = it->costBasis * factor;
-                if (std::isfinite(factor) && factor > 0 && std::isfinite(converted))
+                if (std::isfinite(factor) && factor > 0 && plausible::isStoredNumber(converted))
                     it->costBasis = converted;
                 it->currency = base;
             }

@@ -1,6 +1,7 @@
 #include "core/store/RatesService.h"
 
 #include "core/finance/Money.h"
+#include "core/model/Plausible.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/NetworkText.h"
@@ -36,13 +37,14 @@ std::optional<QMap<QString, double>> RatesService::rebased(const QMap<QString, d
         return same;
     }
     const double value = rates.value(newBase, 0.0); // one unit of the new base, in the old base
-    if (!std::isfinite(value) || value <= 0 || !std::isfinite(1.0 / value))
+    if (!plausible::isStoredRate(value) || !plausible::isStoredRate(1.0 / value))
         return std::nullopt;
     QMap<QString, double> result;
     for (auto it = rates.cbegin(); it != rates.cend(); ++it) {
         const double moved = it.value() / value;
-        // A value the division cannot carry counts as unknown rather than entering the document.
-        if (!std::isfinite(moved))
+        // A value beyond the range the data file keeps counts as unknown rather than entering the
+        // document: the file would not read it back.
+        if (!plausible::isStoredRate(moved))
             return std::nullopt;
         result.insert(it.key(), moved);
     }

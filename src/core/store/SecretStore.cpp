@@ -1,5 +1,6 @@
 #include "core/store/SecretStore.h"
 
+#include "core/model/LongTexts.h"
 #include "core/store/FileOps.h"
 
 #include <QFile>
@@ -45,8 +46,9 @@ SecretMap secretsOf(const AppSettings& settings)
 {
     AppSettings copy = settings;
     SecretMap out;
+    // A secret the data file held too long to show is moved to the keyring whole.
     for (const QString& key : secretSettingKeys())
-        out.insert(key, *field(copy, key));
+        out.insert(key, longtexts::original(*field(copy, key)));
     return out;
 }
 

@@ -17,6 +17,24 @@ namespace {
 
 const QString kSetPrefix = QStringLiteral("Could not set sync folder: ");
 
+// Why the data file in `folder` could not be replaced by a save, if it could not: connected, every
+// save there would fail while the document lived only in memory.
+std::optional<QString> whyNotWritable(const QString& folder, const QString& target)
+{
+    const QString name = QDir(folder).dirName();
+    const Result<QString> end = fileops::followLinks(target);
+    if (!end)
+        return end.error().description();
+    if (fileops::isMarkedReadOnly(end.value()))
+        return QStringLiteral("The data file in “%1” is read-only, so no change could be saved to it. Make it "
+                              "writable, then choose the folder again.")
+            .arg(name);
+    if (const Status writable = fileops::canWriteBeside(end.value()); !writable)
+        return QStringLiteral("The folder “%1” cannot be written (%2), so no change could be saved to it.")
+            .arg(name, writable.error().description());
+    return std::nullopt;
+}
+
 QString unreadableReason(const ReadDocument& doc)
 {
     if (!doc.exists)
@@ -71,6 +89,12 @@ void SyncFolderService::setFolder(const QString& folder)
         const ReadDocument doc = ReadDocument::read(target);
         if (!doc.clean()) {
             m_document.setLastError(kSetPrefix + unreadableReason(doc));
+            emit operationFinished();
+            return;
+        }
+        // Refused rather than connected: the data file stays where every change is saved.
+        if (const std::optional<QString> why = whyNotWritable(path, target)) {
+            m_document.setLastError(kSetPrefix + *why);
             emit operationFinished();
             return;
         }

@@ -331,9 +331,10 @@ TEST(PlanningWishes, PercentagesAndSavedLines)
 TEST(PlanningWishes, SavingsAmountAcceptsOnlyAWholeFinitePositiveNumber)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"12.5", 12.5}, {"+3", 3.0}, {"1e2", 100.0}, {"0x10", 16.0}, {".5", 0.5}, {"12,50", {}},    {" 5", {}},
-        {"5 ", {}},     {"0", {}},   {"-3", {}},     {"abc", {}},    {"", {}},    {"inf", {}},      {"nan", {}},
-        {"1e400", {}},  {"$5", {}},  {"1,000", {}},  {"--5", {}},    {"+-5", {}}, {"infinity", {}},
+        {"12.5", 12.5}, {"+3", 3.0},      {"1e2", 100.0}, {"0x10", 16.0}, {".5", 0.5},   {"12,50", {}},
+        {" 5", {}},     {"5 ", {}},       {"0", {}},      {"-3", {}},     {"abc", {}},   {"", {}},
+        {"inf", {}},    {"nan", {}},      {"1e400", {}},  {"$5", {}},     {"1,000", {}}, {"--5", {}},
+        {"+-5", {}},    {"infinity", {}}, {"1e12", 1e12}, {"1e13", {}},   {"1e308", {}},
     };
     for (const auto& [text, amount] : cases)
         EXPECT_EQ(wishes::savingsAmount(QString::fromUtf8(text)), amount) << text;

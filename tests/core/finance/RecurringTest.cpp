@@ -74,6 +74,12 @@ TEST(RoundUp, ConvertsIntoTheGoalCurrencyAndSkipsWhatItShould)
     d.settings.roundUpGoalID = QUuid::createUuid(); // goal deleted
     EXPECT_FALSE(RecurringPosting::applyRoundUp(d, test::expense(12.30, test::local(2026, 1, 1))));
     EXPECT_EQ(d.goals.at(0).saved, 0.0);
+
+    // A total beyond what the data file keeps would cost the goal at the next start.
+    AppData full = withGoal(1);
+    full.goals[0].saved = 1e12 - 0.5;
+    EXPECT_FALSE(RecurringPosting::applyRoundUp(full, test::expense(12.30, test::local(2026, 1, 1))));
+    EXPECT_EQ(full.goals.at(0).saved, 1e12 - 0.5);
 }
 
 RecurringRule rule(const QString& name, double amount, RecurFrequency f, const QDateTime& next,

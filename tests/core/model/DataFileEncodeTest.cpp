@@ -116,14 +116,14 @@ TEST(DataFileEncode, NumbersUseTheShortestRoundTripForm)
 {
     const std::pair<double, const char*> cases[] = {
         {12.0, "12"},    {0.1, "0.1"},        {-5.25, "-5.25"},
-        {1e21, "1e+21"}, {1.5e-7, "1.5e-07"}, {123456789.125, "123456789.125"},
+        {1e11, "1e+11"}, {1.5e-7, "1.5e-07"}, {123456789.125, "123456789.125"},
     };
     for (const auto& [value, text] : cases) {
         AppData d;
-        d.fxRates.insert("X", value);
+        d.settings.monthlyIncomeHint = value;
         const QByteArray out = encodeOk(d);
-        EXPECT_TRUE(out.contains(QByteArray("\"X\" : ") + text + "\n")) << text;
-        EXPECT_EQ(decodeOk(out).data.fxRates.value("X"), value);
+        EXPECT_TRUE(out.contains(QByteArray("\"monthlyIncomeHint\" : ") + text + ",\n")) << text;
+        EXPECT_EQ(decodeOk(out).data.settings.monthlyIncomeHint, value);
     }
 }
 

@@ -90,14 +90,30 @@ TEST_F(Prices, RepliesArePricedInTheBaseCurrency)
 
 TEST_F(Prices, ACurrencyChangeConvertsTheCostBasis)
 {
-    setHoldings({coin(QStringLiteral("bitcoin"), QStringLiteral("USD"))}, QStringLiteral("GHS"));
-    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("USD"), 12); });
-    server.reply(200, R"({"bitcoin":{"ghs":900000}})");
-    refresh();
-    const Holding& h = store->data().holdings[0];
-    EXPECT_EQ(h.currency, QStringLiteral("GHS"));
-    EXPECT_EQ(h.currentPrice, 900000);
-    EXPECT_EQ(h.costBasis, 1200) << "100 USD at 12 GHS each";
+    const struct
+    {
+        double cost;
+        double rate;
+        double expected;
+        const char* why;
+    } cases[] = {
+        {100, 12, 1200, "100 USD at 12 GHS each"},
+        // 2.5e15 is beyond what the data file keeps, and would cost the holding at the next start.
+        {1e11, 25000, 1e11, "a converted cost beyond an amount's bounds is left as it was"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Holding held = coin(QStringLiteral("bitcoin"), QStringLiteral("USD"));
+        held.costBasis = c.cost;
+        setHoldings({held}, QStringLiteral("GHS"));
+        store->edit([&](AppData& d) { d.fxRates.insert(QStringLiteral("USD"), c.rate); });
+        server.reply(200, R"({"bitcoin":{"ghs":900000}})");
+        refresh();
+        const Holding& h = store->data().holdings[0];
+        EXPECT_EQ(h.currency, QStringLiteral("GHS"));
+        EXPECT_EQ(h.currentPrice, 900000);
+        EXPECT_EQ(h.costBasis, c.expected);
+    }
 }
 
 TEST_F(Prices, PricesKeepTheCurrencyTheyWereAskedIn)

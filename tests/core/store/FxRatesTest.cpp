@@ -222,6 +222,9 @@ TEST_F(FxRates, ChangingTheBaseReBasesTheTableOrRefusesWithoutARate)
          R"({"rates":{"USD":1}})", false, Rates{{"USD", 1.0}, {"GHS", 0.0}, {"EUR", 1.25}}},
         {"unknown, the fetch prices it", start, "GHS", "200 OK", R"({"rates":{"USD":1,"EUR":0.8,"GHS":12.5}})", true,
          Rates{{"USD", 12.5}, {"EUR", 15.625}, {"GHS", 1.0}, {"JPY", 0.1}, {"XTS", 37.5}}},
+        // XTS would be 2.5e17 GHS: no quote is that far from another, and the data file would not read it.
+        {"a re-based rate beyond any quote counts as unknown", Rates{{"USD", 1.0}, {"GHS", 2e-9}, {"XTS", 5e8}}, "GHS",
+         "200 OK", R"({"rates":{"USD":1}})", false, Rates{{"USD", 1.0}, {"GHS", 2e-9}, {"XTS", 5e8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

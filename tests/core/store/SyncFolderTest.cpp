@@ -7,6 +7,9 @@
 
 #include <QLockFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kv;
 using namespace kv::test;
 
@@ -126,6 +129,87 @@ TEST_F(SyncFolder, AFolderThatCannotBeWrittenIsNotConnected)
     EXPECT_FALSE(store->syncFolder().status().has_value());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json")));
     EXPECT_EQ(store->saves().dataFilePath(), localFile());
+}
+
+// A folder holding data it cannot write was connected without a word, and then every save failed
+// while the document lived only in memory. It is refused, so the changes go on being saved where
+// they were.
+TEST_F(SyncFolder, AFolderWithDataThatCannotBeWrittenIsNotConnected)
+{
+    auto store = makeStore();
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Mine"); });
+    ASSERT_TRUE(settle(*store));
+    AppData other;
+    other.settings.userName = QStringLiteral("Other machine");
+    const QByteArray theirs = DataFile::encode(other).value();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& folder)> lock;
+        std::function<void(const QString& folder)> unlock;
+        QString expected;
+    };
+    const auto chmodFile = [](int mode) {
+        return [mode](const QString& folder) {
+            ::chmod(QFile::encodeName(folder + QStringLiteral("/data.json")).constData(), mode_t(mode));
+        };
+    };
+    QList<Case> cases{
+        {"ReadOnlyFile", chmodFile(0444), chmodFile(0644),
+         QStringLiteral("Could not set sync folder: The data file in “ReadOnlyFile” is read-only, so no change could "
+                        "be saved to it. Make it writable, then choose the folder again.")},
+        // A read-only share or mount refuses every new file; root, which may write any folder, meets
+        // one there as well, so the refusal is simulated for it.
+        {"ReadOnlyShare",
+         [](const QString&) {
+             fileops::setWriteFaultForTesting([](const QString& target) -> std::optional<QString> {
+                 if (target.contains(QStringLiteral("/sync/ReadOnlyShare/")))
+                     return QStringLiteral("Read-only file system");
+                 return std::nullopt;
+             });
+         },
+         [](const QString&) { fileops::setWriteFaultForTesting({}); },
+         QStringLiteral("Could not set sync folder: The folder “ReadOnlyShare” cannot be written (Read-only file "
+                        "system), so no change could be saved to it.")},
+    };
+    if (::geteuid() != 0) {
+        const auto chmodFolder = [](int mode) {
+            return [mode](const QString& folder) { ::chmod(QFile::encodeName(folder).constData(), mode_t(mode)); };
+        };
+        cases.append({"ReadOnlyFolder", chmodFolder(0555), chmodFolder(0755),
+                      QStringLiteral("Could not set sync folder: The folder “ReadOnlyFolder” cannot be written "
+                                     "(Permission denied), so no change could be saved to it.")});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = syncDir(QString::fromLatin1(c.name));
+        writeFile(folder + QStringLiteral("/data.json"), theirs);
+        c.lock(folder);
+        store->setLastError(std::nullopt);
+        ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
+        c.unlock(folder);
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(), c.expected.toStdString());
+        EXPECT_FALSE(store->syncFolder().folder().has_value());
+        EXPECT_FALSE(store->syncFolder().status().has_value());
+        EXPECT_EQ(store->saves().dataFilePath(), localFile());
+        EXPECT_EQ(store->data().settings.userName, QStringLiteral("Mine"));
+        EXPECT_EQ(readFile(folder + QStringLiteral("/data.json")), theirs);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.json")});
+    }
+    // Changes are still saved where they were.
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Still mine"); });
+    ASSERT_TRUE(settle(*store));
+    EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Still mine"));
+
+    // A writable folder with data is connected as before, and no probe file stays behind.
+    const QString shared = syncDir(QStringLiteral("Writable"));
+    writeFile(shared + QStringLiteral("/data.json"), theirs);
+    ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(shared); }));
+    EXPECT_EQ(store->syncFolder().status().value_or(QString()),
+              QStringLiteral("Connected to existing data in Writable."));
+    for (const QString& name : QDir(shared).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(fileops::temporaryCopyTarget(name).has_value()) << name.toStdString();
 }
 
 TEST_F(SyncFolder, ReloadTextsAndAFailedReload)

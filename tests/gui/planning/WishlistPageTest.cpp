@@ -414,9 +414,10 @@ TEST_F(WishlistPageTest, AddSavingsTakesOnlyAFinitePositiveNumber)
     setWishes({wish("A", 100, 10)});
     WishlistPage page(*store);
     WishCard* card = page.card(0);
-    for (const QString& text : {QStringLiteral("12,50"), QStringLiteral(" 5"), QStringLiteral("5 "),
-                                QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("abc"), QString(),
-                                QStringLiteral("inf"), QStringLiteral("1e999"), QStringLiteral("nan")}) {
+    for (const QString& text :
+         {QStringLiteral("12,50"), QStringLiteral(" 5"), QStringLiteral("5 "), QStringLiteral("0"),
+          QStringLiteral("-3"), QStringLiteral("abc"), QString(), QStringLiteral("inf"), QStringLiteral("1e999"),
+          QStringLiteral("nan"), QStringLiteral("1e13"), QStringLiteral("1e308")}) {
         test::child<QLineEdit>(card, "addSavingsField")->setText(text);
         test::child<QPushButton>(card, "addSavingsButton")->click();
         EXPECT_EQ(store->data().wishlist[0].saved, 10) << text.toStdString();
@@ -429,6 +430,10 @@ TEST_F(WishlistPageTest, AddSavingsTakesOnlyAFinitePositiveNumber)
     EXPECT_EQ(store->data().wishlist[0].saved, 22.5);
     EXPECT_EQ(test::child<QLineEdit>(card, "addSavingsField")->text(), "");
     EXPECT_EQ(readLine(page.card(0), "wishSaved"), "$22.50 saved \u00B7 22%");
+    // A total beyond what the data file keeps would cost the wish at the next start.
+    test::child<QLineEdit>(card, "addSavingsField")->setText("1e12");
+    test::child<QPushButton>(card, "addSavingsButton")->click();
+    EXPECT_EQ(store->data().wishlist[0].saved, 22.5);
 }
 
 TEST_F(WishlistPageTest, SavingsForAGoneWishAndDeleteChangeOnlyWhatIsThere)

@@ -4,6 +4,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/finance/Snapshot.h"
 #include "core/finance/WishFigures.h"
+#include "core/model/Plausible.h"
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
 #include "gui/planning/PlanningRow.h"
@@ -77,8 +78,10 @@ void WishlistPage::addSavings(const QUuid& id, double amount)
         return;
     m_store.edit(DocumentChange::Wishlist, [&](AppData& data) {
         for (WishlistItem& w : data.wishlist) {
+            // A total beyond what the data file keeps would cost the wish at the next start.
             if (w.id == id) {
-                w.saved += amount;
+                if (plausible::isStoredNumber(w.saved + amount))
+                    w.saved += amount;
                 break;
             }
         }

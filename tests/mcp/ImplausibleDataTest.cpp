@@ -1,0 +1,204 @@
+// QuorbMCP over a data file that another device or an older version left with absurd figures,
+// repeated ids or megabytes of text: it leaves out what the application leaves out, its totals stay
+// finite, and what it writes stays within the application's bounds.
+#include "McpTestSupport.h"
+
+#include "core/model/DataFile.h"
+#include "core/model/LongTexts.h"
+
+using namespace kv::mcp;
+using namespace kv::mcp::test;
+
+namespace {
+
+// March 2025 (the pinned month): wallets Checking and Savings sharing one id, two expenses of
+// 1e308, a goal and a budget beyond any amount.
+const char* const kAbsurdDocument = R"({
+  "settings": {"baseCurrency": "USD"},
+  "fxRates": {"USD": 1},
+  "accounts": [
+    {"id": "A", "name": "Checking", "type": "Checking", "currency": "USD", "openingBalance": 1000},
+    {"id": "A", "name": "Savings", "type": "Savings", "currency": "USD", "openingBalance": 500}],
+  "transactions": [
+    {"id": "T1", "type": "Income", "amount": 2500, "currency": "USD", "accountID": "A", "payee": "Employer",
+     "category": "Salary", "date": "2025-03-10T09:00:00Z"},
+    {"id": "T2", "type": "Expense", "amount": 12.5, "currency": "USD", "accountID": "A", "payee": "Bakery",
+     "category": "Food", "date": "2025-03-11T09:00:00Z"},
+    {"id": "T3", "type": "Expense", "amount": 1e308, "currency": "USD", "accountID": "A", "payee": "Absurd",
+     "category": "Food", "date": "2025-03-12T09:00:00Z"},
+    {"id": "T4", "type": "Expense", "amount": 5, "currency": "USD", "accountID": "A", "payee": "Absurd split",
+     "category": "Food", "date": "2025-03-12T09:00:00Z", "splits": [{"category": "Food", "amount": 1e308}]}],
+  "budgets": [{"category": "Food", "monthlyLimit": 300}, {"category": "Fun", "monthlyLimit": 1e300}],
+  "goals": [{"name": "Trip", "currency": "EUR", "saved": 450, "target": 1200},
+            {"name": "Moon", "currency": "EUR", "saved": 1e300, "target": 10}]
+})";
+
+QString textOfReply(const QByteArray& line)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(line).object();
+    return reply.value(u"result").toObject().value(u"content").toArray().at(0).toObject().value(u"text").toString();
+}
+
+QByteArray toolCall(const char* name, const QJsonObject& args = {})
+{
+    const QJsonObject request{{"jsonrpc", "2.0"},
+                              {"id", 1},
+                              {"method", "tools/call"},
+                              {"params", QJsonObject{{"name", QString::fromLatin1(name)}, {"arguments", args}}}};
+    return QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
+}
+
+class ImplausibleData : public DataFileFixture
+{
+protected:
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORB_DATA_FILE"), m_path);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("xdg-data")));
+        return env;
+    }
+};
+
+} // namespace
+
+// get_overview said "Net worth: USD -inf" and "spending: USD inf", and counted the wallet twin's
+// transactions twice.
+TEST_F(ImplausibleData, TheOverviewOverStdioLeavesOutWhatTheApplicationLeavesOut)
+{
+    writeBytes(m_path, kAbsurdDocument);
+    const ProgramRun run = runProgram({}, toolCall("get_overview"), programEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = textOfReply(run.out.trimmed());
+    const QStringList lines = text.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Net worth: USD 3987.50"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  \u2022 Checking: USD 3487.50"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  \u2022 Savings: USD 500.00"))) << text.toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Left out: 2 transactions (figures beyond what Quorb accepts)."));
+    EXPECT_FALSE(text.contains(QStringLiteral("inf"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("nan"))) << text.toStdString();
+}
+
+TEST_F(ImplausibleData, EveryListingLeavesOutTheSameRecordsAndSaysSo)
+{
+    writeBytes(m_path, kAbsurdDocument);
+    const McpTools toolSet = tools();
+    const struct
+    {
+        const char* name;
+        Result<QString> reply;
+        QString expected;
+    } cases[] = {
+        {"get_overview", toolSet.overview(),
+         QStringLiteral("Base currency: USD\nNet worth: USD 3987.50\n"
+                        "This month \u2014 income: USD 2500.00, spending: USD 12.50, net: USD 2487.50\n"
+                        "Accounts:\n  \u2022 Checking: USD 3487.50\n  \u2022 Savings: USD 500.00\n"
+                        "Left out: 2 transactions (figures beyond what Quorb accepts).")},
+        {"list_transactions", toolSet.listTransactions({}),
+         QStringLiteral("Showing 2 of 2:\n2025-03-11  \u2212USD 12.50  Bakery [Food]\n"
+                        "2025-03-10  +USD 2500.00  Employer [Salary]\n"
+                        "Left out: 2 transactions (figures beyond what Quorb accepts).")},
+        {"spending_by_category", toolSet.spendingByCategory({}),
+         QStringLiteral("Spending by category (last 30 days):\n  \u2022 Food: USD 12.50\n"
+                        "Left out: 2 transactions (figures beyond what Quorb accepts).")},
+        {"list_budgets", toolSet.listBudgets(),
+         QStringLiteral("Budgets this month:\n  \u2022 Food: USD 12.50 / USD 300.00 (USD 287.50 left)\n"
+                        "Left out: 2 transactions and 1 budget (figures beyond what Quorb accepts).")},
+        {"list_goals", toolSet.listGoals(),
+         QStringLiteral("Savings goals:\n  \u2022 Trip: EUR 450.00 / EUR 1200.00 (37%)\n"
+                        "Left out: 1 savings goal (figures beyond what Quorb accepts).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(answer(c.reply), c.expected);
+    }
+}
+
+// The application reads no rates at all when one is beyond any rate; so does the server, and both
+// count every currency at par.
+TEST_F(ImplausibleData, ARateBeyondAnyRateLeavesOutTheRates)
+{
+    writeBytes(m_path, R"({"fxRates":{"USD":1,"EUR":1.1,"XAU":1e10},"transactions":[
+        {"type":"Expense","amount":10,"currency":"EUR","category":"Food","date":"2025-03-11T09:00:00Z"}]})");
+    EXPECT_EQ(answer(tools().spendingByCategory({})),
+              QStringLiteral("Spending by category (last 30 days):\n  \u2022 Food: USD 10.00\n"
+                             "Left out: the exchange rates (figures beyond what Quorb accepts)."));
+}
+
+// Goals may share a name, and an id too: add_to_goal changes one record, never a record the
+// listings leave out, and writes every other record back as it was read.
+TEST_F(ImplausibleData, AddToGoalChangesOneRecordAndLeavesTheRestAsRead)
+{
+    writeBytes(m_path, R"({"goals":[
+        {"id":"G","name":"Moon","saved":1e300,"target":10},
+        {"id":"G","name":"Moon","saved":1,"target":10},
+        {"id":"G","name":"Moon","saved":2,"target":10}],
+        "transactions":[{"id":"T","type":"Expense","amount":1e308}]})");
+    const QJsonObject before = readObject(m_path);
+    const QString reply = answer(tools().addToGoal(QJsonObject{{"goal", "moon"}, {"amount", 5}}));
+    EXPECT_EQ(reply, QStringLiteral("Added  5.00 to \"Moon\". New total:  6.00."));
+    const QJsonObject after = readObject(m_path);
+    const QJsonArray goals = after.value(u"goals").toArray();
+    ASSERT_EQ(goals.size(), 3);
+    EXPECT_EQ(goals[0], before.value(u"goals").toArray()[0]);
+    EXPECT_EQ(goals[1].toObject().value(u"saved").toDouble(), 6);
+    EXPECT_EQ(goals[2], before.value(u"goals").toArray()[2]);
+    EXPECT_EQ(after.value(u"transactions"), before.value(u"transactions"));
+}
+
+// An AI client steered by what it reads could write seven megabytes into a payee, and the
+// application's pages stopped answering. The write tools take no text longer than a field takes.
+TEST_F(ImplausibleData, AMegabyteTextThroughAddTransactionIsRefusedAndTheFileStaysAsItWas)
+{
+    writeBytes(m_path, kAbsurdDocument);
+    const QByteArray before = readBytes(m_path);
+    const QString payee(qsizetype{7} * 1024 * 1024, u'x');
+    const ProgramRun run = runProgram({}, toolCall("add_transaction", QJsonObject{{"amount", 12.5}, {"payee", payee}}),
+                                      programEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject reply = QJsonDocument::fromJson(run.out.trimmed()).object();
+    EXPECT_TRUE(reply.value(u"result").toObject().value(u"isError").toBool());
+    EXPECT_EQ(textOfReply(run.out.trimmed()),
+              QStringLiteral("Error: The payee is longer than 4,000 characters, so nothing was written."));
+    EXPECT_EQ(readBytes(m_path), before);
+
+    // The longest text a field takes goes in, and the application reads it back whole.
+    const QString longest(4000, u'y');
+    const ProgramRun written = runProgram(
+        {}, toolCall("add_transaction", QJsonObject{{"amount", 12.5}, {"payee", longest}}), programEnvironment());
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(textOfReply(written.out.trimmed()).startsWith(QStringLiteral("Added: \u2212USD 12.50 yyyy")));
+    const kv::Result<kv::DecodedDocument> decoded = kv::DataFile::decode(readBytes(m_path));
+    ASSERT_TRUE(decoded.ok());
+    ASSERT_FALSE(decoded.value().data.transactions.isEmpty());
+    EXPECT_EQ(decoded.value().data.transactions.last().payee, longest);
+}
+
+// A text the file already holds at megabytes is listed shortened, and a write keeps it as it was.
+TEST_F(ImplausibleData, AMegabyteTextInTheFileIsListedShortenedAndKeptWhole)
+{
+    const QString payee = QStringLiteral("Shop ") + QString(qsizetype{7} * 1024 * 1024, u'z');
+    QJsonObject root{{"transactions", QJsonArray{QJsonObject{{"id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"},
+                                                             {"type", "Expense"},
+                                                             {"amount", 3},
+                                                             {"currency", "USD"},
+                                                             {"payee", payee},
+                                                             {"category", "Food"},
+                                                             {"date", "2025-03-11T09:00:00Z"}}}}};
+    writeBytes(m_path, QJsonDocument(root).toJson());
+    const QString listed = answer(tools().listTransactions({}));
+    const QStringList lines = listed.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_LT(lines[1].size(), 4100);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Shop zzz"))) << lines[1].left(100).toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\u2026 [Food]"))) << lines[1].right(100).toStdString();
+
+    answer(tools().addTransaction(QJsonObject{{"amount", 1}, {"payee", "Next"}}));
+    const QJsonArray after = readObject(m_path).value(u"transactions").toArray();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].toObject().value(u"payee").toString(), payee);
+    const kv::Result<kv::DecodedDocument> decoded = kv::DataFile::decode(readBytes(m_path));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_TRUE(decoded.value().clean());
+    EXPECT_EQ(kv::longtexts::original(decoded.value().data.transactions.first().payee), payee);
+}
