@@ -50,15 +50,22 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
     , m_code(code)
     , m_combo(new CurrencyCombo(this))
 {
-    auto* row = captionedRow(this, label, m_combo);
     m_combo->setObjectName(QStringLiteral("currencyPicker"));
     // A screen reader reads the chosen entry, and this name where none is chosen: a picker without
     // a caption of its own (one beside an amount) still says it picks the currency.
     m_combo->setAccessibleName(label.isEmpty() ? QStringLiteral("Currency") : label);
     for (const CurrencyInfo& info : Currencies::all())
         m_combo->addItem(rowText(info.code), info.code);
-    // As wide as its longest entry where there is room; narrower, it shortens its text itself.
-    row->addWidget(m_combo);
+    if (label.isEmpty()) {
+        // Captioned by its form or its neighbour: it fills its place, so it lines up with the
+        // fields above and below it.
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(m_combo);
+    } else {
+        // As wide as its longest entry where there is room; narrower, it shortens its text itself.
+        captionedRow(this, label, m_combo)->addWidget(m_combo);
+    }
     setCode(code);
 
     connect(m_combo, &QComboBox::activated, this, [this](int index) {

@@ -1,5 +1,6 @@
 // The wallets screen: totals, summary, chart, the card grid, archiving and what a change redraws.
 #include "ChildByName.h"
+#include "MenuDriving.h"
 #include "OpenSheet.h"
 #include "WalletsFixture.h"
 
@@ -9,6 +10,7 @@
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/wallets/WalletsPage.h"
+#include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/ProgressBar.h"
@@ -17,12 +19,16 @@
 
 #include <QAccessible>
 #include <QChartView>
+#include <QComboBox>
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kv;
 using namespace kv::test;
@@ -417,5 +423,45 @@ TEST(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
         if (sameItems) {
             EXPECT_EQ(shown.findChildren<QLabel*>(QStringLiteral("walletSummaryValue")), before);
         }
+    }
+}
+
+// The wallet editor's pickers and fields share one column: the currency picker starts and ends
+// where the type picker and the balance field do, in the new-wallet sheet and in a credit card's
+// editor (which adds the limit row), whatever the currency's entry.
+TEST(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
+        d.accounts = {wallet(QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Visa"),
+                             AccountType::CreditCard, -987654321.99, QStringLiteral("NZD"))};
+    });
+    WalletsPage page(*store);
+    page.resize(1000, 640);
+    ASSERT_TRUE(showActive(&page));
+
+    const std::function<void()> openers[] = {
+        [&] { QTest::mouseClick(test::child<QPushButton>(page, "addWalletButton"), Qt::LeftButton); },
+        [&] {
+            WalletCard* card = walletCards(page).at(0);
+            QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        },
+    };
+    for (const auto& open : openers) {
+        open();
+        auto* sheet = qobject_cast<WalletEditorSheet*>(test::openSheet<QDialog>(page));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+        auto edges = [&](const QWidget* w) {
+            const QPoint at = w->mapTo(sheet, QPoint(0, 0));
+            return std::pair{at.x(), at.x() + w->width()};
+        };
+        const auto type = edges(test::child<QComboBox>(sheet, "walletTypeField"));
+        EXPECT_EQ(edges(test::child<CurrencyPicker>(sheet, "walletCurrencyField")->comboBox()), type)
+            << qPrintable(sheet->heading());
+        EXPECT_EQ(edges(test::child<QWidget>(sheet, "walletBalanceField")), type) << qPrintable(sheet->heading());
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return test::openSheet<QDialog>(page) == nullptr; }));
     }
 }
