@@ -24,6 +24,7 @@ const QColor& Theme::pink()     { static const QColor c = rgb(0.97, 0.36, 0.56);
 const QColor& Theme::positive() { static const QColor c = rgb(0.10, 0.70, 0.50); return c; }
 const QColor& Theme::negative() { static const QColor c = rgb(0.96, 0.36, 0.42); return c; }
 const QColor& Theme::green()    { static const QColor c = rgb(0.20, 0.78, 0.35); return c; }
+const QColor& Theme::blue()     { static const QColor c = rgb(0.00, 0.48, 1.00); return c; }
 const QColor& Theme::onBrand()  { static const QColor c = rgb(1.00, 1.00, 1.00); return c; }
 // clang-format on
 

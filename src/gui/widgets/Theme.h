@@ -29,6 +29,8 @@ public:
     static const QColor& negative();
     // The platform's green: people and "done" marks.
     static const QColor& green();
+    // The platform's blue: the mark of a contact that came from elsewhere.
+    static const QColor& blue();
     // Text and symbols on the brand colour and the hero gradient.
     static const QColor& onBrand();
 
