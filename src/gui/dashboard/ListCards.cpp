@@ -55,8 +55,15 @@ void BudgetCard::setRows(const QList<Row>& rows, const QString& symbol)
     m_shown = shown;
     m_symbol = symbol;
     clear(m_rows);
+    QList<QString> amounts;
     for (const Row& r : shown)
-        m_rows->addWidget(new BudgetRow(r.budget, r.spent, r.limit, symbol, this));
+        amounts.append(BudgetRow::amountsText(r.spent, r.limit, symbol));
+    const int column = BudgetRow::amountsColumn(amounts);
+    for (const Row& r : shown) {
+        auto* row = new BudgetRow(r.budget, r.spent, r.limit, symbol, this);
+        row->setAmountsColumn(column);
+        m_rows->addWidget(row);
+    }
 }
 
 int BudgetCard::rowCount() const
