@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -109,6 +111,16 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         return;
     m_shown = wishes;
     clear(m_rows);
+    // Every row's amounts take the room of the widest, so the bars start and end alike whatever
+    // the digits of each wish's amounts, and no amount loses one.
+    const auto amountsOf = [](const WishProgress& w) {
+        const QString symbol = Currencies::symbol(w.item.currency);
+        return money::format(w.item.saved, symbol) + QStringLiteral(" / ") + money::format(w.item.price, symbol);
+    };
+    const QFontMetrics amountsMetrics(Theme::font(Theme::TextStyle::Caption));
+    int amountsWidth = 160;
+    for (const WishProgress& w : wishes)
+        amountsWidth = std::max(amountsWidth, amountsMetrics.boundingRect(amountsOf(w)).width() + 2);
     for (const WishProgress& w : wishes) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("wishRow"));
@@ -135,14 +147,9 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         bar->setAccessibleName(w.item.name);
         layout->addWidget(bar, 1);
 
-        const QString symbol = Currencies::symbol(w.item.currency);
-        const QString amounts =
-            money::format(w.item.saved, symbol) + QStringLiteral(" / ") + money::format(w.item.price, symbol);
-        auto* text = Labels::secondary(amounts, Theme::TextStyle::Caption, row);
+        auto* text = Labels::secondary(amountsOf(w), Theme::TextStyle::Caption, row);
         text->setObjectName(QStringLiteral("wishAmounts"));
-        // The rows' amounts line up at the usual sizes; nine-digit prices take the room they need
-        // from the bar.
-        text->setMinimumWidth(160);
+        text->setFixedWidth(std::max(amountsWidth, text->sizeHint().width()));
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(text);
         m_rows->addWidget(row);
