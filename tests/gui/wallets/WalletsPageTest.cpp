@@ -13,6 +13,7 @@
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
@@ -463,5 +464,42 @@ TEST(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
         EXPECT_EQ(edges(test::child<QWidget>(sheet, "walletBalanceField")), type) << qPrintable(sheet->heading());
         sheet->reject();
         ASSERT_TRUE(waitUntil([&] { return test::openSheet<QDialog>(page) == nullptr; }));
+    }
+}
+
+// The summary's "Biggest" and "Most active" shorten a wallet's long name and keep the figure after
+// it whole, in the place the page has in a window of either size; the captions above stay whole.
+TEST(WalletsPage, TheSummaryShortensAWalletsNameAndKeepsItsFigure)
+{
+    PinnedWorld world;
+    TempStore store;
+    const QString name = QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current Ac 1");
+    store->edit(DocumentChange::Accounts, [&](AppData& d) {
+        d.accounts = {wallet(name, AccountType::Checking, 987654321.99),
+                      wallet(QStringLiteral("M-Pesa"), AccountType::MobileMoney, 20)};
+        d.transactions = {moved(TxType::Expense, 5, d.accounts[0]), moved(TxType::Expense, 6, d.accounts[0])};
+    });
+    WalletsPage page(*store);
+    for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
+        page.resize(place);
+        ASSERT_TRUE(showActive(&page));
+        QCoreApplication::processEvents();
+        const QList<QLabel*> values = page.findChildren<QLabel*>(QStringLiteral("walletSummaryValue"));
+        ASSERT_EQ(values.size(), 3);
+        const QStringList tails = {QStringLiteral("2"), QStringLiteral(" \u00b7 $987,654,310.99"),
+                                   QStringLiteral(" \u00b7 2 txns")};
+        for (int i = 0; i < 3; ++i) {
+            const QString shown = Labels::shownText(values[i]);
+            EXPECT_TRUE(shown.endsWith(tails[i])) << place.width() << " " << qPrintable(shown);
+            EXPECT_LE(values[i]->fontMetrics().horizontalAdvance(shown), values[i]->contentsRect().width())
+                << place.width() << " " << qPrintable(shown);
+            if (i > 0) {
+                EXPECT_TRUE(shown.startsWith(name.left(10))) << qPrintable(shown);
+            }
+        }
+        for (const QLabel* title : page.findChildren<QLabel*>(QStringLiteral("walletSummaryTitle"))) {
+            EXPECT_GE(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(title->text()))
+                << place.width() << " " << qPrintable(title->text());
+        }
     }
 }
