@@ -1,5 +1,6 @@
 #include "gui/calendar/MiniStat.h"
 
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -20,10 +21,14 @@ MiniStat::MiniStat(const QString& label, QWidget* parent)
     column->addWidget(m_label);
     QFont valueFont = Theme::font(Theme::TextStyle::Callout);
     valueFont.setBold(true);
-    m_value = Labels::make(QString(), Theme::TextStyle::Callout, QColor());
+    // A month's total never loses a digit: it shrinks a little where the box is narrow, and the
+    // boxes step down to one under another where even that does not fit.
+    m_value = new FitLabel(QString(), this);
+    m_value->setObjectName(QStringLiteral("miniStatValue"));
     m_value->setFont(valueFont);
     m_value->setAlignment(Qt::AlignCenter);
-    Labels::elideToFit(m_value);
+    m_value->setMinimumScale(0.75);
+    m_value->setKeepsWhole(true);
     column->addWidget(m_value);
     setAccessibleName(label);
 }
@@ -33,7 +38,7 @@ void MiniStat::setValue(const QString& text, const QColor& color)
     m_color = color;
     m_value->setText(text);
     m_value->setAccessibleName(m_label->text() + QStringLiteral(": ") + text);
-    Theme::setTextColor(m_value, color);
+    m_value->setColor(color);
 }
 
 QString MiniStat::label() const
