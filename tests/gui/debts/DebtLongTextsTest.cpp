@@ -83,3 +83,31 @@ TEST(DebtLongTexts, TheMenusSheetsShortenTheWalletNameAndShowEveryDigit)
     }
     history->reject();
 }
+
+// Cards of nine-digit debts in the columns of a window of either size: the remaining amount shows
+// every digit; what was lent and the due date move under it where they do not fit beside it.
+TEST(DebtLongTexts, ACardShowsEveryDigitOfWhatIsLeft)
+{
+    ScopedClock clock{utc(2026, 6, 10, 15)};
+    TempStore store;
+    store->edit([](AppData& d) {
+        for (const char* currency : {"MXN", "NZD", "AED", "EUR"}) {
+            Debt loan = debt(QStringLiteral("Car Loan for the Family Toyota Land Cruiser Prado Bought in Decembe 0"),
+                             QLatin1String(currency) == QLatin1String("AED") ? DebtKind::OwedToMe : DebtKind::IOwe,
+                             kNineDigits, {123456789});
+            loan.currency = QString::fromLatin1(currency);
+            loan.dueDate = utc(2026, 9, 18);
+            d.debts.append(loan);
+        }
+    });
+    DebtsPage page(*store);
+    for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
+        page.resize(place);
+        ASSERT_TRUE(showActive(&page));
+        settle();
+        const QList<DebtCard*> cards = page.findChildren<DebtCard*>(QStringLiteral("debtCard"));
+        ASSERT_EQ(cards.size(), 4);
+        for (const DebtCard* card : cards)
+            EXPECT_EQ(card->shownRemaining().toStdString(), card->remainingText().toStdString()) << place.width();
+    }
+}
