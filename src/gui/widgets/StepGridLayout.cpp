@@ -42,6 +42,13 @@ void StepGridLayout::addWidget(QWidget* widget, int stretch)
     invalidate();
 }
 
+void StepGridLayout::insertWidget(int index, QWidget* widget, int stretch)
+{
+    addChildWidget(widget);
+    m_items.insert(qBound(0, index, int(m_items.size())), {new QWidgetItem(widget), stretch});
+    invalidate();
+}
+
 void StepGridLayout::addItem(QLayoutItem* item)
 {
     m_items.append({item, 0});

@@ -26,6 +26,7 @@ public:
     ~StepGridLayout() override;
 
     void addWidget(QWidget* widget, int stretch);
+    void insertWidget(int index, QWidget* widget, int stretch);
     using QLayout::addWidget;
     // Where a widget shorter than its line sits in it; top by default.
     void setLineAlignment(Qt::Alignment alignment) { m_lineAlignment = alignment; }
