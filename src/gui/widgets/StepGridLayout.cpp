@@ -150,8 +150,9 @@ QSize StepGridLayout::minimumSize() const
     for (qsizetype start = 0; start < entries.size(); start += columns)
         widest = std::max(widest, lineMinimum(entries.mid(start, columns), columns));
     const QMargins m = contentsMargins();
-    const int width = widest + m.left() + m.right();
-    return QSize(width, heightForWidth(width));
+    // The height follows the width: the least it can be is the height of one line of the most
+    // columns, which a parent that knows the width replaces with heightForWidth.
+    return QSize(widest + m.left() + m.right(), heightForWidth(std::max(widestLineMinimum(), widest)));
 }
 
 int StepGridLayout::heightForWidth(int width) const
