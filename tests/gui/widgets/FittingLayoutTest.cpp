@@ -111,6 +111,9 @@ TEST(StepGridLayout, AFixedCardAndAStretchingNeighbourStackWhenTheyNoLongerFit)
     EXPECT_EQ(p.boxes[1]->geometry(), QRect(0, 210, 549, 100));
     EXPECT_EQ(p.layout->heightForWidth(549), 310);
     EXPECT_EQ(p.layout->minimumSize().width(), 340);
+    // The least height is the one-line form's: a parent that knows the width asks heightForWidth,
+    // and one that goes by the least height alone does not stretch a row that fits.
+    EXPECT_EQ(p.layout->minimumSize().height(), 200);
     // Without the card, the grid has the line to itself.
     p.boxes[0]->hide();
     layOut(p, 549);
