@@ -8,6 +8,7 @@
 
 #include "core/store/AppStore.h"
 #include "gui/planning/PlanningPage.h"
+#include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetsPage.h"
 #include "gui/planning/goals/GoalsPage.h"
 #include "gui/planning/recurring/RecurringPage.h"
