@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -62,6 +63,19 @@ double roundShortestDecimalToCents(double magnitude)
     return double(cents) / 100.0;
 }
 
+// A symbol written right to left (the dirham's "د.إ") turns the text around it: the amount would
+// read "987,654,321.99د.إ-" in a left-to-right screen. Left-to-right marks before the sign and after
+// the symbol keep the reading order sign, symbol, digits; they show as nothing.
+bool writtenRightToLeft(const QString& symbol)
+{
+    return std::any_of(symbol.begin(), symbol.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL;
+    });
+}
+
+const QChar kLeftToRightMark(0x200E);
+
 } // namespace
 
 void useGroupedLocale()
@@ -80,11 +94,16 @@ QString format(double value, const QString& symbol)
     QString digits = QLocale().toString(magnitude, 'f', 2);
     if (digits.isEmpty())
         digits = fixed(magnitude, 2);
+    const bool marked = writtenRightToLeft(symbol);
     QString out;
-    out.reserve(digits.size() + symbol.size() + 1);
+    out.reserve(digits.size() + symbol.size() + 3);
+    if (marked)
+        out += kLeftToRightMark;
     if (value < 0)
         out += QLatin1Char('-');
     out += symbol;
+    if (marked)
+        out += kLeftToRightMark;
     out += digits;
     return out;
 }

@@ -9,7 +9,9 @@ namespace kv::money {
 
 // "-" for a value below zero (a negative zero is not), then the symbol, then the absolute value
 // grouped by the default QLocale with exactly two decimals, ties rounded half to even. A value that
-// is not finite is the symbol and an em dash, never "inf" or "nan".
+// is not finite is the symbol and an em dash, never "inf" or "nan". With a symbol written right to
+// left, a left-to-right mark (U+200E) leads the text and follows the symbol, so it reads in that
+// order on screen.
 QString format(double value, const QString& symbol);
 
 // Money is always shown grouped: under the C/POSIX locale (which has no grouping) the default

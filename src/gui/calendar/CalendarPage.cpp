@@ -17,6 +17,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/StepGridLayout.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
@@ -106,9 +107,8 @@ QWidget* CalendarPage::buildCalendarPane()
     headerRow->addWidget(next);
     column->addLayout(headerRow);
 
-    auto* stats = new QHBoxLayout;
+    auto* stats = new StepGridLayout({3, 1}, nullptr, 10, 6);
     stats->setContentsMargins(standard, 0, standard, 0);
-    stats->setSpacing(10);
     m_in = new MiniStat(tr("In"));
     m_out = new MiniStat(tr("Out"));
     m_net = new MiniStat(tr("Net"));

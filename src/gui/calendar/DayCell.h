@@ -33,6 +33,8 @@ public:
     bool isToday() const { return m_today; }
     const calendar::DayFigures& figures() const { return m_figures; }
     QString netText() const { return m_figures.count > 0 ? m_netText : QString(); }
+    // The net's lines as drawn at the cell's width: one, or two where one does not fit.
+    QStringList shownNet() const;
     bool netIsNegative() const { return m_figures.net < 0; }
 
     QSize sizeHint() const override;
@@ -42,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont netFont() const;
     void updateAccessibleText();
 
     QDate m_day;

@@ -1,6 +1,7 @@
 #include "gui/calendar/MiniStat.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
@@ -21,10 +22,14 @@ MiniStat::MiniStat(const QString& label, QWidget* parent)
     column->addWidget(m_label);
     QFont valueFont = Theme::font(Theme::TextStyle::Callout);
     valueFont.setBold(true);
-    m_value = Labels::make(QString(), Theme::TextStyle::Callout, QColor());
+    // A month's total never loses a digit: it shrinks a little where the box is narrow, and the
+    // boxes step down to one under another where even that does not fit.
+    m_value = new FitLabel(QString(), this);
+    m_value->setObjectName(QStringLiteral("miniStatValue"));
     m_value->setFont(valueFont);
     m_value->setAlignment(Qt::AlignCenter);
-    Labels::elideToFit(m_value);
+    m_value->setMinimumScale(0.75);
+    m_value->setKeepsWhole(true);
     column->addWidget(m_value);
     a11y::setRole(this, QAccessible::Grouping);
     setAccessibleName(label);
@@ -35,7 +40,7 @@ void MiniStat::setValue(const QString& text, const QColor& color)
     m_color = color;
     m_value->setText(text);
     m_value->setAccessibleName(m_label->text() + QStringLiteral(": ") + text);
-    Theme::setTextColor(m_value, color);
+    m_value->setColor(color);
 }
 
 QString MiniStat::label() const

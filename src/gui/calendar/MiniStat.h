@@ -6,6 +6,8 @@ class QLabel;
 
 namespace kv {
 
+class FitLabel;
+
 // A small figure box of the calendar: a caption over a bold value in the given colour, on a faint
 // rounded fill.
 class MiniStat : public QWidget
@@ -25,7 +27,7 @@ protected:
 
 private:
     QLabel* m_label;
-    QLabel* m_value;
+    FitLabel* m_value;
     QColor m_color;
 };
 

@@ -16,7 +16,7 @@ constexpr int kIconSide = 22;
 const QIcon& personIcon(bool imported)
 {
     static const QIcon plain = icons::tinted(QStringLiteral("person.crop.circle"), Theme::secondaryLabel());
-    static const QIcon marked = icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), Theme::indigo());
+    static const QIcon marked = icons::tinted(QStringLiteral("person.crop.circle.badge.checkmark"), Theme::blue());
     return imported ? marked : plain;
 }
 
@@ -29,9 +29,13 @@ int ContactRowDelegate::rowHeight()
     return name.height() + caption.height() + 2 * Theme::spacing(Theme::Spacing::S);
 }
 
-QSize ContactRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize ContactRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), rowHeight());
+    // The list stretches every row to its viewport and the texts end in "…" where they have too
+    // little room, so a row asks for no width of its own: one measured against the viewport before
+    // the vertical scroll bar took its part kept the rows that much wider, and the list scrolled
+    // sideways.
+    return QSize(0, rowHeight());
 }
 
 void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

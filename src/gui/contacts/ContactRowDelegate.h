@@ -4,9 +4,9 @@
 
 namespace kv {
 
-// One contact row: the person icon (secondary for a contact added here, in the accent colour with a
-// checkmark for one from elsewhere), the name in medium weight with e-mail · phone under it, and the
-// source badge at the right.
+// One contact row: the person icon (secondary for a contact added here, blue with a checkmark for
+// one from elsewhere), the name in medium weight with e-mail · phone under it, each ending in "…"
+// where the row is too narrow, and the source badge at the right.
 class ContactRowDelegate : public QStyledItemDelegate
 {
 public:

@@ -60,12 +60,24 @@ TransactionRowCompact::TransactionRowCompact(AppStore& store, const Transaction&
     QFont titleFont = titleLabel->font();
     titleFont.setWeight(QFont::Medium);
     titleLabel->setFont(titleFont);
-    titleLabel->setMinimumWidth(1);
+    // Names give way to the amount, which never loses a digit: they end in "…".
+    Labels::elideToFit(titleLabel);
     column->addWidget(titleLabel);
-    auto* subtitleLabel = Labels::caption(subtitle, this);
-    subtitleLabel->setObjectName(QStringLiteral("compactSubtitle"));
-    subtitleLabel->setMinimumWidth(1);
-    column->addWidget(subtitleLabel);
+    // The payee ends in "…" where the row is narrow; the date after it always shows whole.
+    auto* subtitleLine = new QHBoxLayout;
+    subtitleLine->setSpacing(0);
+    if (!tx.payee.isEmpty()) {
+        auto* payee = Labels::caption(tx.payee, this);
+        payee->setObjectName(QStringLiteral("compactSubtitle"));
+        Labels::elideToFit(payee);
+        subtitleLine->addWidget(payee);
+    }
+    const QString date = tx.payee.isEmpty() ? subtitle : subtitle.mid(tx.payee.size());
+    auto* dateLabel = Labels::caption(date, this);
+    dateLabel->setObjectName(QStringLiteral("compactDate"));
+    subtitleLine->addWidget(dateLabel);
+    subtitleLine->addStretch(1);
+    column->addLayout(subtitleLine);
     row->addLayout(column, 1);
 
     auto* amount =

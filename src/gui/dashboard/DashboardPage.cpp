@@ -21,6 +21,7 @@
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
+#include "gui/widgets/StepGridLayout.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
@@ -109,14 +110,16 @@ QWidget* DashboardPage::buildColumn()
     greetingFont.setWeight(QFont::Bold);
     m_greeting->setFont(greetingFont);
     m_greeting->setContentsMargins(6, 0, 0, 0);
+    // A long name ends in "…" rather than widening the page past the window.
+    Labels::elideToFit(m_greeting);
     top->addWidget(m_greeting);
 
-    auto* heroRow = new QHBoxLayout;
-    heroRow->setSpacing(16 - 12);
+    // The month's tiles beside the hero card where their figures fit there, under it where not.
+    auto* heroRow = new StepGridLayout({2, 1}, nullptr, 16 - 12, 16 - 12);
     m_hero = new HeroCard(content);
-    heroRow->addWidget(m_hero, 0, Qt::AlignTop);
+    heroRow->addWidget(m_hero, 0);
     m_tiles = new MonthTiles(content);
-    heroRow->addWidget(m_tiles, 1, Qt::AlignTop);
+    heroRow->addWidget(m_tiles, 1);
     top->addLayout(heroRow);
     column->addLayout(top);
 

@@ -8,6 +8,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
+#include "gui/widgets/StepGridLayout.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -131,6 +132,7 @@ HeroCard::HeroCard(QWidget* parent)
     m_amount->setFont(amountFont);
     m_amount->setColor(Qt::white);
     m_amount->setMinimumScale(0.5);
+    m_amount->setKeepsWhole(true);
     column->addWidget(m_amount);
 
     column->addWidget(m_sparkline);
@@ -141,13 +143,15 @@ HeroCard::HeroCard(QWidget* parent)
     Theme::setFillColor(divider, white(0.25));
     column->addWidget(divider);
 
-    auto* foot = new QHBoxLayout;
-    foot->setSpacing(0);
-    foot->addWidget(miniMetric(QStringLiteral("Assets"), m_foot[0]));
-    foot->addStretch(1);
-    foot->addWidget(miniMetric(QStringLiteral("Liabilities"), m_foot[1]));
-    foot->addStretch(1);
-    foot->addWidget(miniMetric(QStringLiteral("Safe"), m_foot[2]));
+    // The three figures spread over the card's width: the first at the leading edge, the last at
+    // the trailing one. Where the three do not fit side by side (ten-digit totals), they stand one
+    // under another rather than losing digits.
+    auto* foot =
+        new StepGridLayout({3, 1}, nullptr, Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XS));
+    foot->setLineAlignment(Qt::AlignVCenter);
+    foot->addWidget(miniMetric(QStringLiteral("Assets"), m_foot[0]), 0);
+    foot->addWidget(miniMetric(QStringLiteral("Liabilities"), m_foot[1]), 0);
+    foot->addWidget(miniMetric(QStringLiteral("Safe"), m_foot[2]), 0);
     column->addLayout(foot);
 }
 
@@ -167,6 +171,7 @@ QWidget* HeroCard::miniMetric(const QString& caption, FitLabel*& value)
     value->setFont(Theme::font(13, QFont::Bold));
     value->setColor(Qt::white);
     value->setMinimumScale(0.7);
+    value->setKeepsWhole(true);
     column->addWidget(value);
     return box;
 }

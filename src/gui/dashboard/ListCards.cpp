@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -55,8 +57,15 @@ void BudgetCard::setRows(const QList<Row>& rows, const QString& symbol)
     m_shown = shown;
     m_symbol = symbol;
     clear(m_rows);
+    QList<QString> amounts;
     for (const Row& r : shown)
-        m_rows->addWidget(new BudgetRow(r.budget, r.spent, r.limit, symbol, this));
+        amounts.append(BudgetRow::amountsText(r.spent, r.limit, symbol));
+    const int column = BudgetRow::amountsColumn(amounts);
+    for (const Row& r : shown) {
+        auto* row = new BudgetRow(r.budget, r.spent, r.limit, symbol, this);
+        row->setAmountsColumn(column);
+        m_rows->addWidget(row);
+    }
 }
 
 int BudgetCard::rowCount() const
@@ -102,6 +111,16 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         return;
     m_shown = wishes;
     clear(m_rows);
+    // Every row's amounts take the room of the widest, so the bars start and end alike whatever
+    // the digits of each wish's amounts, and no amount loses one.
+    const auto amountsOf = [](const WishProgress& w) {
+        const QString symbol = Currencies::symbol(w.item.currency);
+        return money::format(w.item.saved, symbol) + QStringLiteral(" / ") + money::format(w.item.price, symbol);
+    };
+    const QFontMetrics amountsMetrics(Theme::font(Theme::TextStyle::Caption));
+    int amountsWidth = 160;
+    for (const WishProgress& w : wishes)
+        amountsWidth = std::max(amountsWidth, amountsMetrics.boundingRect(amountsOf(w)).width() + 2);
     for (const WishProgress& w : wishes) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("wishRow"));
@@ -128,14 +147,9 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         bar->setAccessibleName(w.item.name);
         layout->addWidget(bar, 1);
 
-        const QString symbol = Currencies::symbol(w.item.currency);
-        const QString amounts =
-            money::format(w.item.saved, symbol) + QStringLiteral(" / ") + money::format(w.item.price, symbol);
-        auto* text = Labels::secondary(amounts, Theme::TextStyle::Caption, row);
+        auto* text = Labels::secondary(amountsOf(w), Theme::TextStyle::Caption, row);
         text->setObjectName(QStringLiteral("wishAmounts"));
-        // The rows' amounts line up at the usual sizes; nine-digit prices take the room they need
-        // from the bar.
-        text->setMinimumWidth(160);
+        text->setFixedWidth(std::max(amountsWidth, text->sizeHint().width()));
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(text);
         m_rows->addWidget(row);

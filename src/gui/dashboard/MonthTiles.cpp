@@ -2,24 +2,34 @@
 
 #include "core/finance/Money.h"
 #include "gui/widgets/StatTile.h"
+#include "gui/widgets/StepGridLayout.h"
 #include "gui/widgets/Theme.h"
-
-#include <QGridLayout>
 
 namespace kv {
 
+namespace {
+
+// Four in a row step down to two by two, and two by two to one under another, where the tiles'
+// figures do not fit; a grid of two columns keeps them (its place gives way instead).
+QList<int> columnSteps(int columns)
+{
+    QList<int> steps;
+    for (int c = columns; c >= 1; c /= 2) {
+        steps.append(c);
+        if (columns <= 2)
+            break;
+    }
+    return steps;
+}
+
+} // namespace
+
 TileGrid::TileGrid(int columns, QWidget* parent)
     : QWidget(parent)
-    , m_columns(columns)
-    , m_grid(new QGridLayout(this))
-{
-    m_grid->setContentsMargins(0, 0, 0, 0);
     // Each tile keeps shadow room around its panel (6 at the sides, 4 above, 8 below): with no
     // spacing of their own the panels sit the design's 12 apart both ways.
-    m_grid->setHorizontalSpacing(0);
-    m_grid->setVerticalSpacing(0);
-    for (int c = 0; c < columns; ++c)
-        m_grid->setColumnStretch(c, 1);
+    , m_grid(new StepGridLayout(columnSteps(columns), this))
+{
 }
 
 void TileGrid::setTiles(const QList<Tile>& tiles)
@@ -45,8 +55,7 @@ void TileGrid::setTiles(const QList<Tile>& tiles)
             continue;
         }
         auto* tile = new StatTile(t.title, t.value, t.icon, t.tint, t.subtitle, std::nullopt, this);
-        tile->setMinimumWidth(10);
-        m_grid->addWidget(tile, i / m_columns, i % m_columns);
+        m_grid->addWidget(tile, 1);
         m_tiles.append(tile);
         m_shown.append(t);
     }

@@ -8,11 +8,10 @@
 
 #include <functional>
 
-class QGridLayout;
-
 namespace kv {
 
 class StatTile;
+class StepGridLayout;
 
 // A grid of StatTiles whose values (and, for some, tints) change with the figures: the month's
 // four tiles and the projection's four share it.
@@ -45,8 +44,7 @@ public:
     int count() const { return int(m_tiles.size()); }
 
 private:
-    int m_columns;
-    QGridLayout* m_grid;
+    StepGridLayout* m_grid;
     QList<StatTile*> m_tiles;
     QList<Tile> m_shown;
 };

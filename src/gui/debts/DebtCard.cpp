@@ -42,6 +42,16 @@ QFont amountFont()
     return Theme::font(20, QFont::Bold);
 }
 
+// The amount font shrunk, as far as 60 %, until `text` fits `width`: a figure never loses a digit.
+QFont fittedAmountFont(const QString& text, int width)
+{
+    QFont font = amountFont();
+    const int smallest = qMax(1, int(font.pixelSize() * 0.6));
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 QFont captionFont()
 {
     return Theme::font(Theme::TextStyle::Caption);
@@ -252,6 +262,12 @@ DebtCard::Geometry DebtCard::geometryFor(int width) const
     const int amountHeight = qMax(m.amount, m.caption);
     g.amount = QRect(left, y, inner, amountHeight);
     y += amountHeight + kRowGap;
+    // Nine-digit amounts leave no room beside them: what was lent and when it is due move under
+    // the remaining amount rather than cutting it.
+    if (amountRowWidth() > inner) {
+        g.detail = QRect(left, y, inner, m.caption);
+        y += m.caption + kRowGap;
+    }
 
     g.progress = QRect(left, y, inner, kBarHeight);
     y += kBarHeight + kRowGap;
@@ -269,6 +285,77 @@ DebtCard::Geometry DebtCard::geometryFor(int width) const
     g.panel = QRect(shadow.left(), shadow.top(), width - shadow.left() - shadow.right(), y - shadow.top());
     g.height = y + shadow.bottom();
     return g;
+}
+
+int DebtCard::amountRowWidth() const
+{
+    const QFontMetrics caption(captionFont());
+    int width = QFontMetrics(amountFont()).horizontalAdvance(remainingText()) + 4 + 6 +
+                caption.horizontalAdvance(principalText());
+    if (m_debt.dueDate)
+        width += kRowGap + caption.height() + 4 + caption.horizontalAdvance(dueText());
+    return width;
+}
+
+int DebtCard::detailLeft(const Geometry& g) const
+{
+    // The due date takes the right end of its row; the rest of the row is left of it.
+    const QRect row = g.detail.isEmpty() ? g.amount : g.detail;
+    if (!m_debt.dueDate)
+        return row.right() + 1;
+    const QFontMetrics caption(captionFont());
+    return row.right() + 1 - (caption.height() + 4 + caption.horizontalAdvance(dueText())) - kRowGap;
+}
+
+DebtCard::AmountText DebtCard::amountText(const Geometry& g) const
+{
+    const QString remaining = m_remainingMotion->drawnText(remainingText());
+    // Alone on its row, the amount has the row to itself and shrinks to fit it where it must.
+    const int room = g.detail.isEmpty() ? qMax(0, detailLeft(g) - g.amount.left()) : g.amount.width();
+    AmountText shown;
+    shown.font = fittedAmountFont(remainingText(), room - 4);
+    const QFontMetrics amount(shown.font);
+    // A little slack: the advance is rounded, and a figure cut by a pixel would be elided. A counting
+    // figure keeps at least its final width, so the text after it does not jitter.
+    const int advance = qMax(amount.horizontalAdvance(remaining), amount.horizontalAdvance(remainingText()));
+    shown.width = qMin(advance + 4, room);
+    shown.text = amount.elidedText(remaining, Qt::ElideRight, shown.width);
+    return shown;
+}
+
+QString DebtCard::shownRemaining() const
+{
+    return amountText(geometryFor(width())).text;
+}
+
+void DebtCard::paintAmount(QPainter& p, const Geometry& g) const
+{
+    // Remaining and principal on the left, the due date on the right: on the amount row, or on
+    // the detail row under it where they do not fit beside the amount.
+    const QFontMetrics caption(captionFont());
+    const QRect row = g.detail.isEmpty() ? g.amount : g.detail;
+    const int dueLeft = detailLeft(g);
+    if (m_debt.dueDate) {
+        const int iconSize = caption.height();
+        const QColor color = m_overdue ? Theme::red() : Theme::secondaryLabel();
+        const QRect iconBox(dueLeft + kRowGap, row.center().y() - iconSize / 2, iconSize, iconSize);
+        p.drawPixmap(iconBox, icons::pixmap(QStringLiteral("calendar"), iconSize, color, devicePixelRatioF()));
+        p.setPen(color);
+        p.setFont(captionFont());
+        p.drawText(QRect(iconBox.right() + 5, row.top(), row.right() - iconBox.right() - 4, row.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, dueText());
+    }
+    const AmountText amount = amountText(g);
+    p.setFont(amount.font);
+    p.setPen(Theme::label());
+    p.drawText(QRect(g.amount.left(), g.amount.top(), amount.width, g.amount.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, amount.text);
+    const int ofLeft = g.detail.isEmpty() ? g.amount.left() + amount.width + 6 : row.left();
+    const int ofWidth = qMax(0, dueLeft - ofLeft);
+    p.setFont(captionFont());
+    p.setPen(Theme::secondaryLabel());
+    p.drawText(QRect(ofLeft, row.top(), ofWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               caption.elidedText(principalText(), Qt::ElideRight, ofWidth));
 }
 
 int DebtCard::heightForWidth(int width) const
@@ -350,38 +437,7 @@ void DebtCard::paintEvent(QPaintEvent*)
     p.drawText(QRect(g.header.left(), linesTop + title.height() + 1, textWidth, caption.height()),
                Qt::AlignLeft | Qt::AlignVCenter, caption.elidedText(m_debt.counterparty, Qt::ElideRight, textWidth));
 
-    // Amount row: remaining and principal on the left, the due date on the right.
-    int dueLeft = g.amount.right() + 1;
-    if (m_debt.dueDate) {
-        const QString due = dueText();
-        const int iconSize = caption.height();
-        const int dueWidth = iconSize + 4 + caption.horizontalAdvance(due);
-        dueLeft -= dueWidth;
-        const QColor color = m_overdue ? Theme::red() : Theme::secondaryLabel();
-        const QRect iconBox(dueLeft, g.amount.center().y() - iconSize / 2, iconSize, iconSize);
-        p.drawPixmap(iconBox, icons::pixmap(QStringLiteral("calendar"), iconSize, color, devicePixelRatioF()));
-        p.setPen(color);
-        p.setFont(captionFont());
-        p.drawText(QRect(iconBox.right() + 5, g.amount.top(), dueWidth - iconSize - 4, g.amount.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, due);
-        dueLeft -= kRowGap;
-    }
-    const QFontMetrics amount(amountFont());
-    const QString remaining = m_remainingMotion->drawnText(remainingText());
-    // A little slack: the advance is rounded, and a figure cut by a pixel would be elided. A counting
-    // figure keeps at least its final width, so the text after it does not jitter.
-    const int advance = qMax(amount.horizontalAdvance(remaining), amount.horizontalAdvance(remainingText()));
-    const int amountWidth = qMin(advance + 4, qMax(0, dueLeft - g.amount.left()));
-    p.setFont(amountFont());
-    p.setPen(Theme::label());
-    p.drawText(QRect(g.amount.left(), g.amount.top(), amountWidth, g.amount.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               amount.elidedText(remaining, Qt::ElideRight, amountWidth));
-    const int ofLeft = g.amount.left() + amountWidth + 6;
-    const int ofWidth = qMax(0, dueLeft - ofLeft);
-    p.setFont(captionFont());
-    p.setPen(Theme::secondaryLabel());
-    p.drawText(QRect(ofLeft, g.amount.top(), ofWidth, g.amount.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               caption.elidedText(principalText(), Qt::ElideRight, ofWidth));
+    paintAmount(p, g);
 
     // Progress: a track and a fill in the direction's colour.
     const QColor tint = m_debt.kind == DebtKind::OwedToMe ? Theme::positive() : Theme::negative();

@@ -3,10 +3,12 @@
 #include "core/model/AppData.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QWidget>
 
 class QMenu;
+class QPainter;
 class QPushButton;
 class QToolButton;
 
@@ -36,6 +38,8 @@ public:
     // What the card shows, for tests and the screen reader.
     QString titleText() const;
     QString remainingText() const;
+    // The remaining amount as the card draws it at its width: whole, shrunk where it must be.
+    QString shownRemaining() const;
     QString principalText() const; // "of $1,000.00"
     QString dueText() const;       // empty without a due date
     bool isOverdue() const { return m_overdue; }
@@ -70,12 +74,26 @@ private:
         QRect panel;
         QRect header;
         QRect amount;
+        // What was lent and when it is due, under the amount where they do not fit beside it.
+        QRect detail;
         QRect progress;
         QRect footer;
         QRect note;
         int height = 0;
     };
     Geometry geometryFor(int width) const;
+    // The amount row's width with the principal and the due date beside the remaining amount.
+    int amountRowWidth() const;
+    // Where the due date starts on its row (the principal ends there).
+    int detailLeft(const Geometry& g) const;
+    struct AmountText
+    {
+        QFont font;
+        QString text;
+        int width = 0;
+    };
+    AmountText amountText(const Geometry& g) const;
+    void paintAmount(QPainter& p, const Geometry& g) const;
     int noteHeight(int width) const;
     void placeButtons();
     void refreshAccessibleText();

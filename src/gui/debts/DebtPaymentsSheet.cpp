@@ -12,6 +12,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ReadingOrder.h"
+#include "gui/widgets/StepGridLayout.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAbstractButton>
@@ -115,17 +116,19 @@ DebtPaymentsSheet::DebtPaymentsSheet(AppStore& store, const QUuid& debtId, QWidg
 
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, body()));
     m_summary = new QWidget(body());
-    auto* summary = new QHBoxLayout(m_summary);
+    // What was paid at the leading edge and what is left at the trailing one; nine-digit amounts
+    // that do not fit side by side stand one under the other, every digit shown.
+    auto* summary = new StepGridLayout({2, 1}, m_summary, 0, Theme::spacing(Theme::Spacing::XS));
     summary->setContentsMargins(0, Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S));
+    summary->setLineAlignment(Qt::AlignVCenter);
     m_paid = Labels::make(QString(), Theme::TextStyle::Callout, QColor(), m_summary);
     m_paid->setObjectName(QStringLiteral("historyPaid"));
-    summary->addWidget(m_paid);
-    summary->addStretch(1);
+    summary->addWidget(m_paid, 0);
     m_left = new QLabel(m_summary);
     m_left->setObjectName(QStringLiteral("historyLeft"));
     m_left->setTextFormat(Qt::PlainText);
     m_left->setFont(Theme::font(14, QFont::Bold));
-    summary->addWidget(m_left);
+    summary->addWidget(m_left, 0);
     bodyLayout()->addWidget(m_summary);
 
     m_empty = new EmptyHint(QStringLiteral("No payments recorded yet."), body());

@@ -8,6 +8,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
@@ -98,7 +99,8 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
         section->addWidget(m_toggle);
 
         auto* pickerRow = new QHBoxLayout;
-        m_wallet = new QComboBox(m_walletSection);
+        // A long wallet name ends in "…" in the closed picker rather than widening the sheet.
+        m_wallet = new ElidingComboBox(m_walletSection);
         m_wallet->setObjectName(QStringLiteral("paymentWallet"));
         m_pickerLabel = paymentFieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet,
                                           m_walletSection);

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/StatTile.h"
+#include "gui/widgets/StepGridLayout.h"
 
 #include <QHBoxLayout>
 
@@ -19,7 +20,6 @@ TileButton::TileButton(const QString& title, const QString& icon, const QColor& 
     setFocusPolicy(Qt::StrongFocus);
     // The card inside says nothing of its own: the button carries its title and value.
     m_card->setFocusPolicy(Qt::NoFocus);
-    m_card->setMinimumWidth(10);
     setText(title);
     setAccessibleName(title);
 }
@@ -52,12 +52,11 @@ void TileButton::paintEvent(QPaintEvent*)
 
 TileRow::TileRow(QWidget* parent)
     : QWidget(parent)
-    , m_row(new QHBoxLayout(this))
-{
-    m_row->setContentsMargins(0, 0, 0, 0);
     // Each tile keeps shadow room around its panel (6 at either side): with no spacing of their
-    // own the panels sit 12 apart.
-    m_row->setSpacing(0);
+    // own the panels sit 12 apart. Four in a row step down to two by two, then one under another,
+    // where their figures do not fit side by side: a figure never loses a digit.
+    , m_row(new StepGridLayout({4, 2, 1}, this))
+{
 }
 
 void TileRow::addLeadingWidget(QWidget* widget)
@@ -84,7 +83,6 @@ void TileRow::setTiles(const QList<Tile>& tiles)
             continue;
         }
         auto* tile = new StatCard(t.title, t.value, t.icon, t.tint, std::nullopt, this);
-        tile->setMinimumWidth(10);
         m_row->addWidget(tile, 1);
         m_tiles.append(tile);
         m_shown.append(t);

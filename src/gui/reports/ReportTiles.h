@@ -5,11 +5,10 @@
 #include <QList>
 #include <QWidget>
 
-class QHBoxLayout;
-
 namespace kv {
 
 class StatCard;
+class StepGridLayout;
 
 // A StatCard that is itself the button face: no chrome, the tile's own hover, a click or Space
 // runs it. Screen readers read a button named by the tile's title with its value as description.
@@ -60,7 +59,7 @@ public:
     int count() const { return int(m_tiles.size()); }
 
 private:
-    QHBoxLayout* m_row;
+    StepGridLayout* m_row;
     QList<StatCard*> m_tiles;
     QList<Tile> m_shown;
 };

@@ -165,6 +165,7 @@ QWidget* CategoryColumn::defaultRow(const QString& name, bool hidden)
     QLabel* label = Labels::make(Categories::labelled(name), Theme::TextStyle::Body,
                                  hidden ? Theme::tertiaryLabel() : Theme::label(), row);
     label->setAccessibleDescription(hidden ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
+    Labels::elideToFit(label);
     line->addWidget(label, 1);
     QPushButton* eye = hidden ? glyphButton(QStringLiteral("eye.slash"), Theme::secondaryLabel(),
                                             QStringLiteral("categoryShow"), QStringLiteral("Show ") + name, row)
@@ -183,7 +184,8 @@ QWidget* CategoryColumn::customRow(const QString& name)
     row->setProperty("customName", name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(Labels::body(Categories::labelled(name), row), 1);
+    // A long name ends in "…" rather than pushing the remove button past the column's edge.
+    line->addWidget(Labels::elideToFit(Labels::body(Categories::labelled(name), row)), 1);
     QPushButton* trash = glyphButton(QStringLiteral("trash"), Theme::negative(), QStringLiteral("categoryRemove"),
                                      QStringLiteral("Remove ") + name, row);
     line->addWidget(trash);

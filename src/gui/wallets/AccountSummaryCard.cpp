@@ -93,11 +93,17 @@ AccountSummaryCard::AccountSummaryCard(QWidget* parent)
 void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString& baseSymbol)
 {
     QList<Item> items{{QStringLiteral("wallet.pass"), QStringLiteral("Wallets"), QString::number(summary.count)}};
-    if (summary.biggest)
+    // A wallet's name gives way to the figure after it.
+    if (summary.biggest) {
+        const QString text = WalletFigures::biggestText(summary, baseSymbol);
         items.append(
-            {QStringLiteral("trophy"), QStringLiteral("Biggest"), WalletFigures::biggestText(summary, baseSymbol)});
-    if (summary.mostActive)
-        items.append({QStringLiteral("bolt"), QStringLiteral("Most active"), WalletFigures::mostActiveText(summary)});
+            {QStringLiteral("trophy"), QStringLiteral("Biggest"), text, text.size() - summary.biggest->name.size()});
+    }
+    if (summary.mostActive) {
+        const QString text = WalletFigures::mostActiveText(summary);
+        items.append({QStringLiteral("bolt"), QStringLiteral("Most active"), text,
+                      text.size() - summary.mostActive->name.size()});
+    }
     QStringList chips;
     for (qsizetype i = 0; i < summary.byType.size() && i < WalletFigures::kTypeChips; ++i)
         chips.append(WalletFigures::typeChipText(summary.byType.at(i), baseSymbol));
@@ -108,13 +114,15 @@ void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString
         std::equal(items.cbegin(), items.cend(), m_shownItems.cbegin(), m_shownItems.cend(),
                    [](const Item& a, const Item& b) { return a.icon == b.icon && a.title == b.title; });
     if (sameItems) {
-        for (qsizetype i = 0; i < items.size(); ++i)
+        for (qsizetype i = 0; i < items.size(); ++i) {
             m_values.at(i)->setText(items.at(i).value);
+            Labels::elideToFit(m_values.at(i), items.at(i).keptTail);
+        }
     } else {
         clear(m_items);
         m_values.clear();
         for (const Item& item : std::as_const(items))
-            addItem(item.icon, item.title, item.value);
+            addItem(item);
         m_items->addStretch(1);
     }
     m_shownItems = items;
@@ -137,8 +145,11 @@ void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString
     m_insightRow->setVisible(!summary.insight.isEmpty());
 }
 
-void AccountSummaryCard::addItem(const QString& icon, const QString& title, const QString& value)
+void AccountSummaryCard::addItem(const Item& entry)
 {
+    const QString& icon = entry.icon;
+    const QString& title = entry.title;
+    const QString& value = entry.value;
     auto* item = new QWidget(this);
     item->setObjectName(QStringLiteral("walletSummaryItem"));
     auto* column = new QVBoxLayout(item);
@@ -150,7 +161,6 @@ void AccountSummaryCard::addItem(const QString& icon, const QString& title, cons
     head->addWidget(glyph);
     auto* caption = Labels::secondary(title, Theme::TextStyle::Caption2, item);
     caption->setObjectName(QStringLiteral("walletSummaryTitle"));
-    Labels::elideToFit(caption);
     head->addWidget(caption);
     head->addStretch(1);
     column->addLayout(head);
@@ -159,8 +169,9 @@ void AccountSummaryCard::addItem(const QString& icon, const QString& title, cons
     QFont f = figure->font();
     f.setWeight(QFont::Medium);
     figure->setFont(f);
-    // A long wallet name in "Biggest" ends in "…" rather than widening the page.
-    Labels::elideToFit(figure);
+    // A long wallet name in "Biggest" ends in "…" rather than widening the page; the amount after
+    // it stays whole.
+    Labels::elideToFit(figure, entry.keptTail);
     column->addWidget(figure);
     m_items->addWidget(item);
     m_values.append(figure);

@@ -34,9 +34,12 @@ private:
         QString icon;
         QString title;
         QString value;
+        // How many characters at the value's end stay whole when it is shortened: the figure after
+        // a wallet's name.
+        qsizetype keptTail = 0;
     };
 
-    void addItem(const QString& icon, const QString& title, const QString& value);
+    void addItem(const Item& item);
 
     QHBoxLayout* m_items;
     QLayout* m_chips;

@@ -39,7 +39,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     , m_form(new QFormLayout)
     , m_name(new QLineEdit(body()))
     , m_type(new QComboBox(body()))
-    , m_currency(new CurrencyPicker(QStringLiteral("Currency"), account.currency, body()))
+    , m_currency(new CurrencyPicker(QString(), account.currency, body()))
     , m_balanceLabel(new QLabel(body()))
     , m_balance(new MoneyField(body()))
     , m_limitLabel(new QLabel(QStringLiteral("Credit limit"), body()))
@@ -71,7 +71,11 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     m_form->addRow(QStringLiteral("Type"), m_type);
 
     m_currency->setObjectName(QStringLiteral("walletCurrencyField"));
-    m_form->addRow(m_currency);
+    // In the field column, where the type picker and the balance start and end.
+    auto* currencyCaption = new QLabel(QStringLiteral("Currency"), body());
+    currencyCaption->setTextFormat(Qt::PlainText);
+    currencyCaption->setBuddy(m_currency->comboBox());
+    m_form->addRow(currencyCaption, m_currency);
 
     m_balanceLabel->setObjectName(QStringLiteral("walletBalanceTitle"));
     m_balanceLabel->setTextFormat(Qt::PlainText);

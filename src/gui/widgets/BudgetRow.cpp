@@ -25,6 +25,13 @@ namespace {
 constexpr int kLabelWidth = 170;
 constexpr int kAmountsWidth = 160;
 constexpr int kRolloverSize = 10;
+constexpr int kWarningSize = 12;
+
+// The width the amounts take on one line, measured as a label measures its text.
+int amountsWidth(const QFontMetrics& metrics, const QString& text)
+{
+    return metrics.boundingRect(QRect(0, 0, 4000, 100), Qt::AlignLeft | Qt::AlignVCenter, text).width();
+}
 
 QLabel* symbolLabel(const QString& symbol, int size, const QColor& colour, QWidget* parent)
 {
@@ -106,9 +113,8 @@ BudgetRow::BudgetRow(QWidget* parent)
     m_row->setAlignment(m_column, Qt::AlignVCenter);
 
     m_row->addWidget(m_bar, 1, Qt::AlignVCenter);
-    // Amounts are never cut: nine-digit limits take the room they need from the bar.
-    m_amounts->setMinimumWidth(kAmountsWidth);
-    m_amounts->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // Amounts are never cut: nine-digit limits take the room they need from the bar, the same
+    // room in every row of a list (setAmountsColumn).
     m_amounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_row->addWidget(m_amounts, 0, Qt::AlignVCenter);
     a11y::setRole(this, QAccessible::Grouping);
@@ -145,7 +151,7 @@ QLabel* BudgetRow::noteLabel()
 QLabel* BudgetRow::warningMark()
 {
     if (!m_warning) {
-        m_warning = symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::negative(), this);
+        m_warning = symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), kWarningSize, Theme::negative(), this);
         m_warning->setObjectName(QStringLiteral("budgetWarning"));
         m_row->addWidget(m_warning, 0, Qt::AlignVCenter);
         m_warning->stackUnder(m_name);
@@ -159,10 +165,43 @@ BudgetRow::BudgetRow(const Budget& budget, double spent, double limit, const QSt
     setBudget(budget, spent, limit, baseSymbol);
 }
 
+QString BudgetRow::amountsText(double spent, double limit, const QString& baseSymbol)
+{
+    return money::format(spent, baseSymbol) + QStringLiteral(" / ") + money::format(limit, baseSymbol);
+}
+
+int BudgetRow::amountsColumn(const QList<QString>& texts)
+{
+    const QFontMetrics metrics(Theme::font(Theme::TextStyle::Caption));
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, amountsWidth(metrics, text));
+    return widest;
+}
+
+void BudgetRow::setAmountsColumn(int width)
+{
+    if (width == m_amountsColumn)
+        return;
+    m_amountsColumn = width;
+    fitAmounts();
+}
+
+void BudgetRow::fitAmounts()
+{
+    // The amounts and the warning mark end every row: a row without the mark keeps its room, so
+    // the bars and the amounts of a list end in one line each.
+    const int own = amountsWidth(QFontMetrics(m_amounts->font()), m_amountsText);
+    const int column = std::max({kAmountsWidth, m_amountsColumn, own});
+    const int warningRoom = showsWarning() ? 0 : kWarningSize + m_row->spacing();
+    m_amounts->setContentsMargins(0, 0, warningRoom, 0);
+    m_amounts->setFixedWidth(column + warningRoom);
+}
+
 void BudgetRow::setBudget(const Budget& budget, double spent, double limit, const QString& baseSymbol)
 {
     m_ratio = DashboardFigures::budgetRatio(spent, limit);
-    m_amountsText = money::format(spent, baseSymbol) + QStringLiteral(" / ") + money::format(limit, baseSymbol);
+    m_amountsText = amountsText(spent, limit, baseSymbol);
     const BudgetLevel level = DashboardFigures::budgetLevel(m_ratio);
     const bool reached = level == BudgetLevel::Over;
     const QString full = fullName(budget);
@@ -195,6 +234,7 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
         m_warning->setAccessibleName(mark);
         tooltips::set(m_warning, mark);
     }
+    fitAmounts();
 
     // The colour alone says how full the budget is; a screen reader gets it in words.
     const QString state = reached ? mark.toLower()

@@ -29,6 +29,14 @@ public:
 
     void setBudget(const Budget& budget, double spent, double limit, const QString& baseSymbol);
 
+    // "spent / limit" as a row writes it.
+    static QString amountsText(double spent, double limit, const QString& baseSymbol);
+    // The width of the widest of `texts` as a row draws it. Every row of one list takes the
+    // widest of the list (setAmountsColumn), so their bars start and end alike, whatever the
+    // digits of their amounts and whether they show the warning mark.
+    static int amountsColumn(const QList<QString>& texts);
+    void setAmountsColumn(int width);
+
     // Theme::positive below 0.75 of the limit, Theme::warm below 1, Theme::negative from 1.
     static QColor colourFor(double ratio);
     // The name a budget shows: its subcategory, else its category.
@@ -48,11 +56,13 @@ protected:
 
 private:
     void elide();
+    void fitAmounts();
     QLabel* rolloverMark();
     QLabel* noteLabel();
     QLabel* warningMark();
 
     double m_ratio = 0;
+    int m_amountsColumn = 0;
     QString m_amountsText;
     QString m_nameText;
     QString m_noteText;

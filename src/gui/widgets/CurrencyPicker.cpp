@@ -54,19 +54,19 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
 {
     // A screen reader names a picker by the caption that is its buddy: an empty caption would name
     // it by nothing, so a picker without a label has none.
-    QHBoxLayout* row = nullptr;
     if (label.isEmpty()) {
-        row = new QHBoxLayout(this);
+        // Captioned by its form or its neighbour: it fills its place, so it lines up with the
+        // fields above and below it.
+        auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
+        row->addWidget(m_combo);
     } else {
-        row = captionedRow(this, label, m_combo);
+        // As wide as its longest entry where there is room; narrower, it shortens its text itself.
+        captionedRow(this, label, m_combo)->addWidget(m_combo);
     }
     // A screen reader reads the chosen entry, and this name where none is chosen: a picker without
     // a caption of its own (one beside an amount) still says it picks the currency.
     m_combo->setAccessibleName(label.isEmpty() ? QStringLiteral("Currency") : label);
-    // As wide as its longest entry where there is room; narrower, it shortens its text itself.
-    row->addWidget(m_combo);
     fill();
 }
 

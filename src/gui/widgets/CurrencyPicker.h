@@ -8,7 +8,8 @@ class QLabel;
 namespace kv {
 
 // A picker over the 20 built-in currencies. A code outside the catalogue selects no row, and the
-// value changes only when the user picks one.
+// value changes only when the user picks one. With a label it is a row of its own (the caption,
+// then the picker at the row's end); without one it is just the picker, filling its place.
 class CurrencyPicker : public QWidget
 {
     Q_OBJECT

@@ -28,6 +28,18 @@ QString ElidingComboBox::shownText(int width) const
     return fontMetrics().elidedText(currentText(), Qt::ElideRight, width);
 }
 
+QString ElidingComboBox::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (!option.currentIcon.isNull())
+        field.adjust(option.iconSize.width() + 4, 0, 0, 0);
+    // The style draws the label a pixel inside the field at each side: a text measured against the
+    // whole field loses the end of its last letter ("Euro" reads "Eurc").
+    return shownText(field.adjusted(1, 0, -1, 0).width());
+}
+
 void ElidingComboBox::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
@@ -35,10 +47,7 @@ void ElidingComboBox::paintEvent(QPaintEvent*)
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    if (!option.currentIcon.isNull())
-        field.adjust(option.iconSize.width() + 4, 0, 0, 0);
-    option.currentText = shownText(field.width());
+    option.currentText = shownText();
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 

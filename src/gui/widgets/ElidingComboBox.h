@@ -19,6 +19,8 @@ public:
 
     // What the closed box shows in `width` pixels of text room.
     virtual QString shownText(int width) const;
+    // What the closed box shows at its present size.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

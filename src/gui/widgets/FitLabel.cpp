@@ -5,6 +5,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv {
 
 FitLabel::FitLabel(const QString& text, QWidget* parent)
@@ -46,6 +49,29 @@ void FitLabel::setColor(const QColor& color)
     update();
 }
 
+void FitLabel::setMinimumScale(qreal scale)
+{
+    m_minimumScale = scale;
+    if (m_keepsWhole)
+        updateGeometry();
+}
+
+void FitLabel::setKeepsWhole(bool whole)
+{
+    if (whole == m_keepsWhole)
+        return;
+    m_keepsWhole = whole;
+    updateGeometry();
+    update();
+}
+
+QFont FitLabel::scaledFont(qreal scale) const
+{
+    QFont f = font();
+    f.setPixelSize(qMax(1, int(f.pixelSize() * scale)));
+    return f;
+}
+
 qreal FitLabel::shownScale() const
 {
     const qreal natural = QFontMetricsF(font()).horizontalAdvance(drawnText());
@@ -54,30 +80,43 @@ qreal FitLabel::shownScale() const
     return qMax(m_minimumScale, width() / natural);
 }
 
+QFont FitLabel::shownFont() const
+{
+    QFont f = scaledFont(shownScale());
+    // Glyphs of a smaller size are not quite in proportion: step down a pixel at a time while the
+    // text is still too wide, as far as the minimum scale.
+    const int smallest = scaledFont(m_minimumScale).pixelSize();
+    while (f.pixelSize() > smallest && QFontMetricsF(f).horizontalAdvance(drawnText()) > width())
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 QString FitLabel::shownText() const
 {
-    QFont f = font();
-    f.setPixelSize(qMax(1, int(f.pixelSize() * shownScale())));
-    return QFontMetricsF(f).elidedText(drawnText(), Qt::ElideRight, width());
+    return QFontMetricsF(shownFont()).elidedText(drawnText(), Qt::ElideRight, width());
 }
 
 QSize FitLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return QSize(fm.horizontalAdvance(m_text) + 2, fm.height());
+    return QSize(std::max(fm.horizontalAdvance(m_text) + 2, minimumSizeHint().width()), fm.height());
 }
 
 QSize FitLabel::minimumSizeHint() const
 {
-    return QSize(0, QFontMetrics(font()).height());
+    const QFontMetrics fm(font());
+    if (!m_keepsWhole || m_text.isEmpty())
+        return QSize(0, fm.height());
+    // The whole text at the minimum scale, as drawn.
+    const qreal whole = QFontMetricsF(scaledFont(m_minimumScale)).horizontalAdvance(m_text);
+    return QSize(int(std::ceil(whole)) + 2, fm.height());
 }
 
 void FitLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = font();
-    f.setPixelSize(qMax(1, int(f.pixelSize() * shownScale())));
+    const QFont f = shownFont();
     p.setFont(f);
     p.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
     p.drawText(rect(), int(m_alignment), shownText());

@@ -4,7 +4,9 @@
 
 namespace kv {
 
-// One line of plain text that shrinks its font down to a minimum scale before it elides.
+// One line of plain text that shrinks its font down to a minimum scale before it elides. A figure
+// that must never lose a digit keeps its text whole instead (setKeepsWhole): it asks its layout for
+// the room the text takes at the minimum scale.
 class FitLabel : public QWidget
 {
     Q_OBJECT
@@ -19,7 +21,9 @@ public:
     void setTransientText(const QString& text);
     QString transientText() const { return m_transient; }
     void setColor(const QColor& color);
-    void setMinimumScale(qreal scale) { m_minimumScale = scale; }
+    void setMinimumScale(qreal scale);
+    void setKeepsWhole(bool whole);
+    bool keepsWhole() const { return m_keepsWhole; }
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
 
     // The scale the text is drawn at for the current width (1 when it fits).
@@ -35,11 +39,16 @@ protected:
 
 private:
     QString drawnText() const;
+    // The font the text is drawn in at the current width: the label's own, or a smaller pixel size
+    // down to the minimum scale.
+    QFont shownFont() const;
+    QFont scaledFont(qreal scale) const;
 
     QString m_text;
     QString m_transient;
     QColor m_color;
     qreal m_minimumScale = 0.6;
+    bool m_keepsWhole = false;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 

@@ -11,6 +11,25 @@ namespace kv {
 namespace {
 
 const char* const kElidesProperty = "kvElides";
+const char* const kKeptTailProperty = "kvElideKeepsTail";
+
+// `text` cut to `width` with "…", the last `keptTail` characters left whole after the cut.
+QString elided(const QFontMetrics& metrics, const QString& text, int width, qsizetype keptTail)
+{
+    if (keptTail <= 0 || keptTail >= text.size())
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString tail = text.right(keptTail);
+    return metrics.elidedText(text.left(text.size() - keptTail), Qt::ElideRight,
+                              width - metrics.horizontalAdvance(tail)) +
+           tail;
+}
+
+qsizetype keptTail(const QLabel* label)
+{
+    return label->property(kKeptTailProperty).toLongLong();
+}
 
 // Draws an eliding label's text in place of QLabel's own painting, and only while the text does
 // not fit: a label with room looks exactly as before.
@@ -31,7 +50,7 @@ protected:
         updateToolTip(label);
         const QRect room = textRect(label);
         const QString text = label->text();
-        const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room.width());
+        const QString shown = Labels::shownText(label);
         if (shown == text)
             return false;
         QPainter painter(label);
@@ -41,7 +60,7 @@ protected:
         return true;
     }
 
-private:
+public:
     static QRect textRect(const QLabel* label)
     {
         QRect room = label->contentsRect();
@@ -132,9 +151,27 @@ QLabel* Labels::elideToFit(QLabel* label)
     return label;
 }
 
+QLabel* Labels::elideToFit(QLabel* label, qsizetype keptTail)
+{
+    label->setProperty(kKeptTailProperty, qlonglong(keptTail));
+    elideToFit(label);
+    // Room for a letter, the ellipsis and the kept end.
+    const QString tail = label->text().right(keptTail);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("W\u2026") + tail));
+    label->update();
+    return label;
+}
+
 bool Labels::elides(const QLabel* label)
 {
     return label->property(kElidesProperty).toBool();
+}
+
+QString Labels::shownText(const QLabel* label)
+{
+    if (!elides(label))
+        return label->text();
+    return elided(label->fontMetrics(), label->text(), ElideFilter::textRect(label).width(), keptTail(label));
 }
 
 } // namespace kv

@@ -36,8 +36,13 @@ public:
     // of cutting it mid-word, and lets layouts narrow it that far. Its text, accessible name and
     // look where the text fits stay as they are; the full text shows as a tool tip while cut.
     static QLabel* elideToFit(QLabel* label);
+    // As elideToFit, keeping the last `keptTail` characters whole: a name and the amount after it
+    // ("Checking · $1,400.00") shorten the name only.
+    static QLabel* elideToFit(QLabel* label, qsizetype keptTail);
     // True when `label` elides; layout checks take its text as fitting.
     static bool elides(const QLabel* label);
+    // What an eliding label draws at its present size: its text, or its text cut with "…".
+    static QString shownText(const QLabel* label);
 };
 
 } // namespace kv

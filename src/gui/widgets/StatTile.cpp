@@ -109,6 +109,8 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
     m_value->setObjectName(QStringLiteral("tileValue"));
     m_value->setFont(Theme::font(22, QFont::Bold));
     m_value->setMinimumScale(0.6);
+    // A figure never loses a digit: the tile asks for the room its value takes at that scale.
+    m_value->setKeepsWhole(true);
     column->addWidget(m_value);
 
     m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));

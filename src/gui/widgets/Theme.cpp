@@ -30,6 +30,7 @@ const QColor& Theme::red()      { static const QColor c = rgb(0.66, 0.14, 0.12);
 const QColor& Theme::orange()   { static const QColor c = rgb(0.55, 0.31, 0.00); return c; }
 const QColor& Theme::onBrand()  { static const QColor c = rgb(0.00, 0.05, 0.04); return c; }
 const QColor& Theme::link()     { static const QColor c = rgb(0.04, 0.42, 0.32); return c; }
+const QColor& Theme::blue()     { static const QColor c = rgb(0.00, 0.48, 1.00); return c; }
 // clang-format on
 
 QColor Theme::onHero(qreal opacity)

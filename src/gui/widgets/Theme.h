@@ -31,6 +31,8 @@ public:
     // destructive buttons, every error line), chosen for this platform: each keeps its hue and
     // meaning and, as text, stands out at least 4.5:1 from every surface the screens draw it on.
     static const QColor& green();
+    // The platform's blue: the mark of a contact that came from elsewhere.
+    static const QColor& blue();
     static const QColor& red();
     static const QColor& orange();
     // Text and symbols on a brand fill (a prominent button, the selected sidebar row, the chosen

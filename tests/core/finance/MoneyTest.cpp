@@ -34,6 +34,9 @@ TEST(Money, FormatTable)
         {1.005, "\u20AC", "\u20AC1.00"},
         {12, "XOF ", "XOF 12.00"}, // code outside the catalogue: code and a space
         {999999.999, "$", "$1,000,000.00"},
+        // a symbol written right to left is held in reading order by left-to-right marks
+        {-987654321.99, "\u062F.\u0625", "\u200E-\u062F.\u0625\u200E987,654,321.99"},
+        {12, "\u062F.\u0625", "\u200E\u062F.\u0625\u200E12.00"},
         // a figure that overflowed shows no number rather than "inf" or "nan"
         {std::numeric_limits<double>::infinity(), "$", "$\u2014"},
         {-std::numeric_limits<double>::infinity(), "$", "$\u2014"},

@@ -8,6 +8,7 @@
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/MiniStat.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/TransactionRowPainter.h"
 
@@ -340,3 +341,34 @@ TEST_F(CalendarViewTest, Screenshots)
 }
 
 } // namespace
+
+// Ten-digit days and month totals in the place the page has in a window of either size: every day
+// figure shows every digit, on two lines where one does not fit its cell, and In, Out and Net show
+// every digit in their boxes.
+TEST_F(CalendarViewTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
+{
+    store->edit([](AppData& d) {
+        d.settings.baseCurrency = QStringLiteral("KES");
+        d.transactions = {
+            tx(TxType::Expense, 1145679005.39, utc(2026, 3, 4)), tx(TxType::Income, 7012345.65, utc(2026, 3, 8)),
+            tx(TxType::Expense, 987654315.99, utc(2026, 3, 6)), tx(TxType::Expense, 20.5, utc(2026, 3, 2))};
+    });
+    CalendarPage view(*store);
+    for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
+        view.resize(place);
+        view.show();
+        QApplication::processEvents();
+        for (const QDate day : {QDate(2026, 3, 4), QDate(2026, 3, 8), QDate(2026, 3, 6), QDate(2026, 3, 2)}) {
+            DayCell* cell = cellFor(view, day);
+            ASSERT_NE(cell, nullptr);
+            const QStringList lines = cell->shownNet();
+            EXPECT_EQ(lines.join(QString()), cell->netText()) << place.width() << " " << qPrintable(day.toString());
+            EXPECT_LE(lines.size(), 2);
+        }
+        for (const char* name : {"calendarIn", "calendarOut", "calendarNet"}) {
+            auto* value = test::child<FitLabel>(test::child<MiniStat>(view, name), "miniStatValue");
+            EXPECT_EQ(value->shownText(), value->text()) << place.width() << " " << name;
+            EXPECT_LE(value->mapTo(&view, QPoint(value->width(), 0)).x(), view.width()) << name;
+        }
+    }
+}

@@ -13,14 +13,19 @@
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Theme.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kv;
 
@@ -246,5 +251,108 @@ TEST_F(ContactsPageTest, Screenshots)
         QApplication::processEvents();
         EXPECT_TRUE(
             page->grab().save(QStringLiteral("%1/contacts-%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+    }
+}
+
+namespace {
+
+// The symbol's colour as drawn (the colour farthest from the row's background in the row's leading
+// part, where only the person symbol is painted), and the background under it: read from what the
+// list shows.
+struct Symbol
+{
+    QColor shown;
+    QColor background;
+};
+
+Symbol symbolColour(QListView* list, int row)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    const QImage shot = list->viewport()->grab(QRect(rect.left(), rect.top(), 36, rect.height())).toImage();
+    const QColor background = shot.pixelColor(0, 0);
+    QColor strongest = background;
+    int farthest = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                 std::abs(c.blue() - background.blue());
+            if (distance > farthest) {
+                farthest = distance;
+                strongest = c;
+            }
+        }
+    }
+    return {strongest, background};
+}
+
+// Whether `symbol` shows `colour` laid over the row's background (a colour role may be translucent).
+bool shows(const Symbol& symbol, const QColor& colour)
+{
+    const double a = colour.alphaF();
+    auto over = [&](int fg, int bg) { return int(std::lround(a * fg + (1 - a) * bg)); };
+    const QColor expected(over(colour.red(), symbol.background.red()), over(colour.green(), symbol.background.green()),
+                          over(colour.blue(), symbol.background.blue()));
+    return std::abs(symbol.shown.red() - expected.red()) <= 3 &&
+           std::abs(symbol.shown.green() - expected.green()) <= 3 &&
+           std::abs(symbol.shown.blue() - expected.blue()) <= 3;
+}
+
+} // namespace
+
+// A contact from Google, a contacts file or any other source shows the checkmark symbol in blue; one
+// added here the plain symbol in the secondary colour. Read off the drawn list.
+TEST_F(ContactsPageTest, ImportedContactsShowTheirSymbolInBlue)
+{
+    page->resize(1000, 640);
+    page->show();
+    QApplication::processEvents();
+    auto* list = part<QListView>("contactsList");
+    const QList<std::pair<QString, QColor>> rows = {{QStringLiteral("Ann Lee"), Theme::blue()},
+                                                    {QStringLiteral("Bob"), Theme::blue()},
+                                                    {QStringLiteral("Cy"), Theme::secondaryLabel()},
+                                                    {QStringLiteral("Dee"), Theme::blue()}};
+    ASSERT_EQ(list->model()->rowCount(), rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const Symbol symbol = symbolColour(list, r);
+        EXPECT_TRUE(shows(symbol, rows[r].second))
+            << qPrintable(rows[r].first) << " shows " << qPrintable(symbol.shown.name()) << ", not "
+            << qPrintable(rows[r].second.name(QColor::HexArgb));
+    }
+}
+
+// A name, an e-mail address or a phone number as long as a user types one ends in "…" inside the
+// row: the list never scrolls sideways, in the place the page has in a window of either size.
+TEST_F(ContactsPageTest, LongTextsNeverMakeTheListScrollSideways)
+{
+    const QString longName = QStringLiteral("Bartholomew Kiprono Oduya-Wambugu Ochieng Mwangi-Kariuki Njoroge Otie");
+    const QString longEmail = QStringLiteral("bartholomew.kiprono.oduya-wambugu.0@kenya-commercial-bank-group.co.ke");
+    const QString longPhone = QStringLiteral("+254 712 345 678 ext. 4455 (office, weekdays after five in the evening)");
+    struct Case
+    {
+        const char* what;
+        Contact contact;
+    };
+    const QList<Case> cases = {{"name", person(longName, "", "", "google")},
+                               {"e-mail", person("Ann", longEmail, "", "mac")},
+                               {"phone", person("Ann", "", longPhone, "manual")},
+                               {"all three", person(longName, longEmail, longPhone, "google")}};
+    // The page's place in the window: the window less the sidebar.
+    for (const QSize size : {QSize(786, 590), QSize(1226, 850)}) {
+        for (const Case& c : cases) {
+            store->edit(DocumentChange::Contacts, [&](AppData& d) {
+                d.contacts.clear();
+                for (int i = 0; i < 30; ++i)
+                    d.contacts.append(c.contact);
+            });
+            page->resize(size);
+            page->show();
+            QApplication::processEvents();
+            auto* list = part<QListView>("contactsList");
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << c.what << " at " << size.width();
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << c.what << " at " << size.width();
+            EXPECT_LE(list->visualRect(list->model()->index(0, 0)).right(), list->viewport()->width())
+                << c.what << " at " << size.width();
+        }
     }
 }

@@ -14,6 +14,8 @@
 #include "gui/shell/Pages.h"
 #include "gui/widgets/BudgetRow.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/FitLabel.h"
+#include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/SectionHeader.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
@@ -25,7 +27,9 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QTextLayout>
 
 using namespace kv;
 using namespace kv::test;
@@ -567,6 +571,130 @@ TEST(DashboardHeroPanel, LooksAsThePanelDrawnStraight)
                 }
             }
             EXPECT_LE(worst, 3) << "ratio " << dpr << " round " << round;
+        }
+    }
+}
+
+namespace {
+
+// Where QLabel sets a one-line text, the leftmost x of each character of `text` in reading order:
+// the label lays a plain text out in the direction its first strong letter gives.
+QList<qreal> visualLefts(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    QList<qreal> lefts;
+    for (int i = 0; i < text.size(); ++i)
+        lefts.append(std::min(line.cursorToX(i), line.cursorToX(i + 1)));
+    return lefts;
+}
+
+} // namespace
+
+// A user's longest name, ten-digit totals and nine-digit amounts in currencies with the widest
+// symbols, in the place the page has in a window of 1000 × 640 and of 1440 × 900: the greeting ends
+// in "…", every amount shows whole (in reading order, a right-to-left symbol too), the page is never
+// wider than its window, and the bars of one card's rows are of one length.
+TEST_F(DashboardTest, LongNamesGiveWayAndAmountsShowWholeAtBothWindowSizes)
+{
+    const double nine = 987654321.99;
+    setData([&](AppData& d) {
+        d.settings.baseCurrency = QStringLiteral("KES");
+        d.settings.userName = QStringLiteral("Wanjiku Achieng-Odhiambo Nyawira Kamau-M");
+        d.fxRates = {{QStringLiteral("AED"), 0.028}, {QStringLiteral("MXN"), 0.13}};
+        d.accounts = {
+            wallet(QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current 1"), nine)};
+        d.accounts[0].currency = QStringLiteral("KES");
+        for (int i = 0; i < 6; ++i) {
+            Transaction t =
+                makeTx(QStringLiteral("Naivas Supermarket Westgate Mall Branch on Mwanzi Road in Westlands, %1").arg(i),
+                       nine - i, i == 0 ? TxType::Income : TxType::Expense, utc(2026, 3, 19 - i),
+                       i % 2 ? QStringLiteral("Dining") : QStringLiteral("Groceries"));
+            t.currency = i % 3 == 1 ? QStringLiteral("AED") : QStringLiteral("KES");
+            t.accountID = d.accounts[0].id;
+            d.transactions.append(t);
+        }
+        Budget small;
+        small.category = QStringLiteral("Groceries");
+        small.monthlyLimit = 500;
+        Budget large;
+        large.category = QStringLiteral("Dining");
+        large.monthlyLimit = nine;
+        Budget none;
+        none.category = QStringLiteral("Transport");
+        none.monthlyLimit = 1000;
+        d.budgets = {small, large, none};
+        for (const char* currency : {"MXN", "AED", "KES"}) {
+            WishlistItem w;
+            w.name = QStringLiteral("Professional Espresso Machine with Double Boiler and Conical Burr Grinde");
+            w.price = nine;
+            w.saved = QLatin1String(currency) == QLatin1String("AED") ? 12345678 : 75;
+            w.currency = QString::fromLatin1(currency);
+            d.wishlist.append(w);
+        }
+    });
+    auto view = makeView();
+    for (const QSize size : {QSize(786, 590), QSize(1226, 850)}) {
+        view->resize(size);
+        view->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const std::string at = std::to_string(size.width());
+
+        auto* scroll = test::child<QScrollArea>(view, "dashboardScroll");
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << at;
+
+        auto* greeting = test::child<QLabel>(view, "dashboardGreeting");
+        EXPECT_LE(greeting->mapTo(scroll->viewport(), QPoint(greeting->width(), 0)).x(), scroll->viewport()->width())
+            << at;
+        const bool greetingCut = greeting->fontMetrics().horizontalAdvance(greeting->text()) >
+                                 greeting->contentsRect().width() - greeting->contentsMargins().left();
+        EXPECT_EQ(greetingCut, size.width() < 1000) << at;
+        if (greetingCut) {
+            greeting->grab(); // painted as on screen: a cut label names its whole text in its tool tip
+            EXPECT_EQ(greeting->toolTip(), greeting->text()) << at;
+        }
+
+        // Every amount on the page shows every digit.
+        for (const FitLabel* figure : view->findChildren<FitLabel*>()) {
+            if (figure->isVisibleTo(view.get()) && !figure->text().isEmpty()) {
+                EXPECT_EQ(figure->shownText(), figure->text()) << at << " " << qPrintable(figure->objectName());
+            }
+        }
+        for (const char* name : {"compactAmount", "compactDate", "wishAmounts", "budgetAmounts"}) {
+            for (const QLabel* label : test::children<QLabel>(view.get(), QString::fromLatin1(name))) {
+                EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << at << " " << name << " " << qPrintable(label->text());
+            }
+        }
+        // An amount in dirhams reads sign, symbol, digits from left to right.
+        for (const QLabel* amount : test::children<QLabel>(view.get(), QStringLiteral("compactAmount"))) {
+            const QString text = amount->text();
+            const qsizetype symbol = text.indexOf(QChar(0x062F));
+            if (symbol < 0)
+                continue;
+            const qsizetype digit = text.indexOf(QLatin1Char('9'));
+            const QList<qreal> lefts = visualLefts(text, amount->font());
+            EXPECT_LT(lefts.at(0), lefts.at(symbol)) << at << " " << qPrintable(text);
+            for (qsizetype i = symbol; i < symbol + 3; ++i)
+                EXPECT_LT(lefts.at(i), lefts.at(digit)) << at << " " << qPrintable(text);
+        }
+
+        // One card's bars are of one length.
+        for (const char* card : {"budgetCard", "wishlistCard"}) {
+            const QList<ProgressBar*> bars = test::child<QWidget>(view, card)->findChildren<ProgressBar*>();
+            ASSERT_EQ(bars.size(), 3) << card;
+            for (const ProgressBar* bar : bars) {
+                EXPECT_EQ(bar->width(), bars.first()->width()) << at << " " << card;
+                EXPECT_EQ(bar->mapTo(view.get(), QPoint(0, 0)).x(), bars.first()->mapTo(view.get(), QPoint(0, 0)).x())
+                    << at << " " << card;
+            }
         }
     }
 }

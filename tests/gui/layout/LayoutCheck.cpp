@@ -1,14 +1,18 @@
 #include "LayoutCheck.h"
 
+#include "gui/widgets/ElidingComboBox.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -162,6 +166,20 @@ std::optional<QString> clippedButton(const QAbstractButton* button)
     return std::nullopt;
 }
 
+// The room a picker's closed box draws its text in: its edit field, less the current entry's icon,
+// less the pixel the common style insets the label by at each side.
+int comboTextRoom(const QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.frame = combo->hasFrame();
+    QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    if (!combo->itemIcon(combo->currentIndex()).isNull())
+        field.adjust(combo->iconSize().width() + 4, 0, 0, 0);
+    return field.adjusted(1, 0, -1, 0).width();
+}
+
 std::optional<QString> clippedCombo(const QComboBox* combo)
 {
     if (combo->isEditable())
@@ -169,18 +187,24 @@ std::optional<QString> clippedCombo(const QComboBox* combo)
     const QString text = combo->currentText();
     if (text.isEmpty())
         return std::nullopt;
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = false;
-    option.currentText = text;
-    option.frame = combo->hasFrame();
-    const QRect field =
-        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-    int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
-    if (!combo->itemIcon(combo->currentIndex()).isNull())
-        needed += combo->iconSize().width() + 4;
-    if (needed > field.width() + kSlack)
-        return QStringLiteral("%1 px of text in %2 px").arg(needed).arg(field.width());
+    const int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
+    const int room = comboTextRoom(combo);
+    if (needed > room + kSlack)
+        return QStringLiteral("%1 px of text in %2 px").arg(needed).arg(room);
+    return std::nullopt;
+}
+
+// A picker that ends its text in "…" itself is measured by what it draws: its shortened text must
+// fit the room the style draws it in, to the pixel, or its last letter is cut ("Euro" reads "Eurc").
+std::optional<QString> clippedElidingCombo(const ElidingComboBox* combo)
+{
+    const QString shown = combo->shownText();
+    if (shown.isEmpty())
+        return std::nullopt;
+    const int needed = combo->fontMetrics().horizontalAdvance(shown);
+    const int room = comboTextRoom(combo);
+    if (needed > room)
+        return QStringLiteral("shows \"%1\", %2 px of text in %3 px").arg(shown).arg(needed).arg(room);
     return std::nullopt;
 }
 
@@ -214,15 +238,39 @@ std::optional<QString> cutByAncestor(const QWidget* widget, const QWidget* root)
     return std::nullopt;
 }
 
-void collectManaged(QLayout* layout, QList<QWidget*>& out)
+// A widget a layout places, and the grid cells it spans when that layout is a grid.
+struct Managed
 {
+    QWidget* widget;
+    const QGridLayout* grid = nullptr;
+    QRect cells;
+};
+
+void collectManaged(QLayout* layout, QList<Managed>& out)
+{
+    auto* grid = qobject_cast<QGridLayout*>(layout);
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
-        if (QWidget* w = item->widget())
-            out.append(w);
-        else if (QLayout* inner = item->layout())
+        if (QWidget* w = item->widget()) {
+            Managed managed{w, nullptr, QRect()};
+            if (grid) {
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(i, &row, &column, &rows, &columns);
+                managed.grid = grid;
+                managed.cells = QRect(column, row, columns, rows);
+            }
+            out.append(managed);
+        } else if (QLayout* inner = item->layout()) {
             collectManaged(inner, out);
+        }
     }
+}
+
+// Two widgets put in the same cell of a grid are laid over each other on purpose (a mark in a
+// picture's corner).
+bool stackedOnPurpose(const Managed& a, const Managed& b)
+{
+    return a.grid && a.grid == b.grid && a.cells.intersects(b.cells);
 }
 
 bool visibleIn(const QWidget* widget, const QWidget* root)
@@ -265,6 +313,9 @@ QList<LayoutFinding> checkLayout(QWidget* root)
         if (clipped && !elides(w))
             findings.append(
                 {QStringLiteral("clipped text"), path, QStringLiteral("\"%1\": %2").arg(shortText(text), *clipped)});
+        if (auto* eliding = qobject_cast<ElidingComboBox*>(w); eliding && (clipped = clippedElidingCombo(eliding)))
+            findings.append(
+                {QStringLiteral("clipped text"), path, QStringLiteral("\"%1\": %2").arg(shortText(text), *clipped)});
 
         if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
             qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
@@ -287,17 +338,29 @@ QList<LayoutFinding> checkLayout(QWidget* root)
             }
         }
 
+        // A one-column list is as wide as its place: a row wider than that is cut or pushes the
+        // list sideways, which no reader expects of a list.
+        if (auto* list = qobject_cast<QListView*>(w); list && list->viewMode() == QListView::ListMode &&
+                                                      !list->isWrapping() && list->flow() == QListView::TopToBottom &&
+                                                      list->horizontalScrollBar()->isVisible()) {
+            findings.append(
+                {QStringLiteral("list scrolls sideways"), path,
+                 QStringLiteral("rows %1 px wider than the list").arg(list->horizontalScrollBar()->maximum())});
+        }
+
         if (QLayout* layout = w->layout()) {
-            QList<QWidget*> managed;
+            QList<Managed> managed;
             collectManaged(layout, managed);
-            managed.removeIf([&](QWidget* c) { return !visibleIn(c, root) || c->isWindow(); });
+            managed.removeIf([&](const Managed& c) { return !visibleIn(c.widget, root) || c.widget->isWindow(); });
             for (qsizetype i = 0; i < managed.size(); ++i) {
                 for (qsizetype j = i + 1; j < managed.size(); ++j) {
-                    const QRect both = managed[i]->geometry().intersected(managed[j]->geometry());
+                    if (stackedOnPurpose(managed[i], managed[j]))
+                        continue;
+                    const QRect both = managed[i].widget->geometry().intersected(managed[j].widget->geometry());
                     if (both.width() > kSlack && both.height() > kSlack) {
                         findings.append({QStringLiteral("overlap"), path,
                                          QStringLiteral("%1 and %2 share %3×%4 px")
-                                             .arg(nameOf(managed[i]), nameOf(managed[j]))
+                                             .arg(nameOf(managed[i].widget), nameOf(managed[j].widget))
                                              .arg(both.width())
                                              .arg(both.height())});
                     }

@@ -1,28 +1,38 @@
 #include "LayoutCheck.h"
 #include "CurrentPage.h"
+#include "MenuDriving.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
 #include "core/model/Section.h"
+#include "core/store/StoredFiles.h"
 #include "gui/pages/AllPages.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/SheetDialog.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimeZone>
@@ -30,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <iostream>
 
 using namespace kv;
@@ -63,94 +75,155 @@ const KnownGap* knownGap(const LayoutFinding& finding)
 
 const QDateTime kNow(QDate(2026, 3, 18), QTime(10, 30), Qt::UTC);
 
-QString longName(const QString& head)
+// The longest a user realistically types into a field: a person's full name, and a name for a
+// wallet, goal, wish, debt, holding, contact or category that fills a whole line of a form.
+constexpr qsizetype kUserNameLength = 40;
+constexpr qsizetype kNameLength = 70;
+
+// `text` cut to exactly `length` characters with ` <index>` at its end when an index is given, as
+// a user numbers similar records; a cut that ends on a space ends on a full stop instead.
+QString named(const QString& text, qsizetype length, int index = -1)
 {
-    return head + QStringLiteral(" Cooperative Savings and Credit Society Premier Account");
+    const QString suffix = index < 0 ? QString() : QStringLiteral(" %1").arg(index);
+    if (text.size() + suffix.size() < length)
+        ADD_FAILURE() << "too short for " << length << " characters: " << qPrintable(text);
+    QString name = text.left(length - suffix.size());
+    if (name.endsWith(QLatin1Char(' ')))
+        name.back() = QLatin1Char('.');
+    return name + suffix;
 }
 
-// A Nairobi user with wallets and debts in several currencies, nine-digit totals and long names:
-// the document that pushes every row and tile to its limits.
+// Nine digits before the point, the widest amount of every list.
+constexpr double kNineDigits = 987654321.99;
+
+// A Nairobi user with wallets, debts, goals and wishes in several currencies (the ones with the
+// longest symbols among them), nine-digit amounts beside small ones, and every name as long as a
+// user types it: the document that pushes every row, tile and form to its limits.
 AppData richDocument()
 {
     AppData d;
     d.settings.baseCurrency = QStringLiteral("KES");
     d.settings.currencySymbol = QStringLiteral("KSh");
-    d.settings.userName = QStringLiteral("Wanjiku Achieng-Odhiambo");
-    d.fxRates = {{QStringLiteral("USD"), 0.0077},
-                 {QStringLiteral("EUR"), 0.0071},
-                 {QStringLiteral("NGN"), 11.9},
-                 {QStringLiteral("JPY"), 1.16},
-                 {QStringLiteral("GBP"), 0.0061}};
-    const QList<std::pair<AccountType, QString>> wallets = {
-        {AccountType::Checking, QStringLiteral("KES")},    {AccountType::Savings, QStringLiteral("KES")},
-        {AccountType::CreditCard, QStringLiteral("USD")},  {AccountType::Cash, QStringLiteral("NGN")},
-        {AccountType::MobileMoney, QStringLiteral("KES")}, {AccountType::Investment, QStringLiteral("JPY")},
-    };
-    int n = 0;
-    for (const auto& [type, currency] : wallets) {
+    d.settings.userName = named(QStringLiteral("Wanjiku Achieng-Odhiambo Nyawira Kamau-Mwangi"), kUserNameLength);
+    d.fxRates = {{QStringLiteral("USD"), 0.0077}, {QStringLiteral("EUR"), 0.0071}, {QStringLiteral("NGN"), 11.9},
+                 {QStringLiteral("JPY"), 1.16},   {QStringLiteral("GBP"), 0.0061}, {QStringLiteral("MXN"), 0.13},
+                 {QStringLiteral("AED"), 0.028},  {QStringLiteral("NZD"), 0.013},  {QStringLiteral("CHF"), 0.0068}};
+    // The currencies whose symbols take the most room ("Mex$", "د.إ", "NZ$", "KSh", "Fr"), and the
+    // picker entries that take the most ("NZD — NZ$ New Zealand Dollar").
+    const QStringList currencies = {QStringLiteral("KES"), QStringLiteral("MXN"), QStringLiteral("AED"),
+                                    QStringLiteral("NZD"), QStringLiteral("CHF"), QStringLiteral("EUR"),
+                                    QStringLiteral("ZAR"), QStringLiteral("JPY")};
+    const QList<AccountType> walletTypes = {AccountType::Checking, AccountType::Savings,     AccountType::CreditCard,
+                                            AccountType::Cash,     AccountType::MobileMoney, AccountType::Investment,
+                                            AccountType::Loan,     AccountType::Other};
+    for (int i = 0; i < walletTypes.size(); ++i) {
+        const AccountType type = walletTypes[i];
         Account a;
-        a.name = longName(QStringLiteral("Wallet %1").arg(++n));
+        a.name = named(QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current Account"),
+                       kNameLength, i + 1);
         a.type = type;
-        a.currency = currency;
-        a.openingBalance = type == AccountType::CreditCard ? -987654321.55 : 987654321.55 + n;
+        a.currency = currencies[i % currencies.size()];
+        a.openingBalance = isLiability(type) ? -kNineDigits : kNineDigits - i;
         a.creditLimit = type == AccountType::CreditCard ? 999999999 : 0;
         a.note = QStringLiteral("Opened in Westlands branch; statements arrive by post every quarter");
         d.accounts.append(a);
     }
-    const QStringList categories = {QStringLiteral("Groceries"),     QStringLiteral("Transport"),
-                                    QStringLiteral("Entertainment"), QStringLiteral("Bills"),
-                                    QStringLiteral("Dining"),        QStringLiteral("Health")};
+
+    // A category the user added, with a name as long as any other name, used by budgets and rows.
+    const QString ownCategory =
+        named(QStringLiteral("Household Staff Wages, School Fees and Upcountry Family Support Payments"), kNameLength);
+    const QString ownSubcategory =
+        named(QStringLiteral("Boarding School Fees for the Second Term at Alliance High School Kikuyu"), kNameLength);
+    d.settings.customExpenseCategories = {ownCategory};
+    d.settings.customIncomeCategories = {
+        named(QStringLiteral("Consulting Fees from the East African Community Secretariat in Arusha, Tanzania"),
+              kNameLength)};
+    d.settings.subcategories[ownCategory] = {ownSubcategory};
+    d.settings.subcategories[QStringLiteral("Transport")] = {
+        named(QStringLiteral("Matatu Fares Between Kileleshwa and the Central Business District Daily"), kNameLength)};
+
+    const QStringList categories = {ownCategory,
+                                    QStringLiteral("Groceries"),
+                                    QStringLiteral("Transport"),
+                                    QStringLiteral("Entertainment"),
+                                    QStringLiteral("Bills"),
+                                    QStringLiteral("Dining"),
+                                    QStringLiteral("Health")};
     for (int i = 0; i < 40; ++i) {
         Transaction tx;
         tx.date = kNow.addDays(-2LL * i);
-        tx.payee = QStringLiteral("Naivas Supermarket Westgate Mall Branch Number %1").arg(i);
+        tx.payee = named(QStringLiteral("Naivas Supermarket Westgate Mall Branch on Mwanzi Road in Westlands, Nairobi"),
+                         kNameLength, i);
         tx.category = categories[i % categories.size()];
-        tx.amount = 123456789.25 + i;
-        tx.currency = i % 3 == 0 ? QStringLiteral("USD") : QStringLiteral("KES");
+        if (tx.category == ownCategory)
+            tx.subcategory = ownSubcategory;
+        tx.amount = i % 4 == 0 ? 12.5 + i : kNineDigits - i;
+        tx.currency = currencies[i % currencies.size()];
         tx.type = i % 5 == 0 ? TxType::Income : TxType::Expense;
-        if (tx.type == TxType::Income)
+        if (tx.type == TxType::Income) {
             tx.category = QStringLiteral("Salary");
+            tx.subcategory.clear();
+        }
         tx.accountID = d.accounts[i % d.accounts.size()].id;
         tx.tags = {QStringLiteral("family-holiday-2026"), QStringLiteral("reimbursable")};
         tx.note = QStringLiteral("Shared with the household; half to be paid back at the end of the month");
         tx.cleared = i % 2 == 0;
         d.transactions.append(tx);
     }
-    for (const QString& category : categories) {
+    for (int i = 0; i < categories.size(); ++i) {
         Budget b;
-        b.category = category;
-        b.monthlyLimit = 250000000;
+        b.category = categories[i];
+        if (b.category == ownCategory)
+            b.subcategory = ownSubcategory;
+        // Nine-digit limits beside small ones, so rows of both kinds stand side by side.
+        b.monthlyLimit = i % 2 == 0 ? kNineDigits : 500;
         b.note = QStringLiteral("Keep this under control until the school fees for the second term are paid");
         d.budgets.append(b);
     }
     for (int i = 0; i < 4; ++i) {
+        // The euro, whose picker entry only just fits the editors' narrow pickers, then the
+        // currencies with the widest symbols.
+        const QString currency =
+            std::array{QStringLiteral("EUR"), QStringLiteral("MXN"), QStringLiteral("NZD"), QStringLiteral("AED")}[i];
         RecurringRule r;
-        r.name = QStringLiteral("Kenya Power and Lighting Company prepaid tokens %1").arg(i);
-        r.amount = 123456789;
+        r.name = named(QStringLiteral("Kenya Power and Lighting Company Prepaid Electricity Tokens for Kileleshwa"),
+                       kNameLength, i);
+        r.category = i % 2 ? ownCategory : QStringLiteral("Bills");
+        r.amount = i % 2 ? kNineDigits : 1500;
         r.nextDate = kNow.addDays(3 + i);
         d.recurring.append(r);
         SavingsGoal g;
-        g.name = QStringLiteral("Deposit for a three-bedroom maisonette in Kileleshwa %1").arg(i);
-        g.target = 987654321;
-        g.saved = 123456789;
-        g.currency = i % 2 ? QStringLiteral("KES") : QStringLiteral("NGN");
+        g.name = named(QStringLiteral("Deposit for a Three-Bedroom Maisonette in Kileleshwa Near the Arboretum"),
+                       kNameLength, i);
+        g.target = kNineDigits;
+        g.saved = i % 2 ? 123456789.5 : 250;
+        g.currency = currency;
         g.targetDate = kNow.addMonths(14);
+        g.desc = QStringLiteral("Ten percent down payment, agreed with the developer in January");
         d.goals.append(g);
         WishlistItem w;
-        w.name = QStringLiteral("Professional espresso machine with double boiler and grinder %1").arg(i);
-        w.price = 987654321;
-        w.saved = 12345678;
-        w.currency = QStringLiteral("JPY");
+        w.name = named(QStringLiteral("Professional Espresso Machine with Double Boiler and Conical Burr Grinder"),
+                       kNameLength, i);
+        w.price = kNineDigits;
+        w.saved = i % 2 ? 12345678 : 75;
+        w.currency = currency;
+        w.targetDate = kNow.addMonths(8);
         w.note = QStringLiteral("Only when it is on sale at the end of the year");
+        w.desc = QStringLiteral("The stainless one from the showroom on Ngong Road, with the two-year warranty");
+        w.url = QStringLiteral("https://example.co.ke/espresso-machines/professional-double-boiler");
         d.wishlist.append(w);
         Debt debt;
-        debt.counterparty = QStringLiteral("Kenya Commercial Bank Group Limited %1").arg(i);
-        debt.title = QStringLiteral("Car loan for the family Toyota Land Cruiser Prado %1").arg(i);
+        debt.counterparty = named(
+            QStringLiteral("Kenya Commercial Bank Group Limited Asset Finance Department Upper Hill"), kNameLength, i);
+        debt.title = named(QStringLiteral("Car Loan for the Family Toyota Land Cruiser Prado Bought in December"),
+                           kNameLength, i);
         debt.kind = i % 2 ? DebtKind::OwedToMe : DebtKind::IOwe;
-        debt.principal = 987654321;
-        debt.currency = i % 2 ? QStringLiteral("NGN") : QStringLiteral("KES");
+        debt.principal = kNineDigits;
+        debt.currency = currency;
         debt.dueDate = kNow.addMonths(6);
         debt.interestNote = QStringLiteral("13.5% a year, reducing balance");
+        debt.isInstallment = i % 2 == 0;
+        debt.installmentAmount = 123456789;
         DebtPayment payment;
         payment.date = kNow.addDays(-10);
         payment.amount = 123456789;
@@ -158,20 +231,24 @@ AppData richDocument()
         debt.payments.append(payment);
         d.debts.append(debt);
         Holding h;
-        h.name = QStringLiteral("Safaricom Public Limited Company Ordinary Shares %1").arg(i);
-        h.symbol = QStringLiteral("SCOM%1").arg(i);
+        h.name = named(QStringLiteral("Safaricom Public Limited Company Ordinary Shares Held at the Nairobi Bourse"),
+                       kNameLength, i);
+        h.symbol = QStringLiteral("SCOMKE%1").arg(i);
         h.kind = i % 2 ? HoldingKind::Crypto : HoldingKind::Stock;
         h.quantity = 1234567;
-        h.costBasis = 987654321;
+        h.costBasis = kNineDigits;
         h.currentPrice = 812.5;
-        h.currency = QStringLiteral("KES");
+        h.currency = currency;
         d.holdings.append(h);
     }
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 30; ++i) {
         Contact c;
-        c.name = QStringLiteral("Bartholomew Kiprono Oduya-Wambugu %1").arg(i);
-        c.email = QStringLiteral("bartholomew.kiprono.oduya.wambugu.%1@example.co.ke").arg(i);
-        c.phone = QStringLiteral("+254 712 345 %1").arg(100 + i);
+        c.name = named(QStringLiteral("Bartholomew Kiprono Oduya-Wambugu Ochieng Mwangi-Kariuki Njoroge Otieno"),
+                       kNameLength, i);
+        c.email = QStringLiteral("bartholomew.kiprono.oduya-wambugu.%1@kenya-commercial-bank-group.co.ke").arg(i);
+        c.phone = QStringLiteral("+254 712 345 %1 ext. 4455").arg(100 + i);
+        c.source =
+            i % 3 == 0 ? QStringLiteral("google") : (i % 3 == 1 ? QStringLiteral("mac") : QStringLiteral("manual"));
         d.contacts.append(c);
     }
     return d;
@@ -229,6 +306,126 @@ QList<QPushButton*> sheetButtons(QWidget* page)
     return buttons;
 }
 
+// One way a user opens a sheet from a page or from another sheet: its name in findings and
+// screenshots, and the input that opens it.
+struct SheetOpener
+{
+    QString name;
+    std::function<void()> open;
+};
+
+QList<SheetOpener> buttonOpeners(QWidget* page)
+{
+    QList<SheetOpener> openers;
+    for (QPushButton* button : sheetButtons(page)) {
+        openers.append({QString(button->text()).remove(QLatin1Char('&')), [button = QPointer<QPushButton>(button)] {
+                            if (button)
+                                QTest::mouseClick(button, Qt::LeftButton);
+                        }});
+    }
+    return openers;
+}
+
+// The items of a card's or row's menu that open a sheet over what the document already holds.
+const QStringList kSheetMenuItems = {QStringLiteral("Edit"), QStringLiteral("Add payment"),
+                                     QStringLiteral("Payment history\u2026")};
+
+// Right clicks the first card or row of each kind under `scope` that has a menu (the ones the Menu
+// key reaches too) and chooses each item that opens a sheet: the editors of the longest names and
+// amounts in the document.
+QList<SheetOpener> menuOpeners(QWidget* scope)
+{
+    QList<SheetOpener> openers;
+    QSet<const QMetaObject*> kinds;
+    for (ContextMenuKeys* keys : scope->findChildren<ContextMenuKeys*>()) {
+        auto* owner = qobject_cast<QWidget*>(keys->parent());
+        if (!owner || !owner->isVisibleTo(scope) || kinds.contains(owner->metaObject()))
+            continue;
+        // Where a right click lands: a card's middle, or a list's first rows (a list may start with
+        // a heading row that has no menu).
+        QList<std::pair<QPointer<QWidget>, QPoint>> targets;
+        if (auto* view = qobject_cast<QAbstractItemView*>(owner)) {
+            for (int row = 0; view->model() && row < std::min(4, view->model()->rowCount()); ++row) {
+                const QRect rect = view->visualRect(view->model()->index(row, 0));
+                if (rect.isValid())
+                    targets.append({view->viewport(), rect.center()});
+            }
+        } else {
+            targets.append({owner, owner->rect().center()});
+        }
+        if (targets.isEmpty())
+            continue;
+        kinds.insert(owner->metaObject());
+        const QString kind = QString::fromLatin1(owner->metaObject()->className()).remove(QStringLiteral("kv::"));
+        for (const QString& item : kSheetMenuItems) {
+            openers.append({kind + QStringLiteral(" menu › ") + item, [targets, item] {
+                                for (const auto& [widget, at] : targets) {
+                                    if (!widget)
+                                        continue;
+                                    test::rightClick(widget, at);
+                                    QMenu* menu = test::openMenu();
+                                    if (!menu)
+                                        continue;
+                                    if (QAction* action = test::menuAction(menu, item); action && action->isEnabled())
+                                        test::choose(menu, action, test::Pick::Mouse);
+                                    else
+                                        menu->close();
+                                    return;
+                                }
+                            }});
+        }
+    }
+    return openers;
+}
+
+// A wish's picture opens its enlarged view.
+QList<SheetOpener> pictureOpeners(QWidget* scope)
+{
+    QList<SheetOpener> openers;
+    if (auto* band = scope->findChild<QWidget*>(QStringLiteral("imageBand")); band && band->isVisibleTo(scope)) {
+        openers.append({QStringLiteral("Picture"), [band = QPointer<QWidget>(band)] {
+                            if (band)
+                                QTest::mouseClick(band, Qt::LeftButton, {}, band->rect().center());
+                        }});
+    }
+    return openers;
+}
+
+// The sheet that came up over the ones in `before`.
+QDialog* newSheet(const QList<QDialog*>& before)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && !before.contains(dialog))
+            return dialog;
+    }
+    return nullptr;
+}
+
+QList<QDialog*> shownSheets()
+{
+    QList<QDialog*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+            shown.append(dialog);
+    }
+    return shown;
+}
+
+// A small photograph-like picture, stored as a user's chosen file is.
+QString storedPicture(AppStore& store)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(90 + x / 8, 60 + y / 6, 40 + (x + y) / 12));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return store.files().storeImageData(bytes, QStringLiteral("png")).value_or(QString());
+}
+
 QString fileName(QString name)
 {
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
@@ -277,8 +474,11 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
                                .arg(scenario.window.height());
 
     test::TempStore store;
-    if (rich)
-        store->setData(richDocument());
+    if (rich) {
+        AppData document = richDocument();
+        document.wishlist.first().image = storedPicture(*store);
+        store->setData(document);
+    }
     MainWindow window(*store, {});
     window.resize(scenario.window);
     window.show();
@@ -293,6 +493,31 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
                 known << line + QStringLiteral(" [") + QLatin1String(gap->why) + QLatin1Char(']');
             else
                 failures << line;
+        }
+    };
+
+    // Every sheet a page's buttons, its cards' and rows' menus and its pictures open, and the sheets
+    // those sheets' own rows open in turn.
+    std::function<void(const QString&, QWidget*, int)> checkSheets = [&](const QString& where, QWidget* scope,
+                                                                         int depth) {
+        QList<SheetOpener> openers = menuOpeners(scope);
+        if (depth == 0)
+            openers = buttonOpeners(scope) + openers + pictureOpeners(scope);
+        for (const SheetOpener& opener : openers) {
+            const QString sheetWhere = where + QStringLiteral(" › ") + opener.name;
+            const QList<QDialog*> before = shownSheets();
+            opener.open();
+            settle();
+            QDialog* sheet = newSheet(before);
+            if (!sheet)
+                continue;
+            record(sheetWhere, test::checkLayout(sheet));
+            if (!shots.isEmpty())
+                sheet->grab().save(shots + QLatin1Char('/') + prefix + fileName(sheetWhere) + QStringLiteral(".png"));
+            if (depth == 0)
+                checkSheets(sheetWhere, sheet, depth + 1);
+            sheet->reject();
+            settle();
         }
     };
 
@@ -324,22 +549,16 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
                                 .arg(firstTitle->second.y());
         }
         record(where, test::checkLayout(page));
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             window.grab().save(shots + QLatin1Char('/') + prefix + fileName(where) + QStringLiteral(".png"));
-
-        for (QPushButton* add : sheetButtons(page)) {
-            const QString sheetWhere = where + QStringLiteral(" › ") + QString(add->text()).remove(QLatin1Char('&'));
-            QTest::mouseClick(add, Qt::LeftButton);
-            settle();
-            QDialog* sheet = openSheet();
-            if (!sheet)
-                continue;
-            record(sheetWhere, test::checkLayout(sheet));
-            if (!shots.isEmpty())
-                sheet->grab().save(shots + QLatin1Char('/') + prefix + fileName(sheetWhere) + QStringLiteral(".png"));
-            sheet->reject();
-            settle();
+            // What the page holds below the window's edge, for a reader of the screenshots.
+            if (auto* scroll = page->findChild<QScrollArea*>();
+                scroll && scroll->widget() && scroll->widget()->height() > scroll->viewport()->height())
+                scroll->widget()->grab().save(shots + QLatin1Char('/') + prefix + fileName(where) +
+                                              QStringLiteral("-whole.png"));
         }
+
+        checkSheets(where, page, 0);
     }
     for (const QString& line : known)
         std::cout << "known gap: " << qPrintable(line) << '\n';

@@ -364,3 +364,33 @@ TEST_F(BudgetsPageTest, SubcategoryRowFollowsTheCategory)
 }
 
 } // namespace
+
+// A nine-digit budget's bar is as long as its neighbours': every row of the page keeps the room of
+// the widest amounts (and of the warning mark, shown or not), so the bars start and end alike
+// while every amount shows whole.
+TEST_F(BudgetsPageTest, ANineDigitBudgetsBarIsAsLongAsItsNeighbours)
+{
+    setBudgets(
+        {budget("Groceries", 500), budget("Dining", 987654321.99), budget("Transport", 1000), budget("Health", 250)},
+        {test::spend(650, test::at(2026, 6, 3), "Groceries"), test::spend(123456789.5, test::at(2026, 6, 4), "Dining"),
+         test::spend(20, test::at(2026, 6, 5), "Transport")});
+    BudgetsPage page(*store);
+    page.resize(1000, 640);
+    page.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page.rows()->count(), 4);
+    QList<const ProgressBar*> bars;
+    for (int i = 0; i < 4; ++i) {
+        QWidget* row = page.rows()->rowAt(i);
+        bars.append(test::child<ProgressBar>(row, "budgetBar"));
+        const auto* amounts = test::child<QLabel>(row, "budgetAmounts");
+        EXPECT_GE(amounts->contentsRect().width(), amounts->fontMetrics().horizontalAdvance(amounts->text()))
+            << qPrintable(amounts->text());
+    }
+    for (const ProgressBar* bar : bars) {
+        const QWidget* row = bar->parentWidget();
+        EXPECT_EQ(bar->width(), bars.first()->width()) << qPrintable(row->accessibleName());
+        EXPECT_EQ(bar->mapTo(&page, QPoint(0, 0)).x(), bars.first()->mapTo(&page, QPoint(0, 0)).x())
+            << qPrintable(row->accessibleName());
+    }
+}

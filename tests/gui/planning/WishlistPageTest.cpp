@@ -17,6 +17,7 @@
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/InlineMarkdown.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 
 #include "gui/widgets/CalendarPickerField.h"
@@ -569,6 +570,61 @@ TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
     const QString dir = qEnvironmentVariable("KV_PLANNING_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(box.grab().save(QDir(dir).filePath(QStringLiteral("wish-lightbox.png"))));
+    }
+}
+
+// The lightbox opened from a card's picture names the wish on one line beside the close button: a
+// name that fits shows whole, a long one ends in "…" (whole in the tool tip and for a screen
+// reader), never wrapped onto a second line that the header has no room for. Its picture gives way
+// on a short screen instead of running under the price.
+TEST_F(WishlistPageTest, TheLightboxTitleIsOneLineEndingInAnEllipsisWhereTooLong)
+{
+    const QString longName =
+        QStringLiteral("Professional Espresso Machine with Double Boiler and Conical Burr Grinder");
+    for (const QString& name : {QStringLiteral("Camera with image"), longName}) {
+        WishlistItem w = wish(name, 987654321.99, 75, WishPriority::Low);
+        w.image = QStringLiteral("camera.png");
+        w.targetDate = test::at(2027, 6, 13);
+        w.desc = QStringLiteral("The stainless one from the showroom on Ngong Road, with the two-year warranty");
+        w.note = QStringLiteral("Only when it is on sale at the end of the year");
+        w.url = QStringLiteral("https://shop.example/espresso");
+        setWishes({w});
+        WishlistPage page(*store);
+        page.resize(1000, 640);
+        page.show();
+        QCoreApplication::processEvents();
+        WishCard* card = page.card(0);
+        auto* band = card->findChild<QWidget*>(QStringLiteral("imageBand"));
+        ASSERT_NE(band, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return band->isVisible(); }));
+        QTest::mouseClick(band, Qt::LeftButton, Qt::NoModifier, band->rect().center());
+        ASSERT_TRUE(test::waitUntil([&] {
+            auto* box = test::shownOrNull<WishLightbox>(card, "wishLightbox");
+            return box && box->isVisible();
+        }));
+        auto* box = test::shownChild<WishLightbox>(card, "wishLightbox");
+        QCoreApplication::processEvents();
+        box->grab(); // paints, as the screen does: an eliding label names its cut text then
+
+        QLabel* title = box->headingLabel();
+        const QString full = QStringLiteral("\U0001F331 ") + name;
+        EXPECT_EQ(title->text(), full);
+        EXPECT_FALSE(title->wordWrap()) << qPrintable(name);
+        EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << qPrintable(name);
+        EXPECT_TRUE(Labels::elides(title)) << qPrintable(name);
+        const bool cut = title->fontMetrics().horizontalAdvance(full) > title->contentsRect().width();
+        EXPECT_EQ(cut, name == longName);
+        EXPECT_EQ(title->toolTip(), cut ? full : QString()) << qPrintable(name);
+        auto* close = test::child<QToolButton>(box, "closeButton");
+        EXPECT_LT(title->mapTo(box, QPoint(title->width(), 0)).x(), close->mapTo(box, QPoint(0, 0)).x());
+
+        auto* picture = test::child<QWidget>(box, "lightboxImage");
+        auto* price = test::child<QLabel>(box, "lightboxPrice");
+        EXPECT_LE(picture->mapTo(box, QPoint(0, picture->height())).y(), price->mapTo(box, QPoint(0, 0)).y())
+            << qPrintable(name);
+        EXPECT_LE(picture->height(), 360);
+        box->close();
+        ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") == nullptr; }));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "gui/reports/SubscriptionAuditCard.h"
 #include "gui/reports/TrendCharts.h"
 #include "gui/widgets/BusyButton.h"
+#include "gui/widgets/FitLabel.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -303,3 +305,38 @@ TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 }
 
 } // namespace
+
+// Ten-digit months and averages in the place the page has in a window of either size: every tile
+// shows every digit (four in a row step down to two by two), and the page is never wider than its
+// window.
+TEST_F(ReportsTest, TenDigitFiguresShowEveryDigitInTheirTiles)
+{
+    store->edit([](AppData& d) {
+        d.settings.baseCurrency = QStringLiteral("KES");
+        for (int m = 0; m < 6; ++m) {
+            d.transactions.append(makeTx(TxType::Expense, 2302222230.83, utc(2026, 12 - m, 3), QStringLiteral("Naivas"),
+                                         QStringLiteral("Groceries")));
+            d.transactions.append(makeTx(TxType::Income, 7012358.15, utc(2026, 12 - m, 4), QStringLiteral("Acme"),
+                                         QStringLiteral("Salary")));
+        }
+        for (Transaction& t : d.transactions)
+            t.currency = QStringLiteral("KES");
+    });
+    ReportsPage page(*store);
+    for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
+        page.resize(place);
+        page.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<FitLabel*> values = page.findChildren<FitLabel*>(QStringLiteral("tileValue"));
+        ASSERT_GE(values.size(), 4);
+        for (const FitLabel* value : values) {
+            if (value->isVisibleTo(&page)) {
+                EXPECT_EQ(value->shownText(), value->text()) << place.width();
+            }
+        }
+        auto* scroll = page.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << place.width();
+    }
+}

@@ -10,6 +10,7 @@
 #include "gui/settings/RulesManagerSheet.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/EmptyHint.h"
+#include "gui/widgets/Labels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,6 +160,36 @@ TEST_F(SettingsTest, CategoryButtonsOutliveTheirOwnPress)
         EXPECT_TRUE(pressed.isNull());
     }
     EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
+}
+
+// A custom category as long as a user types one ends in "…" in its column, so its remove button and
+// the hide buttons of the defaults stay inside the column, and the column never scrolls sideways.
+TEST_F(SettingsTest, LongCategoryNamesEndInAnEllipsisInsideTheirColumn)
+{
+    store->edit([](AppData& d) {
+        d.settings.customExpenseCategories = {
+            QStringLiteral("Household Staff Wages, School Fees and Upcountry Family Support Paymen")};
+        d.settings.customIncomeCategories = {
+            QStringLiteral("Consulting Fees from the East African Community Secretariat in Arusha")};
+    });
+    CategoryManagerSheet sheet(*store);
+    sheet.show();
+    settle();
+    for (const char* name : {"expenseCategoryColumn", "incomeCategoryColumn"}) {
+        auto* column = test::child<CategoryColumn>(sheet, name);
+        auto* list = column->findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_LE(list->widget()->width(), list->viewport()->width()) << name;
+        for (const QPushButton* button : list->widget()->findChildren<QPushButton*>()) {
+            EXPECT_LE(button->mapTo(list->viewport(), QPoint(button->width(), 0)).x(), list->viewport()->width())
+                << name << " " << qPrintable(button->accessibleName());
+        }
+        for (const QLabel* label : list->widget()->findChildren<QLabel*>()) {
+            const bool longName =
+                label->text().contains(QStringLiteral("Household")) || label->text().contains(QStringLiteral("Arusha"));
+            EXPECT_TRUE(!longName || Labels::elides(label)) << name << " " << qPrintable(label->text());
+        }
+    }
 }
 
 TEST_F(SettingsTest, SubcategoriesAddOnceIgnoringCaseAndChipsRemoveThem)

@@ -1,5 +1,6 @@
 // The wallets screen: totals, summary, chart, the card grid, archiving and what a change redraws.
 #include "ChildByName.h"
+#include "MenuDriving.h"
 #include "OpenSheet.h"
 #include "WalletsFixture.h"
 
@@ -9,20 +10,26 @@
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/wallets/WalletsPage.h"
+#include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/StatTile.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QChartView>
+#include <QComboBox>
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kv;
 using namespace kv::test;
@@ -416,6 +423,83 @@ TEST(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
         EXPECT_EQ(shown.insight(), fresh.insight());
         if (sameItems) {
             EXPECT_EQ(shown.findChildren<QLabel*>(QStringLiteral("walletSummaryValue")), before);
+        }
+    }
+}
+
+// The wallet editor's pickers and fields share one column: the currency picker starts and ends
+// where the type picker and the balance field do, in the new-wallet sheet and in a credit card's
+// editor (which adds the limit row), whatever the currency's entry.
+TEST(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
+{
+    PinnedWorld world;
+    TempStore store;
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
+        d.accounts = {wallet(QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Visa"),
+                             AccountType::CreditCard, -987654321.99, QStringLiteral("NZD"))};
+    });
+    WalletsPage page(*store);
+    page.resize(1000, 640);
+    ASSERT_TRUE(showActive(&page));
+
+    const std::function<void()> openers[] = {
+        [&] { QTest::mouseClick(test::child<QPushButton>(page, "addWalletButton"), Qt::LeftButton); },
+        [&] {
+            WalletCard* card = walletCards(page).at(0);
+            QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        },
+    };
+    for (const auto& open : openers) {
+        open();
+        auto* sheet = qobject_cast<WalletEditorSheet*>(test::openSheet<QDialog>(page));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+        auto edges = [&](const QWidget* w) {
+            const QPoint at = w->mapTo(sheet, QPoint(0, 0));
+            return std::pair{at.x(), at.x() + w->width()};
+        };
+        const auto type = edges(test::child<QComboBox>(sheet, "walletTypeField"));
+        EXPECT_EQ(edges(test::child<CurrencyPicker>(sheet, "walletCurrencyField")->comboBox()), type)
+            << qPrintable(sheet->heading());
+        EXPECT_EQ(edges(test::child<QWidget>(sheet, "walletBalanceField")), type) << qPrintable(sheet->heading());
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return test::openSheet<QDialog>(page) == nullptr; }));
+    }
+}
+
+// The summary's "Biggest" and "Most active" shorten a wallet's long name and keep the figure after
+// it whole, in the place the page has in a window of either size; the captions above stay whole.
+TEST(WalletsPage, TheSummaryShortensAWalletsNameAndKeepsItsFigure)
+{
+    PinnedWorld world;
+    TempStore store;
+    const QString name = QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current Ac 1");
+    store->edit(DocumentChange::Accounts, [&](AppData& d) {
+        d.accounts = {wallet(name, AccountType::Checking, 987654321.99),
+                      wallet(QStringLiteral("M-Pesa"), AccountType::MobileMoney, 20)};
+        d.transactions = {moved(TxType::Expense, 5, d.accounts[0]), moved(TxType::Expense, 6, d.accounts[0])};
+    });
+    WalletsPage page(*store);
+    for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
+        page.resize(place);
+        ASSERT_TRUE(showActive(&page));
+        QCoreApplication::processEvents();
+        const QList<QLabel*> values = page.findChildren<QLabel*>(QStringLiteral("walletSummaryValue"));
+        ASSERT_EQ(values.size(), 3);
+        const QStringList tails = {QStringLiteral("2"), QStringLiteral(" \u00b7 $987,654,310.99"),
+                                   QStringLiteral(" \u00b7 2 txns")};
+        for (int i = 0; i < 3; ++i) {
+            const QString shown = Labels::shownText(values[i]);
+            EXPECT_TRUE(shown.endsWith(tails[i])) << place.width() << " " << qPrintable(shown);
+            EXPECT_LE(values[i]->fontMetrics().horizontalAdvance(shown), values[i]->contentsRect().width())
+                << place.width() << " " << qPrintable(shown);
+            if (i > 0) {
+                EXPECT_TRUE(shown.startsWith(name.left(10))) << qPrintable(shown);
+            }
+        }
+        for (const QLabel* title : page.findChildren<QLabel*>(QStringLiteral("walletSummaryTitle"))) {
+            EXPECT_GE(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(title->text()))
+                << place.width() << " " << qPrintable(title->text());
         }
     }
 }

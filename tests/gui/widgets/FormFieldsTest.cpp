@@ -6,6 +6,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MicButton.h"
 
 #include <QAccessible>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -268,6 +270,53 @@ TEST(CurrencyPicker, HasANameOfItsOwnWithOrWithoutACaption)
         host.show();
         EXPECT_EQ(test::ownComboName(picker->comboBox()), QString::fromLatin1(c.name)) << c.label << c.code;
         EXPECT_EQ(test::unnamedControls(&host).join(QStringLiteral("; ")).toStdString(), "") << c.label << c.code;
+    }
+}
+
+// A picker that shortens its own text shows each entry whole, as code and symbol, or ending in "…",
+// and never with its last letter cut: what it draws fits the room the style draws a picker's text
+// in (its edit field less a pixel at each side), at every width it may be given.
+TEST(ElidingPicker, WhatItShowsFitsItsTextRoomAtEveryWidth)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* currencies = new CurrencyPicker(QString(), QStringLiteral("USD"), &host);
+    layout->addWidget(currencies);
+    auto* wallets = new ElidingComboBox(&host);
+    for (const char* name : {"M-Pesa", "Kenya Commercial Bank Westlands Branch Premier Savings and Current Ac 1",
+                             "Equity Bank Joint Account"})
+        wallets->addItem(QString::fromUtf8(name));
+    layout->addWidget(wallets);
+    host.show();
+
+    struct Picker
+    {
+        ElidingComboBox* combo;
+        int widest;
+    };
+    auto* currencyCombo = qobject_cast<ElidingComboBox*>(currencies->comboBox());
+    ASSERT_NE(currencyCombo, nullptr);
+    for (const Picker& picker : {Picker{currencyCombo, 280}, Picker{wallets, 560}}) {
+        ElidingComboBox* combo = picker.combo;
+        for (int entry = 0; entry < combo->count(); ++entry) {
+            combo->setCurrentIndex(entry);
+            const QString full = combo->currentText();
+            for (int width = combo->minimumSizeHint().width(); width <= picker.widest; ++width) {
+                combo->resize(width, combo->height());
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.editable = false;
+                option.frame = combo->hasFrame();
+                const QRect field =
+                    combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+                const int room = field.width() - 2;
+                const QString shown = combo->shownText();
+                EXPECT_LE(combo->fontMetrics().horizontalAdvance(shown), room)
+                    << qPrintable(full) << " at " << width << " px shows " << qPrintable(shown);
+                EXPECT_TRUE(shown == full || shown.endsWith(QStringLiteral("\u2026")) || full.startsWith(shown))
+                    << qPrintable(full) << " at " << width << " px shows " << qPrintable(shown);
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MoneyField.h"
 
 #include <QCheckBox>
@@ -19,8 +20,9 @@ BudgetEditorSheet::BudgetEditorSheet(AppStore& store, Budget budget, bool isNew,
                      isNew, QSize(420, 360), parent)
     , m_store(store)
     , m_budget(std::move(budget))
-    , m_category(new QComboBox(body()))
-    , m_subcategory(new QComboBox(body()))
+    // Long category names end in "…" in the closed pickers rather than widening the sheet.
+    , m_category(new ElidingComboBox(body()))
+    , m_subcategory(new ElidingComboBox(body()))
     , m_rollover(new QCheckBox(QStringLiteral("Roll over unspent to next month"), body()))
     , m_note(new QPlainTextEdit(body()))
 {

@@ -33,13 +33,15 @@ bool BudgetLimitRow::showsRolloverMark() const
     return m_row->showsRolloverMark();
 }
 
-void BudgetLimitRow::setLine(const planning::BudgetLine& line, const QString& symbol)
+void BudgetLimitRow::setLine(const planning::BudgetLine& line, const QString& symbol, int amountsColumn)
 {
-    if (m_drawn && line == m_line && symbol == m_symbol)
+    if (m_drawn && line == m_line && symbol == m_symbol && amountsColumn == m_amountsColumn)
         return;
     m_drawn = true;
     m_line = line;
     m_symbol = symbol;
+    m_amountsColumn = amountsColumn;
+    m_row->setAmountsColumn(amountsColumn);
     m_row->setBudget(line.budget, line.spent, line.limit, symbol);
     const planning::BudgetCaption caption = planning::budgetCaption(line.spent, line.limit, symbol);
     m_caption->setText(caption.text);

@@ -18,7 +18,8 @@ class BudgetLimitRow : public PlanningRow
 public:
     explicit BudgetLimitRow(QWidget* parent = nullptr);
 
-    void setLine(const planning::BudgetLine& line, const QString& symbol);
+    // `amountsColumn`: the room the widest amounts of the page's rows take (BudgetRow::amountsColumn).
+    void setLine(const planning::BudgetLine& line, const QString& symbol, int amountsColumn);
 
     bool showsWarning() const;
     bool showsRolloverMark() const;
@@ -28,6 +29,7 @@ private:
     QLabel* m_caption;
     planning::BudgetLine m_line;
     QString m_symbol;
+    int m_amountsColumn = 0;
     bool m_drawn = false;
 };
 

@@ -8,6 +8,7 @@
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/BudgetRow.h"
 
 #include <QPushButton>
 
@@ -66,8 +67,13 @@ bool BudgetsPage::redraw()
     m_lines = LedgerFigures::of(m_store).budgetLines(Clock::now());
     m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
-    for (const auto& line : std::as_const(m_lines))
+    QList<QString> amounts;
+    for (const auto& line : std::as_const(m_lines)) {
         m_ids.append(line.budget.id);
+        amounts.append(BudgetRow::amountsText(line.spent, line.limit, m_symbol));
+    }
+    // One room for the amounts of every row, so the rows' bars line up.
+    m_amountsColumn = BudgetRow::amountsColumn(amounts);
     rows()->arrange(
         m_ids,
         [this](int index) {
@@ -79,7 +85,9 @@ bool BudgetsPage::redraw()
             });
             return row;
         },
-        [this](QWidget* row, int index) { static_cast<BudgetLimitRow*>(row)->setLine(m_lines.at(index), m_symbol); });
+        [this](QWidget* row, int index) {
+            static_cast<BudgetLimitRow*>(row)->setLine(m_lines.at(index), m_symbol, m_amountsColumn);
+        });
     return !m_lines.isEmpty();
 }
 

@@ -39,6 +39,7 @@ private:
     QList<QUuid> m_ids;
     QList<planning::BudgetLine> m_lines;
     QString m_symbol;
+    int m_amountsColumn = 0;
 };
 
 } // namespace kv

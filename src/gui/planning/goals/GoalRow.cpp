@@ -65,6 +65,8 @@ GoalRow::GoalRow(QWidget* parent)
     QFont nameFont = Theme::font(Theme::TextStyle::Body);
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);
+    // The name gives way to the amounts, which never lose a digit: a long name ends in "…".
+    Labels::elideToFit(m_name);
     m_amounts->setFont(Theme::font(13, QFont::DemiBold));
 
     auto* line = new QHBoxLayout(this);

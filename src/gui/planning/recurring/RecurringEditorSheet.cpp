@@ -5,6 +5,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/SegmentedControl.h"
 
@@ -33,7 +34,8 @@ RecurringEditorSheet::RecurringEditorSheet(AppStore& store, RecurringRule rule, 
 
     m_amount = addMoneyRow(QStringLiteral("Amount"), m_rule.amount, QStringLiteral("amountField"));
 
-    m_category = new QComboBox(body());
+    // A long category name ends in "…" in the closed picker rather than widening the sheet.
+    m_category = new ElidingComboBox(body());
     m_category->setObjectName(QStringLiteral("categoryPicker"));
     m_category->setAccessibleDescription(QStringLiteral("Category"));
     form()->addRow(QStringLiteral("Category"), m_category);

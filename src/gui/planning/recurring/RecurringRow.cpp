@@ -31,6 +31,9 @@ RecurringRow::RecurringRow(QWidget* parent)
     QFont nameFont = Theme::font(Theme::TextStyle::Body);
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);
+    // The name and its details give way to the amount, which never loses a digit.
+    Labels::elideToFit(m_name);
+    Labels::elideToFit(m_detail);
     QFont amountFont = Theme::font(14, QFont::DemiBold);
     m_amount->setFont(amountFont);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/StepGridLayout.h"
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -38,8 +39,9 @@ RecurringSummaryCard::RecurringSummaryCard(QWidget* parent)
     setObjectName(QStringLiteral("recurringSummary"));
     QVBoxLayout* column = contentLayout();
     column->setSpacing(8);
-    auto* stats = new QHBoxLayout;
-    stats->setSpacing(12);
+    // Five figures in a row; where their amounts do not fit side by side, three and two, then one
+    // under another, never losing a digit.
+    auto* stats = new StepGridLayout({5, 3, 1}, nullptr, 12, 8);
     addStat(stats, QStringLiteral("Items"), QStringLiteral("statItems"));
     addStat(stats, QStringLiteral("Bills / mo"), QStringLiteral("statBillsMonth"));
     addStat(stats, QStringLiteral("Income / mo"), QStringLiteral("statIncomeMonth"));
@@ -54,7 +56,7 @@ RecurringSummaryCard::RecurringSummaryCard(QWidget* parent)
     column->addWidget(m_insightRow);
 }
 
-QLabel* RecurringSummaryCard::addStat(QHBoxLayout* row, const QString& title, const QString& objectName)
+QLabel* RecurringSummaryCard::addStat(StepGridLayout* row, const QString& title, const QString& objectName)
 {
     auto* block = new QWidget(this);
     auto* layout = new QVBoxLayout(block);

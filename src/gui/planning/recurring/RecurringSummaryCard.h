@@ -3,10 +3,11 @@
 #include "core/finance/RecurringPosting.h"
 #include "gui/widgets/Surface.h"
 
-class QHBoxLayout;
 class QLabel;
 
 namespace kv {
+
+class StepGridLayout;
 
 // The figures above the recurring items: items, bills, income and net per month, bills per year,
 // then the next item due and the insight line.
@@ -23,7 +24,7 @@ public:
     QLabel* value(const QString& title) const;
 
 private:
-    QLabel* addStat(QHBoxLayout* row, const QString& title, const QString& objectName);
+    QLabel* addStat(StepGridLayout* row, const QString& title, const QString& objectName);
 
     QList<QPair<QString, QLabel*>> m_values;
     QWidget* m_nextRow;

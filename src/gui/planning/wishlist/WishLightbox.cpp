@@ -18,6 +18,23 @@
 #include <QVBoxLayout>
 
 namespace kv {
+namespace {
+
+constexpr int kPictureHeight = 360;
+constexpr int kShortestPicture = 120;
+
+// The wish's picture: 360 high where the sheet has the room, lower where it has not (a short
+// screen), so the rows under it are never drawn over it.
+class LightboxPicture : public StoredImage
+{
+public:
+    using StoredImage::StoredImage;
+
+    QSize sizeHint() const override { return {StoredImage::sizeHint().width(), kPictureHeight}; }
+    QSize minimumSizeHint() const override { return {0, kShortestPicture}; }
+};
+
+} // namespace
 
 WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* parent)
     : SheetDialog(wishes::title(item), QStringLiteral("Done"), parent)
@@ -25,12 +42,12 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     setObjectName(QStringLiteral("wishLightbox"));
     setFixedWidth(460);
     setHeadingAlignment(Qt::AlignLeft);
-    // The wish's name in the large title weight, on at most two lines beside the close button.
+    // The wish's name in the large title weight, on one line beside the close button, ending in
+    // "…" where the sheet is too narrow for it (the full name shows as its tool tip).
     QFont titleFont = Theme::font(Theme::TextStyle::Title2);
     titleFont.setWeight(QFont::DemiBold);
     headingLabel()->setFont(titleFont);
-    headingLabel()->setWordWrap(true);
-    headingLabel()->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
+    Labels::elideToFit(headingLabel());
     headingLabel()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("doneButton"));
@@ -46,9 +63,15 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     addHeadingWidget(close);
 
     // The picture, or the placeholder that says there is none.
-    auto* picture = new StoredImage(store, item.image, 0, 14, body());
+    StoredImage* picture = item.image.isEmpty() ? new StoredImage(store, item.image, 0, 14, body())
+                                                : new LightboxPicture(store, item.image, 0, 14, body());
     picture->setObjectName(QStringLiteral("lightboxImage"));
-    picture->setFixedHeight(item.image.isEmpty() ? 200 : 360);
+    if (item.image.isEmpty()) {
+        picture->setFixedHeight(200);
+    } else {
+        picture->setMaximumHeight(kPictureHeight);
+        picture->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
     picture->setAccessibleName(item.image.isEmpty() ? QStringLiteral("No picture") : item.name);
     bodyLayout()->addWidget(picture);
 
