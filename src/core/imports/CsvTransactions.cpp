@@ -3,6 +3,7 @@
 
 #include "core/imports/CsvDate.h"
 #include "core/model/Clock.h"
+#include "core/model/LongTexts.h"
 #include "core/model/Plausible.h"
 
 #include <algorithm>
@@ -215,7 +216,9 @@ QString exportTransactions(const QList<Transaction>& transactions)
     out += u'\n';
     out.reserve(out.size() + transactions.size() * 64);
     for (const Transaction& tx : transactions) {
-        out += row({exportDate(tx.date), tx.payee, tx.category, twoDecimals(tx.amount), toString(tx.type), tx.note});
+        // A text held shortened since it was read goes out whole, as the data file keeps it.
+        out += row({exportDate(tx.date), longtexts::original(tx.payee), longtexts::original(tx.category),
+                    twoDecimals(tx.amount), toString(tx.type), longtexts::original(tx.note)});
         out += u'\n';
     }
     return out;

@@ -1,6 +1,7 @@
 #include "core/imports/CsvTransactions.h"
 
 #include "core/model/Clock.h"
+#include "core/model/LongTexts.h"
 
 #include "Printers.h"
 
@@ -236,6 +237,20 @@ TEST(ExportTransactions, ExactBytes)
                    "2024-03-05,\"Cafe, Bar\",Dining,1234.50,Expense,\"said \"\"hi\"\"\"\n"
                    "2024-03-06,Boss,Dining,0.12,Income,\n"
                    "2024-03-07,=cmd(),Dining,2.00,Transfer,\"two\nlines\"\n");
+}
+
+// A payee and a note of megabytes are held shortened once read from the data file; the export
+// writes them as the file holds them, not their shortened forms.
+TEST(ExportTransactions, TextsHeldShortenedGoOutWhole)
+{
+    const QString payee = QString(qsizetype(3) * 1024 * 1024, u'p') + QStringLiteral("end");
+    const QString note = QStringLiteral("n").repeated(5000);
+    const QString held = kv::longtexts::shortened(payee, 4000);
+    ASSERT_LT(held.size(), payee.size());
+    const QString doc = kv::CSV::exportTransactions(
+        {tx(QDate(2024, 3, 5), held, 1, TxType::Expense, kv::longtexts::shortened(note, 4000))});
+    EXPECT_EQ(doc, QStringLiteral("Date,Payee,Category,Amount,Type,Note\n2024-03-05,") + payee +
+                       QStringLiteral(",Dining,1.00,Expense,") + note + QStringLiteral("\n"));
 }
 
 // Switches LC_NUMERIC to a locale with a decimal comma for the scope, building one beside the
