@@ -44,10 +44,11 @@ QString logoFileName(const QString& key, const LogoTarget& target, const QString
 
 } // namespace
 
-LogoService::LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs)
+LogoService::LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs, int deadlineMs)
     : m_document(document)
     , m_logosDir(std::move(logosDir))
     , m_network(this, networkTimeoutMs)
+    , m_limits(network::withDeadline(network::limits::logo, deadlineMs))
 {
 }
 
@@ -195,9 +196,9 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
 
     setBusy(true);
     QNetworkRequest request(url);
-    network::applyTo(request, network::limits::logo);
+    network::applyTo(request, m_limits);
     QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, network::limits::logo);
+    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, d, target, complete] {
         reply->deleteLater();
         Status outcome = Done{};

@@ -59,10 +59,11 @@ QString imageExtension(const QNetworkReply* reply, const QUrl& url)
 
 } // namespace
 
-StoredFiles::StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs)
+StoredFiles::StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs, int deadlineMs)
     : m_document(document)
     , m_attachmentsDir(std::move(attachmentsDir))
     , m_network(this, networkTimeoutMs)
+    , m_limits(network::withDeadline(network::limits::image, deadlineMs))
 {
 }
 
@@ -152,9 +153,9 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
 
     setBusy(true);
     QNetworkRequest request(url);
-    network::applyTo(request, network::limits::image);
+    network::applyTo(request, m_limits);
     QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, network::limits::image);
+    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, url, complete] {
         reply->deleteLater();
         const auto outcome = [&]() -> Result<QString> {
