@@ -1,10 +1,10 @@
 #include "core/store/LogoService.h"
 
 #include "core/model/TextTrim.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
-#include "core/store/PictureFormats.h"
 #include "core/store/SetIfChanged.h"
 #include "core/store/StoreText.h"
 
@@ -112,8 +112,8 @@ void LogoService::setFile(const QString& sourcePath, const LogoTarget& target)
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("png");
-    if (!pictures::isRasterPictureFile(sourcePath)) {
-        m_document.setLastError(QStringLiteral("Could not set logo: ") + pictures::notAPictureText);
+    if (const auto header = pictures::inspectFile(sourcePath); !header) {
+        m_document.setLastError(QStringLiteral("Could not set logo: ") + header.error().message);
         return;
     }
     const QString name = logoFileName(k, target, ext);
@@ -135,8 +135,8 @@ Status LogoService::write(const QByteArray& bytes, const QString& ext, const Log
     const QString k = key(target);
     if (k.isEmpty())
         return Done{};
-    if (!pictures::isRasterPicture(bytes)) {
-        const QString line = QStringLiteral("Could not save logo: ") + pictures::notAPictureText;
+    if (const auto header = pictures::inspect(bytes); !header) {
+        const QString line = QStringLiteral("Could not save logo: ") + header.error().message;
         m_document.setLastError(line);
         return Error{QStringLiteral("Logos"), 2, line};
     }

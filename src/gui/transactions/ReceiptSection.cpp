@@ -2,7 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
-#include "core/store/PictureFormats.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"

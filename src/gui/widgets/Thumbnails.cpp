@@ -1,7 +1,7 @@
 #include "gui/widgets/Thumbnails.h"
 
 #include "core/model/RegularFile.h"
-#include "core/store/PictureFormats.h"
+#include "core/pictures/PictureFormats.h"
 
 #include <QCache>
 #include <QDateTime>
