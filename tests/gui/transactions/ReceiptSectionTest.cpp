@@ -217,8 +217,9 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 
     panel.answer = file(QStringLiteral("broken.png"), "not an image");
     test::child<QPushButton>(section, "scanReceiptButton")->click();
+    // The picture is read on a worker; nothing goes out when it is none.
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     EXPECT_TRUE(ai.requests().isEmpty());
-    EXPECT_FALSE(section->isScanning());
 
     panel.answer.reset();
     test::child<QPushButton>(section, "scanReceiptButton")->click();
@@ -307,7 +308,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
     for (const auto& c : cases) {
         panel.answer = file(QString::fromLatin1(c.name), c.bytes);
         QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
-        EXPECT_FALSE(section->isScanning()) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000)) << c.name;
         EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, "
                                                        "WebP or HEIC photo of the receipt."))
             << c.name;
