@@ -1,5 +1,7 @@
 #include "core/pictures/HeifLayout.h"
 
+#include "core/pictures/PictureFormats.h"
+
 #include <limits>
 
 namespace kv::pictures {
@@ -92,7 +94,100 @@ constexpr int kMaxDerivationDepth = 1; // a grid or identity of coded pictures, 
 
 bool isCoded(const QByteArray& type)
 {
-    return type == "hvc1" || type == "av01";
+    return type == "hvc1";
+}
+
+// Reads the bits of an HEVC parameter set, its emulation-prevention bytes taken out.
+class BitCursor
+{
+public:
+    explicit BitCursor(const QByteArray& escaped)
+    {
+        int zeros = 0;
+        for (char c : escaped) {
+            if (zeros >= 2 && quint8(c) == 3) {
+                zeros = 0;
+                continue;
+            }
+            m_bytes.append(c);
+            zeros = c == 0 ? zeros + 1 : 0;
+        }
+    }
+    bool ok() const { return m_ok; }
+    quint32 bits(int count)
+    {
+        quint32 value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_at >= qsizetype(m_bytes.size()) * 8) {
+                m_ok = false;
+                return 0;
+            }
+            value = (value << 1) | ((quint8(m_bytes.at(m_at >> 3)) >> (7 - (m_at & 7))) & 1);
+            ++m_at;
+        }
+        return value;
+    }
+    // An unsigned Exp-Golomb number.
+    quint64 number()
+    {
+        int zeros = 0;
+        while (m_ok && bits(1) == 0) {
+            if (++zeros > 32) {
+                m_ok = false;
+                return 0;
+            }
+        }
+        return (quint64(1) << zeros) - 1 + bits(zeros);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_at = 0;
+    bool m_ok = true;
+};
+
+// The picture size a decoder configuration (hvcC) gives in its sequence parameter set; invalid
+// when it holds none that reads.
+QSize codedSize(const QByteArray& bytes, qsizetype begin, qsizetype end)
+{
+    BoxCursor c(bytes, begin, end);
+    c.skip(22);
+    const int arrays = c.u8();
+    for (int a = 0; a < arrays && c.ok(); ++a) {
+        const int type = c.u8() & 0x3f;
+        const int units = c.u16();
+        for (int u = 0; u < units && c.ok(); ++u) {
+            const int length = c.u16();
+            const qsizetype at = c.pos();
+            c.skip(length);
+            if (!c.ok() || type != 33 || length < 3)
+                continue;
+            BitCursor sps(bytes.mid(at + 2, length - 2)); // after the two-byte unit header
+            sps.bits(4);                                  // video parameter set
+            const int subLayers = int(sps.bits(3));
+            sps.bits(1);
+            sps.bits(88 + 8); // the general profile, tier and level
+            QList<bool> profiles;
+            QList<bool> levels;
+            for (int i = 0; i < subLayers; ++i) {
+                profiles.append(sps.bits(1));
+                levels.append(sps.bits(1));
+            }
+            if (subLayers > 0)
+                sps.bits(2 * (8 - subLayers));
+            for (int i = 0; i < subLayers; ++i)
+                sps.bits((profiles.at(i) ? 88 : 0) + (levels.at(i) ? 8 : 0));
+            sps.number(); // its own id
+            if (sps.number() == 3)
+                sps.bits(1);
+            const quint64 width = sps.number();
+            const quint64 height = sps.number();
+            if (sps.ok() && width > 0 && height > 0 && width <= quint64(std::numeric_limits<int>::max()) &&
+                height <= quint64(std::numeric_limits<int>::max()))
+                return QSize(int(width), int(height));
+        }
+    }
+    return {};
 }
 
 qint64 pixelsIn(const QSize& size)
@@ -125,7 +220,12 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
     if (end - begin < 4)
         return false;
     const QList<Box> children = boxesIn(bytes, begin + 4, end);
-    QList<QSize> properties; // ispe by property index (1-based); other properties stay invalid
+    struct Property
+    {
+        QSize declared; // an ispe
+        QSize coded;    // an hvcC
+    };
+    QList<Property> properties; // by property index (1-based)
     QList<QPair<quint32, QList<int>>> associations;
     for (const Box& box : children) {
         BoxCursor c(bytes, box.payload, box.end);
@@ -210,7 +310,9 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
                 if (part.type == "ipco") {
                     for (const Box& property : boxesIn(bytes, part.payload, part.end)) {
                         QSize size;
-                        if (property.type == "ispe") {
+                        if (property.type == "hvcC")
+                            properties.append({QSize(), codedSize(bytes, property.payload, property.end)});
+                        else if (property.type == "ispe") {
                             BoxCursor p(bytes, property.payload, property.end);
                             p.skip(4);
                             const quint32 w = p.u32();
@@ -219,7 +321,8 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
                                 h <= quint32(std::numeric_limits<int>::max()))
                                 size = QSize(int(w), int(h));
                         }
-                        properties.append(size);
+                        if (property.type != "hvcC")
+                            properties.append({size, QSize()});
                     }
                 } else if (part.type == "ipma") {
                     BoxCursor a(bytes, part.payload, part.end);
@@ -242,12 +345,17 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
             return false;
     }
     for (const auto& [id, indexes] : associations) {
+        auto item = m_items.find(id);
+        if (item == m_items.end())
+            continue;
         for (int index : indexes) {
-            if (index >= 1 && index <= properties.size() && properties.at(index - 1).isValid()) {
-                auto item = m_items.find(id);
-                if (item != m_items.end())
-                    item->declared = properties.at(index - 1);
-            }
+            if (index < 1 || index > properties.size())
+                continue;
+            const Property& property = properties.at(index - 1);
+            if (property.declared.isValid())
+                item->declared = property.declared;
+            if (property.coded.isValid())
+                item->coded = property.coded;
         }
     }
     return m_primary != 0 && m_items.contains(m_primary);
@@ -279,7 +387,11 @@ std::optional<HeifLayout::Cost> HeifLayout::codedCost(quint32 id) const
     const auto item = m_items.constFind(id);
     if (item == m_items.cend() || !isCoded(item->type) || !item->declared.isValid())
         return std::nullopt;
-    return Cost{item->declared, pixelsIn(item->declared)};
+    // The decoder builds the picture its stream describes, whatever the item declares; a stream
+    // without readable parameters is decoded by nobody here.
+    if (!item->coded.isValid() || !fitsBounds(item->coded))
+        return std::nullopt;
+    return Cost{item->declared, qMax(pixelsIn(item->declared), pixelsIn(item->coded))};
 }
 
 std::optional<HeifLayout::Cost> HeifLayout::derivedCost(quint32 id, int depth) const

@@ -11,9 +11,10 @@ namespace kv::pictures {
 
 // What the HEIF reader builds when it decodes one image item, read from the container's own
 // boxes before anything is decoded. The size an item declares (its ispe property) is not what the
-// decoder allocates for a grid or an overlay: their canvas is written in the item's data, and a
-// file may declare 64 × 48 and carry a 16384 × 16384 canvas. This reads what the decoder will
-// read, so the bound is checked against the real work.
+// decoder allocates: a grid's or an overlay's canvas is written in the item's data, and a coded
+// picture's size in its HEVC sequence parameters, so a file may declare 64 × 48 and build
+// 16384 × 16384 either way. This reads what the decoder will read, so the bound is checked
+// against the real work. Only HEVC-coded pictures (HEIC) are decoded here.
 class HeifLayout
 {
 public:
@@ -37,6 +38,7 @@ private:
     {
         QByteArray type;
         QSize declared; // ispe
+        QSize coded;    // what its coded stream says it holds (the HEVC sequence parameters)
         int construction = 0;
         QList<QPair<quint64, quint64>> extents; // offset, length
     };

@@ -22,7 +22,7 @@ struct Hostile
 {
     const char* what;
     QByteArray bytes;
-    QSize declared; // as the refusal states it
+    QSize declared; // as the refusal states it; none for a file whose parts contradict each other
 };
 
 QList<Hostile> hostilePictures()
@@ -30,6 +30,7 @@ QList<Hostile> hostilePictures()
     return {
         {"HEIC of 16384 x 16384", fixturePicture("huge-declared.heic"), QSize(16384, 16384)},
         {"HEIC that says 64 x 48 and builds 16384 x 16384", fixturePicture("huge-canvas.heic"), QSize(16384, 16384)},
+        {"HEIC whose coded stream says 16384 x 16384", fixturePicture("huge-stream.heic"), QSize()},
         {"PNG of 16384 x 16384", pngDeclaring(QSize(16384, 16384)), QSize(16384, 16384)},
         {"PNG of 100000 x 1", pngDeclaring(QSize(100000, 1)), QSize(100000, 1)},
         {"JPEG of 65500 x 65500", jpegDeclaring(QSize(65500, 65500)), QSize(65500, 65500)},
@@ -51,12 +52,10 @@ TEST(PictureBounds, APictureThatDeclaresTooManyPixelsIsRefusedBeforeItIsDecoded)
         for (const QSize& box : {QSize(102, 102), QSize()}) {
             const Result<QImage> decoded = pictures::decode(picture.bytes, box);
             ASSERT_FALSE(decoded.ok());
-            EXPECT_EQ(decoded.error().code, pictures::TooLarge) << decoded.error().message.toStdString();
-            EXPECT_EQ(decoded.error(), pictures::tooLarge(picture.declared));
+            EXPECT_EQ(decoded.error(),
+                      picture.declared.isValid() ? pictures::tooLarge(picture.declared) : pictures::unreadable());
         }
-        const Result<pictures::Header> header = pictures::inspect(picture.bytes);
-        ASSERT_FALSE(header.ok());
-        EXPECT_EQ(header.error().code, pictures::TooLarge);
+        EXPECT_FALSE(pictures::inspect(picture.bytes).ok());
         // Refused from the header: no gigabyte of pixels, no seconds of decoding.
         EXPECT_LT((processCpuTime() - cpu).count(), 250);
         EXPECT_LT(memory.growthMB(), 64);

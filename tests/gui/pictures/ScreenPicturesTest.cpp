@@ -246,11 +246,11 @@ TEST(ScreenPictures, APictureForAWidgetThatIsGoneIsKeptForTheNextOne)
 }
 
 // A few hundred bytes that declare 16384 x 16384 pixels (a gigabyte decoded), or declare 64 x 48
-// and build that canvas: the ledger shows the row with its placeholder, and neither the GUI
-// thread nor the worker decodes the picture.
+// and build that canvas or a coded frame that large: the ledger shows the row with its
+// placeholder, and neither the GUI thread nor the worker decodes the picture.
 TEST(ScreenPictures, AHugeHeicInALedgerRowIsNeverDecoded)
 {
-    for (const char* name : {"huge-declared.heic", "huge-canvas.heic"}) {
+    for (const char* name : {"huge-declared.heic", "huge-canvas.heic", "huge-stream.heic"}) {
         SCOPED_TRACE(name);
         test::TempStore store;
         writeBytes(QDir(store->locations().attachmentsDir()).filePath(name), test::fixturePicture(name));
