@@ -7,15 +7,20 @@
 #include "PictureHeaders.h"
 #include "PicturesDecoded.h"
 #include "RawHttpServer.h"
+#include "ScriptedPanel.h"
 #include "TempStore.h"
 
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "core/store/LogoService.h"
 #include "core/store/StoredFiles.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishlistPage.h"
+#include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletsPage.h"
+#include "gui/widgets/FilePanels.h"
+#include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
@@ -50,9 +55,13 @@ public:
     DecodeGate()
     {
         thumbnails::setBeforeDecodeForTesting([this] {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                m_onGuiThread = true;
             m_entered.release();
+            // Held there, a decode on the GUI thread would hold the test too: it is let through
+            // and noted.
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                m_onGuiThread = true;
+                return;
+            }
             m_open.acquire();
             m_open.release();
         });
@@ -78,18 +87,18 @@ private:
     std::atomic<bool> m_onGuiThread = false;
 };
 
-// Counts the paint events a widget gets.
+// Counts the paint events a widget gets once no picture is waiting for the worker any more.
 class PaintCounter : public QObject
 {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
+    int afterDecode = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++count;
+        if (event->type() == QEvent::Paint && thumbnails::pendingCount() == 0)
+            ++afterDecode;
         return false;
     }
 };
@@ -219,8 +228,8 @@ TEST(ScreenPictures, EachPaintsItsPlaceholderUntilTheWorkerHasThePictureThenTheP
         EXPECT_FALSE(isRed(screen.painted->grab().toImage().pixelColor(screen.where)));
         PaintCounter paints(screen.painted);
         gate.open();
-        // The worker's result alone makes the widget paint again, and then it shows the picture.
-        ASSERT_TRUE(test::waitUntil([&] { return paints.count > 0; }, 20000));
+        // The worker's result makes the widget paint again, and then it shows the picture.
+        ASSERT_TRUE(test::waitUntil([&] { return paints.afterDecode > 0; }, 20000));
         EXPECT_TRUE(isRed(screen.painted->grab().toImage().pixelColor(screen.where)));
         EXPECT_FALSE(gate.decodedOnGuiThread());
     }
@@ -281,30 +290,86 @@ TEST(ScreenPictures, AHugeHeicInALedgerRowIsNeverDecoded)
     }
 }
 
-// The same picture behind a wish's image link: fetched, refused with the reason, not stored.
-TEST(ScreenPictures, AHugeHeicBehindAWishImageLinkIsRefused)
+// The same picture chosen as a transaction's or a wish's picture or as a logo, or served behind a
+// wish's image link or by the website-icon service: fetched, refused from its header with its
+// size, and nothing is stored.
+TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
 {
-    test::TempStore store;
-    test::RawHttpServer server;
     const QByteArray heic = test::fixturePicture("huge-declared.heic");
-    server.answer("HTTP/1.1 200 OK\r\nContent-Type: image/heic\r\nContent-Length: " + QByteArray::number(heic.size()) +
-                      "\r\n",
-                  heic);
-    WishEditorSheet sheet(*store, WishEditorSheet::newWish(), true);
-    sheet.show();
-    const test::PeakMemory memory;
-    const auto cpu = test::processCpuTime();
-    auto* url = test::child<QLineEdit>(sheet, "imageURLField");
-    QTest::keyClicks(url, server.baseUrl() + "/lamp.heic");
-    QTest::mouseClick(test::child<QPushButton>(sheet, "fetchImageButton"), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1 && !store->files().busy(); }, 20000));
-    ASSERT_TRUE(test::picturesDecoded());
-    EXPECT_EQ(store->lastError(),
-              "Image fetch failed: It is 16384 × 16384 pixels; a picture may have at most 64 megapixels.");
-    EXPECT_TRUE(sheet.item().image.isEmpty());
-    EXPECT_EQ(QDir(store->locations().attachmentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
-    EXPECT_LT(memory.growthMB(), 150);
+    const QString tooLarge = "It is 16384 × 16384 pixels; a picture may have at most 64 megapixels.";
+    struct Route
+    {
+        const char* what;
+        const char* prefix; // of the line lastError gets
+        // Opens the screen, takes the picture the way a user does, and says whether it was kept.
+        std::function<bool(AppStore&, const QString& server)> take;
+    };
+    const Route routes[] = {
+        {"transaction photo", "Could not add image: ",
+         [](AppStore& store, const QString&) {
+             TransactionEditor editor(store, TransactionEditor::newTransaction(store), true);
+             editor.show();
+             QTest::mouseClick(test::child<QPushButton>(editor, "addImage"), Qt::LeftButton);
+             return !editor.transaction().image.isEmpty();
+         }},
+        {"wish picture from a file", "Could not add image: ",
+         [](AppStore& store, const QString&) {
+             WishEditorSheet sheet(store, WishEditorSheet::newWish(), true);
+             sheet.show();
+             QTest::mouseClick(test::child<QPushButton>(sheet, "addImage"), Qt::LeftButton);
+             return !sheet.item().image.isEmpty();
+         }},
+        {"wish picture from a link", "Image fetch failed: ",
+         [](AppStore& store, const QString& server) {
+             WishEditorSheet sheet(store, WishEditorSheet::newWish(), true);
+             sheet.show();
+             QTest::keyClicks(test::child<QLineEdit>(sheet, "imageURLField"), server + "/lamp.heic");
+             QTest::mouseClick(test::child<QPushButton>(sheet, "fetchImageButton"), Qt::LeftButton);
+             EXPECT_TRUE(test::waitUntil([&] { return !store.files().busy(); }, 20000));
+             return !sheet.item().image.isEmpty();
+         }},
+        {"logo from a file", "Could not set logo: ",
+         [](AppStore& store, const QString&) {
+             LogoAssignSheet sheet(store, LogoTarget::merchant("Shop"), "Shop");
+             sheet.show();
+             QTest::mouseClick(test::child<QPushButton>(sheet, "logoChoose"), Qt::LeftButton);
+             return store.logos().has(LogoTarget::merchant("Shop"));
+         }},
+        {"logo from the website-icon service", "Could not save logo: ",
+         [](AppStore& store, const QString& server) {
+             qputenv("QUORB_URL_FAVICON", server.toUtf8());
+             LogoAssignSheet sheet(store, LogoTarget::merchant("Shop"), "Shop");
+             sheet.show();
+             QTest::keyClicks(test::child<QLineEdit>(sheet, "logoDomain"), "shop.example");
+             QTest::mouseClick(test::child<QPushButton>(sheet, "logoFetch"), Qt::LeftButton);
+             EXPECT_TRUE(test::waitUntil([&] { return !store.logos().busy(); }, 20000));
+             qunsetenv("QUORB_URL_FAVICON");
+             return store.logos().has(LogoTarget::merchant("Shop"));
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        test::TempStore store;
+        test::ScriptedPanel panel;
+        panel.answer = store.path("IMG_0001.HEIC");
+        writeBytes(*panel.answer, heic);
+        FilePanels::setDialogsForTesting(&panel);
+        test::RawHttpServer server;
+        server.answer(
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(heic.size()) + "\r\n",
+            heic);
+        const test::PeakMemory memory;
+        const auto cpu = test::processCpuTime();
+        EXPECT_FALSE(route.take(*store, server.baseUrl()));
+        FilePanels::setDialogsForTesting(nullptr);
+        EXPECT_LE(server.requestCount(), 1);
+        ASSERT_TRUE(test::picturesDecoded());
+        EXPECT_EQ(store->lastError(), QString::fromUtf8(route.prefix) + tooLarge);
+        EXPECT_EQ(QDir(store->locations().attachmentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(store->locations().logosDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
+        EXPECT_LT(memory.growthMB(), 150);
+    }
 }
 
 // Runs only as the child of the next case: a pending change, and a picture whose decode is under
@@ -323,12 +388,13 @@ TEST(PictureQuitChild, QuitsWhileAPictureIsDecoded)
     ASSERT_TRUE(test::waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
     writePicture(QDir(store.locations().attachmentsDir()).filePath("photo.png"), Qt::red);
 
-    std::atomic<bool> quitting = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
-    thumbnails::setBeforeDecodeForTesting([&] {
+    // Shared with the decode, which may still look at it after this case has returned.
+    const auto quitting = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [quitting] { *quitting = true; });
+    thumbnails::setBeforeDecodeForTesting([quitting] {
         std::printf("DECODING\n");
         std::fflush(stdout);
-        while (!quitting)
+        while (!*quitting)
             QThread::yieldCurrentThread();
     });
     store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = "pending at quit"; });
