@@ -32,13 +32,12 @@ Error tooLarge(const QSize& declared)
     return Error{errorDomain, TooLarge,
                  QStringLiteral("It is %1 pixels; a picture may have at most %2 megapixels.")
                      .arg(size)
-                     .arg(maxPixels / (1024 * 1024))};
+                     .arg(qRound(double(maxPixels) / 1e6))};
 }
 
 Error fileTooLarge()
 {
-    return Error{errorDomain, FileTooLarge,
-                 QStringLiteral("It is larger than %1 MB.").arg(maxFileBytes / (1024 * 1024))};
+    return Error{errorDomain, FileTooLarge, QStringLiteral("It is larger than %1 MB.").arg(maxFileBytes / megabyte)};
 }
 
 bool fitsBounds(const QSize& size)

@@ -17,14 +17,16 @@ class QImageReader;
 // few kilobytes can declare 16384 × 16384 pixels, a gigabyte once decoded.
 namespace kv::pictures {
 
-// At most 64 megapixels (8192 × 8192, the largest phone photos) and 32767 pixels on a side. At
-// four bytes a pixel that is 256 MB, which is also the allocation limit Qt's own readers get, so
-// a PNG and a HEIC of one size get one answer.
+// At most 8192 × 8192 pixels in area (67 megapixels: a 48- or 64-megapixel phone photo fits, the
+// 108- and 200-megapixel modes of a few phones do not) and 32767 pixels on a side. At four bytes a
+// pixel that is 256 MB, which is also the allocation limit Qt's own readers get, so a PNG and a
+// HEIC of one size get one answer.
+inline constexpr qint64 megabyte = qint64(1024) * 1024;
 inline constexpr qint64 maxPixels = qint64(8192) * 8192;
 inline constexpr int maxSide = 32767;
-inline constexpr int allocationLimitMB = int(maxPixels * 4 / (1024 * 1024));
+inline constexpr int allocationLimitMB = int(maxPixels * 4 / megabyte);
 // A picture file larger than this is not read at all.
-inline constexpr qint64 maxFileBytes = qint64(64) * 1024 * 1024;
+inline constexpr qint64 maxFileBytes = 64 * megabyte;
 
 inline const QString errorDomain = QStringLiteral("Picture");
 enum ErrorCode

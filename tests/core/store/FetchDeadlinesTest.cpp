@@ -102,7 +102,7 @@ QByteArray packedZeros(const QByteArray& encoding, qsizetype bytes)
     const QByteArray zeros(bytes, '\0');
     // qCompress gives a length, then the zlib stream (which deflate is on the wire): a header, the
     // packed data and a checksum. gzip wants the packed data between a header and trailer of its own.
-    const QByteArray zlib = qCompress(zeros, 9).mid(4);
+    QByteArray zlib = qCompress(zeros, 9).mid(4);
     if (encoding == "deflate")
         return zlib;
     const quint32 crc = crc32(zeros);

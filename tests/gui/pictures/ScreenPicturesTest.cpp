@@ -296,7 +296,7 @@ TEST(ScreenPictures, AHugeHeicInALedgerRowIsNeverDecoded)
 TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
 {
     const QByteArray heic = test::fixturePicture("huge-declared.heic");
-    const QString tooLarge = "It is 16384 × 16384 pixels; a picture may have at most 64 megapixels.";
+    const QString tooLarge = "It is 16384 × 16384 pixels; a picture may have at most 67 megapixels.";
     struct Route
     {
         const char* what;

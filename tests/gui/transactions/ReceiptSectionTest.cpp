@@ -340,7 +340,7 @@ TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
     QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 20000));
     EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. It is 16384 × 16384 pixels; a "
-                                                   "picture may have at most 64 megapixels."));
+                                                   "picture may have at most 67 megapixels."));
     EXPECT_TRUE(ai.requests().isEmpty());
     EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
     EXPECT_LT(memory.growthMB(), 150);
