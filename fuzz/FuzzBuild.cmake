@@ -25,7 +25,7 @@ endif()
 
 # The Qt headers every file includes are parsed once per library: the fuzz step has a time budget in
 # CI, and with the line tables this halves the build there.
-foreach(lib kvcore_model kvcore_imports kvcore_ai quorbmcp_core)
+foreach(lib kvcore_model kvcore_imports kvcore_ai kvcore_pictures quorbmcp_core)
     if(TARGET ${lib})
         target_precompile_headers(${lib} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/support/Precompiled.h")
     endif()

@@ -7,7 +7,9 @@ import io
 import json
 import pathlib
 import shutil
+import struct
 import zipfile
+import zlib
 
 root = pathlib.Path(__file__).resolve().parent.parent
 fixtures = root / "tests" / "fixtures"
@@ -263,4 +265,39 @@ seeds("vcard", {p.name: p.read_bytes() for p in sorted((fixtures / "contacts").g
     "unterminated.vcf": "BEGIN:VCARD\nVERSION:3.0\nFN:Open\nEMAIL:o@example.com\n",
     "nested-agent.vcf": "BEGIN:VCARD\nN:A;B\nAGENT:\nBEGIN:VCARD\nFN:Inner\nEND:VCARD\nEND:VCARD\nEND:VCARD\n",
     "soft-breaks.vcf": "BEGIN:VCARD\r\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=\r\n=A9;=\r\n\r\nEND:VCARD\r\n",
+})
+
+# --- Pictures ------------------------------------------------------------------------------------
+# A small picture of each format (written by Qt), the HEIC pictures of make_heic.py (a real grid,
+# one with a preview, and the two that declare or build 16384 x 16384), and headers that declare
+# more than any picture may have.
+pictures = fixtures / "pictures"
+
+
+def declaring_png(width, height):
+    png = bytearray((pictures / "sample.png").read_bytes())
+    png[16:24] = struct.pack(">II", width, height)
+    png[29:33] = struct.pack(">I", zlib.crc32(bytes(png[12:29])))
+    return bytes(png)
+
+
+def declaring_jpeg(width, height):
+    jpeg = bytearray((pictures / "sample.jpg").read_bytes())
+    frame = jpeg.index(b"\xff\xc0")
+    jpeg[frame + 5:frame + 9] = struct.pack(">HH", height, width)
+    return bytes(jpeg)
+
+
+def gif(width, height):
+    screen = struct.pack("<HHBBB", width, height, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff"
+    image = b"," + struct.pack("<HHHHB", 0, 0, width, height, 0)
+    return b"GIF89a" + screen + image + b"\x02\x02\x44\x01\x00;"
+
+
+seeds("pictures", {p.name: p.read_bytes() for p in sorted(pictures.iterdir())
+                   if p.suffix in {".heic", ".jpg", ".png", ".webp", ".ico", ".bmp"}} | {
+    "two-by-two.gif": gif(2, 2),
+    "screen-65535.gif": gif(65535, 65535),
+    "declares-16384.png": declaring_png(16384, 16384),
+    "declares-65500.jpg": declaring_jpeg(65500, 65500),
 })

@@ -17,4 +17,13 @@ inline std::chrono::milliseconds threadCpuTime()
     return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
+// Processor time of the whole process, every thread counted: for work a library or a worker does
+// on threads of its own.
+inline std::chrono::milliseconds processCpuTime()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
 } // namespace kv::test

@@ -19,6 +19,8 @@ namespace kv {
 namespace {
 
 constexpr int kStreamTimeout = 300;
+// A streamed answer keeps sending while it is written; ten minutes is far past the longest.
+constexpr int kStreamDeadline = 600;
 constexpr int kOneShotTimeout = 180;
 
 QByteArray compact(const QJsonObject& body)
@@ -45,9 +47,10 @@ QJsonObject textPart(const QString& text)
 // when the provider's own end of the reply arrived. A body that stops short of it (a server or
 // proxy closing mid-way, even cleanly) fails as a lost connection: the pieces already delivered
 // stay delivered and the partial reply is never handed over as the answer.
-void runStream(const aihttp::Request& request, const QString& apiKey, QObject* context, AIProvider provider,
+void runStream(aihttp::Request request, const QString& apiKey, QObject* context, AIProvider provider,
                AIService::DeltaHandler onDelta, AIService::Completion<QString> done)
 {
+    request.deadlineSeconds = kStreamDeadline;
     auto reply = std::make_shared<QString>();
     auto reader = std::make_shared<aireply::StreamReader>(provider);
     QPointer<QObject> guard(context);

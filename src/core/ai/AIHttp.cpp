@@ -39,6 +39,12 @@ ServiceInfo info(Service service)
     return {"", ""};
 }
 
+int& deadlineCap()
+{
+    static int ms = 0;
+    return ms;
+}
+
 // A key or token in one of these headers must not travel to a server other than the one it is for.
 bool carriesCredential(const QList<std::pair<QByteArray, QByteArray>>& headers)
 {
@@ -72,6 +78,9 @@ public:
         for (const auto& [name, value] : m_request.headers)
             request.setRawHeader(name, value);
         network::Limits limits = network::limits::aiReply;
+        limits.deadlineMs =
+            (m_request.deadlineSeconds > 0 ? m_request.deadlineSeconds : m_request.timeoutSeconds) * 1000;
+        limits = network::withDeadline(limits, deadlineCap());
         if (!carriesCredential(m_request.headers))
             limits.redirects = network::Redirects::Follow; // a public sheet's export is served from elsewhere
         network::applyTo(request, limits);
@@ -183,6 +192,11 @@ QUrl serviceUrl(Service service, const QString& encodedPath, const QString& enco
     if (!encodedQuery.isEmpty())
         url.setQuery(encodedQuery, QUrl::TolerantMode);
     return url;
+}
+
+void setDeadlineCapForTesting(int ms)
+{
+    deadlineCap() = ms;
 }
 
 void send(const Request& request, QObject* context, Done done)

@@ -36,7 +36,11 @@ struct Request
     QByteArray method = "POST";
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Without a byte for this long the request fails.
     int timeoutSeconds = 60;
+    // The whole exchange must end within this (0: timeoutSeconds, right for an answer that comes
+    // at once); a stream, whose bytes keep coming, gets a longer one.
+    int deadlineSeconds = 0;
 };
 
 struct Response
@@ -57,6 +61,9 @@ void send(const Request& request, QObject* context, Done done);
 // Reads a 200 body line by line as it arrives: `onLine` runs on the calling thread, in order,
 // for every line; then `done` as for send(). Other statuses are collected and given to `done`.
 void sendStreaming(const Request& request, QObject* context, LineHandler onLine, Done done);
+
+// Test seam: shortens every request's deadline to `ms` (0: their own).
+void setDeadlineCapForTesting(int ms);
 
 // Runs `fn` on the context's thread, directly when already there; dropped when `context` is gone.
 void deliver(const QPointer<QObject>& context, std::function<void()> fn);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kReceiptTimeout = 120;
 constexpr int kFetchTimeout = 60;
+// A shared sheet of up to the reply cap (8 MB) on a slow line.
+constexpr int kFetchDeadline = 120;
 
 const QString kSheetsHost = QStringLiteral("docs.google.com");
 
@@ -180,6 +182,7 @@ void AIService::fetchText(const QUrl& url, QObject* context, Completion<QString>
     request.url = url;
     request.method = "GET";
     request.timeoutSeconds = kFetchTimeout;
+    request.deadlineSeconds = kFetchDeadline;
     aihttp::send(request, context, [done = std::move(done)](Result<aihttp::Response> result) {
         if (!result.ok())
             return done(result.error());

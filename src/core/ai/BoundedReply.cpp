@@ -16,6 +16,11 @@ Error tooLarge(qint64 maxBytes)
 
 void applyTo(QNetworkRequest& request, const Limits& limits)
 {
+    // The cap counts the body as it comes out unpacked, so it is what holds a compressed answer
+    // back: Qt's own guard against archive bombs stops the reply with an error that reads like a
+    // damaged answer, and the user would be told the wrong thing.
+    if (limits.maxBytes > 0)
+        request.setDecompressedSafetyCheckThreshold(-1);
     switch (limits.redirects) {
     case Redirects::Follow:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

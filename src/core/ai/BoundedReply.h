@@ -36,9 +36,12 @@ namespace limits {
 
 inline constexpr qint64 MiB = qint64(1024) * 1024;
 
-inline constexpr Limits image{20 * MiB};
-inline constexpr Limits logo{2 * MiB};
-inline constexpr Limits quotes{1 * MiB}; // exchange rates and coin prices
+// Each outside request ends by its deadline, however the bytes trickle in: the transfer time-out
+// alone restarts with every byte, so a server sending one a second would hold it open for ever.
+inline constexpr Limits image{20 * MiB, Redirects::Follow, 120 * 1000};
+inline constexpr Limits logo{2 * MiB, Redirects::Follow, 30 * 1000};
+inline constexpr Limits quotes{1 * MiB, Redirects::Follow, 30 * 1000}; // exchange rates and coin prices
+// The AI requests take their deadline from the call (a stream runs longer than a one-shot answer).
 inline constexpr Limits aiReply{8 * MiB, Redirects::SameOrigin};
 inline constexpr Limits googleToken{1 * MiB, Redirects::Never, 60 * 1000};
 inline constexpr Limits peoplePage{16 * MiB, Redirects::Never, 120 * 1000};
@@ -49,6 +52,15 @@ inline const QString limitDomain = QStringLiteral("ReplyLimit");
 
 // The answer passed its size cap; the message names the cap, never the address.
 Error tooLarge(qint64 maxBytes);
+
+// `limits` with its deadline shortened to `deadlineMs` when that is set and shorter (tests shorten
+// every deadline). A request without a deadline keeps none.
+constexpr Limits withDeadline(Limits limits, int deadlineMs)
+{
+    if (deadlineMs > 0 && limits.deadlineMs > deadlineMs)
+        limits.deadlineMs = deadlineMs;
+    return limits;
+}
 
 // Sets the request's redirect policy from `limits`.
 void applyTo(QNetworkRequest& request, const Limits& limits);

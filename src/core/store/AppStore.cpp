@@ -103,10 +103,11 @@ AppStore::AppStore(Options options, QObject* parent)
                                     *m_defaults, SaveQueue::Options{m_options.saveDelayMs, m_options.singleInstance});
     m_google = std::make_unique<GoogleContactsService>(*this);
     m_syncFolder = std::make_unique<SyncFolderService>(*this, *m_saves, m_locations, *m_defaults);
-    m_rates = std::make_unique<RatesService>(*this, timeout);
-    m_prices = std::make_unique<PricesService>(*this, *m_rates, timeout);
-    m_logos = std::make_unique<LogoService>(*this, m_locations.logosDir(), timeout);
-    m_files = std::make_unique<StoredFiles>(*this, m_locations.attachmentsDir(), timeout);
+    const int deadline = m_options.requestDeadlineMs;
+    m_rates = std::make_unique<RatesService>(*this, timeout, deadline);
+    m_prices = std::make_unique<PricesService>(*this, *m_rates, timeout, deadline);
+    m_logos = std::make_unique<LogoService>(*this, m_locations.logosDir(), timeout, deadline);
+    m_files = std::make_unique<StoredFiles>(*this, m_locations.attachmentsDir(), timeout, deadline);
     m_rules = std::make_unique<CategoryRules>(*this);
     m_ai = std::make_unique<AIOperations>(*this, *m_secretsService, *m_rates, *m_rules);
     m_recurring = std::make_unique<RecurringPoster>(*this);

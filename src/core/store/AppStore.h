@@ -47,6 +47,9 @@ struct AppStoreOptions
     // An outside service that stops answering ends the request (and its busy flag) after this
     // long without a byte, as a default HTTP session does.
     int networkTimeoutMs = 60000;
+    // Each fetch (pictures, logos, rates, prices) also ends by a total deadline of its own
+    // (network::limits); a value here shortens those deadlines, for tests. 0: their own.
+    int requestDeadlineMs = 0;
     // Read and decode the data file on the worker thread: the constructor returns at once with
     // the empty document, refuses changes until the document is in, and announces it with
     // loadingFinished(). Off: the constructor loads before it returns.

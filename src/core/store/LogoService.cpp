@@ -1,10 +1,10 @@
 #include "core/store/LogoService.h"
 
 #include "core/model/TextTrim.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
-#include "core/store/PictureFormats.h"
 #include "core/store/SetIfChanged.h"
 #include "core/store/StoreText.h"
 
@@ -44,10 +44,11 @@ QString logoFileName(const QString& key, const LogoTarget& target, const QString
 
 } // namespace
 
-LogoService::LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs)
+LogoService::LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs, int deadlineMs)
     : m_document(document)
     , m_logosDir(std::move(logosDir))
     , m_network(this, networkTimeoutMs)
+    , m_limits(network::withDeadline(network::limits::logo, deadlineMs))
 {
 }
 
@@ -111,8 +112,8 @@ void LogoService::setFile(const QString& sourcePath, const LogoTarget& target)
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("png");
-    if (!pictures::isRasterPictureFile(sourcePath)) {
-        m_document.setLastError(QStringLiteral("Could not set logo: ") + pictures::notAPictureText);
+    if (const auto header = pictures::inspectFile(sourcePath); !header) {
+        m_document.setLastError(QStringLiteral("Could not set logo: ") + header.error().message);
         return;
     }
     const QString name = logoFileName(k, target, ext);
@@ -134,8 +135,8 @@ Status LogoService::write(const QByteArray& bytes, const QString& ext, const Log
     const QString k = key(target);
     if (k.isEmpty())
         return Done{};
-    if (!pictures::isRasterPicture(bytes)) {
-        const QString line = QStringLiteral("Could not save logo: ") + pictures::notAPictureText;
+    if (const auto header = pictures::inspect(bytes); !header) {
+        const QString line = QStringLiteral("Could not save logo: ") + header.error().message;
         m_document.setLastError(line);
         return Error{QStringLiteral("Logos"), 2, line};
     }
@@ -195,9 +196,9 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
 
     setBusy(true);
     QNetworkRequest request(url);
-    network::applyTo(request, network::limits::logo);
+    network::applyTo(request, m_limits);
     QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, network::limits::logo);
+    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, d, target, complete] {
         reply->deleteLater();
         Status outcome = Done{};

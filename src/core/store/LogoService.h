@@ -24,7 +24,7 @@ class LogoService : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
-    LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs);
+    LogoService(DocumentHost& document, QString logosDir, int networkTimeoutMs, int deadlineMs = 0);
 
     // True while a fetch runs.
     bool busy() const { return m_busy; }
@@ -59,6 +59,7 @@ private:
     QString m_logosDir;
     bool m_busy = false;
     network::LazyManager m_network;
+    network::Limits m_limits;
 };
 
 } // namespace kv

@@ -17,10 +17,11 @@
 
 namespace kv {
 
-PricesService::PricesService(DocumentHost& document, const RatesService& rates, int networkTimeoutMs)
+PricesService::PricesService(DocumentHost& document, const RatesService& rates, int networkTimeoutMs, int deadlineMs)
     : m_document(document)
     , m_rates(rates)
     , m_network(this, networkTimeoutMs)
+    , m_limits(network::withDeadline(network::limits::quotes, deadlineMs))
 {
 }
 
@@ -71,9 +72,9 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
     }
 
     QNetworkRequest request(url);
-    network::applyTo(request, network::limits::quotes);
+    network::applyTo(request, m_limits);
     QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, network::limits::quotes);
+    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, asked, base, vs, complete] {
         reply->deleteLater();
         const auto fail = [&](const Error& error, const QString& line) {

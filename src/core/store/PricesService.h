@@ -20,7 +20,7 @@ class PricesService : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
-    PricesService(DocumentHost& document, const RatesService& rates, int networkTimeoutMs);
+    PricesService(DocumentHost& document, const RatesService& rates, int networkTimeoutMs, int deadlineMs = 0);
 
     // True while a refresh runs.
     bool busy() const { return m_busy; }
@@ -42,6 +42,7 @@ private:
     const RatesService& m_rates;
     bool m_busy = false;
     network::LazyManager m_network;
+    network::Limits m_limits;
 };
 
 } // namespace kv

@@ -17,9 +17,10 @@
 
 namespace kv {
 
-RatesService::RatesService(DocumentHost& document, int networkTimeoutMs)
+RatesService::RatesService(DocumentHost& document, int networkTimeoutMs, int deadlineMs)
     : m_document(document)
     , m_network(this, networkTimeoutMs)
+    , m_limits(network::withDeadline(network::limits::quotes, deadlineMs))
 {
 }
 
@@ -130,9 +131,9 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
         return;
     }
     QNetworkRequest request(url);
-    network::applyTo(request, network::limits::quotes);
+    network::applyTo(request, m_limits);
     QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, network::limits::quotes);
+    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, base, complete] {
         reply->deleteLater();
         std::optional<Error> failed = bounds->failure();

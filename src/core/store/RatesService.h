@@ -22,7 +22,9 @@ class RatesService : public QObject
     Q_OBJECT
 
 public:
-    RatesService(DocumentHost& document, int networkTimeoutMs);
+    // Requests end after `networkTimeoutMs` without a byte, and in all by the quotes' deadline
+    // (or `deadlineMs` when set).
+    RatesService(DocumentHost& document, int networkTimeoutMs, int deadlineMs = 0);
 
     // Base-currency value of one unit of `code` (see money::rate).
     double rate(const QString& code) const;
@@ -61,6 +63,7 @@ private:
     DocumentHost& m_document;
     quint64 m_baseRequest = 0;
     network::LazyManager m_network;
+    network::Limits m_limits;
 };
 
 } // namespace kv

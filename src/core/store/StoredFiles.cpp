@@ -1,10 +1,10 @@
 #include "core/store/StoredFiles.h"
 
 #include "core/model/TextTrim.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
-#include "core/store/PictureFormats.h"
 #include "core/store/SetIfChanged.h"
 #include "core/store/StoreText.h"
 
@@ -59,10 +59,11 @@ QString imageExtension(const QNetworkReply* reply, const QUrl& url)
 
 } // namespace
 
-StoredFiles::StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs)
+StoredFiles::StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs, int deadlineMs)
     : m_document(document)
     , m_attachmentsDir(std::move(attachmentsDir))
     , m_network(this, networkTimeoutMs)
+    , m_limits(network::withDeadline(network::limits::image, deadlineMs))
 {
 }
 
@@ -103,8 +104,10 @@ std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, c
 
 std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
 {
-    if (!pictures::isRasterPictureFile(sourcePath)) {
-        m_document.setLastError(QStringLiteral("Could not add image: ") + pictures::notAPictureText);
+    // Its header is read, never its pixels: a picture past the bound is refused before anything
+    // can decode it.
+    if (const auto header = pictures::inspectFile(sourcePath); !header) {
+        m_document.setLastError(QStringLiteral("Could not add image: ") + header.error().message);
         return std::nullopt;
     }
     QString ext = QFileInfo(sourcePath).suffix();
@@ -121,8 +124,8 @@ std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
 
 std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext)
 {
-    if (!pictures::isRasterPicture(bytes)) {
-        m_document.setLastError(QStringLiteral("Could not save image: ") + pictures::notAPictureText);
+    if (const auto header = pictures::inspect(bytes); !header) {
+        m_document.setLastError(QStringLiteral("Could not save image: ") + header.error().message);
         return std::nullopt;
     }
     const QString name = newPictureName(ext);
@@ -152,9 +155,9 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
 
     setBusy(true);
     QNetworkRequest request(url);
-    network::applyTo(request, network::limits::image);
+    network::applyTo(request, m_limits);
     QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, network::limits::image);
+    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, url, complete] {
         reply->deleteLater();
         const auto outcome = [&]() -> Result<QString> {
@@ -178,12 +181,19 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
             if (body.size() < kMinImageBytes)
                 return Error{kDomain, 2, QStringLiteral("No image at that address.")};
             const QString ext = imageExtension(reply, url);
-            // What the server calls an image may be a drawing that reads other files (SVG).
-            if (ext.isEmpty() || !pictures::isRasterPicture(body)) {
+            // What the server calls an image may be a drawing that reads other files (SVG), or a
+            // picture that declares more pixels than any picture may have.
+            const Result<pictures::Header> header = pictures::inspect(body);
+            if (ext.isEmpty() || (!header && header.error().code == pictures::NotAPicture)) {
                 const QString line =
                     QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png).");
                 m_document.setLastError(line);
                 return Error{kDomain, 3, line};
+            }
+            if (!header) {
+                const QString line = QStringLiteral("Image fetch failed: ") + header.error().message;
+                m_document.setLastError(line);
+                return Error{header.error().domain, header.error().code, line};
             }
             if (const auto stored = storeImageData(body, ext))
                 return *stored;

@@ -24,7 +24,7 @@ class StoredFiles : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
-    StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs);
+    StoredFiles(DocumentHost& document, QString attachmentsDir, int networkTimeoutMs, int deadlineMs = 0);
 
     // True while a picture is downloaded.
     bool busy() const { return m_busy; }
@@ -52,6 +52,7 @@ private:
     QString m_attachmentsDir;
     bool m_busy = false;
     network::LazyManager m_network;
+    network::Limits m_limits;
 };
 
 } // namespace kv

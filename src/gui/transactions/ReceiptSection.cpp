@@ -1,8 +1,9 @@
 #include "gui/transactions/ReceiptSection.h"
 
+#include "core/model/RegularFile.h"
+#include "core/pictures/PictureDecode.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/AppStore.h"
-#include "core/store/FileOps.h"
-#include "core/store/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
@@ -13,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace kv {
 
@@ -117,33 +120,42 @@ QString ReceiptSection::mediaType(const QString& path)
     return QStringLiteral("image/jpeg");
 }
 
-std::optional<ReceiptSection::ScanPicture> ReceiptSection::scanPicture(const QByteArray& bytes)
+Result<ReceiptSection::ScanPicture> ReceiptSection::scanPicture(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray format = pictures::formatOf(&buffer);
-    // Only a raster picture that decodes is sent; anything else (a vector drawing may read other
-    // files it names) stops here.
-    if (!pictures::isRasterFormat(format))
-        return std::nullopt;
-    const QImage image = QImage::fromData(bytes, format.constData());
-    if (image.isNull())
-        return std::nullopt;
+    // Only a raster picture within the bounds is sent; anything else (a vector drawing may read
+    // other files it names) stops here, before anything is decoded.
+    const Result<pictures::Header> header = pictures::inspect(bytes);
+    if (!header)
+        return header.error();
     static const QHash<QByteArray, QString> sentAsTheyAre{{"png", QStringLiteral("image/png")},
                                                           {"jpeg", QStringLiteral("image/jpeg")},
                                                           {"jpg", QStringLiteral("image/jpeg")},
                                                           {"gif", QStringLiteral("image/gif")},
                                                           {"webp", QStringLiteral("image/webp")}};
-    if (const auto known = sentAsTheyAre.constFind(format); known != sentAsTheyAre.cend())
+    const auto known = sentAsTheyAre.constFind(header.value().format);
+    // Sent as it is, it only has to decode, which a small version shows; any other is sent as a
+    // JPEG of the whole picture.
+    const Result<QImage> image = pictures::decode(bytes, known != sentAsTheyAre.cend() ? QSize(64, 64) : QSize());
+    if (!image)
+        return image.error();
+    if (known != sentAsTheyAre.cend())
         return ScanPicture{bytes, *known};
     // The readers take those four formats only: a phone's HEIC photo goes as a JPEG of itself.
     QByteArray jpeg;
     QBuffer out(&jpeg);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPEG", 90))
-        return std::nullopt;
+    if (!out.open(QIODevice::WriteOnly) || !image.value().save(&out, "JPEG", 90))
+        return pictures::unreadable();
     return ScanPicture{jpeg, QStringLiteral("image/jpeg")};
+}
+
+Result<ReceiptSection::ScanPicture> ReceiptSection::scanPictureFile(const QString& path)
+{
+    QFile file;
+    if (!regularfile::open(file, path))
+        return pictures::unreadable();
+    if (file.size() > pictures::maxFileBytes)
+        return pictures::fileTooLarge();
+    return scanPicture(file.read(pictures::maxFileBytes + 1));
 }
 
 QString ReceiptSection::scanError() const
@@ -206,30 +218,49 @@ void ReceiptSection::scan()
             return;
         path = *picked;
     }
-    const Result<QByteArray> bytes = fileops::readAll(path);
-    const std::optional<ScanPicture> picture = bytes ? scanPicture(bytes.value()) : std::nullopt;
-    if (!picture) {
-        m_error->setText(QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, WebP or HEIC "
-                                        "photo of the receipt."));
-        m_error->show();
-        return;
-    }
-
     m_error->hide();
     m_error->clear();
-    const AppSettings& settings = m_store.data().settings;
     m_request = new QObject(this);
     setScanning(true);
-    AIService::readReceipt(picture->bytes, picture->mediaType, settings.defaultModel, settings.apiKey, m_request,
+    // The photo is read and decoded on a worker: a large one takes a while, and the window keeps
+    // answering. Dropped with the section (the request object goes with it).
+    QtConcurrent::run([path] {
+        return scanPictureFile(path);
+    }).then(m_request.data(), [this](const Result<ScanPicture>& picture) {
+        if (!picture) {
+            // A picture past the bounds says how large it is; any other failure says what to choose.
+            const int code = picture.error().code;
+            showScanError(code == pictures::TooLarge || code == pictures::FileTooLarge
+                              ? QStringLiteral("This picture could not be read. ") + picture.error().message
+                              : QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, WebP or "
+                                               "HEIC photo of the receipt."));
+            return;
+        }
+        sendToReader(picture.value());
+    });
+}
+
+void ReceiptSection::showScanError(const QString& text)
+{
+    m_request->deleteLater();
+    m_request = nullptr;
+    setScanning(false);
+    m_error->setText(text);
+    m_error->show();
+}
+
+void ReceiptSection::sendToReader(const ScanPicture& picture)
+{
+    const AppSettings& settings = m_store.data().settings;
+    AIService::readReceipt(picture.bytes, picture.mediaType, settings.defaultModel, settings.apiKey, m_request,
                            [this](const Result<AIService::ReceiptRead>& read) {
+                               if (!read) {
+                                   showScanError(read.error().description());
+                                   return;
+                               }
                                m_request->deleteLater();
                                m_request = nullptr;
                                setScanning(false);
-                               if (!read) {
-                                   m_error->setText(read.error().description());
-                                   m_error->show();
-                                   return;
-                               }
                                emit receiptRead(read.value());
                            });
 }

@@ -33,13 +33,16 @@ public:
     // "image/png", "image/gif", else "image/jpeg", by the lower-cased extension.
     static QString mediaType(const QString& path);
     // What goes to the reader for a picture's bytes: PNG, JPEG, GIF and WebP as they are, any other
-    // picture (a HEIC photo) as a JPEG of it; nothing when the bytes are no picture that decodes.
+    // picture (a HEIC photo) as a JPEG of it; an error when the bytes are no picture that decodes
+    // within the bounds of pictures. Decodes: call it off the GUI thread.
     struct ScanPicture
     {
         QByteArray bytes;
         QString mediaType;
     };
-    static std::optional<ScanPicture> scanPicture(const QByteArray& bytes);
+    static Result<ScanPicture> scanPicture(const QByteArray& bytes);
+    // The same for the regular file at `path`, refused past pictures::maxFileBytes.
+    static Result<ScanPicture> scanPictureFile(const QString& path);
 
     QString attachment() const { return m_attachment; }
     void attach();
@@ -61,6 +64,8 @@ signals:
 private:
     void refresh();
     void setScanning(bool on);
+    void showScanError(const QString& text);
+    void sendToReader(const ScanPicture& picture);
 
     AppStore& m_store;
     QUuid m_id;

@@ -14,15 +14,6 @@
 #include <QtMath>
 
 namespace kv {
-namespace {
-
-QImage loadLogo(const AppStore& store, const LogoTarget& target, const QSize& box)
-{
-    const auto path = store.logos().url(target);
-    return path ? thumbnails::load(*path, box) : QImage();
-}
-
-} // namespace
 
 MerchantLogo::MerchantLogo(AppStore& store, const LogoTarget& target, const std::optional<QString>& fallbackEmoji,
                            const std::optional<QString>& fallbackSymbol, int size, QWidget* parent)
@@ -58,9 +49,18 @@ void MerchantLogo::nameAfterTarget()
     }
 }
 
+thumbnails::Thumbnail MerchantLogo::logo() const
+{
+    const auto path = m_store.logos().url(m_target);
+    if (!path)
+        return {};
+    const int side = qMax(1, qCeil(m_size * devicePixelRatioF()));
+    return thumbnails::request(*path, QSize(side, side), const_cast<MerchantLogo*>(this));
+}
+
 MerchantLogo::Shows MerchantLogo::shows() const
 {
-    if (!loadLogo(m_store, m_target, QSize(m_size, m_size).expandedTo(QSize(1, 1))).isNull())
+    if (logo().ready())
         return Shows::Logo;
     return m_fallbackSymbol ? Shows::Symbol : Shows::Emoji;
 }
@@ -72,9 +72,9 @@ void MerchantLogo::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, m_size, m_size);
 
-    const int side = qMax(1, qCeil(m_size * devicePixelRatioF()));
-    const QImage logo = loadLogo(m_store, m_target, QSize(side, side));
-    if (!logo.isNull()) {
+    const thumbnails::Thumbnail picture = this->logo();
+    if (picture.ready()) {
+        const QImage& logo = picture.image;
         // The whole logo inside the square, clipped to its rounded corners.
         const QSizeF scaled = QSizeF(logo.size()).scaled(box.size(), Qt::KeepAspectRatio);
         const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/Catalogues.h"
+#include "gui/widgets/Thumbnails.h"
 
 #include <QWidget>
 
@@ -28,7 +29,8 @@ public:
                  const std::optional<QString>& fallbackSymbol = std::nullopt, int size = 28, QWidget* parent = nullptr);
 
     void setTarget(const LogoTarget& target);
-    // What the next paint draws.
+    // What the next paint draws. A logo not yet decoded is asked for; until it is in, the
+    // fallback shows.
     Shows shows() const;
     QString emojiText() const { return m_fallbackEmoji.value_or(QStringLiteral("🏷️")); }
 
@@ -39,6 +41,8 @@ protected:
 
 private:
     void nameAfterTarget();
+    // The logo at the size it is drawn in device pixels.
+    thumbnails::Thumbnail logo() const;
 
     AppStore& m_store;
     LogoTarget m_target;

@@ -17,13 +17,6 @@ namespace {
 // Photos are drawn at most this many device pixels wide or high, whatever the widget's size.
 constexpr int kLargestDrawn = 2048;
 
-QImage load(const AppStore& store, const QString& filename, const QSize& box)
-{
-    // An unreadable or missing file loads as a null image and draws the placeholder.
-    const auto path = store.files().attachmentPath(filename);
-    return path ? thumbnails::load(*path, box) : QImage();
-}
-
 } // namespace
 
 StoredImage::StoredImage(AppStore& store, const QString& filename, int size, qreal cornerRadius, QWidget* parent)
@@ -44,12 +37,25 @@ StoredImage::StoredImage(AppStore& store, const QString& filename, int size, qre
 void StoredImage::setFilename(const QString& filename)
 {
     m_filename = filename;
+    if (m_shownName != filename)
+        m_shown = QImage();
     update();
+}
+
+thumbnails::Thumbnail StoredImage::picture() const
+{
+    // An unreadable or missing file draws the placeholder.
+    const auto path = m_store.files().attachmentPath(m_filename);
+    if (!path)
+        return {};
+    const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
+    return thumbnails::request(*path, QSize(kLargestDrawn, kLargestDrawn).boundedTo(device * 3),
+                               const_cast<StoredImage*>(this));
 }
 
 bool StoredImage::showsImage() const
 {
-    return !load(m_store, m_filename, QSize(kLargestDrawn, kLargestDrawn)).isNull();
+    return picture().ready();
 }
 
 QSize StoredImage::sizeHint() const
@@ -63,11 +69,16 @@ void StoredImage::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect());
-    // Looked up on every paint (the file may be replaced while the view is up); decoded only when
-    // it changed. Filling the box crops, so the picture is decoded to cover the box.
-    const QSize device = (box.size() * devicePixelRatioF()).toSize();
-    const QImage image =
-        load(m_store, m_filename, QSize(kLargestDrawn, kLargestDrawn).boundedTo(device.expandedTo(QSize(1, 1)) * 3));
+    // Looked up on every paint (the file may be replaced while the view is up); decoded, off this
+    // thread, only when it changed. Meanwhile a picture drawn before at another size stays.
+    const thumbnails::Thumbnail picture = this->picture();
+    if (picture.ready()) {
+        m_shown = picture.image;
+        m_shownName = m_filename;
+    } else if (picture.state == thumbnails::Thumbnail::State::Unusable || m_shownName != m_filename) {
+        m_shown = QImage();
+    }
+    const QImage& image = m_shown;
     if (!image.isNull()) {
         // Fill the box keeping the aspect ratio; what overflows is cropped.
         const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);

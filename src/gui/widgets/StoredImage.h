@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gui/widgets/Thumbnails.h"
+
+#include <QImage>
 #include <QWidget>
 
 namespace kv {
@@ -18,7 +21,8 @@ public:
 
     QString filename() const { return m_filename; }
     void setFilename(const QString& filename);
-    // True when the file resolves and loads (what the next paint will show).
+    // True when the picture is decoded and drawn (what the next paint will show). A picture not
+    // yet decoded is asked for; until it is in, the placeholder shows.
     bool showsImage() const;
 
     QSize sizeHint() const override;
@@ -27,10 +31,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture as the next paint draws it: decoded at up to three times the widget's size in
+    // device pixels (filling the square crops), and never more than kLargestDrawn.
+    thumbnails::Thumbnail picture() const;
+
     AppStore& m_store;
     QString m_filename;
     int m_size;
     qreal m_cornerRadius;
+    // What the last paint drew, kept while the same file is decoded at a new size.
+    QImage m_shown;
+    QString m_shownName;
 };
 
 } // namespace kv

@@ -29,10 +29,10 @@ const int kInset = Theme::spacing(Theme::Spacing::M);
 const int kGap = Theme::spacing(Theme::Spacing::M);
 constexpr int kMaxTagChips = 3;
 
-QImage image(const QString& path)
+QImage rowPicture(const QString& path, QWidget* repaint)
 {
     const int side = TransactionRowPainter::kLeadingSize * 3;
-    return path.isEmpty() ? QImage() : thumbnails::load(path, QSize(side, side));
+    return path.isEmpty() ? QImage() : thumbnails::request(path, QSize(side, side), repaint).image;
 }
 
 } // namespace
@@ -142,11 +142,13 @@ QString TransactionRowPainter::accessibleText(const AppStore& store, const Trans
         ledger::relativeDay(dates::localDate(tx.date), Clock::today()));
 }
 
-void TransactionRowPainter::paintLeading(QPainter* painter, const QRectF& box, const TransactionRowContent& content)
+void TransactionRowPainter::paintLeading(QPainter* painter, const QRectF& box, const TransactionRowContent& content,
+                                         QWidget* repaint)
 {
     using Leading = TransactionRowContent::Leading;
     painter->setPen(Qt::NoPen);
-    const QImage picture = image(content.imagePath);
+    // Null while it is decoded (or when it cannot be): the placeholder, or the badge for a logo.
+    const QImage picture = rowPicture(content.imagePath, repaint);
     Leading leading = content.leading;
     if (leading == Leading::Logo && picture.isNull())
         leading = Leading::Badge;
@@ -209,7 +211,7 @@ QRectF TransactionRowPainter::pendingDotRect(const QRect& rowRect, const Transac
 }
 
 void TransactionRowPainter::paint(QPainter* painter, const QRect& r, const TransactionRowContent& c, bool selected,
-                                  const QColor& highlight)
+                                  const QColor& highlight, QWidget* repaint)
 {
     if (selected) {
         painter->setPen(Qt::NoPen);
@@ -218,7 +220,7 @@ void TransactionRowPainter::paint(QPainter* painter, const QRect& r, const Trans
     }
 
     const QRectF leadingBox(r.left() + kInset, r.center().y() - kLeadingSize / 2.0 + 0.5, kLeadingSize, kLeadingSize);
-    paintLeading(painter, leadingBox, c);
+    paintLeading(painter, leadingBox, c, repaint);
 
     // Amount column.
     QFont amountFont = Theme::font(15, QFont::DemiBold);
@@ -363,10 +365,15 @@ void TransactionListDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const Transaction* tx = m_lookup(index);
     if (!tx)
         return;
+    // The rows are painted on the view's viewport: that is what must paint again for a picture.
+    QWidget* repaint = const_cast<QWidget*>(option.widget);
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        repaint = view->viewport();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     TransactionRowPainter::paint(painter, option.rect, TransactionRowContent::make(m_store, *tx),
-                                 option.state & QStyle::State_Selected, option.palette.color(QPalette::Highlight));
+                                 option.state & QStyle::State_Selected, option.palette.color(QPalette::Highlight),
+                                 repaint);
     painter->restore();
 }
 

@@ -68,9 +68,11 @@ public:
     // The row's accessible text, with the ledger's word for the day of `tx`.
     static QString accessibleText(const AppStore& store, const Transaction& tx);
 
-    // Draws `content` in `rect`; a selected row gets the highlight's soft rounded fill.
+    // Draws `content` in `rect`; a selected row gets the highlight's soft rounded fill. A photo or
+    // logo not decoded yet draws its placeholder, and `repaint` (the widget painted on) is
+    // repainted once it is in.
     static void paint(QPainter* painter, const QRect& rect, const TransactionRowContent& content, bool selected,
-                      const QColor& highlight);
+                      const QColor& highlight, QWidget* repaint);
     // Where the pending dot of a row drawn in `rowRect` sits.
     static QRectF pendingDotRect(const QRect& rowRect, const TransactionRowContent& content);
     // Shows the pending dot's tooltip when `pos` is over it; true when the event is handled.
@@ -78,7 +80,8 @@ public:
                                const TransactionRowContent& content);
 
 private:
-    static void paintLeading(QPainter* painter, const QRectF& box, const TransactionRowContent& content);
+    static void paintLeading(QPainter* painter, const QRectF& box, const TransactionRowContent& content,
+                             QWidget* repaint);
 };
 
 // Paints each row of a list as the full transaction row, at one fixed height. The list's owner

@@ -3,6 +3,7 @@
 #include "AITestSupport.h"
 #include "RawHttpServer.h"
 
+#include "core/ai/AIHttp.h"
 #include "core/ai/BoundedReply.h"
 
 using namespace kv;
@@ -129,6 +130,19 @@ TEST_P(ReplyGuards, AReplyPastTheCapIsAnError)
     }
 }
 
+TEST_P(ReplyGuards, ADrippingServerIsCutOffAtTheDeadline)
+{
+    // A byte every 50 ms: the transfer time-out never runs out, only the deadline ends it.
+    service.drip(50);
+    aihttp::setDeadlineCapForTesting(400);
+    const Outcome<QString> out = run();
+    aihttp::setDeadlineCapForTesting(0);
+    ASSERT_TRUE(out.result.has_value()) << "still waiting for the answer";
+    ASSERT_FALSE(out.result->ok());
+    EXPECT_EQ(out.error().message, "The request timed out.");
+    EXPECT_EQ(out.completions, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, ReplyGuards, ::testing::ValuesIn(providers()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -148,4 +162,49 @@ TEST(SheetFetch, APublicSheetStillFollowsItsRedirect)
     ASSERT_TRUE(spinUntil([&] { return got.has_value(); }, 30000));
     ASSERT_TRUE(got->ok()) << got->error().message.toStdString();
     EXPECT_EQ(got->value(), QString::fromUtf8(csv));
+}
+
+TEST(OneShotDeadlines, TheReceiptReaderAndTheSheetDownloadEndAtTheirDeadline)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& server, QObject*, std::optional<Error>&, bool& done)> start;
+    };
+    const Case cases[] = {
+        {"receipt",
+         [](const QString& server, QObject* ctx, std::optional<Error>& error, bool& done) {
+             qputenv("QUORB_URL_ANTHROPIC", server.toUtf8());
+             AIService::readReceipt(QByteArray(300, 'x'), "image/png", "claude-haiku-4-5", apiKey, ctx,
+                                    [&](const Result<AIService::ReceiptRead>& r) {
+                                        done = true;
+                                        if (!r)
+                                            error = r.error();
+                                    });
+         }},
+        {"shared sheet",
+         [](const QString& server, QObject* ctx, std::optional<Error>& error, bool& done) {
+             AIService::fetchText(QUrl(server + "/spreadsheets/d/x/export?format=csv"), ctx,
+                                  [&](const Result<QString>& r) {
+                                      done = true;
+                                      if (!r)
+                                          error = r.error();
+                                  });
+         }},
+    };
+    aihttp::setDeadlineCapForTesting(400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttpServer server;
+        server.drip(50);
+        QObject context;
+        std::optional<Error> error;
+        bool done = false;
+        c.start(server.baseUrl(), &context, error, done);
+        EXPECT_TRUE(spinUntil([&] { return done; }, 20000)) << "still waiting for the answer";
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message, "The request timed out.");
+    }
+    qunsetenv("QUORB_URL_ANTHROPIC");
+    aihttp::setDeadlineCapForTesting(0);
 }

@@ -7,6 +7,8 @@
 #include "FakeHttpServer.h"
 #include "FifoGuard.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTcpServer>
 
@@ -15,12 +17,18 @@ using namespace kv::test;
 
 namespace {
 
-// `size` bytes that read as a PNG picture by their content (the signature is what tells the format).
+// `size` bytes (at least those of a one-pixel PNG) that read as a PNG picture: a real one, whose
+// header a reader can check, followed by `fill` bytes that no reader looks at.
 QByteArray pictureBytes(int size, char fill = 'p')
 {
-    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::white);
+    pixel.save(&buffer, "PNG");
     bytes += QByteArray(qMax(0, size - int(bytes.size())), fill);
-    return bytes.left(size);
+    return bytes;
 }
 
 // A vector drawing that names a local file: what a picture must never be.
@@ -132,7 +140,7 @@ TEST_F(Files, PicturesGetNewNames)
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    EXPECT_FALSE(store->files().storeImageData(pictureBytes(20), QStringLiteral("png")));
+    EXPECT_FALSE(store->files().storeImageData(pictureBytes(80), QStringLiteral("png")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
 }
 
@@ -360,15 +368,15 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
 {
     const QUuid walletId = QUuid::createUuid();
     const LogoTarget wallet = LogoTarget::account(walletId);
-    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(20, '1')), wallet);
+    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(80, '1')), wallet);
     const QString name = store->data().settings.accountLogos.value(walletId.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-a\\.png$")).match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(store->logos().has(wallet));
 
     QFile::remove(logo(name));
     EXPECT_FALSE(store->logos().has(wallet)) << "an entry without its file is no logo";
-    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(20, '2')), wallet);
-    EXPECT_EQ(readFile(logo(name)), pictureBytes(20, '2')) << "the same name within a run";
+    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(80, '2')), wallet);
+    EXPECT_EQ(readFile(logo(name)), pictureBytes(80, '2')) << "the same name within a run";
 
     store->logos().setFile(source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty()) << "a blank merchant has no logo";

@@ -1,7 +1,7 @@
 // HEIC/HEIF photos, the default of many phones, are pictures like PNG and JPEG: told from their
 // bytes, decoded, and stored as pictures.
 #include "StoreTestSupport.h"
-#include "core/store/PictureFormats.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 
 #include <QBuffer>

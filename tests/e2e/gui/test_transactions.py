@@ -1,6 +1,8 @@
 """The ledger: adding through the editor and what reaches the data file."""
 
+import os
 import re
+import shutil
 
 import documents
 
@@ -74,3 +76,30 @@ def test_a_double_click_on_an_unselected_row_edits_that_row(session):
         app.focus()
         app.press(app.find("push button", "Clear selection", within=window))
     app.stop()
+
+
+def test_pictures_that_build_a_gigabyte_leave_the_ledger_answering(session):
+    """Three HEIC pictures of a few hundred bytes, each building 16384 x 16384 pixels (by saying so,
+    by the canvas of its grid, by its coded stream), as transactions' pictures: the ledger shows
+    their rows, keeps answering, and the program ends on SIGTERM with what was added saved."""
+    document = documents.small_document()
+    pictures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "pictures")
+    attachments = os.path.join(session.data_dir, "attachments")
+    os.makedirs(attachments, mode=0o700, exist_ok=True)
+    names = ["huge-declared.heic", "huge-canvas.heic", "huge-stream.heic"]
+    for transaction, name in zip(document["transactions"][1:], names):
+        shutil.copy(os.path.join(pictures, name), os.path.join(attachments, name))
+        transaction["image"] = name
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    app.click(app.find("list item", "Transactions", within=app.find("list", "Sections")))
+    window = app.find("frame", "Quorb")
+    for payee in ("Bakery Lumen", "Grocer Halvard", "Cinema Orbit"):
+        app.find("list item", row(payee), within=window)
+
+    add_transaction(app, window, "Ferry Quillon", 42.75)
+    app.find("list item", row("Ferry Quillon"), within=window)
+    app.stop()
+    payees = [t["payee"] for t in session.read_data()["transactions"]]
+    assert "Ferry Quillon" in payees

@@ -1,9 +1,12 @@
 // The editor's receipt section: attach, view, remove and the AI receipt reading against a fake
 // Anthropic service on 127.0.0.1.
 #include "ChildByName.h"
+#include "CpuTime.h"
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
+#include "PeakMemory.h"
+#include "PictureHeaders.h"
 #include "ScriptedPanel.h"
 #include "TestStore.h"
 
@@ -217,8 +220,9 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 
     panel.answer = file(QStringLiteral("broken.png"), "not an image");
     test::child<QPushButton>(section, "scanReceiptButton")->click();
+    // The picture is read on a worker; nothing goes out when it is none.
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     EXPECT_TRUE(ai.requests().isEmpty());
-    EXPECT_FALSE(section->isScanning());
 
     panel.answer.reset();
     test::child<QPushButton>(section, "scanReceiptButton")->click();
@@ -307,7 +311,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
     for (const auto& c : cases) {
         panel.answer = file(QString::fromLatin1(c.name), c.bytes);
         QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
-        EXPECT_FALSE(section->isScanning()) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000)) << c.name;
         EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, "
                                                        "WebP or HEIC photo of the receipt."))
             << c.name;
@@ -321,4 +325,23 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
     EXPECT_EQ(section->scanError(), QString());
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     EXPECT_EQ(sentPicture(ai.lastRequest().body).first, QStringLiteral("image/png"));
+}
+
+// A photo of a few hundred bytes that declares 16384 x 16384 pixels: refused from its header, on
+// the worker, with its size; nothing is sent and no gigabyte of pixels is ever built.
+TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
+{
+    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    editor.show();
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
+    panel.answer = file(QStringLiteral("IMG_9999.HEIC"), test::fixturePicture("huge-declared.heic"));
+    const test::PeakMemory memory;
+    const auto cpu = test::processCpuTime();
+    QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 20000));
+    EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. It is 16384 × 16384 pixels; a "
+                                                   "picture may have at most 67 megapixels."));
+    EXPECT_TRUE(ai.requests().isEmpty());
+    EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
+    EXPECT_LT(memory.growthMB(), 150);
 }

@@ -1,3 +1,4 @@
+#include "PicturesDecoded.h"
 #include "TestStore.h"
 
 #include "gui/widgets/Icons.h"
@@ -142,16 +143,21 @@ TEST(RowContentTest, ALargePhotoIsDrawnAsTheRowsPicture)
         LedgerModel model(*store);
         TransactionRowDelegate delegate(*store);
         ASSERT_EQ(model.rowCount(), 2);
-        QImage canvas(600, TransactionRowDelegate::kRowHeight, QImage::Format_ARGB32);
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
-        QStyleOptionViewItem option;
-        option.rect = canvas.rect();
-        delegate.paint(&painter, option, model.index(1));
-        painter.end();
         // The middle of the 34-point picture at the row's left.
-        const QColor centre = canvas.pixelColor(12 + TransactionRowDelegate::kLeadingSize / 2, canvas.height() / 2);
-        EXPECT_GT(centre.red(), 180) << format;
-        EXPECT_LT(centre.green(), 60) << format;
+        const auto centre = [&] {
+            QImage canvas(600, TransactionRowDelegate::kRowHeight, QImage::Format_ARGB32);
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            QStyleOptionViewItem option;
+            option.rect = canvas.rect();
+            delegate.paint(&painter, option, model.index(1));
+            painter.end();
+            return canvas.pixelColor(12 + TransactionRowDelegate::kLeadingSize / 2, canvas.height() / 2);
+        };
+        const auto isPhoto = [](const QColor& c) { return c.red() > 180 && c.green() < 60; };
+        // The first paint asks for the photo and draws the placeholder; the next draws the photo.
+        EXPECT_FALSE(isPhoto(centre())) << format;
+        ASSERT_TRUE(test::picturesDecoded());
+        EXPECT_TRUE(isPhoto(centre())) << format;
     }
 }

@@ -1,5 +1,6 @@
 #include "ChildByName.h"
 #include "FifoGuard.h"
+#include "PicturesDecoded.h"
 #include "TempStore.h"
 #include "core/store/LogoService.h"
 #include "core/store/StoredFiles.h"
@@ -70,6 +71,8 @@ TEST(StoredImage, ShowsTheFileOrThePlaceholder)
     EXPECT_EQ(empty.size(), QSize(40, 40));
     EXPECT_FALSE(empty.showsImage());
     StoredImage wide(*store, QStringLiteral("wide.png"), 40, 8);
+    wide.showsImage();
+    ASSERT_TRUE(test::picturesDecoded());
     EXPECT_TRUE(wide.showsImage());
     // Cropped to fill the square: the centre pixel is the image's colour.
     const QImage shot = wide.grab().toImage();
@@ -151,6 +154,8 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
     store->edit([](AppData& d) {
         d.settings.merchantLogos.insert(QStringLiteral("corner shop"), QStringLiteral("corner.png"));
     });
+    both.shows();
+    ASSERT_TRUE(test::picturesDecoded());
     EXPECT_EQ(both.shows(), MerchantLogo::Shows::Logo);
 
     // Entry kept but file deleted: back to the fallback.
@@ -216,10 +221,16 @@ TEST(Thumbnails, DecodedOnceAtTheDrawnSizeAndReadAgainWhenTheFileChanges)
     big.fill(Qt::red);
     ASSERT_TRUE(big.save(path));
 
-    const QImage first = thumbnails::load(path, QSize(100, 100));
-    EXPECT_EQ(first.size(), QSize(100, 50)); // aspect ratio kept, never larger than the box
+    const QImage first = test::decodedThumbnail(path, QSize(100, 100)).image;
+    // Aspect ratio kept, about the size asked for (boxes go up in steps), far below the file's.
+    EXPECT_EQ(first.width(), 2 * first.height());
+    EXPECT_GE(first.width(), 100);
+    EXPECT_LE(first.width(), 200);
     EXPECT_EQ(first.pixelColor(10, 10), QColor(Qt::red));
-    EXPECT_EQ(thumbnails::load(path, QSize(100, 100)).constBits(), first.constBits()); // from the cache
+    // From the cache, at once.
+    const thumbnails::Thumbnail again = thumbnails::request(path, QSize(100, 100), nullptr);
+    ASSERT_TRUE(again.ready());
+    EXPECT_EQ(again.image.constBits(), first.constBits());
 
     // The same name now holds another picture: it is read again, not served stale.
     QImage other(400, 400, QImage::Format_RGB32);
@@ -230,11 +241,11 @@ TEST(Thumbnails, DecodedOnceAtTheDrawnSizeAndReadAgainWhenTheFileChanges)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     file.close();
-    const QImage second = thumbnails::load(path, QSize(100, 100));
-    EXPECT_EQ(second.size(), QSize(100, 100));
+    const QImage second = test::decodedThumbnail(path, QSize(100, 100)).image;
+    EXPECT_EQ(second.width(), second.height());
     EXPECT_EQ(second.pixelColor(10, 10), QColor(Qt::blue));
 
-    EXPECT_TRUE(thumbnails::load(dir.filePath(QStringLiteral("missing.png")), QSize(100, 100)).isNull());
+    EXPECT_FALSE(test::decodedThumbnail(dir.filePath(QStringLiteral("missing.png")), QSize(100, 100)).ready());
 }
 
 // Only raster pictures are drawn, told by their content: an SVG under a picture's name, which
@@ -274,12 +285,12 @@ TEST(Thumbnails, OnlyRasterPicturesAreDrawn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
         file.close();
-        EXPECT_EQ(!thumbnails::load(path, QSize(40, 40)).isNull(), c.drawn) << c.name;
+        EXPECT_EQ(test::decodedThumbnail(path, QSize(40, 40)).ready(), c.drawn) << c.name;
     }
 
     test::FifoGuard fifo(dir.filePath(QStringLiteral("pipe.png")));
     ASSERT_TRUE(fifo.made());
-    EXPECT_TRUE(thumbnails::load(dir.filePath(QStringLiteral("pipe.png")), QSize(40, 40)).isNull());
+    EXPECT_FALSE(test::decodedThumbnail(dir.filePath(QStringLiteral("pipe.png")), QSize(40, 40)).ready());
     EXPECT_FALSE(fifo.rescued());
 }
 

@@ -111,7 +111,9 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     EXPECT_TRUE(sheet.fetchButton()->isEnabled());
     EXPECT_TRUE(store->logos().has(target));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
-    EXPECT_EQ(test::child<MerchantLogo>(sheet, "logoPreview")->shows(), MerchantLogo::Shows::Logo);
+    // Decoded off the GUI thread, then shown.
+    auto* preview = test::child<MerchantLogo>(sheet, "logoPreview");
+    EXPECT_TRUE(kv::test::waitUntil([&] { return preview->shows() == MerchantLogo::Shows::Logo; }));
     EXPECT_TRUE(sheet.isVisible());
 }
 

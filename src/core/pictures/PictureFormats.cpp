@@ -1,0 +1,133 @@
+#include "core/pictures/PictureFormats.h"
+
+#include "core/model/RegularFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QtPlugin>
+
+// The HEIC/HEIF reader is built in; whatever tells a picture's format also makes it known.
+Q_IMPORT_PLUGIN(HeifImagePlugin)
+
+namespace kv::pictures {
+
+Error notAPicture()
+{
+    return Error{errorDomain, NotAPicture, notAPictureText};
+}
+
+Error unreadable()
+{
+    return Error{errorDomain, Unreadable, QStringLiteral("It could not be read as a picture.")};
+}
+
+Error tooLarge(const QSize& declared)
+{
+    const QString size = QStringLiteral("%1 × %2").arg(declared.width()).arg(declared.height());
+    if (declared.width() > maxSide || declared.height() > maxSide)
+        return Error{
+            errorDomain, TooLarge,
+            QStringLiteral("It is %1 pixels; a picture may be at most %2 pixels wide or high.").arg(size).arg(maxSide)};
+    return Error{errorDomain, TooLarge,
+                 QStringLiteral("It is %1 pixels; a picture may have at most %2 megapixels.")
+                     .arg(size)
+                     .arg(qRound(double(maxPixels) / 1e6))};
+}
+
+Error fileTooLarge()
+{
+    return Error{errorDomain, FileTooLarge, QStringLiteral("It is larger than %1 MB.").arg(maxFileBytes / megabyte)};
+}
+
+bool fitsBounds(const QSize& size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= maxSide && size.height() <= maxSide &&
+           qint64(size.width()) * size.height() <= maxPixels;
+}
+
+bool isRasterFormat(const QByteArray& format)
+{
+    static const QByteArrayList allowed{"png", "jpeg", "jpg", "gif", "webp", "bmp", "ico", "heif", "heic"};
+    return allowed.contains(format.toLower());
+}
+
+QByteArray formatOf(QIODevice* device)
+{
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    return reader.format().toLower();
+}
+
+bool isRasterPicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    return isRasterFormat(formatOf(&buffer));
+}
+
+bool isRasterPictureFile(const QString& path)
+{
+    QFile file;
+    if (!regularfile::open(file, path))
+        return false;
+    return isRasterFormat(formatOf(&file));
+}
+
+void applyAllocationLimit()
+{
+    static const bool applied = [] {
+        QImageReader::setAllocationLimit(allocationLimitMB);
+        return true;
+    }();
+    Q_UNUSED(applied);
+}
+
+Result<Header> inspect(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    if (!device || !device->isReadable())
+        return unreadable();
+    if (!device->isSequential() && device->size() > maxFileBytes)
+        return fileTooLarge();
+    applyAllocationLimit();
+    reader.setDecideFormatFromContent(true);
+    Header header{reader.format().toLower(), QSize()};
+    if (!isRasterFormat(header.format))
+        return notAPicture();
+    header.size = reader.size();
+    if (!header.size.isValid() || header.size.isEmpty())
+        return unreadable();
+    if (!fitsBounds(header.size))
+        return tooLarge(header.size);
+    return header;
+}
+
+Result<Header> inspect(QIODevice* device)
+{
+    if (!device)
+        return unreadable();
+    QImageReader reader(device);
+    return inspect(reader);
+}
+
+Result<Header> inspect(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return unreadable();
+    return inspect(&buffer);
+}
+
+Result<Header> inspectFile(const QString& path)
+{
+    QFile file;
+    if (!regularfile::open(file, path))
+        return unreadable();
+    return inspect(&file);
+}
+
+} // namespace kv::pictures
