@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qint64 started = processorMs();
     const Result<pictures::Header> header = pictures::inspect(bytes);
     if (header)
-        KV_FUZZ_CHECK(pictures::fitsBounds(header.value().size));
+        KV_FUZZ_CHECK(pictures::fitsBounds(header.value().format, header.value().size));
     // As a row's thumbnail asks for it, or whole, as the receipt reader does: the input's length
     // chooses, so each way gets half the runs rather than every run paying for both.
     const QSize box = size % 2 == 0 ? QSize(102, 102) : QSize();
@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(image.error().domain == pictures::errorDomain);
     } else {
         KV_FUZZ_CHECK(header.ok());
+        // Only a boxed decode may start from a picture past the bound of a whole one.
+        KV_FUZZ_CHECK(box.isValid() || pictures::fitsBounds(header.value().size));
         KV_FUZZ_CHECK(!image.value().isNull());
         KV_FUZZ_CHECK(pictures::fitsBounds(image.value().size()));
         if (box.isValid())

@@ -26,6 +26,10 @@ Result<QImage> decode(QIODevice* device, const QSize& box)
     if (!header)
         return header.error();
     const bool boxed = box.isValid() && !box.isEmpty();
+    // Past the bound of a whole decode (a JPEG may be), a picture is decoded only into a box no
+    // larger than that bound.
+    if (!fitsBounds(header.value().size) && (!boxed || !fitsBounds(box)))
+        return tooLarge(header.value().size);
     if (boxed && exceeds(header.value().size, box))
         reader.setScaledSize(header.value().size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image;

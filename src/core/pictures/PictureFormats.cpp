@@ -22,7 +22,7 @@ Error unreadable()
     return Error{errorDomain, Unreadable, QStringLiteral("It could not be read as a picture.")};
 }
 
-Error tooLarge(const QSize& declared)
+Error tooLarge(const QSize& declared, qint64 maxArea)
 {
     const QString size = QStringLiteral("%1 × %2").arg(declared.width()).arg(declared.height());
     if (declared.width() > maxSide || declared.height() > maxSide)
@@ -32,7 +32,7 @@ Error tooLarge(const QSize& declared)
     return Error{errorDomain, TooLarge,
                  QStringLiteral("It is %1 pixels; a picture may have at most %2 megapixels.")
                      .arg(size)
-                     .arg(qRound(double(maxPixels) / 1e6))};
+                     .arg(qRound(double(maxArea) / 1e6))};
 }
 
 Error fileTooLarge()
@@ -44,6 +44,18 @@ bool fitsBounds(const QSize& size)
 {
     return size.width() > 0 && size.height() > 0 && size.width() <= maxSide && size.height() <= maxSide &&
            qint64(size.width()) * size.height() <= maxPixels;
+}
+
+qint64 maxAreaOf(const QByteArray& format)
+{
+    const QByteArray lower = format.toLower();
+    return lower == "jpeg" || lower == "jpg" ? maxScaledPixels : maxPixels;
+}
+
+bool fitsBounds(const QByteArray& format, const QSize& size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= maxSide && size.height() <= maxSide &&
+           qint64(size.width()) * size.height() <= maxAreaOf(format);
 }
 
 bool isRasterFormat(const QByteArray& format)
@@ -100,8 +112,8 @@ Result<Header> inspect(QImageReader& reader)
     header.size = reader.size();
     if (!header.size.isValid() || header.size.isEmpty())
         return unreadable();
-    if (!fitsBounds(header.size))
-        return tooLarge(header.size);
+    if (!fitsBounds(header.format, header.size))
+        return tooLarge(header.size, maxAreaOf(header.format));
     return header;
 }
 

@@ -25,6 +25,10 @@ inline constexpr qint64 megabyte = qint64(1024) * 1024;
 inline constexpr qint64 maxPixels = qint64(8192) * 8192;
 inline constexpr int maxSide = 32767;
 inline constexpr int allocationLimitMB = int(maxPixels * 4 / megabyte);
+// A JPEG is decoded straight at a fraction of its size (down to an eighth of each side), and every
+// stored picture is drawn in a box, so one may declare up to 16384 × 16384 (268 megapixels: the
+// 108- and 200-megapixel modes of some phones) and is then decoded only into a box, never whole.
+inline constexpr qint64 maxScaledPixels = qint64(16384) * 16384;
 // A picture file larger than this is not read at all.
 inline constexpr qint64 maxFileBytes = 64 * megabyte;
 
@@ -41,12 +45,17 @@ enum ErrorCode
 inline const QString notAPictureText = QStringLiteral("It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture.");
 Error notAPicture();
 Error unreadable();
-// A picture whose declared size is past the bound; the text gives its size.
-Error tooLarge(const QSize& declared);
+// A picture whose declared size is past the bound (`maxArea` pixels, or maxSide); the text gives
+// its size and the bound.
+Error tooLarge(const QSize& declared, qint64 maxArea = maxPixels);
 Error fileTooLarge();
 
-// True when a picture of `size` is within the bound.
+// True when a picture of `size` is within the bound of a whole decode.
 bool fitsBounds(const QSize& size);
+// The area a picture of `format` may declare: maxScaledPixels for a JPEG, maxPixels for the rest.
+qint64 maxAreaOf(const QByteArray& format);
+// True when a picture of `format` and `size` is within its format's bound.
+bool fitsBounds(const QByteArray& format, const QSize& size);
 
 // The formats (as QImageReader names them) a picture may have: png, jpeg, gif, webp, bmp, ico
 // and heif/heic where a plugin reads them.

@@ -83,9 +83,47 @@ TEST(PictureBounds, TheBoundIsOneAreaAndOneSideForEveryFormat)
             }
         }
     }
+    // A JPEG, which decodes straight into a box, may declare more: a 108- or 200-megapixel photo.
+    const struct
+    {
+        QSize size;
+        bool fits;
+    } jpegCases[] = {
+        {QSize(12000, 9000), true},   {QSize(16320, 12240), true}, {QSize(16384, 16384), true},
+        {QSize(16385, 16384), false}, {QSize(32767, 8192), true},  {QSize(32768, 8), false},
+        {QSize(65500, 65500), false},
+    };
+    for (const auto& c : jpegCases) {
+        SCOPED_TRACE(QStringLiteral("JPEG %1 x %2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        EXPECT_EQ(pictures::fitsBounds("jpeg", c.size), c.fits);
+        const Result<pictures::Header> header = pictures::inspect(jpegDeclaring(c.size));
+        EXPECT_EQ(header.ok(), c.fits);
+        if (!header) {
+            EXPECT_EQ(header.error(), pictures::tooLarge(c.size, pictures::maxScaledPixels));
+        }
+    }
     // Qt's own readers refuse to allocate past the same bound.
     pictures::applyAllocationLimit();
     EXPECT_EQ(qint64(QImageReader::allocationLimit()) * 1024 * 1024, pictures::maxPixels * 4);
+}
+
+// A 108-megapixel JPEG, the mode some phones shoot in, is drawn: decoded straight into its box,
+// never whole, so it costs no more than a picture within the bound of a whole decode.
+TEST(PictureBounds, AJpegPastTheWholeBoundIsDecodedOnlyIntoABox)
+{
+    const QSize photo(12000, 9000);
+    const QByteArray bytes = jpegDeclaring(photo);
+    const PeakMemory memory;
+    for (const QSize& box : {QSize(102, 102), QSize(2048, 2048)}) {
+        SCOPED_TRACE(box.width());
+        const Result<QImage> thumbnail = pictures::decode(bytes, box);
+        ASSERT_TRUE(thumbnail.ok()) << thumbnail.error().message.toStdString();
+        EXPECT_EQ(thumbnail.value().size(), photo.scaled(box, Qt::KeepAspectRatio));
+    }
+    EXPECT_LT(memory.growthMB(), 64);
+    const Result<QImage> whole = pictures::decode(bytes, QSize());
+    ASSERT_FALSE(whole.ok());
+    EXPECT_EQ(whole.error(), pictures::tooLarge(photo));
 }
 
 TEST(PictureBounds, APictureIsDecodedAtTheSizeItIsDrawn)
