@@ -170,7 +170,10 @@ TEST_P(LongTexts, ItsEditorsKeepEveryFieldInsideTheSheet)
             }
             return sheet != nullptr;
         }));
+        // Laid out as it is shown: the layout requests its parts posted while showing are handled
+        // before anything is measured, however busy the machine.
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* scroll = test::child<QScrollArea>(sheet, "editorScroll");
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << qPrintable(sheet->windowTitle());
         for (const QComboBox* picker : sheet->findChildren<QComboBox*>()) {
