@@ -1,7 +1,7 @@
 """Buttons that open a menu, and the items of menus, pressed through the accessibility bus as a
 screen reader presses them: the call comes back at once and the menu opens afterwards, one menu
 however often the press comes, and an item closes its menu as a click does and then does its work
-(a panel, an editor, a copy of a row)."""
+(a panel, an editor, a window that opens with the keyboard on its first field)."""
 
 import re
 
@@ -55,6 +55,26 @@ def test_a_menu_button_answers_at_once_and_its_item_closes_the_menu(session):
     app.press(app.find("push button", "Cancel", within=editor))
     app.wait_gone("dialog", "Edit Wish")
     assert not app.open_menus(), app.dump()
+    app.stop()
+
+
+def test_quick_add_from_the_file_menu_opens_with_the_keyboard_on_its_amount(session):
+    # No tray here, so the window's File menu offers Quick Add; no window manager either, which on a
+    # desktop would hand the new window the keyboard.
+    session.set_onboarded()
+    session.write_data(documents.small_document())
+    app = session.start_app()
+    app.find("label", "Dashboard")
+    app.press(app.find("menu item", "File"), action_names=("ShowMenu",))
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what="the File menu")
+    _press_item_and_see_the_menu_close(app, menu, "Quick Add\u2026")
+    window = app.find("dialog", "Quick Add")
+    amount = app.find("spin button", "Amount", within=window)
+    app.wait_until(lambda: app.has_state(amount, "focused"), what="the keyboard on the amount")
+    # Keys go where the focus is said to be.
+    app.key("ctrl+a")
+    app.type_keys("7.25")
+    app.wait_until(lambda: abs(amount.queryValue().currentValue - 7.25) < 1e-9, what="the typed amount")
     app.stop()
 
 
