@@ -3,6 +3,7 @@
 #include "gui/widgets/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 
@@ -106,6 +107,18 @@ void MenuButton::openMenuLater()
             showMenu();
         },
         Qt::QueuedConnection);
+}
+
+void MenuButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() &&
+        ensureMenu()) {
+        event->accept();
+        showMenu();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 namespace a11y {

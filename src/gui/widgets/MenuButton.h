@@ -10,7 +10,8 @@ class QMenu;
 namespace kv {
 
 // A button that opens a menu under itself ("Import / Export", a card's "…"). A click and Space
-// open it as Qt's tool button does. A screen reader's press (or its ShowMenu) returns at once and
+// open it as Qt's tool button does, and so does Return, which Qt's leaves alone. A screen reader's
+// press (or its ShowMenu) returns at once and
 // the menu opens afterwards: Qt runs a button's menu in an event loop of its own, so a menu opened
 // inside the press would keep the reader's call waiting until the menu closed (and Qt 6.4 offers a
 // reader no working action on such a button at all). A press while the menu is open, or about to
@@ -30,6 +31,9 @@ public:
     // Opens the menu once the event being handled is over; nothing while it is open or on its way.
     void openMenuLater();
     bool isMenuOpen() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<QMenu*()> m_make;

@@ -1,7 +1,7 @@
 // The buttons that open a menu ("Import / Export", a wish card's "…") and the items of such a menu,
 // as a screen reader presses them: the reader's call returns at once and the menu opens afterwards;
 // a press while it is open opens no second one; an item pressed closes its menu as a click does and
-// runs once the call has returned. A click and Space still open the menu as before.
+// runs once the call has returned. A click, Space and Return open the menu.
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "MenuDriving.h"
@@ -212,7 +212,7 @@ TEST_P(MenuButtonTest, AReadersPressReturnsAtOnceAndTheMenuOpensAfterwardsOnlyOn
     }
 }
 
-TEST_P(MenuButtonTest, AClickAndSpaceStillOpenTheMenu)
+TEST_P(MenuButtonTest, AClickSpaceAndReturnOpenTheMenu)
 {
     const struct
     {
@@ -224,6 +224,11 @@ TEST_P(MenuButtonTest, AClickAndSpaceStillOpenTheMenu)
          [&] {
              place.button->setFocus(Qt::TabFocusReason);
              keyClick(place.button, Qt::Key_Space);
+         }},
+        {"Return",
+         [&] {
+             place.button->setFocus(Qt::TabFocusReason);
+             keyClick(place.button, Qt::Key_Return);
          }},
     };
     for (const auto& way : ways) {
