@@ -9,6 +9,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/WorkingButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,9 +22,9 @@ namespace {
 
 constexpr int kStateIconSide = 28;
 
-QPushButton* button(const QString& text, const QString& symbol, const QString& objectName)
+WorkingButton* button(const QString& text, const QString& symbol, const QString& objectName)
 {
-    auto* b = new QPushButton(icons::icon(symbol), text);
+    auto* b = new WorkingButton(icons::icon(symbol), text);
     b->setObjectName(objectName);
     return b;
 }
@@ -100,8 +101,11 @@ void GoogleStateBar::refresh()
     }
     m_busy->setRunning(busy);
     m_busy->setVisible(busy);
+    // Off while a step runs; the one pressed keeps the keyboard until it is on again.
+    m_import->setWorking(busy);
     m_import->setEnabled(!busy);
     m_sync->setVisible(connected);
+    m_sync->setWorking(busy);
     m_sync->setEnabled(!busy);
 }
 

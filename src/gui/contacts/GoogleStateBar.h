@@ -3,12 +3,12 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 
 namespace kv {
 
 class AppStore;
 class BusyIndicator;
+class WorkingButton;
 
 // The contacts page's header row: whether Google is connected, the last contacts status, the busy
 // indicator and the Import / Sync buttons. Reads the store; starts its operations. Connecting is
@@ -30,8 +30,8 @@ private:
     QLabel* m_title;
     QLabel* m_status;
     BusyIndicator* m_busy;
-    QPushButton* m_import;
-    QPushButton* m_sync;
+    WorkingButton* m_import;
+    WorkingButton* m_sync;
 };
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LinkLabel.h"
 #include "gui/widgets/Links.h"
+#include "gui/widgets/WorkingButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +65,7 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
     mark->addStretch(1);
     connected->addLayout(mark);
     auto* actions = new QHBoxLayout;
-    m_sync = new QPushButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Sync now"), m_connected);
+    m_sync = new WorkingButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Sync now"), m_connected);
     m_sync->setObjectName(QStringLiteral("googleSyncNowButton"));
     m_disconnect = new QPushButton(QStringLiteral("Disconnect"), m_connected);
     m_disconnect->setObjectName(QStringLiteral("googleDisconnectButton"));
@@ -79,8 +80,8 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
     m_clientId = addField(m_signIn, clientIdLabel(), QStringLiteral("googleClientIdField"));
     m_clientSecret = addField(m_signIn, clientSecretLabel(), QStringLiteral("googleClientSecretField"));
     m_clientSecret->setEchoMode(QLineEdit::Password);
-    m_connect = new QPushButton(icons::icon(QStringLiteral("person.crop.circle.badge.plus")),
-                                QStringLiteral("Connect Google Contacts"), m_signIn);
+    m_connect = new WorkingButton(icons::icon(QStringLiteral("person.crop.circle.badge.plus")),
+                                  QStringLiteral("Connect Google Contacts"), m_signIn);
     m_connect->setObjectName(QStringLiteral("connectGoogleContactsButton"));
     auto* connectRow = new QHBoxLayout;
     connectRow->addWidget(m_connect);
@@ -138,16 +139,21 @@ void GoogleContactsSection::refresh()
     const AppSettings& s = m_store.data().settings;
     const bool connected = !s.googleRefreshToken.isEmpty();
     const bool busy = m_store.google().busy();
-    m_connected->setVisible(connected);
-    m_signIn->setVisible(!connected);
+    // Off while a step runs (signing in, syncing); the button pressed keeps the keyboard meanwhile.
+    // Exactly empty: a Client ID of spaces is the user's to try.
+    m_connect->setWorking(busy);
+    m_connect->setEnabled(!s.googleClientID.isEmpty() && !busy);
+    m_sync->setWorking(busy);
+    m_sync->setEnabled(!busy);
+    if (connected)
+        showInstead(m_connected, m_signIn, m_sync);
+    else
+        showInstead(m_signIn, m_connected, m_clientId);
 
     showStored(m_clientId, s.googleClientID);
     showStored(m_clientSecret, s.googleClientSecret);
     m_clientSecret->setAccessibleDescription(s.googleClientSecret.isEmpty() ? QStringLiteral("Not set")
                                                                             : QStringLiteral("Secret set"));
-    // Exactly empty: a Client ID of spaces is the user's to try.
-    m_connect->setEnabled(!s.googleClientID.isEmpty() && !busy);
-    m_sync->setEnabled(!busy);
 
     m_busy->setRunning(busy);
     m_busy->setVisible(busy);

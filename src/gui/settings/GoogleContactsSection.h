@@ -9,6 +9,7 @@ class QPushButton;
 namespace kv {
 
 class BusyIndicator;
+class WorkingButton;
 
 // "Google Contacts": the OAuth client and Connect while no refresh token is stored, then Sync now
 // and Disconnect. The client secret is kept in the secret store by the store, never in the data
@@ -31,12 +32,12 @@ private:
     QLineEdit* addField(QWidget* owner, const QString& label, const QString& name);
 
     QWidget* m_connected = nullptr;
-    QPushButton* m_sync = nullptr;
+    WorkingButton* m_sync = nullptr;
     QPushButton* m_disconnect = nullptr;
     QWidget* m_signIn = nullptr;
     QLineEdit* m_clientId = nullptr;
     QLineEdit* m_clientSecret = nullptr;
-    QPushButton* m_connect = nullptr;
+    WorkingButton* m_connect = nullptr;
     BusyIndicator* m_busy = nullptr;
     QLabel* m_status = nullptr;
 };

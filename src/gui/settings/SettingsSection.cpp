@@ -3,6 +3,7 @@
 #include "core/store/AppStore.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/WorkingButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,19 @@ void SettingsSection::showStored(QLineEdit* field, const QString& stored)
 void SettingsSection::editSettings(const std::function<void(AppSettings&)>& change)
 {
     m_store.edit(DocumentChange::Settings, [&change](AppData& d) { change(d.settings); });
+}
+
+void SettingsSection::showInstead(QWidget* coming, QWidget* going, QWidget* first)
+{
+    coming->setVisible(true);
+    // Before `going` hides: Qt would hand its focus on along the window's chain.
+    if (auto* button = qobject_cast<WorkingButton*>(first)) {
+        button->takeFocusFrom(going);
+    } else if (QWidget* focus = going->window()->focusWidget();
+               focus && going->isAncestorOf(focus) && first->isEnabled() && first->isVisibleTo(coming)) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
+    going->setVisible(false);
 }
 
 } // namespace kv

@@ -44,6 +44,11 @@ protected:
     static void showStored(QLineEdit* field, const QString& stored);
     // Writes one settings change (announced as a change of the settings).
     void editSettings(const std::function<void(AppSettings&)>& change);
+    // Shows `coming` and hides `going`, two sets of rows that stand in for each other (synced or
+    // not, connected or not). The keyboard, where it was inside `going`, goes to `first` of
+    // `coming` rather than to whatever follows in the window, also where `first` is a working
+    // button that is off for the work it does.
+    static void showInstead(QWidget* coming, QWidget* going, QWidget* first);
 
     AppStore& m_store;
 };

@@ -10,6 +10,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ToolTips.h"
+#include "gui/widgets/WorkingButton.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -28,12 +29,12 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Sync & backup"), parent)
     , m_synced(new QWidget(this))
     , m_path(Labels::secondary(QString(), Theme::TextStyle::Caption, m_synced))
-    , m_reload(
-          new QPushButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Reload from sync"), m_synced))
-    , m_disconnect(new QPushButton(QStringLiteral("Disconnect"), m_synced))
+    , m_reload(new WorkingButton(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Reload from sync"),
+                                 m_synced))
+    , m_disconnect(new WorkingButton(QStringLiteral("Disconnect"), m_synced))
     , m_unsynced(new QWidget(this))
-    , m_choose(new QPushButton(icons::icon(QStringLiteral("square.and.arrow.up")),
-                               QStringLiteral("Sync via a cloud folder\u2026"), m_unsynced))
+    , m_choose(new WorkingButton(icons::icon(QStringLiteral("square.and.arrow.up")),
+                                 QStringLiteral("Sync via a cloud folder\u2026"), m_unsynced))
     , m_status(Labels::make(QString(), Theme::TextStyle::Caption, Theme::green(), this))
     , m_revealBackups(new QPushButton(QStringLiteral("Reveal backups\u2026"), this))
 {
@@ -107,17 +108,22 @@ SyncSection::SyncSection(AppStore& store, QWidget* parent)
 
 void SyncSection::refresh()
 {
+    // One sync-folder operation at a time: the data file is moving meanwhile. The button pressed
+    // keeps the keyboard until the move is over.
+    const bool busy = m_store.syncFolder().busy();
+    for (WorkingButton* button : {m_choose, m_reload, m_disconnect}) {
+        button->setWorking(busy);
+        button->setEnabled(!busy);
+    }
     const std::optional<QString> folder = m_store.syncFolder().folder();
-    m_synced->setVisible(folder.has_value());
-    m_unsynced->setVisible(!folder.has_value());
+    if (folder)
+        showInstead(m_synced, m_unsynced, m_reload);
+    else
+        showInstead(m_unsynced, m_synced, m_choose);
     m_path->setText(folder.value_or(QString()));
     tooltips::set(m_path, folder.value_or(QString()));
     const std::optional<QString> status = m_store.syncFolder().status();
     a11y::showStatus(m_status, status.value_or(QString()));
-    // One sync-folder operation at a time: the data file is moving meanwhile.
-    const bool busy = m_store.syncFolder().busy();
-    for (QPushButton* button : {m_choose, m_reload, m_disconnect})
-        button->setEnabled(!busy);
 }
 
 void SyncSection::chooseFolder()

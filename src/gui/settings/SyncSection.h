@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace kv {
 
+class WorkingButton;
+
 // "Sync & backup": the sync folder (choose, reload, leave) through the store's sync-folder service,
 // its status line, and the daily backups folder. Failures go to the store's lastError.
 class SyncSection : public SettingsSection
@@ -26,10 +28,10 @@ private:
 
     QWidget* m_synced;
     QLabel* m_path;
-    QPushButton* m_reload;
-    QPushButton* m_disconnect;
+    WorkingButton* m_reload;
+    WorkingButton* m_disconnect;
     QWidget* m_unsynced;
-    QPushButton* m_choose;
+    WorkingButton* m_choose;
     QLabel* m_status;
     QPushButton* m_revealBackups;
 };

@@ -67,8 +67,10 @@ void LayerStack::update()
         if (entry.layer && entry.layer != upper)
             entry.layer->hide();
     }
-    if (upper && upper->isHidden())
+    if (upper && upper->isHidden()) {
         upper->show();
+        upper->raise();
+    }
     setContentCovered(upper != nullptr);
     const bool topChanged = upper != m_shownTop;
     m_shownTop = upper;

@@ -13,11 +13,12 @@ class QWidget;
 
 namespace kv {
 
-// The layers that cover the main window: the lock screen, and onboarding above it. A covering
-// layer is modal for the keyboard and for assistive technology: only the top one is shown, and
-// the window's content and toolbars are hidden behind a blurred picture of themselves, so Tab
-// cannot reach them and a screen reader does not read them. When the top layer goes, the focus
-// moves to the first field of the next one, or back into the content.
+// The layers that cover the main window: onboarding, and the lock screen above it (the lock fails
+// closed first: onboarding shows the stored settings and writes them). A covering layer is modal
+// for the keyboard and for assistive technology: only the top one is shown, and the window's
+// content and toolbars are hidden behind a blurred picture of themselves, so Tab cannot reach them
+// and a screen reader does not read them. When the top layer goes, the focus moves to the first
+// field of the next one, or back into the content.
 class LayerStack : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,8 @@ class LayerStack : public QObject
 public:
     enum class Level
     {
-        Lock = 0,
-        Onboarding = 1,
+        Onboarding = 0,
+        Lock = 1,
     };
 
     explicit LayerStack(QMainWindow& window);

@@ -184,7 +184,17 @@ void MainWindow::openSearch()
 void MainWindow::openQuickAdd()
 {
     // A tool window beside the main one, not modal: it stays while the user works in the window.
-    m_quickAddWindow.show([this] { return buildQuickAddWindow(); });
+    // One already open is raised and keeps its focus where the user left it.
+    const bool fresh = !m_quickAddWindow;
+    QWidget* window = m_quickAddWindow.show([this] { return buildQuickAddWindow(); });
+    if (!window || !fresh)
+        return;
+    // A new one opens with the keyboard on its first field, as a sheet does. A desktop's window
+    // manager would activate it; without one nothing does, and the keys would stay with the main
+    // window.
+    window->activateWindow();
+    if (auto* panel = window->findChild<QuickAddPanel*>())
+        panel->focusFirstField();
 }
 
 QWidget* MainWindow::buildQuickAddWindow()

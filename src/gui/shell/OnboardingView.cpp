@@ -188,17 +188,21 @@ OnboardingView* OnboardingView::showIfNeeded(AppStore& store, QWidget* host, Opt
     if (isOnboarded(store))
         return nullptr;
     auto* view = new OnboardingView(store, host, options);
-    view->show();
-    view->raise();
-    if (auto* window = qobject_cast<MainWindow*>(host)) {
-        // Leaves the stack when it starts to fade, so the layer under it takes the focus at once.
-        QPointer<LayerStack> layers(&window->layers());
-        window->layers().add(view, LayerStack::Level::Onboarding);
-        connect(view, &OnboardingView::finished, view, [layers, view] {
-            if (layers)
-                layers->remove(view);
-        });
+    auto* window = qobject_cast<MainWindow*>(host);
+    if (!window) {
+        view->show();
+        view->raise();
+        return view;
     }
+    // The stack shows it, unless the lock lies above: then it shows, and reads the settings, only
+    // once the lock has opened. It leaves the stack when it starts to fade, so the layer under it
+    // takes the focus at once.
+    QPointer<LayerStack> layers(&window->layers());
+    window->layers().add(view, LayerStack::Level::Onboarding);
+    connect(view, &OnboardingView::finished, view, [layers, view] {
+        if (layers)
+            layers->remove(view);
+    });
     return view;
 }
 
@@ -539,7 +543,8 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Resize) {
             setGeometry(m_host->rect());
         } else if (event->type() == QEvent::ChildAdded) {
-            // A layer added later (the lock screen, a sheet) must not end up above this one.
+            // A widget added to the window later must not end up above this one (the lock, which
+            // lies above, hides it while it is there).
             auto* child = static_cast<QChildEvent*>(event)->child();
             if (child != this && child->isWidgetType())
                 QTimer::singleShot(0, this, [this] { raise(); });

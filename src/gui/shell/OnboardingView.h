@@ -15,14 +15,14 @@ class AppStore;
 class BusyIndicator;
 class CurrencyPicker;
 
-// The first-launch flow: a layer over the whole window (above the content and the lock screen)
-// that greets the user, asks for a name and home currency (optionally fetching live rates), offers
-// to take an Anthropic key, writes these into the settings and sets "quorb.onboarded", after which
-// it fades out and never comes back.
+// The first-launch flow: a layer over the whole window (above the content, below the lock screen,
+// so it shows once the lock has opened) that greets the user, asks for a name and home currency
+// (optionally fetching live rates), offers to take an Anthropic key, writes these into the
+// settings and sets "quorb.onboarded", after which it fades out and never comes back.
 //
-// It is a child of the window rather than a dialog: it must sit inside the window above every
-// other layer, leave the window movable and resizable as usual, fade out in place, and keep
-// Return in its text fields inert (a dialog would press its default button).
+// It is a child of the window rather than a dialog: it must sit inside the window above the
+// content, leave the window movable and resizable as usual, fade out in place, and keep Return in
+// its text fields inert (a dialog would press its default button).
 class OnboardingView : public QWidget
 {
     Q_OBJECT

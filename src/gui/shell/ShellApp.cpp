@@ -35,6 +35,12 @@ AppStore::Options storeOptions()
     return options;
 }
 
+std::function<std::unique_ptr<Authenticator>()>& authenticatorMaker()
+{
+    static std::function<std::unique_ptr<Authenticator>()> make;
+    return make;
+}
+
 } // namespace
 
 ShellApp::ShellApp(QElapsedTimer sinceLaunch, QObject* parent)
@@ -120,11 +126,17 @@ void ShellApp::showRefusal()
     box.exec();
 }
 
+void ShellApp::setAuthenticatorForTesting(std::function<std::unique_ptr<Authenticator>()> make)
+{
+    authenticatorMaker() = std::move(make);
+}
+
 void ShellApp::createLock()
 {
     // Read once per launch; the lock never engages again during the run.
+    const auto& make = authenticatorMaker();
     m_lock = std::make_unique<LockManager>(m_store->data().settings.requireBiometricUnlock,
-                                           std::make_unique<PamAuthenticator>());
+                                           make ? make() : std::make_unique<PamAuthenticator>());
     LockScreen::attach(*m_window, *m_lock);
 }
 
@@ -136,7 +148,19 @@ bool ShellApp::isLocked() const
 
 void ShellApp::showOnboardingIfNeeded()
 {
-    // Onboarding covers the window until "quorb.onboarded" is set.
+    // Onboarding covers the window until "quorb.onboarded" is set. The lock comes first: the flow
+    // shows the stored name, currency and key and writes the settings, so it is made only once the
+    // password has opened the lock.
+    if (m_lock && m_lock->locked()) {
+        connect(
+            m_lock.get(), &LockManager::lockedChanged, this,
+            [this](bool locked) {
+                if (!locked)
+                    showOnboardingIfNeeded();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     OnboardingView::showIfNeeded(*m_store, m_window.get());
 }
 

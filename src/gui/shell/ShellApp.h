@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace kv {
 
 class AppStore;
+class Authenticator;
 class LockManager;
 class MainWindow;
 class TrayQuickAdd;
@@ -28,6 +30,9 @@ public:
     bool start();
 
     AppStore& store() { return *m_store; }
+
+    // Test seam: makes the password check of the lock (the system's own when unset).
+    static void setAuthenticatorForTesting(std::function<std::unique_ptr<Authenticator>()> make);
 
 private:
     void showRefusal();

@@ -57,6 +57,16 @@ void QuickAddPanel::updateLocked()
     setCurrentWidget(locked ? static_cast<QWidget*>(m_notice) : m_form);
 }
 
+void QuickAddPanel::focusFirstField()
+{
+    if (showsLockedNotice()) {
+        m_notice->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_form->amountField()->setFocus(Qt::OtherFocusReason);
+    m_form->amountField()->selectAll();
+}
+
 void QuickAddPanel::showEvent(QShowEvent* event)
 {
     updateLocked();
@@ -94,10 +104,7 @@ void QuickAddPopup::popupAt(const QPoint& anchor)
     move(topLeft);
     show();
     activateWindow();
-    if (m_panel->showsLockedNotice())
-        return;
-    form()->amountField()->setFocus();
-    form()->amountField()->selectAll();
+    m_panel->focusFirstField();
 }
 
 TrayQuickAdd::TrayQuickAdd(AppStore& store, const std::function<void()>& showWindow, QObject* parent)

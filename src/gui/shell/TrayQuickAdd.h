@@ -32,6 +32,9 @@ public:
     void setLockedCheck(std::function<bool()> locked);
     bool showsLockedNotice() const;
     void updateLocked();
+    // Gives the keyboard to the amount, the form's first field, with its text chosen (to the
+    // notice while locked).
+    void focusFirstField();
 
 protected:
     void showEvent(QShowEvent* event) override;

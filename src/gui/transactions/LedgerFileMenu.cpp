@@ -40,14 +40,13 @@ const QStringList& csvExtensions()
 } // namespace
 
 LedgerFileMenu::LedgerFileMenu(AppStore& store, QWidget* parent)
-    : QToolButton(parent)
+    : MenuButton(parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("importExportButton"));
     setText(QStringLiteral("Import / Export"));
     setIcon(icons::icon(QStringLiteral("square.and.arrow.up.on.square")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setPopupMode(QToolButton::InstantPopup);
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("importExportMenu"));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/store/LedgerImportExport.h"
+#include "gui/widgets/MenuButton.h"
 
 #include <QPointer>
-#include <QToolButton>
 
 #include <functional>
 
@@ -29,7 +29,7 @@ struct LedgerFileRead
 // activated through a screen reader returns at once. An import reads and checks its file on a
 // worker thread, behind a busy sheet whose Cancel stops it; only then does the document change,
 // in one change. One import runs at a time: while it runs its items are off.
-class LedgerFileMenu : public QToolButton
+class LedgerFileMenu : public MenuButton
 {
     Q_OBJECT
 

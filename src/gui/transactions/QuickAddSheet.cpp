@@ -14,6 +14,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MicButton.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/WorkingButton.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -65,10 +66,11 @@ QuickAddSheet::QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent)
     buildPreview();
     bodyLayout()->addWidget(m_preview);
 
-    m_parse = primaryButton();
+    // The primary the sheet makes keeps the keyboard through a parse it started.
+    m_parse = qobject_cast<WorkingButton*>(primaryButton());
     m_parse->setObjectName(QStringLiteral("quickAddParse"));
     connect(m_parse, &QPushButton::clicked, this, &QuickAddSheet::parse);
-    m_tryAgain = new QPushButton(QStringLiteral("Try Again"), this);
+    m_tryAgain = new WorkingButton(QStringLiteral("Try Again"), this);
     m_tryAgain->setObjectName(QStringLiteral("quickAddTryAgain"));
     connect(m_tryAgain, &QPushButton::clicked, this, &QuickAddSheet::tryAgain);
     addFooterWidget(m_tryAgain);
@@ -226,8 +228,9 @@ void QuickAddSheet::onTranscriptChanged()
 void QuickAddSheet::refresh()
 {
     const bool hasParsed = m_parsed.has_value();
-    m_parse->setVisible(!hasParsed);
-    m_tryAgain->setVisible(hasParsed);
+    // Parse and Try Again, off while a parse runs, keep the keyboard through it when pressed.
+    m_parse->setWorking(m_busy);
+    m_tryAgain->setWorking(m_busy);
     m_tryAgain->setEnabled(!m_busy);
     m_add->setVisible(hasParsed);
     // Add stays usable during a re-parse: it adds the preview shown. So the busy state is the
@@ -235,6 +238,13 @@ void QuickAddSheet::refresh()
     setPrimaryButton(hasParsed ? m_add : m_parse);
     setPrimaryEnabled(hasParsed || (!m_busy && !trimSpacesAndTabs(m_text->text()).isEmpty()));
     busyIndicator()->setRunning(m_busy);
+    // The two stand in one place: the one that comes takes the keyboard from the one that goes
+    // (Try Again passes it to Parse while the new parse runs, and gets it back with the preview).
+    WorkingButton* coming = hasParsed ? m_tryAgain : m_parse;
+    WorkingButton* going = hasParsed ? m_parse : m_tryAgain;
+    coming->setVisible(true);
+    coming->takeFocusFrom(going);
+    going->setVisible(false);
 
     m_speechError->setMessage(m_speech ? m_speech->property("errorMessage").toString() : QString());
     setError(m_error.value_or(QString()));

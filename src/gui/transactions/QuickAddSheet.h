@@ -18,6 +18,7 @@ namespace kv {
 class AppStore;
 class ErrorLine;
 class MicButton;
+class WorkingButton;
 
 // One sentence in plain English, typed or dictated, becomes a transaction through the AI. The
 // sheet shows what the AI understood and adds exactly that transaction on "Add Transaction".
@@ -83,8 +84,8 @@ private:
     QLabel* m_date = nullptr;
     QLabel* m_noteCaption = nullptr;
     QLabel* m_note = nullptr;
-    QPushButton* m_parse = nullptr;
-    QPushButton* m_tryAgain = nullptr;
+    WorkingButton* m_parse = nullptr;
+    WorkingButton* m_tryAgain = nullptr;
     QPushButton* m_add = nullptr;
 };
 

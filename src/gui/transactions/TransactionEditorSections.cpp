@@ -192,6 +192,10 @@ void TransactionEditor::refreshSplitRows()
             auto* category = new QComboBox(row);
             category->setObjectName(QStringLiteral("splitCategory"));
             category->setAccessibleName(QStringLiteral("Category"));
+            // No caption beside it: a screen reader, which reads a picker by its entry, hears what
+            // it picks from its description.
+            category->setAccessibleDescription(QStringLiteral("Category"));
+            category->setToolTip(QStringLiteral("Category"));
             for (const QString& name : expense)
                 category->addItem(Categories::labelled(name), name);
             connect(category, &QComboBox::activated, this,

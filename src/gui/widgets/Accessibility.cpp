@@ -2,7 +2,9 @@
 
 #include "gui/widgets/AccessibleCard.h"
 #include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/AccessibleMenuItem.h"
 #include "gui/widgets/Announcements.h"
+#include "gui/widgets/MenuButton.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -466,11 +469,16 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 {
     if (object && object == qApp)
         return new ApplicationWithMenus;
+    // Qt asks for a menu's items by their actions before it makes its own reading of them.
+    if (auto* action = qobject_cast<QAction*>(object))
+        return menuItemInterface(action);
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (QAccessibleInterface* notification = notificationInterface(widget))
         return notification;
+    if (QAccessibleInterface* menuButton = menuButtonInterface(widget))
+        return menuButton;
     if (widget->property(kClickProperty).isValid())
         return new ClickedControl(widget);
     // Qt's toggle action on a check box, radio or toggle button flips its state without a click,

@@ -12,17 +12,8 @@ BusyButton::BusyButton(const QString& text, QWidget* parent)
 }
 
 BusyButton::BusyButton(const QIcon& icon, const QString& text, QWidget* parent)
-    : QPushButton(icon, text, parent)
+    : WorkingButton(icon, text, parent)
 {
-}
-
-bool BusyButton::focusNextPrevChild(bool next)
-{
-    // Asked by Qt as the button is disabled with the focus on it: the focus stays. Tab itself goes
-    // to the window, which moves on from here.
-    if (m_busy && !isEnabled() && window()->focusWidget() == this)
-        return true;
-    return QPushButton::focusNextPrevChild(next);
 }
 
 BusyIndicator* BusyButton::indicator()
@@ -43,6 +34,7 @@ void BusyButton::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
+    setWorking(busy);
     if (busy) {
         m_text = text();
         m_icon = icon();

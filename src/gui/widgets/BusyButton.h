@@ -1,7 +1,8 @@
 #pragma once
 
+#include "gui/widgets/WorkingButton.h"
+
 #include <QIcon>
-#include <QPushButton>
 
 namespace kv {
 
@@ -12,10 +13,8 @@ class BusyIndicator;
 // description, and a screen reader hears "Done" when the work ends. Whether it is enabled meanwhile
 // is the caller's choice; the label is set once, not while busy.
 //
-// Disabled while busy (after setBusy(true)), it keeps the keyboard focus: Qt would hand it to the
-// next control in the chain, often the page itself, and the user who pressed the button would be
-// left on an element without a name, far from where the answer comes. Tab still moves on from it.
-class BusyButton : public QPushButton
+// Disabled while busy (after setBusy(true)), it keeps the keyboard focus, as a WorkingButton does.
+class BusyButton : public WorkingButton
 {
     Q_OBJECT
 
@@ -27,9 +26,6 @@ public:
     bool isBusy() const { return m_busy; }
     // Made on first use; hidden while idle.
     BusyIndicator* indicator();
-
-protected:
-    bool focusNextPrevChild(bool next) override;
 
 private:
     BusyIndicator* m_indicator = nullptr;

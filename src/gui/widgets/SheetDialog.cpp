@@ -8,6 +8,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/Theme.h"
+#include "gui/widgets/WorkingButton.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -44,6 +45,13 @@ bool isField(const QWidget* widget)
     return qobject_cast<const QComboBox*>(widget) != nullptr;
 }
 
+// A primary that keeps the keyboard while the sheet's work runs (the one the sheet makes is one).
+void markWorking(QPushButton* button, bool working)
+{
+    if (auto* keeping = qobject_cast<WorkingButton*>(button))
+        keeping->setWorking(working);
+}
+
 } // namespace
 
 SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWidget* parent)
@@ -58,7 +66,7 @@ SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWi
     , m_footer(new QHBoxLayout)
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_busyIndicator(new BusyIndicator(this))
-    , m_primary(new QPushButton(primaryText, this))
+    , m_primary(new WorkingButton(primaryText, this))
     , m_router(new ReturnRouter(this))
 {
     LayoutTabOrder::install(this);
@@ -154,8 +162,11 @@ void SheetDialog::setPrimaryButton(QPushButton* button)
         return;
     m_primary->setDefault(false);
     // The former primary is left as its owner set it; only busy lets go of it.
-    if (m_busy)
+    if (m_busy) {
+        markWorking(m_primary, false);
         m_primary->setEnabled(m_primaryEnabled);
+        markWorking(button, true);
+    }
     m_primary = button;
     m_primaryEnabled = button->isEnabled();
     button->setAutoDefault(false);
@@ -213,6 +224,8 @@ QString SheetDialog::error() const
 
 void SheetDialog::setBusy(bool busy)
 {
+    // Pressed to start the work, the primary keeps the keyboard while it is off for it.
+    markWorking(m_primary, busy);
     m_busy = busy;
     m_busyIndicator->setRunning(busy);
     applyPrimaryState();

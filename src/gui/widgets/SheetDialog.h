@@ -38,7 +38,9 @@ class ReturnRouter;
 // its own before showing keeps it.
 //
 // Busy: while setBusy(true) the primary action is disabled and the busy indicator turns in the
-// footer. Enable or disable the primary through setPrimaryEnabled, which busy then respects.
+// footer. Enable or disable the primary through setPrimaryEnabled, which busy then respects. The
+// primary the sheet makes is a WorkingButton: pressed to start the work, it keeps the keyboard
+// while it is off for it.
 class SheetDialog : public QDialog
 {
     Q_OBJECT

@@ -519,6 +519,10 @@ class Tree:
     def child_names(self, acc, limit=200):
         return [c.name for c in self.children(acc, limit)]
 
+    def open_menus(self):
+        """The menus open now: each is read as one of the application's windows, a popup menu."""
+        return [c for c in self.children(self.root) if c.getRoleName() == "popup menu" and self._showing(c)]
+
     # Diagnostics -----------------------------------------------------------------------------
 
     def dump(self, within=None, showing=True, max_children=40, max_depth=30):

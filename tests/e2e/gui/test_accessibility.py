@@ -136,10 +136,7 @@ def audit_sheet(app, sheet, reading):
     problems = audit.unnamed_or_roleless(app, sheet, reading) + audit.role_problems(reading)
     first = audit.focused_in(app, sheet)
     if first is None:
-        # A tool window beside the main one (Quick Add) gets the keyboard from the desktop's window
-        # manager, which the virtual display does not run: a click on its first control gives it.
-        first = app.click(reading.focusable[0][0])
-        app.wait_until(lambda: audit.holds_focus(first), what=f"the focus in {sheet.name!r}")
+        return problems + ["it opens with nothing holding the keyboard"]
     problems += audit.order_problems(audit.tab_stops(app, sheet, first, limit=40))
     return problems
 

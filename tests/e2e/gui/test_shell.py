@@ -71,22 +71,36 @@ def _offered(app, menu):
             if item.getRoleName() == "menu item" and app.has_state(item, "enabled")]
 
 
-def test_while_locked_the_menu_bar_offers_only_quit_to_the_pointer_and_the_keys(session):
+def _locked_menu_bar_offers_only_quit(session, onboarded):
     document = documents.small_document()
     document["settings"]["requireBiometricUnlock"] = True
-    session.set_onboarded()
+    if onboarded:
+        session.set_onboarded()
     session.write_data(document)
     app = session.start_app()
     app.find("push button", "Unlock")
+    # The lock comes first: onboarding, which shows the stored settings and writes them, waits
+    # until the password has opened it.
+    assert app.first("push button", "Get started") is None, app.dump()
     app.focus()
-    for way in ("pointer", "keys"):
-        if way == "pointer":
-            app.click(app.find("menu item", "File"))
-        else:
-            app.key("alt+f")
-        menu = app.wait_until(lambda: next(iter(_shown_menus(app)), None), what=f"the File menu opened by the {way}")
-        assert _offered(app, menu) == ["Quit"], f"by the {way}: {_offered(app, menu)}"
-        app.key("Escape")
-        app.wait_until(lambda: not _shown_menus(app), what="the File menu to close")
-        app.key("Escape")
+    for title, keys, offered in (("File", "alt+f", ["Quit"]), ("Edit", "alt+e", [])):
+        for way in ("pointer", "keys"):
+            if way == "pointer":
+                app.click(app.find("menu item", title))
+            else:
+                app.key(keys)
+            menu = app.wait_until(lambda: next(iter(_shown_menus(app)), None),
+                                  what=f"the {title} menu opened by the {way}")
+            assert _offered(app, menu) == offered, f"{title} by the {way}: {_offered(app, menu)}"
+            app.key("Escape")
+            app.wait_until(lambda: not _shown_menus(app), what=f"the {title} menu to close")
+            app.key("Escape")
     app.stop()
+
+
+def test_while_locked_the_menu_bar_offers_only_quit_to_the_pointer_and_the_keys(session):
+    _locked_menu_bar_offers_only_quit(session, onboarded=True)
+
+
+def test_locked_before_onboarding_the_lock_comes_first_and_the_menu_bar_offers_only_quit(session):
+    _locked_menu_bar_offers_only_quit(session, onboarded=False)

@@ -3,8 +3,11 @@
 // the editor and the contacts-file import through the file panel.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "FakeHttpServer.h"
+#include "MenuDriving.h"
 #include "TempStore.h"
 
+#include "core/model/Clock.h"
 #include "core/store/GoogleContactsService.h"
 #include "gui/contacts/ContactEditorSheet.h"
 #include "gui/contacts/ContactsModel.h"
@@ -22,6 +25,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +229,42 @@ TEST_F(ContactsPageTest, ImportTakesTheFilePickedInThePanel)
     EXPECT_EQ(part<QLabel>("contactsCount")->text(), "6 contacts"); // Bob, the earlier file contact, is replaced
     part<QLineEdit>("contactsSearch")->setText(QString::fromUtf8("jür"));
     EXPECT_EQ(shownNames(), QStringList{QString::fromUtf8("Jürgen Müller")});
+}
+
+// A button pressed for a step that takes a while keeps the keyboard through it: off meanwhile, and
+// on again with the focus still on it when the step ends, rather than handing the focus on.
+TEST_F(ContactsPageTest, AButtonPressedForAStepKeepsTheKeyboardUntilTheStepEnds)
+{
+    test::FakeHttpServer people;
+    people.reply(200, R"({"connections":[{"resourceName":"people/zoe","names":[{"displayName":"Zoe"}]}]})");
+    qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+    ScriptedFiles files;
+    files.path = QStringLiteral(KV_FIXTURES_DIR "/contacts/outlook-2.1.vcf");
+    FilePanels::setDialogsForTesting(&files);
+    store->edit([](AppData& d) {
+        d.settings.googleRefreshToken = QStringLiteral("ref");
+        d.settings.googleAccessToken = QStringLiteral("acc");
+        d.settings.googleTokenExpiry = Clock::now().addDays(1);
+    });
+    page->resize(1000, 640);
+    ASSERT_TRUE(test::showActive(page.get()));
+
+    for (const char* name : {"importContactsButton", "syncGoogleButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = part<QPushButton>(name);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(store->google().busy());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        ASSERT_TRUE(test::waitUntil([&] { return !store->google().busy(); }));
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), button);
+    }
+    EXPECT_EQ(people.requests().size(), 1);
+    FilePanels::setDialogsForTesting(nullptr);
+    qunsetenv("QUORB_URL_PEOPLE");
 }
 
 TEST_F(ContactsPageTest, EveryInteractiveWidgetHasAnObjectName)

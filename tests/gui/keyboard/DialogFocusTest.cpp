@@ -39,6 +39,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,15 @@ const FocusCase kDialogCases[] = {
      "amountField"},
     {"EditTransaction",
      [](AppStore& s, QObject*) { return new TransactionEditor(s, expense(12.5, local(2026, 3, 4)), false); },
+     "amountField"},
+    {"SplitTransaction",
+     [](AppStore& s, QObject*) {
+         Transaction split = expense(40, local(2026, 3, 4));
+         split.splits = {Split{}, Split{}};
+         split.splits[0].amount = 25;
+         split.splits[1].amount = 15;
+         return new TransactionEditor(s, split, false);
+     },
      "amountField"},
     {"AIQuickAdd", [](AppStore& s, QObject* speech) { return new QuickAddSheet(s, speech); }, "quickAddText"},
     {"AddWallet", [](AppStore& s, QObject*) { return new WalletEditorSheet(s, Account{}, true); }, "walletNameField"},
@@ -178,6 +189,36 @@ TEST_P(DialogFocusTest, OpensOnItsFirstMeaningfulControl)
             alsoFocused << describe(iface) + QStringLiteral(" '") + iface->text(QAccessible::Name) + u'\'';
     });
     EXPECT_EQ(alsoFocused.join(QStringLiteral("; ")).toStdString(), "");
+    dialog->hide();
+}
+
+// On Linux a screen reader reads a picker by the entry it shows. Every picker of a dialog, the one
+// it opens on included, is therefore labelled by the visible caption beside it (the caption is its
+// sibling and its buddy), or, where no caption is shown, says in its description what it picks.
+TEST_P(DialogFocusTest, EveryPickerIsLabelledByItsCaptionOrSaysWhatItPicks)
+{
+    seed(*store);
+    std::unique_ptr<QWidget> dialog(GetParam().open(*store, &speech));
+    dialog->show();
+    for (QComboBox* picker : dialog->findChildren<QComboBox*>()) {
+        if (!picker->isVisible())
+            continue;
+        SCOPED_TRACE(picker->objectName().toStdString());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_TRUE(face);
+        QStringList captions;
+        for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+            auto* caption = qobject_cast<QLabel*>(label->object());
+            if (caption && caption->isVisible() && !caption->text().trimmed().isEmpty()) {
+                EXPECT_EQ(caption->buddy(), picker);
+                EXPECT_EQ(caption->parentWidget(), picker->parentWidget());
+                captions << caption->text();
+            }
+        }
+        if (captions.isEmpty()) {
+            EXPECT_FALSE(face->text(QAccessible::Description).trimmed().isEmpty()) << "neither labelled nor described";
+        }
+    }
     dialog->hide();
 }
 

@@ -200,7 +200,7 @@ TEST_F(WishlistPageTest, AScreenReaderReadsTheCardsLinesInTheirPlace)
         QString name;
     } expected[] = {
         {QAccessible::StaticText, wishes::title(store->data().wishlist[0])},
-        {QAccessible::Button, "More"},
+        {QAccessible::ButtonMenu, "More"},
         {QAccessible::StaticText, "$3.00"},
         {QAccessible::ProgressBar, "Bike"},
         {QAccessible::StaticText, "$1.00 saved \u00B7 33%"},

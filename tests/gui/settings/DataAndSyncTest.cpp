@@ -1,6 +1,8 @@
 #include "ChildByName.h"
+#include "MenuDriving.h"
 #include "SettingsFixture.h"
 
+#include "core/store/SyncFolderService.h"
 #include "gui/settings/DangerZoneSection.h"
 #include "gui/settings/DataSection.h"
 #include "gui/settings/SettingsPage.h"
@@ -118,6 +120,44 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),
               QStringLiteral("Connected to existing data in QuorbSync."));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
+}
+
+// The sync-folder button pressed keeps the keyboard while the data file moves; once it has, the
+// keyboard is on the first button of the row that took the pressed one's place (Reload from sync
+// after Sync via a cloud folder…, that one again after Disconnect), not further down the page.
+TEST_F(SettingsTest, TheSyncFolderButtonPressedKeepsTheKeyboardThroughTheMove)
+{
+    QTemporaryDir cloud;
+    const QString folder = cloud.filePath(QStringLiteral("QuorbSync"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.directoryAnswer = folder;
+    SettingsPage view(*store);
+    view.resize(1000, 700);
+    ASSERT_TRUE(showActive(&view));
+    SyncSection* sync = test::child<SyncSection>(view, "syncSection");
+    const struct
+    {
+        const char* pressed;
+        const char* then;
+    } steps[] = {
+        {"chooseSyncFolderButton", "reloadFromSyncButton"},
+        {"disconnectSyncButton", "chooseSyncFolderButton"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pressed);
+        auto* button = test::child<QPushButton>(sync, step.pressed);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        pressKey(button, Qt::Key_Space);
+        ASSERT_TRUE(store->syncFolder().busy());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        ASSERT_TRUE(waitUntil([&] { return !store->syncFolder().busy(); }));
+        auto* then = test::child<QPushButton>(sync, step.then);
+        EXPECT_TRUE(then->isVisible());
+        EXPECT_TRUE(then->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), then);
+    }
 }
 
 TEST_F(SettingsTest, TheSyncHintNamesTheTwoSyncServicesAsASentence)

@@ -226,6 +226,40 @@ TEST_F(GoogleSectionTest, SyncNowIsDisabledWhileBusyAndDisconnectKeepsTheLastSta
     EXPECT_EQ(test::child<QLabel>(section, "googleStatusLine")->text(), QStringLiteral("Disconnected."));
 }
 
+// Connect and Sync now keep the keyboard through the step they start; once Connect has signed in,
+// the keyboard is on Sync now, which takes its place, rather than further down the page.
+TEST_F(GoogleSectionTest, TheButtonPressedKeepsTheKeyboardThroughItsStep)
+{
+    tokens.reply(200, R"({"access_token":"acc","expires_in":3600,"refresh_token":"ref"})");
+    people.reply(200, peoplePage({"Zoe"}));
+    typeInto(test::child<QLineEdit>(section, "googleClientIdField"), QStringLiteral("cid"));
+    view->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return view->isActiveWindow(); }));
+    auto* sync = test::child<QPushButton>(section, "googleSyncNowButton");
+    const struct
+    {
+        const char* pressed;
+        QPushButton* then;
+    } steps[] = {
+        {"connectGoogleContactsButton", sync},
+        {"googleSyncNowButton", sync},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pressed);
+        auto* button = test::child<QPushButton>(section, step.pressed);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        pressKey(button, Qt::Key_Space);
+        ASSERT_TRUE(store->google().busy());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        ASSERT_TRUE(waitUntil([&] { return !store->google().busy(); }, 10000));
+        EXPECT_TRUE(showsConnectedRows());
+        EXPECT_TRUE(step.then->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), step.then);
+    }
+}
+
 TEST_F(GoogleSectionTest, Screenshots)
 {
     const QString dir = qEnvironmentVariable("KV_SETTINGS_SCREENSHOT_DIR");

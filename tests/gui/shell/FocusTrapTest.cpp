@@ -90,13 +90,6 @@ protected:
         QApplication::processEvents();
     }
 
-    QWidget* topLayer() const
-    {
-        if (view)
-            return view.data();
-        return screen.data();
-    }
-
     // Every widget Tab (or Shift+Tab) visits in `presses` presses from the current focus.
     QList<QWidget*> walk(int presses, Qt::KeyboardModifiers modifiers)
     {
@@ -145,8 +138,10 @@ protected:
         QList<QWidget*> beneath{test::child<Sidebar>(window, "sidebar"), test::currentPage(window)};
         for (QToolBar* toolbar : window->findChildren<QToolBar*>())
             beneath.append(toolbar);
-        if (layer != screen && screen)
-            beneath.append(screen.data());
+        for (QWidget* other : {static_cast<QWidget*>(screen.data()), static_cast<QWidget*>(view.data())}) {
+            if (other && other != layer)
+                beneath.append(other);
+        }
         int layerControls = 0;
         for (QObject* object : objects) {
             auto* widget = qobject_cast<QWidget*>(object);
@@ -176,24 +171,9 @@ protected:
     HeldAuthenticator* m_auth = nullptr;
 };
 
-struct Case
+TEST_F(FocusTrapTest, EveryStepOfOnboardingKeepsTabAndTheScreenReaderInTheLayer)
 {
-    const char* name;
-    bool locked;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class OnboardingTrap : public FocusTrapTest, public ::testing::WithParamInterface<Case>
-{
-};
-
-TEST_P(OnboardingTrap, EveryStepKeepsTabAndTheScreenReaderInTheLayer)
-{
-    open(GetParam().locked, true);
+    open(false, true);
     ASSERT_TRUE(view);
     expectTabStaysIn(view, "welcome");
     expectOnlyLayerReadOut(view, "welcome");
@@ -209,30 +189,57 @@ TEST_P(OnboardingTrap, EveryStepKeepsTabAndTheScreenReaderInTheLayer)
     expectOnlyLayerReadOut(view, "ai");
 }
 
-TEST_P(OnboardingTrap, FinishHandsTheFocusToTheLayerBeneath)
+TEST_F(FocusTrapTest, FinishingOnboardingHandsTheFocusToTheContent)
 {
-    open(GetParam().locked, true);
+    open(false, true);
     clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
     clickButton(view->page(Step::Basics), QStringLiteral("Next"));
     clickButton(view->page(Step::AI), QStringLiteral("Finish"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
-
-    if (GetParam().locked) {
-        ASSERT_TRUE(screen);
-        EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
-        expectTabStaysIn(screen, "lock after onboarding");
-        expectOnlyLayerReadOut(screen, "lock after onboarding");
-    } else {
-        EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
-        EXPECT_TRUE(test::child<Sidebar>(window, "sidebar")->isVisible());
-    }
+    EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
+    EXPECT_TRUE(test::child<Sidebar>(window, "sidebar")->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, OnboardingTrap,
-                         ::testing::Values(Case{"OverTheContent", false}, Case{"OverTheLock", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The lock fails closed first: whichever of the two layers came first, the lock lies above
+// onboarding, which shows (and takes the keyboard) only once the password has opened the lock.
+class LockOverOnboarding : public FocusTrapTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LockOverOnboarding, TheLockKeepsTheKeyboardUntilItOpensThenOnboardingTakesIt)
+{
+    const bool lockLast = GetParam();
+    open(true, true, lockLast);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
+    expectTabStaysIn(screen, "lock over onboarding");
+    expectOnlyLayerReadOut(screen, "lock over onboarding");
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    m_auth->succeed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    expectTabStaysIn(view, "onboarding after the lock");
+    expectOnlyLayerReadOut(view, "onboarding after the lock");
+
+    clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
+    clickButton(view->page(Step::Basics), QStringLiteral("Next"));
+    clickButton(view->page(Step::AI), QStringLiteral("Skip for now"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(inside(window->centralWidget(), QApplication::focusWidget()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, LockOverOnboarding, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "LockLast" : "LockFirst"); });
 
 TEST_F(FocusTrapTest, TheLockScreenKeepsTabAndTheScreenReader)
 {
@@ -242,19 +249,6 @@ TEST_F(FocusTrapTest, TheLockScreenKeepsTabAndTheScreenReader)
     EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
     expectTabStaysIn(screen, "lock");
     expectOnlyLayerReadOut(screen, "lock");
-}
-
-TEST_F(FocusTrapTest, ALockEngagedUnderOnboardingLeavesItTheKeyboard)
-{
-    open(true, true, true);
-    ASSERT_TRUE(screen);
-    EXPECT_FALSE(screen->isVisible());
-    expectTabStaysIn(view, "lock added under onboarding");
-    expectOnlyLayerReadOut(view, "lock added under onboarding");
-    clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
-    clickButton(view->page(Step::Basics), QStringLiteral("Next"));
-    clickButton(view->page(Step::AI), QStringLiteral("Skip for now"));
-    EXPECT_EQ(QApplication::focusWidget(), test::child<QLineEdit>(screen, "lockPassword"));
 }
 
 TEST_F(FocusTrapTest, UnlockingGivesTheContentBackToTheKeyboard)

@@ -311,6 +311,73 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
+// The menu's items that can be chosen now, by name.
+QStringList enabledItems(const QMenu* menu)
+{
+    QStringList names;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+            names << action->text();
+    }
+    return names;
+}
+
+// The lock on, on a computer not onboarded yet: the lock comes first. Onboarding shows the stored
+// name, currency and key and writes the settings, so it is made only once the password has opened
+// the lock; meanwhile the menu bar above the lock offers Quit alone.
+TEST(ShellAppLock, TheLockComesBeforeOnboardingWhichFollowsTheUnlock)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    std::shared_ptr<std::vector<FakeAuthenticator::Pending>> pending;
+    ShellApp::setAuthenticatorForTesting([&pending] {
+        auto fake = std::make_unique<FakeAuthenticator>();
+        pending = fake->pending;
+        return fake;
+    });
+    {
+        ShellApp app{QElapsedTimer()};
+        ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
+        app.store().edit([](AppData& d) {
+            d.settings.requireBiometricUnlock = true;
+            d.settings.userName = QStringLiteral("Ama");
+        });
+        OnboardingView::setOnboarded(app.store(), false);
+        ASSERT_TRUE(app.start());
+        auto* window = test::topLevel<MainWindow>("mainWindow");
+        QPointer<LockScreen> screen = window->findChild<LockScreen*>();
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(window->findChild<OnboardingView*>(), nullptr);
+        EXPECT_EQ(enabledItems(test::child<QMenu>(window, "fileMenu")), QStringList{QStringLiteral("Quit")});
+        for (QMenu* menu : window->menuBar()->findChildren<QMenu*>()) {
+            if (menu->objectName() != QLatin1String("fileMenu")) {
+                EXPECT_EQ(enabledItems(menu), QStringList()) << menu->title().toStdString();
+            }
+        }
+
+        auto* password = test::child<QLineEdit>(screen, "lockPassword");
+        QTest::keyClicks(password, QStringLiteral("secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        ASSERT_TRUE(pending && pending->size() == 1);
+        pending->front().done(Status::success(Done{}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(screen);
+        auto* view = window->findChild<OnboardingView*>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(test::child<QLineEdit>(view, "onboardingName")->text(), QStringLiteral("Ama"));
+    }
+    ShellApp::setAuthenticatorForTesting({});
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 // The texts a quick add shows: its labels that are on screen.
 QStringList shownTexts(QWidget* root)
 {

@@ -15,11 +15,13 @@
 #include "gui/widgets/MicButton.h"
 #include "platform/speech/SpeechService.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -308,6 +310,54 @@ TEST_F(QuickAddTest, TryAgainDropsThePreviewAtOnceAndAFailureReturnsToEditing)
     EXPECT_TRUE(shown(sheet, "quickAddParse"));
     EXPECT_FALSE(shown(sheet, "quickAddTryAgain"));
     EXPECT_EQ(textOf(sheet, "quickAddError"), QStringLiteral("AI service error (500): down"));
+}
+
+// Parse and Try Again keep the keyboard through the parse they start. Try Again gives way to Parse
+// while the new parse runs (the preview goes at once), so the keyboard goes with it to Parse and
+// comes back to Try Again with the new preview; a failed parse leaves it on Parse.
+TEST_F(QuickAddTest, ParseAndTryAgainKeepTheKeyboardThroughTheParse)
+{
+    QuickAddSheet sheet(*store, &speech);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(kv::test::waitUntil([&] { return sheet.isActiveWindow(); }));
+    sheet.setText(QStringLiteral("coffee 4.50"));
+    auto* parse = test::child<QPushButton>(sheet, "quickAddParse");
+    auto* tryAgain = test::child<QPushButton>(sheet, "quickAddTryAgain");
+    const auto spacePressed = [](QPushButton* button) {
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(button, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(button, &up);
+    };
+    const struct
+    {
+        const char* name;
+        QPushButton* pressed;
+        int status;
+        QPushButton* during;
+        QPushButton* after;
+    } steps[] = {
+        {"Parse", parse, 200, parse, tryAgain},
+        {"Try Again", tryAgain, 200, parse, tryAgain},
+        {"Try Again, failing", tryAgain, 500, parse, parse},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        server.reply(step.status, step.status == 200 ? anthropicReply(answer(QStringLiteral("Cafe"), 4.5))
+                                                     : QByteArray(R"({"error":{"message":"down"}})"));
+        spacePressed(step.pressed);
+        ASSERT_TRUE(sheet.isBusy());
+        EXPECT_TRUE(step.during->isVisible());
+        EXPECT_FALSE(step.during->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), step.during);
+        ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+        EXPECT_TRUE(step.after->isVisible());
+        EXPECT_TRUE(step.after->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), step.after);
+    }
 }
 
 TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)

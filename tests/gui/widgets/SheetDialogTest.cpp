@@ -159,6 +159,30 @@ TEST_F(SheetDialogTest, BusyDisablesThePrimaryAndShowsTheIndicatorUntilItEnds)
     EXPECT_EQ(sheet.saves, 1);
 }
 
+// The primary pressed to start the sheet's work keeps the keyboard while it is off for it, and holds
+// it still when the work ends; Tab moves on from it meanwhile.
+TEST_F(SheetDialogTest, ThePrimaryPressedForTheSheetsWorkKeepsTheKeyboard)
+{
+    sheet.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.isActiveWindow(); }));
+    QObject::connect(sheet.primaryButton(), &QPushButton::clicked, &sheet, [this] { sheet.setBusy(true); });
+    QPushButton* primary = sheet.primaryButton();
+    primary->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), primary);
+    press(primary, Qt::Key_Space);
+    ASSERT_TRUE(sheet.isBusy());
+    EXPECT_FALSE(primary->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), primary);
+    sheet.setBusy(false);
+    EXPECT_TRUE(primary->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), primary);
+
+    sheet.setBusy(true);
+    press(primary, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), primary);
+    sheet.setBusy(false);
+}
+
 TEST_F(SheetDialogTest, ErrorLineIsPlainTextShownOnlyWithAMessageAndReadOut)
 {
     ErrorLine* line = sheet.errorLine();

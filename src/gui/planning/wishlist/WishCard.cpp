@@ -13,6 +13,7 @@
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/MenuButton.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -55,7 +55,7 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_text(new WishCardText(this))
-    , m_menu(new QToolButton(this))
+    , m_menu(new MenuButton(this))
     , m_bar(new WishCardBar(this))
     , m_addField(new QLineEdit(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
@@ -83,15 +83,9 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     m_menu->setFixedWidth(24);
     m_menu->setToolTip(QStringLiteral("More"));
     m_menu->setAccessibleName(QStringLiteral("More"));
-    m_menu->setPopupMode(QToolButton::InstantPopup);
-    // The menu is made on the first click: a grid of cards each with its own menu up front costs
-    // the page's opening more than anything else on a card.
-    connect(m_menu, &QToolButton::clicked, this, [this] {
-        if (m_menu->menu())
-            return;
-        m_menu->setMenu(makeMenu());
-        m_menu->showMenu();
-    });
+    // The menu is made when it is first opened: a grid of cards each with its own menu up front
+    // costs the page's opening more than anything else on a card.
+    m_menu->setMenuFactory([this] { return makeMenu(); });
     titleRow->addWidget(m_menu);
     column->addLayout(titleRow);
 
@@ -258,9 +252,7 @@ void WishCard::paintEvent(QPaintEvent*)
 
 void WishCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!m_menu->menu())
-        m_menu->setMenu(makeMenu());
-    m_menu->menu()->popup(event->globalPos());
+    m_menu->ensureMenu()->popup(event->globalPos());
     event->accept();
 }
 

@@ -10,12 +10,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace kv {
 
 class AppStore;
 class BusyButton;
+class MenuButton;
 class WishCardBar;
 class WishCardText;
 class WishImageBand;
@@ -61,7 +61,7 @@ private:
     bool m_drawn = false;
     WishImageBand* m_band = nullptr;
     WishCardText* m_text;
-    QToolButton* m_menu;
+    MenuButton* m_menu;
     WishCardBar* m_bar;
     QLineEdit* m_addField;
     QPushButton* m_add;

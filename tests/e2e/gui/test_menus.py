@@ -1,0 +1,97 @@
+"""Buttons that open a menu, and the items of menus, pressed through the accessibility bus as a
+screen reader presses them: the call comes back at once and the menu opens afterwards, one menu
+however often the press comes, and an item closes its menu as a click does and then does its work
+(a panel, an editor, a window that opens with the keyboard on its first field)."""
+
+import re
+
+import documents
+import test_planning
+
+
+def _press_returns_and_opens_one_menu(app, button, what):
+    """The button's press, twice as a reader retrying: one menu opens, read with its items."""
+    # Had the menu run inside the press, the call would come back only once the menu closed, and
+    # nobody here closes it: the bus call would fail on its own time limit.
+    app.press(button)
+    app.press(button)
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what=f"the menu of {what}")
+    assert app.has_state(button, "expanded"), f"{what} does not say its menu is open"
+    app.press(button)
+    app.wait_until(lambda: app.children(menu), what=f"the items of the menu of {what}")
+    assert len(app.open_menus()) == 1, app.dump()
+    return menu
+
+
+def _press_item_and_see_the_menu_close(app, menu, item):
+    app.press(app.find("menu item", item, within=menu))
+    app.wait_until(lambda: not app.open_menus(), what=f"the menu to close once {item!r} was pressed")
+
+
+def test_a_menu_button_answers_at_once_and_its_item_closes_the_menu(session):
+    session.set_onboarded()
+    session.write_data(test_planning.planning_document())
+    app = session.start_app()
+    sidebar = app.find("list", "Sections")
+    window = app.find("frame", "Quorb")
+
+    # The ledger's "Import / Export": Export CSV… closes the menu, then asks where to save.
+    app.click(app.find("list item", "Transactions", within=sidebar))
+    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    button = app.find("push button", "Import / Export", within=window)
+    menu = _press_returns_and_opens_one_menu(app, button, "Import / Export")
+    _press_item_and_see_the_menu_close(app, menu, "Export CSV\u2026")
+    panel = app.find("dialog", "Export")
+    app.press(app.find("push button", "Cancel", within=panel))
+    app.wait_gone("dialog", "Export")
+
+    # A wish card's "…": Edit closes the menu, then opens the editor.
+    app.click(app.find("list item", "Wishlist", within=sidebar))
+    app.find("label", "$20.00 saved \u00b7 10%", within=window)
+    button = app.find("push button", "More", within=window)
+    menu = _press_returns_and_opens_one_menu(app, button, "the wish card")
+    _press_item_and_see_the_menu_close(app, menu, "Edit")
+    editor = app.find("dialog", "Edit Wish")
+    app.press(app.find("push button", "Cancel", within=editor))
+    app.wait_gone("dialog", "Edit Wish")
+    assert not app.open_menus(), app.dump()
+    app.stop()
+
+
+def test_quick_add_from_the_file_menu_opens_with_the_keyboard_on_its_amount(session):
+    # No tray here, so the window's File menu offers Quick Add; no window manager either, which on a
+    # desktop would hand the new window the keyboard.
+    session.set_onboarded()
+    session.write_data(documents.small_document())
+    app = session.start_app()
+    app.find("label", "Dashboard")
+    app.press(app.find("menu item", "File"), action_names=("ShowMenu",))
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what="the File menu")
+    _press_item_and_see_the_menu_close(app, menu, "Quick Add\u2026")
+    window = app.find("dialog", "Quick Add")
+    amount = app.find("spin button", "Amount", within=window)
+    app.wait_until(lambda: app.has_state(amount, "focused"), what="the keyboard on the amount")
+    # Keys go where the focus is said to be.
+    app.key("ctrl+a")
+    app.type_keys("7.25")
+    app.wait_until(lambda: abs(amount.queryValue().currentValue - 7.25) < 1e-9, what="the typed amount")
+    app.stop()
+
+
+def test_an_item_that_opens_nothing_still_closes_its_menu(session):
+    # "Duplicate" on a ledger row opens no window that would take the menu away with it: the menu
+    # closes because the item was pressed, as a click closes it, and the copy comes in.
+    session.set_onboarded()
+    session.write_data(documents.small_document())
+    app = session.start_app()
+    app.click(app.find("list item", "Transactions", within=app.find("list", "Sections")))
+    window = app.find("frame", "Quorb")
+    row = app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    app.press(row, action_names=("ShowMenu",))
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what="the row's menu")
+    _press_item_and_see_the_menu_close(app, menu, "Duplicate")
+    app.wait_until(lambda: len(app.find_all("list item", re.compile(r"\bBakery Lumen\b"), within=window)) == 2,
+                   what="the copy in the ledger")
+    app.stop()
+    payees = [t["payee"] for t in session.read_data()["transactions"]]
+    assert payees.count("Bakery Lumen") == 2, payees
