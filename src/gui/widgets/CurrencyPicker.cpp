@@ -65,8 +65,13 @@ CurrencyPicker::CurrencyPicker(const QString& label, const QString& code, QWidge
         captionedRow(this, label, m_combo)->addWidget(m_combo);
     }
     // A screen reader reads the chosen entry, and this name where none is chosen: a picker without
-    // a caption of its own (one beside an amount) still says it picks the currency.
+    // a caption of its own (one beside an amount, or captioned by its form, which is no sibling of
+    // the picker's and so names nothing) still says it picks the currency.
     m_combo->setAccessibleName(label.isEmpty() ? QStringLiteral("Currency") : label);
+    if (label.isEmpty()) {
+        m_combo->setAccessibleDescription(QStringLiteral("Currency"));
+        m_combo->setToolTip(QStringLiteral("Currency"));
+    }
     fill();
 }
 
