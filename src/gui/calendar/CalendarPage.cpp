@@ -1,12 +1,12 @@
 #include "gui/calendar/CalendarPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/CalendarFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/DayGrid.h"

@@ -1,5 +1,6 @@
 #include "gui/dashboard/DashboardPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Anomalies.h"
 #include "core/finance/BudgetFigures.h"
 #include "core/finance/DashboardFigures.h"
@@ -7,7 +8,6 @@
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/dashboard/ActivityCard.h"
 #include "gui/dashboard/AlertsCard.h"
 #include "gui/dashboard/HeroCard.h"

@@ -3,11 +3,11 @@
 #include "gui/shell/Pages.h"
 
 #include "core/ai/AIService.h"
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "core/store/SecretsService.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"

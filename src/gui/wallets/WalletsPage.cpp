@@ -1,9 +1,9 @@
 #include "gui/wallets/WalletsPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/shell/Pages.h"
 #include "gui/wallets/AccountSummaryCard.h"
 #include "gui/wallets/NetWorthChartCard.h"

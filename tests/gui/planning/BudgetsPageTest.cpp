@@ -3,8 +3,8 @@
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"

@@ -1,10 +1,10 @@
 #include "gui/planning/budgets/BudgetsPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/shell/Pages.h"

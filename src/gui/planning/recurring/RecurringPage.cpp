@@ -1,9 +1,9 @@
 #include "gui/planning/recurring/RecurringPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "core/store/RecurringPoster.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/recurring/RecurringRow.h"

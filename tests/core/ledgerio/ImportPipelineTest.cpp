@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "core/store/ImportPipeline.h"
+#include "core/ledgerio/ImportPipeline.h"
 
 #include <limits>
 

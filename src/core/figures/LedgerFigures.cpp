@@ -1,4 +1,4 @@
-#include "core/store/LedgerFigures.h"
+#include "core/figures/LedgerFigures.h"
 
 #include "core/finance/FinanceDetail.h"
 #include "core/store/AppStore.h"

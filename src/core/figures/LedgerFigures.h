@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/figures/LedgerBalances.h"
+#include "core/figures/LedgerBudgets.h"
+#include "core/figures/LedgerMonths.h"
+#include "core/figures/LedgerPeriodFigures.h"
+#include "core/figures/SubscriptionGroups.h"
 #include "core/finance/Anomalies.h"
 #include "core/finance/Balances.h"
 #include "core/finance/DashboardFigures.h"
@@ -8,11 +13,6 @@
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
 #include "core/store/DocumentChange.h"
-#include "core/store/LedgerBalances.h"
-#include "core/store/LedgerBudgets.h"
-#include "core/store/LedgerMonths.h"
-#include "core/store/LedgerPeriodFigures.h"
-#include "core/store/SubscriptionGroups.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 // The figures the screens share, kept per month by one owner and brought up to date from the
 // store's change sets, against the pure functions over the same document after every kind of edit.
-#include "core/store/LedgerFigures.h"
+#include "core/figures/LedgerFigures.h"
 #include "ScopedZone.h"
 #include "StoreTestSupport.h"
 #include "core/finance/Balances.h"
