@@ -40,9 +40,10 @@ constexpr int kColumnSpacing = 24;
 
 } // namespace
 
-DashboardPage::DashboardPage(AppStore& store, QWidget* parent)
+DashboardPage::DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_ledgerFigures(figures)
     , m_speech(new SpeechService(this))
 {
     setObjectName(QStringLiteral("dashboardView"));
@@ -151,15 +152,14 @@ void DashboardPage::refresh()
 
     m_greeting->setText(DashboardFigures::greeting(now, data.settings.userName));
 
-    LedgerFigures& figures = LedgerFigures::of(m_store);
-    const DashboardOverview overview = figures.dashboardOverview(now);
+    const DashboardOverview overview = m_ledgerFigures.dashboardOverview(now);
     m_hero->setVisible(overview.hero.shown);
     if (overview.hero.shown)
         m_hero->setFigures(overview.hero, symbol);
     m_tiles->setFigures(overview.tiles, symbol);
 
-    m_alerts->setAnomalies(figures.anomalies(now));
-    m_spending->setTotals(figures.spendByCategoryInMonthOf(now), symbol);
+    m_alerts->setAnomalies(m_ledgerFigures.anomalies(now));
+    m_spending->setTotals(m_ledgerFigures.spendByCategoryInMonthOf(now), symbol);
     m_income->setHistory(overview.history, symbol);
 
     const QList<BudgetStatusEntry>& status = overview.budgets;
@@ -209,8 +209,9 @@ void DashboardPage::paintEvent(QPaintEvent*)
 
 void registerDashboardPage()
 {
-    PageRegistry::registerPage(Section::Dashboard,
-                               [](AppStore& store, QWidget* parent) { return new DashboardPage(store, parent); });
+    PageRegistry::registerPage(Section::Dashboard, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new DashboardPage(store, figures, parent);
+    });
 }
 
 } // namespace kv

@@ -492,8 +492,7 @@ TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
 {
     const char* zone = GetParam();
     ScopedZone guard(zone);
-    LedgerFigures& figures = LedgerFigures::of(*store);
-    EXPECT_EQ(&figures, &LedgerFigures::of(*store)); // one owner per store
+    LedgerFigures figures(*store);
     expectSameFigures(figures, "load");
     EXPECT_GE(figures.monthsComputed(), 36); // read from the months, not from the pure functions
     for (const Edit& edit : edits()) {
@@ -629,7 +628,7 @@ TEST_P(LedgerFiguresTest, AnOpenPageShowsAfterEachStepWhatAPageBuiltAfreshShows)
         ~RestoreClock() { Clock::setSourceForTesting({}); }
     } restore;
 
-    LedgerFigures& kept = LedgerFigures::of(*store);
+    LedgerFigures kept(*store);
     Shown open = shownBy(kept, Clock::now());
     QObject::connect(store.get(), &AppStore::documentChanged, store.get(), [&] { open = shownBy(kept, Clock::now()); });
 
@@ -721,9 +720,11 @@ TEST_P(LedgerFiguresTest, APageConnectedFirstReadsCurrentFigures)
 {
     ScopedZone guard(GetParam());
     Totals seen;
+    std::unique_ptr<LedgerFigures> figures;
     QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
-                     [&] { seen = LedgerFigures::of(*store).totalsInMonthOf(kLedgerNow); });
-    (void)LedgerFigures::of(*store).totalsInMonthOf(kLedgerNow);
+                     [&] { seen = figures->totalsInMonthOf(kLedgerNow); });
+    figures = std::make_unique<LedgerFigures>(*store);
+    (void)figures->totalsInMonthOf(kLedgerNow);
     Transaction t = makeTx(QStringLiteral("Now"), kLedgerNow, 1000);
     store->add(t);
     EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kLedgerNow));

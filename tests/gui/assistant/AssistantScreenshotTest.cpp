@@ -59,7 +59,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
             spinUntil([] { return false; }, 150);
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Assistant);
         window.resize(size);
         window.show();

@@ -6,6 +6,7 @@
 #include "TempStore.h"
 
 #include "core/ai/AssistantSession.h"
+#include "core/figures/LedgerFigures.h"
 #include "core/model/ChatMessage.h"
 #include "gui/assistant/AssistantPage.h"
 #include "gui/assistant/ChatInputBar.h"
@@ -73,6 +74,7 @@ protected:
     }
 
     TempStore store;
+    LedgerFigures figures{*store};
     FakeSpeech speech;
     FakeHttpServer anthropic;
     FakeHttpServer openai;

@@ -1,6 +1,7 @@
 #include "ChildByName.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "gui/calendar/CalendarPage.h"
@@ -50,6 +51,7 @@ protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
     ScopedClock clock{utc(2026, 3, 5, 15)};
     test::TempStore store;
+    LedgerFigures figures{*store};
 
     void SetUp() override
     {
@@ -83,7 +85,7 @@ protected:
 
 TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     EXPECT_EQ(view.monthTitle(), "March 2026");
     EXPECT_EQ(view.findChildren<DayCell*>().size(), 42);
     EXPECT_EQ(test::child<DayCell>(view, "dayCell0")->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
@@ -106,7 +108,7 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 
 TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     const struct
     {
         QDate day;
@@ -133,7 +135,7 @@ TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 
 TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     const struct
     {
         QDate day;
@@ -160,7 +162,7 @@ TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 
 TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 4, 2))->click(); // a following day: the shown month stays
     EXPECT_EQ(view.monthTitle(), "March 2026");
     view.shift(1);
@@ -203,7 +205,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
         opened.append({request.transaction, request.isNew});
         return new QDialog(request.parent);
     });
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     test::child<QToolButton>(view, "dayDetailAdd")->click(); // nothing chosen: now
     cellFor(view, QDate(2026, 3, 12))->click();
     test::child<QToolButton>(view, "dayDetailAdd")->click(); // a clicked cell: its midnight
@@ -228,7 +230,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 
 TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 3, 10))->click();
     const QList<QUuid> before = detailOf(view)->rowIds();
     ASSERT_EQ(before.size(), 2);
@@ -253,7 +255,7 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
     QUuid id;
     std::unique_ptr<QMenu> menu;
     {
-        auto view = std::make_unique<CalendarPage>(*store);
+        auto view = std::make_unique<CalendarPage>(*store, figures);
         cellFor(*view, QDate(2026, 3, 12))->click();
         id = detailOf(*view)->rowIds().front();
         menu.reset(detailOf(*view)->contextMenuForRow(0));
@@ -280,7 +282,7 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
         d.transactions.append(film);
     });
 
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     view.resize(1000, 640);
     cellFor(view, QDate(2026, 3, 10))->click();
     QListWidget* list = test::child<QListWidget>(view, "dayDetailList");
@@ -328,7 +330,7 @@ TEST_F(CalendarViewTest, Screenshots)
         d.transactions.append(film);
     });
     for (const QSize size : {QSize(780, 640), QSize(1220, 900)}) {
-        CalendarPage view(*store);
+        CalendarPage view(*store, figures);
         view.resize(size);
         view.show();
         cellFor(view, QDate(2026, 3, 10))->click();

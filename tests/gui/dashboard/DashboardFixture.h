@@ -2,6 +2,7 @@
 
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/dashboard/DashboardPage.h"
 
@@ -39,6 +40,7 @@ protected:
     ScopedClock clock{utc(2026, 3, 20, 15)};
     QLocale oldLocale;
     TempStore store;
+    LedgerFigures figures{*store};
 
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(oldLocale); }
@@ -47,7 +49,7 @@ protected:
 
     std::unique_ptr<DashboardPage> makeView()
     {
-        auto view = std::make_unique<DashboardPage>(*store);
+        auto view = std::make_unique<DashboardPage>(*store, figures);
         view->resize(1100, 800);
         return view;
     }

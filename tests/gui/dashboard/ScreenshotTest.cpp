@@ -78,7 +78,7 @@ TEST_F(DashboardTest, PicturesAtBothSizes)
     PageRegistry::clearForTesting();
     registerDashboardPage();
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Dashboard);
         window.resize(size);
         window.show();

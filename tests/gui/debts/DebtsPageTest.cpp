@@ -3,6 +3,7 @@
 #include "CurrentPage.h"
 #include "DebtsTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
@@ -49,6 +50,7 @@ class DebtsPageTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 6, 10, 15)};
     test::TempStore store;
+    LedgerFigures figures{*store};
 };
 
 TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
@@ -150,7 +152,7 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
     PageRegistry::clearForTesting();
     registerDebtsPage();
     {
-        MainWindow window(*store, MainWindow::Options{});
+        MainWindow window(*store, figures, MainWindow::Options{});
         window.select(Section::Debts);
         auto* view = test::currentPage<DebtsPage>(window);
         ASSERT_NE(view, nullptr);

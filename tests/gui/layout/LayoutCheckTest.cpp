@@ -2,6 +2,7 @@
 #include "CurrentPage.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/Section.h"
 #include "gui/pages/AllPages.h"
@@ -277,9 +278,10 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
                                .arg(scenario.window.height());
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     if (rich)
         store->setData(richDocument());
-    MainWindow window(*store, {});
+    MainWindow window(*store, figures, {});
     window.resize(scenario.window);
     window.show();
     settle();
@@ -360,8 +362,9 @@ bool isField(const QWidget* widget)
 TEST_F(SheetFocus, EverySheetOpensWithTheKeyboardInItsForm)
 {
     test::TempStore store;
+    LedgerFigures figures{*store};
     store->setData(richDocument());
-    MainWindow window(*store, {});
+    MainWindow window(*store, figures, {});
     window.resize(1000, 640);
     window.show();
     settle();

@@ -5,8 +5,10 @@
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "MenuDriving.h"
+#include "NewPage.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/calendar/DayDetail.h"
@@ -61,7 +63,7 @@ struct MenuCase
 {
     const char* name;
     const char* menu;
-    std::function<Screen(AppStore&)> build;
+    std::function<Screen(AppStore&, LedgerFigures&)> build;
 };
 
 Transaction spent(const QString& payee, double amount, const QDateTime& date)
@@ -85,22 +87,22 @@ Contact person(const QString& name)
 }
 
 template <typename Page>
-Page* place(Screen& screen, AppStore& store)
+Page* place(Screen& screen, AppStore& store, LedgerFigures& figures)
 {
-    auto* page = new Page(store);
+    auto* page = test::newPage<Page>(store, figures);
     screen.page.reset(page);
     return page;
 }
 
 const MenuCase kCases[] = {
     {"LedgerRow", "rowMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
                                spent(QStringLiteral("Market"), 30, noon(2026, 3, 2))};
          });
          Screen s;
-         auto* view = place<TransactionsPage>(s, store);
+         auto* view = place<TransactionsPage>(s, store, figures);
          s.target = view->listView();
          // The second transaction's row, wherever the day headers put it.
          for (int r = view->listView()->model()->rowCount() - 1; r >= 0 && s.row < 0; --r) {
@@ -110,17 +112,18 @@ const MenuCase kCases[] = {
          return s;
      }},
     {"WalletCard", "walletMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                            wallet(QStringLiteral("Cash"), AccountType::Cash, 20)};
          });
          Screen s;
-         s.target = test::children<WalletCard>(place<WalletsPage>(s, store), QStringLiteral("walletCard")).at(1);
+         s.target =
+             test::children<WalletCard>(place<WalletsPage>(s, store, figures), QStringLiteral("walletCard")).at(1);
          return s;
      }},
     {"HoldingCard", "holdingMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              Holding h;
              h.name = QStringLiteral("Apple");
@@ -130,11 +133,13 @@ const MenuCase kCases[] = {
              d.holdings = {h};
          });
          Screen s;
-         s.target = test::children<HoldingCard>(place<InvestmentsPage>(s, store), QStringLiteral("holdingCard")).at(0);
+         s.target =
+             test::children<HoldingCard>(place<InvestmentsPage>(s, store, figures), QStringLiteral("holdingCard"))
+                 .at(0);
          return s;
      }},
     {"DebtCard", "debtMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              Debt debt;
              debt.title = QStringLiteral("Car");
@@ -143,13 +148,13 @@ const MenuCase kCases[] = {
              d.debts = {debt};
          });
          Screen s;
-         s.target = test::children<DebtCard>(test::child<DebtColumn>(place<DebtsPage>(s, store), "iOweColumn"),
+         s.target = test::children<DebtCard>(test::child<DebtColumn>(place<DebtsPage>(s, store, figures), "iOweColumn"),
                                              QStringLiteral("debtCard"))
                         .at(0);
          return s;
      }},
     {"PaymentRow", "paymentRowMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              Debt debt;
              debt.title = QStringLiteral("Car");
@@ -171,7 +176,7 @@ const MenuCase kCases[] = {
          return s;
      }},
     {"GoalRow", "rowMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              SavingsGoal g;
              g.name = QStringLiteral("House");
@@ -180,11 +185,11 @@ const MenuCase kCases[] = {
              d.goals = {g};
          });
          Screen s;
-         s.target = place<GoalsPage>(s, store)->row(0);
+         s.target = place<GoalsPage>(s, store, figures)->row(0);
          return s;
      }},
     {"RecurringRow", "rowMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              RecurringRule r;
              r.name = QStringLiteral("Rent");
@@ -193,11 +198,11 @@ const MenuCase kCases[] = {
              d.recurring = {r};
          });
          Screen s;
-         s.target = place<RecurringPage>(s, store)->row(0);
+         s.target = place<RecurringPage>(s, store, figures)->row(0);
          return s;
      }},
     {"WishCard", "wishActions",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              WishlistItem w;
              w.name = QStringLiteral("Bike");
@@ -206,25 +211,25 @@ const MenuCase kCases[] = {
              d.wishlist = {w};
          });
          Screen s;
-         s.target = place<WishlistPage>(s, store)->card(0);
+         s.target = place<WishlistPage>(s, store, figures)->card(0);
          return s;
      }},
     {"ContactRow", "contactRowMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) { d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))}; });
          Screen s;
-         s.target = place<ContactsPage>(s, store)->findChild<QListView*>(QStringLiteral("contactsList"));
+         s.target = place<ContactsPage>(s, store, figures)->findChild<QListView*>(QStringLiteral("contactsList"));
          s.row = 1;
          return s;
      }},
     {"DayDetailRow", "dayDetailRowMenu",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit([](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
                                spent(QStringLiteral("Bakery"), 3, noon(2026, 3, 4))};
          });
          Screen s;
-         auto* detail = place<DayDetail>(s, store);
+         auto* detail = place<DayDetail>(s, store, figures);
          detail->setDay(noon(2026, 3, 4));
          s.target = detail->findChild<QListWidget*>(QStringLiteral("dayDetailList"));
          s.row = 1;
@@ -265,6 +270,7 @@ protected:
 
     ScopedClock clock{noon(2026, 3, 10)};
     TempStore store;
+    LedgerFigures figures{*store};
 };
 
 class KeyboardMenu : public ScreenTest, public ::testing::TestWithParam<std::tuple<int, int>>
@@ -284,7 +290,7 @@ protected:
 
 TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
 {
-    Screen screen = menuCase().build(*store);
+    Screen screen = menuCase().build(*store, figures);
     ASSERT_NE(screen.target, nullptr);
     show(screen);
     if (auto* view = qobject_cast<QAbstractItemView*>(screen.target)) {
@@ -309,7 +315,7 @@ TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
 // A list is reached as a whole; its rows then follow the arrows.
 TEST_P(TabToCard, TabReachesTheCardOrRow)
 {
-    Screen screen = menuCase().build(*store);
+    Screen screen = menuCase().build(*store, figures);
     show(screen);
     screen.page->setFocus();
     for (int i = 0; i < 60 && !screen.target->hasFocus(); ++i) {

@@ -4,6 +4,7 @@
 #include "CurrentPage.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/PlanningPages.h"
 #include "gui/planning/budgets/BudgetsPage.h"
@@ -113,6 +114,7 @@ TEST(PlanningScreenshotTest, PagesAndEditorsAtBothSizes)
         GTEST_SKIP() << "set KV_PLANNING_SCREENSHOT_DIR to write the pictures";
     ScopedClock clock(test::at(2026, 3, 10));
     test::TempStore store;
+    LedgerFigures figures{*store};
     seed(*store);
     PageRegistry::clearForTesting();
     registerPlanningPages();
@@ -122,7 +124,7 @@ TEST(PlanningScreenshotTest, PagesAndEditorsAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.resize(size);
         window.show();
 

@@ -3,6 +3,7 @@
 #include "FinanceTestUtil.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/widgets/FilePanels.h"
 
@@ -60,6 +61,7 @@ class ReportsTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 12, 13, 15, 30)};
     TempStore store;
+    LedgerFigures figures{*store};
     ScriptedSave dialogs;
     QLocale oldLocale;
 

@@ -41,7 +41,7 @@ QStringList tileValues(TileRow* row)
 TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     EXPECT_EQ(view.range(), reports::ReportRange::Months12);
     EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->currentIndex(), 4);
     EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->segment(4)->text(), "12 months");
@@ -76,7 +76,7 @@ TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const struct
     {
         int index;
@@ -104,7 +104,7 @@ TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
 TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const struct
     {
         TileButton* tile;
@@ -122,7 +122,7 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 
 TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 {
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     ReportContentView* content = test::child<ReportContentView>(view, "reportContent");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$0.00");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$0.00");
@@ -154,7 +154,7 @@ TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
     EXPECT_EQ(audit->summary(), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
     ASSERT_EQ(audit->rowCount(), 1);
@@ -172,7 +172,7 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     const SavedReport auto_ = makeReport("November 2026 Report (auto)", utc(2026, 12, 1, 8));
     const SavedReport april = makeReport("April 2026 Report", utc(2026, 4, 2));
     store->edit([&](AppData& d) { d.reports = {march, auto_, april}; });
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     SavedReportsCard* saved = test::child<SavedReportsCard>(view, "savedReports");
     EXPECT_FALSE(saved->isEmptyShown());
     ASSERT_EQ(saved->rowCount(), 3);
@@ -228,7 +228,7 @@ protected:
 TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
 {
     server.reply(200, R"({"content":[{"type":"text","text":"\n# Summary\n**Good** month.\n\n"}]})");
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const QString snapshot = Snapshot::financialContext(store->data());
     test::child<BusyButton>(view, "reportsAIMonthlyReport")->click();
     EXPECT_TRUE(view.isGeneratingReport());
@@ -254,7 +254,7 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
 TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
 {
     server.reply(529, R"({"error":{"message":"Overloaded"}})");
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     view.generateMonthlyReport();
     ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
     EXPECT_EQ(store->lastError(), "AI service error (529): Overloaded");
@@ -274,7 +274,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
 TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
 {
     server.reply(200, R"({"content":[{"type":"text","text":"Kept."}]})");
-    auto* view = new ReportsPage(*store);
+    auto* view = new ReportsPage(*store, figures);
     view->generateMonthlyReport();
     delete view;
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
@@ -287,7 +287,7 @@ TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 {
     seed();
     store->edit([](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     view.resize(1000, 640);
     view.show();
     QCoreApplication::processEvents();

@@ -49,7 +49,7 @@ TEST_F(ReportsTest, PicturesAtBothSizes)
     PageRegistry::clearForTesting();
     registerReportsPage();
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Reports);
         window.resize(size);
         window.show();

@@ -86,7 +86,7 @@ TEST_F(SettingsTest, Screenshots)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Settings);
         window.resize(size);
         window.show();

@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LockManager.h"
@@ -98,7 +99,7 @@ Status failure(const QString& text)
 class LockScreenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { window = std::make_unique<MainWindow>(*store, MainWindow::Options{}); }
+    void SetUp() override { window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{}); }
 
     // The window but its menu bar, which stays within reach while the rest is covered.
     QRect underTheMenuBar() const
@@ -115,6 +116,7 @@ protected:
     }
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     std::unique_ptr<MainWindow> window;
 };
 
@@ -357,7 +359,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         MainWindow::Options options;
         options.quickAddInMenu = true;
         options.lockedCheck = [manager] { return manager->locked(); };
-        window = std::make_unique<MainWindow>(*store, options);
+        window = std::make_unique<MainWindow>(*store, figures, options);
         window->show();
         ASSERT_NE(LockScreen::attach(*window, *lock.manager), nullptr);
         QuickAddPopup popup(*store);
@@ -450,7 +452,7 @@ TEST_F(LockScreenTest, WhileLockedTheMenuBarOffersOnlyQuitToThePointerAndTheKeys
     MainWindow::Options options;
     options.quickAddInMenu = true;
     options.lockedCheck = [manager] { return manager->locked(); };
-    window = std::make_unique<MainWindow>(*store, options);
+    window = std::make_unique<MainWindow>(*store, figures, options);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

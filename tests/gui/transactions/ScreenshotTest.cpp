@@ -2,6 +2,7 @@
 #include "CurrentPage.h"
 #include "TestStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
@@ -25,6 +26,7 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
 {
     ScopedClock clock(utc(2026, 3, 5, 15));
     test::TempStore store;
+    LedgerFigures figures{*store};
     store->edit([](AppData& d) {
         d.transactions = {tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 2)),
                           tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 3))};
@@ -32,7 +34,7 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
     PageRegistry::clearForTesting();
     registerTransactionsPage();
     {
-        MainWindow window(*store, MainWindow::Options{});
+        MainWindow window(*store, figures, MainWindow::Options{});
         window.select(Section::Budgets);
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
                                                        utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
@@ -108,6 +110,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
         GTEST_SKIP() << "set KV_LEDGER_SCREENSHOT_DIR to write the pictures";
     ScopedClock clock(utc(2026, 3, 5, 15));
     test::TempStore store;
+    LedgerFigures figures{*store};
     seedForPictures(*store);
     PageRegistry::clearForTesting();
     registerTransactionsPage();
@@ -117,7 +120,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Transactions);
         window.resize(size);
         window.show();

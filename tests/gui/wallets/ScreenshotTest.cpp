@@ -3,6 +3,7 @@
 #include "CurrentPage.h"
 #include "WalletsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
@@ -68,6 +69,7 @@ TEST(WalletsScreenshotTest, PagesAndSheetsAtBothSizes)
         GTEST_SKIP() << "set KV_WALLETS_SCREENSHOT_DIR to write the pictures";
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     seed(*store);
     PageRegistry::clearForTesting();
     registerWalletsPage();
@@ -77,7 +79,7 @@ TEST(WalletsScreenshotTest, PagesAndSheetsAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Accounts);
         window.resize(size);
         window.show();

@@ -3,6 +3,7 @@
 #include "OpenSheet.h"
 #include "WalletsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/wallets/AccountSummaryCard.h"
 #include "gui/wallets/NetWorthChartCard.h"
@@ -96,9 +97,10 @@ TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
 
     // Checking 1400, Euro 350 EUR = 700, holdings 300 EUR = 600; the card owes 950, the loan 4000,
     // and a debt of 80 is owed.
@@ -136,6 +138,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     store->edit([](AppData& d) {
         Holding h;
         h.quantity = 1;
@@ -145,7 +148,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
         gone.archived = true;
         d.accounts = {gone};
     });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$10.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
     EXPECT_TRUE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
@@ -162,8 +165,9 @@ TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
@@ -180,9 +184,10 @@ TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
 
     WalletCard* visa = cardNamed(page, QStringLiteral("Visa"));
     ASSERT_NE(visa, nullptr);
@@ -216,9 +221,10 @@ TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.archive(f.euro.id);
     ASSERT_EQ(walletCards(page).size(), 3);
     EXPECT_EQ(cardNamed(page, QStringLiteral("Euro")), nullptr);
@@ -241,9 +247,10 @@ TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     const int before = page.refreshCount();
     QList<WalletCard*> cards = walletCards(page);
 
@@ -262,9 +269,10 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.show();
 
     test::child<QPushButton>(page, "addWalletButton")->click();
@@ -310,9 +318,10 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
         qputenv("QUORB_REDUCE_MOTION", reduce);
         PinnedWorld world;
         TempStore store;
+        LedgerFigures figures{*store};
         Fixture f;
         f.seed(*store);
-        WalletsPage page(*store);
+        WalletsPage page(*store, figures);
         page.resize(1000, 800);
         page.show();
         const QList<WalletCard*> before = walletCards(page);
@@ -340,8 +349,9 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.resize(1000, 800);
     page.show();
     StatCard* netWorth = test::child<StatCard>(page, "netWorthTile");

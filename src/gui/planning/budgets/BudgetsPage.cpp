@@ -13,11 +13,12 @@
 
 namespace kv {
 
-BudgetsPage::BudgetsPage(AppStore& store, QWidget* parent)
+BudgetsPage::BudgetsPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : PlanningPage(store, QStringLiteral("Budgets"), emptyText(),
                    DocumentChange::Budgets | DocumentChange::Transactions | DocumentChange::FxRates |
                        DocumentChange::Settings,
                    parent)
+    , m_ledgerFigures(figures)
 {
     setObjectName(QStringLiteral("budgetsPage"));
     m_import =
@@ -63,7 +64,7 @@ bool BudgetsPage::redraw()
 {
     // The figures are worked out once per change; rows made later read them from here. The
     // month's spending and the rollover months before it come from the shared month sums.
-    m_lines = LedgerFigures::of(m_store).budgetLines(Clock::now());
+    m_lines = m_ledgerFigures.budgetLines(Clock::now());
     m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
     for (const auto& line : std::as_const(m_lines))
