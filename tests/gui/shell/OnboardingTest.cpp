@@ -239,7 +239,20 @@ TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
     pickCurrency(*view, QStringLiteral("GBP"));
     button(view->page(Step::Basics), QStringLiteral("Next"))->click();
     test::child<QLineEdit>(view, "onboardingApiKey")->setText(c.typedKey);
+    // The end writes the settings and the rates it changed, and says so: no screen rebuilds the
+    // ledger or forgets its figures for it.
+    DocumentChange::Parts heard;
+    bool heardEverything = false;
+    const QMetaObject::Connection listening =
+        QObject::connect(&store.store(), &AppStore::documentChanged, [&](const DocumentChange& change) {
+            heard |= change.parts();
+            heardEverything = heardEverything || change.isEverything();
+        });
     button(view->page(Step::AI), QString::fromLatin1(c.button))->click();
+    QObject::disconnect(listening);
+    EXPECT_FALSE(heardEverything);
+    EXPECT_EQ(heard & ~DocumentChange::Parts(DocumentChange::Settings | DocumentChange::FxRates),
+              DocumentChange::Parts());
 
     const AppSettings& s = store->data().settings;
     EXPECT_EQ(s.userName, QStringLiteral("Ama Mensah"));
