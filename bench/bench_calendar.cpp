@@ -44,8 +44,9 @@ void BM_DocumentChange(benchmark::State& state)
     AppStore& store = *fixture().store;
     CalendarPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
-    bench::redrawAfterChange(state, view, bench::Events::Skip,
-                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
+    bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int) {
+        store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.front().amount += 1; });
+    });
 }
 
 } // namespace

@@ -95,8 +95,9 @@ void BM_WholeDocumentChange(benchmark::State& state)
     AppStore& store = *fixture().store;
     ReportsPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
-    bench::redrawAfterChange(state, view, bench::Events::Deliver,
-                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
+    bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int) {
+        store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.front().amount += 1; });
+    });
 }
 
 // The page painted again with nothing changed (scrolling, a window passing over it).

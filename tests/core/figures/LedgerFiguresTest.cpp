@@ -271,7 +271,9 @@ const QList<Edit>& edits()
          },
          0},
         {"edit without a description",
-         [](AppStore& s, const QString&) { s.edit([](AppData& d) { d.transactions[50].amount += 1; }); }},
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions[50].amount += 1; });
+         }},
         {"reload from disk",
          [](AppStore& s, const QString& file) {
              AppData disk = s.data();

@@ -35,7 +35,7 @@ class LedgerImport : public StoreFixture
 TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
 {
     auto store = makeStore(5000);
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("EUR");
         CategoryRule rule;
         rule.contains = QStringLiteral("market");

@@ -51,7 +51,7 @@ protected:
 
     void setKeys(const QString& anthropicKey, const QString& openAIKey, const QString& googleKey)
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Settings, [&](AppData& d) {
             d.settings.apiKey = anthropicKey;
             d.settings.openAIKey = openAIKey;
             d.settings.googleKey = googleKey;

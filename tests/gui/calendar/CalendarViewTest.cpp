@@ -194,7 +194,7 @@ TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsThe
 
 TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 {
-    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     struct Opened
     {
         Transaction tx;
@@ -277,7 +277,7 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
     film.tags = {QStringLiteral("fun"), QStringLiteral("q1")};
     film.companions = {QStringLiteral("Mara")};
     film.cleared = false;
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {checking};
         d.transactions.append(film);
     });
@@ -320,7 +320,7 @@ TEST_F(CalendarViewTest, Screenshots)
     Theme::applyToApplication(*qApp);
     Account checking;
     checking.name = QStringLiteral("Checking");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {checking};
         Transaction film = tx(TxType::Expense, 12, utc(2026, 3, 10, 20), QString(), QStringLiteral("EUR"));
         film.category = QStringLiteral("Entertainment");

@@ -45,7 +45,13 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(oldLocale); }
 
-    void setData(const std::function<void(AppData&)>& change) { store->edit(change); }
+    // The change as a new document: the store announces the parts that differ.
+    void setData(const std::function<void(AppData&)>& change)
+    {
+        AppData data = store->data();
+        change(data);
+        store->setData(std::move(data));
+    }
 
     std::unique_ptr<DashboardPage> makeView()
     {

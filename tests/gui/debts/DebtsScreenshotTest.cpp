@@ -27,7 +27,7 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
     ScopedClock clock(utc(2026, 6, 10, 15));
     test::TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts | DocumentChange::Debts, [](AppData& d) {
         Account wallet;
         wallet.name = QStringLiteral("Checking");
         wallet.openingBalance = 2400;

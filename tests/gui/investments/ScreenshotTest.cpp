@@ -25,7 +25,7 @@ TEST(InvestmentsScreenshotTest, PageAndEditorAtBothSizes)
     PinnedWorld world;
     TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Holdings, [](AppData& d) {
         const QList<std::tuple<const char*, const char*, HoldingKind, double, double, double>> rows = {
             {"Apple", "AAPL", HoldingKind::Stock, 12, 189.5, 1900},
             {"Bitcoin", "bitcoin", HoldingKind::Crypto, 0.15, 61000, 10250},

@@ -97,7 +97,7 @@ Page* place(Screen& screen, AppStore& store, LedgerFigures& figures)
 const MenuCase kCases[] = {
     {"LedgerRow", "rowMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Transactions, [](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
                                spent(QStringLiteral("Market"), 30, noon(2026, 3, 2))};
          });
@@ -113,7 +113,7 @@ const MenuCase kCases[] = {
      }},
     {"WalletCard", "walletMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Accounts, [](AppData& d) {
              d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                            wallet(QStringLiteral("Cash"), AccountType::Cash, 20)};
          });
@@ -124,7 +124,7 @@ const MenuCase kCases[] = {
      }},
     {"HoldingCard", "holdingMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Holdings, [](AppData& d) {
              Holding h;
              h.name = QStringLiteral("Apple");
              h.quantity = 1;
@@ -140,7 +140,7 @@ const MenuCase kCases[] = {
      }},
     {"DebtCard", "debtMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Debts, [](AppData& d) {
              Debt debt;
              debt.title = QStringLiteral("Car");
              debt.principal = 900;
@@ -155,7 +155,7 @@ const MenuCase kCases[] = {
      }},
     {"PaymentRow", "paymentRowMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Debts, [](AppData& d) {
              Debt debt;
              debt.title = QStringLiteral("Car");
              debt.principal = 900;
@@ -177,7 +177,7 @@ const MenuCase kCases[] = {
      }},
     {"GoalRow", "rowMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Goals, [](AppData& d) {
              SavingsGoal g;
              g.name = QStringLiteral("House");
              g.target = 100;
@@ -190,7 +190,7 @@ const MenuCase kCases[] = {
      }},
     {"RecurringRow", "rowMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Recurring, [](AppData& d) {
              RecurringRule r;
              r.name = QStringLiteral("Rent");
              r.amount = 900;
@@ -203,7 +203,7 @@ const MenuCase kCases[] = {
      }},
     {"WishCard", "wishActions",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Wishlist, [](AppData& d) {
              WishlistItem w;
              w.name = QStringLiteral("Bike");
              w.price = 300;
@@ -216,7 +216,9 @@ const MenuCase kCases[] = {
      }},
     {"ContactRow", "contactRowMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) { d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))}; });
+         store.edit(DocumentChange::Contacts, [](AppData& d) {
+             d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))};
+         });
          Screen s;
          s.target = place<ContactsPage>(s, store, figures)->findChild<QListView*>(QStringLiteral("contactsList"));
          s.row = 1;
@@ -224,7 +226,7 @@ const MenuCase kCases[] = {
      }},
     {"DayDetailRow", "dayDetailRowMenu",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Transactions, [](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
                                spent(QStringLiteral("Bakery"), 3, noon(2026, 3, 4))};
          });

@@ -45,7 +45,7 @@ protected:
 
     void setBudgets(QList<Budget> budgets, QList<Transaction> txs = {})
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Budgets, [&](AppData& d) {
             d.budgets = budgets;
             d.transactions = txs;
         });
@@ -209,7 +209,7 @@ TEST_F(BudgetsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheB
     BudgetLimitRow* row = page.row(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Budgets, [&](AppData& d) {
             d.budgets[0].rollover = c.rollover;
             d.budgets[0].note = c.note;
             d.transactions.clear();
@@ -241,7 +241,7 @@ TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)
     setBudgets({budget("A", 100), budget("B", 100)});
     BudgetsPage page(*store, figures);
     QWidget* first = page.rows()->rowAt(0);
-    store->edit([](AppData& d) { d.budgets[1].monthlyLimit = 50; });
+    store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets[1].monthlyLimit = 50; });
     EXPECT_EQ(page.rows()->rowAt(0), first);
     EXPECT_EQ(test::child<QLabel>(page.row(1), "budgetCaption")->text(), "$50.00 left this month");
 }
@@ -321,7 +321,7 @@ TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
     {
         BudgetEditorSheet editor(*store, before[0], false);
         test::child<MoneyField>(editor, "limitField")->setValue(5);
-        store->edit([&](AppData& d) { d.budgets.removeFirst(); });
+        store->edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.removeFirst(); });
         const QList<Budget> now = store->data().budgets;
         editor.primaryButton()->click();
         EXPECT_EQ(store->data().budgets, now);
@@ -331,7 +331,7 @@ TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
 
 TEST_F(BudgetsPageTest, SubcategoryRowFollowsTheCategory)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.subcategories["Groceries"] = {"Organic", "Snacks"};
         d.settings.subcategories["Dining"] = {"Snacks", "Coffee"};
         d.settings.subcategories["Transport"] = {};

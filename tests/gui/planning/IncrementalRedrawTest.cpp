@@ -163,7 +163,7 @@ TEST_F(IncrementalRedrawTest, BudgetsFollowEveryKindOfLedgerEdit)
 // A change of one goal leaves every other row as it is: its texts are not written again.
 TEST_F(IncrementalRedrawTest, AChangedGoalRedrawsOnlyItsRow)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Goals, [](AppData& d) {
         for (int i = 0; i < 3; ++i) {
             SavingsGoal g;
             g.name = QStringLiteral("Goal %1").arg(i);
@@ -196,7 +196,7 @@ TEST_F(IncrementalRedrawTest, RecurringReadsTheLedgerOnlyForItsInsight)
         r.nextDate = test::at(2026, 7, 1);
         return r;
     };
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Recurring, [&](AppData& d) {
         d.recurring = {rule("Rent", TxType::Expense, 500), rule("Salary", TxType::Income, 2000)};
     });
     RecurringPage page(store.store(), figures);

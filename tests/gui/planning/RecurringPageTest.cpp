@@ -50,7 +50,7 @@ protected:
 
     void setItems(QList<RecurringRule> items)
     {
-        store->edit([&](AppData& d) { d.recurring = items; });
+        store->edit(DocumentChange::Recurring, [&](AppData& d) { d.recurring = items; });
     }
 };
 

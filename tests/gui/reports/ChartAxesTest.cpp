@@ -38,7 +38,7 @@ class ReportDateMarks : public ReportsTest, public ::testing::WithParamInterface
 TEST_P(ReportDateMarks, SitOnMonthStartsAndNameTheirOwnMonth)
 {
     const MonthRange range = GetParam();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions.append(makeTx(TxType::Income, 2400, utc(2026, 3, 14)));
         d.transactions.append(makeTx(TxType::Expense, 830, utc(2026, 2, 3)));
     });
@@ -92,7 +92,8 @@ TEST_F(ReportsTest, WithNothingToShowTheAmountsReadDistinctRoundNumbers)
 
 TEST_F(ReportsTest, LargeAmountsAreGroupedByThousands)
 {
-    store->edit([](AppData& d) { d.transactions.append(makeTx(TxType::Income, 2'400'000, utc(2026, 11, 14))); });
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions.append(makeTx(TxType::Income, 2'400'000, utc(2026, 11, 14))); });
     ReportsPage view(*store, figures);
     const QStringList amounts = chartLabels(test::child<QChartView>(view, "reportHistoryChart"), 700).leftTexts();
     EXPECT_TRUE(amounts.contains(QStringLiteral("2,500,000"))) << amounts.join(QLatin1Char(' ')).toStdString();

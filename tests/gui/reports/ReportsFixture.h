@@ -80,7 +80,7 @@ protected:
     // times, once in euros at 2. The prior year holds one rent of 500.
     void seed()
     {
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
             d.fxRates[QStringLiteral("EUR")] = 2.0;
             d.transactions = {
                 makeTx(TxType::Income, 3000, utc(2026, 12, 1), QStringLiteral("Acme Payroll"),

@@ -222,7 +222,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
             d.fxRates[QStringLiteral("EUR")] = 1.1;
             d.transactions = history();
         });

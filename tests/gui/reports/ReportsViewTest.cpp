@@ -147,7 +147,7 @@ TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
               "summary of your finances, saved here for later.");
     // No key at all: the AI report cannot be asked for.
     EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
-    store->edit([](AppData& d) { d.settings.googleKey = QStringLiteral("g-key"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleKey = QStringLiteral("g-key"); });
     EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
 }
 
@@ -171,7 +171,7 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     const SavedReport march = makeReport("March 2026 Report", utc(2026, 3, 2), "**Spent** less. <b>raw</b>");
     const SavedReport auto_ = makeReport("November 2026 Report (auto)", utc(2026, 12, 1, 8));
     const SavedReport april = makeReport("April 2026 Report", utc(2026, 4, 2));
-    store->edit([&](AppData& d) { d.reports = {march, auto_, april}; });
+    store->edit(DocumentChange::Reports, [&](AppData& d) { d.reports = {march, auto_, april}; });
     ReportsPage view(*store, figures);
     SavedReportsCard* saved = test::child<SavedReportsCard>(view, "savedReports");
     EXPECT_FALSE(saved->isEmptyShown());
@@ -213,7 +213,7 @@ protected:
         ReportsTest::SetUp();
         qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
         seed();
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-ant");
             d.settings.defaultModel = QStringLiteral("claude-opus-4-8");
         });
@@ -261,7 +261,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
     EXPECT_TRUE(store->data().reports.isEmpty());
 
     // The default model's provider has no key while another has one: refused before any request.
-    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     store->setLastError(std::nullopt);
     view.generateMonthlyReport();
     ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
@@ -286,7 +286,8 @@ TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
 TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 {
     seed();
-    store->edit([](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
+    store->edit(DocumentChange::Reports,
+                [](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
     ReportsPage view(*store, figures);
     view.resize(1000, 640);
     view.show();

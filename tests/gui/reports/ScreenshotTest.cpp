@@ -17,7 +17,7 @@ namespace {
 
 void seedYear(AppStore& store)
 {
-    store.edit([](AppData& d) {
+    store.edit(DocumentChange::Transactions | DocumentChange::Reports, [](AppData& d) {
         const QStringList cats = {"Groceries", "Dining", "Rent", "Transport", "Shopping", "Entertainment", "Health"};
         for (int m = 0; m < 24; ++m) {
             const QDateTime month = utc(2026, 12, 1).addMonths(-m);

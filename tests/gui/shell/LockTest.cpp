@@ -281,7 +281,8 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             ShellApp app{QElapsedTimer()};
             // The store reads the (missing) file on its worker thread; changes wait for that.
             ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
-            app.store().edit([lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
+            app.store().edit(DocumentChange::Settings,
+                             [lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
             OnboardingView::setOnboarded(app.store(), true);
             ASSERT_TRUE(app.start());
             auto* window = test::topLevel<MainWindow>("mainWindow");
@@ -341,7 +342,7 @@ void typeKeys(QWidget* target, const QString& text, int key = 0)
 // greyed item opens nothing); once unlocked the form is there and adds.
 TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
         Account wallet;
         wallet.name = QStringLiteral("Cash");
         wallet.openingBalance = 250;
@@ -425,7 +426,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         typeKeys(test::child<MoneyField>(form, "amountField"), QStringLiteral("12"), Qt::Key_Return);
         ASSERT_EQ(store->data().transactions.size(), 1);
         EXPECT_EQ(store->data().transactions.first().amount, 12.0);
-        store->edit([](AppData& d) { d.transactions.clear(); });
+        store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.clear(); });
         popup.hide();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

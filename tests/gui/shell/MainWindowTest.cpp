@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
 
 TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         Transaction tx;
         tx.payee = QStringLiteral("Corner Bakery");
         tx.amount = 4.5;

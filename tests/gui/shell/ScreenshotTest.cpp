@@ -96,7 +96,7 @@ TEST(Screenshots, WindowAtMinimumSize)
     Theme::applyToApplication(*qApp);
     test::TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         for (int i = 0; i < 30; ++i) {
             Transaction tx;
             tx.payee = QStringLiteral("Corner Bakery %1").arg(i);

@@ -83,7 +83,7 @@ protected:
 
     void setContacts(const QStringList& names)
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Contacts, [&](AppData& d) {
             d.contacts.clear();
             for (const QString& name : names) {
                 Contact c;
@@ -152,7 +152,7 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
         kv::test::tx(QStringLiteral("Uber"), 9, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Transport"));
     stored.id = QUuid::createUuid();
     stored.subcategory = QStringLiteral("Taxi");
-    store->edit([&](AppData& d) { d.transactions = {stored}; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {stored}; });
 
     TransactionEditor editor(*store, stored, false);
     showActive(editor);
@@ -250,7 +250,8 @@ TEST_F(EditorTypingTest, ReturnWithoutAHighlightedSuggestionGoesWhereItWent)
 // a keyboard or screen-reader user types the figure at once instead of starting on Cancel.
 TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
 {
-    store->edit([](AppData& d) { d.transactions = {test::tx(QStringLiteral("Acme"), 12, TxType::Expense)}; });
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions = {test::tx(QStringLiteral("Acme"), 12, TxType::Expense)}; });
     TransactionsPage page(*store);
     page.resize(1000, 640);
     page.show();

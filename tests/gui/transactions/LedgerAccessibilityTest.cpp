@@ -52,7 +52,7 @@ protected:
     // A ledger with everything the page can show: wallets, tags, people, foreign money, splits.
     void seedCrowded()
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::FxRates, [&](AppData& d) {
             d.accounts = {checking, savings};
             d.fxRates.insert(QStringLiteral("EUR"), 1.1);
             Transaction coffee =
@@ -116,7 +116,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
 TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
 {
     seedCrowded();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Contacts, [](AppData& d) {
         Contact c;
         c.name = QStringLiteral("Mara");
         c.email = QStringLiteral("mara@example.com");

@@ -28,7 +28,7 @@ TEST(WalletsChart, AmountsAreGroupedByThousandsAndNeverRepeat)
         PinnedWorld world;
         TempStore store;
         LedgerFigures figures{*store};
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Accounts, [&](AppData& d) {
             d.accounts.append(wallet(QStringLiteral("Main"), AccountType::Savings, c.balance, QStringLiteral("USD")));
         });
         WalletsPage page(*store, figures);

@@ -28,7 +28,7 @@ TEST_P(WalletMenu, ArchiveArchivesThatWalletAndThePageCarriesOn)
     PinnedWorld world;
     TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
         d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                       wallet(QStringLiteral("Savings"), AccountType::Savings, 200),
                       wallet(QStringLiteral("Cash"), AccountType::Cash, 30)};

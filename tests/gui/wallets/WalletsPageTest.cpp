@@ -40,23 +40,25 @@ struct Fixture
     void seed(AppStore& store)
     {
         visa.creditLimit = 1000;
-        store.edit([&](AppData& d) {
-            d.fxRates[QStringLiteral("EUR")] = 2.0;
-            d.accounts = {checking, euro, visa, loan};
-            d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
-                              moved(TxType::Transfer, 100, checking, euro.id)};
-            d.transactions.append(moved(TxType::Expense, 5, checking));
-            d.transactions.last().accountID.reset(); // one not linked to a wallet
-            Holding h;
-            h.quantity = 2;
-            h.currentPrice = 150;
-            h.currency = QStringLiteral("EUR");
-            d.holdings = {h};
-            Debt owe;
-            owe.principal = 80;
-            owe.currency = QStringLiteral("USD");
-            d.debts = {owe};
-        });
+        store.edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::Debts |
+                       DocumentChange::Holdings | DocumentChange::FxRates,
+                   [&](AppData& d) {
+                       d.fxRates[QStringLiteral("EUR")] = 2.0;
+                       d.accounts = {checking, euro, visa, loan};
+                       d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
+                                         moved(TxType::Transfer, 100, checking, euro.id)};
+                       d.transactions.append(moved(TxType::Expense, 5, checking));
+                       d.transactions.last().accountID.reset(); // one not linked to a wallet
+                       Holding h;
+                       h.quantity = 2;
+                       h.currentPrice = 150;
+                       h.currency = QStringLiteral("EUR");
+                       d.holdings = {h};
+                       Debt owe;
+                       owe.principal = 80;
+                       owe.currency = QStringLiteral("USD");
+                       d.debts = {owe};
+                   });
     }
 };
 
@@ -139,7 +141,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
     PinnedWorld world;
     TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts | DocumentChange::Holdings, [](AppData& d) {
         Holding h;
         h.quantity = 1;
         h.currentPrice = 10;
@@ -166,14 +168,16 @@ TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
     PinnedWorld world;
     TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
+    store->edit(DocumentChange::Accounts,
+                [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
     WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
     EXPECT_FALSE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page)); // six zeros
 
-    store->edit([](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
+    store->edit(DocumentChange::Accounts,
+                [](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
     EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
     EXPECT_FALSE(page.netWorthTileIsGreen());
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("-$1.00"));
@@ -350,7 +354,8 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
     PinnedWorld world;
     TempStore store;
     LedgerFigures figures{*store};
-    store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
+    store->edit(DocumentChange::Accounts,
+                [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
     WalletsPage page(*store, figures);
     page.resize(1000, 800);
     page.show();
@@ -363,7 +368,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
 
     for (double balance : {1.0, -1.0, 1.0}) {
         // A loan of 1 sends the net worth below zero; its removal brings it back.
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Accounts, [&](AppData& d) {
             d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)};
             if (balance > 0)
                 d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, balance));
