@@ -73,7 +73,6 @@ public:
     // Lists that are the same shared list before and after count as unchanged; any other list of
     // transactions counts as wholly changed.
     void setData(AppData data) override;
-    void edit(const std::function<void(AppData&)>& change) override;
     void edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change) override;
     bool editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change) override;
     quint64 revision() const override { return m_revision; }

@@ -24,8 +24,6 @@ public:
     virtual const AppData& data() const = 0;
     // Lists that are the same shared list before and after count as unchanged.
     virtual void setData(AppData data) = 0;
-    // Announces that anything may have changed.
-    virtual void edit(const std::function<void(AppData&)>& change) = 0;
     // For a change that touches only `parts`: announced as a change of those parts.
     virtual void edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change) = 0;
     // `change` says what it touched, or returns none when it changed nothing, and then nothing is
