@@ -14,8 +14,9 @@ class MainWindow;
 class TrayQuickAdd;
 
 // The application object: owns the one store (created before any window) with the figures cache
-// beside it, the main window and the tray item, and runs the start-up steps in order: the window is shown while the
-// store reads the document on its worker thread; the lock, onboarding and daily checks follow once it is in.
+// beside it, the main window and the tray item, and runs the start-up steps in order: the window is
+// shown while the store reads the document on its worker thread; the lock, onboarding and daily
+// checks follow once it is in.
 class ShellApp : public QObject
 {
     Q_OBJECT
