@@ -117,8 +117,9 @@ void BM_DocumentChange(benchmark::State& state)
     AssistantPage view(store);
     view.session().setMessagesForTesting(conversation(300));
     bench::paintedOffScreen(view, kPageSize);
-    bench::redrawAfterChange(state, view, bench::Events::Skip,
-                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
+    bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int) {
+        store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.front().amount += 1; });
+    });
 }
 
 // Each piece: handed to the message list, which shows what arrived once a frame (laid out,

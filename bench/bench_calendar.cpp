@@ -19,19 +19,19 @@ bench::PageStore& fixture()
 
 void BM_OpenCalendar(benchmark::State& state)
 {
-    bench::openPage<CalendarPage>(state, kPageSize, *fixture().store);
+    bench::openPage<CalendarPage>(state, kPageSize, *fixture().store, *fixture().figures);
 }
 
 void BM_SwitchMonth(benchmark::State& state)
 {
-    CalendarPage view(*fixture().store);
+    CalendarPage view(*fixture().store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) { view.shift(n % 2 == 1 ? 1 : -1); });
 }
 
 void BM_ChooseDay(benchmark::State& state)
 {
-    CalendarPage view(*fixture().store);
+    CalendarPage view(*fixture().store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     auto* tenth = view.findChild<DayCell*>(QStringLiteral("dayCell10"));
     auto* twentieth = view.findChild<DayCell*>(QStringLiteral("dayCell20"));
@@ -42,10 +42,11 @@ void BM_ChooseDay(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    CalendarPage view(store);
+    CalendarPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
-    bench::redrawAfterChange(state, view, bench::Events::Skip,
-                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
+    bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int) {
+        store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.front().amount += 1; });
+    });
 }
 
 } // namespace

@@ -24,14 +24,14 @@ bench::PageStore& fixture()
 
 void BM_OpenDashboard(benchmark::State& state)
 {
-    bench::openPage<DashboardPage>(state, kPageSize, *fixture().store);
+    bench::openPage<DashboardPage>(state, kPageSize, *fixture().store, *fixture().figures);
 }
 
 // One transaction added while the page is on screen, until the page has redrawn.
 void BM_RedrawAfterOneChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardPage view(store);
+    DashboardPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         Transaction tx;
@@ -47,7 +47,7 @@ void BM_RedrawAfterOneChange(benchmark::State& state)
 void BM_PaintWholePage(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardPage view(store);
+    DashboardPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     for (auto _ : state)
         benchmark::DoNotOptimize(view.grab());
@@ -57,7 +57,7 @@ void BM_PaintWholePage(benchmark::State& state)
 void BM_ChangeAndRefreshWithoutPaint(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardPage view(store);
+    DashboardPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     int n = 0;
     for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_ChangeAndRefreshWithoutPaint(benchmark::State& state)
 void BM_RefreshFiguresOnly(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    DashboardPage view(store);
+    DashboardPage view(store, *fixture().figures);
     view.resize(kPageSize);
     for (auto _ : state)
         view.refresh();

@@ -4,9 +4,9 @@
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 
+#include "core/ledgerio/ImportPipeline.h"
+#include "core/ledgerio/LedgerImportExport.h"
 #include "core/store/AppStore.h"
-#include "core/store/ImportPipeline.h"
-#include "core/store/LedgerImportExport.h"
 #include "gui/imports/StatementResultView.h"
 #include "gui/imports/StatementRowModel.h"
 

@@ -96,13 +96,13 @@ void BM_DocumentChangeWithoutPage(benchmark::State& state)
     }
 }
 
-// A change the store cannot describe: the model works every row out again (days from its cache).
+// A change of the list that names no rows: the model works every row out again (days from its cache).
 void BM_LedgerModelRefresh(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
     LedgerModel model(store);
     for (auto _ : state)
-        store.edit([](AppData&) {});
+        store.edit(DocumentChange::Transactions, [](AppData&) {});
 }
 
 // A new model, as opening the section makes: local days converted afresh.

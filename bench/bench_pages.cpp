@@ -41,7 +41,7 @@ Section sectionOf(const benchmark::State& state)
 std::unique_ptr<QWidget> makePage(Section section)
 {
     registerPages();
-    std::unique_ptr<QWidget> page(PageRegistry::create(section, *fixture().store, nullptr));
+    std::unique_ptr<QWidget> page(PageRegistry::create(section, *fixture().store, *fixture().figures, nullptr));
     return page;
 }
 

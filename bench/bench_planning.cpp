@@ -10,6 +10,9 @@
 #include "gui/planning/recurring/RecurringPage.h"
 #include "gui/planning/wishlist/WishlistPage.h"
 
+#include <memory>
+#include <type_traits>
+
 using namespace kv;
 
 namespace {
@@ -67,6 +70,16 @@ bench::PageStore& fixture()
     return f;
 }
 
+// A page as its section builds it: the pages that read the figures cache get the fixture's.
+template <typename Page>
+std::unique_ptr<Page> makePage()
+{
+    if constexpr (std::is_constructible_v<Page, AppStore&, LedgerFigures&>)
+        return std::make_unique<Page>(*fixture().store, *fixture().figures);
+    else
+        return std::make_unique<Page>(*fixture().store);
+}
+
 void settle(QWidget& page)
 {
     QCoreApplication::processEvents();
@@ -85,12 +98,11 @@ void settleAllRows(PlanningPage& page)
 template <typename Page>
 void BM_Open(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
     for (auto _ : state) {
-        Page page(store);
-        page.resize(kPageSize);
-        page.show();
-        settle(page);
+        const std::unique_ptr<Page> page = makePage<Page>();
+        page->resize(kPageSize);
+        page->show();
+        settle(*page);
     }
 }
 
@@ -99,12 +111,11 @@ void BM_Open(benchmark::State& state)
 template <typename Page>
 void BM_OpenAllRows(benchmark::State& state)
 {
-    AppStore& store = *fixture().store;
     for (auto _ : state) {
-        Page page(store);
-        page.resize(kPageSize);
-        page.show();
-        settleAllRows(page);
+        const std::unique_ptr<Page> page = makePage<Page>();
+        page->resize(kPageSize);
+        page->show();
+        settleAllRows(*page);
     }
 }
 
@@ -113,14 +124,14 @@ template <typename Page, typename Change>
 void redrawAfterChange(benchmark::State& state, DocumentChange::Parts part, Change change)
 {
     AppStore& store = *fixture().store;
-    Page page(store);
-    page.resize(kPageSize);
-    page.show();
-    settleAllRows(page);
+    const std::unique_ptr<Page> page = makePage<Page>();
+    page->resize(kPageSize);
+    page->show();
+    settleAllRows(*page);
     int n = 0;
     for (auto _ : state) {
         store.edit(part, [&](AppData& d) { change(d, ++n); });
-        settle(page);
+        settle(*page);
     }
 }
 
@@ -135,7 +146,7 @@ void BM_RedrawBudgets(benchmark::State& state)
 void BM_RedrawBudgetsAfterATransaction(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    BudgetsPage page(store);
+    BudgetsPage page(store, *fixture().figures);
     page.resize(kPageSize);
     page.show();
     settleAllRows(page);

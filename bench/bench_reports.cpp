@@ -25,12 +25,12 @@ bench::PageStore& fixture()
 
 void BM_OpenReports(benchmark::State& state)
 {
-    bench::openPage<ReportsPage>(state, kPageSize, *fixture().store);
+    bench::openPage<ReportsPage>(state, kPageSize, *fixture().store, *fixture().figures);
 }
 
 void BM_SwitchRange(benchmark::State& state)
 {
-    ReportsPage view(*fixture().store);
+    ReportsPage view(*fixture().store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         view.setRange(n % 2 == 0 ? reports::ReportRange::Months12 : reports::ReportRange::Days30);
@@ -42,7 +42,7 @@ void BM_SwitchRange(benchmark::State& state)
 void BM_DocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsPage view(store);
+    ReportsPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int n) {
         Transaction tx = store.data().transactions.at(10);
@@ -56,7 +56,7 @@ void BM_DocumentChange(benchmark::State& state)
 void BM_AddTransaction(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsPage view(store);
+    ReportsPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     for (auto _ : state) {
         Transaction tx = store.data().transactions.at(20);
@@ -76,7 +76,7 @@ void BM_AddTransaction(benchmark::State& state)
 void BM_UnrelatedChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsPage view(store);
+    ReportsPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int n) {
         store.edit(DocumentChange::Budgets, [&](AppData& d) {
@@ -93,16 +93,17 @@ void BM_UnrelatedChange(benchmark::State& state)
 void BM_WholeDocumentChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsPage view(store);
+    ReportsPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
-    bench::redrawAfterChange(state, view, bench::Events::Deliver,
-                             [&](int) { store.edit([](AppData& d) { d.transactions.front().amount += 1; }); });
+    bench::redrawAfterChange(state, view, bench::Events::Deliver, [&](int) {
+        store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.front().amount += 1; });
+    });
 }
 
 // The page painted again with nothing changed (scrolling, a window passing over it).
 void BM_RepaintUnchanged(benchmark::State& state)
 {
-    ReportsPage view(*fixture().store);
+    ReportsPage view(*fixture().store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     for (auto _ : state)
         benchmark::DoNotOptimize(view.grab());
@@ -112,7 +113,7 @@ void BM_RepaintUnchanged(benchmark::State& state)
 void BM_SavedReportChange(benchmark::State& state)
 {
     AppStore& store = *fixture().store;
-    ReportsPage view(store);
+    ReportsPage view(store, *fixture().figures);
     bench::paintedOffScreen(view, kPageSize);
     bench::redrawAfterChange(state, view, bench::Events::Skip, [&](int n) {
         SavedReport report;

@@ -53,7 +53,7 @@ void BM_DocumentChange(benchmark::State& state)
     view.resize(1000, 640);
     view.grab();
     for (auto _ : state) {
-        store.edit([](AppData& d) { d.transactions.front().amount += 1; });
+        store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.front().amount += 1; });
         benchmark::DoNotOptimize(view.grab());
     }
 }

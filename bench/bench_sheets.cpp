@@ -34,7 +34,7 @@ void BM_LogoSheetAfterDocumentChange(benchmark::State& state)
     sheet.adjustSize();
     sheet.grab();
     bench::redrawAfterChange(state, sheet, bench::Events::Skip, [&](int n) {
-        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(n); });
+        store.edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions[0].note = QString::number(n); });
     });
 }
 

@@ -62,7 +62,7 @@ void BM_SaveGuiThreadTime(benchmark::State& state)
     waitIdle(store);
     int i = 0;
     for (auto _ : state) {
-        store.edit([&](AppData& d) { d.settings.userName = QString::number(++i); });
+        store.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.userName = QString::number(++i); });
         QElapsedTimer t;
         t.start();
         store.saves().saveNow(); // what the GUI thread pays; the rest runs on the save thread
@@ -83,7 +83,7 @@ void BM_EditAfterSave(benchmark::State& state)
     store.setData(document());
     int i = 0;
     // The store's list starts out shared with the generated document, which a loaded one never is.
-    store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+    store.edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions[0].note = QString::number(++i); });
     int shared = 0;
     for (auto _ : state) {
         store.saves().saveNow();
@@ -92,7 +92,7 @@ void BM_EditAfterSave(benchmark::State& state)
         shared += store.data().transactions.isDetached() ? 0 : 1;
         QElapsedTimer t;
         t.start();
-        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+        store.edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions[0].note = QString::number(++i); });
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
     state.counters["shared_before_edit"] = shared;
@@ -108,7 +108,7 @@ void BM_SaveUntilOnDisk(benchmark::State& state)
     waitIdle(store);
     int i = 0;
     for (auto _ : state) {
-        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(++i); });
+        store.edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions[0].note = QString::number(++i); });
         store.saves().saveNow();
         waitIdle(store);
     }
@@ -199,7 +199,7 @@ void BM_SaveMergingAChangedFile(benchmark::State& state)
         AppData other = store.data();
         other.transactions[5].note = QStringLiteral("elsewhere %1").arg(++i);
         fileops::writeAtomically(store.saves().dataFilePath(), DataFile::encode(other).value());
-        store.edit([&](AppData& d) { d.transactions[0].note = QString::number(i); });
+        store.edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions[0].note = QString::number(i); });
         state.ResumeTiming();
         store.saves().saveNow();
         waitIdle(store);
@@ -241,7 +241,7 @@ void BM_SaveBehindBusyWriters(benchmark::State& state)
     for (auto _ : state) {
         bool ok = true;
         auto c = QObject::connect(&store.saves(), &SaveQueue::saveFinished, [&](bool written) { ok = written; });
-        store.edit([&](AppData& d) { d.settings.userName = QString::number(++i); });
+        store.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.userName = QString::number(++i); });
         QElapsedTimer t;
         t.start();
         store.saves().saveNow();

@@ -44,7 +44,7 @@ bench::PageStore& fixture()
 
 void BM_OpenSection(benchmark::State& state)
 {
-    bench::openPage<WalletsPage>(state, kPageSize, *fixture().store);
+    bench::openPage<WalletsPage>(state, kPageSize, *fixture().store, *fixture().figures);
 }
 
 // One change with the page on screen, until the page has redrawn.
@@ -52,7 +52,7 @@ template <typename Change>
 void onScreenChange(benchmark::State& state, Change&& change)
 {
     AppStore& store = *fixture().store;
-    WalletsPage page(store);
+    WalletsPage page(store, *fixture().figures);
     bench::showSettled(page, kPageSize);
     bench::redrawAfterChange(state, page, bench::Events::Deliver, [&](int n) { change(store, n); });
     state.counters["refreshes"] = page.refreshCount();

@@ -7,6 +7,7 @@
 #include "BenchStore.h"
 #include "DocumentGenerator.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/AppData.h"
 #include "core/model/DataFile.h"
 #include "core/model/LargeLists.h"
@@ -35,11 +36,12 @@ inline AppData newestFirst(AppData doc)
 }
 
 // A quiet store over one document, made once per program (see pageStore) and kept for every
-// benchmark in it.
+// benchmark in it, with the figures cache the pages read beside it.
 struct PageStore
 {
     QTemporaryDir dir;
     std::unique_ptr<AppStore> store;
+    std::unique_ptr<LedgerFigures> figures;
 
     // The store reads the document from its file, as the application does, so the list it holds is
     // laid out as a loaded one is.
@@ -53,6 +55,7 @@ struct PageStore
             qFatal("The benchmark's document could not be written");
         file.close();
         store = std::make_unique<AppStore>(options);
+        figures = std::make_unique<LedgerFigures>(*store);
     }
 };
 

@@ -3,6 +3,8 @@
 
 - src/core sees no widget or chart header and nothing of gui/ or platform/; a core folder sees only
   the folders src/core/CMakeLists.txt adds before it.
+- In core/store only AppStore's own files include AppStore.h: the services the store owns reach the
+  document through DocumentHost, and what reads the whole store sits in a folder above it.
 - src/platform sees nothing of gui/.
 - src/gui/widgets sees no page folder and not gui/shell; gui/shell sees no page folder (pages plug
   themselves in through the page registry); a page folder (any other folder of src/gui) sees no
@@ -25,6 +27,8 @@ LAYERS = ("core", "gui", "platform")
 SHARED_GUI = ("widgets", "shell")
 # The folder above every page folder, which registers them all.
 ALL_PAGES = "pages"
+# The store's hub, which no other file of its folder may include.
+STORE_HUB = os.path.join("core", "store", "AppStore.h")
 # Modules whose headers draw on screen; the core library links Core, Network and Gui only.
 WIDGET_MODULES = ("QtWidgets", "QtCharts", "QtSvgWidgets", "QtPrintSupport", "QtQuick", "QtQml")
 # Used when no Qt headers are installed to list the module's classes.
@@ -67,6 +71,11 @@ def resolve(root, path, bracket, text):
     return os.path.relpath(os.path.normpath(os.path.join(os.path.dirname(path), text)), src)
 
 
+def is_store_hub(rel):
+    """Whether a file below src/ is one of AppStore's own (AppStore.h, AppStore.cpp)."""
+    return os.path.splitext(rel)[0] == os.path.splitext(STORE_HUB)[0]
+
+
 def area(rel):
     """('core', 'model'), ('gui', 'widgets'), ('mcp', None), ('app', None) for a path below src/."""
     parts = rel.split(os.sep)
@@ -107,6 +116,10 @@ def check(root):
             elif layer == "core":
                 if t_layer in ("gui", "platform", "mcp", "app"):
                     problems.append(f"{where}: the core library includes {t_layer}/")
+                elif folder == "store" and target == STORE_HUB and not is_store_hub(rel):
+                    problems.append(
+                        f"{where}: only AppStore's own files include AppStore.h; a store service reaches the "
+                        "document through DocumentHost")
                 elif t_layer == "core" and folder and t_folder and t_folder != folder:
                     if folder in order and (t_folder not in order or order.index(t_folder) > order.index(folder)):
                         problems.append(

@@ -15,6 +15,10 @@ FILES = [
     "src/core/model/AppData.h",
     "src/core/imports/CSV.h",
     "src/core/finance/Balances.h",
+    "src/core/store/AppStore.h",
+    "src/core/store/DocumentHost.h",
+    "src/core/figures/LedgerFigures.h",
+    "src/core/ledgerio/ImportPipeline.h",
     "src/platform/lock/Lock.h",
     "src/gui/widgets/Theme.h",
     "src/gui/shell/Pages.h",
@@ -26,7 +30,7 @@ FILES = [
     "src/app/main.cpp",
 ]
 
-CORE_CMAKE = "foreach(sub model imports ai finance contacts speech store)\n    add_subdirectory(${sub})\nendforeach()\n"
+CORE_CMAKE = "foreach(sub model imports ai finance contacts speech store figures ledgerio)\n    add_subdirectory(${sub})\nendforeach()\n"
 
 # (including file, include line, words the report must contain; None: allowed)
 CASES = [
@@ -42,6 +46,17 @@ CASES = [
     ("src/core/model/AppData.cpp", '#include "core/finance/Balances.h"', "adds after it"),
     ("src/core/imports/CSV.cpp", '#include "../finance/Balances.h"', "adds after it"),
     ("src/core/newthing/X.cpp", '#include "core/model/AppData.h"', "not in the build order"),
+    ("src/core/store/AppStore.cpp", '#include "core/store/AppStore.h"', None),
+    ("src/core/store/AppStore.cpp", '#include "AppStore.h"', None),
+    ("src/core/store/LedgerNotices.cpp", '#include "core/store/DocumentHost.h"', None),
+    ("src/core/store/LedgerNotices.cpp", '#include "core/store/AppStore.h"', "only AppStore's own files"),
+    ("src/core/store/LedgerNotices.h", '#include "AppStore.h"', "only AppStore's own files"),
+    ("src/core/store/AppStoreHelpers.cpp", '#include "core/store/AppStore.h"', "only AppStore's own files"),
+    ("src/core/figures/LedgerFigures.cpp", '#include "core/store/AppStore.h"', None),
+    ("src/core/ledgerio/ImportPipeline.cpp", '#include "core/store/AppStore.h"', None),
+    ("src/core/store/AppStore.cpp", '#include "core/figures/LedgerFigures.h"', "adds after it"),
+    ("src/core/store/SaveQueue.cpp", '#include "core/ledgerio/ImportPipeline.h"', "adds after it"),
+    ("src/core/figures/LedgerFigures.cpp", '#include "core/ledgerio/ImportPipeline.h"', "adds after it"),
     ("src/platform/lock/Lock.cpp", '#include "core/model/AppData.h"', None),
     ("src/platform/lock/Lock.cpp", '#include "gui/widgets/Theme.h"', "platform library includes gui/"),
     ("src/gui/widgets/Chip.cpp", '#include "gui/widgets/Theme.h"', None),

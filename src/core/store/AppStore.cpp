@@ -169,14 +169,6 @@ void AppStore::setData(AppData data)
     changed(change);
 }
 
-void AppStore::edit(const std::function<void(AppData&)>& change)
-{
-    if (!mayChange(m_loading))
-        return;
-    change(m_data);
-    changed();
-}
-
 void AppStore::edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change)
 {
     if (!mayChange(m_loading))

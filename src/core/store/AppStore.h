@@ -76,7 +76,6 @@ public:
     // Lists that are the same shared list before and after count as unchanged; any other list of
     // transactions counts as wholly changed.
     void setData(AppData data) override;
-    void edit(const std::function<void(AppData&)>& change) override;
     void edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change) override;
     bool editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change) override;
     quint64 revision() const override { return m_revision; }
@@ -97,10 +96,10 @@ public:
     // Gone (nothing written) when no stored transaction has the id any more.
     RecordWrite update(const Transaction& tx);
     // Returns the removed transactions in list order.
-    QList<Transaction> deleteTransactions(const QSet<QUuid>& ids);
+    QList<Transaction> deleteTransactions(const QSet<QUuid>& ids) override;
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);
     // Puts `transactions` where the newest-first order wants them, as one change (imports, undo).
-    void addTransactions(QList<Transaction> transactions);
+    void addTransactions(QList<Transaction> transactions) override;
 
     // ---- what this store owns beside the document; each works on this store's document
     SecretsService& secrets() const { return *m_secretsService; }

@@ -10,8 +10,8 @@ namespace kv {
 struct AppData;
 
 // What one announced change of the document may have touched, so a screen can update only that.
-// The store's own operations describe their changes exactly; a change made through the generic
-// entry points (setData, edit) that cannot say what it touched reports everything.
+// The store's own operations describe their changes exactly; an edit names the parts it touched,
+// setData the parts that differ, and only a document read in whole reports everything.
 class DocumentChange
 {
 public:

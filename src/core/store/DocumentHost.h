@@ -3,7 +3,10 @@
 #include "core/model/AppData.h"
 #include "core/store/DocumentChange.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -21,14 +24,16 @@ public:
     virtual const AppData& data() const = 0;
     // Lists that are the same shared list before and after count as unchanged.
     virtual void setData(AppData data) = 0;
-    // Announces that anything may have changed.
-    virtual void edit(const std::function<void(AppData&)>& change) = 0;
     // For a change that touches only `parts`: announced as a change of those parts.
     virtual void edit(DocumentChange::Parts parts, const std::function<void(AppData&)>& change) = 0;
     // `change` says what it touched, or returns none when it changed nothing, and then nothing is
     // announced or saved. False when the document refused changes.
     virtual bool editTracked(const std::function<std::optional<DocumentChange>(AppData&)>& change) = 0;
     virtual quint64 revision() const = 0;
+    // Removes the transactions with these ids as one change; returns them in list order.
+    virtual QList<Transaction> deleteTransactions(const QSet<QUuid>& ids) = 0;
+    // Puts `transactions` where the newest-first order wants them, as one change.
+    virtual void addTransactions(QList<Transaction> transactions) = 0;
     // True from a background load's start until its document is in; changes are refused meanwhile.
     virtual bool isLoading() const = 0;
     // Whether the transactions are known to be newest first (worked out once per unknown state).

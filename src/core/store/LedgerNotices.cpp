@@ -1,20 +1,20 @@
 #include "core/store/LedgerNotices.h"
 
-#include "core/store/AppStore.h"
+#include "core/store/DocumentHost.h"
 #include "core/store/SetIfChanged.h"
 
 namespace kv {
 
-LedgerNotices::LedgerNotices(AppStore& store)
-    : m_store(store)
+LedgerNotices::LedgerNotices(DocumentHost& document)
+    : m_document(document)
 {
 }
 
 void LedgerNotices::deleteWithUndo(const QSet<QUuid>& ids)
 {
-    if (m_store.isLoading())
+    if (m_document.isLoading())
         return;
-    m_lastDeleted = m_store.deleteTransactions(ids);
+    m_lastDeleted = m_document.deleteTransactions(ids);
     const qsizetype n = m_lastDeleted.size();
     const QString text =
         QStringLiteral("Deleted %1 transaction%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
@@ -28,9 +28,9 @@ void LedgerNotices::deleteWithUndo(const QSet<QUuid>& ids)
 
 void LedgerNotices::undoDelete()
 {
-    if (m_lastDeleted.isEmpty() || m_store.isLoading())
+    if (m_lastDeleted.isEmpty() || m_document.isLoading())
         return;
-    m_store.addTransactions(std::exchange(m_lastDeleted, {}));
+    m_document.addTransactions(std::exchange(m_lastDeleted, {}));
     setUndoBanner(std::nullopt);
 }
 

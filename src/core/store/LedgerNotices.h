@@ -12,7 +12,7 @@
 
 namespace kv {
 
-class AppStore;
+class DocumentHost;
 
 // The ledger's banner: the last deletion, with the transactions Undo brings back, or a notice that
 // is not about a deletion. Deleting through here is the store's deletion plus what Undo needs.
@@ -22,7 +22,7 @@ class LedgerNotices : public QObject
     Q_PROPERTY(std::optional<QString> undoBanner READ undoBanner WRITE setUndoBanner NOTIFY undoBannerChanged)
 
 public:
-    explicit LedgerNotices(AppStore& store);
+    explicit LedgerNotices(DocumentHost& document);
 
     void deleteWithUndo(const QSet<QUuid>& ids);
     void undoDelete();
@@ -41,7 +41,7 @@ signals:
     void undoBannerChanged();
 
 private:
-    AppStore& m_store;
+    DocumentHost& m_document;
     QList<Transaction> m_lastDeleted;
     std::optional<QString> m_undoBanner;
 };

@@ -240,8 +240,9 @@ void AssistantPage::onModeChanged(AIMode mode)
 
 void registerAssistantPage()
 {
-    PageRegistry::registerPage(
-        Section::Assistant, [](AppStore& store, QWidget* parent) { return new AssistantPage(store, nullptr, parent); });
+    PageRegistry::registerPage(Section::Assistant, [](AppStore& store, LedgerFigures&, QWidget* parent) {
+        return new AssistantPage(store, nullptr, parent);
+    });
 }
 
 } // namespace kv

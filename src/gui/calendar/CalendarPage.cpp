@@ -1,12 +1,12 @@
 #include "gui/calendar/CalendarPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/CalendarFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/calendar/DayCell.h"
 #include "gui/calendar/DayDetail.h"
 #include "gui/calendar/DayGrid.h"
@@ -47,9 +47,10 @@ QToolButton* chevron(const QString& symbol, const QString& name, const QString& 
 
 } // namespace
 
-CalendarPage::CalendarPage(AppStore& store, QWidget* parent)
+CalendarPage::CalendarPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_ledgerFigures(figures)
     , m_month(dates::startOfMonth(Clock::now()))
 {
     setObjectName(QStringLiteral("calendarView"));
@@ -181,7 +182,7 @@ QString CalendarPage::monthTitle() const
 
 void CalendarPage::refresh()
 {
-    LedgerFigures::of(m_store).windowed([this] {
+    m_ledgerFigures.windowed([this] {
         refreshMonth();
         m_detail->setDay(panelDay());
     });
@@ -194,7 +195,7 @@ void CalendarPage::refreshMonth()
     const QDate shown = dates::localDate(m_month);
     m_title->setText(QLocale().toString(shown, QStringLiteral("MMMM yyyy")));
 
-    const Totals totals = LedgerFigures::of(m_store).totalsInMonthOf(m_month);
+    const Totals totals = m_ledgerFigures.totalsInMonthOf(m_month);
     const double net = totals.income - totals.expenses;
     m_in->setValue(money::format(totals.income, symbol), Theme::green());
     m_out->setValue(money::format(totals.expenses, symbol), Theme::red());
@@ -232,8 +233,9 @@ void CalendarPage::refreshMonth()
 
 void registerCalendarPage()
 {
-    PageRegistry::registerPage(Section::Calendar,
-                               [](AppStore& store, QWidget* parent) { return new CalendarPage(store, parent); });
+    PageRegistry::registerPage(Section::Calendar, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new CalendarPage(store, figures, parent);
+    });
 }
 
 } // namespace kv

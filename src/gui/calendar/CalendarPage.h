@@ -14,6 +14,7 @@ namespace kv {
 class AppStore;
 class DayDetail;
 class DayGrid;
+class LedgerFigures;
 class MiniStat;
 
 // The Calendar section: one month as a grid of day cells from the Sunday on or before its first day,
@@ -24,7 +25,7 @@ class CalendarPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit CalendarPage(AppStore& store, QWidget* parent = nullptr);
+    CalendarPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
     QDateTime month() const { return m_month; }
     std::optional<QDateTime> selectedDay() const { return m_selectedDay; }
@@ -44,6 +45,7 @@ private:
     QDateTime panelDay() const;
 
     AppStore& m_store;
+    LedgerFigures& m_ledgerFigures;
     QDateTime m_month;
     std::optional<QDateTime> m_selectedDay;
     QLabel* m_title = nullptr;

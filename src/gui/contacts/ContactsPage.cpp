@@ -198,8 +198,9 @@ void ContactsPage::showContextMenu(const QPoint& position)
 
 void registerContactsPage()
 {
-    PageRegistry::registerPage(Section::Contacts,
-                               [](AppStore& store, QWidget* parent) { return new ContactsPage(store, parent); });
+    PageRegistry::registerPage(Section::Contacts, [](AppStore& store, LedgerFigures&, QWidget* parent) {
+        return new ContactsPage(store, parent);
+    });
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "gui/dashboard/DashboardPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Anomalies.h"
 #include "core/finance/BudgetFigures.h"
 #include "core/finance/DashboardFigures.h"
@@ -7,7 +8,6 @@
 #include "core/finance/PeriodFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/dashboard/ActivityCard.h"
 #include "gui/dashboard/AlertsCard.h"
 #include "gui/dashboard/HeroCard.h"
@@ -41,9 +41,10 @@ constexpr int kColumnSpacing = 24;
 
 } // namespace
 
-DashboardPage::DashboardPage(AppStore& store, QWidget* parent)
+DashboardPage::DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_ledgerFigures(figures)
     , m_speech(new SpeechService(this))
 {
     setObjectName(QStringLiteral("dashboardView"));
@@ -154,15 +155,14 @@ void DashboardPage::refresh()
 
     m_greeting->setText(DashboardFigures::greeting(now, data.settings.userName));
 
-    LedgerFigures& figures = LedgerFigures::of(m_store);
-    const DashboardOverview overview = figures.dashboardOverview(now);
+    const DashboardOverview overview = m_ledgerFigures.dashboardOverview(now);
     m_hero->setVisible(overview.hero.shown);
     if (overview.hero.shown)
         m_hero->setFigures(overview.hero, symbol);
     m_tiles->setFigures(overview.tiles, symbol);
 
-    m_alerts->setAnomalies(figures.anomalies(now));
-    m_spending->setTotals(figures.spendByCategoryInMonthOf(now), symbol);
+    m_alerts->setAnomalies(m_ledgerFigures.anomalies(now));
+    m_spending->setTotals(m_ledgerFigures.spendByCategoryInMonthOf(now), symbol);
     m_income->setHistory(overview.history, symbol);
 
     const QList<BudgetStatusEntry>& status = overview.budgets;
@@ -212,8 +212,9 @@ void DashboardPage::paintEvent(QPaintEvent*)
 
 void registerDashboardPage()
 {
-    PageRegistry::registerPage(Section::Dashboard,
-                               [](AppStore& store, QWidget* parent) { return new DashboardPage(store, parent); });
+    PageRegistry::registerPage(Section::Dashboard, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new DashboardPage(store, figures, parent);
+    });
 }
 
 } // namespace kv

@@ -18,6 +18,7 @@ class AppStore;
 class BudgetCard;
 class HeroCard;
 class IncomeCard;
+class LedgerFigures;
 class MonthTiles;
 class ProjectionCard;
 class SpeechService;
@@ -32,7 +33,7 @@ class DashboardPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit DashboardPage(AppStore& store, QWidget* parent = nullptr);
+    DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
     ~DashboardPage() override;
 
     static QString quickAddHelp();
@@ -51,6 +52,7 @@ private:
     QWidget* buildColumn();
 
     AppStore& m_store;
+    LedgerFigures& m_ledgerFigures;
     SpeechService* m_speech;
     OpenOnce<QDialog> m_editor;
     OpenOnce<QDialog> m_quickAdd;

@@ -174,8 +174,8 @@ void DebtsPage::deleteDebt(const Debt& debt)
 
 void registerDebtsPage()
 {
-    PageRegistry::registerPage(Section::Debts,
-                               [](AppStore& store, QWidget* parent) { return new DebtsPage(store, parent); });
+    PageRegistry::registerPage(
+        Section::Debts, [](AppStore& store, LedgerFigures&, QWidget* parent) { return new DebtsPage(store, parent); });
 }
 
 } // namespace kv

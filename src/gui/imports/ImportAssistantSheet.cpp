@@ -1,10 +1,10 @@
 #include "gui/imports/ImportAssistantSheet.h"
 
 #include "core/finance/Money.h"
+#include "core/ledgerio/ImportPipeline.h"
 #include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
-#include "core/store/ImportPipeline.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/AssistantResultView.h"
 #include "gui/imports/AssistantSourcePicker.h"

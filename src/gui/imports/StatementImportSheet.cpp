@@ -2,10 +2,10 @@
 
 #include "core/finance/Balances.h"
 #include "core/imports/StatementText.h"
+#include "core/ledgerio/ImportPipeline.h"
 #include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
-#include "core/store/ImportPipeline.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/RawTextEdit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/ImportPipeline.h"
+#include "core/ledgerio/ImportPipeline.h"
 
 #include <QUuid>
 #include <QWidget>

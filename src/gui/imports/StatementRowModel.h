@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/ImportPipeline.h"
+#include "core/ledgerio/ImportPipeline.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -225,8 +225,9 @@ void InvestmentsPage::remove(const QUuid& id)
 
 void registerInvestmentsPage()
 {
-    PageRegistry::registerPage(Section::Investments,
-                               [](AppStore& store, QWidget* parent) { return new InvestmentsPage(store, parent); });
+    PageRegistry::registerPage(Section::Investments, [](AppStore& store, LedgerFigures&, QWidget* parent) {
+        return new InvestmentsPage(store, parent);
+    });
 }
 
 } // namespace kv

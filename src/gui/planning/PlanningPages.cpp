@@ -10,14 +10,17 @@ namespace kv {
 
 void registerPlanningPages()
 {
-    PageRegistry::registerPage(Section::Budgets,
-                               [](AppStore& store, QWidget* parent) { return new BudgetsPage(store, parent); });
-    PageRegistry::registerPage(Section::Recurring,
-                               [](AppStore& store, QWidget* parent) { return new RecurringPage(store, parent); });
-    PageRegistry::registerPage(Section::Goals,
-                               [](AppStore& store, QWidget* parent) { return new GoalsPage(store, parent); });
-    PageRegistry::registerPage(Section::Wishlist,
-                               [](AppStore& store, QWidget* parent) { return new WishlistPage(store, parent); });
+    PageRegistry::registerPage(Section::Budgets, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new BudgetsPage(store, figures, parent);
+    });
+    PageRegistry::registerPage(Section::Recurring, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new RecurringPage(store, figures, parent);
+    });
+    PageRegistry::registerPage(
+        Section::Goals, [](AppStore& store, LedgerFigures&, QWidget* parent) { return new GoalsPage(store, parent); });
+    PageRegistry::registerPage(Section::Wishlist, [](AppStore& store, LedgerFigures&, QWidget* parent) {
+        return new WishlistPage(store, parent);
+    });
 }
 
 } // namespace kv

@@ -3,11 +3,11 @@
 #include "gui/shell/Pages.h"
 
 #include "core/ai/AIService.h"
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "core/store/SecretsService.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"
@@ -50,9 +50,10 @@ QStringList rangeNames()
 
 } // namespace
 
-ReportsPage::ReportsPage(AppStore& store, QWidget* parent)
+ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_ledgerFigures(figures)
 {
     setObjectName(QStringLiteral("reportsView"));
     auto* frame = new PageFrame(this, QStringLiteral("Reports"));
@@ -123,7 +124,7 @@ void ReportsPage::refresh(const DocumentChange& change)
     // going, a wallet or a budget edited leave the passes over the ledger out.
     if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings)) {
         refreshContent();
-        m_audit->setSubscriptions(LedgerFigures::of(m_store).detectSubscriptions(), money::baseSymbol(data));
+        m_audit->setSubscriptions(m_ledgerFigures.detectSubscriptions(), money::baseSymbol(data));
     }
     if (change.touches(DocumentChange::Reports))
         m_saved->setReports(reports::reportsNewestFirst(data));
@@ -135,7 +136,7 @@ void ReportsPage::refresh(const DocumentChange& change)
 void ReportsPage::refreshContent()
 {
     const AppData& data = m_store.data();
-    m_figures = LedgerFigures::of(m_store).reportContentFigures(m_range, Clock::now());
+    m_figures = m_ledgerFigures.reportContentFigures(m_range, Clock::now());
     m_content->setFigures(m_figures, money::baseSymbol(data));
 }
 
@@ -153,8 +154,8 @@ void ReportsPage::exportPDF()
     if (!path)
         return;
     const AppData& data = m_store.data();
-    const QImage image = ReportPdf::render(LedgerFigures::of(m_store).reportContentFigures(m_range, Clock::now()),
-                                           money::baseSymbol(data));
+    const QImage image =
+        ReportPdf::render(m_ledgerFigures.reportContentFigures(m_range, Clock::now()), money::baseSymbol(data));
     if (image.isNull())
         return;
     const QByteArray pdf = ReportPdf::fromImage(image);
@@ -233,8 +234,9 @@ void ReportsPage::deleteReport(const QUuid& id)
 
 void registerReportsPage()
 {
-    PageRegistry::registerPage(Section::Reports,
-                               [](AppStore& store, QWidget* parent) { return new ReportsPage(store, parent); });
+    PageRegistry::registerPage(Section::Reports, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new ReportsPage(store, figures, parent);
+    });
 }
 
 } // namespace kv

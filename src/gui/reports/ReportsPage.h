@@ -14,6 +14,7 @@ namespace kv {
 class AppStore;
 class BusyButton;
 class DocumentChange;
+class LedgerFigures;
 class ReportContentView;
 class ReportReaderSheet;
 class SavedReportsCard;
@@ -29,7 +30,7 @@ class ReportsPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit ReportsPage(AppStore& store, QWidget* parent = nullptr);
+    ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
     reports::ReportRange range() const { return m_range; }
     void setRange(reports::ReportRange range);
@@ -55,6 +56,7 @@ private:
     void updateAIButton();
 
     AppStore& m_store;
+    LedgerFigures& m_ledgerFigures;
     reports::ReportRange m_range = reports::ReportRange::Months12;
     reports::ReportContentFigures m_figures;
     bool m_generating = false;

@@ -1,9 +1,9 @@
 #include "gui/settings/DataSection.h"
 
 #include "core/finance/SettingsEdits.h"
+#include "core/ledgerio/LedgerImportExport.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerImportExport.h"
 #include "gui/settings/FileReveal.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/FilePanels.h"

@@ -130,8 +130,9 @@ MerchantLogosSheet* SettingsPage::openLogos()
 
 void registerSettingsPage()
 {
-    PageRegistry::registerPage(Section::Settings,
-                               [](AppStore& store, QWidget* parent) { return new SettingsPage(store, parent); });
+    PageRegistry::registerPage(Section::Settings, [](AppStore& store, LedgerFigures&, QWidget* parent) {
+        return new SettingsPage(store, parent);
+    });
 }
 
 } // namespace kv

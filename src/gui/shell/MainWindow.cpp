@@ -25,9 +25,10 @@
 
 namespace kv {
 
-MainWindow::MainWindow(AppStore& store, Options options, QWidget* parent)
+MainWindow::MainWindow(AppStore& store, LedgerFigures& figures, Options options, QWidget* parent)
     : QMainWindow(parent)
     , m_store(store)
+    , m_ledgerFigures(figures)
     , m_options(std::move(options))
     , m_sidebar(new Sidebar(this))
     , m_detail(new QWidget(this))
@@ -130,7 +131,7 @@ void MainWindow::rebuildPage()
         m_page->deleteLater();
     }
     const Section section = shownSection();
-    m_page = PageRegistry::create(section, m_store, m_detail);
+    m_page = PageRegistry::create(section, m_store, m_ledgerFigures, m_detail);
     m_page->setProperty("section", sections::title(section));
     m_detailLayout->addWidget(m_page);
     m_page->show();

@@ -19,6 +19,7 @@ namespace kv {
 
 class BusyIndicator;
 class LayerStack;
+class LedgerFigures;
 class Sidebar;
 
 // The main window: the sidebar of sections, the chosen section's page (built anew on every
@@ -40,7 +41,8 @@ public:
         std::function<bool()> lockedCheck;
     };
 
-    MainWindow(AppStore& store, Options options, QWidget* parent = nullptr);
+    // `figures` is the store's figures cache, handed on to the pages.
+    MainWindow(AppStore& store, LedgerFigures& figures, Options options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     std::optional<Section> selection() const { return m_selection; }
@@ -79,6 +81,7 @@ private:
     void applyEnabled();
 
     AppStore& m_store;
+    LedgerFigures& m_ledgerFigures;
     Options m_options;
     Sidebar* m_sidebar;
     QWidget* m_detail;

@@ -495,7 +495,7 @@ void OnboardingView::finish()
     m_finished = true;
     const QString name = trimSpacesAndTabs(m_nameField->text());
     const QString key = trimSpacesAndTabs(m_keyField->text());
-    m_store.edit([&](AppData& d) { d.settings.userName = name; });
+    m_store.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.userName = name; });
     // A blank field keeps a key stored earlier.
     if (!key.isEmpty())
         m_store.secrets().setAIKey(AIProvider::Anthropic, key);

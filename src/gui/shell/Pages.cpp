@@ -32,11 +32,11 @@ bool PageRegistry::has(Section section)
     return factories().contains(static_cast<int>(section));
 }
 
-QWidget* PageRegistry::create(Section section, AppStore& store, QWidget* parent)
+QWidget* PageRegistry::create(Section section, AppStore& store, LedgerFigures& figures, QWidget* parent)
 {
     const auto it = factories().constFind(static_cast<int>(section));
     if (it != factories().constEnd() && *it) {
-        if (QWidget* page = (*it)(store, parent))
+        if (QWidget* page = (*it)(store, figures, parent))
             return page;
     }
     return new PlaceholderPage(section, parent);

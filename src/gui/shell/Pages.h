@@ -13,9 +13,11 @@ class QObject;
 namespace kv {
 
 class AppStore;
+class LedgerFigures;
 
-// Builds the page of one section, fresh each time the section is chosen.
-using PageFactory = std::function<QWidget*(AppStore& store, QWidget* parent)>;
+// Builds the page of one section, fresh each time the section is chosen, over the store and the
+// figures cache its owner made beside it.
+using PageFactory = std::function<QWidget*(AppStore& store, LedgerFigures& figures, QWidget* parent)>;
 
 // The sheets one section's folder presents for another.
 enum class SheetKind
@@ -55,7 +57,7 @@ public:
 
     static void registerPage(Section section, PageFactory factory);
     static bool has(Section section);
-    static QWidget* create(Section section, AppStore& store, QWidget* parent);
+    static QWidget* create(Section section, AppStore& store, LedgerFigures& figures, QWidget* parent);
 
     static void registerSheet(SheetKind sheet, SheetFactory factory);
     static bool hasSheet(SheetKind sheet);

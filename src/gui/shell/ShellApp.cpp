@@ -1,5 +1,6 @@
 #include "gui/shell/ShellApp.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "core/store/InstanceLock.h"
 #include "core/store/QuitWatcher.h"
@@ -47,6 +48,7 @@ ShellApp::ShellApp(QElapsedTimer sinceLaunch, QObject* parent)
     : QObject(parent)
     , m_sinceLaunch(sinceLaunch)
     , m_store(std::make_unique<AppStore>(storeOptions()))
+    , m_figures(std::make_unique<LedgerFigures>(*m_store))
 {
 }
 
@@ -80,7 +82,7 @@ bool ShellApp::start()
     MainWindow::Options options;
     options.quickAddInMenu = !trayAvailable;
     options.lockedCheck = [this] { return isLocked(); };
-    m_window = std::make_unique<MainWindow>(*m_store, options);
+    m_window = std::make_unique<MainWindow>(*m_store, *m_figures, options);
     StartupReport::attach(m_window.get(), m_sinceLaunch);
     if (const std::optional<Section> section = StartupReport::sectionToShow())
         m_window->select(*section);

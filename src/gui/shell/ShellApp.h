@@ -10,13 +10,15 @@ namespace kv {
 
 class AppStore;
 class Authenticator;
+class LedgerFigures;
 class LockManager;
 class MainWindow;
 class TrayQuickAdd;
 
-// The application object: owns the one store (created before any window), the main window and
-// the tray item, and runs the start-up steps in order: the window is shown while the store reads
-// the document on its worker thread; the lock, onboarding and daily checks follow once it is in.
+// The application object: owns the one store (created before any window) with the figures cache
+// beside it, the main window and the tray item, and runs the start-up steps in order: the window is
+// shown while the store reads the document on its worker thread; the lock, onboarding and daily
+// checks follow once it is in.
 class ShellApp : public QObject
 {
     Q_OBJECT
@@ -45,7 +47,8 @@ private:
 
     QElapsedTimer m_sinceLaunch;
     std::unique_ptr<AppStore> m_store;
-    std::unique_ptr<LockManager> m_lock; // outlives the window, whose lock screen watches it
+    std::unique_ptr<LedgerFigures> m_figures; // the screens' shared figures; gone before the store
+    std::unique_ptr<LockManager> m_lock;      // outlives the window, whose lock screen watches it
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<TrayQuickAdd> m_tray;
 };

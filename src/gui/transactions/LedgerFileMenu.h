@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/LedgerImportExport.h"
+#include "core/ledgerio/LedgerImportExport.h"
 #include "gui/widgets/MenuButton.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "gui/transactions/TransactionEditor.h"
 #include "core/model/TextTrim.h"
 
+#include "core/contacts/ContactLists.h"
 #include "core/finance/Balances.h"
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Money.h"
@@ -8,6 +9,7 @@
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
+#include "core/store/GoogleContactsService.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/ReceiptSection.h"
 #include "gui/widgets/CalendarPickerField.h"
@@ -416,14 +418,8 @@ void TransactionEditor::addManualContact(const QString& name)
     Contact contact;
     contact.id = QUuid::createUuid();
     contact.name = name;
-    contact.source = QStringLiteral("manual");
-    // Kept sorted by name, ignoring case, as every contact list is shown.
-    m_store.edit([&](AppData& d) {
-        d.contacts.append(contact);
-        std::stable_sort(d.contacts.begin(), d.contacts.end(), [](const Contact& a, const Contact& b) {
-            return a.name.toCaseFolded().localeAwareCompare(b.name.toCaseFolded()) < 0;
-        });
-    });
+    contact.source = contacts::manualSource;
+    m_store.google().upsertContact(contact);
 }
 
 void TransactionEditor::saveContactIfNeeded()
@@ -441,8 +437,8 @@ void TransactionEditor::save()
     if (!m_useSplits)
         m_tx.splits.clear();
     if (m_isNew) {
-        saveContactIfNeeded();
         m_store.add(m_tx);
+        saveContactIfNeeded();
         accept();
         return;
     }

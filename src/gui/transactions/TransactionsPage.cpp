@@ -300,8 +300,9 @@ void TransactionsPage::refreshSummary()
 
 void registerTransactionsPage()
 {
-    PageRegistry::registerPage(Section::Transactions,
-                               [](AppStore& store, QWidget* parent) { return new TransactionsPage(store, parent); });
+    PageRegistry::registerPage(Section::Transactions, [](AppStore& store, LedgerFigures&, QWidget* parent) {
+        return new TransactionsPage(store, parent);
+    });
     // Other pages (the dashboard, the calendar) present these two sheets.
     PageRegistry::registerSheet(SheetKind::TransactionEditor, [](const SheetRequest& request) -> QDialog* {
         return new TransactionEditor(request.store, request.transaction, request.isNew, request.parent);

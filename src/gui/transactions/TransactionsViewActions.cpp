@@ -2,10 +2,10 @@
 // categorisation and the "Import complete" alert.
 #include "gui/transactions/TransactionsPage.h"
 
+#include "core/ledgerio/LedgerImportExport.h"
 #include "core/model/Clock.h"
 #include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerImportExport.h"
 #include "core/store/SecretsService.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/Pages.h"

@@ -1,9 +1,9 @@
 #include "gui/wallets/WalletsPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/shell/Pages.h"
 #include "gui/wallets/AccountSummaryCard.h"
 #include "gui/wallets/NetWorthChartCard.h"
@@ -49,9 +49,10 @@ QPushButton* actionButton(const QString& symbol, const QString& text, const QStr
 
 } // namespace
 
-WalletsPage::WalletsPage(AppStore& store, QWidget* parent)
+WalletsPage::WalletsPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_ledgerFigures(figures)
 {
     setObjectName(QStringLiteral("walletsPage"));
     setWindowTitle(QStringLiteral("Accounts"));
@@ -135,7 +136,7 @@ void WalletsPage::onDocumentChanged(const DocumentChange& change)
 void WalletsPage::refresh()
 {
     ++m_refreshes;
-    m_overview = LedgerFigures::of(m_store).walletsOverview(Clock::now());
+    m_overview = m_ledgerFigures.walletsOverview(Clock::now());
     refreshTotals();
     const QString symbol = money::baseSymbol(m_store.data());
     m_summary->setVisible(m_overview.summary.has_value());
@@ -242,8 +243,9 @@ void WalletsPage::archive(const QUuid& id)
 
 void registerWalletsPage()
 {
-    PageRegistry::registerPage(Section::Accounts,
-                               [](AppStore& store, QWidget* parent) { return new WalletsPage(store, parent); });
+    PageRegistry::registerPage(Section::Accounts, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new WalletsPage(store, figures, parent);
+    });
 }
 
 } // namespace kv

@@ -23,6 +23,7 @@ class AppStore;
 class DocumentChange;
 class EmptyHint;
 class GridMotion;
+class LedgerFigures;
 class NetWorthChartCard;
 class StatCard;
 class TransferSheet;
@@ -37,7 +38,7 @@ class WalletsPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit WalletsPage(AppStore& store, QWidget* parent = nullptr);
+    WalletsPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
     WalletEditorSheet* openAddWallet();
     WalletEditorSheet* openEditor(const Account& account);
@@ -59,6 +60,7 @@ private:
     void refreshCards();
 
     AppStore& m_store;
+    LedgerFigures& m_ledgerFigures;
     WalletsOverview m_overview;
     QHBoxLayout* m_totalsRow = nullptr;
     StatCard* m_netWorth = nullptr;

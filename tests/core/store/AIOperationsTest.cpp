@@ -90,7 +90,7 @@ TEST_F(AIOps, AutoCategorizeSendsPlainExpensesAndCountsChanges)
     pay.type = TxType::Income;
     Transaction same = makeTx(QStringLiteral("Grocer"), kNow, 5);
     same.category = QStringLiteral("Groceries");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [&](AppData& d) {
         d.fxRates.insert(QStringLiteral("EUR"), 1.5);
         d.transactions = {coffee, split, pay, same};
     });
@@ -121,7 +121,7 @@ TEST_F(AIOps, AutoCategorizeFailureLeavesEverythingAsItWas)
 {
     auto store = storeWithKey();
     const Transaction t = makeTx(QStringLiteral("Coffee"), kNow);
-    store->edit([&](AppData& d) { d.transactions = {t}; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {t}; });
     server.reply(500, R"({"type":"error","error":{"type":"api_error","message":"Overloaded"}})");
     EXPECT_EQ(categorize(*store, std::nullopt), 0);
     EXPECT_EQ(store->data().transactions[0], t);
@@ -163,7 +163,7 @@ TEST_F(AIOps, DescriptionNeedsANameAndAKey)
     auto withKey = storeWithKey();
     const auto busy = countSignal(&withKey->ai(), &AIOperations::describeBusyChanged);
     EXPECT_FALSE(describe(*withKey, QStringLiteral(" \n\t"), QStringLiteral("a wishlist product"), QString()));
-    withKey->edit([](AppData& d) { d.settings.apiKey.clear(); });
+    withKey->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey.clear(); });
     EXPECT_FALSE(describe(*withKey, QStringLiteral("Bike"), QStringLiteral("a wishlist product"), QString()));
     EXPECT_EQ(*busy, 0);
     EXPECT_TRUE(server.requests().isEmpty());

@@ -112,9 +112,6 @@ TEST_F(ChangeSets, EachOperationAnnouncesOnceWhatItTouched)
              s.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
          },
          {DocumentChange::Settings, false, 0, 0, 0}},
-        {"generic edit",
-         [](AppStore& s, const QList<QUuid>&) { s.edit([](AppData&) {}); },
-         {DocumentChange::allParts(), false, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +159,7 @@ TEST_F(ChangeSets, SetDataNamesOnlyTheListsThatAreNoLongerTheSame)
 TEST_F(ChangeSets, AddWithRoundUpIsOneAnnouncementNamingTheGoal)
 {
     SavingsGoal goal;
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Goals | DocumentChange::Settings, [&](AppData& d) {
         d.goals = {goal};
         d.settings.roundUpEnabled = true;
         d.settings.roundUpGoalID = goal.id;
@@ -216,7 +213,7 @@ TEST_F(ChangeSets, OrderEqualsAppendAndStableSortForRandomOperations)
     QList<Transaction> start;
     for (int i = 0; i < 12; ++i)
         start.append(makeTx(QStringLiteral("S%1").arg(i), anyDate()));
-    store->edit([&](AppData& d) { d.transactions = start; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = start; });
     reference = start;
     QList<Transaction> lastDeleted;
 
@@ -404,7 +401,7 @@ TEST_F(ChangeSets, ABackgroundLoadRefusesChangesUntilTheDocumentIsIn)
     EXPECT_TRUE(loading.data().transactions.isEmpty());
 
     loading.add(makeTx(QStringLiteral("Too early"), kNoon));
-    loading.edit([](AppData& d) { d.settings.userName = QStringLiteral("Too early"); });
+    loading.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Too early"); });
     loading.saves().saveNow();
     EXPECT_TRUE(loading.data().transactions.isEmpty());
     EXPECT_FALSE(loading.saves().hasUnsavedChanges());

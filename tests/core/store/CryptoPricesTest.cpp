@@ -45,7 +45,7 @@ protected:
     }
     void setHoldings(const QList<Holding>& holdings, const QString& base = QStringLiteral("USD"))
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Holdings | DocumentChange::Settings, [&](AppData& d) {
             d.holdings = holdings;
             d.settings.baseCurrency = base;
         });
@@ -106,7 +106,7 @@ TEST_F(Prices, ACurrencyChangeConvertsTheCostBasis)
         Holding held = coin(QStringLiteral("bitcoin"), QStringLiteral("USD"));
         held.costBasis = c.cost;
         setHoldings({held}, QStringLiteral("GHS"));
-        store->edit([&](AppData& d) { d.fxRates.insert(QStringLiteral("USD"), c.rate); });
+        store->edit(DocumentChange::FxRates, [&](AppData& d) { d.fxRates.insert(QStringLiteral("USD"), c.rate); });
         server.reply(200, R"({"bitcoin":{"ghs":900000}})");
         refresh();
         const Holding& h = store->data().holdings[0];
@@ -123,7 +123,7 @@ TEST_F(Prices, PricesKeepTheCurrencyTheyWereAskedIn)
     bool ended = false;
     store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
     // The base currency changes while the request is under way: the EUR price stays labelled EUR.
-    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("GHS"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("GHS"); });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     EXPECT_EQ(server.lastRequest().target, QByteArray("/api/v3/simple/price?ids=bitcoin&vs_currencies=eur"));
     const Holding& h = store->data().holdings[0];
@@ -158,7 +158,7 @@ TEST_F(Prices, AHoldingDeletedWhileWaitingIsSkipped)
     bool ended = false;
     store->prices().refresh(nullptr, [&](const Status&) { ended = true; });
     EXPECT_TRUE(store->prices().busy());
-    store->edit([](AppData& d) { d.holdings.removeFirst(); });
+    store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings.removeFirst(); });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     ASSERT_EQ(store->data().holdings.size(), 1);
     EXPECT_EQ(store->data().holdings[0].id, b.id);

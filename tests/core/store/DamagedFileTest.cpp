@@ -165,7 +165,7 @@ TEST_F(DamagedFile, ADiskVersionWithARepeatedEmptyListDeletesNothing)
     QByteArray diskBytes = readFile(localFile());
     diskBytes.insert(diskBytes.lastIndexOf('}'), ",\n  \"transactions\" : []\n");
     ASSERT_TRUE(fileops::writeAtomically(localFile(), diskBytes).ok());
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("after"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("after"); });
     ASSERT_TRUE(settle(*store));
 
     EXPECT_EQ(decodeFile(localFile()).transactions.size(), kCount);
@@ -177,7 +177,7 @@ TEST_F(DamagedFile, ADiskVersionWithARepeatedEmptyListDeletesNothing)
 TEST_F(DamagedFile, UnreadableValuesOnDiskDoNotResetTheApplicationsValues)
 {
     auto store = makeStore();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Goals | DocumentChange::FxRates | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("EUR");
         d.settings.customExpenseCategories = {QStringLiteral("Pets"), QStringLiteral("Kids")};
         d.fxRates.insert(QStringLiteral("GBP"), 0.8);
@@ -192,7 +192,7 @@ TEST_F(DamagedFile, UnreadableValuesOnDiskDoNotResetTheApplicationsValues)
     diskBytes.replace("\"Pets\",", "7, \"Pets\", \"Garden\",");
     diskBytes.replace("\"GBP\" : 0.8", "\"GBP\" : \"0.8\"");
     ASSERT_TRUE(fileops::writeAtomically(localFile(), diskBytes).ok());
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("after"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("after"); });
     ASSERT_TRUE(settle(*store));
 
     const AppData onDisk = decodeFile(localFile());

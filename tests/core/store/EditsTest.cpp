@@ -106,7 +106,7 @@ TEST_F(Edits, ANoticeInTheBannerForgetsTheDeletionItsUndoWouldRestore)
 
 TEST_F(Edits, BulkRecategorizeClearsSubcategoryEvenForTheSameCategory)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions[0].category = QStringLiteral("Food");
         d.transactions[0].subcategory = QStringLiteral("Lunch");
         d.transactions[1].subcategory = QStringLiteral("Keep");
@@ -119,7 +119,7 @@ TEST_F(Edits, BulkRecategorizeClearsSubcategoryEvenForTheSameCategory)
 
 TEST_F(Edits, RatesAndMoneyText)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::FxRates, [](AppData& d) {
         d.fxRates.insert(QStringLiteral("USD"), 7);
         d.fxRates.insert(QStringLiteral("EUR"), 0);
         d.fxRates.insert(QStringLiteral("usd"), 2);
@@ -156,7 +156,7 @@ TEST_F(Edits, AIKeysAndModelChoice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model.toStdString() + " -> " + c.expected.toStdString());
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Settings, [&](AppData& d) {
             d.settings.openAIKey = c.openai;
             d.settings.googleKey = c.google;
             d.settings.defaultModel = c.model;

@@ -417,7 +417,7 @@ TEST_F(Logos, RemoveNeverDeletesOutsideTheLogosFolder)
     ASSERT_TRUE(settle(*store));
     const QString outside = tmp.filePath(QStringLiteral("data/Kestrelvault/keep.txt"));
     writeFile(outside, "keep");
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.merchantLogos.insert(QStringLiteral("shop"), QStringLiteral("../keep.txt"));
         d.settings.merchantLogos.insert(QStringLiteral("abs"), QStringLiteral("/etc/hostname"));
     });

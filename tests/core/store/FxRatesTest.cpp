@@ -50,7 +50,7 @@ protected:
     {
         qputenv("QUORB_URL_FX", service.base().toUtf8());
         store = makeStore();
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::FxRates, [](AppData& d) {
             d.fxRates.insert(QStringLiteral("JPY"), 0.0067);
             d.fxRates.insert(QStringLiteral("XTS"), 3); // outside the catalogue: kept
             d.fxRates.insert(QStringLiteral("GBP"), 1.25);
@@ -139,7 +139,7 @@ TEST_F(FxRates, UnreachableServiceAndEncodedPath)
               QStringLiteral("Rate fetch failed: Could not connect to the server."));
 
     qputenv("QUORB_URL_FX", service.base().toUtf8());
-    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("A/../B C?"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("A/../B C?"); });
     service.body = R"({"rates":{}})";
     ASSERT_TRUE(fetch());
     ASSERT_EQ(service.requests.size(), 1);
@@ -232,7 +232,7 @@ TEST_F(FxRates, ChangingTheBaseReBasesTheTableOrRefusesWithoutARate)
         service.requests.clear();
         service.status = c.status;
         service.body = c.body;
-        store->edit([&c](AppData& d) {
+        store->edit(DocumentChange::Accounts | DocumentChange::FxRates | DocumentChange::Settings, [&c](AppData& d) {
             d.settings.baseCurrency = QStringLiteral("USD");
             d.fxRates = c.table;
             d.accounts.clear();
@@ -281,7 +281,7 @@ TEST_F(FxRates, WithNothingToConvertTheBaseChangesWithoutARate)
     service.body = "<html>oops</html>";
     for (const bool withWallet : {false, true}) {
         SCOPED_TRACE(withWallet ? "a USD wallet" : "an empty document");
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Accounts | DocumentChange::FxRates | DocumentChange::Settings, [&](AppData& d) {
             d.settings.baseCurrency = QStringLiteral("USD");
             d.fxRates = {{QStringLiteral("USD"), 1.0}};
             d.accounts.clear();
@@ -304,7 +304,7 @@ TEST_F(FxRates, WithNothingToConvertTheBaseChangesWithoutARate)
 TEST_F(FxRates, ALaterBaseChangeWinsOverOneWaitingForItsFetch)
 {
     service.body = R"({"rates":{"USD":1,"GHS":12.5}})";
-    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.25); });
+    store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.25); });
     std::optional<Status> first;
     std::optional<Status> second;
     store->rates().changeBaseCurrency(QStringLiteral("GHS"), RatesService::Refresh::WhenUnknown, nullptr,
@@ -332,7 +332,7 @@ TEST_F(FxRates, RatesThatArriveAfterTheBaseChangedAreReBased)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::FxRates | DocumentChange::Settings, [](AppData& d) {
             d.settings.baseCurrency = QStringLiteral("USD");
             d.fxRates = {{QStringLiteral("USD"), 1.0}, {QStringLiteral("EUR"), 1.25}, {QStringLiteral("GBP"), 1.25}};
         });

@@ -84,7 +84,7 @@ protected:
 
     void setSettings(const std::function<void(AppSettings&)>& change)
     {
-        store->edit([&](AppData& d) { change(d.settings); });
+        store->edit(DocumentChange::Settings, [&](AppData& d) { change(d.settings); });
     }
     void connected(const QString& access = "stale", const std::optional<QDateTime>& expiry = std::nullopt)
     {
@@ -251,7 +251,7 @@ TEST_F(GoogleContacts, SyncFailuresEndInTheStatusAndChangeNothing)
          "Sync failed: Token has been expired or revoked."},
         {"refresh-1", 500, "<html>down</html>", "Sync failed: Bad token response."},
     };
-    store->edit([](AppData& d) { d.contacts = {person("Al", "google", "people/a")}; });
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts = {person("Al", "google", "people/a")}; });
     for (const Case& c : cases) {
         setSettings([&](AppSettings& s) {
             s.googleRefreshToken = c.refresh;
@@ -282,7 +282,9 @@ TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
     const Contact al = person("Al", "google", "r1");
     const Contact bea = person("Bea", "manual");
     const Contact cy = person("Cy", "mac", "mac:1");
-    store->edit([&](AppData& d) { d.contacts = {al, bea, cy, person("Gone", "google", "r0")}; });
+    store->edit(DocumentChange::Contacts, [&](AppData& d) {
+        d.contacts = {al, bea, cy, person("Gone", "google", "r0")};
+    });
     people.reply(200, peoplePage({{"Al", "r1"}, {"Dee", "r2"}}));
     sync();
     EXPECT_EQ(store->google().status(), "Synced 2 Google contacts.");
@@ -303,7 +305,9 @@ TEST_F(GoogleContacts, SyncMirrorsTheAccountKeepingIds)
 TEST_F(GoogleContacts, DisconnectRemovesOnlyGoogleContactsAndKeepsTheClient)
 {
     connected("live", now);
-    store->edit([](AppData& d) { d.contacts = {person("Al", "google", "r1"), person("Bea", "manual")}; });
+    store->edit(DocumentChange::Contacts, [](AppData& d) {
+        d.contacts = {person("Al", "google", "r1"), person("Bea", "manual")};
+    });
     store->google().disconnectGoogle();
     const AppSettings& s = store->data().settings;
     EXPECT_TRUE(s.googleAccessToken.isEmpty());
@@ -321,7 +325,7 @@ TEST_F(GoogleContacts, DisconnectRemovesOnlyGoogleContactsAndKeepsTheClient)
 TEST_F(GoogleContacts, ASyncThatFinishesAfterDisconnectChangesNothing)
 {
     connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
-    store->edit([](AppData& d) { d.contacts = {person("Bea", "manual")}; });
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts = {person("Bea", "manual")}; });
     people.reply(200, peoplePage({{"Al", "r1"}}));
     bool done = false;
     store->google().syncGoogleContacts([&] { done = true; });
@@ -349,7 +353,9 @@ TEST_F(GoogleContacts, DisconnectEndsAWaitingSignIn)
 TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
 {
     const Contact manual = person("ann lee", "manual");
-    store->edit([&](AppData& d) { d.contacts = {manual, person("Stale", "mac", "mac:old")}; });
+    store->edit(DocumentChange::Contacts, [&](AppData& d) {
+        d.contacts = {manual, person("Stale", "mac", "mac:old")};
+    });
     const QString path = QStringLiteral(KV_FIXTURES_DIR "/contacts/apple-3.0.vcf");
     bool done = false;
     store->google().importContactsFile(path, [&] { done = true; });

@@ -22,7 +22,7 @@ protected:
         qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
         qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
         store = makeStore(60000);
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Contacts | DocumentChange::Settings, [](AppData& d) {
             d.settings.googleClientID = "cid";
             d.settings.googleClientSecret = "csecret";
             d.settings.googleRefreshToken = "refresh-1";
@@ -42,7 +42,7 @@ protected:
 
     void needsRefresh()
     {
-        store->edit([](AppData& d) { d.settings.googleTokenExpiry.reset(); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleTokenExpiry.reset(); });
     }
 
     // Runs one sync to its end; false when it did not end within `timeoutMs`.

@@ -128,7 +128,7 @@ TEST_F(InstanceLockTest, AStoreOverAFolderUnderAFileOwnsNothing)
     EXPECT_FALSE(store.saves().ownsInstance());
     ASSERT_NE(store.saves().instanceLock(), nullptr);
     EXPECT_EQ(store.saves().instanceLock()->state(), InstanceLock::State::FolderNotWritable);
-    store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Nowhere"); });
+    store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Nowhere"); });
     spin(80);
     EXPECT_FALSE(store.saves().isSaving());
 }

@@ -56,7 +56,9 @@ TEST_F(Invariants, TheBaseCurrencyKeepsItsRateInOneChange)
          }},
         {"choosing a base the table knows", QStringLiteral("EUR"),
          [](AppStore& s, const QString&, const QString&) {
-             s.edit([](AppData& d) { d.fxRates = {{QStringLiteral("USD"), 1}, {QStringLiteral("EUR"), 1.25}}; });
+             s.edit(DocumentChange::FxRates, [](AppData& d) {
+                 d.fxRates = {{QStringLiteral("USD"), 1}, {QStringLiteral("EUR"), 1.25}};
+             });
          },
          [](AppStore& s, const QString&) {
              s.rates().changeBaseCurrency(QStringLiteral("EUR"), RatesService::Refresh::WhenUnknown, nullptr, {});
@@ -64,7 +66,7 @@ TEST_F(Invariants, TheBaseCurrencyKeepsItsRateInOneChange)
          }},
         {"choosing the base it already has", QStringLiteral("USD"),
          [](AppStore& s, const QString&, const QString&) {
-             s.edit([](AppData& d) { d.fxRates = {{QStringLiteral("USD"), 3}}; });
+             s.edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates = {{QStringLiteral("USD"), 3}}; });
          },
          [](AppStore& s, const QString&) {
              s.rates().changeBaseCurrency(QStringLiteral("USD"), RatesService::Refresh::WhenUnknown, nullptr, {});
@@ -123,7 +125,7 @@ TEST_F(Invariants, SettingAnAIKeyKeepsAUsableModel)
     auto store = makeStore();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Settings, [&](AppData& d) {
             d.settings.apiKey = c.anthropic;
             d.settings.openAIKey = c.openai;
             d.settings.googleKey = c.google;

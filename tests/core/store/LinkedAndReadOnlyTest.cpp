@@ -110,9 +110,9 @@ TEST_F(LinkedDataFile, SavesWriteThroughTheLinksAndKeepThem)
         if (existed) {
             EXPECT_EQ(store.data().settings.userName, QStringLiteral("On disk"));
         }
-        store.edit([](AppData& d) { d.settings.userName = QStringLiteral("First"); });
+        store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("First"); });
         ASSERT_TRUE(settle(store));
-        store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
+        store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
         ASSERT_TRUE(settle(store));
         EXPECT_FALSE(store.lastError().has_value()) << store.lastError().value_or(QString()).toStdString();
 
@@ -143,7 +143,7 @@ TEST_F(LinkedDataFile, ChangesWrittenToTheTargetAreMerged)
     AppData theirs = decodeFile(target);
     theirs.transactions.append(makeTx(QStringLiteral("From QuorbMCP"), QDateTime(QDate(2026, 6, 1), QTime(), Qt::UTC)));
     ASSERT_TRUE(fileops::writeAtomically(target, DataFile::encode(theirs).value()).ok());
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ann B"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ann B"); });
     ASSERT_TRUE(settle(*store));
 
     const AppData onDisk = decodeFile(target);
@@ -186,7 +186,8 @@ TEST_F(LinkedDataFile, LinksThatLeadNowhereFailTheSave)
         c.link(root.path(), dataFile);
         const QString link = linkText(dataFile);
         AppStore store(o);
-        store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Kept in memory"); });
+        store.edit(DocumentChange::Settings,
+                   [](AppData& d) { d.settings.userName = QStringLiteral("Kept in memory"); });
         ASSERT_TRUE(waitUntil([&] { return store.lastError().has_value() && !store.saves().isSaving(); }));
         EXPECT_EQ(*store.lastError(), QString::fromUtf8(c.error).arg(root.path()));
         EXPECT_EQ(linkText(dataFile), link);
@@ -206,7 +207,8 @@ TEST_F(LinkedDataFile, ALinkedDataFileInTheSyncFolderStaysALink)
     }
     auto store = makeStore();
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Synced"));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Synced and changed"); });
+    store->edit(DocumentChange::Settings,
+                [](AppData& d) { d.settings.userName = QStringLiteral("Synced and changed"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/data.json")).isSymLink());
     EXPECT_EQ(decodeFile(target).settings.userName, QStringLiteral("Synced and changed"));
@@ -270,7 +272,7 @@ TEST_F(ReadOnlyDataFile, QuitWritesWhatWaitedOnceTheFileIsWritable)
     writeFile(localFile(), DataFile::encode(named(QStringLiteral("Protected"))).value());
     ::chmod(QFile::encodeName(localFile()).constData(), 0444);
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Changed"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Changed"); });
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value() && !store->saves().isSaving(); }));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Protected"));
     ::chmod(QFile::encodeName(localFile()).constData(), 0644);

@@ -148,7 +148,7 @@ TEST_F(ConcurrentWriter, BothSidesChangesEndUpInTheFileAndTheStore)
 
     // The application has unsaved edits while QuorbMCP writes.
     store->add(makeTx(QStringLiteral("From app"), kMergeDay.addDays(2)));
-    store->edit([](AppData& d) { d.goals[0].name = QStringLiteral("Road bike"); });
+    store->edit(DocumentChange::Goals, [](AppData& d) { d.goals[0].name = QStringLiteral("Road bike"); });
     mcpAddTransactionAndGoalSaving(localFile(), goalId);
     ASSERT_TRUE(settle(*store));
 
@@ -172,10 +172,11 @@ TEST_F(ConcurrentWriter, EditsDuringAMergingSaveAreNotLost)
     ASSERT_TRUE(settle(*store));
     const QUuid goalId = store->data().goals.first().id;
     mcpAddTransactionAndGoalSaving(localFile(), goalId);
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("one"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("one"); });
     // Keep editing while saves run.
     for (int i = 0; i < 20; ++i) {
-        store->edit([i](AppData& d) { d.transactions[0].note = QStringLiteral("edit %1").arg(i); });
+        store->edit(DocumentChange::Transactions,
+                    [i](AppData& d) { d.transactions[0].note = QStringLiteral("edit %1").arg(i); });
         spin(3);
     }
     ASSERT_TRUE(settle(*store));
@@ -197,7 +198,7 @@ TEST_F(ConcurrentWriter, AnUndecodableDiskVersionIsKeptAsideNotReadAsDeletions)
     store->setData(baseDoc());
     ASSERT_TRUE(settle(*store));
     fileops::writeAtomically(localFile(), "{\"transactions\": \"oops\"}");
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("after"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("after"); });
     ASSERT_TRUE(settle(*store));
     const AppData onDisk = decodeFile(localFile());
     EXPECT_EQ(onDisk.transactions.size(), 4);

@@ -113,7 +113,7 @@ TEST_P(OversizedAnswers, PricesAreNotApplied)
 {
     const qint64 cap = network::limits::quotes.maxBytes;
     oversize(cap, "application/json");
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Holdings, [](AppData& d) {
         Holding h;
         h.name = h.symbol = "bitcoin";
         h.kind = HoldingKind::Crypto;
@@ -141,7 +141,7 @@ protected:
     {
         qputenv("QUORB_URL_FX", server.baseUrl().toUtf8());
         store = makeStore();
-        store->edit([](AppData& d) { d.fxRates.insert("EUR", 1.1); });
+        store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert("EUR", 1.1); });
     }
     void TearDown() override
     {

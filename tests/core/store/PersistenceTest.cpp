@@ -77,9 +77,9 @@ TEST_F(Persistence, BurstOfChangesGivesOneSave)
     auto store = makeStore(400);
     int saves = 0;
     QObject::connect(&store->saves(), &SaveQueue::saveFinished, [&](bool) { ++saves; });
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("A"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("A"); });
     spin(100);
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ab"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ab"); });
     ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
     spin(500);
     EXPECT_EQ(saves, 1);
@@ -102,10 +102,10 @@ TEST_F(Persistence, BakHoldsThePreviousSaveAndTheDayKeepsItsFirstCopy)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     const QByteArray first = readFile(localFile());
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(readFile(localFile() + QStringLiteral(".bak")), first);
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Third"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Third"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(decodeFile(localFile() + QStringLiteral(".bak")).settings.userName, QStringLiteral("Second"));
 
@@ -131,7 +131,7 @@ TEST_F(Persistence, CopiesAreReplacedWholeOrNotAtAll)
     auto clock = std::make_unique<ScopedClock>(QDateTime(QDate(2026, 3, 9), QTime(10, 0), Qt::UTC));
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Second"); });
     ASSERT_TRUE(settle(*store));
     const QByteArray bakBefore = readFile(bak);
     const QByteArray day1Before = readFile(day1);
@@ -145,7 +145,7 @@ TEST_F(Persistence, CopiesAreReplacedWholeOrNotAtAll)
     });
     clock.reset(); // one pinned clock at a time: the old one's end unpins
     clock = std::make_unique<ScopedClock>(QDateTime(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Third"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Third"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Third"));
     EXPECT_EQ(readFile(bak), bakBefore);
@@ -158,7 +158,7 @@ TEST_F(Persistence, CopiesAreReplacedWholeOrNotAtAll)
 
     fileops::setWriteFaultForTesting({});
     const ino_t bakInode = inode(bak);
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Fourth"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Fourth"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_NE(inode(bak), bakInode);
     EXPECT_EQ(decodeFile(bak).settings.userName, QStringLiteral("Third"));
@@ -204,7 +204,7 @@ TEST_F(Persistence, UnwritableFolderReportsSaveFailed)
 TEST_F(Persistence, FailingWriteKeepsTheOldFileAndTheDocument)
 {
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Kept"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Kept"); });
     ASSERT_TRUE(settle(*store));
     const QByteArray before = readFile(localFile());
 
@@ -213,7 +213,7 @@ TEST_F(Persistence, FailingWriteKeepsTheOldFileAndTheDocument)
             return QStringLiteral("No space left on device");
         return std::nullopt;
     });
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Lost?"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Lost?"); });
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value(); }));
     EXPECT_EQ(*store->lastError(), QStringLiteral("Save failed: No space left on device"));
     EXPECT_EQ(readFile(localFile()), before);
@@ -224,7 +224,7 @@ TEST_F(Persistence, FailingWriteKeepsTheOldFileAndTheDocument)
 
     // The next change tries again and succeeds once the disk has room.
     fileops::setWriteFaultForTesting({});
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Saved"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Saved"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Saved"));
 }
@@ -234,7 +234,7 @@ TEST_F(Persistence, NonFiniteNumberFailsTheSaveWithoutTouchingFiles)
     auto store = makeStore();
     ASSERT_TRUE(settle(*store));
     const QByteArray before = readFile(localFile());
-    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), qInf()); });
+    store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), qInf()); });
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value(); }));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Save failed: ")));
     EXPECT_EQ(readFile(localFile()), before);
@@ -311,7 +311,7 @@ TEST_F(Persistence, SecondInstanceOnTheSameFolderIsRefusedAndNeverWrites)
     const QByteArray before = readFile(localFile());
     auto second = makeStore();
     EXPECT_FALSE(second->saves().ownsInstance());
-    second->edit([](AppData& d) { d.settings.userName = QStringLiteral("Intruder"); });
+    second->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Intruder"); });
     second->saves().saveNow();
     spin(100);
     EXPECT_EQ(readFile(localFile()), before);
@@ -328,7 +328,7 @@ TEST_F(Persistence, SaveHonoursTheSharedLockFile)
     // Another program (QuorbMCP) holds data.json.lock: the save waits for it instead of slipping in.
     QLockFile other(dataDir() + QStringLiteral("/data.json.lock"));
     ASSERT_TRUE(other.tryLock(0));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
     // The save starts when the store's short delay ends, however late a loaded machine runs it;
     // then it must keep waiting for the lock.
     ASSERT_TRUE(waitUntil([&] { return store->saves().isSaving(); }, 10000));

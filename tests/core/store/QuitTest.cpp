@@ -26,7 +26,7 @@ TEST(StoreChild, ChangeMadeJustBeforeQuit)
     store.saves().saveNow(); // the start-up save, without its delay
     ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
 
-    store.edit([](AppData& d) { d.settings.userName = QStringLiteral("pending at quit"); });
+    store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("pending at quit"); });
     if (mode == "quit")
         QTimer::singleShot(50, qApp, &QCoreApplication::quit);
     std::printf("READY\n");

@@ -44,16 +44,16 @@ TEST_F(Secrets, NeverReachTheDataFileBakBackupsOrSyncFolder)
     o.secrets = std::make_shared<FileSecretStore>(dataDir() + QStringLiteral("/secrets.json"));
     {
         AppStore store(o);
-        store.edit([](AppData& d) { applySecrets(d.settings, kSecrets); });
+        store.edit(DocumentChange::Settings, [](AppData& d) { applySecrets(d.settings, kSecrets); });
         ASSERT_TRUE(settle(store));
-        store.edit([](AppData& d) { d.settings.userName = QStringLiteral("x"); });
+        store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("x"); });
         ASSERT_TRUE(settle(store));
         const QString folder = syncDir();
         bool done = false;
         QObject::connect(&store.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
         store.syncFolder().setFolder(folder);
         ASSERT_TRUE(waitUntil([&] { return done; }));
-        store.edit([](AppData& d) { d.settings.userName = QStringLiteral("y"); });
+        store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("y"); });
         ASSERT_TRUE(settle(store));
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/data.json.bak")));
         EXPECT_EQ(store.secrets().aiKeys().anthropic, QStringLiteral("sk-ant-SECRET-1"));
@@ -102,7 +102,7 @@ TEST_F(Secrets, ClearingAKeyRemovesItFromTheStore)
 {
     secrets->values.insert(QStringLiteral("openAIKey"), QStringLiteral("sk-1"));
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.openAIKey.clear(); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.openAIKey.clear(); });
     ASSERT_TRUE(settle(*store));
     EXPECT_FALSE(secrets->values.contains(QStringLiteral("openAIKey")));
 }
@@ -150,7 +150,8 @@ TEST_F(Secrets, KeysTheSecretStoreRefusesStayInTheDataFile)
     {
         AppStore store(o);
         EXPECT_TRUE(store.lastError().value_or(QString()).startsWith(QStringLiteral("Could not store the keys")));
-        store.edit([](AppData& d) { d.settings.openAIKey = QStringLiteral("sk-openai-SECRET-2"); });
+        store.edit(DocumentChange::Settings,
+                   [](AppData& d) { d.settings.openAIKey = QStringLiteral("sk-openai-SECRET-2"); });
         ASSERT_TRUE(settle(store));
     }
     // Nothing holds them but the data file: dropping them there would lose them for good.

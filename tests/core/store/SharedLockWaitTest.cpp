@@ -138,7 +138,7 @@ TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
         CompetingHolder other(dir.filePath(QStringLiteral("data/data.json.lock")), o.locations.localDataFile(), c.hold,
                               c.comeBack);
         ASSERT_TRUE(other.held());
-        store.edit([](AppData& d) { d.settings.userName = QStringLiteral("Landed"); });
+        store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Landed"); });
         store.saves().saveNow();
         ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving(); }, 15000));
         other.stop();

@@ -32,7 +32,7 @@ TEST_F(SyncFolder, EmptyOrBlankKeyMeansLocal)
 TEST_F(SyncFolder, ConnectingAnEmptyFolderWritesTheDocumentThere)
 {
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ann"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ann"); });
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir();
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
@@ -43,7 +43,7 @@ TEST_F(SyncFolder, ConnectingAnEmptyFolderWritesTheDocumentThere)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json.bak")));
 
     ScopedClock clock(QDateTime(QDate(2030, 1, 2), QTime(3, 4), Qt::UTC));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Bo"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Bo"); });
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json")).settings.userName, QStringLiteral("Bo"));
     EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json.bak")).settings.userName, QStringLiteral("Ann"));
@@ -72,7 +72,7 @@ TEST_F(SyncFolder, ConnectingAFolderWithDataAdoptsIt)
 TEST_F(SyncFolder, RefusedConnectionsChangeNothing)
 {
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Mine"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Mine"); });
     ASSERT_TRUE(settle(*store));
 
     const QString broken = syncDir(QStringLiteral("Broken"));
@@ -100,7 +100,7 @@ TEST_F(SyncFolder, RefusedConnectionsChangeNothing)
 TEST_F(SyncFolder, AFifoAsTheDataFileIsRefusedWithoutWaiting)
 {
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Mine"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Mine"); });
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir(QStringLiteral("Pipe"));
     FifoGuard fifo(folder + QStringLiteral("/data.json"));
@@ -254,7 +254,7 @@ TEST_F(SyncFolder, DisconnectCopiesTheSyncedFileIntoPlace)
     ASSERT_TRUE(settle(*store));
     const QString folder = syncDir();
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Synced"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Synced"); });
     ASSERT_TRUE(runSync(*store, [&] { store->syncFolder().disconnect(); }));
     EXPECT_EQ(store->syncFolder().status().value_or(QString()),
               QStringLiteral("Sync disconnected — using local storage."));
@@ -268,7 +268,7 @@ TEST_F(SyncFolder, DisconnectCopiesTheSyncedFileIntoPlace)
 TEST_F(SyncFolder, DisconnectFromAVanishedFolderKeepsEverything)
 {
     auto store = makeStore();
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Local"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Local"); });
     ASSERT_TRUE(settle(*store));
     const QByteArray local = readFile(localFile());
     const QString folder = syncDir(QStringLiteral("Offline"));
@@ -297,7 +297,7 @@ TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
     // The lock stays on this machine: a lock file in the sync folder would travel to other devices.
     QLockFile other(dataDir() + QStringLiteral("/data.json.lock"));
     ASSERT_TRUE(other.tryLock(0));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
     spin(150);
     EXPECT_TRUE(store->saves().isSaving());
     other.unlock();

@@ -68,7 +68,7 @@ TEST_F(Wiring, AddAppliesTheRoundUpAfterSorting)
     auto store = makeStore();
     SavingsGoal goal;
     goal.currency = QStringLiteral("USD");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Goals | DocumentChange::Settings, [&](AppData& d) {
         d.goals = {goal};
         d.settings.roundUpEnabled = true;
         d.settings.roundUpTo = 1;
@@ -93,7 +93,7 @@ TEST_F(Wiring, FiguresOverTheStoresDocumentAndItsServicesAgree)
     Account wallet;
     wallet.name = QStringLiteral("Checking");
     wallet.openingBalance = 100;
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::FxRates, [&](AppData& d) {
         d.accounts = {wallet};
         d.fxRates.insert(QStringLiteral("EUR"), 2);
         Transaction a = makeTx(QStringLiteral("Grocer"), kWiringNow.addDays(-1), 30);
@@ -122,7 +122,7 @@ TEST_F(Wiring, RuleAndSubcategoryWritesScheduleASaveOnlyWhenSomethingChanged)
     rule.contains = QStringLiteral("uber");
     rule.field = QStringLiteral("payee");
     rule.category = QStringLiteral("Transport");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Rules, [&](AppData& d) {
         d.rules = {rule};
         d.transactions = {makeTx(QStringLiteral("UBER trip"), kWiringNow)};
     });

@@ -119,7 +119,7 @@ TEST(McpContention, WritersAndTheApplicationSavingAtOnceLoseNothing)
     QTimer editor;
     editor.setInterval(100);
     QObject::connect(&editor, &QTimer::timeout, [&] {
-        store.edit([&](kv::AppData& data) {
+        store.edit(kv::DocumentChange::Transactions, [&](kv::AppData& data) {
             kv::Transaction tx;
             tx.payee = QStringLiteral("app-%1").arg(++appEdits);
             tx.amount = 2;

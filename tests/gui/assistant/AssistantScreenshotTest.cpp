@@ -50,7 +50,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
     if (dir.isEmpty())
         GTEST_SKIP() << "set KV_ASSISTANT_SCREENSHOT_DIR to write the pictures";
     QDir().mkpath(dir);
-    store->edit([](AppData& d) { d.settings.openAIKey = QStringLiteral("sk-oai"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.openAIKey = QStringLiteral("sk-oai"); });
     PageRegistry::clearForTesting();
     registerAssistantPage();
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
@@ -59,7 +59,7 @@ TEST_F(AssistantViewTest, ScreenshotsAtBothSizes)
             spinUntil([] { return false; }, 150);
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Assistant);
         window.resize(size);
         window.show();

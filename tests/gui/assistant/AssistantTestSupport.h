@@ -6,6 +6,7 @@
 #include "TempStore.h"
 
 #include "core/ai/AssistantSession.h"
+#include "core/figures/LedgerFigures.h"
 #include "core/model/ChatMessage.h"
 #include "gui/assistant/AssistantPage.h"
 #include "gui/assistant/ChatInputBar.h"
@@ -50,7 +51,7 @@ protected:
 
     void setKeys(const QString& anthropicKey, const QString& openAIKey, const QString& googleKey)
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Settings, [&](AppData& d) {
             d.settings.apiKey = anthropicKey;
             d.settings.openAIKey = openAIKey;
             d.settings.googleKey = googleKey;
@@ -73,6 +74,7 @@ protected:
     }
 
     TempStore store;
+    LedgerFigures figures{*store};
     FakeSpeech speech;
     FakeHttpServer anthropic;
     FakeHttpServer openai;

@@ -460,7 +460,7 @@ TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheN
 
 TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
 {
-    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     setKeys(QString(), QStringLiteral("sk-oai"), QString());
     AssistantPage& page = open();
     ModelMenu* menu = child<ModelMenu>(&page, "assistantModelMenu");
@@ -480,7 +480,8 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
     EXPECT_EQ(menu->toolTip(), AIModel::find("gpt-4o")->blurb);
 
     // A stale default chooses nothing and has no tooltip; its requests go to Anthropic.
-    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("retired-model"); });
+    store->edit(DocumentChange::Settings,
+                [](AppData& d) { d.settings.defaultModel = QStringLiteral("retired-model"); });
     setKeys(QStringLiteral("sk-ant"), QString(), QString());
     view.reset();
     AssistantPage& again = open();

@@ -1,6 +1,7 @@
 #include "ChildByName.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "gui/calendar/CalendarPage.h"
@@ -51,6 +52,7 @@ protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
     ScopedClock clock{utc(2026, 3, 5, 15)};
     test::TempStore store;
+    LedgerFigures figures{*store};
 
     void SetUp() override
     {
@@ -84,7 +86,7 @@ protected:
 
 TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     EXPECT_EQ(view.monthTitle(), "March 2026");
     EXPECT_EQ(view.findChildren<DayCell*>().size(), 42);
     EXPECT_EQ(test::child<DayCell>(view, "dayCell0")->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
@@ -107,7 +109,7 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 
 TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     const struct
     {
         QDate day;
@@ -134,7 +136,7 @@ TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 
 TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     const struct
     {
         QDate day;
@@ -161,7 +163,7 @@ TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 
 TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 4, 2))->click(); // a following day: the shown month stays
     EXPECT_EQ(view.monthTitle(), "March 2026");
     view.shift(1);
@@ -193,7 +195,7 @@ TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsThe
 
 TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 {
-    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     struct Opened
     {
         Transaction tx;
@@ -204,7 +206,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
         opened.append({request.transaction, request.isNew});
         return new QDialog(request.parent);
     });
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     test::child<QToolButton>(view, "dayDetailAdd")->click(); // nothing chosen: now
     cellFor(view, QDate(2026, 3, 12))->click();
     test::child<QToolButton>(view, "dayDetailAdd")->click(); // a clicked cell: its midnight
@@ -229,7 +231,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 
 TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
 {
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 3, 10))->click();
     const QList<QUuid> before = detailOf(view)->rowIds();
     ASSERT_EQ(before.size(), 2);
@@ -254,7 +256,7 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
     QUuid id;
     std::unique_ptr<QMenu> menu;
     {
-        auto view = std::make_unique<CalendarPage>(*store);
+        auto view = std::make_unique<CalendarPage>(*store, figures);
         cellFor(*view, QDate(2026, 3, 12))->click();
         id = detailOf(*view)->rowIds().front();
         menu.reset(detailOf(*view)->contextMenuForRow(0));
@@ -276,12 +278,12 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
     film.tags = {QStringLiteral("fun"), QStringLiteral("q1")};
     film.companions = {QStringLiteral("Mara")};
     film.cleared = false;
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {checking};
         d.transactions.append(film);
     });
 
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     view.resize(1000, 640);
     cellFor(view, QDate(2026, 3, 10))->click();
     QListWidget* list = test::child<QListWidget>(view, "dayDetailList");
@@ -319,7 +321,7 @@ TEST_F(CalendarViewTest, Screenshots)
     Theme::applyToApplication(*qApp);
     Account checking;
     checking.name = QStringLiteral("Checking");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {checking};
         Transaction film = tx(TxType::Expense, 12, utc(2026, 3, 10, 20), QString(), QStringLiteral("EUR"));
         film.category = QStringLiteral("Entertainment");
@@ -329,7 +331,7 @@ TEST_F(CalendarViewTest, Screenshots)
         d.transactions.append(film);
     });
     for (const QSize size : {QSize(780, 640), QSize(1220, 900)}) {
-        CalendarPage view(*store);
+        CalendarPage view(*store, figures);
         view.resize(size);
         view.show();
         cellFor(view, QDate(2026, 3, 10))->click();
@@ -347,13 +349,13 @@ TEST_F(CalendarViewTest, Screenshots)
 // every digit in their boxes.
 TEST_F(CalendarViewTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("KES");
         d.transactions = {
             tx(TxType::Expense, 1145679005.39, utc(2026, 3, 4)), tx(TxType::Income, 7012345.65, utc(2026, 3, 8)),
             tx(TxType::Expense, 987654315.99, utc(2026, 3, 6)), tx(TxType::Expense, 20.5, utc(2026, 3, 2))};
     });
-    CalendarPage view(*store);
+    CalendarPage view(*store, figures);
     for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
         view.resize(place);
         view.show();

@@ -7,6 +7,7 @@
 #include "MenuDriving.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "gui/calendar/CalendarPage.h"
@@ -34,12 +35,13 @@ class DayGridKeys : public ::testing::Test
 protected:
     ScopedClock clock{kGridNow};
     test::TempStore store;
+    LedgerFigures figures{*store};
     std::unique_ptr<CalendarPage> page;
 
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        page = std::make_unique<CalendarPage>(*store);
+        page = std::make_unique<CalendarPage>(*store, figures);
         page->resize(1100, 760);
         ASSERT_TRUE(test::showActive(page.get()));
     }

@@ -47,7 +47,9 @@ class ContactMenu : public ::testing::TestWithParam<Pick>
 TEST_P(ContactMenu, DeleteFallsOnTheContactTheMenuWasOpenedOnAfterTheRowsMoved)
 {
     TempStore store;
-    store->edit([](AppData& d) { d.contacts = {named("Ann"), named("Bob"), named("Cy"), named("Dee")}; });
+    store->edit(DocumentChange::Contacts, [](AppData& d) {
+        d.contacts = {named("Ann"), named("Bob"), named("Cy"), named("Dee")};
+    });
     ContactsPage page(*store);
     page.resize(600, 700);
     ASSERT_TRUE(showActive(&page));
@@ -72,7 +74,7 @@ TEST_P(ContactMenu, DeleteFallsOnTheContactTheMenuWasOpenedOnAfterTheRowsMoved)
 TEST_P(ContactMenu, AContactGoneWhileTheMenuWasOpenIsNotReplacedByAnother)
 {
     TempStore store;
-    store->edit([](AppData& d) { d.contacts = {named("Ann"), named("Bob"), named("Cy")}; });
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts = {named("Ann"), named("Bob"), named("Cy")}; });
     ContactsPage page(*store);
     page.resize(600, 700);
     ASSERT_TRUE(showActive(&page));
@@ -91,7 +93,7 @@ TEST_P(ContactMenu, AContactGoneWhileTheMenuWasOpenIsNotReplacedByAnother)
 TEST_P(ContactMenu, RowsActOnlyThroughTheirMenuInAnInsetList)
 {
     TempStore store;
-    store->edit([](AppData& d) { d.contacts = {named("Ann"), named("Bob"), named("Cy")}; });
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts = {named("Ann"), named("Bob"), named("Cy")}; });
     ContactsPage page(*store);
     page.resize(600, 700);
     ASSERT_TRUE(showActive(&page));

@@ -60,7 +60,7 @@ class ContactsPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Contacts, [](AppData& d) {
             d.contacts = {person("Ann Lee", "ann@work.example", "555 0100", "google"),
                           person("Bob", "", "555 0200", "mac"), person("Cy", "", "", "manual"),
                           person("Dee", "dee@home.example", "", "other")};
@@ -116,7 +116,7 @@ TEST_F(ContactsPageTest, SearchFiltersByNameOrEmailWhileTheCountShowsAll)
 
 TEST_F(ContactsPageTest, WithNoContactsTheHintSaysSoWhateverTheSearch)
 {
-    store->edit([](AppData& d) { d.contacts.clear(); });
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts.clear(); });
     for (const char* search : {"", "x"}) {
         part<QLineEdit>("contactsSearch")->setText(search);
         EXPECT_FALSE(page->showsList());
@@ -162,7 +162,7 @@ TEST_F(ContactsPageTest, TheHeaderFollowsTheConnectionTheStatusAndTheBusyFlag)
     for (const QPushButton* button : bar->findChildren<QPushButton*>())
         EXPECT_FALSE(button->text().contains("Connect")) << button->text().toStdString();
 
-    store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleRefreshToken = "r"; });
     EXPECT_EQ(test::child<QLabel>(bar, "googleStateTitle")->text(), "Google Contacts connected");
     EXPECT_TRUE(test::child<QLabel>(bar, "contactsStatus")->isHidden());
     EXPECT_FALSE(test::child<QPushButton>(bar, "syncGoogleButton")->isHidden());
@@ -241,7 +241,7 @@ TEST_F(ContactsPageTest, AButtonPressedForAStepKeepsTheKeyboardUntilTheStepEnds)
     ScriptedFiles files;
     files.path = QStringLiteral(KV_FIXTURES_DIR "/contacts/outlook-2.1.vcf");
     FilePanels::setDialogsForTesting(&files);
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.googleRefreshToken = QStringLiteral("ref");
         d.settings.googleAccessToken = QStringLiteral("acc");
         d.settings.googleTokenExpiry = Clock::now().addDays(1);
@@ -283,7 +283,7 @@ TEST_F(ContactsPageTest, Screenshots)
     const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "KV_SCREENSHOT_DIR is not set";
-    store->edit([](AppData& d) { d.settings.googleRefreshToken = "r"; });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleRefreshToken = "r"; });
     store->google().setStatus(QStringLiteral("Synced 2 Google contacts."));
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
         page->resize(size);

@@ -2,6 +2,7 @@
 
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/dashboard/DashboardPage.h"
 
@@ -39,15 +40,22 @@ protected:
     ScopedClock clock{utc(2026, 3, 20, 15)};
     QLocale oldLocale;
     TempStore store;
+    LedgerFigures figures{*store};
 
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(oldLocale); }
 
-    void setData(const std::function<void(AppData&)>& change) { store->edit(change); }
+    // The change as a new document: the store announces the parts that differ.
+    void setData(const std::function<void(AppData&)>& change)
+    {
+        AppData data = store->data();
+        change(data);
+        store->setData(std::move(data));
+    }
 
     std::unique_ptr<DashboardPage> makeView()
     {
-        auto view = std::make_unique<DashboardPage>(*store);
+        auto view = std::make_unique<DashboardPage>(*store, figures);
         view->resize(1100, 800);
         return view;
     }

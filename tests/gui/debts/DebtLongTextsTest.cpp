@@ -50,7 +50,7 @@ TEST(DebtLongTexts, TheMenusSheetsShortenTheWalletNameAndShowEveryDigit)
 {
     ScopedClock clock{utc(2026, 6, 10, 15)};
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts | DocumentChange::Debts, [](AppData& d) {
         Account wallet;
         wallet.name = QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current Ac 1");
         wallet.openingBalance = kNineDigits;
@@ -90,7 +90,7 @@ TEST(DebtLongTexts, ACardShowsEveryDigitOfWhatIsLeft)
 {
     ScopedClock clock{utc(2026, 6, 10, 15)};
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Debts, [](AppData& d) {
         for (const char* currency : {"MXN", "NZD", "AED", "EUR"}) {
             Debt loan = debt(QStringLiteral("Car Loan for the Family Toyota Land Cruiser Prado Bought in Decembe 0"),
                              QLatin1String(currency) == QLatin1String("AED") ? DebtKind::OwedToMe : DebtKind::IOwe,

@@ -43,7 +43,7 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
 {
     ScopedClock clock{utc(2026, 6, 10, 15)};
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Debts, [](AppData& d) {
         d.debts = {debt(QStringLiteral("Phone"), DebtKind::IOwe, 300),
                    debt(QStringLiteral("Car"), DebtKind::IOwe, 900)};
     });
@@ -103,7 +103,7 @@ TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
 {
     ScopedClock clock{utc(2026, 6, 10, 15)};
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Debts, [](AppData& d) {
         d.debts = {debt(QStringLiteral("A"), DebtKind::IOwe, 100), debt(QStringLiteral("B"), DebtKind::IOwe, 200),
                    debt(QStringLiteral("C"), DebtKind::IOwe, 300),
                    debt(QStringLiteral("D"), DebtKind::IOwe, 400, {}, true)};

@@ -36,12 +36,12 @@ class DebtSheetsTest : public ::testing::Test
 protected:
     DebtSheetsTest()
     {
-        store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     }
 
     QUuid addDebt(const Debt& d)
     {
-        store->edit([&](AppData& data) { data.debts.append(d); });
+        store->edit(DocumentChange::Debts, [&](AppData& data) { data.debts.append(d); });
         return d.id;
     }
 
@@ -136,7 +136,7 @@ TEST_F(DebtSheetsTest, EditReplacesInPlaceRemovesADueDateAndWritesNothingForAGon
 
     const Debt copy = store->data().debts.at(1);
     DebtEditorSheet sheet(*store, copy, false);
-    store->edit([](AppData& d) { d.debts.removeLast(); });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts.removeLast(); });
     const quint64 revision = store->revision();
     test::child<QLineEdit>(sheet, "debtTitle")->setText(QStringLiteral("Back from the dead"));
     sheet.primaryButton()->click();
@@ -173,7 +173,7 @@ TEST_F(DebtSheetsTest, PaymentSheetStartsEmptyOnTheFirstActiveWallet)
     Account main;
     main.name = QStringLiteral("Main");
     main.openingBalance = 50;
-    store->edit([&](AppData& d) { d.accounts = {archived, main}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {archived, main}; });
     const QUuid id = addDebt(debt("Car", DebtKind::IOwe, 100, {60}));
     PaymentSheet sheet(*store, store->data().debts.at(0));
     EXPECT_EQ(test::child<QLabel>(sheet, "remainingValue")->text(), QStringLiteral("$40.00"));
@@ -208,7 +208,7 @@ TEST_F(DebtSheetsTest, RecordingSettlesAtTheThresholdAndAddsTheTaggedTransaction
         Account wallet;
         wallet.name = QStringLiteral("Main");
         Debt d = debt("Car loan", DebtKind::IOwe, 100, {60});
-        fresh->edit([&](AppData& data) {
+        fresh->edit(DocumentChange::Accounts | DocumentChange::Debts, [&](AppData& data) {
             data.accounts = {wallet};
             data.debts = {d};
         });
@@ -237,7 +237,7 @@ TEST_F(DebtSheetsTest, RecordingWithoutTheToggleOrWalletAndOnAGoneDebt)
 {
     Account wallet;
     wallet.name = QStringLiteral("Main");
-    store->edit([&](AppData& d) { d.accounts = {wallet}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {wallet}; });
     addDebt(debt("Lent", DebtKind::OwedToMe, 100));
     {
         PaymentSheet sheet(*store, store->data().debts.at(0));
@@ -266,7 +266,7 @@ TEST_F(DebtSheetsTest, RecordingWithoutTheToggleOrWalletAndOnAGoneDebt)
 
     // Deleted while the sheet was open: no payment and no transaction.
     PaymentSheet sheet(*store, store->data().debts.at(0));
-    store->edit([](AppData& d) { d.debts.clear(); });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts.clear(); });
     const quint64 revision = store->revision();
     test::child<MoneyField>(sheet, "paymentAmount")->setValue(5);
     sheet.primaryButton()->click();
@@ -309,7 +309,8 @@ TEST_F(DebtSheetsTest, HistoryListsNewestFirstWithSummaryAndNotes)
     EXPECT_TRUE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
 
     // Paid in full: nothing left, in the positive colour.
-    store->edit([&](AppData& data) { data.debts[0].payments.append(payment(85, utc(2026, 4, 1))); });
+    store->edit(DocumentChange::Debts,
+                [&](AppData& data) { data.debts[0].payments.append(payment(85, utc(2026, 4, 1))); });
     test::settle();
     EXPECT_EQ(test::child<QLabel>(sheet, "historyPaid")->text(), QStringLiteral("Paid $120.00 of $100.00"));
     EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$0.00 left"));
@@ -323,7 +324,7 @@ TEST_F(DebtSheetsTest, HistoryWithoutPaymentsOrDebt)
     DebtPaymentsSheet sheet(*store, id);
     EXPECT_FALSE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
     EXPECT_EQ(test::child<EmptyHint>(sheet, "historyEmpty")->text(), QStringLiteral("No payments recorded yet."));
-    store->edit([](AppData& d) { d.debts.clear(); });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts.clear(); });
     EXPECT_TRUE(test::child<EmptyHint>(sheet, "historyEmpty")->isHidden());
     EXPECT_TRUE(test::child<QLabel>(sheet, "historyPaid")->isHidden() ||
                 !test::child<QLabel>(sheet, "historyPaid")->isVisibleTo(&sheet));
@@ -343,7 +344,7 @@ TEST_F(DebtSheetsTest, ContextDeleteKeepsSettledWhileTheEditSheetsDeleteReopens)
     EXPECT_TRUE(store->data().debts.at(0).settled);
     EXPECT_EQ(test::child<QLabel>(sheet, "historyLeft")->text(), QStringLiteral("$100.00 left"));
 
-    store->edit([](AppData& d) { d.debts[0].payments = {test::payment(100)}; });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].payments = {test::payment(100)}; });
     DebtPaymentEditSheet* editor = sheet.openEditor(store->data().debts.at(0).payments.at(0));
     ASSERT_NE(editor, nullptr);
     test::child<QPushButton>(editor, "deletePayment")->click();

@@ -3,6 +3,7 @@
 #include "CurrentPage.h"
 #include "DebtsTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
@@ -49,6 +50,7 @@ class DebtsPageTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 6, 10, 15)};
     test::TempStore store;
+    LedgerFigures figures{*store};
 };
 
 TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
@@ -67,7 +69,7 @@ TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
 
 TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Debts, [](AppData& d) {
         d.debts = {debt("A", DebtKind::IOwe, 100, {}, true), debt("B", DebtKind::IOwe, 100, {30}),
                    debt("C", DebtKind::OwedToMe, 40), debt("D", DebtKind::IOwe, 50)};
     });
@@ -94,28 +96,28 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
     menuAction(d, QStringLiteral("Delete"))->trigger();
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"A", "B"}));
     EXPECT_EQ(store->data().debts.size(), 3);
-    store->edit([](AppData& data) { data.debts[2].principal = 0; });
+    store->edit(DocumentChange::Debts, [](AppData& data) { data.debts[2].principal = 0; });
     EXPECT_EQ(test::child<StatCard>(view, "netPosition")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(view.netIsPositive());
 }
 
 TEST_F(DebtsPageTest, OneDirectionOnlyShowsTheOtherColumnsEmptyTextWithoutACount)
 {
-    store->edit([](AppData& d) { d.debts = {debt("Lent", DebtKind::OwedToMe, 10)}; });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts = {debt("Lent", DebtKind::OwedToMe, 10)}; });
     DebtsPage view(*store);
     EXPECT_TRUE(test::child<DebtColumn>(view, "iOweColumn")->showsEmptyText());
     EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QString());
     EXPECT_FALSE(test::child<DebtColumn>(view, "owedToMeColumn")->showsEmptyText());
     EXPECT_EQ(test::child<DebtColumn>(view, "owedToMeColumn")->countText(), QStringLiteral("1"));
 
-    store->edit([](AppData& d) { d.debts[0].kind = DebtKind::IOwe; });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].kind = DebtKind::IOwe; });
     EXPECT_TRUE(test::child<DebtColumn>(view, "owedToMeColumn")->showsEmptyText());
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"Lent"}));
 }
 
 TEST_F(DebtsPageTest, ActionsOnADebtDeletedMeanwhileWriteNothing)
 {
-    store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
     DebtsPage view(*store);
     const Debt gone = debt("Gone", DebtKind::IOwe, 10);
     const quint64 revision = store->revision();
@@ -126,7 +128,7 @@ TEST_F(DebtsPageTest, ActionsOnADebtDeletedMeanwhileWriteNothing)
 
 TEST_F(DebtsPageTest, ATransactionChangeDoesNotRedrawTheCards)
 {
-    store->edit([](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts = {debt("A", DebtKind::IOwe, 10)}; });
     DebtsPage view(*store);
     DebtCard* card = test::columnCards(view, QStringLiteral("iOweColumn")).at(0);
     Transaction t;
@@ -140,7 +142,7 @@ TEST_F(DebtsPageTest, ATransactionChangeDoesNotRedrawTheCards)
 
 TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Debts, [](AppData& d) {
         Debt plan = debt("Car", DebtKind::IOwe, 1000, {100});
         plan.isInstallment = true;
         plan.installmentAmount = 100;
@@ -150,7 +152,7 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
     PageRegistry::clearForTesting();
     registerDebtsPage();
     {
-        MainWindow window(*store, MainWindow::Options{});
+        MainWindow window(*store, figures, MainWindow::Options{});
         window.select(Section::Debts);
         auto* view = test::currentPage<DebtsPage>(window);
         ASSERT_NE(view, nullptr);

@@ -1,6 +1,7 @@
 #include "CurrentPage.h"
 #include "DebtsTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/debts/DebtColumn.h"
 #include "gui/debts/DebtsPage.h"
@@ -25,7 +26,8 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
         GTEST_SKIP() << "set KV_DEBTS_SCREENSHOT_DIR to write the pictures";
     ScopedClock clock(utc(2026, 6, 10, 15));
     test::TempStore store;
-    store->edit([](AppData& d) {
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Accounts | DocumentChange::Debts, [](AppData& d) {
         Account wallet;
         wallet.name = QStringLiteral("Checking");
         wallet.openingBalance = 2400;
@@ -52,7 +54,7 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
             test::settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Debts);
         window.resize(size);
         window.show();
@@ -74,7 +76,8 @@ TEST(DebtsScreenshotTest, PageAndSheetsAtBothSizes)
     }
     {
         test::TempStore empty;
-        MainWindow window(*empty, MainWindow::Options{true, {}});
+        LedgerFigures emptyFigures{*empty};
+        MainWindow window(*empty, emptyFigures, MainWindow::Options{true, {}});
         window.select(Section::Debts);
         window.resize(1000, 640);
         window.show();

@@ -6,9 +6,11 @@
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "MenuDriving.h"
+#include "NewPage.h"
 #include "OpenSheet.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
@@ -146,7 +148,7 @@ struct EditorCase
     // Two records; the first is the one edited, and deleted elsewhere.
     std::function<void(AppData&)> seed;
     std::function<QUuid(const AppData&)> editedId;
-    std::function<QWidget*(AppStore&)> page;
+    std::function<QWidget*(AppStore&, LedgerFigures&)> page;
     // Opens the editor on the first record as a user does; returns the sheet.
     std::function<SheetDialog*(QWidget* page)> open;
     // Types a change into the open editor.
@@ -154,9 +156,9 @@ struct EditorCase
 };
 
 template <typename Page>
-QWidget* make(AppStore& store)
+QWidget* make(AppStore& store, LedgerFigures& figures)
 {
-    return new Page(store);
+    return test::newPage<Page>(store, figures);
 }
 
 void typeName(SheetDialog* sheet, const char* field)
@@ -396,6 +398,7 @@ protected:
 
     ScopedClock clock{noonOn(2026, 3, 10)};
     TempStore store;
+    LedgerFigures figures{*store};
 };
 
 template <typename Record>
@@ -429,7 +432,7 @@ TEST_P(GoneRecord, SaveKeepsTheSheetOpenSaysWhyAndWritesNothing)
     ASSERT_TRUE(saved(*store));
     const QString file = store->saves().dataFilePath();
 
-    std::unique_ptr<QWidget> page(editor().page(*store));
+    std::unique_ptr<QWidget> page(editor().page(*store, figures));
     page->setGeometry(0, 0, 1000, 640);
     ASSERT_TRUE(showActive(page.get()));
     SheetDialog* sheet = editor().open(page.get());

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(AssistantTest, WithoutAKeyOnlyTheHintShows)
 {
-    store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey.clear(); });
     ImportAssistantSheet sheet(*store);
     sheet.show();
     auto* hint = test::child<AISetupHint>(sheet, "assistantKeyHint");
@@ -228,7 +228,7 @@ TEST_F(AssistantTest, ImportAppendsTheChosenBudgetsAndTransactionsAndSaysSo)
     };
     for (const auto& c : cases) {
         TempStore fresh;
-        fresh->edit([](AppData& d) {
+        fresh->edit(DocumentChange::Budgets | DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-test");
             Budget rent;
             rent.category = QStringLiteral("Rent");

@@ -116,7 +116,7 @@ protected:
         qputenv("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         AlertPresenter::setForTesting(&alerts);
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-test");
             d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
             d.settings.baseCurrency = QStringLiteral("USD");
@@ -145,7 +145,7 @@ protected:
         a.id = QUuid::createUuid();
         a.name = name;
         a.archived = archived;
-        store->edit([&](AppData& d) { d.accounts.append(a); });
+        store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(a); });
         return a;
     }
 

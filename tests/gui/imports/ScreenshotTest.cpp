@@ -68,11 +68,11 @@ TEST_F(Screenshots, StatementImport)
     store->add(stored);
 
     {
-        store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey.clear(); });
         StatementImportSheet sheet(*store, &window);
         sheet.show();
         shoot(sheet, QStringLiteral("statement-1-no-key"));
-        store->edit([](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
     }
     StatementImportSheet sheet(*store, &window);
     sheet.show();
@@ -133,11 +133,11 @@ TEST_F(Screenshots, ImportAssistant)
         GTEST_SKIP() << "KV_IMPORTS_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
     {
-        store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey.clear(); });
         ImportAssistantSheet sheet(*store, &window);
         sheet.show();
         shoot(sheet, QStringLiteral("assistant-1-no-key"));
-        store->edit([](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
     }
     ImportAssistantSheet sheet(*store, &window);
     sheet.show();

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(StatementImportTest, WithoutAKeyOnlyTheHintShows)
 {
-    store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey.clear(); });
     StatementImportSheet sheet(*store);
     sheet.show();
     auto* hint = test::child<AISetupHint>(sheet, "statementKeyHint");
@@ -291,7 +291,7 @@ TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)
 TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOnce)
 {
     replyWithStatement();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         CategoryRule rule;
         rule.contains = QStringLiteral("bus");
         rule.category = QStringLiteral("Transport");

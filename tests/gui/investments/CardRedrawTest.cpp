@@ -81,7 +81,7 @@ TEST_P(CardRedraw, OnlyTheChangedHoldingsCardIsPaintedAgain)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Holdings | DocumentChange::FxRates, [](AppData& d) {
         d.fxRates[QStringLiteral("EUR")] = 1.5;
         d.holdings = {stock(QStringLiteral("Apple"), 10), stock(QStringLiteral("Bayer"), 20, QStringLiteral("EUR")),
                       stock(QStringLiteral("Canon"), 30)};

@@ -46,7 +46,7 @@ TEST_P(HoldingMenu, DeleteRemovesThatHoldingAndThePageCarriesOn)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Holdings, [](AppData& d) {
         d.holdings = {menuStock(QStringLiteral("Apple"), 10), menuStock(QStringLiteral("Bayer"), 20),
                       menuStock(QStringLiteral("Canon"), 30)};
     });

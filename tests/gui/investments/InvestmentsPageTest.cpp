@@ -72,7 +72,7 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Holdings | DocumentChange::FxRates, [](AppData& d) {
         d.fxRates[QStringLiteral("EUR")] = 2.0;
         d.holdings = {holding(QStringLiteral("Apple"), 2, 150, 250),
                       holding(QStringLiteral("Fund"), 10, 9.5, 100, HoldingKind::Other, QStringLiteral("EUR"))};
@@ -120,7 +120,7 @@ TEST(InvestmentsPage, UpdatePricesFollowsTheStoresBusyState)
     TempStore store;
     Holding coin = holding(QStringLiteral("Coin"), 1, 1, 1, HoldingKind::Crypto);
     coin.symbol.clear(); // still counts as crypto for the button
-    store->edit([&](AppData& d) { d.holdings = {coin}; });
+    store->edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings = {coin}; });
     InvestmentsPage page(*store);
     EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
     store->prices().setBusy(true);
@@ -140,7 +140,8 @@ TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
     test::HeldServer server;
     qputenv("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
     TempStore store;
-    store->edit([&](AppData& d) { d.holdings = {holding(QStringLiteral("Bitcoin"), 1, 1, 1, HoldingKind::Crypto)}; });
+    store->edit(DocumentChange::Holdings,
+                [&](AppData& d) { d.holdings = {holding(QStringLiteral("Bitcoin"), 1, 1, 1, HoldingKind::Crypto)}; });
     InvestmentsPage page(*store);
     page.show();
 
@@ -165,7 +166,7 @@ TEST(InvestmentsPage, DeleteRemovesEveryHoldingWithTheIdAndRedrawsOnlyForHolding
     TempStore store;
     const Holding a = holding(QStringLiteral("A"), 1, 10, 5);
     const Holding b = holding(QStringLiteral("B"), 1, 20, 5);
-    store->edit([&](AppData& d) { d.holdings = {a, b, a}; });
+    store->edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings = {a, b, a}; });
     InvestmentsPage page(*store);
     const int before = page.refreshCount();
     Transaction t;
@@ -256,7 +257,7 @@ TEST(HoldingEditor, AddAppendsAndSaveReplacesByIdOrDoesNothing)
     PinnedWorld world;
     TempStore store;
     const Holding a = holding(QStringLiteral("A"), 1, 10, 5);
-    store->edit([&](AppData& d) { d.holdings = {a}; });
+    store->edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings = {a}; });
     {
         HoldingEditorSheet sheet(*store, HoldingFigures::newHolding(store->data()), true);
         test::child<QLineEdit>(sheet, "holdingSymbolField")->setText(QStringLiteral("eth"));
@@ -300,7 +301,7 @@ TEST(HoldingEditor, CancelWritesNothingAndNumberFieldsRefuseNonFiniteText)
     PinnedWorld world;
     TempStore store;
     const Holding a = holding(QStringLiteral("A"), 3, 10, 5);
-    store->edit([&](AppData& d) { d.holdings = {a}; });
+    store->edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings = {a}; });
     const quint64 revision = store->revision();
     HoldingEditorSheet sheet(*store, a, false);
     struct Field
@@ -337,7 +338,7 @@ TEST(InvestmentsPage, DoubleClickAndEditOpenTheSameEditor)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) { d.holdings = {holding(QStringLiteral("A"), 1, 10, 5)}; });
+    store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings = {holding(QStringLiteral("A"), 1, 10, 5)}; });
     InvestmentsPage page(*store);
     page.show();
     HoldingCard* card = holdingCards(page).first();

@@ -3,6 +3,7 @@
 #include "CurrentPage.h"
 #include "InvestmentsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/investments/HoldingEditorSheet.h"
 #include "gui/investments/InvestmentsPage.h"
@@ -23,7 +24,8 @@ TEST(InvestmentsScreenshotTest, PageAndEditorAtBothSizes)
         GTEST_SKIP() << "set KV_WALLETS_SCREENSHOT_DIR to write the pictures";
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Holdings, [](AppData& d) {
         const QList<std::tuple<const char*, const char*, HoldingKind, double, double, double>> rows = {
             {"Apple", "AAPL", HoldingKind::Stock, 12, 189.5, 1900},
             {"Bitcoin", "bitcoin", HoldingKind::Crypto, 0.15, 61000, 10250},
@@ -50,7 +52,7 @@ TEST(InvestmentsScreenshotTest, PageAndEditorAtBothSizes)
                 QCoreApplication::processEvents();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Investments);
         window.resize(size);
         window.show();

@@ -9,6 +9,7 @@
 
 #include "core/ai/AIMode.h"
 #include "core/ai/AssistantSession.h"
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
 #include "gui/assistant/AssistantPage.h"
@@ -45,7 +46,8 @@ struct Host
 struct SegmentCase
 {
     const char* name;
-    std::function<Host(AppStore&)> build;
+    // Builds the control's screen over the store and the figures cache made beside it.
+    std::function<Host(AppStore&, LedgerFigures&)> build;
     // The segment the record or the screen chooses at the start; -1: the test chooses the last one
     // the way a screen reader does, which leaves the focus where it was.
     int chosenByData;
@@ -67,13 +69,14 @@ Host host(W* window, const char* control)
 
 const SegmentCase kSegmentCases[] = {
     {"TransactionEditor",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          return host(new TransactionEditor(store, income(2500, local(2026, 3, 1)), false), "typeControl");
      },
      1},
-    {"MenuBarQuickAdd", [](AppStore& store) { return host(new MenuBarQuickAdd(store), "typeControl"); }, -1},
+    {"MenuBarQuickAdd", [](AppStore& store, LedgerFigures&) { return host(new MenuBarQuickAdd(store), "typeControl"); },
+     -1},
     {"RecurringEditor",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          RecurringRule rule;
          rule.name = QStringLiteral("Salary");
          rule.type = TxType::Income;
@@ -81,7 +84,7 @@ const SegmentCase kSegmentCases[] = {
      },
      1},
     {"DebtEditor",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          Debt debt;
          debt.title = QStringLiteral("Lent to Oru");
          debt.kind = DebtKind::OwedToMe;
@@ -89,7 +92,7 @@ const SegmentCase kSegmentCases[] = {
      },
      1},
     {"HoldingEditor",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          Holding holding;
          holding.name = QStringLiteral("Bitcoin");
          holding.kind = HoldingKind::Other;
@@ -97,15 +100,17 @@ const SegmentCase kSegmentCases[] = {
      },
      2},
     {"ImportAssistantSource",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          // Without a key the sheet shows how to add one in place of the source picker.
          store.secrets().setAIKey(AIProvider::Anthropic, QStringLiteral("sk-ant"));
          return host(new ImportAssistantSheet(store), "assistantSource");
      },
      -1},
     // The range the page opens with is the last but one: 12 months.
-    {"ReportsRange", [](AppStore& store) { return host(new ReportsPage(store), "reportsRange"); }, -2},
-    {"AssistantMode", [](AppStore& store) { return host(new AssistantPage(store, nullptr), "assistantModes"); }, -1},
+    {"ReportsRange",
+     [](AppStore& store, LedgerFigures& figures) { return host(new ReportsPage(store, figures), "reportsRange"); }, -2},
+    {"AssistantMode",
+     [](AppStore& store, LedgerFigures&) { return host(new AssistantPage(store, nullptr), "assistantModes"); }, -1},
 };
 
 class SegmentedControlsTest : public ::testing::TestWithParam<SegmentCase>
@@ -147,12 +152,13 @@ protected:
     }
 
     TempStore store;
+    LedgerFigures figures{*store};
 };
 
 TEST_P(SegmentedControlsTest, TabEntersAtTheChosenSegmentAndTheArrowsChooseNothing)
 {
     const SegmentCase& param = GetParam();
-    Host h = param.build(*store);
+    Host h = param.build(*store, figures);
     SegmentedControl* row = h.control;
     ASSERT_GE(row->count(), 2);
     int activations = 0;

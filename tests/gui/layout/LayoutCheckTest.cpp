@@ -3,6 +3,7 @@
 #include "MenuDriving.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/Section.h"
 #include "core/store/StoredFiles.h"
@@ -474,12 +475,13 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
                                .arg(scenario.window.height());
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     if (rich) {
         AppData document = richDocument();
         document.wishlist.first().image = storedPicture(*store);
         store->setData(document);
     }
-    MainWindow window(*store, {});
+    MainWindow window(*store, figures, {});
     window.resize(scenario.window);
     window.show();
     settle();
@@ -579,8 +581,9 @@ bool isField(const QWidget* widget)
 TEST_F(SheetFocus, EverySheetOpensWithTheKeyboardInItsForm)
 {
     test::TempStore store;
+    LedgerFigures figures{*store};
     store->setData(richDocument());
-    MainWindow window(*store, {});
+    MainWindow window(*store, figures, {});
     window.resize(1000, 640);
     window.show();
     settle();

@@ -8,6 +8,7 @@
 #include "TempStore.h"
 #include "UserDoubleClick.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/calendar/CalendarPage.h"
@@ -102,7 +103,7 @@ struct ClickedScreen
 struct DoubleClickCase
 {
     const char* name;
-    std::function<ClickedScreen(AppStore&)> build;
+    std::function<ClickedScreen(AppStore&, LedgerFigures&)> build;
 };
 
 // Lays `page` out as it is on screen, in the ledger's share of a 1000 × 640 window.
@@ -139,14 +140,14 @@ void atListRow(ClickedScreen& s, QAbstractItemView* list, int row)
 
 const DoubleClickCase kDoubleClickCases[] = {
     {"the calendar's day list",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Transactions, [](AppData& d) {
              d.transactions = {spentOn(QStringLiteral("Cafe"), 4, middayOn(2026, 3, 5)),
                                spentOn(QStringLiteral("Market"), 30, middayOn(2026, 3, 5)),
                                spentOn(QStringLiteral("Kiosk"), 2, middayOn(2026, 3, 5))};
          });
          ClickedScreen s;
-         auto* page = showPage(s, new CalendarPage(store));
+         auto* page = showPage(s, new CalendarPage(store, figures));
          auto* list = test::child<QListWidget>(page, "dayDetailList");
          atListRow(s, list, 1);
          // A day's rows open no editor: they act only through their menu.
@@ -156,7 +157,7 @@ const DoubleClickCase kDoubleClickCases[] = {
          return s;
      }},
     {"the contacts list",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          store.edit(DocumentChange::Contacts, [](AppData& d) {
              d.contacts.clear();
              for (const char* name : {"Ada", "Bob", "Cy"}) {
@@ -175,7 +176,7 @@ const DoubleClickCase kDoubleClickCases[] = {
          return s;
      }},
     {"a budget row",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Budgets, [](AppData& d) {
              d.budgets.clear();
              for (const char* category : {"Dining", "Groceries", "Transport"}) {
@@ -186,14 +187,14 @@ const DoubleClickCase kDoubleClickCases[] = {
              }
          });
          ClickedScreen s;
-         auto* row = showPage(s, new BudgetsPage(store))->row(1);
+         auto* row = showPage(s, new BudgetsPage(store, figures))->row(1);
          s.target = row;
          s.at = row->rect().center();
          s.record = store.data().budgets.at(1).category;
          return s;
      }},
     {"a goal row",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          store.edit(DocumentChange::Goals, [](AppData& d) {
              d.goals.clear();
              for (const char* name : {"House", "Bike", "Trip"}) {
@@ -212,7 +213,7 @@ const DoubleClickCase kDoubleClickCases[] = {
          return s;
      }},
     {"a recurring row",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Recurring, [](AppData& d) {
              d.recurring.clear();
              for (const char* name : {"Rent", "Gym", "Phone"}) {
@@ -224,7 +225,7 @@ const DoubleClickCase kDoubleClickCases[] = {
              }
          });
          ClickedScreen s;
-         auto* row = showPage(s, new RecurringPage(store))->row(1);
+         auto* row = showPage(s, new RecurringPage(store, figures))->row(1);
          s.target = row;
          // Beside its switch, which a click toggles.
          s.at = QPoint(row->width() / 3, row->height() / 2);
@@ -232,7 +233,7 @@ const DoubleClickCase kDoubleClickCases[] = {
          return s;
      }},
     {"a wallet card",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Accounts, [](AppData& d) {
              d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                            wallet(QStringLiteral("Cash"), AccountType::Cash, 20),
@@ -240,7 +241,8 @@ const DoubleClickCase kDoubleClickCases[] = {
          });
          ClickedScreen s;
          auto* card =
-             test::children<WalletCard>(showPage(s, new WalletsPage(store)), QStringLiteral("walletCard")).at(1);
+             test::children<WalletCard>(showPage(s, new WalletsPage(store, figures)), QStringLiteral("walletCard"))
+                 .at(1);
          bringIntoView(card);
          s.target = card;
          s.at = card->rect().center();
@@ -248,7 +250,7 @@ const DoubleClickCase kDoubleClickCases[] = {
          return s;
      }},
     {"a holding card",
-     [](AppStore& store) {
+     [](AppStore& store, LedgerFigures&) {
          store.edit(DocumentChange::Holdings, [](AppData& d) {
              d.holdings.clear();
              for (const char* name : {"Apple", "Bonds", "Gold"}) {
@@ -277,6 +279,7 @@ protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
     ScopedClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC)};
     TempStore store;
+    LedgerFigures figures{*store};
 };
 
 } // namespace
@@ -286,7 +289,7 @@ TEST_F(DoubleClickTest, ADoubleClickActsOnTheRowOrCardItsFirstClickChose)
     for (const DoubleClickCase& c : kDoubleClickCases) {
         for (const DoubleClickWay& way : kDoubleClickWays) {
             SCOPED_TRACE(std::string(c.name) + ", " + way.name);
-            ClickedScreen s = c.build(*store);
+            ClickedScreen s = c.build(*store, figures);
             ASSERT_NE(s.target, nullptr);
             const QRect before = QRect(s.target->mapTo(s.page.get(), QPoint(0, 0)), s.target->size());
             const AppData document = store->data();
@@ -354,7 +357,7 @@ TEST_F(DoubleClickTest, ADoubleClickOnASearchHitOpensItsSectionAndNothingOnIt)
             if (way.gapMs == 0)
                 continue; // QTest's double click stays in the one window
             SCOPED_TRACE(std::string(c.query) + ", " + way.name);
-            MainWindow window(*store, MainWindow::Options{});
+            MainWindow window(*store, figures, MainWindow::Options{});
             window.resize(c.window);
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -406,7 +409,7 @@ TEST_F(DoubleClickTest, AWindowThatCameUpAfterTheFirstClickTakesTheSecondAsItsOw
         b.monthlyLimit = 100;
         d.budgets = {b};
     });
-    MainWindow window(*store, MainWindow::Options{});
+    MainWindow window(*store, figures, MainWindow::Options{});
     window.resize(1000, 640);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

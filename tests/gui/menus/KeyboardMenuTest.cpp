@@ -5,8 +5,10 @@
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
 #include "MenuDriving.h"
+#include "NewPage.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/calendar/DayDetail.h"
@@ -61,7 +63,7 @@ struct MenuCase
 {
     const char* name;
     const char* menu;
-    std::function<Screen(AppStore&)> build;
+    std::function<Screen(AppStore&, LedgerFigures&)> build;
 };
 
 Transaction spent(const QString& payee, double amount, const QDateTime& date)
@@ -85,22 +87,22 @@ Contact person(const QString& name)
 }
 
 template <typename Page>
-Page* place(Screen& screen, AppStore& store)
+Page* place(Screen& screen, AppStore& store, LedgerFigures& figures)
 {
-    auto* page = new Page(store);
+    auto* page = test::newPage<Page>(store, figures);
     screen.page.reset(page);
     return page;
 }
 
 const MenuCase kCases[] = {
     {"LedgerRow", "rowMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Transactions, [](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
                                spent(QStringLiteral("Market"), 30, noon(2026, 3, 2))};
          });
          Screen s;
-         auto* view = place<TransactionsPage>(s, store);
+         auto* view = place<TransactionsPage>(s, store, figures);
          s.target = view->listView();
          // The second transaction's row, wherever the day headers put it.
          for (int r = view->listView()->model()->rowCount() - 1; r >= 0 && s.row < 0; --r) {
@@ -110,18 +112,19 @@ const MenuCase kCases[] = {
          return s;
      }},
     {"WalletCard", "walletMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Accounts, [](AppData& d) {
              d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                            wallet(QStringLiteral("Cash"), AccountType::Cash, 20)};
          });
          Screen s;
-         s.target = test::children<WalletCard>(place<WalletsPage>(s, store), QStringLiteral("walletCard")).at(1);
+         s.target =
+             test::children<WalletCard>(place<WalletsPage>(s, store, figures), QStringLiteral("walletCard")).at(1);
          return s;
      }},
     {"HoldingCard", "holdingMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Holdings, [](AppData& d) {
              Holding h;
              h.name = QStringLiteral("Apple");
              h.quantity = 1;
@@ -130,12 +133,14 @@ const MenuCase kCases[] = {
              d.holdings = {h};
          });
          Screen s;
-         s.target = test::children<HoldingCard>(place<InvestmentsPage>(s, store), QStringLiteral("holdingCard")).at(0);
+         s.target =
+             test::children<HoldingCard>(place<InvestmentsPage>(s, store, figures), QStringLiteral("holdingCard"))
+                 .at(0);
          return s;
      }},
     {"DebtCard", "debtMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Debts, [](AppData& d) {
              Debt debt;
              debt.title = QStringLiteral("Car");
              debt.principal = 900;
@@ -143,14 +148,14 @@ const MenuCase kCases[] = {
              d.debts = {debt};
          });
          Screen s;
-         s.target = test::children<DebtCard>(test::child<DebtColumn>(place<DebtsPage>(s, store), "iOweColumn"),
+         s.target = test::children<DebtCard>(test::child<DebtColumn>(place<DebtsPage>(s, store, figures), "iOweColumn"),
                                              QStringLiteral("debtCard"))
                         .at(0);
          return s;
      }},
     {"PaymentRow", "paymentRowMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Debts, [](AppData& d) {
              Debt debt;
              debt.title = QStringLiteral("Car");
              debt.principal = 900;
@@ -171,8 +176,8 @@ const MenuCase kCases[] = {
          return s;
      }},
     {"GoalRow", "rowMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Goals, [](AppData& d) {
              SavingsGoal g;
              g.name = QStringLiteral("House");
              g.target = 100;
@@ -180,12 +185,12 @@ const MenuCase kCases[] = {
              d.goals = {g};
          });
          Screen s;
-         s.target = place<GoalsPage>(s, store)->row(0);
+         s.target = place<GoalsPage>(s, store, figures)->row(0);
          return s;
      }},
     {"RecurringRow", "rowMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Recurring, [](AppData& d) {
              RecurringRule r;
              r.name = QStringLiteral("Rent");
              r.amount = 900;
@@ -193,12 +198,12 @@ const MenuCase kCases[] = {
              d.recurring = {r};
          });
          Screen s;
-         s.target = place<RecurringPage>(s, store)->row(0);
+         s.target = place<RecurringPage>(s, store, figures)->row(0);
          return s;
      }},
     {"WishCard", "wishActions",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Wishlist, [](AppData& d) {
              WishlistItem w;
              w.name = QStringLiteral("Bike");
              w.price = 300;
@@ -206,25 +211,27 @@ const MenuCase kCases[] = {
              d.wishlist = {w};
          });
          Screen s;
-         s.target = place<WishlistPage>(s, store)->card(0);
+         s.target = place<WishlistPage>(s, store, figures)->card(0);
          return s;
      }},
     {"ContactRow", "contactRowMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) { d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))}; });
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Contacts, [](AppData& d) {
+             d.contacts = {person(QStringLiteral("Ann")), person(QStringLiteral("Bob"))};
+         });
          Screen s;
-         s.target = place<ContactsPage>(s, store)->findChild<QListView*>(QStringLiteral("contactsList"));
+         s.target = place<ContactsPage>(s, store, figures)->findChild<QListView*>(QStringLiteral("contactsList"));
          s.row = 1;
          return s;
      }},
     {"DayDetailRow", "dayDetailRowMenu",
-     [](AppStore& store) {
-         store.edit([](AppData& d) {
+     [](AppStore& store, LedgerFigures& figures) {
+         store.edit(DocumentChange::Transactions, [](AppData& d) {
              d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
                                spent(QStringLiteral("Bakery"), 3, noon(2026, 3, 4))};
          });
          Screen s;
-         auto* detail = place<DayDetail>(s, store);
+         auto* detail = place<DayDetail>(s, store, figures);
          detail->setDay(noon(2026, 3, 4));
          s.target = detail->findChild<QListWidget*>(QStringLiteral("dayDetailList"));
          s.row = 1;
@@ -265,6 +272,7 @@ protected:
 
     ScopedClock clock{noon(2026, 3, 10)};
     TempStore store;
+    LedgerFigures figures{*store};
 };
 
 class KeyboardMenu : public ScreenTest, public ::testing::TestWithParam<std::tuple<int, int>>
@@ -284,7 +292,7 @@ protected:
 
 TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
 {
-    Screen screen = menuCase().build(*store);
+    Screen screen = menuCase().build(*store, figures);
     ASSERT_NE(screen.target, nullptr);
     show(screen);
     if (auto* view = qobject_cast<QAbstractItemView*>(screen.target)) {
@@ -309,7 +317,7 @@ TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
 // A list is reached as a whole; its rows then follow the arrows.
 TEST_P(TabToCard, TabReachesTheCardOrRow)
 {
-    Screen screen = menuCase().build(*store);
+    Screen screen = menuCase().build(*store, figures);
     show(screen);
     screen.page->setFocus();
     for (int i = 0; i < 60 && !screen.target->hasFocus(); ++i) {

@@ -77,7 +77,7 @@ const ButtonCase kButtons[] = {
      "Export CSV\u2026", [](const MenuPlace&, const CountingPanels& panels) { return panels.asked == 1; }},
     {"WishMore", "wishActions",
      [](AppStore& store) {
-         store.edit([](AppData& d) {
+         store.edit(DocumentChange::Wishlist, [](AppData& d) {
              WishlistItem w;
              w.name = QStringLiteral("Bike");
              w.price = 300;

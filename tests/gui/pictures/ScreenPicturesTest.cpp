@@ -10,6 +10,7 @@
 #include "ScriptedPanel.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "core/store/LogoService.h"
@@ -128,6 +129,7 @@ bool isRed(const QColor& c)
 // and the point in it where the picture shows.
 struct Screen
 {
+    std::unique_ptr<LedgerFigures> figures; // for the pages that read the ledger's figures; outlives them
     std::unique_ptr<QWidget> page;
     QWidget* painted = nullptr;
     QPoint where;
@@ -152,7 +154,7 @@ Screen ledgerRow(test::TempStore& store)
     store->addTransactions({t});
     auto page = std::make_unique<TransactionsPage>(*store);
     auto* list = test::child<QAbstractItemView>(*page, "ledgerList");
-    Screen screen{std::move(page), list->viewport(), {}};
+    Screen screen{nullptr, std::move(page), list->viewport(), {}};
     screen.page->resize(1000, 640);
     screen.page->show();
     QCoreApplication::processEvents();
@@ -178,7 +180,7 @@ Screen wishCard(test::TempStore& store)
     QCoreApplication::processEvents();
     auto* band = page->findChild<QWidget*>("imageBand");
     auto* picture = band ? band->findChild<StoredImage*>() : nullptr;
-    Screen screen{std::move(page), picture, picture ? picture->rect().center() : QPoint()};
+    Screen screen{nullptr, std::move(page), picture, picture ? picture->rect().center() : QPoint()};
     return screen;
 }
 
@@ -193,12 +195,13 @@ Screen walletLogo(test::TempStore& store)
         d.accounts = {account};
         d.settings.accountLogos.insert(account.id.toString(QUuid::WithoutBraces).toUpper(), "bank.png");
     });
-    auto page = std::make_unique<WalletsPage>(*store);
+    auto figures = std::make_unique<LedgerFigures>(*store);
+    auto page = std::make_unique<WalletsPage>(*store, *figures);
     page->resize(1000, 640);
     page->show();
     QCoreApplication::processEvents();
     auto* logo = page->findChild<MerchantLogo*>("walletLogo");
-    Screen screen{std::move(page), logo, logo ? logo->rect().center() : QPoint()};
+    Screen screen{std::move(figures), std::move(page), logo, logo ? logo->rect().center() : QPoint()};
     return screen;
 }
 

@@ -3,8 +3,8 @@
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
@@ -40,11 +40,12 @@ class BudgetsPageTest : public ::testing::Test
 {
 protected:
     test::TempStore store;
+    LedgerFigures figures{*store};
     ScopedClock clock{test::at(2026, 6, 15)};
 
     void setBudgets(QList<Budget> budgets, QList<Transaction> txs = {})
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Budgets, [&](AppData& d) {
             d.budgets = budgets;
             d.transactions = txs;
         });
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(BudgetsPageTest, EmptyHintUntilTheFirstBudgetAndAfterTheLastIsDeleted)
 {
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     EXPECT_TRUE(page.showsEmptyHint());
     EXPECT_EQ(test::child<EmptyHint>(page, "emptyHint")->text(), BudgetsPage::emptyText());
     EXPECT_TRUE(test::child<QPushButton>(page, "addBudgetButton")->isEnabled());
@@ -81,7 +82,7 @@ TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)
     sub.subcategory = "Books";
     setBudgets({budget("Rent", 1000), budget("Dining", 100), budget("Fuel", 100, true), budget("Zero", 0), sub},
                {test::spend(600, now, "Rent"), test::spend(120, now, "Dining"), test::spend(150, now, "Fuel")});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     // Dining and Fuel both use 1.2 and 1.5 of their plain limit; Rent 0.6; the rest 0.
     EXPECT_EQ(shownNames(page), (QStringList{"Fuel", "Dining", "Rent", "Zero", "Books"}));
 
@@ -121,7 +122,7 @@ TEST_F(BudgetsPageTest, EachRowIsTheSharedBudgetRowWithItsNoteElidedAndSubcatego
         budgets.append(b);
     }
     setBudgets(budgets, {test::spend(10, now, "Dining")});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     page.resize(1000, 640);
     page.show();
     QStringList fullNames;
@@ -153,7 +154,7 @@ TEST_F(BudgetsPageTest, ABudgetExactlyAtItsLimitShowsTheMarkAsReachedNotOver)
     const QDateTime now = test::at(2026, 6, 15);
     setBudgets({budget("Dining", 100), budget("Fuel", 100)},
                {test::spend(100, now, "Dining"), test::spend(130, now, "Fuel")});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     struct Case
     {
         QString name;
@@ -202,13 +203,13 @@ TEST_F(BudgetsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheB
         {"plain again", false, {}, 0},
     };
     setBudgets({budget("Dining", 100)});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     page.resize(1000, 640);
     page.show();
     BudgetLimitRow* row = page.row(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Budgets, [&](AppData& d) {
             d.budgets[0].rollover = c.rollover;
             d.budgets[0].note = c.note;
             d.transactions.clear();
@@ -217,7 +218,7 @@ TEST_F(BudgetsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheB
         });
         ASSERT_EQ(page.row(0), row); // the same row, redrawn
         auto* shown = test::child<BudgetRow>(row, "budgetRow");
-        const planning::BudgetLine line = LedgerFigures::of(*store).budgetLines(now).at(0);
+        const planning::BudgetLine line = figures.budgetLines(now).at(0);
         BudgetRow fresh(line.budget, line.spent, line.limit, QStringLiteral("$"));
         fresh.resize(shown->size());
         fresh.show();
@@ -238,9 +239,9 @@ TEST_F(BudgetsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheB
 TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)
 {
     setBudgets({budget("A", 100), budget("B", 100)});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     QWidget* first = page.rows()->rowAt(0);
-    store->edit([](AppData& d) { d.budgets[1].monthlyLimit = 50; });
+    store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets[1].monthlyLimit = 50; });
     EXPECT_EQ(page.rows()->rowAt(0), first);
     EXPECT_EQ(test::child<QLabel>(page.row(1), "budgetCaption")->text(), "$50.00 left this month");
 }
@@ -248,7 +249,7 @@ TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)
 TEST_F(BudgetsPageTest, DoubleClickOpensTheEditorForThatBudget)
 {
     setBudgets({budget("A", 100), budget("B", 70)});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     emit page.row(1)->editRequested();
     ASSERT_NE(test::shownOrNull<BudgetEditorSheet>(page, "budgetEditor"), nullptr);
     EXPECT_EQ(test::shownChild<BudgetEditorSheet>(page, "budgetEditor")->heading(), "Edit Budget");
@@ -259,7 +260,7 @@ TEST_F(BudgetsPageTest, DoubleClickOpensTheEditorForThatBudget)
 
 TEST_F(BudgetsPageTest, NewBudgetDefaultsAndTheConfirmRule)
 {
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     test::child<QPushButton>(page, "addBudgetButton")->click();
     BudgetEditorSheet* editor = test::shownOrNull<BudgetEditorSheet>(page, "budgetEditor");
     ASSERT_NE(editor, nullptr);
@@ -320,7 +321,7 @@ TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
     {
         BudgetEditorSheet editor(*store, before[0], false);
         test::child<MoneyField>(editor, "limitField")->setValue(5);
-        store->edit([&](AppData& d) { d.budgets.removeFirst(); });
+        store->edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.removeFirst(); });
         const QList<Budget> now = store->data().budgets;
         editor.primaryButton()->click();
         EXPECT_EQ(store->data().budgets, now);
@@ -330,7 +331,7 @@ TEST_F(BudgetsPageTest, SaveReplacesInPlaceCancelAndAGoneBudgetWriteNothing)
 
 TEST_F(BudgetsPageTest, SubcategoryRowFollowsTheCategory)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.subcategories["Groceries"] = {"Organic", "Snacks"};
         d.settings.subcategories["Dining"] = {"Snacks", "Coffee"};
         d.settings.subcategories["Transport"] = {};
@@ -374,7 +375,7 @@ TEST_F(BudgetsPageTest, ANineDigitBudgetsBarIsAsLongAsItsNeighbours)
         {budget("Groceries", 500), budget("Dining", 987654321.99), budget("Transport", 1000), budget("Health", 250)},
         {test::spend(650, test::at(2026, 6, 3), "Groceries"), test::spend(123456789.5, test::at(2026, 6, 4), "Dining"),
          test::spend(20, test::at(2026, 6, 5), "Transport")});
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     page.resize(1000, 640);
     page.show();
     QCoreApplication::processEvents();

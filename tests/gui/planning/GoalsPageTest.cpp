@@ -51,7 +51,7 @@ protected:
 
     void setGoals(QList<SavingsGoal> goals)
     {
-        store->edit([&](AppData& d) { d.goals = goals; });
+        store->edit(DocumentChange::Goals, [&](AppData& d) { d.goals = goals; });
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(GoalsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheGoa
     GoalRow* row = page.row(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Goals, [&](AppData& d) {
             d.goals[0].targetDate = c.date;
             d.goals[0].desc = c.desc;
             d.goals[0].recurring = c.recurring;
@@ -149,7 +149,7 @@ TEST_F(GoalsPageTest, DeleteIsImmediateAndLeavesTheRoundUpSetting)
 {
     setGoals({goal("Only", 100, 0)});
     const QUuid id = store->data().goals[0].id;
-    store->edit([&](AppData& d) { d.settings.roundUpGoalID = id; });
+    store->edit(DocumentChange::Settings, [&](AppData& d) { d.settings.roundUpGoalID = id; });
     GoalsPage page(*store);
     emit page.row(0)->deleteRequested();
     EXPECT_TRUE(store->data().goals.isEmpty());
@@ -159,7 +159,7 @@ TEST_F(GoalsPageTest, DeleteIsImmediateAndLeavesTheRoundUpSetting)
 
 TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)
 {
-    store->edit([](AppData& d) { d.settings.baseCurrency = "EUR"; });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = "EUR"; });
     GoalsPage page(*store);
     test::child<QPushButton>(page, "addGoalButton")->click();
     GoalEditorSheet* editor = test::shownOrNull<GoalEditorSheet>(page, "goalEditor");
@@ -227,7 +227,7 @@ TEST_F(GoalsPageTest, EditingShowsTheStoredDateAndSaveKeepsThePlace)
 
 TEST_F(GoalsPageTest, CancelAndAGoneGoalWriteNothingAndEmptyCurrencyTakesTheBase)
 {
-    store->edit([](AppData& d) { d.settings.baseCurrency = "GBP"; });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = "GBP"; });
     SavingsGoal g = goal("A", 10, 0);
     g.currency.clear();
     setGoals({g});
@@ -254,7 +254,7 @@ TEST_F(GoalsPageTest, DescriptionButtonNeedsAKeyAndAName)
     editor.show();
     EXPECT_FALSE(test::child<BusyButton>(editor, "generateDescription")->isEnabled());
     EXPECT_TRUE(test::child<QLabel>(editor, "aiKeyHint")->isVisible());
-    store->edit([](AppData& d) { d.settings.apiKey = "sk-test"; });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = "sk-test"; });
     EXPECT_TRUE(test::child<BusyButton>(editor, "generateDescription")->isEnabled());
     EXPECT_FALSE(test::child<QLabel>(editor, "aiKeyHint")->isVisible());
     test::child<QLineEdit>(editor, "nameField")->setText("");

@@ -4,6 +4,7 @@
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
@@ -47,6 +48,7 @@ class IncrementalRedrawTest : public ::testing::Test
 {
 protected:
     test::TempStore store;
+    LedgerFigures figures{*store};
     ScopedClock clock{test::at(2026, 6, 15)};
 
     // Spending in the month shown, the six before it (rollover) and older months, in two currencies.
@@ -95,7 +97,7 @@ TEST_F(IncrementalRedrawTest, BudgetsFollowEveryKindOfLedgerEdit)
 {
     store->setData(ledger());
     ASSERT_TRUE(store->transactionsInOrder()); // the months' stretches of the list are what is read
-    BudgetsPage page(store.store());
+    BudgetsPage page(store.store(), figures);
     page.resize(900, 700);
     page.show();
     page.rows()->rowAt(page.rows()->count() - 1);
@@ -161,7 +163,7 @@ TEST_F(IncrementalRedrawTest, BudgetsFollowEveryKindOfLedgerEdit)
 // A change of one goal leaves every other row as it is: its texts are not written again.
 TEST_F(IncrementalRedrawTest, AChangedGoalRedrawsOnlyItsRow)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Goals, [](AppData& d) {
         for (int i = 0; i < 3; ++i) {
             SavingsGoal g;
             g.name = QStringLiteral("Goal %1").arg(i);
@@ -194,10 +196,10 @@ TEST_F(IncrementalRedrawTest, RecurringReadsTheLedgerOnlyForItsInsight)
         r.nextDate = test::at(2026, 7, 1);
         return r;
     };
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Recurring, [&](AppData& d) {
         d.recurring = {rule("Rent", TxType::Expense, 500), rule("Salary", TxType::Income, 2000)};
     });
-    RecurringPage page(store.store());
+    RecurringPage page(store.store(), figures);
     page.resize(900, 700);
     page.show();
     QLabel* insight = test::child<QLabel>(page, "insight");

@@ -6,6 +6,7 @@
 #include "EventLoop.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/PlanningPage.h"
 #include "gui/planning/PlanningRow.h"
@@ -70,7 +71,7 @@ void fill(AppData& d)
 struct Screen
 {
     const char* name;
-    std::function<PlanningPage*(AppStore&)> make;
+    std::function<PlanningPage*(AppStore&, LedgerFigures&)> make;
     const char* addButton;
     // One-line texts that give way, and amounts that never do.
     QStringList names;
@@ -78,19 +79,28 @@ struct Screen
 };
 
 const Screen kScreens[] = {
-    {"Goals", [](AppStore& s) { return new GoalsPage(s); }, "addGoalButton", {"goalName"}, {"goalAmounts"}},
+    {"Goals",
+     [](AppStore& s, LedgerFigures&) { return new GoalsPage(s); },
+     "addGoalButton",
+     {"goalName"},
+     {"goalAmounts"}},
     {"Recurring",
-     [](AppStore& s) { return new RecurringPage(s); },
+     [](AppStore& s, LedgerFigures& f) { return new RecurringPage(s, f); },
      "addRecurringButton",
      {"recurringName", "recurringDetail"},
      {"recurringAmount", "statItems", "statBillsMonth", "statIncomeMonth", "statNetMonth", "statBillsYear"}},
-    {"Budgets", [](AppStore& s) { return new BudgetsPage(s); }, "addBudgetButton", {}, {"budgetAmounts"}},
+    {"Budgets",
+     [](AppStore& s, LedgerFigures& f) { return new BudgetsPage(s, f); },
+     "addBudgetButton",
+     {},
+     {"budgetAmounts"}},
 };
 
 class LongTexts : public ::testing::TestWithParam<Screen>
 {
 protected:
     test::TempStore store;
+    LedgerFigures figures{*store};
     ScopedClock clock{test::at(2026, 6, 15)};
 };
 
@@ -113,8 +123,10 @@ const QSize kPlaces[] = {QSize(786, 590), QSize(1226, 850)};
 TEST_P(LongTexts, NamesEndInAnEllipsisAmountsShowWholeAndThePageFitsItsWindow)
 {
     const Screen& screen = GetParam();
-    store->edit(fill);
-    std::unique_ptr<PlanningPage> page(screen.make(*store));
+    store->edit(DocumentChange::Settings | DocumentChange::Goals | DocumentChange::Recurring | DocumentChange::Budgets |
+                    DocumentChange::Transactions,
+                fill);
+    std::unique_ptr<PlanningPage> page(screen.make(*store, figures));
     for (const QSize place : kPlaces) {
         page->resize(place);
         page->show();
@@ -150,8 +162,10 @@ TEST_P(LongTexts, NamesEndInAnEllipsisAmountsShowWholeAndThePageFitsItsWindow)
 TEST_P(LongTexts, ItsEditorsKeepEveryFieldInsideTheSheet)
 {
     const Screen& screen = GetParam();
-    store->edit(fill);
-    std::unique_ptr<PlanningPage> page(screen.make(*store));
+    store->edit(DocumentChange::Settings | DocumentChange::Goals | DocumentChange::Recurring | DocumentChange::Budgets |
+                    DocumentChange::Transactions,
+                fill);
+    std::unique_ptr<PlanningPage> page(screen.make(*store, figures));
     page->resize(kPlaces[0]);
     page->show();
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "MenuDriving.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/WishFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/PlanningRow.h"
@@ -59,6 +60,7 @@ class PlanningReadingOrder : public ::testing::Test
 {
 protected:
     test::TempStore store;
+    LedgerFigures figures{*store};
     ScopedClock clock{test::at(2026, 6, 15)};
 };
 
@@ -77,7 +79,7 @@ TEST_F(PlanningReadingOrder, BudgetsAfterAnEditThatChangesTheUsageOrder)
         d.transactions = {test::spend(50, now, QStringLiteral("Rent")), test::spend(20, now, QStringLiteral("Dining")),
                           test::spend(10, now, QStringLiteral("Fuel"))};
     });
-    BudgetsPage page(*store);
+    BudgetsPage page(*store, figures);
     page.resize(900, 700);
     ASSERT_TRUE(test::showActive(&page));
     ASSERT_EQ(ordersOf<PlanningRow>(page).shown, (QStringList{"Rent", "Dining", "Fuel"}));

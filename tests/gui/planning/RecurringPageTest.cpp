@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "gui/planning/PlanningRow.h"
@@ -44,17 +45,18 @@ class RecurringPageTest : public ::testing::Test
 {
 protected:
     test::TempStore store;
+    LedgerFigures figures{*store};
     ScopedClock clock{test::at(2026, 6, 15)};
 
     void setItems(QList<RecurringRule> items)
     {
-        store->edit([&](AppData& d) { d.recurring = items; });
+        store->edit(DocumentChange::Recurring, [&](AppData& d) { d.recurring = items; });
     }
 };
 
 TEST_F(RecurringPageTest, EmptyPageKeepsItsActions)
 {
-    RecurringPage page(*store);
+    RecurringPage page(*store, figures);
     EXPECT_TRUE(page.showsEmptyHint());
     EXPECT_TRUE(test::child<QPushButton>(page, "postDueButton")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(page, "addRecurringButton")->isEnabled());
@@ -68,7 +70,7 @@ TEST_F(RecurringPageTest, SummarySharesAndSigns)
     setItems({item("Salary", 3000, TxType::Income), item("Rent", 1200, TxType::Expense),
               item("Phone", 39.9, TxType::Expense), item("Savings", 500, TxType::Transfer),
               item("Old gym", 60, TxType::Expense, false)});
-    RecurringPage page(*store);
+    RecurringPage page(*store, figures);
     RecurringSummaryCard* card = test::child<RecurringSummaryCard>(page, "recurringSummary");
     EXPECT_EQ(card->value("Items")->text(), "4");
     EXPECT_EQ(card->value("Bills / mo")->text(), "$1,239.90");
@@ -105,7 +107,7 @@ TEST_F(RecurringPageTest, SummarySharesAndSigns)
 TEST_F(RecurringPageTest, NegativeNetIsRedAndNoIncomeMeansNoIncomeShare)
 {
     setItems({item("Rent", 1200, TxType::Expense), item("Side", 100, TxType::Income, false)});
-    RecurringPage page(*store);
+    RecurringPage page(*store, figures);
     EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")->value("Net / mo")->text(), "-$1,200.00");
     EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")
                   ->value("Net / mo")
@@ -118,7 +120,7 @@ TEST_F(RecurringPageTest, NegativeNetIsRedAndNoIncomeMeansNoIncomeShare)
 TEST_F(RecurringPageTest, SwitchTurnsAnItemOffAndTheFiguresFollow)
 {
     setItems({item("Rent", 1200, TxType::Expense), item("Gym", 50, TxType::Expense)});
-    RecurringPage page(*store);
+    RecurringPage page(*store, figures);
     test::child<QCheckBox>(page.row(0), "enabledSwitch")->click();
     EXPECT_FALSE(store->data().recurring[0].enabled);
     EXPECT_TRUE(page.row(0)->isDimmed());
@@ -131,7 +133,7 @@ TEST_F(RecurringPageTest, PostDueNowPostsEveryMissedPeriodOfEnabledItems)
 {
     setItems({item("Rent", 1000, TxType::Expense, true, test::at(2026, 4, 1)),
               item("Off", 10, TxType::Expense, false, test::at(2026, 4, 1))});
-    RecurringPage page(*store);
+    RecurringPage page(*store, figures);
     test::child<QPushButton>(page, "postDueButton")->click();
     const AppData& d = store->data();
     ASSERT_EQ(d.transactions.size(), 3); // April, May, June
@@ -147,7 +149,7 @@ TEST_F(RecurringPageTest, PostDueNowPostsEveryMissedPeriodOfEnabledItems)
 
 TEST_F(RecurringPageTest, NewItemDefaultsAndTheConfirmRule)
 {
-    RecurringPage page(*store);
+    RecurringPage page(*store, figures);
     test::child<QPushButton>(page, "addRecurringButton")->click();
     RecurringEditorSheet* editor = test::shownOrNull<RecurringEditorSheet>(page, "recurringEditor");
     ASSERT_NE(editor, nullptr);

@@ -36,7 +36,7 @@ class GoalRowPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        store->edit([](AppData& d) { d.goals = {goal("House"), goal("Car"), goal("Trip")}; });
+        store->edit(DocumentChange::Goals, [](AppData& d) { d.goals = {goal("House"), goal("Car"), goal("Trip")}; });
         page = std::make_unique<GoalsPage>(*store);
         page->resize(800, 700);
         ASSERT_TRUE(showActive(page.get()));

@@ -67,7 +67,7 @@ QDialog* openWish(AppStore& store, std::unique_ptr<QWidget>& holder, double save
     w.name = QStringLiteral("Bike");
     w.price = 400;
     w.saved = saved;
-    store.edit([&](AppData& d) { d.wishlist = {w}; });
+    store.edit(DocumentChange::Wishlist, [&](AppData& d) { d.wishlist = {w}; });
     auto* page = new WishlistPage(store);
     holder.reset(page);
     page->resize(900, 700);
@@ -87,7 +87,7 @@ QDialog* openGoal(AppStore& store, std::unique_ptr<QWidget>& holder, double save
     g.name = QStringLiteral("Trip");
     g.target = 1000;
     g.saved = saved;
-    store.edit([&](AppData& d) { d.goals = {g}; });
+    store.edit(DocumentChange::Goals, [&](AppData& d) { d.goals = {g}; });
     auto* page = new GoalsPage(store);
     holder.reset(page);
     page->resize(900, 700);

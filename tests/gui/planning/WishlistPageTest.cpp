@@ -85,7 +85,7 @@ protected:
 
     void setWishes(QList<WishlistItem> items)
     {
-        store->edit([&](AppData& d) { d.wishlist = items; });
+        store->edit(DocumentChange::Wishlist, [&](AppData& d) { d.wishlist = items; });
     }
 
     QStringList shownTitles(const WishlistPage& page)
@@ -405,7 +405,7 @@ TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
     WishCard* b = page.cardFor(store->data().wishlist[1].id);
     test::child<QLineEdit>(b, "addSavingsField")->setText("12.");
     // Another wish changes priority and moves ahead; B's card and its text stay.
-    store->edit([](AppData& d) { d.wishlist[0].priority = WishPriority::Low; });
+    store->edit(DocumentChange::Wishlist, [](AppData& d) { d.wishlist[0].priority = WishPriority::Low; });
     EXPECT_EQ(page.card(0), b);
     EXPECT_EQ(test::child<QLineEdit>(b, "addSavingsField")->text(), "12.");
 }
@@ -473,7 +473,7 @@ TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrim
     test::FakeHttpServer server;
     qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
     server.reply(200, R"({"content":[{"type":"text","text":"  **Yes**, easily.\n"}]})");
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.apiKey = "sk-ant";
         d.settings.defaultModel = "not-in-the-catalogue";
     });
@@ -651,7 +651,7 @@ TEST_F(WishlistPageTest, CardsOfOneGridRowTakeTheTallestsHeight)
 
 TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::FxRates | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = "EUR";
         d.fxRates["USD"] = 0.5;
     });

@@ -3,8 +3,10 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "MenuDriving.h"
+#include "NewPage.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/contacts/ContactEditorSheet.h"
@@ -43,7 +45,7 @@ struct CardKind
     const char* name;
     DocumentChange::Parts parts;
     std::function<void(AppData&)> fill;
-    std::function<QWidget*(AppStore&)> page;
+    std::function<QWidget*(AppStore&, LedgerFigures&)> page;
     // The card or row a user reaches (a list for the rows of a list).
     std::function<QWidget*(QWidget* page)> card;
     const char* editor;
@@ -56,9 +58,9 @@ void PrintTo(const CardKind& kind, std::ostream* out)
 }
 
 template <typename Page>
-std::function<QWidget*(AppStore&)> pageOf()
+std::function<QWidget*(AppStore&, LedgerFigures&)> pageOf()
 {
-    return [](AppStore& store) -> QWidget* { return new Page(store); };
+    return [](AppStore& store, LedgerFigures& figures) -> QWidget* { return test::newPage<Page>(store, figures); };
 }
 
 std::function<QWidget*(QWidget*)> first(const char* objectName)
@@ -164,6 +166,7 @@ class CardActions : public ::testing::TestWithParam<CardKind>
 protected:
     ScopedClock clock{QDateTime(QDate(2026, 5, 12), QTime(10, 0), Qt::UTC)};
     test::TempStore store;
+    LedgerFigures figures{*store};
 };
 
 } // namespace
@@ -172,7 +175,7 @@ TEST_P(CardActions, EditAndShowMenuDoWhatTheMenuAndTheMenuKeyDo)
 {
     const CardKind& kind = GetParam();
     store->edit(kind.parts, kind.fill);
-    std::unique_ptr<QWidget> page(kind.page(*store));
+    std::unique_ptr<QWidget> page(kind.page(*store, figures));
     page->resize(1100, 800);
     ASSERT_TRUE(test::showActive(page.get()));
     QWidget* card = kind.card(page.get());

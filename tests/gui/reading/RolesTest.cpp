@@ -5,9 +5,11 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "MenuDriving.h"
+#include "NewPage.h"
 #include "ReadingFixture.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/contacts/ContactsPage.h"
@@ -49,13 +51,14 @@ namespace {
 struct RolesPage
 {
     const char* name;
-    std::function<QWidget*(AppStore&)> make;
+    std::function<QWidget*(AppStore&, LedgerFigures&)> make;
 };
 
 template <typename Page>
 RolesPage rolesPage(const char* name)
 {
-    return {name, [](AppStore& store) -> QWidget* { return new Page(store); }};
+    return {name,
+            [](AppStore& store, LedgerFigures& figures) -> QWidget* { return test::newPage<Page>(store, figures); }};
 }
 
 class Roles : public ::testing::Test
@@ -63,12 +66,13 @@ class Roles : public ::testing::Test
 protected:
     ScopedClock clock{test::kReadingNow};
     test::TempStore store;
+    LedgerFigures figures{*store};
 
     void SetUp() override { store->edit(DocumentChange::allParts(), test::household); }
 
     std::unique_ptr<QWidget> show(const RolesPage& page)
     {
-        std::unique_ptr<QWidget> shown(page.make(*store));
+        std::unique_ptr<QWidget> shown(page.make(*store, figures));
         shown->resize(1100, 800);
         shown->show();
         QApplication::processEvents();

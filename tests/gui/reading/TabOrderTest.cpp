@@ -8,6 +8,7 @@
 #include "ReadingFixture.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/Section.h"
 #include "core/store/AppStore.h"
@@ -143,7 +144,7 @@ protected:
     QWidget* open(Section section)
     {
         store->edit(DocumentChange::allParts(), test::household);
-        window = std::make_unique<MainWindow>(*store, MainWindow::Options{});
+        window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
         window->resize(1280, 900);
         EXPECT_TRUE(test::showActive(window.get()));
         window->select(section);
@@ -153,6 +154,7 @@ protected:
 
     ScopedClock clock{test::kReadingNow};
     test::TempStore store;
+    LedgerFigures figures{*store};
     std::unique_ptr<MainWindow> window;
 };
 

@@ -38,11 +38,11 @@ class ReportDateMarks : public ReportsTest, public ::testing::WithParamInterface
 TEST_P(ReportDateMarks, SitOnMonthStartsAndNameTheirOwnMonth)
 {
     const MonthRange range = GetParam();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions.append(makeTx(TxType::Income, 2400, utc(2026, 3, 14)));
         d.transactions.append(makeTx(TxType::Expense, 830, utc(2026, 2, 3)));
     });
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     test::child<SegmentedControl>(view, "reportsRange")->segment(range.segment)->click();
     HistoryChartCard* card = test::child<HistoryChartCard>(view, "reportHistoryCard");
     const QList<QPointF> points = card->incomePoints();
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ReportDateMarks,
 
 TEST_F(ReportsTest, WithNothingToShowTheAmountsReadDistinctRoundNumbers)
 {
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     for (QChartView* chart :
          {test::child<QChartView>(view, "reportHistoryChart"), test::child<QChartView>(view, "reportCategoryChart")}) {
         const QStringList amounts = chartLabels(chart, 700).leftTexts();
@@ -92,8 +92,9 @@ TEST_F(ReportsTest, WithNothingToShowTheAmountsReadDistinctRoundNumbers)
 
 TEST_F(ReportsTest, LargeAmountsAreGroupedByThousands)
 {
-    store->edit([](AppData& d) { d.transactions.append(makeTx(TxType::Income, 2'400'000, utc(2026, 11, 14))); });
-    ReportsPage view(*store);
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions.append(makeTx(TxType::Income, 2'400'000, utc(2026, 11, 14))); });
+    ReportsPage view(*store, figures);
     const QStringList amounts = chartLabels(test::child<QChartView>(view, "reportHistoryChart"), 700).leftTexts();
     EXPECT_TRUE(amounts.contains(QStringLiteral("2,500,000"))) << amounts.join(QLatin1Char(' ')).toStdString();
     for (const QString& label : amounts)

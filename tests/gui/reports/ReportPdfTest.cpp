@@ -73,7 +73,7 @@ protected:
 TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     // "7 days": the PDF shows the range on screen
     test::child<SegmentedControl>(view, "reportsRange")->segment(0)->click();
     dialogs.answer = dir.filePath(QStringLiteral("summary"));
@@ -106,7 +106,7 @@ TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
 TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
     view.exportPDF();
     QFile file(*dialogs.answer);
@@ -134,7 +134,7 @@ TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss
 TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     int symbols = 0;
     QStringList blurred;
     ReportPdf::setContentInspectorForTesting([&](QWidget* content) {
@@ -159,7 +159,7 @@ TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
 TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     dialogs.answer = std::nullopt;
     view.exportPDF();
     EXPECT_EQ(dialogs.suggested.size(), 1);
@@ -170,7 +170,7 @@ TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)
 TEST_F(ReportPdfTest, AFailedWriteKeepsTheOldFileAndSaysSo)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     {
         QFile old(path);

@@ -3,6 +3,7 @@
 #include "FinanceTestUtil.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/widgets/FilePanels.h"
 
@@ -60,6 +61,7 @@ class ReportsTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 12, 13, 15, 30)};
     TempStore store;
+    LedgerFigures figures{*store};
     ScriptedSave dialogs;
     QLocale oldLocale;
 
@@ -78,7 +80,7 @@ protected:
     // times, once in euros at 2. The prior year holds one rent of 500.
     void seed()
     {
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
             d.fxRates[QStringLiteral("EUR")] = 2.0;
             d.transactions = {
                 makeTx(TxType::Income, 3000, utc(2026, 12, 1), QStringLiteral("Acme Payroll"),

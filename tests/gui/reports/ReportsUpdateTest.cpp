@@ -222,7 +222,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
             d.fxRates[QStringLiteral("EUR")] = 1.1;
             d.transactions = history();
         });
@@ -234,14 +234,14 @@ protected:
 TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
 {
     for (const int segment : {4, 1}) {
-        ReportsPage page(*store);
+        ReportsPage page(*store, figures);
         page.resize(1000, 900);
         test::child<SegmentedControl>(&page, "reportsRange")->segment(segment)->click();
         for (const Edit& edit : edits()) {
             SCOPED_TRACE(std::string(edit.name) + " at range " + std::to_string(segment));
             edit.apply(*store);
             page.grab();
-            ReportsPage fresh(*store);
+            ReportsPage fresh(*store, figures);
             fresh.resize(1000, 900);
             test::child<SegmentedControl>(&fresh, "reportsRange")->segment(segment)->click();
             fresh.grab();
@@ -272,7 +272,7 @@ TEST_F(ReportsUpdateTest, QuickAddsOnTheOpenPageCountInTheLastTwelveMonthsAsOnTh
     registerReportsPage();
     MainWindow::Options options;
     options.quickAddInMenu = true;
-    MainWindow window(*store, options);
+    MainWindow window(*store, figures, options);
     window.select(Section::Reports);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -312,7 +312,7 @@ TEST_F(ReportsUpdateTest, QuickAddsOnTheOpenPageCountInTheLastTwelveMonthsAsOnTh
 // the same objects and the axes are not set again (each setting lays the chart out anew).
 TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
 {
-    ReportsPage page(*store);
+    ReportsPage page(*store, figures);
     page.resize(1000, 900);
     page.grab();
     auto* categories = test::child<CategoryChartCard>(&page, "reportCategoryCard");
@@ -345,7 +345,7 @@ TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
 // card, solid: the picture is the one the separator gives, but where lines cross.
 TEST_F(ReportsUpdateTest, ChartLinesShowTheSeparatorOverTheCardInASolidColour)
 {
-    ReportsPage page(*store);
+    ReportsPage page(*store, figures);
     page.resize(1000, 900);
     const QColor separator = Theme::separator();
     ASSERT_LT(separator.alpha(), 255);

@@ -43,7 +43,7 @@ QStringList tileValues(TileRow* row)
 TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     EXPECT_EQ(view.range(), reports::ReportRange::Months12);
     EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->currentIndex(), 4);
     EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->segment(4)->text(), "12 months");
@@ -78,7 +78,7 @@ TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const struct
     {
         int index;
@@ -106,7 +106,7 @@ TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
 TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const struct
     {
         TileButton* tile;
@@ -124,7 +124,7 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 
 TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 {
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     ReportContentView* content = test::child<ReportContentView>(view, "reportContent");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$0.00");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$0.00");
@@ -149,14 +149,14 @@ TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
               "summary of your finances, saved here for later.");
     // No key at all: the AI report cannot be asked for.
     EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
-    store->edit([](AppData& d) { d.settings.googleKey = QStringLiteral("g-key"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleKey = QStringLiteral("g-key"); });
     EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
 }
 
 TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
 {
     seed();
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
     EXPECT_EQ(audit->summary(), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
     ASSERT_EQ(audit->rowCount(), 1);
@@ -173,8 +173,8 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     const SavedReport march = makeReport("March 2026 Report", utc(2026, 3, 2), "**Spent** less. <b>raw</b>");
     const SavedReport auto_ = makeReport("November 2026 Report (auto)", utc(2026, 12, 1, 8));
     const SavedReport april = makeReport("April 2026 Report", utc(2026, 4, 2));
-    store->edit([&](AppData& d) { d.reports = {march, auto_, april}; });
-    ReportsPage view(*store);
+    store->edit(DocumentChange::Reports, [&](AppData& d) { d.reports = {march, auto_, april}; });
+    ReportsPage view(*store, figures);
     SavedReportsCard* saved = test::child<SavedReportsCard>(view, "savedReports");
     EXPECT_FALSE(saved->isEmptyShown());
     ASSERT_EQ(saved->rowCount(), 3);
@@ -215,7 +215,7 @@ protected:
         ReportsTest::SetUp();
         qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
         seed();
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-ant");
             d.settings.defaultModel = QStringLiteral("claude-opus-4-8");
         });
@@ -230,7 +230,7 @@ protected:
 TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
 {
     server.reply(200, R"({"content":[{"type":"text","text":"\n# Summary\n**Good** month.\n\n"}]})");
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     const QString snapshot = Snapshot::financialContext(store->data());
     test::child<BusyButton>(view, "reportsAIMonthlyReport")->click();
     EXPECT_TRUE(view.isGeneratingReport());
@@ -256,14 +256,14 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
 TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
 {
     server.reply(529, R"({"error":{"message":"Overloaded"}})");
-    ReportsPage view(*store);
+    ReportsPage view(*store, figures);
     view.generateMonthlyReport();
     ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
     EXPECT_EQ(store->lastError(), "AI service error (529): Overloaded");
     EXPECT_TRUE(store->data().reports.isEmpty());
 
     // The default model's provider has no key while another has one: refused before any request.
-    store->edit([](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     store->setLastError(std::nullopt);
     view.generateMonthlyReport();
     ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
@@ -276,7 +276,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
 TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
 {
     server.reply(200, R"({"content":[{"type":"text","text":"Kept."}]})");
-    auto* view = new ReportsPage(*store);
+    auto* view = new ReportsPage(*store, figures);
     view->generateMonthlyReport();
     delete view;
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
@@ -288,8 +288,9 @@ TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
 TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 {
     seed();
-    store->edit([](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
-    ReportsPage view(*store);
+    store->edit(DocumentChange::Reports,
+                [](AppData& d) { d.reports = {makeReport("March 2026 Report", utc(2026, 3, 2))}; });
+    ReportsPage view(*store, figures);
     view.resize(1000, 640);
     view.show();
     QCoreApplication::processEvents();
@@ -311,7 +312,7 @@ TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 // window.
 TEST_F(ReportsTest, TenDigitFiguresShowEveryDigitInTheirTiles)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("KES");
         for (int m = 0; m < 6; ++m) {
             d.transactions.append(makeTx(TxType::Expense, 2302222230.83, utc(2026, 12 - m, 3), QStringLiteral("Naivas"),
@@ -322,7 +323,7 @@ TEST_F(ReportsTest, TenDigitFiguresShowEveryDigitInTheirTiles)
         for (Transaction& t : d.transactions)
             t.currency = QStringLiteral("KES");
     });
-    ReportsPage page(*store);
+    ReportsPage page(*store, figures);
     for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
         page.resize(place);
         page.show();

@@ -17,7 +17,7 @@ namespace {
 
 void seedYear(AppStore& store)
 {
-    store.edit([](AppData& d) {
+    store.edit(DocumentChange::Transactions | DocumentChange::Reports, [](AppData& d) {
         const QStringList cats = {"Groceries", "Dining", "Rent", "Transport", "Shopping", "Entertainment", "Health"};
         for (int m = 0; m < 24; ++m) {
             const QDateTime month = utc(2026, 12, 1).addMonths(-m);
@@ -49,7 +49,7 @@ TEST_F(ReportsTest, PicturesAtBothSizes)
     PageRegistry::clearForTesting();
     registerReportsPage();
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Reports);
         window.resize(size);
         window.show();

@@ -25,30 +25,33 @@ namespace {
 
 void seed(AppStore& store)
 {
-    store.edit([](AppData& d) {
-        d.transactions = {expense(QStringLiteral("Spotify"), 11), expense(QStringLiteral("Blue Bottle"), 4),
-                          expense(QStringLiteral("Shell"), 40)};
-        SavingsGoal goal;
-        goal.name = QStringLiteral("Trip to Accra");
-        d.goals = {goal};
-        CategoryRule on;
-        on.contains = QStringLiteral("Spotify");
-        on.field = QStringLiteral("payee");
-        on.category = QStringLiteral("Subscriptions");
-        CategoryRule off;
-        off.contains = QStringLiteral("coffee");
-        off.category = QStringLiteral("Dining");
-        off.enabled = false;
-        d.rules = {on, off};
-        d.fxRates[QStringLiteral("EUR")] = 1.08;
-        d.settings.userName = QStringLiteral("Ama");
-        d.settings.roundUpEnabled = true;
-        d.settings.roundUpGoalID = goal.id;
-        d.settings.apiKey = QStringLiteral("sk-ant-demo");
-        d.settings.customExpenseCategories = {QStringLiteral("Kids")};
-        d.settings.hiddenDefaultCategories = {QStringLiteral("Pets")};
-        d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce"), QStringLiteral("Bakery")};
-    });
+    store.edit(DocumentChange::Transactions | DocumentChange::Goals | DocumentChange::Rules | DocumentChange::FxRates |
+                   DocumentChange::Settings,
+               [](AppData& d) {
+                   d.transactions = {expense(QStringLiteral("Spotify"), 11), expense(QStringLiteral("Blue Bottle"), 4),
+                                     expense(QStringLiteral("Shell"), 40)};
+                   SavingsGoal goal;
+                   goal.name = QStringLiteral("Trip to Accra");
+                   d.goals = {goal};
+                   CategoryRule on;
+                   on.contains = QStringLiteral("Spotify");
+                   on.field = QStringLiteral("payee");
+                   on.category = QStringLiteral("Subscriptions");
+                   CategoryRule off;
+                   off.contains = QStringLiteral("coffee");
+                   off.category = QStringLiteral("Dining");
+                   off.enabled = false;
+                   d.rules = {on, off};
+                   d.fxRates[QStringLiteral("EUR")] = 1.08;
+                   d.settings.userName = QStringLiteral("Ama");
+                   d.settings.roundUpEnabled = true;
+                   d.settings.roundUpGoalID = goal.id;
+                   d.settings.apiKey = QStringLiteral("sk-ant-demo");
+                   d.settings.customExpenseCategories = {QStringLiteral("Kids")};
+                   d.settings.hiddenDefaultCategories = {QStringLiteral("Pets")};
+                   d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce"),
+                                                                            QStringLiteral("Bakery")};
+               });
     store.syncFolder().setStatus(QStringLiteral("Reloaded from local storage."));
 }
 
@@ -86,7 +89,7 @@ TEST_F(SettingsTest, Screenshots)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Settings);
         window.resize(size);
         window.show();

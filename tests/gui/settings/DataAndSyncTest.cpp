@@ -86,7 +86,7 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     QTemporaryDir cloud;
     const QString folder = cloud.filePath(QStringLiteral("QuorbSync"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ama"); });
     SettingsPage view(*store);
     SyncSection* sync = test::child<SyncSection>(view, "syncSection");
     EXPECT_TRUE(test::child<QWidget>(sync, "unsyncedRows")->isVisibleTo(sync));
@@ -114,7 +114,7 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
 
     // A folder that already holds a data file: its content replaces what is in memory.
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
     test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
     ASSERT_TRUE(waitUntil([&] { return test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync); }));
     EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),

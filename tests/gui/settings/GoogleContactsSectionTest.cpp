@@ -174,7 +174,7 @@ TEST_F(GoogleSectionTest, TheFieldsStoreAsTypedAndTheSecretGoesToTheSecretStoreO
     EXPECT_EQ(stored.value().value(QStringLiteral("googleClientSecret")), QStringLiteral("GOCSPX-shh"));
 
     // A change from elsewhere shows in the fields without being written back.
-    store->edit([](AppData& d) { d.settings.googleClientID = QStringLiteral("other"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleClientID = QStringLiteral("other"); });
     EXPECT_EQ(test::child<QLineEdit>(section, "googleClientIdField")->text(), QStringLiteral("other"));
 }
 
@@ -200,7 +200,7 @@ TEST_F(GoogleSectionTest, ConnectSignsInSyncsAndSwitchesToTheConnectedRows)
 
 TEST_F(GoogleSectionTest, SyncNowIsDisabledWhileBusyAndDisconnectKeepsTheLastStatusLine)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.googleClientID = QStringLiteral("cid");
         d.settings.googleRefreshToken = QStringLiteral("ref");
         d.settings.googleAccessToken = QStringLiteral("acc");
@@ -268,14 +268,14 @@ TEST_F(GoogleSectionTest, Screenshots)
     for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
         const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
         view->resize(size);
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.googleClientID = QStringLiteral("1234-abc.apps.googleusercontent.com");
             d.settings.googleRefreshToken.clear();
         });
         store->google().setStatus(QStringLiteral("Sign-in failed: The browser reported access_denied."));
         settle();
         EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-signin") + suffix)));
-        store->edit([](AppData& d) { d.settings.googleRefreshToken = QStringLiteral("r"); });
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleRefreshToken = QStringLiteral("r"); });
         store->google().setStatus(QStringLiteral("Synced 12 Google contacts."));
         store->google().setBusy(true);
         settle();

@@ -88,13 +88,13 @@ TEST_F(SettingsTest, ProfileNameIsStoredAsTyped)
     EXPECT_EQ(store->data().settings.userName, QStringLiteral(" Ama "));
 
     // Another screen's change shows here.
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Kofi"); });
     EXPECT_EQ(test::child<QLineEdit>(view, "userNameField")->text(), QStringLiteral("Kofi"));
 }
 
 TEST_F(SettingsTest, ChoosingABaseCurrencyGivesItTheRateOne)
 {
-    store->edit([](AppData& d) { d.fxRates[QStringLiteral("GHS")] = 0.08; });
+    store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("GHS")] = 0.08; });
     SettingsPage view(*store);
     QComboBox* combo = test::child<CurrencyPicker>(view, "baseCurrencyPicker")->comboBox();
     ASSERT_EQ(combo->count(), 20);
@@ -113,7 +113,7 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
     service.reply(500, "<html>down</html>", "text/html");
     qputenv("QUORB_URL_FX", service.baseUrl().toUtf8());
     using Rates = QMap<QString, double>;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::FxRates, [](AppData& d) {
         d.fxRates = {{QStringLiteral("USD"), 1.0}, {QStringLiteral("EUR"), 1.25}, {QStringLiteral("JPY"), 0.008}};
     });
     SettingsPage view(*store);
@@ -170,7 +170,7 @@ TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
     EXPECT_TRUE(store->data().settings.roundUpEnabled);
     EXPECT_TRUE(goals->isVisibleTo(automation));
 
-    store->edit([&goal](AppData& d) { d.goals = {goal}; });
+    store->edit(DocumentChange::Goals, [&goal](AppData& d) { d.goals = {goal}; });
     EXPECT_EQ(comboTexts(goals), (QStringList{QStringLiteral("Select\u2026"), QStringLiteral("Trip")}));
     pick(goals, 1);
     EXPECT_EQ(store->data().settings.roundUpGoalID, goal.id);
@@ -183,13 +183,13 @@ TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
     EXPECT_EQ(store->data().settings.roundUpTo, 5.0);
 
     // A goal that is gone matches no entry.
-    store->edit([](AppData& d) { d.goals.clear(); });
+    store->edit(DocumentChange::Goals, [](AppData& d) { d.goals.clear(); });
     EXPECT_EQ(goals->currentIndex(), -1);
 }
 
 TEST_F(SettingsTest, LockAndNotificationsToggles)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Recurring, [](AppData& d) {
         RecurringRule bill;
         bill.name = QStringLiteral("Rent");
         bill.amount = 900;

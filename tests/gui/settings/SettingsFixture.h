@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 #include "gui/settings/FileReveal.h"
@@ -146,6 +147,7 @@ protected:
 
     ScopedClock clock{utc(2026, 3, 5, 15)};
     TempStore store;
+    LedgerFigures figures{*store};
     ScriptedDialogs dialogs;
     ScriptedConfirmations confirmations;
     std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();

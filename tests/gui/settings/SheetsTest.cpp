@@ -55,7 +55,7 @@ TEST_F(SettingsTest, RatesSheetListsEveryOtherCurrencyWithFourDecimals)
     EXPECT_EQ(test::child<QLineEdit>(sheet, "rate_EUR")->text(), QStringLiteral("0.0000"));
 
     // The rows follow the base currency chosen elsewhere.
-    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("XYZ"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("XYZ"); });
     EXPECT_EQ(sheet.rowOrder().size(), 20);
     EXPECT_TRUE(test::child<QLabel>(sheet, "fxExplanation")->text().contains(QStringLiteral("(XYZ)")));
 }
@@ -145,7 +145,8 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
 // returned.
 TEST_F(SettingsTest, CategoryButtonsOutliveTheirOwnPress)
 {
-    store->edit([](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Kids")}; });
+    store->edit(DocumentChange::Settings,
+                [](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Kids")}; });
     CategoryManagerSheet sheet(*store);
     sheet.show();
     CategoryColumn* expense = test::child<CategoryColumn>(sheet, "expenseCategoryColumn");
@@ -166,7 +167,7 @@ TEST_F(SettingsTest, CategoryButtonsOutliveTheirOwnPress)
 // the hide buttons of the defaults stay inside the column, and the column never scrolls sideways.
 TEST_F(SettingsTest, LongCategoryNamesEndInAnEllipsisInsideTheirColumn)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.customExpenseCategories = {
             QStringLiteral("Household Staff Wages, School Fees and Upcountry Family Support Paymen")};
         d.settings.customIncomeCategories = {
@@ -348,7 +349,8 @@ TEST_F(SettingsTest, TheRulesBannerNeverUndoesAnEarlierDeletion)
 
 TEST_F(SettingsTest, AHiddenOtherLeavesTheCategoryPickerEmptyButTheDraftKeepsIt)
 {
-    store->edit([](AppData& d) { d.settings.hiddenDefaultCategories = {QStringLiteral("Other")}; });
+    store->edit(DocumentChange::Settings,
+                [](AppData& d) { d.settings.hiddenDefaultCategories = {QStringLiteral("Other")}; });
     RulesManagerSheet sheet(*store);
     EXPECT_EQ(test::child<QComboBox>(sheet, "ruleCategoryPicker")->currentIndex(), -1);
     typeInto(test::child<QLineEdit>(sheet, "ruleContainsField"), QStringLiteral("x"));
@@ -375,8 +377,9 @@ TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
     ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
     logo.write("png");
     logo.close();
-    store->edit(
-        [](AppData& d) { d.settings.merchantLogos[QStringLiteral("blue bottle")] = QStringLiteral("blue.png"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) {
+        d.settings.merchantLogos[QStringLiteral("blue bottle")] = QStringLiteral("blue.png");
+    });
 
     MerchantLogosSheet sheet(*store);
     EXPECT_EQ(sheet.merchants(),

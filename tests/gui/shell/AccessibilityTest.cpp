@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
@@ -43,7 +44,8 @@ void typeInto(QWidget* target, const QString& text)
 TEST(ShellAccessibility, EveryControlOfTheWindowHasAName)
 {
     test::TempStore store;
-    MainWindow window(*store, MainWindow::Options{true, {}});
+    LedgerFigures figures{*store};
+    MainWindow window(*store, figures, MainWindow::Options{true, {}});
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();
@@ -141,7 +143,8 @@ TEST(MenuQuickAdd, TypingAnAmountReplacesTheShownZero)
 {
     ScopedClock clock(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
     test::TempStore store;
-    MainWindow window(*store, MainWindow::Options{true, {}});
+    LedgerFigures figures{*store};
+    MainWindow window(*store, figures, MainWindow::Options{true, {}});
     window.show();
     window.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));

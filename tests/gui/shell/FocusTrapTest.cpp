@@ -4,6 +4,7 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/LockManager.h"
 #include "gui/shell/LockScreen.h"
@@ -73,7 +74,7 @@ protected:
         auto authenticator = std::make_unique<HeldAuthenticator>();
         m_auth = authenticator.get();
         lock = std::make_unique<LockManager>(locked, std::move(authenticator));
-        window = std::make_unique<MainWindow>(*store, MainWindow::Options{});
+        window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
         window->show();
         window->activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
@@ -164,6 +165,7 @@ protected:
     }
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     std::unique_ptr<LockManager> lock;
     std::unique_ptr<MainWindow> window;
     QPointer<LockScreen> screen;

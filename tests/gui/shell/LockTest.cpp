@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LockManager.h"
@@ -98,7 +99,7 @@ Status failure(const QString& text)
 class LockScreenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { window = std::make_unique<MainWindow>(*store, MainWindow::Options{}); }
+    void SetUp() override { window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{}); }
 
     // The window but its menu bar, which stays within reach while the rest is covered.
     QRect underTheMenuBar() const
@@ -115,6 +116,7 @@ protected:
     }
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     std::unique_ptr<MainWindow> window;
 };
 
@@ -279,7 +281,8 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             ShellApp app{QElapsedTimer()};
             // The store reads the (missing) file on its worker thread; changes wait for that.
             ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
-            app.store().edit([lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
+            app.store().edit(DocumentChange::Settings,
+                             [lockOn](AppData& d) { d.settings.requireBiometricUnlock = lockOn; });
             OnboardingView::setOnboarded(app.store(), true);
             ASSERT_TRUE(app.start());
             auto* window = test::topLevel<MainWindow>("mainWindow");
@@ -340,7 +343,7 @@ TEST(ShellAppLock, TheLockComesBeforeOnboardingWhichFollowsTheUnlock)
     {
         ShellApp app{QElapsedTimer()};
         ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
-        app.store().edit([](AppData& d) {
+        app.store().edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.requireBiometricUnlock = true;
             d.settings.userName = QStringLiteral("Ama");
         });
@@ -406,7 +409,7 @@ void typeKeys(QWidget* target, const QString& text, int key = 0)
 // greyed item opens nothing); once unlocked the form is there and adds.
 TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
         Account wallet;
         wallet.name = QStringLiteral("Cash");
         wallet.openingBalance = 250;
@@ -424,7 +427,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         MainWindow::Options options;
         options.quickAddInMenu = true;
         options.lockedCheck = [manager] { return manager->locked(); };
-        window = std::make_unique<MainWindow>(*store, options);
+        window = std::make_unique<MainWindow>(*store, figures, options);
         window->show();
         ASSERT_NE(LockScreen::attach(*window, *lock.manager), nullptr);
         QuickAddPopup popup(*store);
@@ -490,7 +493,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         typeKeys(test::child<MoneyField>(form, "amountField"), QStringLiteral("12"), Qt::Key_Return);
         ASSERT_EQ(store->data().transactions.size(), 1);
         EXPECT_EQ(store->data().transactions.first().amount, 12.0);
-        store->edit([](AppData& d) { d.transactions.clear(); });
+        store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.clear(); });
         popup.hide();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -517,7 +520,7 @@ TEST_F(LockScreenTest, WhileLockedTheMenuBarOffersOnlyQuitToThePointerAndTheKeys
     MainWindow::Options options;
     options.quickAddInMenu = true;
     options.lockedCheck = [manager] { return manager->locked(); };
-    window = std::make_unique<MainWindow>(*store, options);
+    window = std::make_unique<MainWindow>(*store, figures, options);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -2,6 +2,7 @@
 #include "CurrentPage.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
@@ -62,7 +63,7 @@ protected:
     {
         PageRegistry::clearForTesting();
         AlertPresenter::setForTesting(&alerts);
-        window = std::make_unique<MainWindow>(*store, MainWindow::Options());
+        window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
     }
     void TearDown() override
     {
@@ -72,6 +73,7 @@ protected:
     }
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     RecordingAlerts alerts;
     std::unique_ptr<MainWindow> window;
 };
@@ -119,7 +121,7 @@ TEST_F(MainWindowTest, OpensOnTheDashboardAtItsMinimumSizeWithoutNewWindow)
 TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
 {
     int factoryCalls = 0;
-    PageRegistry::registerPage(Section::Budgets, [&](AppStore&, QWidget* parent) {
+    PageRegistry::registerPage(Section::Budgets, [&](AppStore&, LedgerFigures&, QWidget* parent) {
         ++factoryCalls;
         auto* page = new QLabel(QStringLiteral("budgets page"), parent);
         page->setObjectName(QStringLiteral("budgetsPage"));
@@ -185,7 +187,7 @@ TEST_F(MainWindowTest, ErrorPresentAtStartShowsOnceTheWindowIsUp)
 {
     window.reset();
     store->setLastError(QStringLiteral("The data file could not be read; it was kept aside."));
-    window = std::make_unique<MainWindow>(*store, MainWindow::Options());
+    window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
     QApplication::processEvents();
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The data file could not be read; it was kept aside."));
@@ -214,13 +216,13 @@ TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
 {
     window.reset();
     store->navigation().setTxDrilldown(drill(QStringLiteral("Old")));
-    window = std::make_unique<MainWindow>(*store, MainWindow::Options());
+    window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
     EXPECT_EQ(window->selection(), Section::Dashboard);
 }
 
 TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         Transaction tx;
         tx.payee = QStringLiteral("Corner Bakery");
         tx.amount = 4.5;
@@ -257,9 +259,10 @@ TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
 TEST(MainWindowMenu, QuickAddIsInTheMenuWhenThereIsNoTray)
 {
     test::TempStore store;
+    LedgerFigures figures{*store};
     MainWindow::Options options;
     options.quickAddInMenu = true;
-    MainWindow window(*store, options);
+    MainWindow window(*store, figures, options);
     test::child<QAction>(window, "quickAddAction")->trigger();
     auto* dialog = test::child<QWidget>(window, "quickAddWindow");
     EXPECT_EQ(dialog->size(), QSize(280, 340));
@@ -268,7 +271,8 @@ TEST(MainWindowMenu, QuickAddIsInTheMenuWhenThereIsNoTray)
 TEST(MainWindowLock, LockedContentIgnoresInput)
 {
     test::TempStore store;
-    MainWindow window(*store, {});
+    LedgerFigures figures{*store};
+    MainWindow window(*store, figures, {});
     window.setContentLocked(true);
     EXPECT_FALSE(window.centralWidget()->isEnabled());
     EXPECT_NE(window.centralWidget()->graphicsEffect(), nullptr);

@@ -189,7 +189,7 @@ TEST_F(OnboardingTest, FieldsStartFromTheStoredSettings)
         EXPECT_EQ(test::child<QLineEdit>(fresh, "onboardingApiKey")->text(), QString());
         delete fresh;
     }
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.userName = QStringLiteral("Kofi");
         d.settings.baseCurrency = QStringLiteral("NGN");
         d.settings.apiKey = QStringLiteral("sk-ant-stored");
@@ -225,7 +225,7 @@ class OnboardingEnd : public OnboardingTest, public ::testing::WithParamInterfac
 TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
 {
     const EndCase& c = GetParam();
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::FxRates | DocumentChange::Settings, [&](AppData& d) {
         d.settings.apiKey = c.storedKey;
         d.fxRates.insert(QStringLiteral("GBP"), 1.25); // known: the base changes without a fetch
     });
@@ -239,7 +239,20 @@ TEST_P(OnboardingEnd, WritesTheSettingsSetsTheFlagAndGoesAway)
     pickCurrency(*view, QStringLiteral("GBP"));
     button(view->page(Step::Basics), QStringLiteral("Next"))->click();
     test::child<QLineEdit>(view, "onboardingApiKey")->setText(c.typedKey);
+    // The end writes the settings and the rates it changed, and says so: no screen rebuilds the
+    // ledger or forgets its figures for it.
+    DocumentChange::Parts heard;
+    bool heardEverything = false;
+    const QMetaObject::Connection listening =
+        QObject::connect(&store.store(), &AppStore::documentChanged, [&](const DocumentChange& change) {
+            heard |= change.parts();
+            heardEverything = heardEverything || change.isEverything();
+        });
     button(view->page(Step::AI), QString::fromLatin1(c.button))->click();
+    QObject::disconnect(listening);
+    EXPECT_FALSE(heardEverything);
+    EXPECT_EQ(heard & ~DocumentChange::Parts(DocumentChange::Settings | DocumentChange::FxRates),
+              DocumentChange::Parts());
 
     const AppSettings& s = store->data().settings;
     EXPECT_EQ(s.userName, QStringLiteral("Ama Mensah"));
@@ -281,7 +294,7 @@ TEST_F(OnboardingTest, ABlankNameIsStoredEmptyAndASecondFinishChangesNothing)
     EXPECT_EQ(store->data().settings.baseCurrency, QStringLiteral("USD"));
     EXPECT_TRUE(OnboardingView::isOnboarded(*store));
     // A second call (a double press during the fade) changes nothing.
-    store->edit([](AppData& d) { d.settings.userName = QStringLiteral("changed"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("changed"); });
     view->finish();
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("changed"));
 }
@@ -363,9 +376,10 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
     const BaseCase& c = GetParam();
     server.reply(c.status, c.body);
     if (c.eurBefore)
-        store->edit([&c](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), *c.eurBefore); });
+        store->edit(DocumentChange::FxRates,
+                    [&c](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), *c.eurBefore); });
     if (c.dollarWallet)
-        store->edit([](AppData& d) { d.accounts.append(Account{}); });
+        store->edit(DocumentChange::Accounts, [](AppData& d) { d.accounts.append(Account{}); });
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
     button(view->page(Step::Welcome), QStringLiteral("Get started"))->click();

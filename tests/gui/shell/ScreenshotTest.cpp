@@ -1,6 +1,7 @@
 #include "ChildByName.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
@@ -29,7 +30,7 @@ using namespace kv;
 namespace {
 
 // A page made of the shared components, to look at them together in the window.
-QWidget* galleryPage(AppStore&, QWidget* parent)
+QWidget* galleryPage(AppStore&, LedgerFigures&, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
@@ -94,7 +95,8 @@ TEST(Screenshots, WindowAtMinimumSize)
     QDir().mkpath(dir);
     Theme::applyToApplication(*qApp);
     test::TempStore store;
-    store->edit([](AppData& d) {
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         for (int i = 0; i < 30; ++i) {
             Transaction tx;
             tx.payee = QStringLiteral("Corner Bakery %1").arg(i);
@@ -103,7 +105,7 @@ TEST(Screenshots, WindowAtMinimumSize)
         }
     });
     PageRegistry::registerPage(Section::Dashboard, galleryPage);
-    MainWindow window(*store, {});
+    MainWindow window(*store, figures, {});
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();

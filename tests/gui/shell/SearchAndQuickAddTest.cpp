@@ -52,7 +52,8 @@ QListView* hitsOf(const GlobalSearchView& view)
 TEST(GlobalSearch, HintsFollowTheQueryAsTyped)
 {
     test::TempStore store;
-    store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
     GlobalSearchView view(*store);
     EXPECT_EQ(view.size(), QSize(560, 480));
     EXPECT_EQ(queryOf(view)->placeholderText(),
@@ -77,14 +78,15 @@ TEST(GlobalSearch, HintsFollowTheQueryAsTyped)
     EXPECT_TRUE(first.data().toString().startsWith(QStringLiteral("Corner Bakery — ")));
 
     // A change of the data shows while the sheet is open.
-    store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Shop"), 2)); });
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Shop"), 2)); });
     EXPECT_EQ(hitsOf(view)->model()->rowCount(), 2);
 }
 
 TEST(GlobalSearch, HitsNameTheirSectionAndTheCloseButtonOnlyDismisses)
 {
     test::TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Budgets | DocumentChange::Contacts, [](AppData& d) {
         Contact c;
         c.name = QStringLiteral("Kofi Mensah");
         c.email = QStringLiteral("kofi@example.com");
@@ -153,7 +155,8 @@ public:
 int clicksToGoTo(QStyle* style)
 {
     test::TempStore store;
-    store->edit([](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions.append(expense(QStringLiteral("Corner Bakery"), 4.5)); });
     GlobalSearchView view(*store);
     if (style)
         hitsOf(view)->setStyle(style);
@@ -238,7 +241,7 @@ TEST_F(QuickAddTest, SwitchingTypeRetitlesAndResetsTheCategory)
 
 TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfSeconds)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         CategoryRule rule;
         rule.contains = QStringLiteral("uber");
         rule.field = QStringLiteral("payee");
@@ -298,7 +301,8 @@ TEST_F(QuickAddTest, ZeroAmountCannotBeAddedAndAllHiddenCategoriesGiveOther)
     form->add();
     EXPECT_TRUE(store->data().transactions.isEmpty());
 
-    store->edit([](AppData& d) { d.settings.hiddenDefaultCategories = Categories::defaultExpense(); });
+    store->edit(DocumentChange::Settings,
+                [](AppData& d) { d.settings.hiddenDefaultCategories = Categories::defaultExpense(); });
     form->resetCategoryToDefault();
     EXPECT_EQ(test::child<QComboBox>(form, "categoryPicker")->count(), 0);
     EXPECT_EQ(form->category(), QStringLiteral("Other"));
@@ -322,7 +326,7 @@ TEST_F(QuickAddTest, LockedFormAddsNothing)
 
 TEST_F(QuickAddTest, NetWorthCaptionFollowsTheStoreInTheBaseCurrency)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts | DocumentChange::Settings, [](AppData& d) {
         Account wallet;
         wallet.name = QStringLiteral("Cash");
         wallet.openingBalance = 250;
@@ -334,7 +338,7 @@ TEST_F(QuickAddTest, NetWorthCaptionFollowsTheStoreInTheBaseCurrency)
     form->setAmount(40);
     form->add(); // no wallet: the net worth does not move
     EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
-    store->edit([](AppData& d) { d.accounts.first().openingBalance = -12.5; });
+    store->edit(DocumentChange::Accounts, [](AppData& d) { d.accounts.first().openingBalance = -12.5; });
     EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: -€12.50"));
 }
 

@@ -2,6 +2,7 @@
 #include "EventLoop.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/LockScreen.h"
@@ -116,7 +117,8 @@ TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)
 {
     PageRegistry::clearForTesting();
     test::TempStore store;
-    MainWindow window(*store, MainWindow::Options{});
+    LedgerFigures figures{*store};
+    MainWindow window(*store, figures, MainWindow::Options{});
     window.show();
     window.setLoading(true);
     EXPECT_FALSE(window.centralWidget()->isEnabled());

@@ -39,7 +39,7 @@ protected:
     Transaction stored()
     {
         Transaction t = tx(QStringLiteral("Market"), 25, TxType::Expense, utc(2026, 3, 4));
-        store->edit([&](AppData& d) { d.transactions = {t}; });
+        store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {t}; });
         return t;
     }
 

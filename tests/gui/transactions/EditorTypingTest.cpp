@@ -1,10 +1,11 @@
 // The transaction editor as a user types into it inside its shown sheet: the category rules as the
-// payee is typed, picking a contact from the suggestions by mouse and by keys, and where the keyboard
-// starts when the editor opens.
+// payee is typed, picking a contact from the suggestions by mouse and by keys, where the keyboard
+// starts when the editor opens, and what saving a new payer announces.
 #include "ChildByName.h"
 #include "OpenSheet.h"
 #include "TestStore.h"
 
+#include "core/contacts/ContactLists.h"
 #include "core/model/Clock.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -82,7 +83,7 @@ protected:
 
     void setContacts(const QStringList& names)
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Contacts, [&](AppData& d) {
             d.contacts.clear();
             for (const QString& name : names) {
                 Contact c;
@@ -151,7 +152,7 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
         kv::test::tx(QStringLiteral("Uber"), 9, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Transport"));
     stored.id = QUuid::createUuid();
     stored.subcategory = QStringLiteral("Taxi");
-    store->edit([&](AppData& d) { d.transactions = {stored}; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {stored}; });
 
     TransactionEditor editor(*store, stored, false);
     showActive(editor);
@@ -249,7 +250,8 @@ TEST_F(EditorTypingTest, ReturnWithoutAHighlightedSuggestionGoesWhereItWent)
 // a keyboard or screen-reader user types the figure at once instead of starting on Cancel.
 TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
 {
-    store->edit([](AppData& d) { d.transactions = {test::tx(QStringLiteral("Acme"), 12, TxType::Expense)}; });
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions = {test::tx(QStringLiteral("Acme"), 12, TxType::Expense)}; });
     TransactionsPage page(*store);
     page.resize(1000, 640);
     page.show();
@@ -275,5 +277,86 @@ TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
         editor->reject();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return test::openSheet<TransactionEditor>(page, "transactionEditor") == nullptr; }, kTimeout));
+    }
+}
+
+// The names in list order, as one line a failure can print.
+std::string contactNames(const QList<Contact>& contacts)
+{
+    QStringList names;
+    for (const Contact& c : contacts)
+        names << c.name;
+    return names.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Saving an income whose payer is no contact yet announces the transaction it added and the
+// contact list, each exactly: the ledger keeps its rows and the figures their months. The payer
+// joins the list in its one order (contacts::sortByName), also beside a name that only a
+// compatibility form sets apart (full-width letters, a ligature), which that order ranks equal
+// and keeps after the stored one while a locale comparison of the case-folded names ranks the
+// plain name first.
+TEST_F(EditorTypingTest, ANewPayerOfAnIncomeIsAnnouncedWithItsTransactionOnly)
+{
+    struct Case
+    {
+        QStringList stored; // in the list's order
+        QString payer;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Anna"), QStringLiteral("\uFF2D\uFF49\uFF4B\uFF41"), QStringLiteral("Zed")},
+         QStringLiteral("Mika"),
+         {QStringLiteral("Anna"), QStringLiteral("\uFF2D\uFF49\uFF4B\uFF41"), QStringLiteral("Mika"),
+          QStringLiteral("Zed")}},
+        {{QStringLiteral("\uFB01ona"), QStringLiteral("zed")},
+         QStringLiteral("Fiona"),
+         {QStringLiteral("\uFB01ona"), QStringLiteral("Fiona"), QStringLiteral("zed")}},
+        {{QStringLiteral("bea"), QStringLiteral("Cy")},
+         QStringLiteral("Al Amin"),
+         {QStringLiteral("Al Amin"), QStringLiteral("bea"), QStringLiteral("Cy")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payer.toStdString());
+        store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.clear(); });
+        setContacts(c.stored);
+        QList<Contact> stored = store->data().contacts;
+        contacts::sortByName(stored);
+        ASSERT_EQ(contactNames(stored), c.stored.join(QStringLiteral(" | ")).toStdString()); // as the list is kept
+
+        TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+        showActive(editor);
+        QTest::mouseClick(test::child<QWidget>(editor, "typeIncome"), Qt::LeftButton);
+        QLineEdit* payee = field(editor, "payeeField");
+        clickInto(payee);
+        QTest::keyClicks(payee, c.payer);
+        typeAmount(editor, QStringLiteral("2500"));
+
+        QList<DocumentChange> heard;
+        const QMetaObject::Connection listening = QObject::connect(
+            &store.store(), &AppStore::documentChanged, [&](const DocumentChange& change) { heard.append(change); });
+        QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+        QObject::disconnect(listening);
+
+        ASSERT_EQ(store->data().transactions.size(), 1);
+        const Transaction& saved = store->data().transactions.at(0);
+        EXPECT_EQ(saved.type, TxType::Income);
+        EXPECT_EQ(saved.payee, c.payer);
+        DocumentChange::Parts parts;
+        for (const DocumentChange& change : heard) {
+            EXPECT_FALSE(change.isEverything());
+            parts |= change.parts();
+            if (change.touches(DocumentChange::Transactions)) {
+                EXPECT_TRUE(change.transactionsExact());
+                EXPECT_EQ(change.addedTransactions(), QSet<QUuid>{saved.id});
+                EXPECT_TRUE(change.removedTransactions().isEmpty() && change.changedTransactions().isEmpty());
+            }
+        }
+        EXPECT_EQ(parts, DocumentChange::Parts(DocumentChange::Transactions | DocumentChange::Contacts));
+
+        const QList<Contact>& after = store->data().contacts;
+        EXPECT_EQ(contactNames(after), c.expected.join(QStringLiteral(" | ")).toStdString());
+        QList<Contact> resorted = after;
+        contacts::sortByName(resorted);
+        EXPECT_EQ(contactNames(resorted), contactNames(after));
     }
 }

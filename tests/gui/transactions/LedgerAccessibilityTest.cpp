@@ -8,6 +8,7 @@
 #include "MenuDriving.h"
 #include "TestStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
@@ -38,6 +39,7 @@ protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
     ScopedClock clock{utc(2026, 3, 5, 15)};
     test::TempStore store;
+    LedgerFigures figures{*store};
     Account checking;
     Account savings;
 
@@ -50,7 +52,7 @@ protected:
     // A ledger with everything the page can show: wallets, tags, people, foreign money, splits.
     void seedCrowded()
     {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::FxRates, [&](AppData& d) {
             d.accounts = {checking, savings};
             d.fxRates.insert(QStringLiteral("EUR"), 1.1);
             Transaction coffee =
@@ -87,7 +89,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
     PageRegistry::clearForTesting();
     registerTransactionsPage();
     {
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.resize(1000, 640);
         window.show();
         window.select(Section::Transactions);
@@ -114,7 +116,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
 TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
 {
     seedCrowded();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Contacts, [](AppData& d) {
         Contact c;
         c.name = QStringLiteral("Mara");
         c.email = QStringLiteral("mara@example.com");

@@ -104,7 +104,7 @@ protected:
         };
         list[1].note = QStringLiteral("weekly, \"big\" shop");
         list[1].subcategory = QStringLiteral("Produce");
-        store->edit([&](AppData& d) { d.transactions = list; });
+        store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = list; });
         return list;
     }
 
@@ -310,7 +310,7 @@ TEST_F(LedgerActionsTest, CsvExportWritesTheWholeLedgerExactly)
     // A failed write reports its reason and leaves the earlier file whole.
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("Disk full")); });
-    store->edit([](AppData& d) { d.transactions.clear(); });
+    store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.clear(); });
     chooseFileItem(view, kExportCsv);
     EXPECT_EQ(store->lastError(), std::optional<QString>(QStringLiteral("Disk full")));
     f.seek(0);
@@ -339,7 +339,7 @@ TEST_F(LedgerActionsTest, XlsxExportIsReadableAndACancelledPanelWritesNothing)
 TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
 {
     seed();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         CategoryRule rule;
         rule.contains = QStringLiteral("uber");
         rule.category = QStringLiteral("Transport");
@@ -420,7 +420,7 @@ TEST_F(LedgerActionsTest, CsvImportIsOneChangeNamingTheImportedRows)
 TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
 {
     seed();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules, [](AppData& d) {
         CategoryRule rule;
         rule.contains = QStringLiteral("market");
         rule.category = QStringLiteral("Groceries");
@@ -459,7 +459,7 @@ TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
 TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
 {
     seed();
-    store->edit([](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = QStringLiteral("sk-test"); });
     TransactionsPage view(*store);
     // The second import comes right after the first alert's OK: it gets an alert of its own.
     const QString bom = QStringLiteral("\uFEFF");
@@ -563,7 +563,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
     FakeHttpServer server;
     qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
     const QList<Transaction> list = seed();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.apiKey = QStringLiteral("sk-test");
         d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
     });

@@ -44,7 +44,7 @@ protected:
         checking.name = QStringLiteral("Everyday Checking Account");
         Account cash;
         cash.name = QStringLiteral("Cash");
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
             d.accounts = {checking, cash};
             Transaction salary =
                 tx(QStringLiteral("Employer"), 123456.78, TxType::Income, utc(2026, 3, 4), QStringLiteral("Salary"));
@@ -220,7 +220,7 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
     WidthLog log(pickers);
 
     // Entries change for the category, wallet and tag pickers; then every pending timer runs.
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [](AppData& d) {
         Account travel;
         travel.name = QStringLiteral("Travel card with a long name");
         Transaction trip =

@@ -164,7 +164,7 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
             t.currency = rng.bounded(3) == 0 ? QStringLiteral("EUR") : QStringLiteral("USD");
             return t;
         };
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [&](AppData& d) {
             d.fxRates.insert(QStringLiteral("EUR"), 1.1);
             d.transactions.clear();
             for (int i = 0; i < 40; ++i)
@@ -214,7 +214,7 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
                 store->deleteTransactions({anyId()});
                 break;
             case 8: // a change the store cannot describe
-                store->edit([&](AppData& d) {
+                store->edit(DocumentChange::Transactions, [&](AppData& d) {
                     d.transactions[rng.bounded(int(d.transactions.size()))].note = QStringLiteral("n");
                 });
                 break;
@@ -242,7 +242,7 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
 // whatever an earlier ledger worked out.
 TEST_F(LedgerModelTest, ALedgerOpenedUnderAnotherZonePutsTransactionsOnThatZonesDays)
 {
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions, [&](AppData& d) {
         d.transactions.clear();
         // Around midnight UTC, where zones fourteen hours apart and UTC see three different days.
         for (int hour : {-11, -6, -1, 0, 1, 6, 11})
@@ -261,7 +261,7 @@ TEST_F(LedgerModelTest, ALedgerOpenedUnderAnotherZonePutsTransactionsOnThatZones
 
 TEST_F(LedgerModelTest, AnExactChangeMovesOnlyTheRowsItTouched)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("A"), 1, TxType::Expense, utc(2026, 3, 7)),
                           tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 5)),
                           tx(QStringLiteral("C"), 3, TxType::Expense, utc(2026, 3, 3))};
@@ -285,7 +285,7 @@ TEST_F(LedgerModelTest, AnExactChangeMovesOnlyTheRowsItTouched)
 // rows and the headers whose figures moved; the list keeps its selection.
 TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("A"), 1, TxType::Expense, utc(2026, 3, 7)),
                           tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 5)),
                           tx(QStringLiteral("C"), 3, TxType::Expense, utc(2026, 3, 5))};
@@ -334,7 +334,7 @@ TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
 
 TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("A"), 1, TxType::Expense, utc(2026, 3, 5), QStringLiteral("Dining")),
                           tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 4), QStringLiteral("Dining"))};
     });
@@ -366,7 +366,7 @@ TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
 TEST_F(LedgerModelTest, RowsAndPickersFollowedFromChangesEqualTheFullWorkForATableOfEdits)
 {
     const QStringList categories{QStringLiteral("Dining"), QStringLiteral("Groceries"), QStringLiteral("Salary")};
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions, [&](AppData& d) {
         d.transactions.clear();
         for (int i = 0; i < 300; ++i) {
             Transaction t = tx(QStringLiteral("P%1").arg(i), 1 + i % 17, static_cast<TxType>(i % 3),

@@ -42,7 +42,7 @@ TEST(LedgerPendingTip, ShowsOverThePendingDotOnly)
     pending.cleared = false;
     Transaction cleared = tx(QStringLiteral("Bakery"), 5, TxType::Expense, utc(2026, 3, 4, 9));
     cleared.cleared = true;
-    store->edit([&](AppData& d) { d.transactions = {pending, cleared}; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {pending, cleared}; });
 
     TransactionsPage view(*store);
     view.resize(900, 700);

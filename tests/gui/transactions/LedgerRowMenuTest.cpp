@@ -42,7 +42,7 @@ QStringList payees(AppStore& store)
 
 TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Cafe"), 4.5, TxType::Expense, utc(2026, 3, 4)),
                           tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2)),
                           tx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 2, 27))};

@@ -45,7 +45,7 @@ protected:
         coffee = list[0].id;
         shopA = list[1].id;
         shopB = list[2].id;
-        store->edit([&](AppData& d) { d.transactions = list; });
+        store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = list; });
         view = std::make_unique<TransactionsPage>(*store);
         view->resize(900, 600);
         view->show();
@@ -164,7 +164,7 @@ TEST_F(LedgerSelectionTest, TransactionsRemovedAnywhereLeaveTheSelection)
     view->setSelection({coffee, shopA});
     search(QStringLiteral("Shop")); // coffee is selected but hidden
     // Removed by another screen or the data file: both the shown and the hidden one.
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions, [&](AppData& d) {
         d.transactions.removeIf([&](const Transaction& t) { return t.id == coffee || t.id == shopA; });
     });
     EXPECT_TRUE(view->selection().isEmpty());

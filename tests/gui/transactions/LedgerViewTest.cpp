@@ -83,7 +83,7 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
 
 TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
         d.fxRates.insert(QStringLiteral("EUR"), 1.1);
         Transaction bonus = tx(QStringLiteral("Bonus"), 25, TxType::Income, utc(2026, 3, 5, 8));
         bonus.currency = QStringLiteral("EUR");
@@ -127,7 +127,7 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
 TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
 {
     const QUuid wallet = QUuid::createUuid();
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
         Account account;
         account.id = wallet;
         account.name = QStringLiteral("Checking");
@@ -188,7 +188,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
 
 TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 1, 0, 0)),
                           tx(QStringLiteral("Feb pay"), 90, TxType::Income, utc(2026, 2, 27)),
                           tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 3))};
@@ -235,7 +235,7 @@ TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
 
 TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4)),
                           tx(QStringLiteral("Beta"), 2, TxType::Expense, utc(2026, 3, 4))};
     });
@@ -252,16 +252,18 @@ TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
     view.setFilter(LedgerFilter{});
     EXPECT_TRUE(view.listView()->selectionModel()->isSelected(view.model()->index(view.model()->rowOf(alpha))));
 
-    store->edit(
-        [](AppData& d) { d.transactions.append(tx(QStringLiteral("Gamma"), 3, TxType::Income, utc(2026, 3, 5))); });
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
+        d.transactions.append(tx(QStringLiteral("Gamma"), 3, TxType::Income, utc(2026, 3, 5)));
+    });
     EXPECT_NE(view.model()->rowOf(store->data().transactions.last().id), -1);
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
 }
 
 TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
 {
-    store->edit(
-        [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
+        d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))};
+    });
     TransactionsPage view(*store);
     test::child<QPushButton>(view, "addTransactionButton")->click();
     TransactionEditor* editor = test::openSheet<TransactionEditor>(view, "transactionEditor");
@@ -283,8 +285,9 @@ TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
 
 TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
 {
-    store->edit(
-        [](AppData& d) { d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))}; });
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
+        d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))};
+    });
     // Connected before the page's own handler, so it runs first, as another page's slot would.
     TransactionsPage* page = nullptr;
     QList<int> groupSizes;
@@ -302,7 +305,7 @@ TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
     TransactionsPage view(*store);
     page = &view;
 
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         QList<Transaction> list;
         for (int day = 1; day <= 3; ++day) {
             for (int i = 0; i < 40; ++i)
@@ -314,7 +317,7 @@ TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
 
     // Same length, other dates: the days still follow the document.
     groupSizes.clear();
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         for (int i = 0; i < d.transactions.size(); ++i)
             d.transactions[i].date = utc(2026, 1, 10, 9);
     });

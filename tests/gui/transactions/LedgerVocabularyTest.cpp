@@ -45,7 +45,7 @@ TEST_F(LedgerVocabularyTest, FollowedListsEqualTheListsFromScratchForRandomChang
         t.tags = anyTags();
         return t;
     };
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions, [&](AppData& d) {
         for (int i = 0; i < 12; ++i)
             d.transactions.append(anyTx());
     });
@@ -93,7 +93,8 @@ TEST_F(LedgerVocabularyTest, FollowedListsEqualTheListsFromScratchForRandomChang
             store->deleteTransactions({anyId(), anyId(), anyId()});
             break;
         case 8: // a change the store cannot describe
-            store->edit([&](AppData& d) { d.transactions[rng.bounded(int(d.transactions.size()))].tags.clear(); });
+            store->edit(DocumentChange::Transactions,
+                        [&](AppData& d) { d.transactions[rng.bounded(int(d.transactions.size()))].tags.clear(); });
             break;
         }
         if (vocabulary.apply(store->lastChange(), store->data().transactions))

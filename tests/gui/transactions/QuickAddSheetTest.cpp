@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-test");
             d.settings.defaultModel = kModel;
             d.settings.baseCurrency = QStringLiteral("EUR");
@@ -143,7 +143,8 @@ TEST_F(QuickAddTest, OpensEmptyWithItsTextsAndParseDisabledUntilThereIsASentence
 
 TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
 {
-    store->edit([](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Pets")}; });
+    store->edit(DocumentChange::Settings,
+                [](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Pets")}; });
     server.reply(200, anthropicReply(answer(QStringLiteral("<b>Bistro</b>"), 24, QStringLiteral("with Oru"))));
     QuickAddSheet sheet(*store, &speech);
     sheet.setText(QStringLiteral("  lunch with Oru, 24 bucks "));
@@ -205,7 +206,7 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
     CategoryRule rule;
     rule.contains = QStringLiteral("Cafe");
     rule.category = QStringLiteral("Coffee");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Accounts | DocumentChange::Rules, [&](AppData& d) {
         d.accounts = {wallet};
         d.rules = {rule};
     });
@@ -271,7 +272,7 @@ TEST_F(QuickAddTest, AFailedParseShowsTheErrorAndKeepsTheSentence)
 
 TEST_F(QuickAddTest, WithoutAKeyForTheModelTheSheetSaysSoAndSendsNothing)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.apiKey.clear();
         d.settings.openAIKey = QStringLiteral("sk-openai");
     });
@@ -485,7 +486,7 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
 
 TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpeech)
 {
-    store->edit([](AppData& d) { d.settings.apiKey.clear(); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey.clear(); });
     TransactionsPage view(*store);
     QPushButton* button = test::child<QPushButton>(view, "quickAddButton");
     ASSERT_NE(button, nullptr);
@@ -498,7 +499,7 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
 
     // Any one of the three keys enables it.
     for (const char* which : {"google", "openai", "anthropic"}) {
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Settings, [&](AppData& d) {
             d.settings.apiKey.clear();
             d.settings.openAIKey.clear();
             d.settings.googleKey.clear();

@@ -67,7 +67,7 @@ protected:
             opened.append(url);
             return true;
         });
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-ant");
             d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
         });
@@ -140,7 +140,7 @@ TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
 
 TEST_F(ReceiptTest, ScanOnlyWithAnAnthropicKey)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.apiKey.clear();
         d.settings.openAIKey = QStringLiteral("sk-openai");
     });
@@ -155,7 +155,7 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
 {
     ai.reply(200, anthropicReply(QJsonObject{
                       {"payee", "Corner Market"}, {"amount", 18.4}, {"date", "2026-03-02"}, {"note", "milk"}}));
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules, [](AppData& d) {
         CategoryRule rule;
         rule.contains = QStringLiteral("market");
         rule.category = QStringLiteral("Groceries");

@@ -24,7 +24,7 @@ using Tone = TransactionRowContent::AmountTone;
 TEST(RowContentTest, AmountsCarryTheirSignFromTheType)
 {
     test::TempStore store;
-    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
+    store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
     struct Case
     {
         TxType type;
@@ -63,7 +63,7 @@ TEST(RowContentTest, HeadlineSecondLineAndLeadingPicture)
     checking.name = QStringLiteral("Checking");
     Account savings;
     savings.name = QStringLiteral("Savings");
-    store->edit([&](AppData& d) { d.accounts = {checking, savings}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {checking, savings}; });
 
     Transaction transfer = tx(QString(), 5, TxType::Transfer, utc(2026, 3, 1), QStringLiteral("Dining"));
     transfer.accountID = checking.id;
@@ -108,8 +108,9 @@ TEST(RowContentTest, AMerchantWithALogoFileShowsTheLogoUnlessThereIsAPhoto)
     QImage logo(8, 8, QImage::Format_ARGB32);
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(QDir(store->locations().logosDir()).filePath(QStringLiteral("acme.png"))));
-    store->edit(
-        [](AppData& d) { d.settings.merchantLogos.insert(QStringLiteral("acme"), QStringLiteral("acme.png")); });
+    store->edit(DocumentChange::Settings, [](AppData& d) {
+        d.settings.merchantLogos.insert(QStringLiteral("acme"), QStringLiteral("acme.png"));
+    });
     Transaction t = tx(QStringLiteral(" Acme "), 1);
     EXPECT_EQ(TransactionRowContent::make(*store, t).leading, Leading::Logo);
     t.image = QStringLiteral("x.png");
@@ -138,7 +139,7 @@ TEST(RowContentTest, ALargePhotoIsDrawnAsTheRowsPicture)
         ASSERT_TRUE(photo.save(QDir(store->locations().attachmentsDir()).filePath(name)));
         Transaction t = tx(QStringLiteral("Shop"), 1);
         t.image = name;
-        store->edit([&](AppData& d) { d.transactions = {t}; });
+        store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {t}; });
 
         LedgerModel model(*store);
         TransactionRowDelegate delegate(*store);

@@ -2,6 +2,7 @@
 #include "CurrentPage.h"
 #include "TestStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
@@ -25,14 +26,15 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
 {
     ScopedClock clock(utc(2026, 3, 5, 15));
     test::TempStore store;
-    store->edit([](AppData& d) {
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 2)),
                           tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 3))};
     });
     PageRegistry::clearForTesting();
     registerTransactionsPage();
     {
-        MainWindow window(*store, MainWindow::Options{});
+        MainWindow window(*store, figures, MainWindow::Options{});
         window.select(Section::Budgets);
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
                                                        utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
@@ -55,40 +57,42 @@ void seedForPictures(AppStore& store)
     checking.name = QStringLiteral("Checking");
     Account savings;
     savings.name = QStringLiteral("Savings");
-    store.edit([&](AppData& d) {
-        d.accounts = {checking, savings};
-        d.fxRates.insert(QStringLiteral("EUR"), 1.1);
-        const QStringList payees = {QStringLiteral("Fresh Market"), QStringLiteral("Blue Bottle Coffee"),
-                                    QStringLiteral("City Transit"), QStringLiteral("Acme Corp"),
-                                    QStringLiteral("Le Petit Bistro with a rather long name for eliding")};
-        for (int i = 0; i < 30; ++i) {
-            Transaction t =
-                tx(payees.at(i % payees.size()), 4.5 + i * 7.25, i % 5 == 3 ? TxType::Income : TxType::Expense,
-                   utc(2026, 3, 5, 14).addSecs(-qint64(i) * 9 * 3600),
-                   i % 5 == 3 ? QStringLiteral("Salary") : QStringLiteral("Groceries"));
-            if (i % 4 == 1) {
-                t.category = QStringLiteral("Dining");
-                t.subcategory = QStringLiteral("Coffee");
-                t.tags = {QStringLiteral("coffee-run"), QStringLiteral("work"), QStringLiteral("q1"),
-                          QStringLiteral("extra")};
-                t.companions = {QStringLiteral("Mara"), QStringLiteral("Tevanne")};
-            }
-            if (i % 3 == 0)
-                t.accountID = checking.id;
-            if (i % 7 == 2)
-                t.currency = QStringLiteral("EUR");
-            t.cleared = i % 2 == 0;
-            if (i == 6) {
-                t.type = TxType::Transfer;
-                t.accountID = checking.id;
-                t.transferAccountID = savings.id;
-            }
-            d.transactions.append(t);
-        }
-        Contact mara;
-        mara.name = QStringLiteral("Mara");
-        d.contacts = {mara};
-    });
+    store.edit(DocumentChange::Transactions | DocumentChange::Contacts | DocumentChange::Accounts |
+                   DocumentChange::FxRates,
+               [&](AppData& d) {
+                   d.accounts = {checking, savings};
+                   d.fxRates.insert(QStringLiteral("EUR"), 1.1);
+                   const QStringList payees = {QStringLiteral("Fresh Market"), QStringLiteral("Blue Bottle Coffee"),
+                                               QStringLiteral("City Transit"), QStringLiteral("Acme Corp"),
+                                               QStringLiteral("Le Petit Bistro with a rather long name for eliding")};
+                   for (int i = 0; i < 30; ++i) {
+                       Transaction t = tx(payees.at(i % payees.size()), 4.5 + i * 7.25,
+                                          i % 5 == 3 ? TxType::Income : TxType::Expense,
+                                          utc(2026, 3, 5, 14).addSecs(-qint64(i) * 9 * 3600),
+                                          i % 5 == 3 ? QStringLiteral("Salary") : QStringLiteral("Groceries"));
+                       if (i % 4 == 1) {
+                           t.category = QStringLiteral("Dining");
+                           t.subcategory = QStringLiteral("Coffee");
+                           t.tags = {QStringLiteral("coffee-run"), QStringLiteral("work"), QStringLiteral("q1"),
+                                     QStringLiteral("extra")};
+                           t.companions = {QStringLiteral("Mara"), QStringLiteral("Tevanne")};
+                       }
+                       if (i % 3 == 0)
+                           t.accountID = checking.id;
+                       if (i % 7 == 2)
+                           t.currency = QStringLiteral("EUR");
+                       t.cleared = i % 2 == 0;
+                       if (i == 6) {
+                           t.type = TxType::Transfer;
+                           t.accountID = checking.id;
+                           t.transferAccountID = savings.id;
+                       }
+                       d.transactions.append(t);
+                   }
+                   Contact mara;
+                   mara.name = QStringLiteral("Mara");
+                   d.contacts = {mara};
+               });
 }
 
 void settle()
@@ -108,6 +112,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
         GTEST_SKIP() << "set KV_LEDGER_SCREENSHOT_DIR to write the pictures";
     ScopedClock clock(utc(2026, 3, 5, 15));
     test::TempStore store;
+    LedgerFigures figures{*store};
     seedForPictures(*store);
     PageRegistry::clearForTesting();
     registerTransactionsPage();
@@ -117,7 +122,7 @@ TEST(LedgerScreenshotTest, PageEditorAndQuickAddAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Transactions);
         window.resize(size);
         window.show();

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(TransactionEditorTest, NewTransactionStartsEmptyInTheBaseCurrency)
 {
-    store->edit([](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
+    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     const Transaction t = fresh();
     EXPECT_EQ(t.date, utc(2026, 3, 5, 15));
     EXPECT_EQ(t.currency, QStringLiteral("EUR"));
@@ -81,7 +81,7 @@ TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
 TEST_F(TransactionEditorTest, CancelAfterEditingWritesNothing)
 {
     Transaction stored = tx(QStringLiteral("Market"), 20, TxType::Income, utc(2026, 3, 1), QStringLiteral("Salary"));
-    store->edit([&](AppData& d) { d.transactions = {stored}; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {stored}; });
     const AppData before = store->data();
     const quint64 revision = store->revision();
     {
@@ -100,7 +100,7 @@ TEST_F(TransactionEditorTest, CancelAfterEditingWritesNothing)
 
 TEST_F(TransactionEditorTest, BaseCurrencyCaptionFollowsTheCurrency)
 {
-    store->edit([](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
+    store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
     Transaction t = fresh();
     t.currency = QStringLiteral("EUR");
     t.amount = 10;
@@ -136,7 +136,7 @@ TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
 
 TEST_F(TransactionEditorTest, RulesApplyWhileTypingANewExpenseOnly)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         d.settings.subcategories.insert(QStringLiteral("Dining"), {QStringLiteral("Coffee")});
         CategoryRule rule;
         rule.contains = QStringLiteral("starbucks");
@@ -164,7 +164,7 @@ TEST_F(TransactionEditorTest, RulesApplyWhileTypingANewExpenseOnly)
 
 TEST_F(TransactionEditorTest, AnIncomePayerBecomesAContactOnce)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Contacts, [](AppData& d) {
         Contact existing;
         existing.name = QStringLiteral("zed");
         existing.source = QStringLiteral("google");
@@ -202,7 +202,7 @@ TEST_F(TransactionEditorTest, TransfersOpenWithoutASegmentAndKeepTheirReceivingW
 {
     Transaction transfer = tx(QString(), 30, TxType::Transfer, utc(2026, 3, 1), QStringLiteral("Salary"));
     transfer.transferAccountID = QUuid::createUuid();
-    store->edit([&](AppData& d) { d.transactions = {transfer}; });
+    store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {transfer}; });
     TransactionEditor editor(*store, transfer, false);
     EXPECT_FALSE(test::child<QPushButton>(editor, "typeExpense")->isChecked());
     EXPECT_FALSE(test::child<QPushButton>(editor, "typeIncome")->isChecked());
@@ -315,7 +315,7 @@ TEST_F(TransactionEditorTest, TagsAreNormalisedAndDeduplicatedExactly)
 
 TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContactsAtOnce)
 {
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Contacts, [](AppData& d) {
         Contact mac;
         mac.name = QStringLiteral("Tevanne");
         mac.source = QStringLiteral("mac");
@@ -409,7 +409,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     archived.archived = true;
     Transaction t = tx(QStringLiteral("Shop"), 5, TxType::Expense, utc(2026, 3, 1));
     t.accountID = archived.id;
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {archived};
         d.transactions = {t};
     });
@@ -421,7 +421,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     }
     Account active;
     active.name = QStringLiteral("Checking");
-    store->edit([&](AppData& d) { d.accounts.append(active); });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(active); });
     TransactionEditor editor(*store, t, false);
     auto* wallet = test::child<QComboBox>(editor, "walletPicker");
     ASSERT_TRUE(wallet->isVisibleTo(&editor));

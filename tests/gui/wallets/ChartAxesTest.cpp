@@ -3,6 +3,7 @@
 #include "ChildByName.h"
 #include "WalletsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/wallets/NetWorthChartCard.h"
 #include "gui/wallets/WalletsPage.h"
@@ -26,10 +27,11 @@ TEST(WalletsChart, AmountsAreGroupedByThousandsAndNeverRepeat)
     for (const auto& c : cases) {
         PinnedWorld world;
         TempStore store;
-        store->edit([&](AppData& d) {
+        LedgerFigures figures{*store};
+        store->edit(DocumentChange::Accounts, [&](AppData& d) {
             d.accounts.append(wallet(QStringLiteral("Main"), AccountType::Savings, c.balance, QStringLiteral("USD")));
         });
-        WalletsPage page(*store);
+        WalletsPage page(*store, figures);
         ASSERT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page)) << c.balance;
         const QStringList amounts = chartLabels(test::child<QChartView>(page, "netWorthChart"), 640).leftTexts();
         ASSERT_GE(amounts.size(), 2) << c.balance;

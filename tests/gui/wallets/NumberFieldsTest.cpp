@@ -24,7 +24,7 @@ TEST(WalletNumberFields, RefuseNonFiniteText)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
         d.accounts = {wallet(QStringLiteral("A"), AccountType::CreditCard, -12.5),
                       wallet(QStringLiteral("B"), AccountType::Cash)};
         d.accounts[0].creditLimit = 800;

@@ -3,6 +3,7 @@
 #include "CurrentPage.h"
 #include "WalletsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
@@ -27,30 +28,32 @@ void seed(AppStore& store)
     visa.creditLimit = 1500;
     Account momo = wallet(QStringLiteral("MTN MoMo"), AccountType::MobileMoney, 120000, QStringLiteral("KES"));
     Account loan = wallet(QStringLiteral("Car loan"), AccountType::Loan, 9200);
-    store.edit([&](AppData& d) {
-        d.fxRates[QStringLiteral("KES")] = 0.0077;
-        d.accounts = {checking, savings, visa, momo, loan};
-        for (int m = 0; m < 6; ++m) {
-            const QDateTime day = at(m < 3 ? 2025 : 2026, m < 3 ? 10 + m : m - 2, 3);
-            d.transactions.append(moved(TxType::Income, 3200, checking, {}, day));
-            d.transactions.append(moved(TxType::Expense, 1280 + m * 40, visa, {}, day));
-            d.transactions.append(moved(TxType::Transfer, 400, checking, savings.id, day));
-        }
-        Holding apple;
-        apple.name = QStringLiteral("Apple");
-        apple.symbol = QStringLiteral("AAPL");
-        apple.quantity = 12;
-        apple.currentPrice = 189.5;
-        apple.costBasis = 1900;
-        Holding btc;
-        btc.name = QStringLiteral("Bitcoin");
-        btc.symbol = QStringLiteral("bitcoin");
-        btc.kind = HoldingKind::Crypto;
-        btc.quantity = 0.15;
-        btc.currentPrice = 61000;
-        btc.costBasis = 10250;
-        d.holdings = {apple, btc};
-    });
+    store.edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::Holdings |
+                   DocumentChange::FxRates,
+               [&](AppData& d) {
+                   d.fxRates[QStringLiteral("KES")] = 0.0077;
+                   d.accounts = {checking, savings, visa, momo, loan};
+                   for (int m = 0; m < 6; ++m) {
+                       const QDateTime day = at(m < 3 ? 2025 : 2026, m < 3 ? 10 + m : m - 2, 3);
+                       d.transactions.append(moved(TxType::Income, 3200, checking, {}, day));
+                       d.transactions.append(moved(TxType::Expense, 1280 + m * 40, visa, {}, day));
+                       d.transactions.append(moved(TxType::Transfer, 400, checking, savings.id, day));
+                   }
+                   Holding apple;
+                   apple.name = QStringLiteral("Apple");
+                   apple.symbol = QStringLiteral("AAPL");
+                   apple.quantity = 12;
+                   apple.currentPrice = 189.5;
+                   apple.costBasis = 1900;
+                   Holding btc;
+                   btc.name = QStringLiteral("Bitcoin");
+                   btc.symbol = QStringLiteral("bitcoin");
+                   btc.kind = HoldingKind::Crypto;
+                   btc.quantity = 0.15;
+                   btc.currentPrice = 61000;
+                   btc.costBasis = 10250;
+                   d.holdings = {apple, btc};
+               });
 }
 
 void settle()
@@ -68,6 +71,7 @@ TEST(WalletsScreenshotTest, PagesAndSheetsAtBothSizes)
         GTEST_SKIP() << "set KV_WALLETS_SCREENSHOT_DIR to write the pictures";
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     seed(*store);
     PageRegistry::clearForTesting();
     registerWalletsPage();
@@ -77,7 +81,7 @@ TEST(WalletsScreenshotTest, PagesAndSheetsAtBothSizes)
             settle();
             EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
         };
-        MainWindow window(*store, MainWindow::Options{true, {}});
+        MainWindow window(*store, figures, MainWindow::Options{true, {}});
         window.select(Section::Accounts);
         window.resize(size);
         window.show();

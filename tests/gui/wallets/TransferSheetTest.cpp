@@ -36,7 +36,7 @@ TEST(TransferSheet, PreselectsTheFirstTwoActiveWallets)
     old.archived = true;
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking);
     const Account b = wallet(QStringLiteral("B <i>"), AccountType::Savings);
-    store->edit([&](AppData& d) { d.accounts = {old, a, b}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {old, a, b}; });
     TransferSheet sheet(*store);
     EXPECT_EQ(sheet.heading(), QStringLiteral("Transfer Between Wallets"));
     EXPECT_EQ(entries(test::child<QComboBox>(sheet, "transferFrom")),
@@ -58,7 +58,7 @@ TEST(TransferSheet, WithOneOrNoWalletThePickersWait)
         EXPECT_EQ(test::child<QComboBox>(none, "transferTo")->currentText(), QStringLiteral("Select\u2026"));
     }
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking);
-    store->edit([&](AppData& d) { d.accounts = {a}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a}; });
     TransferSheet one(*store);
     EXPECT_EQ(one.fromId(), a.id);
     EXPECT_FALSE(one.toId());
@@ -72,7 +72,7 @@ TEST(TransferSheet, EnableRule)
     TempStore store;
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking);
     const Account b = wallet(QStringLiteral("B"), AccountType::Savings);
-    store->edit([&](AppData& d) { d.accounts = {a, b}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a, b}; });
     TransferSheet sheet(*store);
     struct Case
     {
@@ -103,15 +103,17 @@ TEST(TransferSheet, RecordsExactlyOneTransferInTheSourceCurrency)
     const Account usd = wallet(QStringLiteral("Dollar"), AccountType::Checking, 0);
     SavingsGoal goal;
     goal.name = QStringLiteral("Trip");
-    store->edit([&](AppData& d) {
-        d.accounts = {eur, usd};
-        d.fxRates[QStringLiteral("EUR")] = 1.1;
-        d.goals = {goal};
-        d.settings.roundUpEnabled = true;
-        d.settings.roundUpGoalID = goal.id;
-        d.settings.roundUpTo = 10;
-        d.transactions = {moved(TxType::Expense, 1, usd)};
-    });
+    store->edit(DocumentChange::Transactions | DocumentChange::Goals | DocumentChange::Accounts |
+                    DocumentChange::FxRates | DocumentChange::Settings,
+                [&](AppData& d) {
+                    d.accounts = {eur, usd};
+                    d.fxRates[QStringLiteral("EUR")] = 1.1;
+                    d.goals = {goal};
+                    d.settings.roundUpEnabled = true;
+                    d.settings.roundUpGoalID = goal.id;
+                    d.settings.roundUpTo = 10;
+                    d.transactions = {moved(TxType::Expense, 1, usd)};
+                });
     TransferSheet sheet(*store);
     typeInto(test::child<MoneyField>(sheet, "transferAmount"), QStringLiteral("25.37"));
     test::child<CalendarPickerField>(sheet, "transferDate")->setDate(at(2026, 3, 15));
@@ -138,7 +140,7 @@ TEST(TransferSheet, CancelWritesNothing)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {wallet(QStringLiteral("A"), AccountType::Checking),
                       wallet(QStringLiteral("B"), AccountType::Cash)};
     });

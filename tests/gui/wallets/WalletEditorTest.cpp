@@ -110,7 +110,7 @@ TEST(WalletEditor, SaveReplacesInPlaceAndArchiveDropsTheEdits)
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
     const Account b = wallet(QStringLiteral("B"), AccountType::Savings, 20, QStringLiteral("EUR"));
     const Account c = wallet(QStringLiteral("C"), AccountType::Cash, 30);
-    store->edit([&](AppData& d) { d.accounts = {a, b, c}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a, b, c}; });
 
     {
         WalletEditorSheet sheet(*store, b, false);
@@ -144,7 +144,7 @@ TEST(WalletEditor, TheFooterReadsArchiveCancelThenSave)
     PinnedWorld world;
     TempStore store;
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
-    store->edit([&](AppData& d) { d.accounts = {a}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a}; });
     WalletEditorSheet sheet(*store, a, false);
     sheet.resize(480, sheet.sizeHint().height());
     sheet.show();
@@ -168,10 +168,10 @@ TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
     PinnedWorld world;
     TempStore store;
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
-    store->edit([&](AppData& d) { d.accounts = {a}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a}; });
     for (const bool archive : {false, true}) {
         WalletEditorSheet sheet(*store, a, false);
-        store->edit([](AppData& d) { d.accounts.clear(); });
+        store->edit(DocumentChange::Accounts, [](AppData& d) { d.accounts.clear(); });
         const quint64 revision = store->revision();
         (archive ? test::child<QPushButton>(sheet, "walletArchive") : sheet.primaryButton())->click();
         EXPECT_EQ(store->revision(), revision);
@@ -179,7 +179,7 @@ TEST(WalletEditor, AWalletGoneMeanwhileIsNotWrittenBack)
         EXPECT_NE(sheet.result(), QDialog::Accepted) << "a save that wrote nothing keeps the sheet";
         EXPECT_EQ(sheet.error(),
                   QStringLiteral("This wallet was deleted on another device; your changes were not saved."));
-        store->edit([&](AppData& d) { d.accounts = {a}; });
+        store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a}; });
     }
 }
 
@@ -188,7 +188,7 @@ TEST(WalletEditor, CancelAndEscapeWriteNothing)
     PinnedWorld world;
     TempStore store;
     const Account a = wallet(QStringLiteral("A"), AccountType::Checking, 10);
-    store->edit([&](AppData& d) { d.accounts = {a}; });
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {a}; });
     const quint64 revision = store->revision();
     {
         WalletEditorSheet sheet(*store, a, false);

@@ -3,6 +3,7 @@
 #include "MenuDriving.h"
 #include "WalletsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletsPage.h"
@@ -26,12 +27,13 @@ TEST_P(WalletMenu, ArchiveArchivesThatWalletAndThePageCarriesOn)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Accounts, [](AppData& d) {
         d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                       wallet(QStringLiteral("Savings"), AccountType::Savings, 200),
                       wallet(QStringLiteral("Cash"), AccountType::Cash, 30)};
     });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.resize(1000, 900);
     ASSERT_TRUE(showActive(&page));
     ASSERT_EQ(walletCards(page).size(), 3);

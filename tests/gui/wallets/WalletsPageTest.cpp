@@ -4,6 +4,7 @@
 #include "OpenSheet.h"
 #include "WalletsFixture.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
 #include "gui/wallets/AccountSummaryCard.h"
 #include "gui/wallets/NetWorthChartCard.h"
@@ -46,23 +47,25 @@ struct Fixture
     void seed(AppStore& store)
     {
         visa.creditLimit = 1000;
-        store.edit([&](AppData& d) {
-            d.fxRates[QStringLiteral("EUR")] = 2.0;
-            d.accounts = {checking, euro, visa, loan};
-            d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
-                              moved(TxType::Transfer, 100, checking, euro.id)};
-            d.transactions.append(moved(TxType::Expense, 5, checking));
-            d.transactions.last().accountID.reset(); // one not linked to a wallet
-            Holding h;
-            h.quantity = 2;
-            h.currentPrice = 150;
-            h.currency = QStringLiteral("EUR");
-            d.holdings = {h};
-            Debt owe;
-            owe.principal = 80;
-            owe.currency = QStringLiteral("USD");
-            d.debts = {owe};
-        });
+        store.edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::Debts |
+                       DocumentChange::Holdings | DocumentChange::FxRates,
+                   [&](AppData& d) {
+                       d.fxRates[QStringLiteral("EUR")] = 2.0;
+                       d.accounts = {checking, euro, visa, loan};
+                       d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
+                                         moved(TxType::Transfer, 100, checking, euro.id)};
+                       d.transactions.append(moved(TxType::Expense, 5, checking));
+                       d.transactions.last().accountID.reset(); // one not linked to a wallet
+                       Holding h;
+                       h.quantity = 2;
+                       h.currentPrice = 150;
+                       h.currency = QStringLiteral("EUR");
+                       d.holdings = {h};
+                       Debt owe;
+                       owe.principal = 80;
+                       owe.currency = QStringLiteral("USD");
+                       d.debts = {owe};
+                   });
     }
 };
 
@@ -103,9 +106,10 @@ TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
 
     // Checking 1400, Euro 350 EUR = 700, holdings 300 EUR = 600; the card owes 950, the loan 4000,
     // and a debt of 80 is owed.
@@ -143,7 +147,8 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) {
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Accounts | DocumentChange::Holdings, [](AppData& d) {
         Holding h;
         h.quantity = 1;
         h.currentPrice = 10;
@@ -152,7 +157,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
         gone.archived = true;
         d.accounts = {gone};
     });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$10.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
     EXPECT_TRUE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
@@ -169,14 +174,17 @@ TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
-    WalletsPage page(*store);
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Accounts,
+                [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
+    WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(page.netWorthTileIsGreen());
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
     EXPECT_FALSE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page)); // six zeros
 
-    store->edit([](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
+    store->edit(DocumentChange::Accounts,
+                [](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
     EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
     EXPECT_FALSE(page.netWorthTileIsGreen());
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("-$1.00"));
@@ -187,9 +195,10 @@ TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
 
     WalletCard* visa = cardNamed(page, QStringLiteral("Visa"));
     ASSERT_NE(visa, nullptr);
@@ -223,9 +232,10 @@ TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.archive(f.euro.id);
     ASSERT_EQ(walletCards(page).size(), 3);
     EXPECT_EQ(cardNamed(page, QStringLiteral("Euro")), nullptr);
@@ -248,9 +258,10 @@ TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     const int before = page.refreshCount();
     QList<WalletCard*> cards = walletCards(page);
 
@@ -269,9 +280,10 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     Fixture f;
     f.seed(*store);
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.show();
 
     test::child<QPushButton>(page, "addWalletButton")->click();
@@ -317,9 +329,10 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
         qputenv("QUORB_REDUCE_MOTION", reduce);
         PinnedWorld world;
         TempStore store;
+        LedgerFigures figures{*store};
         Fixture f;
         f.seed(*store);
-        WalletsPage page(*store);
+        WalletsPage page(*store, figures);
         page.resize(1000, 800);
         page.show();
         const QList<WalletCard*> before = walletCards(page);
@@ -347,8 +360,10 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
 {
     PinnedWorld world;
     TempStore store;
-    store->edit([](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
-    WalletsPage page(*store);
+    LedgerFigures figures{*store};
+    store->edit(DocumentChange::Accounts,
+                [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
+    WalletsPage page(*store, figures);
     page.resize(1000, 800);
     page.show();
     StatCard* netWorth = test::child<StatCard>(page, "netWorthTile");
@@ -360,7 +375,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
 
     for (double balance : {1.0, -1.0, 1.0}) {
         // A loan of 1 sends the net worth below zero; its removal brings it back.
-        store->edit([&](AppData& d) {
+        store->edit(DocumentChange::Accounts, [&](AppData& d) {
             d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)};
             if (balance > 0)
                 d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, balance));
@@ -434,11 +449,12 @@ TEST(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     store->edit(DocumentChange::Accounts, [](AppData& d) {
         d.accounts = {wallet(QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Visa"),
                              AccountType::CreditCard, -987654321.99, QStringLiteral("NZD"))};
     });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     page.resize(1000, 640);
     ASSERT_TRUE(showActive(&page));
 
@@ -473,13 +489,14 @@ TEST(WalletsPage, TheSummaryShortensAWalletsNameAndKeepsItsFigure)
 {
     PinnedWorld world;
     TempStore store;
+    LedgerFigures figures{*store};
     const QString name = QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current Ac 1");
     store->edit(DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {wallet(name, AccountType::Checking, 987654321.99),
                       wallet(QStringLiteral("M-Pesa"), AccountType::MobileMoney, 20)};
         d.transactions = {moved(TxType::Expense, 5, d.accounts[0]), moved(TxType::Expense, 6, d.accounts[0])};
     });
-    WalletsPage page(*store);
+    WalletsPage page(*store, figures);
     for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
         page.resize(place);
         ASSERT_TRUE(showActive(&page));

@@ -56,7 +56,7 @@ struct ContactHarness
 
     explicit ContactHarness(const QList<Contact>& contacts)
     {
-        store->edit([&](AppData& d) { d.contacts = contacts; });
+        store->edit(DocumentChange::Contacts, [&](AppData& d) { d.contacts = contacts; });
         auto* layout = new QVBoxLayout(&window);
         field = new ContactField(*store, QStringLiteral("Merchant"));
         other = new QLineEdit;

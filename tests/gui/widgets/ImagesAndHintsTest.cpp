@@ -151,7 +151,7 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
 
     const QString file = QDir(store->locations().logosDir()).filePath(QStringLiteral("corner.png"));
     writeImage(file, {30, 10}, Qt::red);
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.merchantLogos.insert(QStringLiteral("corner shop"), QStringLiteral("corner.png"));
     });
     both.shows();
@@ -164,7 +164,7 @@ TEST(MerchantLogo, FallsBackFromLogoToSymbolToEmoji)
 
     // A wallet logo whose recorded name escapes the folder is no logo.
     const QUuid wallet = QUuid::createUuid();
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Settings, [&](AppData& d) {
         d.settings.accountLogos.insert(wallet.toString(QUuid::WithoutBraces).toUpper(),
                                        QStringLiteral("../defaults.ini"));
     });

@@ -159,7 +159,7 @@ protected:
 
     void setEnabled(bool on)
     {
-        store->edit([on](AppData& d) { d.settings.notificationsEnabled = on; });
+        store->edit(DocumentChange::Settings, [on](AppData& d) { d.settings.notificationsEnabled = on; });
     }
 };
 

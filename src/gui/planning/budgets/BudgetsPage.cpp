@@ -1,10 +1,10 @@
 #include "gui/planning/budgets/BudgetsPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/shell/Pages.h"
@@ -14,11 +14,12 @@
 
 namespace kv {
 
-BudgetsPage::BudgetsPage(AppStore& store, QWidget* parent)
+BudgetsPage::BudgetsPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : PlanningPage(store, QStringLiteral("Budgets"), emptyText(),
                    DocumentChange::Budgets | DocumentChange::Transactions | DocumentChange::FxRates |
                        DocumentChange::Settings,
                    parent)
+    , m_ledgerFigures(figures)
 {
     setObjectName(QStringLiteral("budgetsPage"));
     m_import =
@@ -64,7 +65,7 @@ bool BudgetsPage::redraw()
 {
     // The figures are worked out once per change; rows made later read them from here. The
     // month's spending and the rollover months before it come from the shared month sums.
-    m_lines = LedgerFigures::of(m_store).budgetLines(Clock::now());
+    m_lines = m_ledgerFigures.budgetLines(Clock::now());
     m_symbol = money::baseSymbol(m_store.data());
     m_ids.clear();
     QList<QString> amounts;

@@ -10,6 +10,7 @@
 namespace kv {
 
 class BudgetLimitRow;
+class LedgerFigures;
 
 // The Budgets page: one row per budget in the order of this month's usage, with what is left or
 // over against the effective limit; "AI Import" and "Add Budget" in the title row.
@@ -18,7 +19,7 @@ class BudgetsPage : public PlanningPage
     Q_OBJECT
 
 public:
-    explicit BudgetsPage(AppStore& store, QWidget* parent = nullptr);
+    BudgetsPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
     static QString emptyText();
 
@@ -31,6 +32,7 @@ protected:
     bool redraw() override;
 
 private:
+    LedgerFigures& m_ledgerFigures;
     QPushButton* m_import;
     QPushButton* m_add;
     OpenOnce<BudgetEditorSheet> m_editor;

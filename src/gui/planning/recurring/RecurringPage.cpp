@@ -1,9 +1,9 @@
 #include "gui/planning/recurring/RecurringPage.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/store/AppStore.h"
-#include "core/store/LedgerFigures.h"
 #include "core/store/RecurringPoster.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/recurring/RecurringRow.h"
@@ -15,11 +15,12 @@
 
 namespace kv {
 
-RecurringPage::RecurringPage(AppStore& store, QWidget* parent)
+RecurringPage::RecurringPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
     : PlanningPage(store, QStringLiteral("Recurring"), emptyText(),
                    DocumentChange::Recurring | DocumentChange::Transactions | DocumentChange::FxRates |
                        DocumentChange::Settings | DocumentChange::Rules,
                    parent)
+    , m_ledgerFigures(figures)
     , m_summary(new RecurringSummaryCard)
 {
     setObjectName(QStringLiteral("recurringPage"));
@@ -90,7 +91,7 @@ bool RecurringPage::redraw()
     const AppData& data = m_store.data();
     // The summary is worked out once per change; each row's share reads it, rows made later too.
     // Its average income reads only its months of the ledger.
-    m_figures = LedgerFigures::of(m_store).windowed([&] { return RecurringPosting::recurringSummary(data); });
+    m_figures = m_ledgerFigures.windowed([&] { return RecurringPosting::recurringSummary(data); });
     m_symbol = money::baseSymbol(data);
     m_baseRate = money::rate(data, data.settings.baseCurrency);
     m_summary->setSummary(m_figures, m_symbol);

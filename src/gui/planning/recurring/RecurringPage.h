@@ -7,6 +7,7 @@
 
 namespace kv {
 
+class LedgerFigures;
 class RecurringRow;
 class RecurringSummaryCard;
 
@@ -17,7 +18,7 @@ class RecurringPage : public PlanningPage
     Q_OBJECT
 
 public:
-    explicit RecurringPage(AppStore& store, QWidget* parent = nullptr);
+    RecurringPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
     static QString emptyText();
 
@@ -31,6 +32,7 @@ protected:
     bool canAlter(const DocumentChange& change) const override;
 
 private:
+    LedgerFigures& m_ledgerFigures;
     void setEnabled(const QUuid& id, bool enabled);
 
     QPushButton* m_postDue;

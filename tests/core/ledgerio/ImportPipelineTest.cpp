@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "core/store/ImportPipeline.h"
+#include "core/ledgerio/ImportPipeline.h"
 
 #include <limits>
 
@@ -39,12 +39,12 @@ protected:
         a.id = QUuid::createUuid();
         a.name = name;
         a.archived = archived;
-        store->edit([&](AppData& d) { d.accounts.append(a); });
+        store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(a); });
         return a;
     }
     void marketRule()
     {
-        store->edit([](AppData& d) {
+        store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
             CategoryRule rule;
             rule.contains = QStringLiteral("market");
             rule.category = QStringLiteral("Groceries");
@@ -179,7 +179,7 @@ TEST_F(ImportPipelineTest, CommitStoresTickedRowsInTheWalletWithRulesInDateOrder
     const Account momo = wallet(QStringLiteral("Momo"));
     SavingsGoal goal;
     goal.name = QStringLiteral("Jar");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Goals | DocumentChange::Settings, [&](AppData& d) {
         d.goals.append(goal);
         d.settings.roundUpEnabled = true;
         d.settings.roundUpGoalID = goal.id;
@@ -248,7 +248,7 @@ TEST_F(ImportPipelineTest, AssistantAppendsBudgetsUnmergedAndAddsTransactionsWit
     goal.currency = QStringLiteral("USD");
     Budget existing;
     existing.category = QStringLiteral("Food");
-    store->edit([&](AppData& d) {
+    store->edit(DocumentChange::Budgets | DocumentChange::Goals | DocumentChange::Settings, [&](AppData& d) {
         d.goals.append(goal);
         d.budgets.append(existing);
         d.settings.roundUpEnabled = true;

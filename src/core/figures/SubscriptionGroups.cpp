@@ -1,4 +1,4 @@
-#include "core/store/SubscriptionGroups.h"
+#include "core/figures/SubscriptionGroups.h"
 
 #include "core/finance/Money.h"
 

@@ -3,9 +3,9 @@
 // texts of megabytes are held shortened and written back as they were.
 #include "StoreTestSupport.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/LongTexts.h"
-#include "core/store/LedgerFigures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,13 +94,14 @@ TEST_F(ImplausibleFile, AbsurdAmountsAreKeptAsideAndTheFiguresStaySane)
                   .toStdString());
     ASSERT_EQ(store->data().transactions.size(), 2);
 
-    const DashboardOverview board = LedgerFigures::of(*store).dashboardOverview(kImplausibleNow);
+    LedgerFigures figures{*store};
+    const DashboardOverview board = figures.dashboardOverview(kImplausibleNow);
     expectFinite(board);
     EXPECT_EQ(board.tiles.income, 2500);
     EXPECT_EQ(board.tiles.expenses, 12.5);
     EXPECT_EQ(board.tiles.net, 2487.5);
     EXPECT_EQ(board.hero.netWorth, 3487.5);
-    const QList<CategoryTotal> spend = LedgerFigures::of(*store).spendByCategoryInMonthOf(kImplausibleNow);
+    const QList<CategoryTotal> spend = figures.spendByCategoryInMonthOf(kImplausibleNow);
     ASSERT_EQ(spend.size(), 1);
     EXPECT_EQ(spend[0].category, QStringLiteral("Food"));
     EXPECT_EQ(spend[0].total, 12.5);
@@ -160,9 +161,10 @@ TEST_F(ImplausibleFile, RepeatedIdsGetNewOnesAndTheStoreActsOnOneRecord)
     EXPECT_NE(data.goals[1].id, goal.id);
     EXPECT_EQ(data.settings.roundUpGoalID, goal.id);
     // Each transaction counts once: 1000 - 700 - 700 + 2500 in Checking, 500 in Savings.
-    const DashboardOverview board = LedgerFigures::of(*store).dashboardOverview(kImplausibleNow);
+    LedgerFigures figures{*store};
+    const DashboardOverview board = figures.dashboardOverview(kImplausibleNow);
     EXPECT_EQ(board.hero.netWorth, 2600);
-    EXPECT_EQ(LedgerFigures::of(*store).currentBalances(), (QList<double>{2100, 500}));
+    EXPECT_EQ(figures.currentBalances(), (QList<double>{2100, 500}));
 
     // Deleting one of the pair leaves its twin.
     store->deleteTransactions({rent.id});
@@ -200,7 +202,7 @@ TEST_F(ImplausibleFile, AMegabyteTextIsHeldShortenedAndWrittenBackUnchanged)
 
     // Another writer adds a transaction while the store has an edit of the same record pending:
     // the merge keeps both, and the text.
-    store->edit([](AppData& d) { d.transactions[0].note = QStringLiteral("edited"); });
+    store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions[0].note = QStringLiteral("edited"); });
     {
         QLockFile lock(dataDir() + QStringLiteral("/data.json.lock"));
         ASSERT_TRUE(lock.tryLock(5000));

@@ -1,4 +1,4 @@
-#include "core/store/ImportPipeline.h"
+#include "core/ledgerio/ImportPipeline.h"
 
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Search.h"

@@ -4,8 +4,8 @@
 #include "core/imports/ImportLimits.h"
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
-#include "core/store/ImportPipeline.h"
-#include "core/store/LedgerImportExport.h"
+#include "core/ledgerio/ImportPipeline.h"
+#include "core/ledgerio/LedgerImportExport.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ class LedgerImport : public StoreFixture
 TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
 {
     auto store = makeStore(5000);
-    store->edit([](AppData& d) {
+    store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("EUR");
         CategoryRule rule;
         rule.contains = QStringLiteral("market");

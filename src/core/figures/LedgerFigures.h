@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/figures/LedgerBalances.h"
+#include "core/figures/LedgerBudgets.h"
+#include "core/figures/LedgerMonths.h"
+#include "core/figures/LedgerPeriodFigures.h"
+#include "core/figures/SubscriptionGroups.h"
 #include "core/finance/Anomalies.h"
 #include "core/finance/Balances.h"
 #include "core/finance/DashboardFigures.h"
@@ -8,11 +13,6 @@
 #include "core/finance/ReportFigures.h"
 #include "core/finance/WalletFigures.h"
 #include "core/store/DocumentChange.h"
-#include "core/store/LedgerBalances.h"
-#include "core/store/LedgerBudgets.h"
-#include "core/store/LedgerMonths.h"
-#include "core/store/LedgerPeriodFigures.h"
-#include "core/store/SubscriptionGroups.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,15 +39,15 @@ class AppStore;
 //
 // This owner follows the store and says when the kept figures may answer; LedgerMonths keeps the
 // month sums, LedgerPeriodFigures, LedgerBalances and LedgerBudgets read figures from them.
+//
+// Whatever owns the store makes one beside it, and it must not outlive the store; the screens get
+// that one handed to them, so every page reads the same kept months.
 class LedgerFigures : public QObject
 {
     Q_OBJECT
 
 public:
-    // The one owner of `store`'s figures, made on first use and kept as long as the store.
-    static LedgerFigures& of(AppStore& store);
-
-    explicit LedgerFigures(AppStore& store);
+    explicit LedgerFigures(const AppStore& store, QObject* parent = nullptr);
     ~LedgerFigures() override;
 
     Totals totals(const QDateTime& from, const QDateTime& to);
@@ -101,7 +101,7 @@ private:
     LedgerPeriodFigures periods();
     LedgerBalances balances() const;
 
-    AppStore& m_store;
+    const AppStore& m_store;
     quint64 m_revision = 0;
     QString m_base; // the base currency and rates the months were summed with
     QMap<QString, double> m_rates;

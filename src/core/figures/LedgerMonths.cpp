@@ -1,4 +1,4 @@
-#include "core/store/LedgerMonths.h"
+#include "core/figures/LedgerMonths.h"
 
 #include <algorithm>
 

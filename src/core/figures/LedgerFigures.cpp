@@ -1,4 +1,4 @@
-#include "core/store/LedgerFigures.h"
+#include "core/figures/LedgerFigures.h"
 
 #include "core/finance/FinanceDetail.h"
 #include "core/store/AppStore.h"
@@ -17,19 +17,11 @@ constexpr qsizetype kLookUpOneByOne = 16;
 
 } // namespace
 
-LedgerFigures& LedgerFigures::of(AppStore& store)
-{
-    if (auto* existing = store.findChild<LedgerFigures*>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new LedgerFigures(store);
-}
-
-LedgerFigures::LedgerFigures(AppStore& store)
-    : QObject(&store)
+LedgerFigures::LedgerFigures(const AppStore& store, QObject* parent)
+    : QObject(parent)
     , m_store(store)
     , m_revision(store.revision())
 {
-    setObjectName(QStringLiteral("ledgerFigures"));
     connect(&store, &AppStore::documentChanged, this, &LedgerFigures::onDocumentChanged);
 }
 

@@ -1,8 +1,8 @@
-#include "core/store/LedgerPeriodFigures.h"
+#include "core/figures/LedgerPeriodFigures.h"
 
+#include "core/figures/LedgerMonths.h"
 #include "core/finance/FinanceDetail.h"
 #include "core/model/DateHelpers.h"
-#include "core/store/LedgerMonths.h"
 
 #include <algorithm>
 

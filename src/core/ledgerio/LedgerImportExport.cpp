@@ -1,4 +1,4 @@
-#include "core/store/LedgerImportExport.h"
+#include "core/ledgerio/LedgerImportExport.h"
 
 #include "core/imports/Csv.h"
 #include "core/imports/CsvTransactions.h"

@@ -1,6 +1,6 @@
 // The figures the screens share, kept per month by one owner and brought up to date from the
 // store's change sets, against the pure functions over the same document after every kind of edit.
-#include "core/store/LedgerFigures.h"
+#include "core/figures/LedgerFigures.h"
 #include "ScopedZone.h"
 #include "StoreTestSupport.h"
 #include "core/finance/Balances.h"
@@ -271,7 +271,9 @@ const QList<Edit>& edits()
          },
          0},
         {"edit without a description",
-         [](AppStore& s, const QString&) { s.edit([](AppData& d) { d.transactions[50].amount += 1; }); }},
+         [](AppStore& s, const QString&) {
+             s.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions[50].amount += 1; });
+         }},
         {"reload from disk",
          [](AppStore& s, const QString& file) {
              AppData disk = s.data();
@@ -492,8 +494,7 @@ TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
 {
     const char* zone = GetParam();
     ScopedZone guard(zone);
-    LedgerFigures& figures = LedgerFigures::of(*store);
-    EXPECT_EQ(&figures, &LedgerFigures::of(*store)); // one owner per store
+    LedgerFigures figures(*store);
     expectSameFigures(figures, "load");
     EXPECT_GE(figures.monthsComputed(), 36); // read from the months, not from the pure functions
     for (const Edit& edit : edits()) {
@@ -629,7 +630,7 @@ TEST_P(LedgerFiguresTest, AnOpenPageShowsAfterEachStepWhatAPageBuiltAfreshShows)
         ~RestoreClock() { Clock::setSourceForTesting({}); }
     } restore;
 
-    LedgerFigures& kept = LedgerFigures::of(*store);
+    LedgerFigures kept(*store);
     Shown open = shownBy(kept, Clock::now());
     QObject::connect(store.get(), &AppStore::documentChanged, store.get(), [&] { open = shownBy(kept, Clock::now()); });
 
@@ -721,9 +722,11 @@ TEST_P(LedgerFiguresTest, APageConnectedFirstReadsCurrentFigures)
 {
     ScopedZone guard(GetParam());
     Totals seen;
+    std::unique_ptr<LedgerFigures> figures;
     QObject::connect(store.get(), &AppStore::documentChanged, store.get(),
-                     [&] { seen = LedgerFigures::of(*store).totalsInMonthOf(kLedgerNow); });
-    (void)LedgerFigures::of(*store).totalsInMonthOf(kLedgerNow);
+                     [&] { seen = figures->totalsInMonthOf(kLedgerNow); });
+    figures = std::make_unique<LedgerFigures>(*store);
+    (void)figures->totalsInMonthOf(kLedgerNow);
     Transaction t = makeTx(QStringLiteral("Now"), kLedgerNow, 1000);
     store->add(t);
     EXPECT_EQ(seen, PeriodFigures::totalsInMonthOf(store->data(), kLedgerNow));

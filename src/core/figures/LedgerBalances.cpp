@@ -1,7 +1,7 @@
-#include "core/store/LedgerBalances.h"
+#include "core/figures/LedgerBalances.h"
 
+#include "core/figures/LedgerMonths.h"
 #include "core/finance/FinanceDetail.h"
-#include "core/store/LedgerMonths.h"
 
 #include <QHash>
 

@@ -4,8 +4,8 @@
 
 #include "core/imports/ImportedFields.h"
 #include "core/imports/Xlsx.h"
-#include "core/store/ImportPipeline.h"
-#include "core/store/LedgerImportExport.h"
+#include "core/ledgerio/ImportPipeline.h"
+#include "core/ledgerio/LedgerImportExport.h"
 
 using namespace kv;
 using namespace kv::test;

@@ -1,7 +1,7 @@
-#include "core/store/LedgerBudgets.h"
+#include "core/figures/LedgerBudgets.h"
 
+#include "core/figures/LedgerMonths.h"
 #include "core/finance/FinanceDetail.h"
-#include "core/store/LedgerMonths.h"
 
 #include <algorithm>
 #include <array>

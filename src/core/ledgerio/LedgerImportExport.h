@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/imports/CsvTransactions.h"
+#include "core/ledgerio/ImportPipeline.h"
 #include "core/model/Result.h"
 #include "core/model/Transaction.h"
-#include "core/store/ImportPipeline.h"
 
 #include <QDate>
 #include <QList>
