@@ -1,22 +1,43 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (.clang-tidy) over C++ files the build compiles. A whole-tree pass takes 10-15 s a
-# file on two cores (about an hour), far too long for every run, so a run checks:
-#   - the files a change touches: those changed since the merge base with origin/main, or since the
-#     last commit when there is no such base (a fresh clone of main); a changed header brings in the
-#     source file of the same name;
+# Runs clang-tidy (.clang-tidy) over C++ files the build compiles. Checked one by one, a file takes
+# 10-15 s on two cores, nearly all of it parsing Qt's headers, so a run checks:
+#   - the files a change touches, one by one: those changed since the merge base with origin/main,
+#     or since the last commit when there is no such base (a fresh clone of main); a changed header
+#     brings in the source file of the same name;
 #   - and one slice of the rest of the tree: every file whose place in the sorted list, modulo the
 #     number of slices, is the number of commits in HEAD modulo the number of slices. Each commit
 #     moves to the next slice, so successive runs go over the whole tree and a finding that slips in
-#     (a newer check, a header changed elsewhere) shows within a few landings, not when the next
-#     person happens to touch the file.
+#     shows within a few landings, not when the next person happens to touch the file.
+# A change after which any file may hold a new finding checks the whole tree instead: one to
+# .clang-tidy, other compilers than those the tree was last checked with (scripts/tidy-toolchain.txt),
+# or one to a shared header (included, directly or not, by a quarter of the files or more).
+# The whole tree is checked batch by batch, each unity batch of the build one clang-tidy run that
+# parses the Qt headers once for its sixteen files (a few minutes on two cores, not an hour); a
+# finding in any file of a batch is reported at that file.
 #
-#   scripts/tidy.sh [build dir] [base commit]   the changed files and the slice (the CI step)
-#   scripts/tidy.sh --all [build dir]           every file the build compiles (a scheduled pass)
+#   scripts/tidy.sh [build dir] [base commit]   the change and the slice, or the whole tree (the CI step)
+#   scripts/tidy.sh --all [build dir]           the whole tree (before a release note, after a
+#                                               toolchain update: then write scripts/tidy-toolchain.txt
+#                                               anew with scripts/tidy.sh --toolchain)
+#   scripts/tidy.sh --toolchain                 the compilers' versions, as tidy-toolchain.txt holds them
 #
 # KV_TIDY_SLICES sets the number of slices (default 40, about 15 files, 1.5 to 2 minutes on two
-# cores; 0 turns the slice off), KV_TIDY_JOBS the parallel runs (default: all cores).
+# cores; 0 turns the slice off), KV_TIDY_JOBS the parallel runs (default: all cores),
+# KV_TIDY_PER_FILE=1 checks the whole tree file by file.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# What decides clang-tidy's findings besides the tree: clang-tidy itself and the compiler whose
+# commands and headers it is given. First lines only: later ones name the machine's processor.
+toolchain() {
+    echo "clang-tidy: $(clang-tidy --version | grep -m1 -i version | sed 's/^ *//')"
+    echo "c++: $(c++ --version | head -1)"
+}
+if [ "${1:-}" = "--toolchain" ]; then
+    toolchain
+    exit
+fi
+
 all=0
 if [ "${1:-}" = "--all" ]; then
     all=1
@@ -36,14 +57,16 @@ fi
 # its own, with its batch's command. The widget suites may be compiled only in the sanitizer build
 # (scripts/test.sh): its files come from there, every other file from the build given.
 db="$build/tidy-db"
-mkdir -p "$db"
+batches="$build/tidy-batches-db"
+mkdir -p "$db" "$batches"
 sanitizer_build="${KV_ASAN_BUILD_DIR:-$here/build-asan}"
 sanitizer_db="$sanitizer_build/compile_commands.json"
 [ -f "$sanitizer_db" ] || sanitizer_db=""
-python3 - "$db/compile_commands.json" "$build/compile_commands.json" ${sanitizer_db:+"$sanitizer_db"} <<'PY'
+python3 - "$db/compile_commands.json" "$batches/compile_commands.json" "$build/compile_commands.json" \
+    ${sanitizer_db:+"$sanitizer_db"} <<'PY'
 import json, re, sys
-entries = []
-seen = set()
+entries, batch_entries = [], []
+seen, batch_seen = set(), set()
 
 
 def add(one):
@@ -52,8 +75,11 @@ def add(one):
         entries.append(one)
 
 
-for source in sys.argv[2:]:
+for source in sys.argv[3:]:
     for e in json.load(open(source)):
+        if e["file"] not in batch_seen:
+            batch_seen.add(e["file"])
+            batch_entries.append(e)
         if not re.search(r"/Unity/unity_[^/]*$", e["file"]):
             add(e)
             continue
@@ -65,6 +91,7 @@ for source in sys.argv[2:]:
                 one["arguments"] = [f if a == e["file"] else a for a in one["arguments"]]
             add(one)
 json.dump(entries, open(sys.argv[1], "w"), indent=0)
+json.dump(batch_entries, open(sys.argv[2], "w"), indent=0)
 PY
 
 # Every C++ file of this tree the build compiles, relative to the tree (not what moc or rcc
@@ -85,15 +112,55 @@ compiled() {
         done | LC_ALL=C sort -u
 }
 
+quiet_stderr() {
+    grep -v "warnings generated\|Suppressed .* warnings\|Use -header-filter\|^$" >&2
+}
+
 run_tidy() {
     printf '%s\n' "$@" | xargs -P "$jobs" -n 1 \
-        clang-tidy -p "$db" --quiet --extra-arg=-Wno-unknown-warning-option 2> >(grep -v "warnings generated\|Suppressed .* warnings\|Use -header-filter\|^$" >&2)
+        clang-tidy -p "$db" --quiet --extra-arg=-Wno-unknown-warning-option 2> >(quiet_stderr)
+}
+
+# Each unity batch of the tree's files once, and every file of the tree outside a batch. A batch
+# includes its sources by design, which is the one thing bugprone-suspicious-include would say of it.
+run_tidy_batches() {
+    local units=()
+    mapfile -t units < <(python3 - "$batches/compile_commands.json" "$here" "${tree[@]}" <<'PY'
+import json, re, sys
+db, here, tree = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+batched, out = set(), []
+for e in json.load(open(db)):
+    if re.search(r"/Unity/unity_[^/]*$", e["file"]):
+        mine = [f[len(here) + 1:] for f in re.findall(r'^#include "([^"]+)"', open(e["file"]).read(), re.M)
+                if f.startswith(here + "/")]
+        # The main build's batches come first; a sanitizer build's batch only for the files none
+        # of them holds (the widget suites).
+        mine = [f for f in mine if f in tree and f not in batched]
+        if mine:
+            batched.update(mine)
+            out.append(e["file"])
+out += sorted(tree - batched)
+print("\n".join(out))
+PY
+)
+    echo "tidy: the whole tree, ${#tree[@]} files in ${#units[@]} runs"
+    printf '%s\n' "${units[@]}" | xargs -P "$jobs" -n 1 \
+        clang-tidy -p "$batches" --quiet --extra-arg=-Wno-unknown-warning-option \
+        --checks=-bugprone-suspicious-include 2> >(quiet_stderr)
+}
+
+whole_tree() {
+    if [ "${KV_TIDY_PER_FILE:-0}" = 1 ]; then
+        echo "tidy: all ${#tree[@]} files, one by one"
+        run_tidy "${tree[@]}"
+    else
+        run_tidy_batches
+    fi
 }
 
 mapfile -t tree < <(compiled)
 if [ "$all" = 1 ]; then
-    echo "tidy: all ${#tree[@]} files"
-    run_tidy "${tree[@]}"
+    whole_tree
     exit
 fi
 
@@ -117,6 +184,51 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
             esac
         done
         echo "tidy: ${#units[@]} file(s) changed since ${base:0:12}"
+
+        # Changes after which any file may hold a new finding.
+        why=""
+        if ! git diff --quiet "$base" -- .clang-tidy; then
+            why=".clang-tidy changed"
+        elif [ "$(toolchain)" != "$(cat scripts/tidy-toolchain.txt 2>/dev/null)" ]; then
+            why="the compilers are not those of scripts/tidy-toolchain.txt ($(toolchain | tr '\n' ';'))"
+        else
+            why="$(python3 - "$here" "${#tree[@]}" "${changed[@]}" <<'PY'
+import os, re, subprocess, sys
+here, count, changed = sys.argv[1], int(sys.argv[2]), [f for f in sys.argv[3:] if f.endswith(".h")]
+if changed:
+    files = subprocess.run(["git", "-C", here, "ls-files", "*.cpp", "*.h"], capture_output=True,
+                           text=True).stdout.split()
+    includers = {}
+    for f in files:
+        try:
+            text = open(os.path.join(here, f), errors="ignore").read()
+        except OSError:
+            continue
+        for name in re.findall(r'^#include "([^"]+)"', text, re.M):
+            for candidate in (os.path.join(os.path.dirname(f), name), os.path.join("src", name),
+                              os.path.join("tests/support", name)):
+                if os.path.isfile(os.path.join(here, candidate)):
+                    includers.setdefault(os.path.normpath(candidate), set()).add(f)
+                    break
+    for header in changed:
+        seen, todo = set(), [header]
+        while todo:
+            for f in includers.get(todo.pop(), ()):
+                if f not in seen:
+                    seen.add(f)
+                    todo.append(f)
+        sources = sum(1 for f in seen if f.endswith(".cpp"))
+        if 4 * sources >= count:
+            print(f"{header} is shared ({sources} of {count} files include it)")
+            break
+PY
+)"
+        fi
+        if [ -n "$why" ]; then
+            echo "tidy: $why"
+            whole_tree
+            exit
+        fi
     fi
     if [ "$slices" -gt 0 ]; then
         slice=$(( $(git rev-list --count HEAD) % slices ))
