@@ -7,6 +7,7 @@
 #include "PicturesDecoded.h"
 #include "ScriptedPanel.h"
 #include "TempStore.h"
+#include "TickingGate.h"
 
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
@@ -141,7 +142,7 @@ TEST_P(ChosenFiles, ALargeFileIsCopiedOnAWorkerWhileTheWindowAnswers)
     const QByteArray bytes = content(40 * kMegabyte);
     panel.answer = store.path(QString::fromLatin1(route().fileName));
     ASSERT_TRUE(test::writeChosenFile(*panel.answer, bytes));
-    test::CopyGate gate;
+    test::TickingGate gate(&PickedFileCopy::setWorkerProbeForTesting);
     QPointer<SheetDialog> sheet = openSheet();
 
     QTest::mouseClick(chooser(sheet), Qt::LeftButton);
@@ -205,7 +206,7 @@ TEST_P(ChosenFiles, LeavingTheSheetDuringTheCopyLeavesNoFile)
         const quint64 revision = store->revision();
         QPointer<SheetDialog> sheet = openSheet();
         {
-            test::CopyGate gate;
+            test::TickingGate gate(&PickedFileCopy::setWorkerProbeForTesting);
             gate.holdUntilReleased();
             QTest::mouseClick(chooser(sheet), Qt::LeftButton);
             ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
