@@ -41,7 +41,7 @@ Error attachmentTooLarge()
 
 Status copyPicture(const QString& source, const QString& target, const CancelCheck& cancelled)
 {
-    const Status copied = copyChecked(source, target, pictures::maxFileBytes, cancelled, [](QFile& file) -> Status {
+    Status copied = copyChecked(source, target, pictures::maxFileBytes, cancelled, [](QFile& file) -> Status {
         // Its header is read, never its pixels: a picture past the bound is refused before
         // anything can decode it.
         if (const Result<pictures::Header> header = pictures::inspect(&file); !header)
@@ -55,7 +55,7 @@ Status copyPicture(const QString& source, const QString& target, const CancelChe
 
 Status copyAttachment(const QString& source, const QString& target, const CancelCheck& cancelled)
 {
-    const Status copied = copyChecked(source, target, maxAttachmentBytes, cancelled, [](QFile& file) -> Status {
+    Status copied = copyChecked(source, target, maxAttachmentBytes, cancelled, [](QFile& file) -> Status {
         if (file.size() > maxAttachmentBytes)
             return attachmentTooLarge();
         return Done{};
@@ -114,7 +114,7 @@ public:
     PickedFileRunner(const PickedFileRunner&) = delete;
     PickedFileRunner& operator=(const PickedFileRunner&) = delete;
 
-    void run(QFuture<Result<QString>> future) { m_watcher.setFuture(std::move(future)); }
+    void run(const QFuture<Result<QString>>& future) { m_watcher.setFuture(future); }
     bool isRunning() const { return m_running; }
 
     void cancel()

@@ -172,8 +172,7 @@ void ReceiptSection::setFileOpenerForTesting(FileOpener opener)
 
 void ReceiptSection::attach()
 {
-    // One copy at a time: a second activation (a screen reader's reaches a disabled button) asks
-    // nothing.
+    // One copy at a time: its button is off meanwhile, and no other way asks for a second file.
     if (isAttaching())
         return;
     const std::optional<QString> path = FilePanels::open(attachExtensions());

@@ -67,8 +67,7 @@ void ImagePickerRow::setFilename(const QString& filename)
 
 void ImagePickerRow::pick(BusyButton* button)
 {
-    // One copy at a time: a second activation (a screen reader's reaches a disabled button) asks
-    // nothing.
+    // One copy at a time: its button is off meanwhile, and no other way asks for a second file.
     if (isCopying())
         return;
     const auto chosen = FilePanels::open(allowedExtensions());

@@ -168,8 +168,7 @@ void LogoAssignSheet::fetch()
 
 void LogoAssignSheet::chooseImage()
 {
-    // One copy at a time: a second activation (a screen reader's reaches a disabled button) asks
-    // nothing.
+    // One copy at a time: its button is off meanwhile, and no other way asks for a second file.
     if (isCopying())
         return;
     const auto path = FilePanels::open(allowedExtensions());
