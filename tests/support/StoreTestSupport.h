@@ -137,4 +137,35 @@ inline bool runSync(AppStore& store, const std::function<void()>& op, int timeou
     return ok;
 }
 
+// Runs a copy of a chosen file to its end, as the row that asked would see it: the stored name, or
+// none (the failure is in lastError). `start(done)` starts the copy.
+inline std::optional<QString> runCopy(const std::function<PickedFileCopy(StoredFiles::Stored)>& start)
+{
+    std::optional<Result<QString>> got;
+    const PickedFileCopy copy = start([&](Result<QString> name) { got = std::move(name); });
+    if (!copy.isRunning())
+        return std::nullopt;
+    EXPECT_TRUE(waitUntil([&] { return got.has_value(); }));
+    return got && got->ok() ? std::optional<QString>(got->value()) : std::nullopt;
+}
+
+inline std::optional<QString> storeAttachment(AppStore& store, const QString& path, const QUuid& id)
+{
+    return runCopy([&](StoredFiles::Stored done) { return store.files().storeAttachment(path, id, nullptr, done); });
+}
+
+inline std::optional<QString> storeImageFile(AppStore& store, const QString& path)
+{
+    return runCopy([&](StoredFiles::Stored done) { return store.files().storeImageFile(path, nullptr, done); });
+}
+
+inline void setLogoFile(AppStore& store, const QString& path, const LogoTarget& target)
+{
+    runCopy([&](StoredFiles::Stored done) {
+        return store.logos().setFile(path, target, nullptr, [done](const Status& set) {
+            done(set ? Result<QString>(QString()) : Result<QString>(set.error()));
+        });
+    });
+}
+
 } // namespace kv::test

@@ -258,9 +258,10 @@ QString notWrittenText(const QString& path, int err)
 
 // Writes a temporary file beside `path` with `body`, makes it durable and renames it over `path`.
 // `body(fd, limit, err)` writes at most `limit` bytes (all when negative) and says whether it
-// succeeded; an injected fault stops it halfway through `size` bytes, as a full disk would.
+// succeeded; an injected fault stops it halfway through `size` bytes, as a full disk would. A
+// `cancelled` that says so once the file is durable stops short of the rename.
 template <typename Body>
-Status replaceWith(const QString& path, qint64 size, Body body)
+Status replaceWith(const QString& path, qint64 size, Body body, const std::function<bool()>& cancelled = {})
 {
     const QByteArray target = QFile::encodeName(path);
     const QFileInfo info(path);
@@ -286,6 +287,11 @@ Status replaceWith(const QString& path, qint64 size, Body body)
     if (::close(fd) != 0 && ok) {
         err = errno;
         ok = false;
+    }
+    // Syncing a large file takes a while: a cancel that came meanwhile still leaves nothing.
+    if (ok && cancelled && cancelled()) {
+        ::unlink(temp.constData());
+        return ioError(cancelledCode, QStringLiteral("The copy was cancelled."));
     }
     if (ok && ::rename(temp.constData(), target.constData()) != 0) {
         err = errno;
@@ -313,30 +319,59 @@ Status copyAtomically(const QString& from, const QString& to)
     QFile source;
     if (Status opened = regularfile::open(source, from); !opened)
         return opened.error();
+    return copyAtomically(source, to, CopyBounds{});
+}
+
+bool isCancelled(const Error& error)
+{
+    return error.domain == QLatin1String("File") && error.code == cancelledCode;
+}
+
+Status copyAtomically(QFile& source, const QString& to, const CopyBounds& bounds)
+{
+    static_assert(tooLargeCode == EFBIG && cancelledCode == ECANCELED);
     // In pieces: a backup of a large data file never holds the whole file in memory.
-    std::optional<Error> readError;
-    Status written = replaceWith(to, source.size(), [&](int fd, qint64 limit, int& err) {
-        constexpr qint64 kPiece = qint64(1) << 20;
-        QByteArray piece(kPiece, Qt::Uninitialized);
-        qint64 copied = 0;
-        while (limit < 0 || copied < limit) {
-            const qint64 want = limit < 0 ? kPiece : qMin(kPiece, limit - copied);
-            const qint64 n = source.read(piece.data(), want);
-            if (n < 0) {
-                readError = ioError(int(source.error()), source.errorString());
-                err = EIO;
-                return false;
+    std::optional<Error> stopped;
+    const qint64 expected = source.size() - source.pos();
+    Status written = replaceWith(
+        to, expected,
+        [&](int fd, qint64 limit, int& err) {
+            constexpr qint64 kPiece = qint64(1) << 20;
+            QByteArray piece(kPiece, Qt::Uninitialized);
+            qint64 copied = 0;
+            while (limit < 0 || copied < limit) {
+                if (bounds.cancelled && bounds.cancelled()) {
+                    stopped = ioError(cancelledCode, QStringLiteral("The copy was cancelled."));
+                    err = ECANCELED;
+                    return false;
+                }
+                // One byte past the bound tells a file that grew from one that ends there.
+                qint64 want = limit < 0 ? kPiece : qMin(kPiece, limit - copied);
+                if (bounds.maxBytes >= 0)
+                    want = qMin(want, bounds.maxBytes + 1 - copied);
+                const qint64 n = source.read(piece.data(), want);
+                if (n < 0) {
+                    stopped = ioError(int(source.error()), source.errorString());
+                    err = EIO;
+                    return false;
+                }
+                if (n == 0)
+                    return true;
+                if (bounds.maxBytes >= 0 && copied + n > bounds.maxBytes) {
+                    stopped =
+                        ioError(tooLargeCode, QStringLiteral("The file is larger than %1 bytes.").arg(bounds.maxBytes));
+                    err = EFBIG;
+                    return false;
+                }
+                if (!writeFully(fd, piece.constData(), n, err))
+                    return false;
+                copied += n;
             }
-            if (n == 0)
-                return true;
-            if (!writeFully(fd, piece.constData(), n, err))
-                return false;
-            copied += n;
-        }
-        return true;
-    });
-    if (!written && readError)
-        return *readError;
+            return true;
+        },
+        bounds.cancelled);
+    if (!written && stopped)
+        return *stopped;
     return written;
 }
 

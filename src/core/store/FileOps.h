@@ -10,6 +10,8 @@
 #include <optional>
 #include <sys/types.h>
 
+class QFile;
+
 namespace kv::fileops {
 
 // Identity of a file's current content as far as the file system tells: every writer replaces
@@ -74,6 +76,23 @@ void failWritesPastTheFileSizeLimit();
 // Copies `from` to `to` by the same temporary-file-and-rename route; `to` is never removed first.
 // `from` must be a regular file, as for readAll.
 Status copyAtomically(const QString& from, const QString& to);
+
+// What stops a copy of a file someone chose: more than `maxBytes` (negative: no bound), which
+// fails with tooLargeCode, also for a file that grows while it is copied; and `cancelled`, asked
+// before each piece and once more just before the rename, which fails with cancelledCode.
+struct CopyBounds
+{
+    qint64 maxBytes = -1;
+    std::function<bool()> cancelled;
+};
+inline constexpr int tooLargeCode = 27;   // EFBIG
+inline constexpr int cancelledCode = 125; // ECANCELED
+// True for the failure of a copy its caller cancelled.
+bool isCancelled(const Error& error);
+
+// Copies the rest of the open `source` (from where it stands) to `to` like copyAtomically, within
+// `bounds`. Every failure, a cancel included, removes the temporary file and leaves `to` as it was.
+Status copyAtomically(QFile& source, const QString& to, const CopyBounds& bounds);
 
 // Test seam: when set, every atomic write asks it first; a returned text makes that write fail
 // with that text after the temporary file was partly written (as a full disk would).

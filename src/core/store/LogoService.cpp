@@ -104,25 +104,40 @@ bool LogoService::has(const LogoTarget& target) const
     return url(target).has_value();
 }
 
-void LogoService::setFile(const QString& sourcePath, const LogoTarget& target)
+PickedFileCopy LogoService::setFile(const QString& sourcePath, const LogoTarget& target, QObject* context,
+                                    std::function<void(Status)> done)
 {
     const QString k = key(target);
     if (k.isEmpty())
-        return;
+        return {};
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("png");
-    if (const auto header = pictures::inspectFile(sourcePath); !header) {
-        m_document.setLastError(QStringLiteral("Could not set logo: ") + header.error().message);
-        return;
-    }
     const QString name = logoFileName(k, target, ext);
-    const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
-    if (!copied) {
-        m_document.setLastError(QStringLiteral("Could not set logo: ") + copied.error().description());
-        return;
-    }
-    record(target, name);
+    const QString dir = m_logosDir;
+    return PickedFileCopy::start(
+        context ? context : this,
+        [sourcePath, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            fileops::ensureDir(dir);
+            // Replaced by rename: the logo shown until now stays whole until the new one is in.
+            const Status copied = pickedfiles::copyPicture(sourcePath, QDir(dir).filePath(name), cancelled);
+            if (!copied)
+                return pickedfiles::failureLine(copied.error(), QStringLiteral("Could not set logo: "));
+            return name;
+        },
+        [service = QPointer<LogoService>(this), target, done = std::move(done)](Result<QString> copied) {
+            Status outcome = Done{};
+            if (!copied)
+                outcome = copied.error();
+            if (service) {
+                if (copied)
+                    service->record(target, copied.value());
+                else
+                    service->m_document.setLastError(copied.error().message);
+            }
+            if (done)
+                done(outcome);
+        });
 }
 
 void LogoService::setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target)

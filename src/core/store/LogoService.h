@@ -4,6 +4,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Result.h"
 #include "core/store/NetworkText.h"
+#include "core/store/PickedFiles.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -32,7 +33,12 @@ public:
     // The logo file's location; none when the target has none or its file is gone.
     std::optional<QString> url(const LogoTarget& target) const;
     bool has(const LogoTarget& target) const;
-    void setFile(const QString& sourcePath, const LogoTarget& target);
+    // Copies a chosen picture as the target's logo on a worker thread (see PickedFileCopy) and
+    // records it once it is in; `done` gets the outcome on this thread, a failure also going to
+    // lastError, unless the copy is cancelled or `context` destroyed first. A target that can have
+    // no logo starts nothing: the copy returned is not running.
+    PickedFileCopy setFile(const QString& sourcePath, const LogoTarget& target, QObject* context,
+                           std::function<void(kv::Status)> done);
     void setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
     // Asks the website-icon service for the domain's icon and stores it as the target's logo;
     // busy while it runs. A domain that is empty once normalised completes with success

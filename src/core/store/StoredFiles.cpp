@@ -81,45 +81,60 @@ std::optional<QString> StoredFiles::attachmentPath(const QString& name) const
     return QDir(m_attachmentsDir).filePath(name);
 }
 
-std::optional<QString> StoredFiles::storeAttachment(const QString& sourcePath, const QUuid& id)
+PickedFileCopy StoredFiles::startCopy(QObject* context, PickedFileCopy::Copy copy, Stored done)
+{
+    return PickedFileCopy::start(context ? context : this, std::move(copy),
+                                 [files = QPointer<StoredFiles>(this), done = std::move(done)](Result<QString> name) {
+                                     if (!name && files)
+                                         files->m_document.setLastError(name.error().message);
+                                     if (done)
+                                         done(std::move(name));
+                                 });
+}
+
+PickedFileCopy StoredFiles::storeAttachment(const QString& sourcePath, const QUuid& id, QObject* context, Stored done)
 {
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("dat");
     const QString name = storetext::upperUuid(id) + QLatin1Char('.') + ext;
-    const QString target = QDir(ensuredDir()).filePath(name);
-    // The file already attached, chosen again: copying it onto itself would only rewrite it.
-    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
-    if (!canonicalTarget.isEmpty() && QFileInfo(sourcePath).canonicalFilePath() == canonicalTarget)
-        return name;
-    // The copy replaces an earlier file of the same name by rename, so the old one stays until the
-    // new one is complete.
-    const Status copied = fileops::copyAtomically(sourcePath, target);
-    if (!copied) {
-        m_document.setLastError(QStringLiteral("Could not attach file: ") + copied.error().description());
-        return std::nullopt;
-    }
-    return name;
+    const QString dir = m_attachmentsDir;
+    return startCopy(
+        context,
+        [sourcePath, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            fileops::ensureDir(dir); // a failure shows as the copy's own error
+            const QString target = QDir(dir).filePath(name);
+            // The file already attached, chosen again: copying it onto itself would only rewrite it.
+            const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+            if (!canonicalTarget.isEmpty() && QFileInfo(sourcePath).canonicalFilePath() == canonicalTarget)
+                return name;
+            // The copy replaces an earlier file of the same name by rename, so the old one stays
+            // until the new one is complete.
+            const Status copied = pickedfiles::copyAttachment(sourcePath, target, cancelled);
+            if (!copied)
+                return pickedfiles::failureLine(copied.error(), QStringLiteral("Could not attach file: "));
+            return name;
+        },
+        std::move(done));
 }
 
-std::optional<QString> StoredFiles::storeImageFile(const QString& sourcePath)
+PickedFileCopy StoredFiles::storeImageFile(const QString& sourcePath, QObject* context, Stored done)
 {
-    // Its header is read, never its pixels: a picture past the bound is refused before anything
-    // can decode it.
-    if (const auto header = pictures::inspectFile(sourcePath); !header) {
-        m_document.setLastError(QStringLiteral("Could not add image: ") + header.error().message);
-        return std::nullopt;
-    }
     QString ext = QFileInfo(sourcePath).suffix();
     if (ext.isEmpty())
         ext = QStringLiteral("png");
     const QString name = newPictureName(ext);
-    const Status copied = fileops::copyAtomically(sourcePath, QDir(ensuredDir()).filePath(name));
-    if (!copied) {
-        m_document.setLastError(QStringLiteral("Could not add image: ") + copied.error().description());
-        return std::nullopt;
-    }
-    return name;
+    const QString dir = m_attachmentsDir;
+    return startCopy(
+        context,
+        [sourcePath, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            fileops::ensureDir(dir);
+            const Status copied = pickedfiles::copyPicture(sourcePath, QDir(dir).filePath(name), cancelled);
+            if (!copied)
+                return pickedfiles::failureLine(copied.error(), QStringLiteral("Could not add image: "));
+            return name;
+        },
+        std::move(done));
 }
 
 std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext)

@@ -2,6 +2,7 @@
 
 #include "core/model/Result.h"
 #include "core/store/NetworkText.h"
+#include "core/store/PickedFiles.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -32,10 +33,15 @@ public:
     // The location of a stored name; none for the empty name or one that is not a bare file name.
     // Whether the file exists is not checked.
     std::optional<QString> attachmentPath(const QString& name) const;
-    // Each returns the stored name, or none after a failed copy or write. Pictures must be raster
-    // images by their content (pictures::isRasterPicture); anything else is refused.
-    std::optional<QString> storeAttachment(const QString& sourcePath, const QUuid& id);
-    std::optional<QString> storeImageFile(const QString& sourcePath);
+    // A chosen file is copied into the folder on a worker thread (see PickedFileCopy): `done` gets
+    // the stored name, or the failure, which also goes to lastError, on this thread, unless the copy
+    // is cancelled or `context` destroyed first. A picture must be a raster picture within the
+    // bounds of pictures; an attachment may be any file up to pickedfiles::maxAttachmentBytes.
+    using Stored = std::function<void(kv::Result<QString>)>;
+    PickedFileCopy storeAttachment(const QString& sourcePath, const QUuid& id, QObject* context, Stored done);
+    PickedFileCopy storeImageFile(const QString& sourcePath, QObject* context, Stored done);
+    // Returns the stored name, or none after a failed write; the bytes must be a raster picture
+    // within the bounds of pictures.
     std::optional<QString> storeImageData(const QByteArray& bytes, const QString& ext);
     // Downloads a picture and stores it; `done` gets the stored name. busy while it runs.
     // Dropped when `context` is destroyed first (null: this service).
@@ -46,6 +52,7 @@ signals:
 
 private:
     void setBusy(bool value);
+    PickedFileCopy startCopy(QObject* context, PickedFileCopy::Copy copy, Stored done);
     QString ensuredDir() const;
 
     DocumentHost& m_document;

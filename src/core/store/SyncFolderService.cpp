@@ -35,6 +35,19 @@ std::optional<QString> whyNotWritable(const QString& folder, const QString& targ
     return std::nullopt;
 }
 
+// What connecting to a folder that already holds a data file found there.
+struct FolderRead
+{
+    ReadDocument doc;
+    std::optional<QString> notWritable;
+};
+
+std::function<void()>& syncReadProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
 QString unreadableReason(const ReadDocument& doc)
 {
     if (!doc.exists)
@@ -86,24 +99,36 @@ void SyncFolderService::setFolder(const QString& folder)
     const QString target = QDir(path).filePath(QStringLiteral("data.json"));
 
     if (fileops::stamp(target).exists) {
-        const ReadDocument doc = ReadDocument::read(target);
-        if (!doc.clean()) {
-            m_document.setLastError(kSetPrefix + unreadableReason(doc));
+        // A data file of 100,000 transactions takes longer to read and decode than the window may
+        // wait: it is read on the save queue's thread, after any save still under way there.
+        setBusy(true);
+        QtConcurrent::run(m_saves.pool(), [path, target, probe = syncReadProbe()] {
+            if (probe)
+                probe();
+            FolderRead found{ReadDocument::read(target), std::nullopt};
+            if (found.doc.clean())
+                found.notWritable = whyNotWritable(path, target);
+            return found;
+        }).then(this, [this, path, name, target](const FolderRead& found) {
+            setBusy(false);
+            if (!found.doc.clean()) {
+                m_document.setLastError(kSetPrefix + unreadableReason(found.doc));
+                emit operationFinished();
+                return;
+            }
+            // Refused rather than connected: the data file stays where every change is saved.
+            if (found.notWritable) {
+                m_document.setLastError(kSetPrefix + *found.notWritable);
+                emit operationFinished();
+                return;
+            }
+            // Pending edits belong to the old location: they go there first (saves run in order).
+            m_saves.writePending();
+            m_defaults.setSyncDir(path);
+            m_saves.adopt(*found.doc.data, target, found.doc.stamp);
+            setStatus(QStringLiteral("Connected to existing data in ") + name + QStringLiteral("."));
             emit operationFinished();
-            return;
-        }
-        // Refused rather than connected: the data file stays where every change is saved.
-        if (const std::optional<QString> why = whyNotWritable(path, target)) {
-            m_document.setLastError(kSetPrefix + *why);
-            emit operationFinished();
-            return;
-        }
-        // Pending edits belong to the old location: they go there first (saves run in order).
-        m_saves.writePending();
-        m_defaults.setSyncDir(path);
-        m_saves.adopt(*doc.data, target, doc.stamp);
-        setStatus(QStringLiteral("Connected to existing data in ") + name + QStringLiteral("."));
-        emit operationFinished();
+        });
         return;
     }
 
@@ -148,18 +173,34 @@ void SyncFolderService::reloadFromDisk()
 void SyncFolderService::reload()
 {
     const QString path = m_saves.dataFilePath();
-    const ReadDocument doc = ReadDocument::read(path);
-    if (!doc.clean()) {
-        m_document.setLastError(QStringLiteral("Reload failed: ") + unreadableReason(doc));
-        // The file no longer holds the document: it is written again, the unreadable one kept aside.
-        m_saves.saveNow();
+    const quint64 revision = m_document.revision();
+    // Read off the GUI thread, like a folder's data file when it is chosen.
+    setBusy(true);
+    QtConcurrent::run(m_saves.pool(), [path, probe = syncReadProbe()] {
+        if (probe)
+            probe();
+        return ReadDocument::read(path);
+    }).then(this, [this, path, revision](const ReadDocument& doc) {
+        setBusy(false);
+        // Edited while the file was read: those edits are saved first, merged with the disk, and
+        // the file read again, so that none of them is lost.
+        if (m_document.revision() != revision || m_saves.dataFilePath() != path) {
+            reloadFromDisk();
+            return;
+        }
+        if (!doc.clean()) {
+            m_document.setLastError(QStringLiteral("Reload failed: ") + unreadableReason(doc));
+            // The file no longer holds the document: it is written again, the unreadable one kept
+            // aside.
+            m_saves.saveNow();
+            emit operationFinished();
+            return;
+        }
+        m_saves.adopt(*doc.data, path, doc.stamp);
+        setStatus(QStringLiteral("Reloaded from ") +
+                  (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
         emit operationFinished();
-        return;
-    }
-    m_saves.adopt(*doc.data, path, doc.stamp);
-    setStatus(QStringLiteral("Reloaded from ") +
-              (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
-    emit operationFinished();
+    });
 }
 
 void SyncFolderService::disconnect()
@@ -197,6 +238,11 @@ void SyncFolderService::finishMove()
     setBusy(false);
     m_saves.resume();
     emit operationFinished();
+}
+
+void SyncFolderService::setReadProbeForTesting(std::function<void()> probe)
+{
+    syncReadProbe() = std::move(probe);
 }
 
 void SyncFolderService::setBusy(bool value)

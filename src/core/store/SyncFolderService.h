@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -15,6 +16,7 @@ class SaveQueue;
 // The folder the data file is kept in when it is not the local data folder (another machine reads
 // the same file there). Choosing, reloading and leaving it move the data file through the save
 // queue; each ends with operationFinished() and reports through status() or the store's lastError.
+// A data file is read and decoded off the GUI thread; busy() meanwhile.
 class SyncFolderService : public QObject
 {
     Q_OBJECT
@@ -33,12 +35,16 @@ public:
     // Moves the data file back into the local data folder.
     void disconnect();
 
-    // True while the data file is being written to or copied from another folder.
+    // True while the data file is being read, written to or copied from another folder.
     bool busy() const { return m_busy; }
     // The last operation's result line; none before the first.
     std::optional<QString> status() const { return m_status; }
     // Announces real changes only.
     void setStatus(const std::optional<QString>& value);
+
+    // Test seam: runs on the worker before a data file is read for setFolder or reloadFromDisk.
+    // Null removes it.
+    static void setReadProbeForTesting(std::function<void()> probe);
 
 signals:
     // setFolder / reloadFromDisk / disconnect finished.

@@ -5,6 +5,7 @@
 #include "core/pictures/PictureFormats.h"
 #include "core/store/AppStore.h"
 #include "core/store/StoredFiles.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/IconLabel.h"
@@ -14,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -47,8 +49,8 @@ ReceiptSection::ReceiptSection(AppStore& store, const QUuid& transactionId, cons
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(Theme::spacing(Theme::Spacing::S));
 
-    m_attach = new QPushButton(icons::icon(QStringLiteral("paperclip")),
-                               QStringLiteral("Attach receipt (image or PDF)"), this);
+    m_attach =
+        new BusyButton(icons::icon(QStringLiteral("paperclip")), QStringLiteral("Attach receipt (image or PDF)"), this);
     m_attach->setObjectName(QStringLiteral("attachReceiptButton"));
     m_attach->setAutoDefault(false);
     layout->addWidget(m_attach, 0, Qt::AlignLeft);
@@ -170,16 +172,45 @@ void ReceiptSection::setFileOpenerForTesting(FileOpener opener)
 
 void ReceiptSection::attach()
 {
+    // One copy at a time: its button is off meanwhile, and no other way asks for a second file.
+    if (isAttaching())
+        return;
     const std::optional<QString> path = FilePanels::open(attachExtensions());
     if (!path)
         return;
     // A failed copy reports itself through the store's error alert; the row stays as it was.
-    const std::optional<QString> name = m_store.files().storeAttachment(*path, m_id);
-    if (!name || *name == m_attachment)
+    m_copy =
+        m_store.files().storeAttachment(*path, m_id, this, [this](const Result<QString>& name) { attached(name); });
+    if (!m_copy.isRunning())
         return;
-    m_attachment = *name;
+    // The copy belongs to the editor: leaving it (Cancel, Escape, closing the window) drops it.
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        connect(dialog, &QDialog::finished, this, &ReceiptSection::stopAttaching, Qt::UniqueConnection);
+    m_attach->setBusy(true);
+    m_attach->setEnabled(false);
+    emit attachingChanged(true);
+}
+
+void ReceiptSection::attached(const Result<QString>& name)
+{
+    m_attach->setBusy(false);
+    m_attach->setEnabled(true);
+    emit attachingChanged(false);
+    if (!name || name.value() == m_attachment)
+        return;
+    m_attachment = name.value();
     refresh();
     emit attachmentChanged(m_attachment);
+}
+
+void ReceiptSection::stopAttaching()
+{
+    if (!isAttaching())
+        return;
+    m_copy.cancel();
+    m_attach->setBusy(false);
+    m_attach->setEnabled(true);
+    emit attachingChanged(false);
 }
 
 void ReceiptSection::view()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ai/AIService.h"
+#include "core/store/PickedFiles.h"
 
 #include <QGroupBox>
 #include <QPointer>
@@ -16,11 +17,15 @@ class QUrl;
 namespace kv {
 
 class AppStore;
+class BusyButton;
 class BusyIndicator;
 
 // The editor's "Receipt" section: attach a photo or PDF (copied into the attachments folder at
 // once), open it, remove it, and, with an Anthropic key, read a receipt image with the AI to fill
 // the form. It holds only the receipt's file name; the editor keeps it with its copy.
+//
+// The chosen receipt is copied on a worker thread while the attach button turns (attachingChanged:
+// the editor holds Save meanwhile); closing the editor stops the copy and drops it, leaving no file.
 class ReceiptSection : public QGroupBox
 {
     Q_OBJECT
@@ -46,6 +51,7 @@ public:
 
     QString attachment() const { return m_attachment; }
     void attach();
+    bool isAttaching() const { return m_copy.isRunning(); }
     void view();
     void remove();
     void scan();
@@ -58,10 +64,13 @@ public:
 
 signals:
     void attachmentChanged(const QString& name);
+    void attachingChanged(bool attaching);
     // A reading came back; the editor fills its form from it.
     void receiptRead(const kv::AIService::ReceiptRead& read);
 
 private:
+    void attached(const Result<QString>& name);
+    void stopAttaching();
     void refresh();
     void setScanning(bool on);
     void showScanError(const QString& text);
@@ -70,7 +79,7 @@ private:
     AppStore& m_store;
     QUuid m_id;
     QString m_attachment;
-    QPushButton* m_attach;
+    BusyButton* m_attach;
     QWidget* m_attachedRow;
     QPushButton* m_view;
     QPushButton* m_remove;
@@ -78,6 +87,7 @@ private:
     BusyIndicator* m_busy;
     QLabel* m_error;
     QPointer<QObject> m_request; // the running reading; dropped with the section
+    PickedFileCopy m_copy;       // the receipt being attached
 };
 
 } // namespace kv

@@ -256,6 +256,10 @@ QWidget* TransactionEditor::buildForm()
             [this](const QString& name) { m_tx.attachment = name; });
     connect(m_receipt, &ReceiptSection::receiptRead, this, &TransactionEditor::fillFromReceipt);
     m_form->addRow(m_receipt);
+    // Save waits for a chosen photo or receipt to be copied in; Cancel drops the copy.
+    const auto copying = [this] { setBusy(m_photo->isCopying() || m_receipt->isAttaching()); };
+    connect(m_photo, &ImagePickerRow::copyingChanged, this, copying);
+    connect(m_receipt, &ReceiptSection::attachingChanged, this, copying);
 
     scroll->setWidget(form);
     return scroll;

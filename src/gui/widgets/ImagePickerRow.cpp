@@ -3,14 +3,15 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/StoredFiles.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace kv {
@@ -27,9 +28,9 @@ ImagePickerRow::ImagePickerRow(AppStore& store, const QString& label, const QStr
     : QWidget(parent)
     , m_store(store)
     , m_filename(filename)
-    , m_add(new QPushButton(icons::icon(QStringLiteral("photo.badge.plus")), QStringLiteral("Add image"), this))
+    , m_add(new BusyButton(icons::icon(QStringLiteral("photo.badge.plus")), QStringLiteral("Add image"), this))
     , m_preview(new StoredImage(store, filename, size, 8, this))
-    , m_change(new QPushButton(QStringLiteral("Change"), this))
+    , m_change(new BusyButton(QStringLiteral("Change"), this))
     , m_remove(new QToolButton(this))
 {
     auto* row = captionedRow(this, label);
@@ -48,8 +49,8 @@ ImagePickerRow::ImagePickerRow(AppStore& store, const QString& label, const QStr
     row->addWidget(m_change);
     row->addWidget(m_remove);
 
-    connect(m_add, &QPushButton::clicked, this, &ImagePickerRow::pick);
-    connect(m_change, &QPushButton::clicked, this, &ImagePickerRow::pick);
+    connect(m_add, &QPushButton::clicked, this, [this] { pick(m_add); });
+    connect(m_change, &QPushButton::clicked, this, [this] { pick(m_change); });
     // Removing only forgets the name; the copy stays in the attachments folder.
     connect(m_remove, &QToolButton::clicked, this, [this] { setFilename(QString()); });
     refresh();
@@ -64,13 +65,47 @@ void ImagePickerRow::setFilename(const QString& filename)
     emit filenameChanged(m_filename);
 }
 
-void ImagePickerRow::pick()
+void ImagePickerRow::pick(BusyButton* button)
 {
+    // One copy at a time: its button is off meanwhile, and no other way asks for a second file.
+    if (isCopying())
+        return;
     const auto chosen = FilePanels::open(allowedExtensions());
     if (!chosen)
         return;
-    if (const auto stored = m_store.files().storeImageFile(*chosen))
-        setFilename(*stored);
+    // A failed copy reports itself through the store's error alert; the row stays as it was.
+    m_copy = m_store.files().storeImageFile(*chosen, this, [this](const Result<QString>& name) { copied(name); });
+    if (!m_copy.isRunning())
+        return;
+    // The copy belongs to the form the row is in: leaving it (Cancel, Escape, closing the window)
+    // drops the copy.
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        connect(dialog, &QDialog::finished, this, &ImagePickerRow::stopCopying, Qt::UniqueConnection);
+    m_asking = button;
+    m_asking->setBusy(true);
+    refresh();
+    emit copyingChanged(true);
+}
+
+void ImagePickerRow::copied(const Result<QString>& name)
+{
+    m_asking->setBusy(false);
+    m_asking = nullptr;
+    if (name)
+        setFilename(name.value());
+    refresh();
+    emit copyingChanged(false);
+}
+
+void ImagePickerRow::stopCopying()
+{
+    if (!isCopying())
+        return;
+    m_copy.cancel();
+    m_asking->setBusy(false);
+    m_asking = nullptr;
+    refresh();
+    emit copyingChanged(false);
 }
 
 void ImagePickerRow::refresh()
@@ -81,6 +116,10 @@ void ImagePickerRow::refresh()
     m_change->setVisible(!empty);
     m_remove->setVisible(!empty);
     m_preview->setFilename(m_filename);
+    const bool copying = isCopying();
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_change), static_cast<QWidget*>(m_remove)})
+        control->setEnabled(!copying);
 }
 
 } // namespace kv

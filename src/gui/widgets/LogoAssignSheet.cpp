@@ -109,7 +109,7 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     controls->addWidget(help);
 
     auto* fileRow = new QHBoxLayout;
-    m_choose = new QPushButton(QStringLiteral("Choose image\u2026"), body());
+    m_choose = new BusyButton(QStringLiteral("Choose image\u2026"), body());
     m_choose->setObjectName(QStringLiteral("logoChoose"));
     m_choose->setAutoDefault(false);
     fileRow->addWidget(m_choose);
@@ -130,6 +130,13 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
     connect(m_choose, &QPushButton::clicked, this, &LogoAssignSheet::chooseImage);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_store.logos().remove(m_target); });
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
+    // However the sheet closes, a copy still under way is dropped with it.
+    connect(this, &QDialog::finished, this, [this] {
+        if (!isCopying())
+            return;
+        m_copy.cancel();
+        setCopying(false);
+    });
     connect(m_domain, &QLineEdit::textChanged, this, &LogoAssignSheet::refresh);
     connect(&store, &AppStore::documentChanged, this, &LogoAssignSheet::refresh);
     connect(&store.logos(), &LogoService::busyChanged, this, &LogoAssignSheet::refresh);
@@ -161,8 +168,25 @@ void LogoAssignSheet::fetch()
 
 void LogoAssignSheet::chooseImage()
 {
-    if (const auto path = FilePanels::open(allowedExtensions()))
-        m_store.logos().setFile(*path, m_target);
+    // One copy at a time: its button is off meanwhile, and no other way asks for a second file.
+    if (isCopying())
+        return;
+    const auto path = FilePanels::open(allowedExtensions());
+    if (!path)
+        return;
+    // The preview and Remove follow the store once the logo is in; a failure reaches the user
+    // through the store's error alert.
+    m_copy = m_store.logos().setFile(*path, m_target, this, [this](const Status&) { setCopying(false); });
+    setCopying(m_copy.isRunning());
+}
+
+void LogoAssignSheet::setCopying(bool copying)
+{
+    m_choose->setBusy(copying);
+    m_choose->setEnabled(!copying);
+    cancelButton()->setVisible(copying);
+    setBusy(copying);
+    refresh();
 }
 
 void LogoAssignSheet::refresh()
@@ -171,6 +195,7 @@ void LogoAssignSheet::refresh()
     m_fetch->setBusy(busy);
     m_fetch->setEnabled(!busy && !m_domain->text().trimmed().isEmpty());
     m_remove->setVisible(m_store.logos().has(m_target));
+    m_remove->setEnabled(!isCopying());
     m_preview->update();
 }
 

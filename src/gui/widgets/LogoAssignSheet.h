@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/Catalogues.h"
+#include "core/store/PickedFiles.h"
 #include "gui/widgets/SheetDialog.h"
 
 class QLineEdit;
@@ -15,6 +16,10 @@ class MerchantLogo;
 // The sheet that gives a merchant or wallet its logo: fetched from a website, chosen from a file,
 // or removed. Unlike an editor it keeps no copy: every action writes to the store at once, so its
 // primary action is "Done", which only closes, and it has no Cancel.
+//
+// A chosen file is copied on a worker thread. Meanwhile "Choose image…" turns, Done and Remove are
+// off, and Cancel shows: it closes the sheet and drops the copy, as Escape and closing the window
+// do, leaving the logo as it was and no file behind.
 class LogoAssignSheet : public SheetDialog
 {
     Q_OBJECT
@@ -27,10 +32,12 @@ public:
     // For tests.
     QPushButton* fetchButton() const;
     bool showsFetchProgress() const;
+    bool isCopying() const { return m_copy.isRunning(); }
 
 private:
     void fetch();
     void chooseImage();
+    void setCopying(bool copying);
     void refresh();
 
     AppStore& m_store;
@@ -38,8 +45,9 @@ private:
     MerchantLogo* m_preview = nullptr;
     QLineEdit* m_domain = nullptr;
     BusyButton* m_fetch = nullptr;
-    QPushButton* m_choose = nullptr;
+    BusyButton* m_choose = nullptr;
     QPushButton* m_remove = nullptr;
+    PickedFileCopy m_copy;
 };
 
 } // namespace kv

@@ -86,16 +86,16 @@ TEST_F(Files, AttachmentsAreNamedByTransactionAndExtension)
     const QUuid id = QUuid::fromString(QStringLiteral("{0b8f5c1e-1d2a-4b7e-9a3c-5d6e7f8a9b0c}"));
     const QString upper = QStringLiteral("0B8F5C1E-1D2A-4B7E-9A3C-5D6E7F8A9B0C");
 
-    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("receipt.PDF"), "one"), id), upper + ".PDF");
-    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("again.PDF"), "two"), id), upper + ".PDF");
+    EXPECT_EQ(storeAttachment(*store, source(QStringLiteral("receipt.PDF"), "one"), id), upper + ".PDF");
+    EXPECT_EQ(storeAttachment(*store, source(QStringLiteral("again.PDF"), "two"), id), upper + ".PDF");
     EXPECT_EQ(readFile(attachment(upper + ".PDF")), QByteArray("two")) << "same extension replaces";
-    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("scan.jpg")), id), upper + ".jpg");
+    EXPECT_EQ(storeAttachment(*store, source(QStringLiteral("scan.jpg")), id), upper + ".jpg");
     EXPECT_TRUE(QFileInfo::exists(attachment(upper + ".PDF"))) << "another extension keeps the first";
-    EXPECT_EQ(store->files().storeAttachment(source(QStringLiteral("noext")), id), upper + ".dat");
+    EXPECT_EQ(storeAttachment(*store, source(QStringLiteral("noext")), id), upper + ".dat");
     EXPECT_EQ(modeOf(attachment(upper + ".dat")), 0600);
     EXPECT_EQ(modeOf(dataDir() + QStringLiteral("/attachments")), 0700);
 
-    EXPECT_FALSE(store->files().storeAttachment(tmp.filePath(QStringLiteral("gone.pdf")), id));
+    EXPECT_FALSE(storeAttachment(*store, tmp.filePath(QStringLiteral("gone.pdf")), id));
     ASSERT_TRUE(store->lastError());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not attach file: ")))
         << store->lastError()->toStdString();
@@ -106,18 +106,18 @@ TEST_F(Files, AttachmentsAreNamedByTransactionAndExtension)
 TEST_F(Files, AttachingTheAttachedFileAgainChangesNothing)
 {
     const QUuid id = QUuid::createUuid();
-    const std::optional<QString> name = store->files().storeAttachment(source(QStringLiteral("r.png"), "bytes"), id);
+    const std::optional<QString> name = storeAttachment(*store, source(QStringLiteral("r.png"), "bytes"), id);
     ASSERT_TRUE(name);
     const QString path = attachment(*name);
     const fileops::FileStamp before = fileops::stamp(path);
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    EXPECT_EQ(store->files().storeAttachment(path, id), name);
+    EXPECT_EQ(storeAttachment(*store, path, id), name);
     EXPECT_FALSE(store->lastError());
     EXPECT_EQ(fileops::stamp(path), before);
     EXPECT_EQ(readFile(path), QByteArray("bytes"));
     // Another file still goes through the atomic copy, which leaves the old one whole on failure.
-    EXPECT_FALSE(store->files().storeAttachment(source(QStringLiteral("new.png"), "other"), id));
+    EXPECT_FALSE(storeAttachment(*store, source(QStringLiteral("new.png"), "other"), id));
     EXPECT_EQ(readFile(path), QByteArray("bytes"));
 }
 
@@ -125,8 +125,8 @@ TEST_F(Files, PicturesGetNewNames)
 {
     const QRegularExpression pattern(
         QStringLiteral("^img-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(png|JPG|webp)$"));
-    const auto a = store->files().storeImageFile(source(QStringLiteral("photo"), pictureBytes(300)));
-    const auto b = store->files().storeImageFile(source(QStringLiteral("photo.JPG"), pictureBytes(300)));
+    const auto a = storeImageFile(*store, source(QStringLiteral("photo"), pictureBytes(300)));
+    const auto b = storeImageFile(*store, source(QStringLiteral("photo.JPG"), pictureBytes(300)));
     const auto c = store->files().storeImageData(pictureBytes(300, 'x'), QStringLiteral("webp"));
     for (const auto& name : {a, b, c}) {
         ASSERT_TRUE(name);
@@ -134,9 +134,9 @@ TEST_F(Files, PicturesGetNewNames)
         EXPECT_TRUE(QFileInfo::exists(attachment(*name)));
     }
     EXPECT_TRUE(a->endsWith(QStringLiteral(".png")));
-    EXPECT_NE(*a, *store->files().storeImageFile(source(QStringLiteral("photo"), pictureBytes(300))));
+    EXPECT_NE(*a, *storeImageFile(*store, source(QStringLiteral("photo"), pictureBytes(300))));
 
-    EXPECT_FALSE(store->files().storeImageFile(tmp.filePath(QStringLiteral("nothing.png"))));
+    EXPECT_FALSE(storeImageFile(*store, tmp.filePath(QStringLiteral("nothing.png"))));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
@@ -220,7 +220,7 @@ TEST_F(Files, AnSvgIsNeverStoredAsAPicture)
         EXPECT_EQ(store->lastError(),
                   QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png)."));
     }
-    EXPECT_FALSE(store->files().storeImageFile(source(QStringLiteral("drawing.jpg"), kSvg)));
+    EXPECT_FALSE(storeImageFile(*store, source(QStringLiteral("drawing.jpg"), kSvg)));
     EXPECT_EQ(store->lastError(),
               QStringLiteral("Could not add image: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
     EXPECT_FALSE(store->files().storeImageData(kSvg, QStringLiteral("jpg")));
@@ -232,9 +232,9 @@ TEST_F(Files, AFifoIsNeverAttached)
 {
     FifoGuard fifo(tmp.filePath(QStringLiteral("pipe.jpg")));
     ASSERT_TRUE(fifo.made());
-    EXPECT_FALSE(store->files().storeAttachment(tmp.filePath(QStringLiteral("pipe.jpg")), QUuid::createUuid()));
+    EXPECT_FALSE(storeAttachment(*store, tmp.filePath(QStringLiteral("pipe.jpg")), QUuid::createUuid()));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not attach file: “pipe.jpg” is not a regular file."));
-    EXPECT_FALSE(store->files().storeImageFile(tmp.filePath(QStringLiteral("pipe.jpg"))));
+    EXPECT_FALSE(storeImageFile(*store, tmp.filePath(QStringLiteral("pipe.jpg"))));
     EXPECT_FALSE(fifo.rescued());
     EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
 }
@@ -368,20 +368,20 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
 {
     const QUuid walletId = QUuid::createUuid();
     const LogoTarget wallet = LogoTarget::account(walletId);
-    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(80, '1')), wallet);
+    setLogoFile(*store, source(QStringLiteral("bank"), pictureBytes(80, '1')), wallet);
     const QString name = store->data().settings.accountLogos.value(walletId.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+-a\\.png$")).match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(store->logos().has(wallet));
 
     QFile::remove(logo(name));
     EXPECT_FALSE(store->logos().has(wallet)) << "an entry without its file is no logo";
-    store->logos().setFile(source(QStringLiteral("bank"), pictureBytes(80, '2')), wallet);
+    setLogoFile(*store, source(QStringLiteral("bank"), pictureBytes(80, '2')), wallet);
     EXPECT_EQ(readFile(logo(name)), pictureBytes(80, '2')) << "the same name within a run";
 
-    store->logos().setFile(source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
+    setLogoFile(*store, source(QStringLiteral("x.png")), LogoTarget::merchant(QStringLiteral(" \t ")));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty()) << "a blank merchant has no logo";
 
-    store->logos().setFile(tmp.filePath(QStringLiteral("absent.png")), LogoTarget::merchant(QStringLiteral("Shop")));
+    setLogoFile(*store, tmp.filePath(QStringLiteral("absent.png")), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set logo: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
@@ -405,7 +405,7 @@ TEST_F(Logos, AnSvgIsNeverALogo)
     fetchLogo(QStringLiteral("example.com"), shop);
     EXPECT_EQ(store->lastError(),
               QStringLiteral("Could not save logo: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
-    store->logos().setFile(source(QStringLiteral("logo.png"), kSvg), shop);
+    setLogoFile(*store, source(QStringLiteral("logo.png"), kSvg), shop);
     EXPECT_EQ(store->lastError(),
               QStringLiteral("Could not set logo: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
     EXPECT_FALSE(store->logos().has(shop));

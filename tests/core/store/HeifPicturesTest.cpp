@@ -70,7 +70,7 @@ TEST_F(HeifPictures, AreStoredAsPictures)
 {
     const QString path = tmp.filePath(QStringLiteral("IMG_0042.HEIC"));
     writeFile(path, heicFixture());
-    const std::optional<QString> name = store->files().storeImageFile(path);
+    const std::optional<QString> name = storeImageFile(*store, path);
     ASSERT_TRUE(name) << store->lastError().value_or(QString()).toStdString();
     EXPECT_TRUE(name->endsWith(QStringLiteral(".HEIC")));
     EXPECT_EQ(QImage(dataDir() + QStringLiteral("/attachments/") + *name).size(), QSize(64, 48));

@@ -6,6 +6,9 @@
 #include "core/store/DailyBackups.h"
 
 #include <QLockFile>
+#include <QSemaphore>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +213,41 @@ TEST_F(SyncFolder, AFolderWithDataThatCannotBeWrittenIsNotConnected)
               QStringLiteral("Connected to existing data in Writable."));
     for (const QString& name : QDir(shared).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(fileops::temporaryCopyTarget(name).has_value()) << name.toStdString();
+}
+
+// The file is read off the GUI thread, so the user can edit meanwhile: such an edit is saved first,
+// merged with what another program wrote, and the reload shows both.
+TEST_F(SyncFolder, AnEditMadeWhileTheFileIsReadSurvivesTheReload)
+{
+    auto store = makeStore();
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions = {makeTx(QStringLiteral("Mine"), QDateTime::currentDateTimeUtc())}; });
+    ASSERT_TRUE(settle(*store));
+    AppData changed = store->data();
+    changed.settings.userName = QStringLiteral("From disk");
+    fileops::writeAtomically(localFile(), DataFile::encode(changed).value());
+
+    QSemaphore held;
+    std::atomic<bool> reached{false};
+    SyncFolderService::setReadProbeForTesting([&] {
+        if (!reached.exchange(true))
+            held.acquire();
+    });
+    bool finished = false;
+    QObject::connect(&store->syncFolder(), &SyncFolderService::operationFinished, [&] { finished = true; });
+    store->syncFolder().reloadFromDisk();
+    ASSERT_TRUE(waitUntil([&] { return reached.load(); }));
+    store->edit(DocumentChange::Transactions,
+                [](AppData& d) { d.transactions.first().note = QStringLiteral("typed"); });
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    SyncFolderService::setReadProbeForTesting({});
+
+    EXPECT_EQ(store->data().settings.userName, QStringLiteral("From disk"));
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.first().note, QStringLiteral("typed"));
+    ASSERT_TRUE(settle(*store));
+    EXPECT_EQ(decodeFile(localFile()).transactions.first().note, QStringLiteral("typed"));
 }
 
 TEST_F(SyncFolder, ReloadTextsAndAFailedReload)

@@ -313,6 +313,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
              TransactionEditor editor(store, TransactionEditor::newTransaction(store), true);
              editor.show();
              QTest::mouseClick(test::child<QPushButton>(editor, "addImage"), Qt::LeftButton);
+             EXPECT_TRUE(test::waitUntil([&] { return !editor.isBusy(); }, 20000));
              return !editor.transaction().image.isEmpty();
          }},
         {"wish picture from a file", "Could not add image: ",
@@ -320,6 +321,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
              WishEditorSheet sheet(store, WishEditorSheet::newWish(), true);
              sheet.show();
              QTest::mouseClick(test::child<QPushButton>(sheet, "addImage"), Qt::LeftButton);
+             EXPECT_TRUE(test::waitUntil([&] { return !sheet.isBusy(); }, 20000));
              return !sheet.item().image.isEmpty();
          }},
         {"wish picture from a link", "Image fetch failed: ",
@@ -336,6 +338,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
              LogoAssignSheet sheet(store, LogoTarget::merchant("Shop"), "Shop");
              sheet.show();
              QTest::mouseClick(test::child<QPushButton>(sheet, "logoChoose"), Qt::LeftButton);
+             EXPECT_TRUE(test::waitUntil([&] { return !sheet.isCopying(); }, 20000));
              return store.logos().has(LogoTarget::merchant("Shop"));
          }},
         {"logo from the website-icon service", "Could not save logo: ",

@@ -1,6 +1,10 @@
 #include "ChildByName.h"
 #include "MenuDriving.h"
 #include "SettingsFixture.h"
+#include "TickingGate.h"
+
+#include "core/model/DataFile.h"
+#include "core/store/SyncFolderService.h"
 
 #include "core/store/SyncFolderService.h"
 #include "gui/settings/DangerZoneSection.h"
@@ -157,6 +161,61 @@ TEST_F(SettingsTest, TheSyncFolderButtonPressedKeepsTheKeyboardThroughTheMove)
         EXPECT_TRUE(then->isVisible());
         EXPECT_TRUE(then->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), then);
+    }
+}
+
+// A folder whose data file holds 100,000 transactions: it is read and decoded on a worker while the
+// window answers (a timer ticks while the worker is held), when the folder is chosen and again on
+// "Reload from sync"; meanwhile the section's buttons are off.
+TEST_F(SettingsTest, ASyncFoldersDataFileIsReadWhileTheWindowAnswers)
+{
+    constexpr int kTransactions = 100'000;
+    QTemporaryDir cloud;
+    const QString folder = cloud.filePath(QStringLiteral("QuorbSync"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AppData theirs;
+    theirs.settings.userName = QStringLiteral("Ama");
+    theirs.transactions.reserve(kTransactions);
+    for (int i = 0; i < kTransactions; ++i)
+        theirs.transactions.append(expense(QStringLiteral("Shop %1").arg(i), 1 + i % 500));
+    const QByteArray bytes = DataFile::encode(theirs).value();
+    const QString file = QDir(folder).filePath(QStringLiteral("data.json"));
+    const auto writeTheirs = [&](const QByteArray& content) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(content), content.size());
+    };
+    writeTheirs(bytes);
+    SettingsPage view(*store);
+    SyncSection* sync = test::child<SyncSection>(view, "syncSection");
+    const auto status = [&] { return test::child<QLabel>(sync, "syncStatus")->text(); };
+
+    struct Step
+    {
+        const char* button;
+        QString status;
+        QString userName;
+    } steps[] = {
+        {"chooseSyncFolderButton", QStringLiteral("Connected to existing data in QuorbSync."), QStringLiteral("Ama")},
+        {"reloadFromSyncButton", QStringLiteral("Reloaded from sync folder."), QStringLiteral("Kofi")},
+    };
+    dialogs.directoryAnswer = folder;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.button);
+        test::TickingGate gate(&SyncFolderService::setReadProbeForTesting);
+        QPushButton* button = test::child<QPushButton>(sync, QString::fromLatin1(step.button));
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+        EXPECT_TRUE(store->syncFolder().busy());
+        EXPECT_FALSE(button->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return status() == step.status && !store->syncFolder().busy(); }, 120'000));
+        EXPECT_FALSE(gate.ranOnGuiThread()) << "the data file was read on the GUI thread";
+        EXPECT_GE(gate.ticksWhileHeld(), 3);
+        EXPECT_EQ(store->data().transactions.size(), kTransactions);
+        EXPECT_EQ(store->data().settings.userName, step.userName);
+        EXPECT_FALSE(store->lastError().has_value());
+        // Another device writes the file before the reload.
+        writeTheirs(QByteArray(bytes).replace("\"Ama\"", "\"Kofi\""));
     }
 }
 

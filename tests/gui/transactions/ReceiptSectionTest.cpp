@@ -107,6 +107,7 @@ TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
 
     panel.answer = file(QStringLiteral("bill.PDF"), "%PDF-1.4");
     test::child<QPushButton>(section, "attachReceiptButton")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isAttaching(); }));
     const QString name = editor.transaction().attachment;
     EXPECT_EQ(QFileInfo(name).suffix(), QStringLiteral("PDF"));
     EXPECT_TRUE(name.startsWith(tx.id.toString(QUuid::WithoutBraces).toUpper()));
@@ -164,6 +165,7 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
     TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("receipt.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !test::child<ReceiptSection>(editor, "receiptSection")->isAttaching(); }));
     panel.opened = 0;
 
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
@@ -278,6 +280,7 @@ TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
     QTest::mouseClick(test::child<QPushButton>(section, "attachReceiptButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isAttaching(); }));
     ASSERT_TRUE(QFileInfo(editor.transaction().attachment).suffix() == QStringLiteral("HEIC"));
     EXPECT_TRUE(test::child<QPushButton>(section, "viewReceiptButton")->isVisibleTo(section));
 

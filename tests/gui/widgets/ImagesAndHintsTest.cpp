@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "EventLoop.h"
 #include "FifoGuard.h"
 #include "PicturesDecoded.h"
 #include "TempStore.h"
@@ -104,6 +105,7 @@ TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)
 
     dialogs.file = source;
     add->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !row.isCopying(); }));
     const QString stored = row.filename();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("img-"))) << stored.toStdString();
     EXPECT_TRUE(stored.endsWith(QStringLiteral(".PNG")));
@@ -129,6 +131,7 @@ TEST(ImagePickerRow, FailedCopyKeepsTheNameAndReportsIt)
     dialogs.file = store.path(QStringLiteral("vanished.png"));
     ImagePickerRow row(*store, QStringLiteral("Photo"), QStringLiteral("old.png"));
     test::child<QPushButton>(row, "changeImage")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !row.isCopying(); }));
     EXPECT_EQ(row.filename(), QStringLiteral("old.png"));
     ASSERT_TRUE(store->lastError());
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));

@@ -133,6 +133,7 @@ TEST_F(LogoSheet, ChooseRemoveAndDone)
 
     dialogs.answer = picked;
     test::child<QPushButton>(sheet, "logoChoose")->click();
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isCopying(); }));
     ASSERT_TRUE(store->logos().has(target));
     EXPECT_TRUE(store->logos().url(target)->endsWith(QStringLiteral("-m.PNG")));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
@@ -145,6 +146,7 @@ TEST_F(LogoSheet, ChooseRemoveAndDone)
 
     dialogs.answer = picked;
     test::child<QPushButton>(sheet, "logoChoose")->click();
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isCopying(); }));
     test::child<QPushButton>(sheet, "logoDone")->click();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);

@@ -138,6 +138,8 @@ void WishEditorSheet::buildImageSection()
     m_imageRow->setObjectName(QStringLiteral("imagePicker"));
     form()->addRow(m_imageRow);
     connect(m_imageRow, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_item.image = name; });
+    // Save waits for a chosen picture to be copied in; Cancel drops the copy.
+    connect(m_imageRow, &ImagePickerRow::copyingChanged, this, &SheetDialog::setBusy);
 
     auto* fetchRow = new QWidget(body());
     auto* fetchLayout = new QHBoxLayout(fetchRow);
