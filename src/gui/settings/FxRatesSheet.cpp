@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -59,15 +58,9 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
 
     QLabel* ratesHeading = Labels::secondary(QStringLiteral("Rates"), Theme::TextStyle::Subheadline, body());
     bodyLayout()->addWidget(ratesHeading);
-    auto* scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("fxRatesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsLayout->setContentsMargins(0, 0, Theme::spacing(Theme::Spacing::S), 0);
     m_rowsLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    scroll->setWidget(m_rows);
-    bodyLayout()->addWidget(scroll, 1);
+    addScrollingBody(m_rows, QStringLiteral("fxRatesScroll"));
 
     connect(m_fetch, &QPushButton::clicked, this, [this] {
         // A second press starts another fetch; the first to end hides the indicator.

@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,7 +84,7 @@ TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew
 
     // The form scrolls edge to edge; its own margins keep the fields off the window's sides.
     bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    bodyLayout()->addWidget(buildForm(), 1);
+    addScrollingBody(buildForm(), QStringLiteral("editorScroll"));
     // The amount is the one field every entry needs; the type above it starts on Expense, and the
     // merchant is one Shift+Tab back.
     setInitialFocus(m_amount);
@@ -106,12 +105,7 @@ TransactionEditor::~TransactionEditor() = default;
 
 QWidget* TransactionEditor::buildForm()
 {
-    auto* scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("editorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* form = new QWidget(scroll);
+    auto* form = new QWidget(body());
     m_form = new QFormLayout(form);
     m_form->setContentsMargins(Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::XS),
                                Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::S));
@@ -255,8 +249,7 @@ QWidget* TransactionEditor::buildForm()
     connect(m_receipt, &ReceiptSection::receiptRead, this, &TransactionEditor::fillFromReceipt);
     m_form->addRow(m_receipt);
 
-    scroll->setWidget(form);
-    return scroll;
+    return form;
 }
 
 double TransactionEditor::splitTotal() const
