@@ -2,15 +2,16 @@
 
 #include "core/finance/SettingsEdits.h"
 #include "core/model/Catalogues.h"
+#include "core/model/Plausible.h"
 #include "core/store/AppStore.h"
 #include "core/store/RatesService.h"
 #include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/DecimalField.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,9 @@ constexpr int kFxSheetHeight = 520;
 constexpr int kCodeWidth = 110;
 constexpr int kFieldWidth = 100;
 constexpr int kUnitWidth = 72;
+// The digits a rate is kept to (the least rate is 1e-9) and shown with.
+constexpr int kRateDecimals = 9;
+constexpr int kShownRateDecimals = 4;
 
 } // namespace
 
@@ -99,11 +103,16 @@ void FxRatesSheet::rebuildRows()
             Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="), Theme::TextStyle::Body, row);
         unit->setFixedWidth(kUnitWidth); // the fields line up whatever the code's letters
         line->addWidget(unit);
-        auto* field = new QLineEdit(row);
+        auto* field = new DecimalField(row);
         field->setObjectName(QStringLiteral("rate_") + info.code);
         field->setAccessibleName(QStringLiteral("rate of ") + info.code);
         field->setFixedWidth(kFieldWidth);
         field->setAlignment(Qt::AlignRight);
+        // 0 shows a currency without a rate; a rate typed has at most the digits of the least one.
+        field->setRange(0, plausible::maxQuote);
+        field->setDecimals(kRateDecimals);
+        field->setShownDecimals(kShownRateDecimals);
+        field->setStepping(false);
         line->addWidget(field);
         line->addWidget(Labels::secondary(symbol, Theme::TextStyle::Body, row));
         line->addStretch(1);
@@ -112,7 +121,7 @@ void FxRatesSheet::rebuildRows()
         m_order.append(info.code);
 
         const QString c = info.code;
-        connect(field, &QLineEdit::editingFinished, this, [this, c] { commit(c); });
+        connect(field, &DecimalField::editingFinished, this, [this, c] { commit(c); });
         // Return commits the field; it never closes the sheet.
         claimReturn(field, [this, c] { commit(c); });
     }
@@ -129,33 +138,31 @@ void FxRatesSheet::refresh()
     }
     for (const QString& code : m_order) {
         // A field the user is changing keeps their text until they commit it.
-        if (!m_fields.value(code)->isModified())
+        if (!m_fields.value(code)->isEdited())
             showStored(code);
     }
 }
 
 void FxRatesSheet::commit(const QString& code)
 {
-    QLineEdit* field = m_fields.value(code);
+    DecimalField* field = m_fields.value(code);
     if (!field)
         return;
-    if (field->isModified()) {
-        field->setModified(false);
-        if (const std::optional<double> rate = SettingsEdits::parseRate(field->text(), m_locale)) {
-            const double value = *rate;
-            m_store.edit(DocumentChange::FxRates, [&code, value](AppData& d) { d.fxRates[code] = value; });
-        }
+    if (field->isEdited()) {
+        field->setEdited(false);
+        // The field's number: what was typed, or the value before where the text read as none.
+        const double rate = field->value();
+        const auto& rates = m_store.data().fxRates;
+        if (plausible::isQuote(rate) && !(rates.contains(code) && rates.value(code) == rate))
+            m_store.edit(DocumentChange::FxRates, [&code, rate](AppData& d) { d.fxRates[code] = rate; });
     }
     showStored(code);
 }
 
 void FxRatesSheet::showStored(const QString& code)
 {
-    QLineEdit* field = m_fields.value(code);
     // No entry reads as 0.0000; the store still converts that currency at 1 until one exists.
-    const QString text = SettingsEdits::rateText(m_store.data().fxRates.value(code, 0.0), m_locale);
-    if (field->text() != text)
-        field->setText(text);
+    m_fields.value(code)->setValue(m_store.data().fxRates.value(code, 0.0));
 }
 
 } // namespace kv
