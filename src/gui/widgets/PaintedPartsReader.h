@@ -2,6 +2,8 @@
 
 #include "gui/widgets/AccessibleCard.h"
 
+class QLayout;
+
 namespace kv {
 
 // What a screen reader reads of a card that paints parts of itself (PaintedParts): the card in its
