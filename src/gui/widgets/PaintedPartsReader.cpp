@@ -11,29 +11,26 @@
 
 namespace kv {
 
-namespace {
-
-// Where a painted part is in the screen's coordinates.
-QRect onScreen(const QWidget* card, const QRect& box)
-{
-    return box.isEmpty() ? QRect() : QRect(card->mapToGlobal(box.topLeft()), box.size());
-}
-
-} // namespace
-
-// One painted line of a card, read as a label. It has no object of its own: the card's reader
-// keeps it registered for as long as the card lives.
-class PaintedPartsReader::Line : public AccessibleLeaf
+// One painted part of a card: a line, read as a label, or a bar, read as a progress bar with its
+// value in percent. It has no object of its own: the card's reader keeps it registered for as
+// long as the card lives.
+class PaintedPartsReader::Part : public AccessibleLeaf, public QAccessibleValueInterface
 {
 public:
-    Line(QWidget* card, int part)
+    Part(QWidget* card, int part, bool bar)
         : AccessibleLeaf(card)
         , m_part(part)
+        , m_bar(bar)
     {
     }
 
     bool isValid() const override { return host() && PaintedParts::of(host()); }
-    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::Role role() const override { return m_bar ? QAccessible::ProgressBar : QAccessible::StaticText; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return m_bar && type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
 
     QString text(QAccessible::Text type) const override
     {
@@ -46,6 +43,8 @@ public:
         case QAccessible::Description:
             // A cut line's tool tip holds the whole line, as the line's label described it.
             return parts->description(m_part);
+        case QAccessible::Value:
+            return m_bar ? QString::number(qRound(parts->percent(m_part))) + QLatin1Char('%') : QString();
         case QAccessible::UserText:
             return parts->key(m_part);
         default:
@@ -56,7 +55,8 @@ public:
     QRect rect() const override
     {
         const PaintedParts* parts = PaintedParts::of(host());
-        return parts ? onScreen(host(), parts->rect(m_part)) : QRect();
+        const QRect box = parts ? parts->rect(m_part) : QRect();
+        return box.isEmpty() ? QRect() : QRect(host()->mapToGlobal(box.topLeft()), box.size());
     }
 
     QAccessible::State state() const override
@@ -65,67 +65,11 @@ public:
         const PaintedParts* parts = PaintedParts::of(host());
         if (!parts) {
             state.invalid = true;
-            return state;
-        }
-        if (!host()->isVisible() || !parts->shows(m_part)) {
+        } else if (!host()->isVisible() || !parts->shows(m_part)) {
             state.invisible = true;
-            state.offscreen = true;
+            // A line that shows nothing is off the screen; a bar is always drawn.
+            state.offscreen = !m_bar;
         }
-        return state;
-    }
-
-private:
-    int m_part;
-};
-
-// One painted bar of a card, read as a progress bar with its value in percent.
-class PaintedPartsReader::Bar : public AccessibleLeaf, public QAccessibleValueInterface
-{
-public:
-    Bar(QWidget* card, int part)
-        : AccessibleLeaf(card)
-        , m_part(part)
-    {
-    }
-
-    bool isValid() const override { return host() && PaintedParts::of(host()); }
-    QAccessible::Role role() const override { return QAccessible::ProgressBar; }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        const PaintedParts* parts = PaintedParts::of(host());
-        if (!parts)
-            return {};
-        switch (type) {
-        case QAccessible::Name:
-            return parts->name(m_part);
-        case QAccessible::Value:
-            return QString::number(qRound(parts->percent(m_part))) + QLatin1Char('%');
-        case QAccessible::UserText:
-            return parts->key(m_part);
-        default:
-            return {};
-        }
-    }
-
-    QRect rect() const override
-    {
-        const PaintedParts* parts = PaintedParts::of(host());
-        return parts ? onScreen(host(), parts->rect(m_part)) : QRect();
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!isValid())
-            state.invalid = true;
-        else if (!host()->isVisible())
-            state.invisible = true;
         return state;
     }
 
@@ -141,6 +85,7 @@ public:
 
 private:
     int m_part;
+    bool m_bar;
 };
 
 PaintedPartsReader::PaintedPartsReader(QWidget* card, QAccessible::Role role)
@@ -163,10 +108,7 @@ QAccessibleInterface* PaintedPartsReader::painted(int part) const
         m_painted.resize(parts->count(), 0);
     QAccessibleInterface* known = m_painted.at(part) ? QAccessible::accessibleInterface(m_painted.at(part)) : nullptr;
     if (!known) {
-        if (parts->isBar(part))
-            known = new Bar(widget(), part);
-        else
-            known = new Line(widget(), part);
+        known = new Part(widget(), part, parts->isBar(part));
         m_painted[part] = QAccessible::registerAccessibleInterface(known);
     }
     return known;

@@ -23,8 +23,7 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
 
 private:
-    class Line;
-    class Bar;
+    class Part;
 
     QList<QAccessibleInterface*> parts() const;
     void addParts(const QLayout& layout, QList<QAccessibleInterface*>& parts, QList<QWidget*>& listed) const;
