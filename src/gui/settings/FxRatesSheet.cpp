@@ -78,6 +78,16 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
     refresh();
 }
 
+FxRatesSheet::~FxRatesSheet()
+{
+    // A field leaving the keyboard writes its rate. The dialog's own destructor hides a sheet still
+    // up (its page went, the program quits), which takes the keyboard from the field after this
+    // sheet's own parts are gone: its fields let go of the sheet first, and an unfinished rate is
+    // dropped as a closed editor's copy is.
+    for (DecimalField* field : std::as_const(m_fields))
+        field->disconnect(this);
+}
+
 bool FxRatesSheet::isFetching() const
 {
     return m_busy->isRunning();

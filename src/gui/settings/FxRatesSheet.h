@@ -26,6 +26,7 @@ class FxRatesSheet : public SheetDialog
 
 public:
     FxRatesSheet(AppStore& store, QWidget* parent = nullptr);
+    ~FxRatesSheet() override;
 
     QStringList rowCodes() const { return m_fields.keys(); }
     QList<QString> rowOrder() const { return m_order; }

@@ -165,6 +165,24 @@ TEST_F(SettingsTest, ReturnInARateFieldCommitsWithoutClosing)
     EXPECT_EQ(gbp->text(), QStringLiteral("1.2700"));
 }
 
+// A sheet that goes while a rate field has the keyboard (its page closed, the program quits) takes
+// nothing from that field: the field's leaving comes after the sheet's own parts are gone.
+TEST_F(SettingsTest, RatesSheetGoingWhileAFieldHasTheKeyboardWritesNothing)
+{
+    const quint64 revision = store->revision();
+    {
+        FxRatesSheet sheet(*store);
+        ASSERT_TRUE(showActive(sheet));
+        DecimalField* gbp = rateField(sheet, "GBP");
+        gbp->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(gbp, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(gbp, QStringLiteral("1.27"));
+        ASSERT_EQ(QApplication::focusWidget(), gbp);
+    }
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
+}
+
 // ---------------------------------------------------------------- categories
 
 TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
