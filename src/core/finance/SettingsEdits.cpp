@@ -2,7 +2,6 @@
 
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Search.h"
-#include "core/model/Plausible.h"
 #include "core/model/TextTrim.h"
 
 #include <QSet>
@@ -137,23 +136,6 @@ QString SettingsEdits::rateExplanation(const QString& baseCurrency)
 {
     return QStringLiteral("1 unit of each currency, expressed in your base currency (") + baseCurrency +
            QStringLiteral("). Used to convert transactions for totals and budgets.");
-}
-
-QString SettingsEdits::rateText(double rate, const QLocale& locale)
-{
-    return locale.toString(rate, 'f', 4);
-}
-
-std::optional<double> SettingsEdits::parseRate(const QString& text, const QLocale& locale)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = locale.toDouble(trimmed, &ok);
-    if (!ok || !plausible::isQuote(value))
-        return std::nullopt;
-    return value;
 }
 
 QString SettingsEdits::backupExportName(const QDate& day)

@@ -5,11 +5,8 @@
 
 #include <QDate>
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace kv {
 
@@ -52,12 +49,6 @@ public:
     // The currencies that get a rate row: the catalogue without the base currency.
     static QList<CurrencyInfo> rateRows(const QString& baseCurrency);
     static QString rateExplanation(const QString& baseCurrency);
-    // The rate as the field shows it: the locale's separators, exactly four decimals.
-    static QString rateText(double rate, const QLocale& locale);
-    // A rate typed by the user: a number within plausible::isQuote in the locale's (or the C)
-    // notation. A rate of 0 or below would drop every amount of that currency from the totals, an
-    // absurdly large one overflow them.
-    static std::optional<double> parseRate(const QString& text, const QLocale& locale);
 
     // ---- data
     static QString backupExportName(const QDate& day); // Quorb-backup-yyyy-MM-dd.xlsx

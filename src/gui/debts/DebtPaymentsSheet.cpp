@@ -135,18 +135,12 @@ DebtPaymentsSheet::DebtPaymentsSheet(AppStore& store, const QUuid& debtId, QWidg
     m_empty->setObjectName(QStringLiteral("historyEmpty"));
     bodyLayout()->addWidget(m_empty, 1);
 
-    m_scroll = new QScrollArea(body());
-    m_scroll->setObjectName(QStringLiteral("historyList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(m_scroll);
+    auto* content = new QWidget(body());
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
     m_list->addStretch(1);
-    m_scroll->setWidget(content);
-    bodyLayout()->addWidget(m_scroll, 1);
+    m_scroll = addScrollingBody(content, QStringLiteral("historyList"));
 
     connect(&store, &AppStore::documentChanged, this, [this](const DocumentChange& change) {
         if (change.touches(DocumentChange::Debts | DocumentChange::Settings))

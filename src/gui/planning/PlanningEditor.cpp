@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -35,18 +34,12 @@ PlanningEditor::PlanningEditor(const QString& heading, const QString& noun, bool
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
     m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The form scrolls inside the sheet's fixed size when it grows (a long description, a larger font).
-    auto* scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("editorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget(scroll);
+    auto* holder = new QWidget(body());
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addLayout(m_form);
     holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    bodyLayout()->addWidget(scroll, 1);
+    addScrollingBody(holder, QStringLiteral("editorScroll"));
     connect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(primaryButton(), &QPushButton::clicked, this, [this] {
         if (!isPrimaryEnabled())

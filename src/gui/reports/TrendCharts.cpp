@@ -25,15 +25,6 @@ QList<QPointF> pointsOf(const QLineSeries* series)
     return series ? series->points() : QList<QPointF>{};
 }
 
-// `colour` as it shows over the opaque `fill`.
-QColor overFill(const QColor& colour, const QColor& fill)
-{
-    const float a = colour.alphaF();
-    const auto mix = [a](float over, float under) { return over * a + under * (1.0f - a); };
-    return QColor::fromRgbF(mix(colour.redF(), fill.redF()), mix(colour.greenF(), fill.greenF()),
-                            mix(colour.blueF(), fill.blueF()));
-}
-
 } // namespace
 
 DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectName)
@@ -43,16 +34,9 @@ DateLineChart::DateLineChart(QWidget* parent, int height, const QString& objectN
     , m_amounts(new QValueAxis(m_chart))
 {
     chartstyle::styleChart(m_chart);
-    chartstyle::styleAxis(m_dates, true);
-    chartstyle::styleAxis(m_amounts, true);
-    // The chart is drawn on the card's own solid fill: the lines in the colour they show there
-    // paint without blending, which a translucent colour makes slow (the raster engine hands a
-    // blended line's rows to the thread pool).
-    const QColor lines = overFill(Theme::separator(), Theme::controlBackground());
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_dates), static_cast<QAbstractAxis*>(m_amounts)}) {
-        axis->setGridLineColor(lines);
-        axis->setLinePenColor(lines);
-    }
+    // Redrawn at every change of the ledger: solid lines paint fastest.
+    chartstyle::styleAxis(m_dates, true, chartstyle::AxisLines::Solid);
+    chartstyle::styleAxis(m_amounts, true, chartstyle::AxisLines::Solid);
     chartstyle::setAmountAxis(m_amounts, chartstyle::valueTicks(0, 0));
 
     m_chart->addAxis(m_dates, Qt::AlignBottom);

@@ -6,6 +6,7 @@
 #include "core/store/AppStore.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ScrollingPart.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QHBoxLayout>
@@ -50,15 +51,9 @@ CategoryColumn::CategoryColumn(AppStore& store, TxType type, QWidget* parent)
     column->setSpacing(Theme::spacing(Theme::Spacing::S));
     column->addWidget(Labels::heading(m_title, this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(kind + QStringLiteral("CategoryList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContentsMargins(0, 0, Theme::spacing(Theme::Spacing::S), 0);
     m_list->setSpacing(0);
-    scroll->setWidget(m_listBody);
-    column->addWidget(scroll, 1);
+    column->addWidget(makeScrollingPart(m_listBody, kind + QStringLiteral("CategoryList"), this), 1);
 
     auto* addRow = new QHBoxLayout;
     const QString placeholder = QStringLiteral("New ") + kind + QStringLiteral(" category");

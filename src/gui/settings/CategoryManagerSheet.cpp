@@ -9,6 +9,7 @@
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ScrollingPart.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -82,16 +83,10 @@ CategoryManagerSheet::CategoryManagerSheet(AppStore& store, QWidget* parent)
     subRow->addWidget(m_addSub);
     bodyLayout()->addLayout(subRow);
 
-    auto* strip = new QScrollArea(body());
-    strip->setObjectName(QStringLiteral("subcategoryStrip"));
-    strip->setWidgetResizable(true);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stripLayout->setContentsMargins(0, 0, 0, 0);
     m_stripLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
     m_none->setObjectName(QStringLiteral("noSubcategories"));
-    strip->setWidget(m_strip);
+    QScrollArea* strip = makeScrollingStrip(m_strip, QStringLiteral("subcategoryStrip"), body());
     strip->setFixedHeight(m_addSub->sizeHint().height() + Theme::spacing(Theme::Spacing::XS));
     bodyLayout()->addWidget(strip);
 

@@ -2,17 +2,17 @@
 
 #include "core/finance/SettingsEdits.h"
 #include "core/model/Catalogues.h"
+#include "core/model/Plausible.h"
 #include "core/store/AppStore.h"
 #include "core/store/RatesService.h"
 #include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/DecimalField.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -24,6 +24,9 @@ constexpr int kFxSheetHeight = 520;
 constexpr int kCodeWidth = 110;
 constexpr int kFieldWidth = 100;
 constexpr int kUnitWidth = 72;
+// The digits a rate is kept to (the least rate is 1e-9) and shown with.
+constexpr int kRateDecimals = 9;
+constexpr int kShownRateDecimals = 4;
 
 } // namespace
 
@@ -59,15 +62,9 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
 
     QLabel* ratesHeading = Labels::secondary(QStringLiteral("Rates"), Theme::TextStyle::Subheadline, body());
     bodyLayout()->addWidget(ratesHeading);
-    auto* scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("fxRatesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsLayout->setContentsMargins(0, 0, Theme::spacing(Theme::Spacing::S), 0);
     m_rowsLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    scroll->setWidget(m_rows);
-    bodyLayout()->addWidget(scroll, 1);
+    addScrollingBody(m_rows, QStringLiteral("fxRatesScroll"));
 
     connect(m_fetch, &QPushButton::clicked, this, [this] {
         // A second press starts another fetch; the first to end hides the indicator.
@@ -79,6 +76,16 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
             refresh();
     });
     refresh();
+}
+
+FxRatesSheet::~FxRatesSheet()
+{
+    // A field leaving the keyboard writes its rate. The dialog's own destructor hides a sheet still
+    // up (its page went, the program quits), which takes the keyboard from the field after this
+    // sheet's own parts are gone: its fields let go of the sheet first, and an unfinished rate is
+    // dropped as a closed editor's copy is.
+    for (DecimalField* field : std::as_const(m_fields))
+        field->disconnect(this);
 }
 
 bool FxRatesSheet::isFetching() const
@@ -106,11 +113,16 @@ void FxRatesSheet::rebuildRows()
             Labels::secondary(QStringLiteral("1 ") + info.code + QStringLiteral(" ="), Theme::TextStyle::Body, row);
         unit->setFixedWidth(kUnitWidth); // the fields line up whatever the code's letters
         line->addWidget(unit);
-        auto* field = new QLineEdit(row);
+        auto* field = new DecimalField(row);
         field->setObjectName(QStringLiteral("rate_") + info.code);
         field->setAccessibleName(QStringLiteral("rate of ") + info.code);
         field->setFixedWidth(kFieldWidth);
         field->setAlignment(Qt::AlignRight);
+        // 0 shows a currency without a rate; a rate typed has at most the digits of the least one.
+        field->setRange(0, plausible::maxQuote);
+        field->setDecimals(kRateDecimals);
+        field->setShownDecimals(kShownRateDecimals);
+        field->setStepping(false);
         line->addWidget(field);
         line->addWidget(Labels::secondary(symbol, Theme::TextStyle::Body, row));
         line->addStretch(1);
@@ -119,7 +131,7 @@ void FxRatesSheet::rebuildRows()
         m_order.append(info.code);
 
         const QString c = info.code;
-        connect(field, &QLineEdit::editingFinished, this, [this, c] { commit(c); });
+        connect(field, &DecimalField::editingFinished, this, [this, c] { commit(c); });
         // Return commits the field; it never closes the sheet.
         claimReturn(field, [this, c] { commit(c); });
     }
@@ -136,33 +148,31 @@ void FxRatesSheet::refresh()
     }
     for (const QString& code : m_order) {
         // A field the user is changing keeps their text until they commit it.
-        if (!m_fields.value(code)->isModified())
+        if (!m_fields.value(code)->isEdited())
             showStored(code);
     }
 }
 
 void FxRatesSheet::commit(const QString& code)
 {
-    QLineEdit* field = m_fields.value(code);
+    DecimalField* field = m_fields.value(code);
     if (!field)
         return;
-    if (field->isModified()) {
-        field->setModified(false);
-        if (const std::optional<double> rate = SettingsEdits::parseRate(field->text(), m_locale)) {
-            const double value = *rate;
-            m_store.edit(DocumentChange::FxRates, [&code, value](AppData& d) { d.fxRates[code] = value; });
-        }
+    if (field->isEdited()) {
+        field->setEdited(false);
+        // The field's number: what was typed, or the value before where the text read as none.
+        const double rate = field->value();
+        const auto& rates = m_store.data().fxRates;
+        if (plausible::isQuote(rate) && !(rates.contains(code) && rates.value(code) == rate))
+            m_store.edit(DocumentChange::FxRates, [&code, rate](AppData& d) { d.fxRates[code] = rate; });
     }
     showStored(code);
 }
 
 void FxRatesSheet::showStored(const QString& code)
 {
-    QLineEdit* field = m_fields.value(code);
     // No entry reads as 0.0000; the store still converts that currency at 1 until one exists.
-    const QString text = SettingsEdits::rateText(m_store.data().fxRates.value(code, 0.0), m_locale);
-    if (field->text() != text)
-        field->setText(text);
+    m_fields.value(code)->setValue(m_store.data().fxRates.value(code, 0.0));
 }
 
 } // namespace kv

@@ -2,11 +2,9 @@
 
 #include "gui/widgets/SheetDialog.h"
 
-#include <QLocale>
 #include <QMap>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -14,17 +12,21 @@ namespace kv {
 
 class AppStore;
 class BusyIndicator;
+class DecimalField;
 
 // The exchange-rate table: one row per built-in currency other than the base, each the value of
-// one unit in the base currency, with four decimals. A field writes only when the user changed its
-// text and it reads as a finite number above 0; anything else puts the stored rate back, so tabbing
-// through the table writes nothing. Changes are written as they are made; "Done" only closes.
+// one unit in the base currency, shown with four decimals in a decimal field that takes nothing but
+// a number within the rates' bounds. A field writes only when the user typed in it and its number
+// is a rate (above 0, see plausible::isQuote) other than the stored one; anything else puts the
+// stored rate back, so tabbing through the table writes nothing. Changes are written as they are
+// made; "Done" only closes.
 class FxRatesSheet : public SheetDialog
 {
     Q_OBJECT
 
 public:
     FxRatesSheet(AppStore& store, QWidget* parent = nullptr);
+    ~FxRatesSheet() override;
 
     QStringList rowCodes() const { return m_fields.keys(); }
     QList<QString> rowOrder() const { return m_order; }
@@ -38,7 +40,6 @@ private:
     void showStored(const QString& code);
 
     AppStore& m_store;
-    QLocale m_locale;
     QLabel* m_explanation;
     QPushButton* m_fetch;
     BusyIndicator* m_busy;
@@ -46,7 +47,7 @@ private:
     QVBoxLayout* m_rowsLayout;
     QString m_base;
     QList<QString> m_order;
-    QMap<QString, QLineEdit*> m_fields;
+    QMap<QString, DecimalField*> m_fields;
 };
 
 } // namespace kv

@@ -40,7 +40,6 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     , m_field(new QLineEdit(body()))
     , m_add(new QPushButton(QStringLiteral("Add logo"), body()))
     , m_empty(new EmptyHint(emptyText(), body()))
-    , m_list(new QScrollArea(body()))
     , m_listBody(new QWidget)
     , m_listLayout(new QVBoxLayout(m_listBody))
 {
@@ -64,14 +63,9 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
 
     m_empty->setObjectName(QStringLiteral("merchantLogosEmpty"));
     bodyLayout()->addWidget(m_empty, 1);
-    m_list->setObjectName(QStringLiteral("merchantList"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listLayout->setContentsMargins(0, 0, Theme::spacing(Theme::Spacing::S), 0);
     m_listLayout->setSpacing(Theme::spacing(Theme::Spacing::XXS));
-    m_list->setWidget(m_listBody);
-    bodyLayout()->addWidget(m_list, 1);
+    m_list = addScrollingBody(m_listBody, QStringLiteral("merchantList"));
 
     connect(m_field, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_add->setEnabled(!trimSpacesAndTabs(text).isEmpty()); });

@@ -45,7 +45,7 @@ private:
     QLineEdit* m_field;
     QPushButton* m_add;
     EmptyHint* m_empty;
-    QScrollArea* m_list;
+    QScrollArea* m_list = nullptr;
     QWidget* m_listBody;
     QVBoxLayout* m_listLayout;
     QStringList m_shown;

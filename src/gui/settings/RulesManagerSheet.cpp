@@ -9,6 +9,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/ScrollingPart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,9 +62,10 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_category(new QComboBox(body()))
     , m_add(new QPushButton(QStringLiteral("Add"), body()))
     , m_empty(new EmptyHint(emptyText(), body()))
-    , m_list(new QScrollArea(body()))
     , m_listBody(new QWidget)
     , m_listLayout(new QVBoxLayout(m_listBody))
+    // Made before the apply button: a screen reader reads the body's parts in the order they were made.
+    , m_list(makeScrollingPart(m_listBody, QStringLiteral("rulesList"), body()))
     , m_apply(new QPushButton(QStringLiteral("Apply rules to all existing transactions"), body()))
 {
     setObjectName(QStringLiteral("rulesManagerSheet"));
@@ -113,13 +115,8 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
 
     m_empty->setObjectName(QStringLiteral("rulesEmpty"));
     bodyLayout()->addWidget(m_empty, 1);
-    m_list->setObjectName(QStringLiteral("rulesList"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    m_list->setWidget(m_listBody);
     bodyLayout()->addWidget(m_list, 1);
     m_apply->setObjectName(QStringLiteral("applyRulesButton"));
     m_apply->setAutoDefault(false);

@@ -46,9 +46,9 @@ private:
     QComboBox* m_category;
     QPushButton* m_add;
     EmptyHint* m_empty;
-    QScrollArea* m_list;
     QWidget* m_listBody;
     QVBoxLayout* m_listLayout;
+    QScrollArea* m_list;
     QPushButton* m_apply;
     QList<CategoryRule> m_shownRules;
     QStringList m_shownCategories;

@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,7 +86,7 @@ TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew
 
     // The form scrolls edge to edge; its own margins keep the fields off the window's sides.
     bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    bodyLayout()->addWidget(buildForm(), 1);
+    addScrollingBody(buildForm(), QStringLiteral("editorScroll"));
     // The amount is the one field every entry needs; the type above it starts on Expense, and the
     // merchant is one Shift+Tab back.
     setInitialFocus(m_amount);
@@ -108,12 +107,7 @@ TransactionEditor::~TransactionEditor() = default;
 
 QWidget* TransactionEditor::buildForm()
 {
-    auto* scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("editorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* form = new QWidget(scroll);
+    auto* form = new QWidget(body());
     m_form = new QFormLayout(form);
     m_form->setContentsMargins(Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::XS),
                                Theme::spacing(Theme::Spacing::L), Theme::spacing(Theme::Spacing::S));
@@ -261,8 +255,7 @@ QWidget* TransactionEditor::buildForm()
     connect(m_photo, &ImagePickerRow::copyingChanged, this, copying);
     connect(m_receipt, &ReceiptSection::attachingChanged, this, copying);
 
-    scroll->setWidget(form);
-    return scroll;
+    return form;
 }
 
 double TransactionEditor::splitTotal() const

@@ -10,6 +10,7 @@
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/ScrollingPart.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -33,18 +34,12 @@ constexpr double kEditorMaxAmount = 1e12;
 // A horizontal, indicator-free scroll row of chips.
 QWidget* makeChipRow(const QString& name, QHBoxLayout*& layout, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(name);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    auto* strip = new QWidget(scroll);
+    auto* strip = new QWidget(parent);
     layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::spacing(Theme::Spacing::XS));
     layout->addStretch(1);
-    scroll->setWidget(strip);
+    QScrollArea* scroll = makeScrollingStrip(strip, name, parent);
     // As tall as a chip, whatever the theme's type and padding make of it.
     const Chip probe(QStringLiteral("#"), Theme::brand());
     scroll->setFixedHeight(probe.sizeHint().height());

@@ -5,6 +5,7 @@
 #include "gui/widgets/AccessibleMenuItem.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/MenuButton.h"
+#include "gui/widgets/PaintedPartsReader.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QAbstractButton>
@@ -35,6 +36,7 @@ constexpr char kRoleProperty[] = "kvAccessibleRole";
 constexpr char kValueProperty[] = "kvAccessibleValue";
 constexpr char kClickProperty[] = "kvAccessibleClick";
 constexpr char kDecorativeProperty[] = "kvAccessibleDecorative";
+constexpr char kPaintedProperty[] = "kvAccessiblePainted";
 
 // A painted widget: the role its caller gave it, its accessible name and description, for a
 // progress bar the value in percent, and for a card with an editor its Edit and ShowMenu actions.
@@ -498,6 +500,9 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (widget->property(kDecorativeProperty).toBool())
         return new Decoration(widget);
     const QVariant role = widget->property(kRoleProperty);
+    if (widget->property(kPaintedProperty).toBool())
+        return new PaintedPartsReader(widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt())
+                                                             : QAccessible::Grouping);
     if (role.isValid())
         return new PaintedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
     if (qobject_cast<QScrollArea*>(widget))
@@ -560,6 +565,13 @@ void offerEditAndMenu(QWidget* card, std::function<void()> edit)
 QString editAction()
 {
     return QStringLiteral("Edit");
+}
+
+void readPaintedParts(QWidget* card)
+{
+    install();
+    card->setProperty(kPaintedProperty, true);
+    replaceEarlierAnswer<PaintedPartsReader>(card);
 }
 
 void setDecorative(QWidget* widget)

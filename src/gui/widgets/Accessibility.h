@@ -43,6 +43,11 @@ void setValue(QWidget* widget, double percent);
 void offerEditAndMenu(QWidget* card, std::function<void()> edit);
 QString editAction();
 
+// A card that paints some of its lines and bars itself (PaintedParts, which calls this) is read as
+// its setRole role says, else as a group, of its parts in the order its layout shows them: its
+// controls, its painted lines as labels and its painted bars as progress bars.
+void readPaintedParts(QWidget* card);
+
 // A symbol that only decorates the text beside it: a screen reader passes over it as over a
 // hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it
 // is read as the image it then stands for.

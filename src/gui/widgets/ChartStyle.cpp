@@ -22,6 +22,15 @@ constexpr double kEmptySpan = 100;
 // Space kept free on either side of a date label, so that neighbours never touch.
 constexpr qreal kDateLabelRoom = 6;
 
+// `colour` as it shows over the opaque `fill`.
+QColor overFill(const QColor& colour, const QColor& fill)
+{
+    const float a = colour.alphaF();
+    const auto mix = [a](float over, float under) { return over * a + under * (1.0f - a); };
+    return QColor::fromRgbF(mix(colour.redF(), fill.redF()), mix(colour.greenF(), fill.greenF()),
+                            mix(colour.blueF(), fill.blueF()));
+}
+
 QString dateFormat(DateUnit unit)
 {
     return unit == DateUnit::Month ? QStringLiteral("MMM ''yy") : QStringLiteral("MMM d");
@@ -141,13 +150,16 @@ void styleView(QChartView* view, int height)
     view->setFocusPolicy(Qt::NoFocus);
 }
 
-void styleAxis(QAbstractAxis* axis, bool gridLines)
+void styleAxis(QAbstractAxis* axis, bool gridLines, AxisLines lines)
 {
     axis->setLabelsColor(Theme::secondaryLabel());
     axis->setLabelsFont(Theme::font(Theme::TextStyle::Caption2));
-    axis->setGridLineColor(Theme::separator());
+    // Every chart's view is filled with the card's colour (styleView).
+    const QColor colour =
+        lines == AxisLines::Solid ? overFill(Theme::separator(), Theme::controlBackground()) : Theme::separator();
+    axis->setGridLineColor(colour);
     axis->setGridLineVisible(gridLines);
-    axis->setLinePenColor(Theme::separator());
+    axis->setLinePenColor(colour);
 }
 
 void setAmountAxis(QValueAxis* axis, const ValueTicks& ticks)

@@ -54,10 +54,20 @@ qreal dateLabelWidth(DateUnit unit, const QFont& font);
 // An axis label for an amount: grouped by thousands in the default locale, `decimals` decimals.
 QString amountLabel(double value, int decimals);
 
+// How an axis draws its line and grid lines: in the translucent separator colour, or solid in the
+// colour that separator shows over the card's fill behind every chart. Solid lines look the same
+// but where lines cross, and paint without blending: a translucent line is slow to draw (the raster
+// engine hands a blended line's rows to the thread pool), which a chart redrawn often feels.
+enum class AxisLines
+{
+    Translucent,
+    Solid,
+};
+
 // The shared look of a chart, its view and its axes.
 void styleChart(QChart* chart);
 void styleView(QChartView* view, int height);
-void styleAxis(QAbstractAxis* axis, bool gridLines);
+void styleAxis(QAbstractAxis* axis, bool gridLines, AxisLines lines = AxisLines::Translucent);
 
 // Sets an amount axis to `ticks`: its range, its marks and labels grouped by thousands.
 void setAmountAxis(QValueAxis* axis, const ValueTicks& ticks);

@@ -1,6 +1,7 @@
 #include "gui/widgets/DecimalField.h"
 
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -14,12 +15,26 @@ DecimalField::DecimalField(QWidget* parent)
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setGroupSeparatorShown(true);
     setLocale(QLocale());
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_edited = true; });
+}
+
+void DecimalField::setShownDecimals(int digits)
+{
+    m_shownDecimals = digits;
+    // Setting the value makes its text again.
+    setValue(value());
+}
+
+void DecimalField::setStepping(bool stepping)
+{
+    m_stepping = stepping;
 }
 
 QString DecimalField::textFromValue(double value) const
 {
-    // The shortest form of the value as stored (already rounded to kDecimals by the spin box).
-    return locale().toString(value, 'f', QLocale::FloatingPointShortest);
+    // The shortest form of the value as stored (already rounded to decimals() by the spin box),
+    // or the digits the owner shows.
+    return locale().toString(value, 'f', m_shownDecimals >= 0 ? m_shownDecimals : QLocale::FloatingPointShortest);
 }
 
 QValidator::State DecimalField::validate(QString& text, int& pos) const
@@ -30,6 +45,11 @@ QValidator::State DecimalField::validate(QString& text, int& pos) const
             return QValidator::Invalid;
     }
     return QDoubleSpinBox::validate(text, pos);
+}
+
+QAbstractSpinBox::StepEnabled DecimalField::stepEnabled() const
+{
+    return m_stepping ? QDoubleSpinBox::stepEnabled() : StepNone;
 }
 
 void DecimalField::focusInEvent(QFocusEvent* event)

@@ -1,7 +1,7 @@
 #include "gui/widgets/PageScroll.h"
 
-#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/PageHeader.h"
+#include "gui/widgets/ScrollingPart.h"
 
 #include <QEvent>
 #include <QScrollArea>
@@ -48,11 +48,7 @@ private:
 
 void setUpPageScroll(QScrollArea* scroll, const QString& objectName)
 {
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    a11y::install();
+    setUpScrollingPart(scroll, objectName);
     new PageScrollName(scroll);
 }
 

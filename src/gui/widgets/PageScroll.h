@@ -6,8 +6,8 @@ class QScrollArea;
 
 namespace kv {
 
-// The frame of a page that scrolls: no frame of its own, the content as wide as the page (so never
-// a horizontal bar) and as tall as it needs.
+// The frame of a page that scrolls: a scrolling part (setUpScrollingPart) as wide as the page, which
+// a screen reader names after the page's title once the page shows, unless its owner named it.
 void setUpPageScroll(QScrollArea* scroll, const QString& objectName);
 
 } // namespace kv

@@ -61,22 +61,31 @@ double ProgressBar::drawnFraction() const
 void ProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, 0, width(), m_height);
-    const qreal r = m_height / 2.0;
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::label(0.08));
-    p.drawRoundedRect(track, r, r);
+    paintCapsule(p, QRect(0, 0, width(), m_height), m_animation->value(), m_color);
+}
 
-    const qreal fillWidth = width() * clampedFraction(m_animation->value());
-    if (fillWidth <= 0)
+void ProgressBar::paintCapsule(QPainter& painter, const QRect& box, double fraction, const QColor& color)
+{
+    if (box.isEmpty())
         return;
-    // The gradient runs over the fill, so a short bar still ends in its full colour.
-    QLinearGradient gradient(QPointF(0, 0), QPointF(fillWidth, 0));
-    gradient.setColorAt(0, Theme::withAlpha(m_color, 0.85));
-    gradient.setColorAt(1, m_color);
-    p.setBrush(gradient);
-    p.drawRoundedRect(QRectF(0, 0, fillWidth, m_height), qMin(r, fillWidth / 2), r);
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, 0, box.width(), box.height());
+    const qreal r = box.height() / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::label(0.08));
+    painter.drawRoundedRect(track, r, r);
+    const qreal fillWidth = box.width() * clampedFraction(fraction);
+    if (fillWidth > 0) {
+        // The gradient runs over the fill, so a short bar still ends in its full colour.
+        QLinearGradient gradient(QPointF(0, 0), QPointF(fillWidth, 0));
+        gradient.setColorAt(0, Theme::withAlpha(color, 0.85));
+        gradient.setColorAt(1, color);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(QRectF(0, 0, fillWidth, box.height()), qMin(r, fillWidth / 2), r);
+    }
+    painter.restore();
 }
 
 } // namespace kv

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace kv {
 
 namespace motion {
@@ -20,6 +22,9 @@ public:
 
     // Limited to at most 1 and at least 0; NaN counts as a full bar.
     static double clampedFraction(double fraction);
+    // Paints the bar's look into `box` (its track) with `fraction` filled: a widget that draws a
+    // bar among its own painted parts draws it the same way.
+    static void paintCapsule(QPainter& painter, const QRect& box, double fraction, const QColor& color);
 
     double fraction() const { return m_fraction; }
     QColor color() const { return m_color; }

@@ -7,6 +7,7 @@
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ReturnRouter.h"
+#include "gui/widgets/ScrollingPart.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/WorkingButton.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -117,6 +119,13 @@ SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWi
 }
 
 SheetDialog::~SheetDialog() = default;
+
+QScrollArea* SheetDialog::addScrollingBody(QWidget* content, const QString& scrollName, int stretch)
+{
+    QScrollArea* scroll = makeScrollingPart(content, scrollName, m_body);
+    m_bodyLayout->addWidget(scroll, stretch);
+    return scroll;
+}
 
 QString SheetDialog::heading() const
 {

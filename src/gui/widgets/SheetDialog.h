@@ -8,6 +8,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -72,6 +73,10 @@ public:
 
     QWidget* body() const { return m_body; }
     QVBoxLayout* bodyLayout() const { return m_bodyLayout; }
+    // Adds to the body a part that scrolls up and down when `content` is taller than the room the
+    // sheet gives it (a form that grows with a longer text or a larger font, a list): a frameless
+    // scroll area named `scrollName`, as wide as the body, with `stretch` (see ScrollingPart.h).
+    QScrollArea* addScrollingBody(QWidget* content, const QString& scrollName, int stretch = 1);
 
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* primaryButton() const { return m_primary; }

@@ -165,42 +165,6 @@ TEST(SettingsRates, RowsLeaveOutTheBaseCurrency)
                              "transactions for totals and budgets."));
 }
 
-TEST(SettingsRates, OnlyFiniteRatesAboveZeroAreTaken)
-{
-    const QLocale c = QLocale::c();
-    struct Case
-    {
-        QString text;
-        std::optional<double> expected;
-    };
-    const QList<Case> cases{
-        {QStringLiteral("0.92"), 0.92},
-        {QStringLiteral(" 1.5 "), 1.5},
-        {QStringLiteral("1,234.5"), 1234.5},
-        {QStringLiteral(""), std::nullopt},
-        {QStringLiteral("abc"), std::nullopt},
-        {QStringLiteral("inf"), std::nullopt},
-        {QStringLiteral("nan"), std::nullopt},
-        {QStringLiteral("1e400"), std::nullopt},
-        {QStringLiteral("0"), std::nullopt},
-        {QStringLiteral("0.0000"), std::nullopt},
-        {QStringLiteral("-2"), std::nullopt},
-        // finite but beyond any currency's rate: it would overflow every converted total
-        {QStringLiteral("1e307"), std::nullopt},
-        {QStringLiteral("1e-307"), std::nullopt},
-        {QStringLiteral("1e10"), std::nullopt},
-        {QStringLiteral("1e9"), 1e9},
-    };
-    for (const Case& k : cases)
-        EXPECT_EQ(SettingsEdits::parseRate(k.text, c), k.expected) << k.text.toStdString();
-
-    const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(SettingsEdits::parseRate(QStringLiteral("0,92"), german), 0.92);
-    EXPECT_EQ(SettingsEdits::rateText(0.92, german), QStringLiteral("0,9200"));
-    EXPECT_EQ(SettingsEdits::rateText(0.92, c), QStringLiteral("0.9200"));
-    EXPECT_EQ(SettingsEdits::rateText(0, c), QStringLiteral("0.0000"));
-}
-
 TEST(SettingsData, ExportNamesAndTheEmptiedDocument)
 {
     EXPECT_EQ(SettingsEdits::backupExportName(QDate(2026, 3, 5)), QStringLiteral("Quorb-backup-2026-03-05.xlsx"));

@@ -12,7 +12,6 @@
 #include "gui/planning/wishlist/WishCard.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishLightbox.h"
-#include "gui/planning/wishlist/WishTitleLine.h"
 #include "gui/planning/wishlist/WishlistPage.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/CurrencyPicker.h"
@@ -346,30 +345,6 @@ TEST_F(WishlistPageTest, APictureBandComesWithThePictureAndOpensTheLightbox)
         ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") != nullptr; }));
         test::shownChild<WishLightbox>(card, "wishLightbox")->close();
         ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") == nullptr; }));
-    }
-}
-
-// The title line cuts the name exactly as eliding it to the room after the mark would, at every
-// width the grid may offer, and shows a name that fits as it is.
-TEST(WishTitleLineTest, CutsTheNameAsElidingItWould)
-{
-    const QFont font = Theme::font(Theme::TextStyle::Headline);
-    const QFontMetrics metrics(font);
-    const QString mark = QStringLiteral("\U0001F48E ");
-    const QStringList names = {"Bike", "A name long enough that a narrow card cuts it short with an ellipsis",
-                               QStringLiteral("\u65C5\u884C Tokyo"), QStringLiteral("Beach \U0001F3DD\uFE0F"), ""};
-    for (const QString& name : names) {
-        WishTitleLine line;
-        line.setFont(font);
-        line.setText(mark, name);
-        EXPECT_EQ(line.shown(), mark + name);
-        for (int room = 0; room <= 420; room += 7) {
-            line.setRoom(room);
-            const int left = std::max(room - metrics.horizontalAdvance(mark), 0);
-            EXPECT_EQ(line.shown(), mark + metrics.elidedText(name, Qt::ElideRight, left))
-                << qPrintable(name) << " " << room;
-            EXPECT_EQ(line.full(), mark + name);
-        }
     }
 }
 

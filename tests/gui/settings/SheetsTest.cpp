@@ -9,10 +9,12 @@
 #include "gui/settings/MerchantLogosSheet.h"
 #include "gui/settings/RulesManagerSheet.h"
 #include "gui/widgets/Chip.h"
+#include "gui/widgets/DecimalField.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Labels.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,15 +30,6 @@ using namespace kv::test;
 
 namespace {
 
-// Types into a field and leaves it, as a user tabbing on does.
-void typeAndLeave(QLineEdit* field, const QString& text)
-{
-    field->selectAll();
-    field->del();
-    typeInto(field, text);
-    emit field->editingFinished();
-}
-
 // The rules sheet's rows as listed, top to bottom.
 QList<QWidget*> ruleRows(const RulesManagerSheet& sheet)
 {
@@ -45,14 +38,39 @@ QList<QWidget*> ruleRows(const RulesManagerSheet& sheet)
 
 // ---------------------------------------------------------------- exchange rates
 
+DecimalField* rateField(const FxRatesSheet& sheet, const QString& code)
+{
+    return test::child<DecimalField>(sheet, QStringLiteral("rate_") + code);
+}
+
+// Shows `sheet` as the active window, so the keyboard's focus moves as a user's does.
+bool showActive(QWidget& sheet)
+{
+    sheet.show();
+    sheet.activateWindow();
+    return waitUntil([&] { return sheet.isActiveWindow(); });
+}
+
+// Selects all of `field` and types `keys` over it one key at a time (an empty text deletes what
+// was there), then Tabs on.
+void typeOver(QWidget* field, const QString& keys)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (keys.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, keys);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
 TEST_F(SettingsTest, RatesSheetListsEveryOtherCurrencyWithFourDecimals)
 {
     FxRatesSheet sheet(*store);
     ASSERT_EQ(sheet.rowOrder().size(), 19);
     EXPECT_EQ(sheet.rowOrder().first(), QStringLiteral("EUR"));
     EXPECT_EQ(sheet.rowOrder().last(), QStringLiteral("NZD"));
-    EXPECT_FALSE(test::hasChild<QLineEdit>(sheet, "rate_USD"));
-    EXPECT_EQ(test::child<QLineEdit>(sheet, "rate_EUR")->text(), QStringLiteral("0.0000"));
+    EXPECT_FALSE(test::hasChild<DecimalField>(sheet, "rate_USD"));
+    EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0.0000"));
 
     // The rows follow the base currency chosen elsewhere.
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("XYZ"); });
@@ -60,39 +78,109 @@ TEST_F(SettingsTest, RatesSheetListsEveryOtherCurrencyWithFourDecimals)
     EXPECT_TRUE(test::child<QLabel>(sheet, "fxExplanation")->text().contains(QStringLiteral("(XYZ)")));
 }
 
-TEST_F(SettingsTest, RatesSheetStoresOnlyEditedFiniteRatesAboveZero)
+// A rate field takes only a number within the rates' bounds, typed key by key: letters, a sign and
+// digits past the least or the largest rate never enter it, and what it holds is stored only when
+// it is a rate (above 0) other than the stored one; anything else shows the stored rate again.
+TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
 {
     FxRatesSheet sheet(*store);
-    QLineEdit* eur = test::child<QLineEdit>(sheet, "rate_EUR");
-    typeAndLeave(eur, QStringLiteral("0.92"));
-    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
-    EXPECT_EQ(eur->text(), QStringLiteral("0.9200"));
-
-    for (const char* typed : {"abc", "inf", "", "0", "-1", "nan", "1e999"}) {
-        typeAndLeave(eur, QString::fromLatin1(typed));
-        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92) << typed;
-        EXPECT_EQ(eur->text(), QStringLiteral("0.9200")) << typed;
+    ASSERT_TRUE(showActive(sheet));
+    DecimalField* eur = rateField(sheet, "EUR");
+    const struct
+    {
+        const char* keys;
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {"1.08", 1.08, "1.0800"},
+        {"inf", 0.92, "0.9200"},                    // no letter enters the field
+        {"nan", 0.92, "0.9200"},                    //
+        {"-", 0.92, "0.9200"},                      // nor a sign
+        {"", 0.92, "0.9200"},                       // an emptied field puts the rate back
+        {"0", 0.92, "0.9200"},                      // 0 is no rate
+        {"0.0000000001", 0.92, "0.9200"},           // the tenth decimal never enters: 0
+        {"0.000000001", 1e-9, "0.0000"},            // the least rate
+        {"10000000000", 1e9, "1,000,000,000.0000"}, // the eleventh digit never enters: the largest rate
+        {"0.92", 0.92, "0.9200"},                   //
+    };
+    for (const auto& c : cases) {
+        store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("EUR")] = 0.92; });
+        typeOver(eur, QString::fromLatin1(c.keys));
+        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), c.stored) << c.keys;
+        EXPECT_EQ(eur->text(), QString::fromLatin1(c.shown)) << c.keys;
     }
 
-    // Tabbing through every field changes nothing: an absent rate stays absent, not 0.
+    // Pasted text that is not a finite number never enters either.
+    store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("EUR")] = 0.92; });
+    for (const char* pasted : {"1e400", "inf", "nan", "1e999", "-2"}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        ASSERT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(pasted));
+        eur->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(eur, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(eur, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(eur->text(), QStringLiteral("0.9200")) << pasted;
+        QTest::keyClick(eur, Qt::Key_Tab);
+        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92) << pasted;
+    }
+
+    // The arrow keys step nothing, and Tab through every field writes nothing: an absent rate
+    // stays absent, not 0.
     const quint64 revision = store->revision();
-    for (const QString& code : sheet.rowOrder())
-        emit test::child<QLineEdit>(sheet, QStringLiteral("rate_") + code)->editingFinished();
+    eur->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(eur, Qt::Key_Up);
+    QTest::keyClick(eur, Qt::Key_PageUp);
+    EXPECT_EQ(eur->text(), QStringLiteral("0.9200"));
+    for (qsizetype i = 0; i < sheet.rowOrder().size(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(store->revision(), revision);
     EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
+}
+
+// The user's own notation: a German user types a decimal comma and reads one.
+TEST_F(SettingsTest, RatesSheetReadsAndShowsTheUsersNotation)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        FxRatesSheet sheet(*store);
+        ASSERT_TRUE(showActive(sheet));
+        typeOver(rateField(sheet, "EUR"), QStringLiteral("0,92"));
+        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
+        EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0,9200"));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(SettingsTest, ReturnInARateFieldCommitsWithoutClosing)
 {
     FxRatesSheet sheet(*store);
-    sheet.show();
-    QLineEdit* gbp = test::child<QLineEdit>(sheet, "rate_GBP");
-    gbp->selectAll();
-    gbp->del();
-    typeInto(gbp, QStringLiteral("1.27"));
-    pressKey(gbp, Qt::Key_Return);
+    ASSERT_TRUE(showActive(sheet));
+    DecimalField* gbp = rateField(sheet, "GBP");
+    gbp->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(gbp, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(gbp, QStringLiteral("1.27"));
+    QTest::keyClick(gbp, Qt::Key_Return);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("GBP")), 1.27);
+    EXPECT_EQ(gbp->text(), QStringLiteral("1.2700"));
+}
+
+// A sheet that goes while a rate field has the keyboard (its page closed, the program quits) takes
+// nothing from that field: the field's leaving comes after the sheet's own parts are gone.
+TEST_F(SettingsTest, RatesSheetGoingWhileAFieldHasTheKeyboardWritesNothing)
+{
+    const quint64 revision = store->revision();
+    {
+        FxRatesSheet sheet(*store);
+        ASSERT_TRUE(showActive(sheet));
+        DecimalField* gbp = rateField(sheet, "GBP");
+        gbp->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(gbp, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(gbp, QStringLiteral("1.27"));
+        ASSERT_EQ(QApplication::focusWidget(), gbp);
+    }
+    EXPECT_EQ(store->revision(), revision);
+    EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
 }
 
 // ---------------------------------------------------------------- categories

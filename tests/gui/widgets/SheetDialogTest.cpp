@@ -1,5 +1,5 @@
-// The sheet frame: where Return and Escape go, where the keyboard starts, the busy state and the
-// inline error line.
+// The sheet frame: where Return and Escape go, where the keyboard starts, the busy state, the
+// inline error line and the body's scrolling part.
 #include "EventLoop.h"
 
 #include "gui/widgets/BusyIndicator.h"
@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -326,4 +328,65 @@ TEST(SheetDialogFocus, OpensOnTheFirstFieldNeverOnAFooterButton)
         EXPECT_NE(focused, sheet.primaryButton()) << c.what;
         sheet.reject();
     }
+}
+
+namespace {
+
+// A form taller than its fixed-size sheet, in the body's scrolling part.
+class LongFormSheet : public SheetDialog
+{
+public:
+    LongFormSheet()
+        : SheetDialog(QStringLiteral("Long form"), QStringLiteral("Save"))
+    {
+        setFixedSize(420, 320);
+        auto* form = new QWidget(body());
+        auto* column = new QVBoxLayout(form);
+        for (int i = 0; i < 12; ++i) {
+            auto* field = new QLineEdit(form);
+            field->setObjectName(QStringLiteral("field%1").arg(i));
+            field->setAccessibleName(QStringLiteral("Field %1").arg(i));
+            column->addWidget(field);
+            fields.append(field);
+        }
+        scroll = addScrollingBody(form, QStringLiteral("formScroll"));
+    }
+
+    QList<QLineEdit*> fields;
+    QScrollArea* scroll = nullptr;
+};
+
+} // namespace
+
+// The body's scrolling part scrolls up and down only, its content as wide as the body; the sheet
+// opens on the first field in it, Tab brings a field below the edge into view, and a screen reader
+// reads the part as a group named by the sheet whose viewport never claims the focus.
+TEST(SheetDialogScrollingBody, ScrollsUpAndDownOnlyAndKeepsTheFocusOnItsFields)
+{
+    LongFormSheet sheet;
+    ASSERT_EQ(focusOnOpening(sheet), sheet.fields.first());
+    QScrollArea* scroll = sheet.scroll;
+    EXPECT_EQ(scroll->parentWidget(), sheet.body());
+    EXPECT_EQ(scroll->objectName(), QStringLiteral("formScroll"));
+    EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form fits: nothing to scroll";
+
+    QLineEdit* last = sheet.fields.last();
+    for (int i = 1; i < sheet.fields.size(); ++i)
+        press(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), last);
+    const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the focused field stays out of view";
+
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(scroll);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->role(), QAccessible::Grouping);
+    EXPECT_EQ(area->text(QAccessible::Name), QStringLiteral("Long form"));
+    QAccessibleInterface* viewport = QAccessible::queryAccessibleInterface(scroll->viewport());
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_FALSE(viewport->state().focused);
+    EXPECT_FALSE(viewport->state().focusable);
+    sheet.reject();
 }

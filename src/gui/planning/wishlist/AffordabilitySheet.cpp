@@ -5,9 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -35,13 +33,7 @@ AffordabilitySheet::AffordabilitySheet(const QString& title, const QString& answ
     m_label->setOpenExternalLinks(false);
     connect(m_label, &QLabel::linkActivated, this, [](const QString& link) { links::open(QUrl(link)); });
 
-    auto* scroll = new QScrollArea(body());
-    scroll->setObjectName(QStringLiteral("affordabilityScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_label);
-    bodyLayout()->addWidget(scroll, 1);
+    addScrollingBody(m_label, QStringLiteral("affordabilityScroll"));
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 }
 

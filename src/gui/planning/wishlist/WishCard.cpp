@@ -4,9 +4,6 @@
 #include "core/finance/WishFigures.h"
 #include "core/model/DateHelpers.h"
 #include "gui/planning/wishlist/WishCaption.h"
-#include "gui/planning/wishlist/WishCardBar.h"
-#include "gui/planning/wishlist/WishCardReader.h"
-#include "gui/planning/wishlist/WishCardText.h"
 #include "gui/planning/wishlist/WishImageBand.h"
 #include "gui/planning/wishlist/WishLightbox.h"
 #include "gui/widgets/Accessibility.h"
@@ -14,9 +11,9 @@
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuButton.h"
+#include "gui/widgets/PaintedParts.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
-#include "gui/widgets/ToolTips.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -28,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -36,6 +34,9 @@
 namespace kv {
 
 namespace {
+
+// The saved share's bar, as tall as a budget row's.
+constexpr int kBarHeight = 7;
 
 // A card's symbols, loaded once per icon theme: loading one parses its drawing, and a grid holds
 // many cards. Kept to the end of the program, past the application object.
@@ -54,9 +55,8 @@ QIcon cardIcon(const QString& symbol)
 WishCard::WishCard(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_text(new WishCardText(this))
+    , m_parts(new PaintedParts(this))
     , m_menu(new MenuButton(this))
-    , m_bar(new WishCardBar(this))
     , m_addField(new QLineEdit(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
     , m_afford(new BusyButton(cardIcon(QStringLiteral("sparkles")), QStringLiteral("Afford?"), this))
@@ -66,7 +66,6 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     // Reached with Tab; the Menu key and Shift+F10 then open the card's menu at the card, and a
     // right click opens it at the pointer.
     setFocusPolicy(Qt::TabFocus);
-    WishCardReader::install();
     ContextMenuKeys::install(this);
     a11y::offerEditAndMenu(this, [this] { emit editRequested(); });
     auto* column = new QVBoxLayout(this);
@@ -74,9 +73,9 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     column->setSpacing(10);
 
     // The picture band goes first, made with the first picture: most wishes have none.
-    // The title, price, saved line and date are painted by the card (see WishCardText).
     auto* titleRow = new QHBoxLayout;
-    m_text->addTitle(titleRow, 0);
+    m_title = m_parts->addLine(titleRow, 0, QStringLiteral("wishTitle"), Theme::font(Theme::TextStyle::Headline),
+                               PaintedParts::Tone::Primary, PaintedParts::Width::Room);
     m_menu->setObjectName(QStringLiteral("wishMenu"));
     m_menu->setIcon(cardIcon(QStringLiteral("ellipsis.circle")));
     m_menu->setAutoRaise(true);
@@ -89,10 +88,18 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
     titleRow->addWidget(m_menu);
     column->addLayout(titleRow);
 
-    m_text->addPrice(column);
-    m_bar->addTo(column);
+    m_price = m_parts->addLine(column, -1, QStringLiteral("wishPrice"), Theme::font(20, QFont::Bold),
+                               PaintedParts::Tone::Primary);
+    m_bar = m_parts->addBar(column, QStringLiteral("wishBar"), Theme::violet(), kBarHeight);
 
-    m_text->addSaved(column);
+    // The saved line leads and the date closes its row, with the room between them free to grow.
+    auto* savedRow = new QHBoxLayout;
+    savedRow->setSpacing(column->spacing());
+    const QFont caption = Theme::font(Theme::TextStyle::Caption);
+    m_saved = m_parts->addLine(savedRow, -1, QStringLiteral("wishSaved"), caption, PaintedParts::Tone::Secondary);
+    savedRow->addStretch(1);
+    m_date = m_parts->addLine(savedRow, -1, QStringLiteral("wishDate"), caption, PaintedParts::Tone::Secondary);
+    column->addLayout(savedRow);
 
     auto* addRow = new QHBoxLayout;
     addRow->setSpacing(6);
@@ -147,9 +154,11 @@ void WishCard::setItem(const WishlistItem& item)
     const QString date = item.targetDate
                              ? QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*item.targetDate))
                              : QString();
-    m_text->setLines(wishes::priorityEmoji(item.priority) + QLatin1Char(' '), item.name, price, saved, date);
-    m_bar->setName(item.name);
-    m_bar->setFraction(wishes::fraction(item));
+    m_parts->setText(m_title, item.name, wishes::priorityEmoji(item.priority) + QLatin1Char(' '));
+    m_parts->setText(m_price, price);
+    m_parts->setBar(m_bar, item.name, wishes::fraction(item));
+    m_parts->setText(m_saved, saved);
+    m_parts->setText(m_date, date);
     showText(m_desc, item.desc, 3, QStringLiteral("wishDescription"));
     showText(m_note, item.note, 2, QStringLiteral("wishNote"));
     m_addField->setAccessibleDescription(item.name);
@@ -207,30 +216,6 @@ void WishCard::openLightbox()
     box->open();
 }
 
-bool WishCard::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ToolTip: {
-        // A cut title shows in full over the title.
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QString tip = m_text->toolTipAt(help->pos());
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), tip, this, m_text->rect(WishCardText::Title));
-        }
-        return true;
-    }
-    case QEvent::FontChange:
-        m_text->refreshFonts();
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
-}
-
 void WishCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -246,8 +231,7 @@ void WishCard::paintEvent(QPaintEvent*)
     }
     // The lines are drawn as a label draws its text, without the shapes' smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
-    m_text->paint(p);
-    m_bar->paint(p);
+    m_parts->paint(p);
 }
 
 void WishCard::contextMenuEvent(QContextMenuEvent* event)

@@ -16,8 +16,7 @@ namespace kv {
 class AppStore;
 class BusyButton;
 class MenuButton;
-class WishCardBar;
-class WishCardText;
+class PaintedParts;
 class WishImageBand;
 
 // One wish of the wishlist grid: image band (opens the lightbox), title with its menu, price, bar,
@@ -46,7 +45,6 @@ signals:
     void savingsAdded(double amount);
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -60,9 +58,14 @@ private:
     WishlistItem m_item;
     bool m_drawn = false;
     WishImageBand* m_band = nullptr;
-    WishCardText* m_text;
+    // The title, price, bar, saved line and date, painted by the card.
+    PaintedParts* m_parts;
+    int m_title = -1;
+    int m_price = -1;
+    int m_bar = -1;
+    int m_saved = -1;
+    int m_date = -1;
     MenuButton* m_menu;
-    WishCardBar* m_bar;
     QLineEdit* m_addField;
     QPushButton* m_add;
     BusyButton* m_afford;

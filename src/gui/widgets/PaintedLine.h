@@ -12,15 +12,17 @@ class QSize;
 
 namespace kv {
 
-// A wish card's title line: the priority mark (emoji and space), always in full, then the name,
-// elided to the room left. It is measured and painted as a plain one-line label of the same text
-// measures and paints itself, but without shaping the colour emoji again: shaping one decodes its
-// bitmap, and a grid of cards would decode it on every paint and every resize. The mark is laid
-// out once per font and kept; a name in the title's own font is laid out once per shown text.
-class WishTitleLine
+// One line of text a widget paints itself where a plain one-line label of it stood, measured and
+// painted as that label measures and paints it (see PaintedParts). A mark may lead the line (an
+// emoji and its space, a card's priority): it always shows in full, and the name after it is cut
+// with "…" to the room left. The mark is shaped once per font and kept, and a name in the line's
+// own font once per shown text: shaping a colour emoji decodes its bitmap, and a grid of cards
+// would decode it on every paint and every resize.
+class PaintedLine
 {
 public:
     void setFont(const QFont& font);
+    QFont font() const { return m_font; }
     // Returns whether the line shown changed.
     bool setText(const QString& mark, const QString& name);
     // Cuts the name to `room` pixels of line (the mark's width included); -1 shows it in full.
@@ -34,7 +36,7 @@ public:
     void paint(QPainter& painter, const QRect& box, const QColor& color) const;
 
     // The size of `text` in `font` as a plain one-line label measures it, and its painting into
-    // `box` as such a label paints it; the card's other lines stand in for labels the same way.
+    // `box` as such a label paints it.
     static QSize labelLineSize(const QFont& font, const QString& text);
     static void paintLabelLine(QPainter& painter, const QFont& font, const QColor& color, const QRect& box,
                                const QString& text);

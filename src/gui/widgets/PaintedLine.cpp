@@ -1,4 +1,4 @@
-#include "gui/planning/wishlist/WishTitleLine.h"
+#include "gui/widgets/PaintedLine.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -14,7 +14,7 @@ namespace kv {
 namespace {
 
 // What `measure` gives for a mark in a font, measured once per mark and font: shaping the colour
-// emoji is the costly part of a card's title.
+// emoji is the costly part of a line that leads with one.
 template <typename T, typename Measure>
 T perFontAndMark(QHash<QString, T>& known, const QFont& font, const QString& mark, Measure measure)
 {
@@ -33,7 +33,7 @@ int markWidth(const QFont& font, const QString& mark)
                           [&mark](const QFontMetrics& metrics) { return metrics.horizontalAdvance(mark); });
 }
 
-// The mark and one letter of the title's own font, laid out as a label measures a line.
+// The mark and one letter of the line's own font, laid out as a label measures a line.
 QRect markLine(const QFont& font, const QString& mark)
 {
     static QHash<QString, QRect> lines;
@@ -54,7 +54,7 @@ qsizetype emojiEnd(const QString& mark)
 
 } // namespace
 
-void WishTitleLine::setFont(const QFont& font)
+void PaintedLine::setFont(const QFont& font)
 {
     m_font = font;
     m_nameWidth = -1;
@@ -62,7 +62,7 @@ void WishTitleLine::setFont(const QFont& font)
     refresh();
 }
 
-bool WishTitleLine::setText(const QString& mark, const QString& name)
+bool PaintedLine::setText(const QString& mark, const QString& name)
 {
     if (name != m_name)
         m_nameWidth = -1;
@@ -71,7 +71,7 @@ bool WishTitleLine::setText(const QString& mark, const QString& name)
     return refresh();
 }
 
-bool WishTitleLine::setRoom(int room)
+bool PaintedLine::setRoom(int room)
 {
     if (room == m_room)
         return false;
@@ -79,7 +79,7 @@ bool WishTitleLine::setRoom(int room)
     return refresh();
 }
 
-bool WishTitleLine::refresh()
+bool PaintedLine::refresh()
 {
     QString shown = m_mark + m_name;
     if (m_room >= 0) {
@@ -97,7 +97,7 @@ bool WishTitleLine::refresh()
     return true;
 }
 
-bool WishTitleLine::nameInOwnFont() const
+bool PaintedLine::nameInOwnFont() const
 {
     // Text of another script is set in that script's font, which may stand taller; a line break
     // makes two lines.
@@ -111,14 +111,14 @@ bool WishTitleLine::nameInOwnFont() const
     return true;
 }
 
-int WishTitleLine::height() const
+int PaintedLine::height() const
 {
     const bool markOnly = !m_mark.isEmpty() && m_shown.startsWith(m_mark) && nameInOwnFont();
     const int height = markOnly ? markLine(m_font, m_mark).height() : labelLineSize(m_font, m_shown).height();
     return std::max(height, QFontMetrics(m_font).height());
 }
 
-WishTitleLine::Laid WishTitleLine::layOut(const QFont& font, const QString& text)
+PaintedLine::Laid PaintedLine::layOut(const QFont& font, const QString& text)
 {
     // As QPainter lays out one line of text for a label.
     QTextLayout layout(text, font);
@@ -139,21 +139,21 @@ WishTitleLine::Laid WishTitleLine::layOut(const QFont& font, const QString& text
     return laid;
 }
 
-WishTitleLine::Laid WishTitleLine::mark(const QFont& font, const QString& mark)
+PaintedLine::Laid PaintedLine::mark(const QFont& font, const QString& mark)
 {
     static QHash<QString, Laid> marks;
     return perFontAndMark(marks, font, mark,
                           [&font, &mark](const QFontMetrics&) { return layOut(font, mark.left(emojiEnd(mark))); });
 }
 
-QSize WishTitleLine::labelLineSize(const QFont& font, const QString& text)
+QSize PaintedLine::labelLineSize(const QFont& font, const QString& text)
 {
     const int align = text.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
     return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, align, text).size();
 }
 
-void WishTitleLine::paintLabelLine(QPainter& painter, const QFont& font, const QColor& color, const QRect& box,
-                                   const QString& text)
+void PaintedLine::paintLabelLine(QPainter& painter, const QFont& font, const QColor& color, const QRect& box,
+                                 const QString& text)
 {
     if (text.isEmpty() || box.isEmpty())
         return;
@@ -165,7 +165,7 @@ void WishTitleLine::paintLabelLine(QPainter& painter, const QFont& font, const Q
     painter.drawText(box, flags, text);
 }
 
-void WishTitleLine::paint(QPainter& painter, const QRect& box, const QColor& color) const
+void PaintedLine::paint(QPainter& painter, const QRect& box, const QColor& color) const
 {
     if (m_shown.isEmpty() || box.isEmpty())
         return;
