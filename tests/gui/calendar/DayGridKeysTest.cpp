@@ -5,6 +5,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "MenuDriving.h"
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -32,13 +33,13 @@ const QDateTime kGridNow(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC);
 class DayGridKeys : public ::testing::Test
 {
 protected:
+    test::ScopedLocale usEnglish;
     ScopedClock clock{kGridNow};
     test::TempStore store;
     std::unique_ptr<CalendarPage> page;
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         page = std::make_unique<CalendarPage>(*store);
         page->resize(1100, 760);
         ASSERT_TRUE(test::showActive(page.get()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -36,12 +37,9 @@ inline Transaction makeTx(const QString& payee, double amount, TxType type, cons
 class DashboardTest : public ::testing::Test
 {
 protected:
+    ScopedLocale usEnglish;
     ScopedClock clock{utc(2026, 3, 20, 15)};
-    QLocale oldLocale;
     TempStore store;
-
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(oldLocale); }
 
     void setData(const std::function<void(AppData&)>& change) { store->edit(change); }
 
