@@ -17,4 +17,12 @@ inline std::chrono::milliseconds threadCpuTime()
     return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
+// Processor time of the whole process, every thread of it: for work a test hands to a worker.
+inline std::chrono::milliseconds processCpuTime()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
 } // namespace kv::test
