@@ -86,9 +86,9 @@ TEST_F(SharedLockWait, TheSaveLandsAtItsFirstLookAfterTheOtherWriterLetsGo)
     }
 }
 
-// Eight other writers taking turns with short writes: each of the store's saves finds its turn. Its
-// wait is far longer than a turn takes even on a loaded machine; how soon it looks again is the
-// case above.
+// Eight other writers taking turns with short writes, and writing between the store's saves: each of
+// the store's saves finds its turn. Its wait is far longer than a turn takes even on a loaded
+// machine; how soon it looks again is the case above.
 TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
 {
     const QString dataFile = localFile();
@@ -114,13 +114,15 @@ TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
     DocumentFile file(lockFile);
     file.setLockWait(60s);
     for (int i = 0; i < 5; ++i) {
+        // The others write between two saves of the store, however the machine schedules them.
+        const int before = writes.load();
+        ASSERT_TRUE(waitUntil([&] { return writes.load() > before; }, 60000)) << "the others no longer write";
         const SaveOutcome out = file.save(requestFor(dataFile, backups(), QStringLiteral("Save %1").arg(i)));
         EXPECT_FALSE(out.error.has_value()) << out.error->description().toStdString();
     }
     stop = true;
     for (auto& w : writers)
         w.join();
-    EXPECT_GT(writes.load(), 8); // the others did write meanwhile
     EXPECT_EQ(decodeFile(dataFile).settings.userName, QStringLiteral("Save 4"));
 }
 

@@ -170,7 +170,8 @@ TEST_P(LongTexts, ItsEditorsKeepEveryFieldInsideTheSheet)
             }
             return sheet != nullptr;
         }));
-        QCoreApplication::processEvents();
+        // Measured once the sheet is laid out, however soon it was seen to show.
+        test::settle();
         auto* scroll = test::child<QScrollArea>(sheet, "editorScroll");
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << qPrintable(sheet->windowTitle());
         for (const QComboBox* picker : sheet->findChildren<QComboBox*>()) {
