@@ -1,5 +1,6 @@
 #include "LayoutDocument.h"
 
+#include "core/store/AppStore.h"
 #include "core/store/StoredFiles.h"
 
 #include <QBuffer>
