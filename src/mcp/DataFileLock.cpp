@@ -15,6 +15,12 @@ constexpr int kStaleLockMs = 10'000;
 constexpr int kLockPollMinMs = 2;
 constexpr int kLockPollMaxMs = 20;
 
+DataFileLock::Pause& pauseSlot()
+{
+    static DataFileLock::Pause pause;
+    return pause;
+}
+
 } // namespace
 
 DataFileLock::DataFileLock(const QString& dataFile)
@@ -56,7 +62,11 @@ Status DataFileLock::acquire(std::chrono::milliseconds timeout)
             break;
         }
         const std::chrono::milliseconds pause(QRandomGenerator::global()->bounded(kLockPollMinMs, kLockPollMaxMs + 1));
-        std::this_thread::sleep_for(std::min(pause, left));
+        if (const Pause& testPause = pauseSlot()) {
+            testPause(std::min(pause, left));
+        } else {
+            std::this_thread::sleep_for(std::min(pause, left));
+        }
     }
     const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
@@ -64,6 +74,11 @@ Status DataFileLock::acquire(std::chrono::milliseconds timeout)
         return Status::failure(QStringLiteral("The data file is being saved by another program; try again."));
     }
     return Status::failure(QStringLiteral("Could not create the lock file %1.").arg(lockPath()));
+}
+
+void DataFileLock::setPauseForTesting(Pause pause)
+{
+    pauseSlot() = std::move(pause);
 }
 
 } // namespace kv::mcp

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kv::mcp {
@@ -27,6 +28,12 @@ public:
     Status acquire(std::chrono::milliseconds timeout);
 
     static QString lockPath() { return localDataFolder() + QStringLiteral("/data.json.lock"); }
+
+    // How a writer sleeps between two looks at a taken lock. Tests put in one that counts the looks
+    // and lets the lock go at a chosen one, so that when it is taken is told by events, not by the
+    // clock; an empty one puts the sleep back. Set it only while no lock is being waited for.
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    static void setPauseForTesting(Pause pause);
 
 private:
     QString m_dataFile;

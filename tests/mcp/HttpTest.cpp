@@ -3,6 +3,8 @@
 #include "McpServer.h"
 #include "McpTestSupport.h"
 
+#include "EventLoop.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
@@ -10,6 +12,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -201,20 +204,25 @@ TEST(HttpProtocol, ConstantTimeComparisonIsStillAComparison)
 
 namespace {
 
-// A blocking client on its own thread, so the server's event loop keeps running here.
+// A blocking client on its own thread, so the server's event loop keeps running here. `connected`
+// runs once the connection is made (the server may not have taken it from its queue yet).
 QByteArray talk(quint16 port, const std::vector<QByteArray>& chunks, std::chrono::milliseconds gap = 0ms,
-                bool closeWriting = false)
+                bool closeWriting = false, const std::function<void()>& connected = {})
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{5, 0};
+    // Only keeps a server that never answers from hanging the case.
+    timeval timeout{60, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return "connect failed";
+    }
+    if (connected) {
+        connected();
     }
     for (const QByteArray& chunk : chunks) {
         ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
@@ -480,8 +488,13 @@ bool serveUntil(Predicate done, std::chrono::milliseconds limit)
 
 TEST_F(HttpServing, TricklingClientsAtTheCapDoNotKeepOthersOut)
 {
-    serve(); // the shipped limits: 64 connections, 30 s
-    const int cap = HttpServer::Settings().maxConnections;
+    // The shipped cap of connections, and time limits no trickler reaches while the case runs: the
+    // newcomer is answered only if a trickler makes room for it, never because one timed out.
+    HttpServer::Settings settings;
+    settings.idleTimeout = std::chrono::hours(1);
+    settings.requestTimeout = std::chrono::hours(1);
+    serve(settings);
+    const int cap = settings.maxConnections;
     std::vector<int> tricklers;
     for (int i = 0; i < cap; ++i) {
         const int fd = connectTo(port());
@@ -489,20 +502,14 @@ TEST_F(HttpServing, TricklingClientsAtTheCapDoNotKeepOthersOut)
         // The start of a request, one byte, as a client sending one byte every ten seconds would.
         ASSERT_EQ(::send(fd, "P", 1, MSG_NOSIGNAL), 1);
         tricklers.push_back(fd);
-        ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == i + 1; }, 5s));
+        ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == i + 1; }, 30s));
     }
 
-    const auto asked = std::chrono::steady_clock::now();
     const QByteArray response = whileServing([&] { return talk(port(), {post(kPing)}); });
-    const auto answeredAfter =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     EXPECT_EQ(response, replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
-    EXPECT_LT(answeredAfter.count(), 1000);
-    RecordProperty("answer_ms", int(answeredAfter.count()));
-    std::printf("answered after %lld ms with %d trickling connections open\n", (long long)answeredAfter.count(), cap);
 
     // The oldest trickler made room; the others are still connected.
-    EXPECT_TRUE(serveUntil([&] { return closedByServer(tricklers.front()); }, 2s));
+    EXPECT_TRUE(serveUntil([&] { return closedByServer(tricklers.front()); }, 30s));
     for (size_t i = 1; i < tricklers.size(); ++i) {
         EXPECT_FALSE(closedByServer(tricklers[i])) << i;
     }
@@ -514,7 +521,7 @@ TEST_F(HttpServing, TricklingClientsAtTheCapDoNotKeepOthersOut)
 TEST_F(HttpServing, RequestMustArriveWholeWithinItsDeadline)
 {
     HttpServer::Settings settings;
-    settings.idleTimeout = 10s;
+    settings.idleTimeout = std::chrono::hours(1); // only the whole request's deadline can end it
     settings.requestTimeout = 300ms;
     serve(settings);
     const int fd = connectTo(port());
@@ -534,15 +541,20 @@ TEST_F(HttpServing, RequestMustArriveWholeWithinItsDeadline)
             }
             return false;
         },
-        5s);
+        60s);
     const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_TRUE(closed);
-    EXPECT_GE(after.count(), 250);
-    EXPECT_LT(after.count(), 2000);
+    // A lower bound only: a loaded machine makes the wait longer, never shorter.
+    EXPECT_GE(after.count(), 250) << "closed before its deadline";
+    // A byte goes out every 20 ms at the soonest, one a turn of the loop, so the whole request takes
+    // seconds to send: closed before it was complete, the deadline did it.
     EXPECT_LT(sent, request.size() - 1);
     ::close(fd);
 
-    // A request that arrives in time is answered, however it is cut up.
+    // A request that arrives within its deadline is answered, however it is cut up. The deadline
+    // here is far longer than a loaded machine takes to send it.
+    settings.requestTimeout = 30s;
+    serve(settings);
     const QByteArray response = whileServing([&] { return talk(port(), {request.left(10), request.mid(10)}, 50ms); });
     EXPECT_EQ(response, replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
 }
@@ -564,9 +576,14 @@ TEST_F(HttpServing, ConnectionsWaitingForTheirToolCallAreNeverClosedToMakeRoom)
     auto first = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
     auto second = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
     ASSERT_TRUE(serveUntil([&] { return m_http->openConnections() == 2 && m_http->receivingConnections() == 0; }, 5s));
-    // A third waits in the listen queue instead of closing one of them.
-    auto third = std::async(std::launch::async, [&] { return talk(port(), {post(kPing)}); });
-    serveUntil([] { return false; }, 200ms);
+    // A third waits in the listen queue instead of closing one of them: once it is connected, the
+    // server has it to take at its next look.
+    std::promise<void> connected;
+    auto third = std::async(std::launch::async, [&] {
+        return talk(port(), {post(kPing)}, 0ms, false, [&connected] { connected.set_value(); });
+    });
+    connected.get_future().wait();
+    kv::test::settle();
     EXPECT_EQ(m_http->openConnections(), 2);
     release.set_value();
     const QByteArray answer = replyResponse(json(R"({"jsonrpc":"2.0","id":1,"result":{}})"));

@@ -2,6 +2,8 @@
 #include "DataFileLock.h"
 #include "McpTestSupport.h"
 
+#include "CountedPauses.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -288,9 +290,16 @@ TEST_F(WriteTools, WriteWaitsForAnotherWriterAndLosesNothing)
     QLockFile other(DataFileLock::lockPath());
     ASSERT_TRUE(other.tryLock(0));
 
+    std::promise<void> waiting;
+    kv::test::CountedPauses<DataFileLock> pauses([&waiting](int look) {
+        if (look == 1)
+            waiting.set_value();
+    });
     auto call = std::async(std::launch::async,
                            [this] { return tools().addTransaction(json(R"({"amount":9,"payee":"Mine"})")); });
-    ASSERT_EQ(call.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the write did not wait";
+    // The write found the lock taken and waits for it.
+    waiting.get_future().wait();
+    ASSERT_EQ(call.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the write did not wait";
 
     // The other program saves its own addition, then lets go.
     QJsonObject data = readObject(m_path);
@@ -333,24 +342,23 @@ TEST_F(WriteTools, LinkedDataFileStaysALink)
               m_original.value(u"transactions").toArray().size() + 1);
 }
 
-TEST_F(WriteTools, QueuedWriteLandsSoonAfterALongHoldEnds)
+// A write queued behind a long hold looks again every few milliseconds, so it takes the lock at its
+// first look after the hold ends (a waiter doubling its sleeps, 100, 200, 400, 800 ms, was asleep
+// when a hold of 1.6 s ended). The looks are counted, so the clock plays no part.
+TEST_F(WriteTools, QueuedWriteLandsAtItsFirstLookAfterALongHoldEnds)
 {
     ASSERT_TRUE(QDir().mkpath(localDataFolder()));
     QLockFile other(DataFileLock::lockPath());
     ASSERT_TRUE(other.tryLock(0));
-    using Clock = std::chrono::steady_clock;
-    auto call = std::async(std::launch::async, [this] {
-        const Result<QString> result = tools().addTransaction(json(R"({"amount":9,"payee":"Patient"})"));
-        return std::make_pair(result.ok(), Clock::now());
+    constexpr int kHeldLooks = 40;
+    kv::test::CountedPauses<DataFileLock> pauses([&other](int look) {
+        if (look == kHeldLooks)
+            other.unlock();
     });
-    // Long enough that a waiter doubling its sleeps (100, 200, 400, 800 ms) is asleep when it ends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-    other.unlock();
-    const Clock::time_point released = Clock::now();
-    const auto [written, landed] = call.get();
-    EXPECT_TRUE(written);
-    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(landed - released);
-    EXPECT_LT(late.count(), 500) << "the waiting write noticed the free lock only after " << late.count() << " ms";
+    const Result<QString> result = tools().addTransaction(json(R"({"amount":9,"payee":"Patient"})"));
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(pauses.looks(), kHeldLooks) << "the write did not take the free lock at its next look";
+    EXPECT_LE(pauses.longest(), std::chrono::milliseconds(20));
     EXPECT_EQ(lastTransaction().value(u"payee"), QJsonValue("Patient"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventLoop.h"
+
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -43,8 +45,7 @@ inline ChartLabels chartLabels(QChartView* view, int width)
     top->show();
     top->resize(std::max(top->width(), width + 40), std::max(top->height(), view->height() + 40));
     view->resize(width, view->height());
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    settle();
     QChart* chart = view->chart();
     const QRectF plot = chart->plotArea();
     ChartLabels out;

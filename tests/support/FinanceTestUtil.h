@@ -64,19 +64,4 @@ inline Account wallet(const QString& name, AccountType type, double opening = 0,
     return a;
 }
 
-// Money texts in tests are written for US English.
-class ScopedUsLocale
-{
-public:
-    ScopedUsLocale()
-        : m_old(QLocale())
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    ~ScopedUsLocale() { QLocale::setDefault(m_old); }
-
-private:
-    QLocale m_old;
-};
-
 } // namespace kv::test

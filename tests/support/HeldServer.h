@@ -23,14 +23,18 @@ public:
                 m_sockets.append(socket);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                     socket->readAll();
-                    m_seen = true;
+                    if (!m_asked.contains(socket))
+                        m_asked.append(socket);
                 });
                 connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_dropped; });
             }
         });
     }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    bool seen() const { return m_seen; }
+    bool seen() const { return !m_asked.isEmpty(); }
+    // The connections that sent a request, and those the other side closed: a request whose
+    // connection is gone can never be answered, so nothing of it can arrive any more.
+    int asked() const { return int(m_asked.size()); }
     int dropped() const { return m_dropped; }
     void release(const QByteArray& body)
     {
@@ -46,7 +50,7 @@ public:
 private:
     QTcpServer m_server;
     QList<QPointer<QTcpSocket>> m_sockets;
-    bool m_seen = false;
+    QList<QTcpSocket*> m_asked;
     int m_dropped = 0;
 };
 

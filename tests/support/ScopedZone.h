@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QtGlobal>
 
 #include <ctime>
 
 namespace kv::test {
 
-// Switches the process time zone for one scope.
+// Switches the process time zone for one scope. Suites run in UTC (CTest sets TZ); a case about
+// local days or months names the zone it is about.
 class ScopedZone
 {
 public:
@@ -32,6 +34,23 @@ public:
 private:
     QByteArray m_old;
     bool m_had;
+};
+
+// Switches the default QLocale for one scope. Money, number and date texts in tests are written
+// for US English unless a case names another locale.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates))
+    {
+        QLocale::setDefault(locale);
+    }
+    ~ScopedLocale() { QLocale::setDefault(m_old); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    QLocale m_old = QLocale();
 };
 
 } // namespace kv::test

@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -97,7 +96,10 @@ protected:
         return p;
     }
 
-    AppStore::Options options(int saveDelayMs = 20) const
+    // How long a store of these suites waits after a change before it saves.
+    static constexpr int kSaveDelayMs = 20;
+
+    AppStore::Options options(int saveDelayMs = kSaveDelayMs) const
     {
         AppStore::Options o;
         o.locations = StoreLocations{dataDir(), defaultsFile()};
@@ -106,7 +108,7 @@ protected:
         return o;
     }
 
-    std::unique_ptr<AppStore> makeStore(int saveDelayMs = 20)
+    std::unique_ptr<AppStore> makeStore(int saveDelayMs = kSaveDelayMs)
     {
         return std::make_unique<AppStore>(options(saveDelayMs));
     }

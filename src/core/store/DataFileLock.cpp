@@ -12,6 +12,20 @@ namespace {
 constexpr int kShortestStepMs = 4;
 constexpr int kLongestStepMs = 12;
 
+DataFileLock::Pause& pauseSlot()
+{
+    static DataFileLock::Pause pause;
+    return pause;
+}
+
+void pauseFor(std::chrono::milliseconds step)
+{
+    if (const DataFileLock::Pause& pause = pauseSlot())
+        pause(step);
+    else
+        QThread::msleep(step.count());
+}
+
 Error lockError(const QString& message)
 {
     return Error{QStringLiteral("DataFile"), 1, message};
@@ -53,7 +67,7 @@ Status DataFileLock::acquire(std::chrono::milliseconds budget)
         if (left <= 0)
             return lockError(lockFailure(error));
         const qint64 step = QRandomGenerator::global()->bounded(kShortestStepMs, kLongestStepMs + 1);
-        QThread::msleep(std::min(step, left));
+        pauseFor(std::chrono::milliseconds(std::min(step, left)));
     }
 }
 
@@ -65,6 +79,11 @@ void DataFileLock::unlock()
 bool DataFileLock::isLocked() const
 {
     return m_lock->isLocked();
+}
+
+void DataFileLock::setPauseForTesting(Pause pause)
+{
+    pauseSlot() = std::move(pause);
 }
 
 } // namespace kv

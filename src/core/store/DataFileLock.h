@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -32,6 +33,12 @@ public:
     Status acquire(std::chrono::milliseconds budget);
     void unlock();
     bool isLocked() const;
+
+    // How a waiter sleeps between two looks at a taken lock. Tests put in one that counts the looks
+    // and lets the lock go at a chosen one, so that when it is taken is told by events, not by the
+    // clock; an empty one puts the sleep back. Set it only while no lock is being waited for.
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    static void setPauseForTesting(Pause pause);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

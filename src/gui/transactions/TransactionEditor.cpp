@@ -93,6 +93,9 @@ TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew
 
     m_splitCaption = Labels::caption(QString(), this);
     m_splitCaption->setObjectName(QStringLiteral("splitCaption"));
+    // Two nine-digit amounts do not fit beside the buttons: the caption breaks between them rather
+    // than cutting a digit off.
+    m_splitCaption->setWordWrap(true);
     addFooterWidget(m_splitCaption, FooterSide::Leading);
     connect(primaryButton(), &QPushButton::clicked, this, &TransactionEditor::save);
 

@@ -8,6 +8,7 @@
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/ContactField.h"
+#include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/ScrollingPart.h"
@@ -184,7 +185,8 @@ void TransactionEditor::refreshSplitRows()
             row->setObjectName(QStringLiteral("splitRow"));
             auto* layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* category = new QComboBox(row);
+            // A long category name ends in "…" in the closed box rather than widening the editor.
+            auto* category = new ElidingComboBox(row);
             category->setObjectName(QStringLiteral("splitCategory"));
             category->setAccessibleName(QStringLiteral("Category"));
             // No caption beside it: a screen reader, which reads a picker by its entry, hears what

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "EventLoop.h"
 #include "FakeAIProviders.h"
 
 #include "core/ai/AIService.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

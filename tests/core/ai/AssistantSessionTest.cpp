@@ -272,7 +272,7 @@ TEST_F(AssistantSessionTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
     ASSERT_TRUE(spinUntil([&] { return held.disconnects() == 1; }));
     held.push(anthropicDelta(" more"));
     held.finish();
-    spinUntil([] { return false; }, 100);
+    settle();
     EXPECT_EQ(pieces, 1);
     EXPECT_EQ(appended, 1); // the user's message only
     EXPECT_TRUE(session.messages().isEmpty());

@@ -124,7 +124,7 @@ TEST_F(StreamDeliveryTest, DestroyedContextReceivesNothing)
     Outcome<QString> later;
     AIService::complete("p", "", "m", "key", 5, std::nullopt, &context, later.completion());
     ASSERT_TRUE(later.wait());
-    spinUntil([] { return false; }, 50);
+    settle();
     EXPECT_FALSE(called);
 }
 

@@ -4,7 +4,9 @@
 
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "LoopbackProbe.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -16,7 +18,8 @@
 using namespace kv;
 using namespace kv::contacts;
 using kv::test::FakeHttpServer;
-using kv::test::spin;
+using kv::test::refusesConnections;
+using kv::test::settle;
 using kv::test::waitUntil;
 
 namespace {
@@ -34,7 +37,9 @@ QMap<QString, QString> formOf(const QByteArray& body)
 }
 
 // Sends one request line to the sign-in's listener, as the browser does after the consent page.
-void redirect(const QUrl& authorization, const QString& query)
+// The browser following the sign-in page's redirect to the loopback address; the socket goes once
+// the loopback page has answered it.
+QPointer<QTcpSocket> redirect(const QUrl& authorization, const QString& query)
 {
     const QUrlQuery items(authorization);
     const QUrl target(items.queryItemValue("redirect_uri", QUrl::FullyDecoded));
@@ -44,6 +49,7 @@ void redirect(const QUrl& authorization, const QString& query)
         socket->write("GET /?" + query.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    return socket;
 }
 
 class TokenServer : public ::testing::Test
@@ -220,8 +226,10 @@ TEST_F(TokenServer, SignInOpensTheBrowserAcceptsOnlyItsStateAndExchangesTheCode)
     const QString redirectUri = items.queryItemValue("redirect_uri", QUrl::FullyDecoded);
     EXPECT_EQ(redirectUri, QString("http://127.0.0.1:%1").arg(signIn->port()));
 
-    redirect(*opened, "code=forged&state=other");
-    spin(100);
+    const QPointer<QTcpSocket> forged = redirect(*opened, "code=forged&state=other");
+    ASSERT_TRUE(waitUntil([&] { return forged.isNull(); }));
+    settle();
+    EXPECT_TRUE(signIn->isListening()) << "a redirect with another state is not the answer";
     EXPECT_FALSE(got);
     EXPECT_TRUE(server.requests().isEmpty());
 
@@ -280,9 +288,7 @@ TEST_F(TokenServer, SignInEndsOnEveryPathWithTheListenerClosed)
         EXPECT_EQ(opened.has_value(), QByteArray(c.clientID) != "");
         ASSERT_TRUE(waitUntil([&] { return signIn.isNull(); }));
         if (port != 0) {
-            QTcpSocket late;
-            late.connectToHost(QHostAddress::LocalHost, quint16(port));
-            EXPECT_FALSE(late.waitForConnected(300));
+            EXPECT_TRUE(refusesConnections(port));
         }
     }
 }
@@ -347,9 +353,7 @@ TEST_F(TokenServer, ASignInWhoseContextGoesAwayDeliversNothingAndClosesItsListen
     const int port = signIn->port();
     context.reset();
     EXPECT_TRUE(signIn.isNull());
-    QTcpSocket late;
-    late.connectToHost(QHostAddress::LocalHost, quint16(port));
-    EXPECT_FALSE(late.waitForConnected(300));
-    spin(50);
+    EXPECT_TRUE(refusesConnections(port));
+    settle();
     EXPECT_FALSE(called);
 }

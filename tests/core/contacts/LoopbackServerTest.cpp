@@ -1,6 +1,7 @@
 #include "core/contacts/LoopbackServer.h"
 
 #include "EventLoop.h"
+#include "LoopbackProbe.h"
 
 #include <QTcpSocket>
 
@@ -13,7 +14,8 @@
 
 using namespace kv;
 using namespace kv::contacts;
-using kv::test::spin;
+using kv::test::refusesConnections;
+using kv::test::settle;
 using kv::test::waitUntil;
 
 namespace {
@@ -113,8 +115,8 @@ TEST(Loopback, ListensOnTheLoopbackAddressOnly)
     EXPECT_TRUE(server.isListening());
     QTcpSocket outside;
     // Every non-loopback address of this machine is refused: the listener is bound to 127.0.0.1.
-    outside.connectToHost(QHostAddress::AnyIPv6, quint16(port.value()));
-    EXPECT_FALSE(outside.waitForConnected(500) && outside.peerAddress() != QHostAddress::LocalHost);
+    EXPECT_FALSE(kv::test::connects(outside, QHostAddress(QHostAddress::AnyIPv6), port.value()) &&
+                 outside.peerAddress() != QHostAddress::LocalHost);
 }
 
 TEST(Loopback, TheFirstRedirectEndsTheWaitOnceAndLaterConnectionsAreRefused)
@@ -131,10 +133,8 @@ TEST(Loopback, TheFirstRedirectEndsTheWaitOnceAndLaterConnectionsAreRefused)
     EXPECT_EQ(waited.result->value(), "abc");
     EXPECT_FALSE(server.isListening());
 
-    QTcpSocket late;
-    late.connectToHost(QHostAddress::LocalHost, quint16(port));
-    EXPECT_FALSE(late.waitForConnected(500));
-    spin(50);
+    EXPECT_TRUE(refusesConnections(port));
+    settle();
     EXPECT_EQ(waited.calls, 1);
 }
 
@@ -146,13 +146,13 @@ TEST(Loopback, ASecondAcceptedRequestStillGetsAPageButChangesNothing)
     waitOn(server, waited);
     Browser second(port, QByteArray()); // accepted before the first request is answered
     ASSERT_TRUE(second.connectedOk());
-    spin(20);
+    settle(); // the server takes the connection from the queue before the first request comes
     Browser first(port, get("/?code=one"));
     ASSERT_TRUE(waitUntil([&] { return waited.calls == 1 && first.closed; }));
     second.send(get("/?code=two"));
     ASSERT_TRUE(waitUntil([&] { return second.closed; }));
     EXPECT_TRUE(second.answer.startsWith("HTTP/1.1 200 OK\r\n"));
-    spin(50);
+    settle();
     EXPECT_EQ(waited.calls, 1);
     EXPECT_EQ(waited.result->value(), "one");
 }
@@ -182,7 +182,7 @@ TEST(Loopback, NothingReadableIsClosedUnansweredAndTheWaitGoesOn)
     Browser garbage(port, QByteArray("GET /?code=\xff\xfe HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return garbage.closed; }));
     EXPECT_TRUE(garbage.answer.isEmpty());
-    spin(50);
+    settle();
     EXPECT_EQ(waited.calls, 0);
     EXPECT_TRUE(server.isListening());
 
@@ -218,7 +218,7 @@ TEST(Loopback, WithAnExpectedStateOtherRequestsAreAnsweredAndIgnored)
         ASSERT_TRUE(waitUntil([&] { return stray.closed; })) << target.constData();
         EXPECT_TRUE(stray.answer.endsWith(LoopbackServer::page(false))) << target.constData();
     }
-    spin(50);
+    settle();
     EXPECT_EQ(waited.calls, 0);
     EXPECT_TRUE(server.isListening());
 

@@ -28,7 +28,7 @@ TEST(Anomalies, EmptyDocument)
 
 TEST(Anomalies, SpikeLine)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.transactions = {test::expense(300, test::local(2026, 6, 2), QStringLiteral("Dining")),
                          test::expense(60, test::local(2026, 5, 2), QStringLiteral("Dining")),
@@ -42,7 +42,7 @@ TEST(Anomalies, SpikeLine)
 
 TEST(Anomalies, SpikeThresholds)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const struct
     {
         const char* name;
@@ -73,7 +73,7 @@ TEST(Anomalies, SpikeThresholds)
 
 TEST(Anomalies, HugeRatioIsClamped)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.transactions = {test::expense(1e300, test::local(2026, 6, 2), QStringLiteral("Gifts")),
                          test::expense(1e-300, test::local(2026, 5, 2), QStringLiteral("Gifts"))};
@@ -84,7 +84,7 @@ TEST(Anomalies, HugeRatioIsClamped)
 
 TEST(Anomalies, OverBudgetLines)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     Budget zero;
     zero.category = QStringLiteral("Zero");
@@ -107,7 +107,7 @@ TEST(Anomalies, OverBudgetLines)
 
 TEST(Anomalies, DebtsDue)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.fxRates[QStringLiteral("EUR")] = 2;
     auto debt = [](const QString& title, const QString& who, std::optional<QDateTime> due, double principal = 100) {
@@ -138,9 +138,11 @@ TEST(Anomalies, DebtsDue)
 
 TEST(Anomalies, AbbreviatedDateFollowsTheLocale)
 {
-    test::ScopedUsLocale us;
-    EXPECT_EQ(Anomalies::abbreviatedDate(QDate(2026, 12, 14)), QStringLiteral("Dec 14, 2026"));
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        const test::ScopedLocale us;
+        EXPECT_EQ(Anomalies::abbreviatedDate(QDate(2026, 12, 14)), QStringLiteral("Dec 14, 2026"));
+    }
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_FALSE(Anomalies::abbreviatedDate(QDate(2026, 12, 14)).contains(QStringLiteral("Montag")));
     EXPECT_TRUE(Anomalies::abbreviatedDate(QDate(2026, 12, 14)).startsWith(QStringLiteral("14.")));
 }
@@ -151,7 +153,7 @@ namespace {
 
 TEST(Anomalies, OrderIsSpikesThenBudgetsThenDebts)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     Debt d;
     d.title = QStringLiteral("Loan");

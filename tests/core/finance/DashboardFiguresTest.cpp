@@ -306,7 +306,7 @@ TEST(DashboardCompactRow, PictureRule)
 
 TEST(DashboardCompactRow, SignedAmountTitleAndSubtitle)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     struct Case
     {
         TxType type;

@@ -55,7 +55,7 @@ TEST(HoldingFigures, TruncatedPercent)
 
 TEST(HoldingFigures, CardTexts)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     struct Case
     {
         const char* what;
@@ -99,7 +99,7 @@ TEST(HoldingFigures, CardTexts)
 
 TEST(HoldingFigures, PortfolioTotals)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     struct Case
     {
         const char* what;

@@ -33,7 +33,7 @@ TEST(LedgerTextTest, SignedMoneyUsesPlusOrTheMinusSign)
 
 TEST(LedgerTextTest, SignedAmountSaysWhichWayTheMoneyWent)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const QString minus(QChar(0x2212));
     struct Case
     {

@@ -20,7 +20,7 @@ struct FormatCase
 
 TEST(Money, FormatTable)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const FormatCase cases[] = {
         {-20, "$", "-$20.00"},
         {1234.5, "$", "$1,234.50"},
@@ -48,15 +48,13 @@ TEST(Money, FormatTable)
 
 TEST(Money, FormatFollowsTheDefaultLocale)
 {
-    test::ScopedUsLocale us;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(money::format(-1234.5, QStringLiteral("\u20AC")), QStringLiteral("-\u20AC1.234,50"));
 }
 
 TEST(Money, FixedIsPrintfStyleWhateverTheLocale)
 {
-    test::ScopedUsLocale us;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     const struct
     {
         double value;

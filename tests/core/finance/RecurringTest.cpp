@@ -235,7 +235,7 @@ TEST(RecurringPosting, AdvanceAcrossDaylightSavingKeepsTheWallClock)
 
 TEST(RecurringSummary, EmptyAndWorkedExamples)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const QDateTime now = test::local(2026, 6, 15);
     AppData data;
     RecurringSummary s = RecurringPosting::recurringSummary(data, now);
@@ -275,7 +275,7 @@ TEST(RecurringSummary, EmptyAndWorkedExamples)
 
 TEST(RecurringSummary, AbsurdRatioIsClamped)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.recurring = {
         rule(QStringLiteral("Huge"), 1e300, RecurFrequency::Monthly, test::local(2026, 7, 1)),

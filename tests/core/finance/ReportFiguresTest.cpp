@@ -161,7 +161,7 @@ TEST(ReportFigures, SubscriptionAuditGroupsBySpreadAndOrdersByMean)
 
 TEST(ReportFigures, SubscriptionCaptionAbbreviatesTheLastDate)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const DetectedSub sub{"Netflix", 15.49, 4, test::local(2026, 3, 5, 23)};
     // The abbreviated style, not the numeric short one ("3/5/26").
     EXPECT_EQ(subscriptionCaption(sub), "4\u00d7 \u00b7 last Mar 5, 2026");
@@ -193,7 +193,7 @@ TEST(ReportFigures, SavedReportsNewestFirstKeepingTiesInStoredOrder)
 
 TEST(ReportFigures, MonthWindowIsTheCalendarMonthUnderWay)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const struct
     {
         const char* zone;
@@ -236,7 +236,7 @@ TEST(ReportFigures, ContentFiguresOfAnEmptyDocumentAreZero)
 
 TEST(ReportFigures, ContentFiguresLeaveTransfersOutAndFollowTheRange)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const QDateTime now = test::local(2026, 12, 13, 15, 30);
     AppData data;
     data.fxRates[QStringLiteral("EUR")] = 2.0;

@@ -33,7 +33,7 @@ TEST(Search, ShortQueriesFindNothing)
 
 TEST(Search, HitTextsOfEveryKind)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.fxRates[QStringLiteral("EUR")] = 2;
     Transaction t =
@@ -113,7 +113,7 @@ TEST(Search, HitTextsOfEveryKind)
 
 TEST(Search, AccountTypeMatches)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.accounts = {test::wallet(QStringLiteral("Visa"), AccountType::CreditCard, 0),
                      test::wallet(QStringLiteral("Amex"), AccountType::CreditCard, 0),

@@ -14,7 +14,7 @@ const QDateTime kNow = test::local(2026, 12, 14, 10);
 
 TEST(Snapshot, EmptyDocument)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const QString expected = QStringLiteral("FINANCIAL SNAPSHOT (as of 2026-12-14)\n"
                                             "All aggregate amounts are converted to the base currency: USD ($).\n"
                                             "This month: income $0.00, expenses $0.00, net $0.00\n"
@@ -149,7 +149,7 @@ AppData realistic()
 
 TEST(Snapshot, RealisticDocument)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     const QString actual = Snapshot::financialContext(realistic(), kNow);
     QFile file(QStringLiteral(KV_FIXTURES_DIR "/finance/snapshot_realistic.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
@@ -159,7 +159,7 @@ TEST(Snapshot, RealisticDocument)
 
 TEST(Snapshot, BaseCurrencyOutsideTheCatalogueAndNegativeNet)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.settings.baseCurrency = QStringLiteral("XOF");
     data.transactions = {test::expense(12.5, kNow, QStringLiteral("Other"), QStringLiteral("XOF"))};
@@ -170,7 +170,7 @@ TEST(Snapshot, BaseCurrencyOutsideTheCatalogueAndNegativeNet)
 
 TEST(Snapshot, CapsOnCategoriesWishesAndTransactions)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     for (int i = 0; i < 16; ++i)
         data.transactions << test::expense(100 + i, kNow.addSecs(-i), QStringLiteral("C%1").arg(i));
@@ -193,7 +193,7 @@ TEST(Snapshot, CapsOnCategoriesWishesAndTransactions)
 
 TEST(Snapshot, OnlyArchivedWalletsAndSettledDebts)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     Account a = test::wallet(QStringLiteral("Old"), AccountType::Cash, 5);
     a.archived = true;

@@ -37,7 +37,7 @@ struct CardCase
 
 TEST(WalletFigures, CardTexts)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.fxRates[QStringLiteral("EUR")] = 1.1;
     const QList<CardCase> cases = {
@@ -102,7 +102,7 @@ TEST(WalletFigures, TypeSymbols)
 // archived wallet, holdings and a debt the user owes.
 TEST(WalletFigures, OverviewOfAFixture)
 {
-    test::ScopedUsLocale us;
+    test::ScopedLocale us;
     AppData data;
     data.fxRates[QStringLiteral("EUR")] = 2.0;
     const Account checking = test::wallet(QStringLiteral("Checking"), AccountType::Checking, 1000);

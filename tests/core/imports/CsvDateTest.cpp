@@ -61,18 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
 // calendar day: the whole days are calendar days, the fraction counts from local midnight.
 TEST(ParseDate, SerialDayKeepsItsCalendarDayInAZoneWithClockChanges)
 {
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    QTimeZone::systemTimeZone(); // re-read the zone
-    tzset();
+    const kv::test::ScopedZone berlin("Europe/Berlin");
+    QTimeZone::systemTimeZone();                            // re-read the zone
     const auto summer = parseDate(QStringLiteral("45474")); // 2024-07-01
     const auto winter = parseDate(QStringLiteral("45292.75"));
     ASSERT_TRUE(summer && winter);
     const int summerOffset = summer->toLocalTime().offsetFromUtc();
     const QDateTime summerUtc = summer->toUTC();
     const QDateTime winterUtc = winter->toUTC();
-    qputenv("TZ", oldTz);
-    tzset();
     EXPECT_EQ(summerOffset, 7200); // the zone really applied
     EXPECT_EQ(summerUtc, QDateTime(QDate(2024, 6, 30), QTime(22, 0), Qt::UTC));
     EXPECT_EQ(winterUtc, QDateTime(QDate(2024, 1, 1), QTime(17, 0), Qt::UTC));

@@ -2,6 +2,7 @@
 #include "core/imports/ZipReader.h"
 
 #include "Printers.h"
+#include "ScopedZone.h"
 
 #include <gtest/gtest.h>
 
@@ -124,17 +125,13 @@ TEST(WorkbookExport, RowsOfEachSheet)
 TEST(WorkbookExport, DatesAreLocalCalendarDays)
 {
     // 23:30 UTC on the 5th is already the 6th in Tokyo.
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "Asia/Tokyo");
-    tzset();
+    const kv::test::ScopedZone tokyo("Asia/Tokyo");
     kv::AppData data;
     kv::Transaction tx;
     tx.date = QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC);
     tx.amount = 1;
     data.transactions.append(tx);
     const auto sheets = kv::XLSX::workbookSheets(data);
-    qputenv("TZ", oldTz);
-    tzset();
     EXPECT_EQ(sheets[0].rows[1][0], Cell::text("2024-03-06"));
 }
 

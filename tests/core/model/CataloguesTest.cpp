@@ -1,12 +1,10 @@
 #include "ModelTestUtil.h"
+#include "ScopedZone.h"
 
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
 
 #include <QSet>
-
-#include <cstdlib>
-#include <ctime>
 
 using namespace kv;
 using kv::test::utc;
@@ -77,26 +75,6 @@ TEST(Catalogues, LogoTargets)
     EXPECT_EQ(set.size(), 2);
 }
 
-// Switches the process time zone for one test.
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const char* zone)
-        : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        qputenv("TZ", m_old);
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
-
 TEST(DateHelpers, FromYMD)
 {
     EXPECT_EQ(dates::fromYMD("2024-03-05"), utc(2024, 3, 5));
@@ -105,7 +83,7 @@ TEST(DateHelpers, FromYMD)
                             "2024-03-05T00:00:00Z", "２０２４-03-05", "abcd-ef-gh"})
         EXPECT_FALSE(dates::fromYMD(QString::fromUtf8(bad))) << bad;
 
-    ZoneGuard zone("America/New_York");
+    kv::test::ScopedZone zone("America/New_York");
     EXPECT_EQ(dates::fromYMD("2024-03-05"), utc(2024, 3, 5, 5)); // EST midnight
     EXPECT_EQ(dates::fromYMD("2024-07-01"), utc(2024, 7, 1, 4)); // EDT midnight
 }
@@ -118,7 +96,7 @@ TEST(DateHelpers, StartOfMonthAndCalendarArithmetic)
     EXPECT_EQ(dates::addMonths(utc(2024, 1, 31, 10), 1), utc(2024, 2, 29, 10));
     EXPECT_EQ(dates::addYears(utc(2024, 2, 29), 1), utc(2025, 2, 28));
 
-    ZoneGuard zone("Europe/Berlin");
+    kv::test::ScopedZone zone("Europe/Berlin");
     // 31 March 2024 23:59 in Berlin (CEST) is 21:59 UTC; its month starts 1 March 00:00 CET = 23:00 UTC.
     EXPECT_EQ(dates::startOfMonth(utc(2024, 3, 31, 21, 59)), utc(2024, 2, 29, 23));
     // Across the spring change a day is 23 hours, but the wall-clock time stays.
@@ -130,13 +108,13 @@ TEST(DateHelpers, StartOfMonthAndCalendarArithmetic)
 TEST(DateHelpers, WallClockTimesInASpringGapMoveForwardByTheGap)
 {
     {
-        ZoneGuard zone("America/New_York");
+        kv::test::ScopedZone zone("America/New_York");
         // 02:30 EST on 7 March; 8 March 2026 has no 02:30 (clocks jump to 03:00 EDT), so 03:30 EDT.
         EXPECT_EQ(dates::addDays(utc(2026, 3, 7, 7, 30), 1), utc(2026, 3, 8, 7, 30));
         EXPECT_EQ(dates::localDate(dates::addDays(utc(2026, 3, 7, 7, 30), 1)), QDate(2026, 3, 8));
     }
     {
-        ZoneGuard zone("America/Santiago");
+        kv::test::ScopedZone zone("America/Santiago");
         // Midnight does not exist on 6 September 2026 in Santiago; the day must not slip back to the 5th.
         const QDateTime midnightAugust = dates::startOfDay(QDate(2026, 8, 6));
         const QDateTime next = dates::addMonths(midnightAugust, 1);

@@ -210,8 +210,10 @@ TEST_F(MonthlyReport, FirstStartOfTheMonthAsksOnceAndSavesTheReport)
         EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body).object().value("max_tokens").toInt(), 2500);
         ASSERT_TRUE(settle(*store));
     }
+    // Whether to ask is decided while the store loads, before its constructor returns.
     auto again = makeStore();
-    spin(50);
+    settle(*again);
+    EXPECT_EQ(again->data().settings.lastAutoReportMonth, QStringLiteral("2026-12"));
     EXPECT_EQ(server.requests().size(), 1) << "a second start in the same month does nothing";
     EXPECT_EQ(again->data().reports.size(), 1);
 }
@@ -230,8 +232,9 @@ TEST_F(MonthlyReport, JanuaryNamesDecemberOfTheYearBefore)
 TEST_F(MonthlyReport, WithoutTransactionsNothingIsRecorded)
 {
     writeDocument(false);
+    // Whether to ask is decided while the store loads, before its constructor returns.
     auto store = storeWithKey();
-    spin(50);
+    settle(*store);
     EXPECT_TRUE(store->data().settings.lastAutoReportMonth.isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -242,7 +245,10 @@ TEST_F(MonthlyReport, AFailedRequestIsSilentAndTheMonthStaysRecorded)
     // A key only for OpenAI while the preferred model is Anthropic's: the request fails at once.
     secrets->values.insert(QStringLiteral("openAIKey"), QStringLiteral("sk-other"));
     auto store = makeStore();
-    spin(100);
+    std::optional<bool> finished;
+    QObject::connect(&store->ai(), &AIOperations::monthlyReportFinished, [&](bool ok) { finished = ok; });
+    ASSERT_TRUE(waitUntil([&] { return finished.has_value(); }));
+    EXPECT_FALSE(*finished);
     EXPECT_EQ(store->data().settings.lastAutoReportMonth, QStringLiteral("2026-12"));
     EXPECT_TRUE(store->data().reports.isEmpty());
     EXPECT_FALSE(store->lastError());

@@ -1,4 +1,6 @@
+#include "ScopedZone.h"
 #include "StoreTestSupport.h"
+
 #include "core/store/RatesService.h"
 #include "core/store/SecretsService.h"
 
@@ -131,7 +133,7 @@ TEST_F(Edits, RatesAndMoneyText)
     store->rates().changeBaseCurrency(QStringLiteral("USD"), RatesService::Refresh::WhenUnknown, nullptr, {});
     EXPECT_EQ(store->data().fxRates.value(QStringLiteral("USD")), 1);
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale usEnglish;
     const std::pair<double, const char*> cases[] = {
         {-20, "-$20.00"}, {1234.5, "$1,234.50"}, {1234567.891, "$1,234,567.89"}, {-0.004, "-$0.00"}, {-0.0, "$0.00"},
         {0.125, "$0.12"}, {0.375, "$0.38"},
@@ -139,7 +141,6 @@ TEST_F(Edits, RatesAndMoneyText)
     for (const auto& [value, text] : cases)
         EXPECT_EQ(money::format(value, QStringLiteral("$")), QString::fromUtf8(text)) << value;
     EXPECT_EQ(money::format(12, QStringLiteral("XTS ")), QStringLiteral("XTS 12.00"));
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Edits, AIKeysAndModelChoice)

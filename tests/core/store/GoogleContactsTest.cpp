@@ -1,12 +1,14 @@
 #include "StoreTestSupport.h"
 
+#include "CpuTime.h"
+
 #include "ContactSamples.h"
 #include "FakeHttpServer.h"
 #include "FifoGuard.h"
 #include "core/contacts/GoogleSignIn.h"
+#include "core/contacts/VCardReader.h"
 #include "core/store/GoogleContactsService.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,8 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QUrlQuery>
+
+#include <future>
 
 using namespace kv;
 using namespace kv::test;
@@ -387,8 +391,10 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
     EXPECT_EQ(store->data().contacts, before);
 }
 
-// Quitting never waits for a contacts-file read: once the store goes, the read under way stops
-// and the worker it ran on is free again well before a large file could be read whole.
+// Quitting never waits for a contacts-file read: once the store goes, the read it started stops at
+// its next check instead of reading a large file whole. The workers are kept busy until the store
+// is gone, so the read starts only then, however the machine schedules it; and what it costs is
+// told by processor time, next to what reading the file whole costs.
 TEST_F(GoogleContacts, AReadStillRunningDoesNotHoldUpQuitting)
 {
     QByteArray bytes;
@@ -396,14 +402,25 @@ TEST_F(GoogleContacts, AReadStillRunningDoesNotHoldUpQuitting)
         bytes += "BEGIN:VCARD\r\nUID:same\r\nFN:Card " + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
     const QString path = tmp.filePath(QStringLiteral("many.vcf"));
     writeFile(path, bytes);
+    const std::chrono::milliseconds beforeWhole = threadCpuTime();
+    ASSERT_TRUE(contacts::vcard::readFile(path).ok());
+    const std::chrono::milliseconds whole = threadCpuTime() - beforeWhole;
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([released] { released.wait(); });
     bool done = false;
     store->google().importContactsFile(path, [&] { done = true; });
     store.reset();
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
-    EXPECT_LT(timer.elapsed(), 20000);
-    QCoreApplication::processEvents();
+    const std::chrono::milliseconds beforeStopped = processCpuTime();
+    release.set_value();
+    ASSERT_TRUE(pool->waitForDone(60000));
+    const std::chrono::milliseconds stopped = processCpuTime() - beforeStopped;
+    EXPECT_LT(stopped * 4, whole) << "the stopped read took " << stopped.count()
+                                  << " ms of processor time, a whole read " << whole.count() << " ms";
+    kv::test::settle();
     EXPECT_FALSE(done); // the result of a stopped read reaches nobody
 }
 

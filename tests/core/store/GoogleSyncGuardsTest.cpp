@@ -112,8 +112,11 @@ TEST_F(GoogleSyncGuards, ADrippingServerIsCutOffAtTheDeadline)
         const AppData before = store->data();
         QElapsedTimer clock;
         clock.start();
-        // Without a deadline of its own the sync would still be busy when this gives up.
-        ASSERT_TRUE(sync(15000));
+        // The server drips for ever, a byte well within the idle limit: without a deadline of its own
+        // the sync would never end.
+        ASSERT_TRUE(sync(60000));
+        // A lower bound only, that the deadline ended it and nothing sooner: a loaded machine makes
+        // the wait longer, never shorter.
         EXPECT_GE(clock.elapsed(), 350);
         EXPECT_EQ(store->google().status(), "Sync failed: The request timed out.");
         EXPECT_FALSE(store->google().busy());

@@ -128,9 +128,13 @@ TEST_F(InstanceLockTest, AStoreOverAFolderUnderAFileOwnsNothing)
     EXPECT_FALSE(store.saves().ownsInstance());
     ASSERT_NE(store.saves().instanceLock(), nullptr);
     EXPECT_EQ(store.saves().instanceLock()->state(), InstanceLock::State::FolderNotWritable);
+    int finished = 0;
+    QObject::connect(&store.saves(), &SaveQueue::saveFinished, [&](bool) { ++finished; });
     store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Nowhere"); });
-    spin(80);
+    // A save would start when the store's short delay ends, well before this.
+    runTimersFor(kSaveDelayMs * 5);
     EXPECT_FALSE(store.saves().isSaving());
+    EXPECT_EQ(finished, 0);
 }
 
 // Folders a normal user may not write, also with the lock a killed copy left there (QLockFile cannot

@@ -246,7 +246,9 @@ TEST_F(ReadOnlyDataFile, IsNotReplacedAndTheEditsAreWrittenLater)
                   QStringLiteral("Save failed: The data file is read-only. Make it writable to save your changes."));
         store.add(makeTx(QStringLiteral("Edit 2"), QDateTime(QDate(2026, 6, 3), QTime(), Qt::UTC)));
         ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
-        spin(60);
+        // A later save would start when the store's short delay ends, well before this.
+        runTimersFor(kSaveDelayMs * 5);
+        ASSERT_FALSE(store.saves().isSaving());
         EXPECT_EQ(readFile(file), before);
         EXPECT_EQ(inodeOf(file), inode);
         EXPECT_EQ(modeOf(file), 0400);

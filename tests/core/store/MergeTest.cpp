@@ -173,11 +173,12 @@ TEST_F(ConcurrentWriter, EditsDuringAMergingSaveAreNotLost)
     const QUuid goalId = store->data().goals.first().id;
     mcpAddTransactionAndGoalSaving(localFile(), goalId);
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("one"); });
-    // Keep editing while saves run.
+    // Keep editing while the save that merges runs, and while those after it run.
+    ASSERT_TRUE(waitUntil([&] { return store->saves().isSaving(); }));
     for (int i = 0; i < 20; ++i) {
         store->edit(DocumentChange::Transactions,
                     [i](AppData& d) { d.transactions[0].note = QStringLiteral("edit %1").arg(i); });
-        spin(3);
+        QCoreApplication::processEvents();
     }
     ASSERT_TRUE(settle(*store));
     const AppData onDisk = decodeFile(localFile());

@@ -1,7 +1,9 @@
+#include "CountedPauses.h"
 #include "StoreTestSupport.h"
 
 #include "core/model/Clock.h"
 #include "core/store/DailyBackups.h"
+#include "core/store/DataFileLock.h"
 
 #include <QLockFile>
 #include <QSettings>
@@ -77,11 +79,19 @@ TEST_F(Persistence, BurstOfChangesGivesOneSave)
     auto store = makeStore(400);
     int saves = 0;
     QObject::connect(&store->saves(), &SaveQueue::saveFinished, [&](bool) { ++saves; });
-    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("A"); });
-    spin(100);
-    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ab"); });
+    // The second change comes while the first one's save still waits: a timer started before the
+    // first change and due well before the save's delay fires first, however late this process runs.
+    test::seenBefore(
+        100,
+        [&] { store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("A"); }); },
+        [&] {
+            store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Ab"); });
+            return true;
+        });
     ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
-    spin(500);
+    // A second save would have been due by the same delay, before this timer.
+    runTimersFor(800);
+    EXPECT_FALSE(store->saves().isSaving());
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Ab"));
 }
@@ -313,7 +323,9 @@ TEST_F(Persistence, SecondInstanceOnTheSameFolderIsRefusedAndNeverWrites)
     EXPECT_FALSE(second->saves().ownsInstance());
     second->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Intruder"); });
     second->saves().saveNow();
-    spin(100);
+    // A save starts at once when asked now, or not at all.
+    EXPECT_FALSE(second->saves().isSaving());
+    settle(*second);
     EXPECT_EQ(readFile(localFile()), before);
     second.reset();
     first.reset();
@@ -328,11 +340,10 @@ TEST_F(Persistence, SaveHonoursTheSharedLockFile)
     // Another program (QuorbMCP) holds data.json.lock: the save waits for it instead of slipping in.
     QLockFile other(dataDir() + QStringLiteral("/data.json.lock"));
     ASSERT_TRUE(other.tryLock(0));
+    const CountedPauses<DataFileLock> pauses;
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
-    // The save starts when the store's short delay ends, however late a loaded machine runs it;
-    // then it must keep waiting for the lock.
-    ASSERT_TRUE(waitUntil([&] { return store->saves().isSaving(); }, 10000));
-    spin(150);
+    // The save starts when the store's short delay ends and finds the lock taken: it keeps looking.
+    ASSERT_TRUE(waitUntil([&] { return pauses.looks() >= 3; }));
     EXPECT_TRUE(store->saves().isSaving());
     EXPECT_NE(decodeFile(localFile()).settings.userName, QStringLiteral("Waited"));
     other.unlock();

@@ -50,8 +50,9 @@ TEST(StoreQuit, PendingChangeIsWrittenAtQuitAndOnSignals)
         QByteArray out;
         while (!out.contains("READY") && child.waitForReadyRead(10000))
             out += child.readAllStandardOutput();
+        // The child watches for the signals before it says READY; one that comes before its event
+        // loop runs waits for it.
         ASSERT_TRUE(out.contains("READY")) << out.toStdString();
-        QThread::msleep(50);
         const int sig = QByteArray(mode) == "sigterm"  ? SIGTERM
                         : QByteArray(mode) == "sigint" ? SIGINT
                         : QByteArray(mode) == "sighup" ? SIGHUP

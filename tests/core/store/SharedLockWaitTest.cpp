@@ -1,10 +1,11 @@
+#include "CountedPauses.h"
 #include "StoreTestSupport.h"
 
 #include "core/store/DataFileLock.h"
 #include "core/store/DocumentFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
 
@@ -19,81 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Another writer (QuorbMCP) holding data.json.lock on its own thread. It notes how long the lock stays
-// free once it lets go, which is how late the store takes it: measured between the two events, so a
-// loaded machine that runs the threads or the store's write late does not count against the store.
-class CompetingHolder
-{
-public:
-    // How long the other writer gives the store before it takes the lock back.
-    static constexpr std::chrono::milliseconds kComeBackAfter{500};
-
-    // Holds the lock for `firstHold`; then frees it until the store takes it. With `comeBack`, it
-    // takes it back after kComeBackAfter at the latest (waiting for the store's write, as a real
-    // writer would) and holds it until stop().
-    CompetingHolder(const QString& lockFile, const QString& dataFile, std::chrono::milliseconds firstHold,
-                    bool comeBack)
-    {
-        m_thread = std::thread([this, lockFile, dataFile, firstHold, comeBack] {
-            QLockFile lock(lockFile);
-            lock.setStaleLockTime(10000);
-            if (!lock.tryLock(0)) {
-                m_state = kFailed;
-                return;
-            }
-            m_state = kHolding;
-            std::this_thread::sleep_for(firstHold);
-            // The store has taken the lock once its lock file exists (unlocking removes this one),
-            // or once its write has landed: a short write can come and go between two looks.
-            const QByteArray unwritten = contentsOf(dataFile);
-            auto taken = [&] { return QFileInfo::exists(lockFile) || contentsOf(dataFile) != unwritten; };
-            lock.unlock();
-            QElapsedTimer free;
-            free.start();
-            const qint64 wait = comeBack ? kComeBackAfter.count() : 20000;
-            while (!taken() && free.elapsed() < wait && !m_stop)
-                std::this_thread::sleep_for(1ms);
-            if (taken())
-                m_freeFor = free.elapsed();
-            if (!comeBack)
-                return;
-            if (!lock.tryLock(20000))
-                return;
-            while (!m_stop)
-                std::this_thread::sleep_for(2ms);
-        });
-        while (m_state == kStarting)
-            std::this_thread::sleep_for(1ms);
-    }
-    ~CompetingHolder() { stop(); }
-
-    bool held() const { return m_state == kHolding; }
-    // Milliseconds between letting go and the store taking the lock; -1 when it did not take it.
-    qint64 freeFor() const { return m_freeFor; }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    static QByteArray contentsOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static constexpr int kStarting = 0;
-    static constexpr int kHolding = 1;
-    static constexpr int kFailed = 2;
-
-    std::thread m_thread;
-    std::atomic<int> m_state{kStarting};
-    std::atomic<bool> m_stop{false};
-    std::atomic<qint64> m_freeFor{-1};
-};
-
 SaveRequest requestFor(const QString& dataFile, const QString& backups, const QString& name)
 {
     SaveRequest r;
@@ -106,27 +32,33 @@ SaveRequest requestFor(const QString& dataFile, const QString& backups, const QS
     return r;
 }
 
+// Longer than any sleep between two looks of a waiter that asks again every few milliseconds;
+// QLockFile's own wait doubled its sleep up to seconds.
+constexpr std::chrono::milliseconds kShortSleep{20};
+
 } // namespace
 
 using SharedLockWait = StoreFixture;
 
-// The store asks for the lock again every few milliseconds, so it lands as soon as the other writer
-// lets go, and also in a short free moment between two writes of others. (QLockFile's own wait slept
-// 0.1, 0.2, 0.4, 0.8 s and so on: it took the lock 1.5 s after a hold of 1.6 s ended, and missed a
-// free moment of half a second after a hold of 0.8 s.) The bound leaves the store's few milliseconds
-// ample room on a loaded machine, yet is far below what the doubling wait takes.
-TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
+// The store asks for the lock again every few milliseconds, so it takes the lock at its first look
+// after the other writer lets go, also when the other comes back at once after that look: a free
+// moment between two writes of others is not missed. (QLockFile's own wait slept 0.1, 0.2, 0.4,
+// 0.8 s and so on: it took the lock 1.5 s after a hold of 1.6 s ended, and missed a free moment of
+// half a second after a hold of 0.8 s.) The looks are counted, so the clock plays no part.
+TEST_F(SharedLockWait, TheSaveLandsAtItsFirstLookAfterTheOtherWriterLetsGo)
 {
     struct Case
     {
         const char* name;
-        std::chrono::milliseconds hold;
-        bool comeBack;
+        bool comeBack; // the other writer takes the lock back right after the store's next look
     };
     const Case cases[] = {
-        {"the other writer lets go for good", 1600ms, false},
-        {"the other writer lets go briefly and comes back", 800ms, true},
+        {"the other writer lets go for good", false},
+        {"the other writer lets go for one look and comes back", true},
     };
+    // Some tenths of a second of looks every few milliseconds, well within the save's wait for the
+    // lock even when a loaded machine makes each sleep much longer.
+    constexpr int kHeldLooks = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -135,23 +67,28 @@ TEST_F(SharedLockWait, TheSaveLandsInTheFirstFreeMoment)
         AppStore store(o);
         ASSERT_TRUE(settle(store));
 
-        CompetingHolder other(dir.filePath(QStringLiteral("data/data.json.lock")), o.locations.localDataFile(), c.hold,
-                              c.comeBack);
-        ASSERT_TRUE(other.held());
+        QLockFile other(dir.filePath(QStringLiteral("data/data.json.lock")));
+        ASSERT_TRUE(other.tryLock(0));
+        CountedPauses<DataFileLock> pauses([&](int look) {
+            if (look == kHeldLooks)
+                other.unlock();
+            else if (look == kHeldLooks + 1 && c.comeBack)
+                other.tryLock(0);
+        });
         store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Landed"); });
         store.saves().saveNow();
-        ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving(); }, 15000));
-        other.stop();
+        ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving(); }, 60000));
+        other.unlock();
         EXPECT_FALSE(store.lastError().has_value()) << store.lastError().value_or(QString()).toStdString();
         EXPECT_EQ(decodeFile(o.locations.localDataFile()).settings.userName, QStringLiteral("Landed"));
-        const qint64 late = other.freeFor();
-        EXPECT_GE(late, 0) << "the store never took the lock while it was free";
-        EXPECT_LT(late, CompetingHolder::kComeBackAfter.count()) << "the lock stayed free for " << late << " ms";
+        EXPECT_EQ(pauses.looks(), kHeldLooks) << "the store did not take the free lock at its next look";
+        EXPECT_LE(pauses.longest(), kShortSleep);
     }
 }
 
-// Eight other writers taking turns with short writes: each of the store's saves finds its turn well
-// within its wait.
+// Eight other writers taking turns with short writes, and writing between the store's saves: each of
+// the store's saves finds its turn. Its wait is far longer than a turn takes even on a loaded
+// machine; how soon it looks again is the case above.
 TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
 {
     const QString dataFile = localFile();
@@ -175,20 +112,22 @@ TEST_F(SharedLockWait, ASaveQueuedBehindEightWritersLands)
         });
     }
     DocumentFile file(lockFile);
-    file.setLockWait(5s);
+    file.setLockWait(60s);
     for (int i = 0; i < 5; ++i) {
+        // The others write between two saves of the store, however the machine schedules them.
+        const int before = writes.load();
+        ASSERT_TRUE(waitUntil([&] { return writes.load() > before; }, 60000)) << "the others no longer write";
         const SaveOutcome out = file.save(requestFor(dataFile, backups(), QStringLiteral("Save %1").arg(i)));
         EXPECT_FALSE(out.error.has_value()) << out.error->description().toStdString();
     }
     stop = true;
     for (auto& w : writers)
         w.join();
-    EXPECT_GT(writes.load(), 8); // the others did write meanwhile
     EXPECT_EQ(decodeFile(dataFile).settings.userName, QStringLiteral("Save 4"));
 }
 
-// The wait ends at its budget with the lock's own reason, and a lock that cannot be made at all fails
-// at once instead of waiting.
+// The wait ends at its budget with the lock's own reason, never sleeping past it, and a lock that
+// cannot be made at all fails at once instead of waiting.
 TEST_F(SharedLockWait, GivesUpAtTheBudgetAndAtOnceWhenTheLockCannotBeMade)
 {
     QDir().mkpath(dataDir());
@@ -196,24 +135,26 @@ TEST_F(SharedLockWait, GivesUpAtTheBudgetAndAtOnceWhenTheLockCannotBeMade)
     QLockFile held(lockFile);
     ASSERT_TRUE(held.tryLock(0));
     {
+        CountedPauses<DataFileLock> pauses;
         DataFileLock lock(lockFile);
         QElapsedTimer t;
         t.start();
         const Status s = lock.acquire(300ms);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().description(), QStringLiteral("The data file is being written by another program."));
-        EXPECT_GE(t.elapsed(), 290);
-        EXPECT_LT(t.elapsed(), 1000);
+        // A lower bound only: a loaded machine makes the wait longer, never shorter.
+        EXPECT_GE(t.elapsed(), 300) << "gave up before its budget";
+        EXPECT_GT(pauses.looks(), 0);
+        EXPECT_LE(pauses.total(), 300ms) << "slept past its budget";
     }
     {
+        CountedPauses<DataFileLock> pauses;
         writeFile(tmp.filePath(QStringLiteral("plain-file")), "x");
         DataFileLock lock(tmp.filePath(QStringLiteral("plain-file/data.json.lock")));
-        QElapsedTimer t;
-        t.start();
         const Status s = lock.acquire(5s);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().description(), QStringLiteral("The lock file beside the data file could not be created."));
-        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_EQ(pauses.looks(), 0) << "waited for a lock that cannot be made";
     }
     held.unlock();
     DataFileLock lock(lockFile);

@@ -1,9 +1,12 @@
+#include "CountedPauses.h"
 #include "FifoGuard.h"
 #include "StoreTestSupport.h"
+
 #include "core/store/SyncFolderService.h"
 
 #include "core/model/Clock.h"
 #include "core/store/DailyBackups.h"
+#include "core/store/DataFileLock.h"
 
 #include <QLockFile>
 #include <QSemaphore>
@@ -335,8 +338,10 @@ TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
     // The lock stays on this machine: a lock file in the sync folder would travel to other devices.
     QLockFile other(dataDir() + QStringLiteral("/data.json.lock"));
     ASSERT_TRUE(other.tryLock(0));
+    const CountedPauses<DataFileLock> pauses;
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Waited"); });
-    spin(150);
+    // The save finds the lock of the local folder taken and keeps looking.
+    ASSERT_TRUE(waitUntil([&] { return pauses.looks() >= 3; }));
     EXPECT_TRUE(store->saves().isSaving());
     other.unlock();
     ASSERT_TRUE(settle(*store));

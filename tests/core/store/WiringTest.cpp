@@ -1,6 +1,8 @@
 // The store's figures and record logic come from the finance layer; these tests check the wiring:
 // start-up posting, the round-up inside add(), and that figures read through the store match.
+#include "ScopedZone.h"
 #include "StoreTestSupport.h"
+
 #include "core/store/CategoryRules.h"
 #include "core/store/RatesService.h"
 #include "core/store/RecurringPoster.h"
@@ -143,15 +145,14 @@ TEST_F(Wiring, RuleAndSubcategoryWritesScheduleASaveOnlyWhenSomethingChanged)
 TEST_F(Wiring, MoneyTextIsGroupedEvenUnderTheCLocale)
 {
     // The suites run under C.UTF-8; the store treats that locale like US English.
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale c(QLocale::c());
     auto store = makeStore();
     EXPECT_EQ(money::format(1234.5, QStringLiteral("$")), QStringLiteral("$1,234.50"));
     EXPECT_EQ(money::format(-20, QStringLiteral("$")), QStringLiteral("-$20.00"));
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     money::useGroupedLocale();
     EXPECT_EQ(money::format(1234.5, QStringLiteral("\u20AC")), QStringLiteral("\u20AC1.234,50"))
         << "a real locale is left alone";
-    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AssistantTestSupport.h"
 #include "CpuTime.h"
+#include "EventLoop.h"
 
 #include "HeldStreamServer.h"
 
@@ -406,9 +407,10 @@ TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
     view.reset();
     EXPECT_TRUE(spinUntil([&] { return held.disconnects() == 1; }));
+    // The connection is gone: what the service still sends reaches no one.
     held.push(anthropicDelta("late"));
     held.finish();
-    spinUntil([] { return false; }, 50);
+    settle();
 }
 
 TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
@@ -590,7 +592,7 @@ TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
     page.session().setMessagesForTesting(messages);
     for (int width : {1000, 700, 1400}) {
         page.resize(width, 600);
-        spinUntil([] { return false; }, 30);
+        settle();
         for (int i = 0; i < messagesOf(page)->bubbleCount(); ++i) {
             QLabel* label = child<QLabel>(messagesOf(page)->bubble(i), "chatBubbleText");
             SCOPED_TRACE(std::to_string(width) + " bubble " + std::to_string(i));
@@ -612,7 +614,7 @@ TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
                                           ChatMessage(QStringLiteral("user"), longText)});
     page.resize(1440 - 220, 900);
     page.show();
-    spinUntil([] { return false; }, 30);
+    settle();
     ASSERT_EQ(messagesOf(page)->bubbleCount(), 4);
     for (int i = 0; i < 4; ++i) {
         ChatBubble* row = messagesOf(page)->bubble(i);
@@ -663,7 +665,7 @@ TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
     EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(0), "chatBubbleText")),
               QStringLiteral("message %1").arg(95 - MessageList::kFirstBatch));
     ASSERT_TRUE(spinUntil([&] { return list->pendingCount() == 0; }));
-    spinUntil([] { return false; }, 30);
+    settle();
     QStringList expected;
     for (const ChatMessage& message : messages)
         expected.append(message.text);
@@ -674,7 +676,7 @@ TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
     // A new message goes below the others; clearing drops what was still to be built.
     page.session().setMessagesForTesting(messages);
     page.session().clear();
-    spinUntil([] { return false; }, 30);
+    settle();
     EXPECT_EQ(list->bubbleCount(), 0);
     EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
 }

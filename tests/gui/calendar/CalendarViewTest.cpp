@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -309,37 +308,6 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
                                        "Pending \u2014 not reconciled"));
     EXPECT_EQ(listInterface->child(2)->text(QAccessible::Description),
               QStringLiteral("Tags #fun #q1, With Mara, EUR \u2248 $24.00"));
-}
-
-// Saves pictures of the calendar with a busy day chosen when KV_CALENDAR_SCREENSHOT_DIR names a folder.
-TEST_F(CalendarViewTest, Screenshots)
-{
-    const QString dir = qEnvironmentVariable("KV_CALENDAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set KV_CALENDAR_SCREENSHOT_DIR to write the pictures";
-    QDir().mkpath(dir);
-    Theme::applyToApplication(*qApp);
-    Account checking;
-    checking.name = QStringLiteral("Checking");
-    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
-        d.accounts = {checking};
-        Transaction film = tx(TxType::Expense, 12, utc(2026, 3, 10, 20), QString(), QStringLiteral("EUR"));
-        film.category = QStringLiteral("Entertainment");
-        film.accountID = checking.id;
-        film.tags = {QStringLiteral("fun")};
-        film.cleared = false;
-        d.transactions.append(film);
-    });
-    for (const QSize size : {QSize(780, 640), QSize(1220, 900)}) {
-        CalendarPage view(*store, figures);
-        view.resize(size);
-        view.show();
-        cellFor(view, QDate(2026, 3, 10))->click();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_TRUE(view.grab().save(
-            QDir(dir).filePath(QStringLiteral("calendar-%1x%2.png").arg(size.width()).arg(size.height()))));
-    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "MenuDriving.h"
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -33,6 +34,7 @@ const QDateTime kGridNow(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC);
 class DayGridKeys : public ::testing::Test
 {
 protected:
+    test::ScopedLocale usEnglish;
     ScopedClock clock{kGridNow};
     test::TempStore store;
     LedgerFigures figures{*store};
@@ -40,7 +42,6 @@ protected:
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         page = std::make_unique<CalendarPage>(*store, figures);
         page->resize(1100, 760);
         ASSERT_TRUE(test::showActive(page.get()));

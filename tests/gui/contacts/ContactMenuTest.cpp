@@ -86,7 +86,7 @@ TEST_P(ContactMenu, AContactGoneWhileTheMenuWasOpenIsNotReplacedByAnother)
                                  store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts.removeAt(1); });
                                  choose(menu, menuAction(menu, QStringLiteral("Delete")), GetParam());
                              }));
-    spin(50);
+    settle();
     EXPECT_EQ(storedNames(*store), (QStringList{"Ann", "Cy"}));
 }
 
@@ -112,7 +112,8 @@ TEST_P(ContactMenu, RowsActOnlyThroughTheirMenuInAnInsetList)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &twice);
     click(list->viewport(), bob);
-    spin(50);
+    // Anything a click would do later, it would start within a double click's interval.
+    runTimersFor(QApplication::doubleClickInterval());
     EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(page.findChild<ContactEditorSheet*>(), nullptr);
 

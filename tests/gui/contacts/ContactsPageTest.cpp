@@ -276,24 +276,6 @@ TEST_F(ContactsPageTest, EveryInteractiveWidgetHasAnObjectName)
     }
 }
 
-// For looking at the screen: with KV_SCREENSHOT_DIR set, the page is drawn at the two window sizes
-// the design is checked at.
-TEST_F(ContactsPageTest, Screenshots)
-{
-    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "KV_SCREENSHOT_DIR is not set";
-    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleRefreshToken = "r"; });
-    store->google().setStatus(QStringLiteral("Synced 2 Google contacts."));
-    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
-        page->resize(size);
-        page->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(
-            page->grab().save(QStringLiteral("%1/contacts-%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
-    }
-}
-
 namespace {
 
 // The symbol's colour as drawn (the colour farthest from the row's background in the row's leading

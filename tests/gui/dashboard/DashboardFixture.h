@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -37,13 +38,10 @@ inline Transaction makeTx(const QString& payee, double amount, TxType type, cons
 class DashboardTest : public ::testing::Test
 {
 protected:
+    ScopedLocale usEnglish;
     ScopedClock clock{utc(2026, 3, 20, 15)};
-    QLocale oldLocale;
     TempStore store;
     LedgerFigures figures{*store};
-
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(oldLocale); }
 
     // The change as a new document: the store announces the parts that differ.
     void setData(const std::function<void(AppData&)>& change)

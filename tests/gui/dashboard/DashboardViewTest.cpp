@@ -272,8 +272,7 @@ TEST(DashboardBudgetRow, ColourThresholdsOfTheEffectiveLimit)
     const QList<Case> cases{{0, 0, Theme::positive(), false},    {74, 100, Theme::positive(), false},
                             {75, 100, Theme::warm(), false},     {100, 100, Theme::negative(), true},
                             {150, 100, Theme::negative(), true}, {700, 800, Theme::warm(), false}};
-    QLocale old;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScopedLocale usEnglish;
     for (const Case& c : cases) {
         Budget b;
         b.category = QStringLiteral("Dining");
@@ -290,7 +289,6 @@ TEST(DashboardBudgetRow, ColourThresholdsOfTheEffectiveLimit)
     EXPECT_EQ(row.amountsText(), QStringLiteral("$12.50 / $0.00"));
     EXPECT_NE(test::child<QWidget>(row, "budgetRolloverMark"), nullptr);
     EXPECT_NE(test::child<QLabel>(row, "budgetNote"), nullptr);
-    QLocale::setDefault(old);
 }
 
 TEST_F(DashboardTest, CompactRowPictureRuleAndSign)

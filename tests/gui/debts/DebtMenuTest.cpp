@@ -69,7 +69,7 @@ TEST_P(DebtMenuStale, AnItemChosenAfterTheDebtLeftTouchesNoOtherDebt)
             ASSERT_EQ(first->titleText(), QStringLiteral("Tablet"));
             choose(menu, menuAction(menu, QString::fromUtf8(GetParam().item)), Pick::Mouse);
         }));
-    spin(50);
+    settle();
     EXPECT_EQ(storedTitles(*store), QStringList({other, QStringLiteral("Tablet")}));
     for (const Debt& d : store->data().debts)
         EXPECT_FALSE(d.settled) << d.title.toStdString();

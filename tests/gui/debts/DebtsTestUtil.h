@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildByName.h"
+#include "EventLoop.h"
 #include "TempStore.h"
 
 #include "core/model/AppData.h"
@@ -45,12 +46,6 @@ inline Debt debt(const QString& title, DebtKind kind, double principal, const QL
 inline QList<DebtCard*> columnCards(const QObject& page, const QString& column)
 {
     return children<DebtCard>(child<DebtColumn>(page, column), QStringLiteral("debtCard"));
-}
-
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
 }
 
 } // namespace kv::test

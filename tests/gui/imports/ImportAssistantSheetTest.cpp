@@ -287,8 +287,9 @@ TEST_F(AssistantTest, ClosingAbortsTheAnalysisAndALateAnswerIsDropped)
     ASSERT_TRUE(waitUntil([&] { return held.seen(); }));
     sheet.reject();
     ASSERT_TRUE(waitUntil([&] { return held.dropped() == 1; }));
+    // The connection is gone, so this answer reaches no one.
     held.release(anthropicReply(QJsonObject{{"summary", "late"}, {"budgets", QJsonArray{budget("Rent", 5)}}}));
-    spin(200);
+    settle();
     EXPECT_FALSE(sheet.isReviewing());
     EXPECT_TRUE(store->data().budgets.isEmpty());
 }

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -414,9 +415,10 @@ TEST_F(StatementImportTest, ClosingAbortsTheRequestAndALateAnswerIsDropped)
     sheet.cancelButton()->click();
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(waitUntil([&] { return held.dropped() == 1; })) << "closing aborts the running request";
+    // The connection is gone, so this answer reaches no one.
     held.release(
         anthropicReply(QJsonObject{{"bank", "Late"}, {"matched_account", ""}, {"transactions", QJsonArray{}}}));
-    spin(200);
+    settle();
     EXPECT_FALSE(sheet.isReviewing());
     EXPECT_TRUE(child<QLabel>(resultOf(sheet), "detectedBank")->text().isEmpty());
 }
@@ -555,7 +557,9 @@ TEST_F(StatementImportTest, ClosingWhileAFileIsReadStopsTheWorkerAndDropsTheText
         EXPECT_FALSE(fileRowOf(sheet)->isReading()) << way.name;
         ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000)) << way.name;
         EXPECT_TRUE(reader.sawCancel.load()) << way.name << ": the worker stops at its next check";
-        spin(100);
+        // What the worker read is on its way once the worker is done; it must go nowhere.
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
         EXPECT_TRUE(sheet.rawText().isEmpty()) << way.name;
         EXPECT_TRUE(sheet.error().isEmpty()) << way.name;
     }
@@ -576,7 +580,9 @@ TEST_F(StatementImportTest, ChoosingAgainReplacesARunningRead)
     EXPECT_TRUE(sheet.isBusy());
     reader.release = true;
     ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 10000));
-    spin(100);
+    // The first read's result is on its way once its worker is done; it must change nothing.
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
     EXPECT_EQ(sheet.rawText(), QStringLiteral("second\n"));
     EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("second.csv"));
     EXPECT_FALSE(sheet.isBusy());

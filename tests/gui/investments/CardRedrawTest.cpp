@@ -1,7 +1,7 @@
 // What a change of the document redraws on the investments page: the card of the holding that
 // changed, and nothing of the others; a rate change reaches the totals only.
+#include "CardGridFixture.h"
 #include "ChildByName.h"
-#include "InvestmentsFixture.h"
 #include "MenuDriving.h"
 
 #include "core/store/AppStore.h"
@@ -95,7 +95,7 @@ TEST_P(CardRedraw, OnlyTheChangedHoldingsCardIsPaintedAgain)
         counter.watch(card);
     counter.watch(test::child<StatCard>(page, "portfolioValueTile"));
     // Whatever showing the page left to paint is painted now.
-    spin(50);
+    settle();
     page.repaint();
     counter.reset();
 

@@ -1,6 +1,6 @@
 // A holding card's own right-click menu, chosen with the mouse or the keys: the card it was opened
 // on may leave the page while the menu's handler is still running.
-#include "InvestmentsFixture.h"
+#include "CardGridFixture.h"
 #include "MenuDriving.h"
 
 #include "core/store/AppStore.h"
@@ -68,7 +68,7 @@ TEST_P(HoldingMenu, DeleteRemovesThatHoldingAndThePageCarriesOn)
     backInTheLoop();
     EXPECT_TRUE(left.isNull());
     // The page settles with the other two, and a later change still redraws it.
-    spin(50);
+    settle();
     ASSERT_EQ(holdingCards(page).size(), 2);
     EXPECT_EQ(holdingCards(page).at(0)->holding().name, QStringLiteral("Apple"));
     EXPECT_EQ(holdingCards(page).at(1)->holding().name, QStringLiteral("Canon"));

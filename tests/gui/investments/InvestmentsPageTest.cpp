@@ -1,6 +1,6 @@
 // The investments screen, its cards and the holding editor.
+#include "CardGridFixture.h"
 #include "ChildByName.h"
-#include "InvestmentsFixture.h"
 
 #include "EventLoop.h"
 #include "HeldServer.h"

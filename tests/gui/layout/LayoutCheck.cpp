@@ -275,6 +275,9 @@ bool stackedOnPurpose(const Managed& a, const Managed& b)
 
 bool visibleIn(const QWidget* widget, const QWidget* root)
 {
+    // The line a screen reader speaks from is shown, for the reader, where its window draws nothing.
+    if (widget->objectName() == QLatin1String("spokenAnnouncement"))
+        return false;
     return widget->isVisibleTo(root) && widget->width() > 0 && widget->height() > 0;
 }
 

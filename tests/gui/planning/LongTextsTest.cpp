@@ -184,10 +184,8 @@ TEST_P(LongTexts, ItsEditorsKeepEveryFieldInsideTheSheet)
             }
             return sheet != nullptr;
         }));
-        // Laid out as it is shown: the layout requests its parts posted while showing are handled
-        // before anything is measured, however busy the machine.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Measured once the sheet is laid out, however soon it was seen to show.
+        test::settle();
         auto* scroll = test::child<QScrollArea>(sheet, "editorScroll");
         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << qPrintable(sheet->windowTitle());
         for (const QComboBox* picker : sheet->findChildren<QComboBox*>()) {

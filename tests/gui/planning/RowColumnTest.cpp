@@ -114,7 +114,8 @@ TEST_F(RowColumnTest, AHiddenColumnMakesNothingWhenIdle)
 {
     arrange();
     const int before = column->builtCount();
-    test::spin(300);
+    // A shown column starts making rows on a timer far shorter than this one.
+    test::runTimersFor(300);
     EXPECT_EQ(column->builtCount(), before);
 }
 

@@ -60,7 +60,7 @@ TEST_P(GoalRowMenu, DeleteRemovesThatGoal)
         withOpenMenu([&] { rightClick(car); },
                      [&](QMenu* menu) { choose(menu, menuAction(menu, QStringLiteral("Delete")), GetParam()); }));
     ASSERT_TRUE(waitUntil([&] { return storedNames(*store) == QStringList{"House", "Trip"}; }));
-    spin(50);
+    settle();
     EXPECT_NE(page->row(1), nullptr);
     EXPECT_EQ(page->row(2), nullptr);
 }
@@ -76,7 +76,7 @@ TEST_F(GoalRowPage, TheRowLeavingWhileItsMenuIsOpenClosesTheMenuAndNothingElse)
                              }));
     backInTheLoop();
     ASSERT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
-    spin(50);
+    settle();
     EXPECT_EQ(storedNames(*store), (QStringList{"House", "Trip"}));
 }
 

@@ -25,7 +25,6 @@
 #include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QHelpEvent>
 #include <QJsonArray>
@@ -482,7 +481,7 @@ TEST_F(WishlistPageTest, AnAnswerForAGonePageIsDropped)
     auto* page = new WishlistPage(*store);
     test::child<BusyButton>(page->card(0), "affordButton")->click();
     delete page;
-    test::spin(100); // the no-key answer would arrive now; nothing may crash
+    test::settle(); // the no-key answer comes from the event loop, to a page that is gone; nothing may crash
 }
 
 TEST_F(WishlistPageTest, TheAffordabilityAnswerIsShownWithItsMarkupEscaped)
@@ -542,10 +541,6 @@ TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
     auto* date = test::child<QLabel>(box, "lightboxDate");
     EXPECT_LT(symbol->mapTo(&box, QPoint(0, 0)).x(), date->mapTo(&box, QPoint(0, 0)).x());
     EXPECT_FALSE(symbol->pixmap().isNull());
-    const QString dir = qEnvironmentVariable("KV_PLANNING_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(box.grab().save(QDir(dir).filePath(QStringLiteral("wish-lightbox.png"))));
-    }
 }
 
 // The lightbox opened from a card's picture names the wish on one line beside the close button: a
@@ -613,8 +608,7 @@ TEST_F(WishlistPageTest, CardsOfOneGridRowTakeTheTallestsHeight)
     WishlistPage page(*store);
     page.resize(1220, 800);
     page.show();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    test::settle();
     ASSERT_GE(page.rows()->columns(), 3);
     const int height = page.card(0)->height();
     EXPECT_GT(height, page.card(0)->minimumSizeHint().height() - 1);

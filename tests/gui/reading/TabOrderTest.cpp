@@ -6,6 +6,7 @@
 #include "EventLoop.h"
 #include "MenuDriving.h"
 #include "ReadingFixture.h"
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -135,7 +136,6 @@ protected:
     static void SetUpTestSuite()
     {
         Theme::applyToApplication(*qApp);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         registerAllPages();
     }
     static void TearDownTestSuite() { PageRegistry::clearForTesting(); }
@@ -152,6 +152,7 @@ protected:
         return test::currentPage(*window);
     }
 
+    test::ScopedLocale usEnglish;
     ScopedClock clock{test::kReadingNow};
     test::TempStore store;
     LedgerFigures figures{*store};

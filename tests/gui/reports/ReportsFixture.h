@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FinanceTestUtil.h"
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -59,22 +60,14 @@ public:
 class ReportsTest : public ::testing::Test
 {
 protected:
+    ScopedLocale usEnglish;
     ScopedClock clock{utc(2026, 12, 13, 15, 30)};
     TempStore store;
     LedgerFigures figures{*store};
     ScriptedSave dialogs;
-    QLocale oldLocale;
 
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        FilePanels::setDialogsForTesting(&dialogs);
-    }
-    void TearDown() override
-    {
-        FilePanels::setDialogsForTesting(nullptr);
-        QLocale::setDefault(oldLocale);
-    }
+    void SetUp() override { FilePanels::setDialogsForTesting(&dialogs); }
+    void TearDown() override { FilePanels::setDialogsForTesting(nullptr); }
 
     // This month: in 3,000, out 135 (the transfer counts nowhere). Streamly charges 15 three
     // times, once in euros at 2. The prior year holds one rent of 500.

@@ -280,7 +280,7 @@ TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
     view->generateMonthlyReport();
     delete view;
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
-    spin(50);
+    settle();
     ASSERT_EQ(store->data().reports.size(), 1); // appended once
     EXPECT_EQ(store->data().reports[0].body, "Kept.");
 }

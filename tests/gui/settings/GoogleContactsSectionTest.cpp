@@ -259,27 +259,3 @@ TEST_F(GoogleSectionTest, TheButtonPressedKeepsTheKeyboardThroughItsStep)
         EXPECT_EQ(QApplication::focusWidget(), step.then);
     }
 }
-
-TEST_F(GoogleSectionTest, Screenshots)
-{
-    const QString dir = qEnvironmentVariable("KV_SETTINGS_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set KV_SETTINGS_SCREENSHOT_DIR to write the pictures";
-    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
-        const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
-        view->resize(size);
-        store->edit(DocumentChange::Settings, [](AppData& d) {
-            d.settings.googleClientID = QStringLiteral("1234-abc.apps.googleusercontent.com");
-            d.settings.googleRefreshToken.clear();
-        });
-        store->google().setStatus(QStringLiteral("Sign-in failed: The browser reported access_denied."));
-        settle();
-        EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-signin") + suffix)));
-        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.googleRefreshToken = QStringLiteral("r"); });
-        store->google().setStatus(QStringLiteral("Synced 12 Google contacts."));
-        store->google().setBusy(true);
-        settle();
-        EXPECT_TRUE(section->grab().save(QDir(dir).filePath(QStringLiteral("google-connected") + suffix)));
-        store->google().setBusy(false);
-    }
-}

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -137,8 +138,9 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
         store->setLastError(std::nullopt);
-        // A key typed within the interval would extend the previous search instead of starting one.
-        spin(QApplication::keyboardInputInterval() + 100);
+        // Qt joins keys typed within its keyboard input interval, by the wall clock, into one search:
+        // a pause longer than the interval, however much longer, makes this key start its own.
+        QThread::msleep(QApplication::keyboardInputInterval() + 1);
         typeInto(combo, QString::fromLatin1(step.typed));
         ASSERT_TRUE(waitUntil([&] {
             return !test::child<CurrencySection>(view, "currencySection")->isFetching() &&
@@ -214,7 +216,13 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
     const int sent = sender->sent;
     test::child<QCheckBox>(view, "notificationsToggle")->click();
     test::child<QCheckBox>(view, "notificationsToggle")->click();
-    spin(100);
+    // The notification service answers in the order it is asked: once a question asked after the
+    // toggle's is answered, the toggle's answer and the check it leads to have run.
+    bool answered = false;
+    QObject asker;
+    Notifier::requestAuthorization(&asker, [&](bool) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    settle();
     EXPECT_EQ(sender->sent, sent);
 }
 

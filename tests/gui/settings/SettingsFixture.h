@@ -63,12 +63,6 @@ inline void pressKey(QWidget* target, int key)
     QCoreApplication::sendEvent(target, &release);
 }
 
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 // Plays back the user's answers to the file dialogs and records what was asked.
 class ScriptedDialogs : public FileDialogs
 {

@@ -18,7 +18,6 @@
 #include "gui/widgets/Theme.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -622,10 +621,4 @@ TEST_F(LockScreenTest, UnlockIsTheLargeAccentButtonWithItsSymbol)
         << fill.name().toStdString() << " vs " << accent.name().toStdString();
     // The label is in the colour on the accent.
     EXPECT_EQ(unlock->palette().color(QPalette::ButtonText), Theme::onBrand());
-
-    if (const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        window->resize(1000, 640);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(QDir(dir).filePath(QStringLiteral("lock-screen-1000x640.png"))));
-    }
 }

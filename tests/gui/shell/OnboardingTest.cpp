@@ -398,7 +398,7 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
         EXPECT_TRUE(OnboardingView::isOnboarded(*store));
         ASSERT_TRUE(kv::test::waitUntil(
             [&] { return server.requests().size() == (c.target.isEmpty() ? 0 : 1) && !store->saves().isSaving(); }));
-        kv::test::spin(50);
+        kv::test::settle();
     }
     ASSERT_TRUE(kv::test::waitUntil(
         [&] { return store->data().settings.baseCurrency == c.base && store->lastError().has_value() == c.error; }));

@@ -120,11 +120,12 @@ TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)
     LedgerFigures figures{*store};
     MainWindow window(*store, figures, MainWindow::Options{});
     window.show();
-    window.setLoading(true);
+    const bool shownEarly = test::seenBefore(
+        MainWindow::kBusyDelayMs / 3, [&] { window.setLoading(true); },
+        [&] { return window.busyIndicator()->isVisible(); });
     EXPECT_FALSE(window.centralWidget()->isEnabled());
-    test::spin(MainWindow::kBusyDelayMs / 3);
-    EXPECT_FALSE(window.busyIndicator()->isVisible()) << "no flash for a quick load";
-    ASSERT_TRUE(test::waitUntil([&] { return window.busyIndicator()->isVisible(); }, 2000));
+    EXPECT_FALSE(shownEarly) << "no flash for a quick load";
+    ASSERT_TRUE(test::waitUntil([&] { return window.busyIndicator()->isVisible(); }));
     window.setLoading(false);
     EXPECT_FALSE(window.busyIndicator()->isVisible());
     EXPECT_TRUE(window.centralWidget()->isEnabled());
@@ -132,6 +133,6 @@ TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)
     // A load over before the delay shows nothing at all.
     window.setLoading(true);
     window.setLoading(false);
-    test::spin(MainWindow::kBusyDelayMs * 2);
+    test::runTimersFor(MainWindow::kBusyDelayMs * 2);
     EXPECT_FALSE(window.busyIndicator()->isVisible());
 }

@@ -1,6 +1,7 @@
 // The rows stay put as the bulk bar comes and goes, the undo banner takes room only while it shows,
 // and the filter pickers never move when a value is picked. And an empty result says so.
 #include "ChildByName.h"
+#include "EventLoop.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -13,18 +14,18 @@
 #include "gui/widgets/FitLabel.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::runTimersFor;
+using kv::test::settle;
 using kv::test::tx;
 using kv::test::utc;
 
@@ -63,23 +64,8 @@ protected:
         return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
     // Longer than any timer a widget of the bar starts on its own.
     static constexpr int kWidgetTimersMs = 60;
-
-    // Runs the event loop for `ms`: every timer started before, and due sooner, fires within it.
-    static void runTimersFor(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        settle();
-    }
 };
 
 // Every width a widget is resized to, in order.

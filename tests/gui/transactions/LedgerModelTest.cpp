@@ -1,3 +1,4 @@
+#include "ScopedZone.h"
 #include "TestStore.h"
 
 #include "gui/transactions/ChangeWalk.h"
@@ -12,33 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 using namespace kv;
 using kv::test::tx;
 using kv::test::utc;
 
 namespace {
-
-// Runs a test body under another time zone and puts the old one back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-        : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        qputenv("TZ", m_old);
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
 
 // One row as a text: "day <julian day> <net>" for a header, "tx <id>" for a transaction.
 QStringList rowsOf(const LedgerModel& model)
@@ -137,7 +116,7 @@ protected:
 // row signals it sent turn the old rows into the new ones.
 TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
 {
-    ZoneScope scope("Europe/Berlin");
+    test::ScopedZone scope("Europe/Berlin");
     QList<LedgerFilter> filters(5);
     filters[1].category = QStringLiteral("Dining");
     filters[2].type = QStringLiteral("Income");
@@ -251,7 +230,7 @@ TEST_F(LedgerModelTest, ALedgerOpenedUnderAnotherZonePutsTransactionsOnThatZones
     });
     for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
         SCOPED_TRACE(zone);
-        ZoneScope scope(zone);
+        test::ScopedZone scope(zone);
         const LedgerModel model(*store);
         double total = 0;
         EXPECT_EQ(rowsOf(model), expectedRows(store->data(), LedgerFilter{}, &total));

@@ -70,7 +70,7 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
                                  store->deleteTransactions({marketId});
                                  choose(menu, menuAction(menu, QString::fromLatin1(GetParam().action)), Pick::Mouse);
                              }));
-    spin(50);
+    settle();
     EXPECT_EQ(payees(*store), QStringList{QStringLiteral("Cafe")});
     EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));

@@ -16,7 +16,6 @@
 #include "platform/speech/SpeechService.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -231,17 +229,25 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
 
 TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
 {
-    server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+    HeldServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     for (const bool duringParse : {false, true}) {
         QuickAddSheet sheet(*store, &speech);
         sheet.setText(QStringLiteral("coffee 4.50"));
-        if (duringParse)
+        if (duringParse) {
             sheet.parse();
+            ASSERT_TRUE(kv::test::waitUntil([&] { return held.seen(); }));
+        }
         const int stopsBefore = speech.stops;
         test::child<QPushButton>(sheet, "quickAddCancel")->click();
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
         EXPECT_GT(speech.stops, stopsBefore) << "cancel ends dictation";
-        kv::test::spin(100);
+        if (duringParse) {
+            // Cancel ends the request: once its connection is gone, no answer can arrive.
+            ASSERT_TRUE(kv::test::waitUntil([&] { return held.dropped() == 1; }));
+            held.release(anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
+        }
+        kv::test::settle();
         EXPECT_FALSE(sheet.parsed().has_value()) << "the answer to a closed sheet is dropped";
         EXPECT_TRUE(store->data().transactions.isEmpty());
     }
@@ -409,7 +415,8 @@ TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShow
     test::pressReturn(test::child<QLineEdit>(sheet, "quickAddText"));
     ASSERT_TRUE(sheet.isBusy());
     test::child<QPushButton>(sheet, "quickAddAdd")->click();
-    kv::test::spin(100);
+    // Adding closes the sheet and ends the second parse with it.
+    kv::test::settle();
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.first(), shownTx);
 }
@@ -472,13 +479,15 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
     QuickAddSheet kept(*store, &speech);
     kept.setText(QStringLiteral("tea 2"));
     kept.parse();
-    ASSERT_TRUE(kv::test::waitUntil([&] { return held.seen(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return held.asked() == 2; }));
 
     presented->reject();
     kept.reject();
+    // Closing ends both requests: once their connections are gone, no answer can arrive.
+    ASSERT_TRUE(kv::test::waitUntil([&] { return held.dropped() == 2; }));
     held.release(anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     ASSERT_TRUE(kv::test::waitUntil([&] { return presented.isNull(); }));
-    kv::test::spin(100);
+    kv::test::settle();
     EXPECT_FALSE(kept.parsed().has_value());
     EXPECT_TRUE(store->data().transactions.isEmpty());
     EXPECT_EQ(view.currentQuickAdd(), nullptr);
@@ -529,41 +538,4 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
     EXPECT_EQ(view.currentQuickAdd()->text(), QString());
     EXPECT_FALSE(view.currentQuickAdd()->parsed().has_value());
     view.currentQuickAdd()->reject();
-}
-
-// Writes a picture of the sheet over the ledger for a person to look at; runs only when
-// KV_QUICKADD_SCREENSHOT_DIR names a folder.
-TEST_F(QuickAddTest, ScreenshotAt1000x640)
-{
-    const QString dir = qEnvironmentVariable("KV_QUICKADD_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set KV_QUICKADD_SCREENSHOT_DIR to write the pictures";
-    server.reply(200, anthropicReply(answer(QStringLiteral("Blue Bottle Coffee"), 6.5, QStringLiteral("morning"))));
-    TransactionsPage view(*store);
-    view.resize(1000, 640);
-    view.show();
-    QuickAddSheet sheet(*store, &speech, &view);
-    sheet.show();
-    speech.fail(QStringLiteral("No microphone input available."));
-    sheet.setText(QStringLiteral("coffee at Blue Bottle this morning, $6.50"));
-    // The sheet centred over the page, as the window shows it.
-    auto shot = [&](const QString& name) {
-        QPixmap page = view.grab();
-        const QPixmap over = sheet.grab();
-        QPainter painter(&page);
-        painter.fillRect(page.rect(), QColor(0, 0, 0, 60));
-        painter.drawPixmap((page.width() - over.width()) / 2, 40, over);
-        painter.end();
-        page.save(dir + QStringLiteral("/quickadd-") + name + QStringLiteral(".png"));
-    };
-    shot(QStringLiteral("empty"));
-    sheet.parse();
-    shot(QStringLiteral("busy"));
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
-    shot(QStringLiteral("preview"));
-    server.reply(500, R"({"error":{"message":"The service is overloaded right now, please retry in a minute."}})");
-    sheet.parse();
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
-    shot(QStringLiteral("error"));
-    sheet.reject();
 }

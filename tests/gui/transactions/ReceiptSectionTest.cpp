@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
+#include "HeldServer.h"
 #include "PeakMemory.h"
 #include "PictureHeaders.h"
 #include "ScriptedPanel.h"
@@ -240,12 +241,17 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 
 TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
 {
-    ai.reply(200, anthropicReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
+    test::HeldServer held;
+    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     auto* editor = new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("r.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return held.seen(); }));
     delete editor;
-    test::spin(300);
+    // The request goes with the editor; once its connection is gone no reading can arrive.
+    ASSERT_TRUE(test::waitUntil([&] { return held.dropped() == 1; }));
+    held.release(anthropicReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
+    test::settle();
     SUCCEED();
 }
 

@@ -1,7 +1,7 @@
 // The net-worth chart's amounts: grouped by thousands however large, distinct round numbers.
+#include "CardGridFixture.h"
 #include "ChartLabels.h"
 #include "ChildByName.h"
-#include "WalletsFixture.h"
 
 #include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"

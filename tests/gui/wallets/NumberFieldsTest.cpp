@@ -1,7 +1,7 @@
 // Every number field of the wallet sheets refuses text that is not a finite number: a non-finite
 // value in the document would make every later save fail.
+#include "CardGridFixture.h"
 #include "ChildByName.h"
-#include "WalletsFixture.h"
 
 #include "core/finance/WalletFigures.h"
 #include "core/store/AppStore.h"

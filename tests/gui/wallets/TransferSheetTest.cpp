@@ -1,6 +1,6 @@
 // The transfer sheet: preselection, the enable rule and the one transaction it records.
+#include "CardGridFixture.h"
 #include "ChildByName.h"
-#include "WalletsFixture.h"
 
 #include "core/store/AppStore.h"
 #include "gui/wallets/TransferSheet.h"

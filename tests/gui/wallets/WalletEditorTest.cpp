@@ -1,6 +1,6 @@
 // The wallet editor: its save gate, the rows that follow the type, and what each button writes.
+#include "CardGridFixture.h"
 #include "ChildByName.h"
-#include "WalletsFixture.h"
 
 #include "core/finance/WalletFigures.h"
 #include "core/store/AppStore.h"

@@ -1,7 +1,7 @@
 // A wallet card's own right-click menu, chosen with the mouse or the keys: archiving takes the card
 // off the page while the menu's handler is still running.
+#include "CardGridFixture.h"
 #include "MenuDriving.h"
-#include "WalletsFixture.h"
 
 #include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
@@ -52,7 +52,7 @@ TEST_P(WalletMenu, ArchiveArchivesThatWalletAndThePageCarriesOn)
     EXPECT_TRUE(left.isNull());
     EXPECT_FALSE(store->data().accounts.at(0).archived);
     EXPECT_FALSE(store->data().accounts.at(2).archived);
-    spin(50);
+    settle();
     ASSERT_EQ(walletCards(page).size(), 2);
     EXPECT_EQ(walletCards(page).at(0)->account().name, QStringLiteral("Checking"));
     EXPECT_EQ(walletCards(page).at(1)->account().name, QStringLiteral("Cash"));

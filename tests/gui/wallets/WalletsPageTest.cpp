@@ -1,8 +1,8 @@
 // The wallets screen: totals, summary, chart, the card grid, archiving and what a change redraws.
+#include "CardGridFixture.h"
 #include "ChildByName.h"
 #include "MenuDriving.h"
 #include "OpenSheet.h"
-#include "WalletsFixture.h"
 
 #include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"

@@ -176,10 +176,11 @@ TEST_P(AccessibleAction, EndsWhereAClickEnds)
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(acted.target);
         ASSERT_TRUE(iface && iface->actionInterface());
         iface->actionInterface()->doAction(action);
-        // Qt's own buttons press with a short animation: wait for it, then make sure nothing follows.
+        // Qt's own buttons press with a short animation: wait for it, then make sure nothing follows
+        // (anything more would come from a timer as short as the animation's).
         EXPECT_TRUE(waitUntil([&] { return acted.outcome() == expected; }, 10000))
             << acted.outcome().toStdString() << " instead of " << expected.toStdString();
-        spin(150);
+        runTimersFor(300);
         EXPECT_EQ(acted.outcome().toStdString(), expected.toStdString());
     }
 }

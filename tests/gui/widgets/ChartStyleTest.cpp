@@ -1,4 +1,6 @@
 // The shared chart style's figures: round value marks and date marks on bucket starts.
+#include "ScopedZone.h"
+
 #include "gui/widgets/ChartStyle.h"
 
 #include <QLocale>
@@ -39,19 +41,16 @@ TEST(ChartStyle, ValueMarksAreRoundDistinctAndCoverTheValues)
 
 TEST(ChartStyle, AmountLabelsAreGroupedByThousands)
 {
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale usEnglish;
     EXPECT_EQ(chartstyle::amountLabel(2e9, 0), QStringLiteral("2,000,000,000"));
     EXPECT_EQ(chartstyle::amountLabel(-50000, 0), QStringLiteral("-50,000"));
     EXPECT_EQ(chartstyle::amountLabel(0.5, 1), QStringLiteral("0.5"));
     EXPECT_EQ(chartstyle::amountLabel(-0.0001, 0), QStringLiteral("0"));
-    QLocale::setDefault(old);
 }
 
 TEST(ChartStyle, DateMarksSitOnBucketStartsAtARegularStep)
 {
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale usEnglish;
     QList<QDateTime> months;
     for (int i = 0; i < 12; ++i)
         months << QDateTime(QDate(2026, 1, 1).addMonths(i), QTime(0, 0), Qt::UTC);
@@ -72,5 +71,4 @@ TEST(ChartStyle, DateMarksSitOnBucketStartsAtARegularStep)
     EXPECT_EQ(chartstyle::dateStep(12, 300, 52), 2);
     EXPECT_EQ(chartstyle::dateStep(1, 300, 52), 1);
     EXPECT_EQ(chartstyle::dateStep(12, 0, 52), 1);
-    QLocale::setDefault(old);
 }

@@ -18,7 +18,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,14 +164,13 @@ TEST(BusyIndicator, ShowsOnlyOnceTheWorkHasLastedItsDelay)
     EXPECT_TRUE(delayed.isRunning());
     EXPECT_TRUE(delayed.isHidden());
     delayed.stop();
-    test::spin(kDelay * 2);
+    test::runTimersFor(kDelay * 2);
     EXPECT_TRUE(delayed.isHidden()) << "work that ended within the delay never flashes";
 
-    QElapsedTimer clock;
-    clock.start();
-    delayed.start();
+    EXPECT_TRUE(test::seenBefore(
+        kDelay - 1, [&] { delayed.start(); }, [&] { return delayed.isHidden(); }))
+        << "shown before its delay";
     ASSERT_TRUE(test::waitUntil([&] { return !delayed.isHidden(); }));
-    EXPECT_GE(clock.elapsed(), kDelay);
     delayed.stop();
     EXPECT_TRUE(delayed.isHidden());
     EXPECT_FALSE(delayed.isRunning());

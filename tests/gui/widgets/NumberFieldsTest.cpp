@@ -1,6 +1,7 @@
 // The money field in its signed form and the decimal field: locale text, grouping, their fraction
 // digits, and nothing that is not a finite number.
 #include "EventLoop.h"
+#include "ScopedZone.h"
 
 #include "gui/widgets/DecimalField.h"
 #include "gui/widgets/MoneyField.h"
@@ -19,13 +20,6 @@ using namespace kv;
 
 namespace {
 
-struct UsLocale
-{
-    QLocale old = QLocale();
-    UsLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    ~UsLocale() { QLocale::setDefault(old); }
-};
-
 void retype(QAbstractSpinBox* field, const QString& text)
 {
     field->findChild<QLineEdit*>()->selectAll();
@@ -43,7 +37,7 @@ void retype(QAbstractSpinBox* field, const QString& text)
 
 TEST(NumberFields, DecimalFieldShowsAsManyDigitsAsTheNumberNeeds)
 {
-    UsLocale us;
+    const test::ScopedLocale us;
     DecimalField field;
     const QList<std::pair<double, QString>> table = {
         {2, "2"},
@@ -62,7 +56,7 @@ TEST(NumberFields, DecimalFieldShowsAsManyDigitsAsTheNumberNeeds)
 
 TEST(NumberFields, TypedTextIsReadInTheLocale)
 {
-    UsLocale us;
+    const test::ScopedLocale us;
     DecimalField decimal;
     retype(&decimal, QStringLiteral("1,500.25"));
     EXPECT_DOUBLE_EQ(decimal.value(), 1500.25);
@@ -78,7 +72,7 @@ TEST(NumberFields, TypedTextIsReadInTheLocale)
 
 TEST(NumberFields, RefuseNonFiniteText)
 {
-    UsLocale us;
+    const test::ScopedLocale us;
     MoneyField money;
     money.setSigned(true);
     DecimalField decimal;

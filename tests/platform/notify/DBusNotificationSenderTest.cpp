@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusServer>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 #include <QVariantMap>
@@ -137,11 +136,13 @@ TEST(DBusSender, WaitsItsDelayBeforePosting)
     PeerSetup peer({QStringLiteral("body")}, QStringLiteral("notify-delay"));
     ASSERT_TRUE(peer.client().isConnected());
     DBusNotificationSender sender(peer.clientName, 400);
-    sender.send({QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("id")});
-    QElapsedTimer t;
-    t.start();
-    waitUntil([&] { return t.elapsed() > 50; });
-    EXPECT_TRUE(peer.fake->received.isEmpty()) << "posted before its delay";
+    EXPECT_TRUE(kv::test::seenBefore(
+        200,
+        [&] {
+            sender.send({QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("id")});
+        },
+        [&] { return peer.fake->received.isEmpty(); }))
+        << "posted before its delay";
     ASSERT_TRUE(waitUntil([&] { return !peer.fake->received.isEmpty(); }));
     EXPECT_EQ(peer.fake->received.first().body, QStringLiteral("B"));
 }

@@ -1,5 +1,7 @@
 #include "platform/notify/Notifier.h"
 
+#include "ScopedZone.h"
+
 #include "core/finance/Anomalies.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
@@ -9,9 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
 
 using namespace kv;
 
@@ -117,6 +116,7 @@ AppData householdDocument(const QDateTime& now)
 class NotifierTest : public ::testing::Test
 {
 protected:
+    test::ScopedLocale usEnglish;
     QTemporaryDir tmp;
     std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
     std::unique_ptr<ScopedClock> clock;
@@ -126,7 +126,6 @@ protected:
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Notifier::setSenderForTesting(sender);
         pin(kNow);
         store = openStore();
@@ -259,9 +258,7 @@ TEST_F(NotifierTest, NextDayRunsAgainAndRepeatsItemsStillInTheirWindow)
 // The day, the windows and the dates follow the local zone, not UTC.
 TEST_F(NotifierTest, DayMarkAndDatesFollowTheLocalZone)
 {
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "America/New_York");
-    tzset();
+    const test::ScopedZone newYork("America/New_York");
     // 03:00 UTC on the 15th is 22:00 on the 14th in New York.
     const QDateTime now(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC);
     pin(now);
@@ -273,8 +270,6 @@ TEST_F(NotifierTest, DayMarkAndDatesFollowTheLocalZone)
     const Notifier::RunResult result = Notifier::runChecks(*store);
     const QString mark = storedMark().toString();
     const QList<Shown> got = shown(sender->sent);
-    qputenv("TZ", oldTz);
-    tzset();
 
     EXPECT_EQ(result.outcome, Notifier::Outcome::Ran);
     EXPECT_EQ(mark, QStringLiteral("2026-12-14"));

@@ -1,22 +1,9 @@
-// Every control of the page and its sheets has a name a screen reader can say; and, when
-// KV_SETTINGS_SCREENSHOT_DIR names a folder, pictures of them at the two window sizes.
-#include "CurrentPage.h"
+// Every control of the page and its sheets has a name a screen reader can say.
 #include "SettingsFixture.h"
 
 #include "AccessibleTree.h"
-#include "ChildByName.h"
 #include "core/store/SyncFolderService.h"
-#include "gui/settings/CategoryManagerSheet.h"
-#include "gui/settings/FxRatesSheet.h"
-#include "gui/settings/MerchantLogosSheet.h"
-#include "gui/settings/RulesManagerSheet.h"
 #include "gui/settings/SettingsPage.h"
-#include "gui/shell/MainWindow.h"
-#include "gui/shell/Pages.h"
-
-#include <QDir>
-#include <QScrollArea>
-#include <QScrollBar>
 
 using namespace kv;
 using namespace kv::test;
@@ -73,46 +60,6 @@ TEST_F(SettingsTest, EveryControlOfThePageAndItsSheetsHasAName)
         sheet->reject();
         settle();
     }
-}
-
-TEST_F(SettingsTest, Screenshots)
-{
-    const QString dir = qEnvironmentVariable("KV_SETTINGS_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set KV_SETTINGS_SCREENSHOT_DIR to write the pictures";
-    seed(*store);
-    PageRegistry::clearForTesting();
-    registerSettingsPage();
-    for (const QSize size : {QSize(1000, 640), QSize(1440, 900)}) {
-        const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
-        auto save = [&](QWidget* widget, const QString& name) {
-            settle();
-            EXPECT_TRUE(widget->grab().save(QDir(dir).filePath(name + suffix)));
-        };
-        MainWindow window(*store, figures, MainWindow::Options{true, {}});
-        window.select(Section::Settings);
-        window.resize(size);
-        window.show();
-        auto* view = test::currentPage<SettingsPage>(window);
-        ASSERT_NE(view, nullptr);
-        save(&window, QStringLiteral("settings"));
-        auto* scroll = test::child<QScrollArea>(view, "settingsScroll");
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
-        save(&window, QStringLiteral("settings-middle"));
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        save(&window, QStringLiteral("settings-end"));
-        const std::initializer_list<std::pair<QDialog*, const char*>> sheets{
-            {view->openCategoryManager(), "categories"},
-            {view->openRates(), "rates"},
-            {view->openRules(), "rules"},
-            {view->openLogos(), "logos"}};
-        for (const auto& [sheet, name] : sheets) {
-            save(sheet, QString::fromLatin1(name));
-            sheet->reject();
-            settle();
-        }
-    }
-    PageRegistry::clearForTesting();
 }
 
 } // namespace

@@ -3,19 +3,28 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FinanceTestUtil.h"
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
 #include "gui/investments/HoldingCard.h"
+#include "gui/wallets/WalletCard.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 
+// What the suites of the card-grid pages (Accounts and Investments) share: the cards as the grid
+// shows them, dates and movements of money, a pinned world and typing into a number field.
 namespace kv::test {
+
+// The wallet cards the accounts page shows, in the grid's order.
+inline QList<WalletCard*> walletCards(const QObject& page)
+{
+    return children<WalletCard>(page, QStringLiteral("walletCard"));
+}
 
 // The holding cards the investments page shows, in the grid's order.
 inline QList<HoldingCard*> holdingCards(const QObject& page)
@@ -44,16 +53,14 @@ inline Transaction moved(TxType type, double amount, const Account& from, const 
 // Money texts in these suites are written for US English; the clock is pinned to March 2026.
 struct PinnedWorld
 {
-    QLocale old = QLocale();
+    ScopedLocale usEnglish;
     ScopedClock clock{at(2026, 3, 20)};
-    PinnedWorld() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    ~PinnedWorld() { QLocale::setDefault(old); }
 };
 
 // Replaces a field's text with `text` typed key by key, as a user would, then leaves the field.
 inline void typeInto(QAbstractSpinBox* field, const QString& text)
 {
-    QLineEdit* edit = test::child<QLineEdit>(field, "qt_spinbox_lineedit");
+    QLineEdit* edit = child<QLineEdit>(field, "qt_spinbox_lineedit");
     field->setFocus();
     edit->selectAll();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
