@@ -2,6 +2,7 @@
 
 #include "EventLoop.h"
 #include "core/finance/Money.h"
+#include "core/model/Clock.h"
 #include "core/model/DataFile.h"
 #include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
@@ -126,6 +127,17 @@ protected:
     }
 
     void TearDown() override { fileops::setWriteFaultForTesting({}); }
+};
+
+// A store that does not save during the test, with the clock stopped at noon on 10 June 2026 so
+// that "now" never moves between two figures a test compares.
+class StillStoreFixture : public StoreFixture
+{
+protected:
+    static inline const QDateTime kNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+
+    ScopedClock clock{kNow};
+    std::unique_ptr<AppStore> store = makeStore(5000);
 };
 
 // Runs a sync-folder operation and waits until the service says it has finished.

@@ -65,7 +65,27 @@ void expectFinite(const DashboardOverview& board)
 
 } // namespace
 
-using ImplausibleFile = StoreFixture;
+class ImplausibleFile : public StoreFixture
+{
+protected:
+    // Opens a store on `doc` written as the local data file, as the program opens it, and checks
+    // that the file was kept aside byte for byte and that the store says `message` (whose %1 is the
+    // kept copy's name).
+    std::unique_ptr<AppStore> openKeptAside(const AppData& doc, const QString& message)
+    {
+        const QByteArray bytes = DataFile::encode(doc).value();
+        writeFile(localFile(), bytes);
+        auto store = makeStore();
+        const QString kept = keptAside(dataDir());
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_EQ(readFile(kept), bytes);
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(),
+                  message.arg(QFileInfo(kept).fileName()).toStdString());
+        return store;
+    }
+
+    ScopedClock clock{kImplausibleNow};
+};
 
 // Two expenses of 1e308 loaded silently: the dashboard said "NET CASH FLOW $—" and every total was
 // infinite.
@@ -79,19 +99,9 @@ TEST_F(ImplausibleFile, AbsurdAmountsAreKeptAsideAndTheFiguresStaySane)
                         movement(3, QStringLiteral("Absurd"), TxType::Expense, 1e308, wallet),
                         movement(4, QStringLiteral("Absurd too"), TxType::Expense, 1e308, wallet)};
     doc.fxRates.insert(QStringLiteral("USD"), 1);
-    const QByteArray bytes = DataFile::encode(doc).value();
-    writeFile(localFile(), bytes);
-
-    ScopedClock clock(kImplausibleNow);
-    auto store = makeStore();
-    const QString kept = keptAside(dataDir());
-    ASSERT_FALSE(kept.isEmpty());
-    EXPECT_EQ(readFile(kept), bytes);
-    EXPECT_EQ(store->lastError().value_or(QString()).toStdString(),
-              QStringLiteral("The data file could not be read completely: 2 transactions could not be read and were "
-                             "left out. Its previous contents were kept as %1.")
-                  .arg(QFileInfo(kept).fileName())
-                  .toStdString());
+    auto store = openKeptAside(
+        doc, QStringLiteral("The data file could not be read completely: 2 transactions could not be read and were "
+                            "left out. Its previous contents were kept as %1."));
     ASSERT_EQ(store->data().transactions.size(), 2);
 
     LedgerFigures figures{*store};
@@ -135,21 +145,11 @@ TEST_F(ImplausibleFile, RepeatedIdsGetNewOnesAndTheStoreActsOnOneRecord)
     rentTwin.payee = QStringLiteral("Rent again");
     doc.transactions = {rent, rentTwin, movement(2, QStringLiteral("Employer"), TxType::Income, 2500, wallet)};
     doc.fxRates.insert(QStringLiteral("USD"), 1);
-    const QByteArray bytes = DataFile::encode(doc).value();
-    writeFile(localFile(), bytes);
-
-    ScopedClock clock(kImplausibleNow);
-    auto store = makeStore();
-    const QString kept = keptAside(dataDir());
-    ASSERT_FALSE(kept.isEmpty());
-    EXPECT_EQ(readFile(kept), bytes);
-    EXPECT_EQ(store->lastError().value_or(QString()).toStdString(),
-              QStringLiteral("The data file could not be read completely: 1 wallet had the same id as another and "
-                             "was given a new one; 1 savings goal had the same id as another and was given a new one; "
-                             "1 transaction had the same id as another and was given a new one. Its previous "
-                             "contents were kept as %1.")
-                  .arg(QFileInfo(kept).fileName())
-                  .toStdString());
+    auto store = openKeptAside(
+        doc, QStringLiteral("The data file could not be read completely: 1 wallet had the same id as another and "
+                            "was given a new one; 1 savings goal had the same id as another and was given a new one; "
+                            "1 transaction had the same id as another and was given a new one. Its previous "
+                            "contents were kept as %1."));
 
     const AppData& data = store->data();
     ASSERT_EQ(data.transactions.size(), 3);
@@ -190,7 +190,6 @@ TEST_F(ImplausibleFile, AMegabyteTextIsHeldShortenedAndWrittenBackUnchanged)
     const QByteArray bytes = DataFile::encode(doc).value();
     writeFile(localFile(), bytes);
 
-    ScopedClock clock(kImplausibleNow);
     auto store = makeStore(150);
     EXPECT_FALSE(store->lastError().has_value()) << store->lastError()->toStdString();
     const QString held = store->data().transactions.value(0).payee;

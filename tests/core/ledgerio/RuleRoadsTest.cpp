@@ -9,22 +9,8 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kRoadsNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
-
-class RuleRoads : public StoreFixture
+class RuleRoads : public StillStoreFixture
 {
-protected:
-    void SetUp() override
-    {
-        Clock::setSourceForTesting([] { return kRoadsNow; });
-        store = makeStore(5000); // no save during the test
-    }
-    void TearDown() override
-    {
-        Clock::setSourceForTesting({});
-        StoreFixture::TearDown();
-    }
-    std::unique_ptr<AppStore> store;
 };
 
 } // namespace
@@ -79,7 +65,7 @@ TEST_F(RuleRoads, ARuleSubcategoryHoldsOnlyWhereItsCategoryListsIt)
             data.rules = {rule};
             store->setData(data);
 
-            Transaction ride = makeTx(QStringLiteral("UBER *trip"), kRoadsNow.addDays(-1), 23.4);
+            Transaction ride = makeTx(QStringLiteral("UBER *trip"), kNow.addDays(-1), 23.4);
             ride.category = QStringLiteral("Other");
             ride.subcategory = QStringLiteral("Fuel");
             road.bring(*store, ride);

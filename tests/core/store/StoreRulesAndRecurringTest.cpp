@@ -7,22 +7,8 @@ using namespace kv::test;
 
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
-
-class StoreServices : public StoreFixture
+class StoreServices : public StillStoreFixture
 {
-protected:
-    void SetUp() override
-    {
-        Clock::setSourceForTesting([] { return kNow; });
-        store = makeStore(5000); // no save during the test
-    }
-    void TearDown() override
-    {
-        Clock::setSourceForTesting({});
-        StoreFixture::TearDown();
-    }
-    std::unique_ptr<AppStore> store;
 };
 
 } // namespace

@@ -8,21 +8,10 @@ import subprocess
 import audit
 import documents
 import kvgui
-from test_assistant import FakeAnthropic
+from fake_ai import FakeAnthropic
+from screens import open_ledger
 
 DATE = re.compile(r"^[A-Z][a-z]{2} \d{1,2}, \d{4}$")
-
-
-def open_ledger(session, tray=False):
-    if tray:
-        session.start_tray_host()
-    session.set_onboarded()
-    session.write_data(documents.small_document())
-    app = session.start_app()
-    app.click(app.find("list item", "Transactions", within=app.find("list", "Sections")))
-    window = app.find("frame", "Quorb")
-    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
-    return app, window
 
 
 def test_the_tray_popup_reads_and_adds_through_the_bus(session):
@@ -150,21 +139,14 @@ def _open_sheet(app, window, opener, by_action, problems, page):
         app.press(button)
     else:
         audit.click_in_view(app, window, button)
-    sheet = app.wait_until(lambda: next((w for w in _windows(app) if w.name not in before), None),
-                           what=f"the sheet behind {opener!r} on {page}")
+    sheet = _new_window(app, before, f"the sheet behind {opener!r} on {page}")
     # The sheet at rest is read once more by the audit of its names and roles: the last reading
     # already holds its controls.
     reading = audit.settled(app, lambda: audit.read(app, sheet), quiet=(0.4,))
     if by_action:
         problems += [f"{page} › {sheet.name}: {p}" for p in audit_sheet(app, sheet, reading)]
     name = sheet.name
-    closer = app.first("push button", re.compile(r"^(Cancel|Done|Close)$"), within=sheet)
-    if closer is not None:
-        app.press(closer)
-    else:
-        # The sheet holds the keyboard: Escape goes to it.
-        app.key("Escape")
-    app.wait_until(lambda: name not in {w.name for w in _windows(app)}, what=f"{name!r} to close")
+    _close_sheet(app, sheet)
     return name, reading
 
 
@@ -362,10 +344,8 @@ def _new_window(app, before, what):
     return app.wait_until(lambda: next((w for w in _windows(app) if w.name not in before), None), what=what)
 
 
-def _audit_window(app, sheet, problems, where):
-    """Audits the sheet or window that just opened, once it is at rest, and closes it."""
-    reading = audit.settled(app, lambda: audit.read(app, sheet), quiet=(0.4,))
-    problems += [f"{where} › {sheet.name}: {p}" for p in audit_sheet(app, sheet, reading)]
+def _close_sheet(app, sheet):
+    """Closes a sheet as a user does, by its Cancel, Done or Close, and waits until it is gone."""
     name = sheet.name
     closer = app.first("push button", re.compile(r"^(Cancel|Done|Close)$"), within=sheet)
     if closer is not None:
@@ -374,6 +354,13 @@ def _audit_window(app, sheet, problems, where):
         # The sheet holds the keyboard: Escape goes to it.
         app.key("Escape")
     app.wait_until(lambda: name not in {w.name for w in _windows(app)}, what=f"{name!r} to close")
+
+
+def _audit_window(app, sheet, problems, where):
+    """Audits the sheet or window that just opened, once it is at rest, and closes it."""
+    reading = audit.settled(app, lambda: audit.read(app, sheet), quiet=(0.4,))
+    problems += [f"{where} › {sheet.name}: {p}" for p in audit_sheet(app, sheet, reading)]
+    _close_sheet(app, sheet)
 
 
 def audit_editors(session, pages):

@@ -3,58 +3,13 @@ accessibility bus as a notification that starts showing ("object:state-changed:s
 detail 1), holding its text in a label. That is what Orca reads out, wherever the focus is: the
 word "notification", then the labels inside it."""
 
-import http.server
 import json
 import os
 import re
-import threading
 
 import documents
 import kvgui
-
-
-class FakeAnthropic:
-    """Answers every POST to /v1/messages with one text reply, and keeps the request bodies. With
-    `hold`, each answer waits until release() is called."""
-
-    def __init__(self, text, hold=False):
-        self.bodies = []
-        self.gate = threading.Event()
-        if not hold:
-            self.gate.set()
-        fake = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def do_POST(self):  # noqa: N802 (the handler's own name)
-                length = int(self.headers.get("Content-Length", "0"))
-                fake.bodies.append(json.loads(self.rfile.read(length)))
-                fake.gate.wait(30)
-                body = json.dumps({"content": [{"type": "text", "text": text}]}).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    @property
-    def url(self):
-        return f"http://127.0.0.1:{self.server.server_address[1]}"
-
-    def release(self):
-        self.gate.set()
-
-    def close(self):
-        self.gate.set()
-        self.server.shutdown()
-        self.server.server_close()
+from fake_ai import FakeAnthropicReply
 
 
 def _start(session, document=None, key=False, env=None, tray=False):
@@ -150,7 +105,7 @@ def test_the_undo_banner_is_read_out_after_each_delete(session):
 
 
 def test_the_end_of_a_busy_state_is_read_out_with_the_focus_kept_on_its_button(session):
-    fake = FakeAnthropic("## March\nSpending fell.", hold=True)
+    fake = FakeAnthropicReply("## March\nSpending fell.", hold=True)
     try:
         app, window = _start(session, key=True, env={"QUORB_URL_ANTHROPIC": fake.url})
         _open(app, "Reports")
@@ -204,7 +159,7 @@ def test_the_counts_of_a_statement_read_are_read_out(session):
              "note": "", "category": "Transport"},
         ],
     }
-    fake = FakeAnthropic(json.dumps(answer))
+    fake = FakeAnthropicReply(json.dumps(answer))
     try:
         statement = os.path.join(session.home, "statement.csv")
         with open(statement, "w", encoding="utf-8") as f:

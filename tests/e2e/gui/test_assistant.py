@@ -1,56 +1,10 @@
 """The AI Assistant: a question streamed to a fake Anthropic service and answered piece by piece."""
 
-import http.server
 import json
-import threading
 
 import documents
 import kvgui
-
-
-class FakeAnthropic:
-    """Answers every POST to /v1/messages with an event stream of the given pieces (or of those a
-    function picks for the request) and keeps the request bodies it was sent."""
-
-    def __init__(self, pieces):
-        self.bodies = []
-        fake = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def do_POST(self):
-                length = int(self.headers.get("Content-Length", "0"))
-                request = json.loads(self.rfile.read(length))
-                # The monthly report the program may ask for at start is not the chat's.
-                if request.get("stream"):
-                    fake.bodies.append(request)
-                body = b""
-                for piece in pieces(request) if callable(pieces) else pieces:
-                    event = {"type": "content_block_delta", "delta": {"type": "text_delta", "text": piece}}
-                    body += b"event: content_block_delta\ndata: " + json.dumps(event).encode() + b"\n\n"
-                # The reply's end: without it the program takes the stream for cut short.
-                body += b'event: message_stop\ndata: {"type":"message_stop"}\n\n'
-                self.send_response(200)
-                self.send_header("Content-Type", "text/event-stream")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    @property
-    def url(self):
-        return f"http://127.0.0.1:{self.server.server_address[1]}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+from fake_ai import FakeAnthropic
 
 
 def open_assistant(session, fake, base_currency="EUR"):

@@ -1,42 +1,15 @@
 """Statement import: a small statement file read by a fake AI service on 127.0.0.1 and imported
 into a wallet."""
 
-import http.server
 import json
 import os
-import threading
 
 import documents
-
-
-class _FakeAnthropic(http.server.BaseHTTPRequestHandler):
-    answer = {}
-    bodies = []
-
-    def do_POST(self):  # noqa: N802 (the handler's own name)
-        length = int(self.headers.get("Content-Length", "0"))
-        _FakeAnthropic.bodies.append(self.rfile.read(length).decode("utf-8", "replace"))
-        text = json.dumps(_FakeAnthropic.answer)
-        body = json.dumps({"content": [{"type": "text", "text": text}]}).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
-def _serve():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _FakeAnthropic)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+from fake_ai import FakeAnthropicReply
 
 
 def test_importing_a_statement_file_into_a_wallet(session):
-    _FakeAnthropic.bodies = []
-    _FakeAnthropic.answer = {
+    answer = {
         "bank": "Lumen Bank",
         "matched_account": "checking",
         "transactions": [
@@ -46,7 +19,7 @@ def test_importing_a_statement_file_into_a_wallet(session):
              "note": "", "category": "Other"},
         ],
     }
-    server = _serve()
+    fake = FakeAnthropicReply(json.dumps(answer))
     try:
         session.set_onboarded()
         document = documents.small_document()
@@ -58,7 +31,7 @@ def test_importing_a_statement_file_into_a_wallet(session):
             f.write("Date,Description,Amount\n05/01/2026,FERRY TOLVAN,-7.25\n06/01/2026,REFUND DESK,40.00\n")
 
         app = session.start_app(
-            extra_env={"QUORB_URL_ANTHROPIC": "http://127.0.0.1:%d" % server.server_address[1]})
+            extra_env={"QUORB_URL_ANTHROPIC": fake.url})
         app.click(app.find("list item", "Accounts", within=app.find("list", "Sections")))
         window = app.find("frame", "Quorb")
         app.press(app.find("push button", "Import statement", within=window))
@@ -86,9 +59,9 @@ def test_importing_a_statement_file_into_a_wallet(session):
         app.wait_gone("dialog", "Import bank statement")
         app.stop()
     finally:
-        server.shutdown()
+        fake.close()
 
-    assert any("FERRY TOLVAN" in body for body in _FakeAnthropic.bodies), _FakeAnthropic.bodies
+    assert any("FERRY TOLVAN" in json.dumps(body) for body in fake.bodies), fake.bodies
     data = session.read_data()
     imported = [t for t in data["transactions"] if t["payee"] in ("Ferry Tolvan", "Refund Desk")]
     assert len(imported) == 2, data["transactions"]

@@ -3,19 +3,8 @@ screen reader's action at once and opens its panel afterwards, a second action s
 panel, and a chosen file is imported."""
 
 import os
-import re
 
-import documents
-
-
-def _open_ledger(session):
-    session.set_onboarded()
-    session.write_data(documents.small_document())
-    app = session.start_app()
-    app.click(app.find("list item", "Transactions", within=app.find("list", "Sections")))
-    window = app.find("frame", "Quorb")
-    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
-    return app, window
+from screens import open_ledger
 
 
 def _open_menus(app):
@@ -41,7 +30,7 @@ def _panels(app):
 
 
 def test_import_csv_answers_the_bus_at_once_and_stacks_no_second_panel(session):
-    app, window = _open_ledger(session)
+    app, window = open_ledger(session)
     before = len(session.read_data()["transactions"])
     item = app.find("menu item", "Import CSV\u2026", within=_open_file_menu(app, window))
 

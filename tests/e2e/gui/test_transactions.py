@@ -5,23 +5,12 @@ import re
 import shutil
 
 import documents
+from screens import open_ledger
 
 
 def row(payee):
     # A ledger row is named by its texts, the payee among them.
     return re.compile(rf"\b{re.escape(payee)}\b")
-
-
-def open_ledger(session):
-    session.set_onboarded()
-    session.write_data(documents.small_document())
-    app = session.start_app()
-    app.click(app.find("list item", "Transactions", within=app.find("list", "Sections")))
-    window = app.find("frame", "Quorb")
-    app.find("label", "Transactions", within=window)
-    # Rows arrive once the data is loaded, which may be after the window shows.
-    app.find("list item", row("Bakery Lumen"), within=window)
-    return app, window
 
 
 def add_transaction(app, window, payee, amount):
