@@ -9,6 +9,17 @@
 
 namespace kv::test {
 
+// Adds a wallet of that name to the store's document and returns it.
+inline Account addWallet(AppStore& store, const QString& name, bool archived = false)
+{
+    Account a;
+    a.id = QUuid::createUuid();
+    a.name = name;
+    a.archived = archived;
+    store.edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(a); });
+    return a;
+}
+
 // A store over a fresh temporary data folder with its own user defaults; never the user's files.
 class TempStore
 {

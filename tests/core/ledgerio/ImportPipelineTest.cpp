@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "TempStore.h"
 
 #include "core/ledgerio/ImportPipeline.h"
 
@@ -33,15 +34,7 @@ class ImportPipelineTest : public StoreFixture
 protected:
     std::unique_ptr<AppStore> store = makeStore(60000);
 
-    Account wallet(const QString& name, bool archived = false)
-    {
-        Account a;
-        a.id = QUuid::createUuid();
-        a.name = name;
-        a.archived = archived;
-        store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(a); });
-        return a;
-    }
+    Account wallet(const QString& name, bool archived = false) { return addWallet(*store, name, archived); }
     void marketRule()
     {
         store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {

@@ -139,15 +139,7 @@ protected:
         return path;
     }
 
-    Account addWallet(const QString& name, bool archived = false)
-    {
-        Account a;
-        a.id = QUuid::createUuid();
-        a.name = name;
-        a.archived = archived;
-        store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(a); });
-        return a;
-    }
+    Account addWallet(const QString& name, bool archived = false) { return test::addWallet(*store, name, archived); }
 
     QJsonObject requestBody(const FakeHttpServer& server) const
     {
