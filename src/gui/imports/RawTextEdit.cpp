@@ -1,5 +1,6 @@
 #include "gui/imports/RawTextEdit.h"
 
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -19,11 +20,35 @@ qsizetype lineEndAt(const QString& text, qsizetype at)
     return 0;
 }
 
+// The longest run without a space or line end that is still wrapped at word boundaries. Past it a
+// line of the editor may break anywhere: looking for a word boundary scans the whole rest of an
+// unbroken run for every line it lays out, so a long run costs time that grows with its square.
+constexpr qsizetype kLongestWordRun = 2000;
+
+bool hasLongRun(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWordRun)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RawTextEdit::RawTextEdit(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_wordWrap(wordWrapMode())
 {
+}
+
+void RawTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasText() && hasLongRun(source->text()))
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void RawTextEdit::setRawText(const QString& text)
@@ -41,6 +66,7 @@ void RawTextEdit::setRawText(const QString& text)
         at += end - 1;
     }
     m_lines.append(Line{text.size(), 0});
+    setWordWrapMode(hasLongRun(text) ? QTextOption::WrapAnywhere : m_wordWrap);
     setPlainText(text);
 
     // Each line's number in the loaded text, kept by the document through edits: a line split in

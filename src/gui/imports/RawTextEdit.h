@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextOption>
 
 namespace kv {
 
@@ -12,7 +13,8 @@ namespace kv {
 // amounts' spaces changed. Here each line remembers where in the loaded text it came from: while
 // nothing is edited the loaded text comes back whole; after an edit every line comes back as it
 // now reads, ended as it was loaded, and a line the user adds ends as the loaded text's first line
-// does (a line feed when it had none).
+// does (a line feed when it had none). A text with a run of thousands of characters and no space
+// (a file of one line) wraps anywhere, so that it is laid out in time linear in its length.
 class RawTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
     void setRawText(const QString& text);
     QString rawText() const;
 
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+
 private:
     struct Line
     {
@@ -31,6 +36,7 @@ private:
         qsizetype endLength = 0; // 0 for the last line
     };
 
+    QTextOption::WrapMode m_wordWrap;
     QString m_loaded;
     QList<Line> m_lines;
     QString m_newLineEnd = QStringLiteral("\n");

@@ -1,5 +1,6 @@
 // The statement import sheet against a fake AI service on 127.0.0.1, with scripted file panels and
 // a recording "Imported" alert.
+#include "CpuTime.h"
 #include "ImportsFixture.h"
 
 #include "gui/imports/FileSourceRow.h"
@@ -506,6 +507,31 @@ TEST_F(StatementImportTest, AChosenFileIsDeliveredLaterWhileTheSheetShowsItIsBus
     EXPECT_EQ(sheet.rawText(), QStringLiteral("Date,Payee,Amount\n2026-03-01,Shop,4.00\n"));
     EXPECT_FALSE(sheet.isBusy());
     EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+}
+
+// A statement of one unbroken line (a CSV written without line ends, a block of encoded text) is
+// laid out in time linear in its length: wrapped only at word boundaries, each line of the editor
+// looked for a break through the whole rest of the run, and 400,000 characters held the window for
+// ten seconds.
+TEST_F(StatementImportTest, AChosenFileOfOneUnbrokenLineShowsWithoutHoldingTheWindow)
+{
+    StatementImportSheet sheet(*store);
+    sheet.resize(700, 600);
+    sheet.show();
+    auto* editor = test::child<QPlainTextEdit>(sheet, "statementText");
+    const QByteArray line(400000, 'x');
+    panel.answer = writeFile(QStringLiteral("oneline.csv"), line);
+
+    const auto before = test::threadCpuTime();
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
+    ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 60000));
+    editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const auto spent = test::threadCpuTime() - before;
+
+    EXPECT_EQ(editor->toPlainText().size(), line.size());
+    EXPECT_LT(spent.count(), 2000) << "the GUI thread spent " << spent.count() << " ms of processor time";
+    EXPECT_EQ(sheet.rawText(), QString::fromLatin1(line)) << "the text itself is as the file has it";
 }
 
 TEST_F(StatementImportTest, AChosenFileIsReadOffTheGuiThreadAndTheSheetStaysUsable)
