@@ -201,7 +201,8 @@ void TransactionEditor::refreshSplitRows()
             auto* amount = new MoneyField(row);
             amount->setObjectName(QStringLiteral("splitAmount"));
             amount->setAccessibleName(QStringLiteral("Amount"));
-            amount->setFixedWidth(90);
+            // As wide as its size hint, which the spin box measures from the widest amount it
+            // accepts in the field's font: a nine-digit part shows whole. The category gives way.
             connect(amount, &MoneyField::valueChanged, this, [this, id](double v) {
                 if (!m_refreshing)
                     setSplitAmount(id, v);
