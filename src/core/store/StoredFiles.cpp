@@ -191,7 +191,7 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
             const int status = network::httpStatus(reply);
             if (const auto refused = bounds->failure()) {
                 m_document.setLastError(QStringLiteral("Image fetch failed: ") + refused->message);
-                return refused;
+                return *refused;
             }
             if (network::transportFailed(reply)) {
                 const Error error = network::replyError(reply);
