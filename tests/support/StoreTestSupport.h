@@ -173,6 +173,11 @@ inline std::optional<QString> storeImageFile(AppStore& store, const QString& pat
     return runCopy([&](StoredFiles::Stored done) { return store.files().storeImageFile(path, nullptr, done); });
 }
 
+inline std::optional<QString> storeImageData(AppStore& store, const QByteArray& bytes, const QString& ext)
+{
+    return runCopy([&](StoredFiles::Stored done) { return store.files().storeImageData(bytes, ext, nullptr, done); });
+}
+
 inline void setLogoFile(AppStore& store, const QString& path, const LogoTarget& target)
 {
     runCopy([&](StoredFiles::Stored done) {

@@ -23,7 +23,7 @@ enum ErrorCode
     NoSheets = 5,      // write() was given no sheet
     Unreadable = 6,    // a part is not well-formed XML, or declares a document type
     TextTooLarge = 7,  // the cells' text, shared strings filled in, would exceed ReadLimits::maxTextChars
-    Cancelled = 8,     // ReadLimits::cancelled asked the read to stop
+    Cancelled = 8,     // ReadLimits::cancelled asked the read to stop, or a write's check its write
 };
 inline const QString errorDomain = QStringLiteral("XLSX");
 
@@ -96,12 +96,17 @@ Result<Rows> readFirstSheet(const QString& path, const ReadLimits& limits = {}, 
 Result<Rows> readFirstSheetFromData(const QByteArray& package, const ReadLimits& limits = {},
                                     FaultyRows* faults = nullptr);
 
-// Writes a minimal package (inline strings and numbers, no styles) and replaces the destination
-// atomically: on failure an existing file at the destination is left as it was.
-Status write(const QList<Sheet>& sheets, const QString& path);
+// Asked between the parts of a package being written; true stops the write with Cancelled.
+using WriteCancelCheck = std::function<bool()>;
 
-// The package bytes write() stores.
-Result<QByteArray> package(const QList<Sheet>& sheets);
+// Writes a minimal package (inline strings and numbers, no styles) and replaces the destination
+// atomically: on failure an existing file at the destination is left as it was. `cancelled` is
+// asked before each part and once more just before the destination is replaced; a cancelled write
+// leaves the destination as it was.
+Status write(const QList<Sheet>& sheets, const QString& path, const WriteCancelCheck& cancelled = {});
+
+// The package bytes write() stores; `cancelled` as write() asks it.
+Result<QByteArray> package(const QList<Sheet>& sheets, const WriteCancelCheck& cancelled = {});
 
 // Bijective base 26: 0 -> A, 25 -> Z, 26 -> AA.
 QString columnName(int index);

@@ -257,7 +257,21 @@ Result<QByteArray> zipEntries(const QList<QPair<QString, QByteArray>>& entries)
 
 } // namespace detail
 
-Result<QByteArray> package(const QList<Sheet>& sheets)
+namespace {
+
+Error packingCancelled()
+{
+    return Error{errorDomain, Cancelled, QStringLiteral("Writing the workbook was cancelled.")};
+}
+
+bool packingStopAsked(const WriteCancelCheck& cancelled)
+{
+    return cancelled && cancelled();
+}
+
+} // namespace
+
+Result<QByteArray> package(const QList<Sheet>& sheets, const WriteCancelCheck& cancelled)
 {
     if (sheets.isEmpty())
         return Error{errorDomain, NoSheets, QStringLiteral("A workbook needs at least one sheet.")};
@@ -267,21 +281,36 @@ Result<QByteArray> package(const QList<Sheet>& sheets)
     entries.append({QStringLiteral("_rels/.rels"), packageRels()});
     entries.append({QStringLiteral("xl/workbook.xml"), workbook(sheets)});
     entries.append({QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels(sheets.size())});
-    for (qsizetype i = 0; i < sheets.size(); ++i)
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (packingStopAsked(cancelled))
+            return packingCancelled();
         entries.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), worksheet(sheets[i])});
+    }
+    if (packingStopAsked(cancelled))
+        return packingCancelled();
     return detail::zipEntries(entries);
 }
 
-Status write(const QList<Sheet>& sheets, const QString& path)
+Status write(const QList<Sheet>& sheets, const QString& path, const WriteCancelCheck& cancelled)
 {
-    Result<QByteArray> bytes = package(sheets);
+    Result<QByteArray> bytes = package(sheets, cancelled);
     if (!bytes)
         return bytes.error();
     // Written beside the destination and renamed over it, so a failure keeps the old file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
+        return Error{QStringLiteral("File"), int(file.error()),
+                     QStringLiteral("Could not write the workbook: %1").arg(reason)};
+    }
+    // Asked once the bytes are out, as late as the rename allows.
+    if (packingStopAsked(cancelled)) {
+        file.cancelWriting();
+        return packingCancelled();
+    }
+    if (!file.commit()) {
+        const QString reason = file.errorString();
         return Error{QStringLiteral("File"), int(file.error()),
                      QStringLiteral("Could not write the workbook: %1").arg(reason)};
     }

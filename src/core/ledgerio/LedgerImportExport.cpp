@@ -6,7 +6,6 @@
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 #include "core/model/RegularFile.h"
-#include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
 
 #include <QFile>
@@ -23,16 +22,6 @@ QString csvExportName(const QDate& day)
 QString xlsxExportName(const QDate& day)
 {
     return QStringLiteral("Quorb-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xlsx");
-}
-
-Status writeCsv(const AppStore& store, const QString& path)
-{
-    return fileops::writeAtomically(path, CSV::exportTransactions(store.data().transactions).toUtf8());
-}
-
-Status writeWorkbook(const AppStore& store, const QString& path)
-{
-    return XLSX::exportWorkbook(store.data(), path);
 }
 
 namespace {
@@ -56,7 +45,28 @@ bool askedToStop(const CSV::CancelCheck& cancelled)
     return cancelled && cancelled();
 }
 
+Error ledgerWriteCancelled()
+{
+    return Error{CSV::importErrorDomain, CSV::ReadCancelled, QStringLiteral("Writing the file was cancelled.")};
+}
+
 } // namespace
+
+Status writeCsv(const AppData& snapshot, const QString& path, const CSV::CancelCheck& cancelled)
+{
+    const QByteArray bytes = CSV::exportTransactions(snapshot.transactions).toUtf8();
+    if (askedToStop(cancelled))
+        return ledgerWriteCancelled();
+    return fileops::writeAtomically(path, bytes, cancelled);
+}
+
+Status writeWorkbook(const AppData& snapshot, const QString& path, const CSV::CancelCheck& cancelled)
+{
+    const QList<XLSX::Sheet> sheets = XLSX::workbookSheets(snapshot);
+    if (askedToStop(cancelled))
+        return ledgerWriteCancelled();
+    return XLSX::write(sheets, path, cancelled);
+}
 
 Result<CSV::RowsRead> readCsv(const QString& path, const CSV::CancelCheck& cancelled)
 {

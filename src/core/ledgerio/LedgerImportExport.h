@@ -11,8 +11,6 @@
 
 namespace kv {
 
-class AppStore;
-
 // The ledger's file exports and the reading of its file imports, apart from the panels that choose
 // the files. What is read goes into the ledger through importpipeline::ingest.
 namespace ledgerio {
@@ -21,9 +19,12 @@ namespace ledgerio {
 QString csvExportName(const QDate& day);
 QString xlsxExportName(const QDate& day);
 
-// The whole ledger as CSV, written atomically as UTF-8.
-Status writeCsv(const AppStore& store, const QString& path);
-Status writeWorkbook(const AppStore& store, const QString& path);
+// The whole ledger of `snapshot` as CSV, written atomically as UTF-8, and its workbook. Both take
+// a while at 100k transactions: call them off the GUI thread, with a copy of the document taken
+// when the file was chosen. `cancelled` is asked between steps and once more just before the file
+// replaces the destination; a cancelled write leaves the destination as it was.
+Status writeCsv(const AppData& snapshot, const QString& path, const CSV::CancelCheck& cancelled = {});
+Status writeWorkbook(const AppData& snapshot, const QString& path, const CSV::CancelCheck& cancelled = {});
 
 // Transactions read from a CSV (UTF-8 text) or the first sheet of a workbook, not yet ingested,
 // with the count of rows that gave none. A file with data rows none of which could be read is an

@@ -309,9 +309,17 @@ Status replaceWith(const QString& path, qint64 size, Body body, const std::funct
 
 Status writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    return replaceWith(path, bytes.size(), [&](int fd, qint64 limit, int& err) {
-        return writeFully(fd, bytes.constData(), limit < 0 ? bytes.size() : limit, err);
-    });
+    return writeAtomically(path, bytes, {});
+}
+
+Status writeAtomically(const QString& path, const QByteArray& bytes, const std::function<bool()>& cancelled)
+{
+    return replaceWith(
+        path, bytes.size(),
+        [&](int fd, qint64 limit, int& err) {
+            return writeFully(fd, bytes.constData(), limit < 0 ? bytes.size() : limit, err);
+        },
+        cancelled);
 }
 
 Status copyAtomically(const QString& from, const QString& to)

@@ -50,6 +50,9 @@ bool isMarkedReadOnly(const QString& path);
 // sees either the old or the new content whole. The file gets mode 0600. `path` itself is replaced:
 // callers that must keep a link resolve it first (followLinks).
 Status writeAtomically(const QString& path, const QByteArray& bytes);
+// The same, asking `cancelled` once the temporary file is durable, just before the rename: a write
+// cancelled by then removes its temporary file, leaves `path` as it was and fails as isCancelled says.
+Status writeAtomically(const QString& path, const QByteArray& bytes, const std::function<bool()>& cancelled);
 
 // The file name a temporary copy made by writeAtomically was meant for, when `name` is exactly such
 // a copy's name (".<file name>.tmp-<random base-36 digits>"); nothing for every other name.

@@ -137,19 +137,30 @@ PickedFileCopy StoredFiles::storeImageFile(const QString& sourcePath, QObject* c
         std::move(done));
 }
 
-std::optional<QString> StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext)
+PickedFileCopy StoredFiles::storeImageData(const QByteArray& bytes, const QString& ext, QObject* context, Stored done)
 {
-    if (const auto header = pictures::inspect(bytes); !header) {
-        m_document.setLastError(QStringLiteral("Could not save image: ") + header.error().message);
-        return std::nullopt;
-    }
     const QString name = newPictureName(ext);
-    const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
-    if (!written) {
-        m_document.setLastError(QStringLiteral("Could not save image: ") + written.error().description());
-        return std::nullopt;
+    const QString dir = m_attachmentsDir;
+    if (const auto header = pictures::inspect(bytes); !header) {
+        // Refused before any worker starts; told the same way, after this call returns.
+        const QString line = QStringLiteral("Could not save image: ") + header.error().message;
+        return startCopy(
+            context,
+            [line](const pickedfiles::CancelCheck&) -> Result<QString> {
+                return Error{kDomain, 5, line};
+            },
+            std::move(done));
     }
-    return name;
+    return startCopy(
+        context,
+        [bytes, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            fileops::ensureDir(dir); // a failure shows as the write's own error
+            const Status written = fileops::writeAtomically(QDir(dir).filePath(name), bytes, cancelled);
+            if (!written)
+                return pickedfiles::failureLine(written.error(), QStringLiteral("Could not save image: "));
+            return name;
+        },
+        std::move(done));
 }
 
 void StoredFiles::fetchImage(const QString& text, QObject* context, std::function<void(Result<QString>)> done)
@@ -175,7 +186,8 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
     const auto* bounds = network::BoundedReply::watch(reply, m_limits);
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, url, complete] {
         reply->deleteLater();
-        const auto outcome = [&]() -> Result<QString> {
+        // Why the answer gives no picture to store; none when it does.
+        const std::optional<Error> refusal = [&]() -> std::optional<Error> {
             const int status = network::httpStatus(reply);
             if (const auto refused = bounds->failure()) {
                 m_document.setLastError(QStringLiteral("Image fetch failed: ") + refused->message);
@@ -210,12 +222,18 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
                 m_document.setLastError(line);
                 return Error{header.error().domain, header.error().code, line};
             }
-            if (const auto stored = storeImageData(body, ext))
-                return *stored;
-            return Error{kDomain, 4, m_document.lastError().value_or(QString())};
+            return std::nullopt;
         }();
-        complete(outcome);
-        setBusy(false);
+        if (refusal) {
+            complete(*refusal);
+            setBusy(false);
+            return;
+        }
+        // Written on a worker like a chosen picture; busy until it is in place.
+        storeImageData(bounds->body(), imageExtension(reply, url), this, [this, complete](Result<QString> stored) {
+            complete(stored);
+            setBusy(false);
+        });
     });
 }
 

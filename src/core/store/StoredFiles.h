@@ -40,9 +40,11 @@ public:
     using Stored = std::function<void(kv::Result<QString>)>;
     PickedFileCopy storeAttachment(const QString& sourcePath, const QUuid& id, QObject* context, Stored done);
     PickedFileCopy storeImageFile(const QString& sourcePath, QObject* context, Stored done);
-    // Returns the stored name, or none after a failed write; the bytes must be a raster picture
-    // within the bounds of pictures.
-    std::optional<QString> storeImageData(const QByteArray& bytes, const QString& ext);
+    // Stores picture bytes already in memory (a downloaded picture) the same way: checked here,
+    // written and made durable on a worker, `done` gets the stored name or the failure ("Could not
+    // save image: …", also in lastError). The bytes must be a raster picture within the bounds of
+    // pictures.
+    PickedFileCopy storeImageData(const QByteArray& bytes, const QString& ext, QObject* context, Stored done);
     // Downloads a picture and stores it; `done` gets the stored name. busy while it runs.
     // Dropped when `context` is destroyed first (null: this service).
     void fetchImage(const QString& text, QObject* context, std::function<void(kv::Result<QString>)> done);

@@ -5,6 +5,7 @@
 #include "core/store/GoogleContactsService.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/RecordSave.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QFormLayout>
@@ -21,7 +22,7 @@ constexpr int kHeight = 280;
 
 QLineEdit* field(const QString& title, const QString& text, const QString& objectName, QFormLayout* form)
 {
-    auto* edit = new QLineEdit(text);
+    auto* edit = TextFields::line(text, nullptr);
     edit->setObjectName(objectName);
     edit->setAccessibleName(title);
     auto* label = Labels::body(title);

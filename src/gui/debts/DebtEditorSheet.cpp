@@ -12,6 +12,7 @@
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QCheckBox>
@@ -72,7 +73,7 @@ DebtEditorSheet::DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget
     form->addRow(fieldLabel(QStringLiteral("Type"), m_type, host), m_type);
 
     const QString titleText = QStringLiteral("Title (e.g. Car loan, Borrowed from Oru)");
-    m_title = new QLineEdit(m_debt.title, host);
+    m_title = TextFields::line(m_debt.title, host);
     m_title->setObjectName(QStringLiteral("debtTitle"));
     m_title->setAccessibleName(titleText);
     form->addRow(fieldLabel(titleText, m_title, host), m_title);
@@ -106,7 +107,7 @@ DebtEditorSheet::DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget
     m_dueField->setObjectName(QStringLiteral("dueField"));
     form->addRow(m_dueField);
 
-    m_note = new QLineEdit(m_debt.interestNote, host);
+    m_note = TextFields::line(m_debt.interestNote, host);
     m_note->setObjectName(QStringLiteral("interestNote"));
     m_note->setAccessibleName(QStringLiteral("Interest / terms note"));
     form->addRow(fieldLabel(QStringLiteral("Interest / terms note"), m_note, host), m_note);

@@ -12,6 +12,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
@@ -77,7 +78,7 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
     m_dateField->setObjectName(QStringLiteral("paymentDate"));
     form->addRow(m_dateField);
 
-    m_note = new QLineEdit(host);
+    m_note = TextFields::line(QString(), host);
     m_note->setObjectName(QStringLiteral("paymentNote"));
     m_note->setAccessibleName(QStringLiteral("Note"));
     form->addRow(paymentFieldLabel(QStringLiteral("Note"), m_note, host), m_note);

@@ -8,6 +8,7 @@
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -40,9 +41,9 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     , m_form(new QFormLayout)
     , m_kind(new SegmentedControl(QStringLiteral("Type"),
                                   {QStringLiteral("Stock"), QStringLiteral("Crypto"), QStringLiteral("Other")}, body()))
-    , m_name(new QLineEdit(body()))
+    , m_name(TextFields::line(QString(), body()))
     , m_symbolLabel(new QLabel(body()))
-    , m_symbol(new QLineEdit(body()))
+    , m_symbol(TextFields::line(QString(), body()))
     , m_quantity(new DecimalField(body()))
     , m_price(new MoneyField(body()))
     , m_currency(new CurrencyPicker(QString(), holding.currency, body()))

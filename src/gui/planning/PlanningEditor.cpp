@@ -8,6 +8,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QFormLayout>
@@ -61,7 +62,7 @@ MoneyField* PlanningEditor::addMoneyRow(const QString& label, double value, cons
 
 QLineEdit* PlanningEditor::addTextRow(const QString& label, const QString& text, const QString& objectName)
 {
-    auto* field = new QLineEdit(text, body());
+    auto* field = TextFields::line(text, body());
     field->setObjectName(objectName);
     field->setAccessibleName(label);
     m_form->addRow(label, field);
@@ -81,7 +82,7 @@ DescriptionSection::DescriptionSection(AppStore& store, const QString& text, con
                                        QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_edit(new QPlainTextEdit(text, this))
+    , m_edit(new BoundedTextArea(text, this))
     , m_generate(new BusyButton(icons::icon(QStringLiteral("sparkles")), QStringLiteral("Generate with AI"), this))
     , m_hint(Labels::secondary(QStringLiteral("Add an AI key in Settings to generate descriptions."),
                                Theme::TextStyle::Caption2, this))

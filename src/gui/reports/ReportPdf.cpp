@@ -29,6 +29,11 @@ Error fileError(const QString& message)
     return Error{QStringLiteral("ReportPdf"), 1, message};
 }
 
+Error pdfWriteCancelled()
+{
+    return Error{QStringLiteral("ReportPdf"), 3, QStringLiteral("Writing the report PDF was cancelled.")};
+}
+
 std::function<void(QWidget*)>& contentInspector()
 {
     static std::function<void(QWidget*)> inspector;
@@ -124,7 +129,7 @@ QByteArray ReportPdf::fromImage(const QImage& image)
     return withoutDocumentInfo(buffer.data());
 }
 
-Status ReportPdf::write(const QString& path, const QByteArray& bytes)
+Status ReportPdf::write(const QString& path, const QByteArray& bytes, const std::function<bool()>& cancelled)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -140,9 +145,23 @@ Status ReportPdf::write(const QString& path, const QByteArray& bytes)
             return fileError(*message);
         }
     }
+    if (cancelled && cancelled()) {
+        file.cancelWriting();
+        return pdfWriteCancelled();
+    }
     if (!file.commit())
         return fileError(file.errorString());
     return Done{};
+}
+
+Status ReportPdf::save(const QImage& image, const QString& path, const std::function<bool()>& cancelled)
+{
+    const QByteArray pdf = fromImage(image);
+    if (pdf.isEmpty())
+        return Error{QStringLiteral("ReportPdf"), 2, QStringLiteral("Could not create the report PDF.")};
+    if (cancelled && cancelled())
+        return pdfWriteCancelled();
+    return write(path, pdf, cancelled);
 }
 
 void ReportPdf::setContentInspectorForTesting(std::function<void(QWidget*)> inspector)

@@ -34,7 +34,12 @@ public:
     // PDF could not be made (no image, or the writer refused).
     static QByteArray fromImage(const QImage& image);
     // Replaces `path` through a temporary file and a rename: a failure leaves what was there.
-    static Status write(const QString& path, const QByteArray& bytes);
+    // `cancelled` is asked once the bytes are out, just before the rename; a cancelled write leaves
+    // what was there too.
+    static Status write(const QString& path, const QByteArray& bytes, const std::function<bool()>& cancelled = {});
+    // fromImage, then write; an image that gives no PDF is an error ("Could not create the report
+    // PDF."), since an empty file would pass for a report that was saved. Safe on a worker thread.
+    static Status save(const QImage& image, const QString& path, const std::function<bool()>& cancelled = {});
 
     // Test seam: asked after the bytes went into the temporary file; a text makes the write fail
     // with it before the rename, as a full disk would.

@@ -14,6 +14,7 @@
 #include "gui/reports/ReportReaderSheet.h"
 #include "gui/reports/SavedReportsCard.h"
 #include "gui/reports/SubscriptionAuditCard.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/FilePanels.h"
@@ -25,6 +26,7 @@
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -58,7 +60,7 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     setObjectName(QStringLiteral("reportsView"));
     auto* frame = new PageFrame(this, QStringLiteral("Reports"));
     PageHeader* header = frame->header();
-    m_export = new QPushButton(icons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"));
+    m_export = new BusyButton(icons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"));
     m_export->setObjectName(QStringLiteral("reportsExportPDF"));
     connect(m_export, &QPushButton::clicked, this, &ReportsPage::exportPDF);
     header->addActionWidget(m_export);
@@ -150,23 +152,35 @@ void ReportsPage::drilldown(TxType type)
 
 void ReportsPage::exportPDF()
 {
-    const std::optional<QString> path = FilePanels::save(reports::pdfFileName(Clock::now()), {QStringLiteral("pdf")});
-    if (!path)
+    // A second press while one runs (a screen reader's action reaches a button that is off) does
+    // not stack a second export.
+    if (m_exportJob && m_exportJob->isRunning())
         return;
-    const AppData& data = m_store.data();
-    const QImage image =
-        ReportPdf::render(m_ledgerFigures.reportContentFigures(m_range, Clock::now()), money::baseSymbol(data));
+    const std::optional<QString> path = FilePanels::save(reports::pdfFileName(Clock::now()), {QStringLiteral("pdf")});
+    if (!path || (m_exportJob && m_exportJob->isRunning()))
+        return;
+    // Drawn here, where widgets live; made into a PDF and written on a worker.
+    const QImage image = ReportPdf::render(m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
+                                           money::baseSymbol(m_store.data()));
     if (image.isNull())
         return;
-    const QByteArray pdf = ReportPdf::fromImage(image);
-    // An empty file would pass for a report that was saved.
-    if (pdf.isEmpty()) {
-        m_store.setLastError(QStringLiteral("Could not create the report PDF."));
-        return;
-    }
-    const Status written = ReportPdf::write(*path, pdf);
-    if (!written)
-        m_store.setLastError(written.error().message);
+    m_exportJob = BackgroundJob::start<Status>(
+        &m_store, this,
+        {QStringLiteral("Export PDF"), QStringLiteral("Writing \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()),
+         QStringLiteral("reportExport")},
+        [image, path = *path](const BackgroundJob::CancelCheck& cancelled) {
+            return ReportPdf::save(image, path, cancelled);
+        },
+        [store = &m_store](const Status& written) {
+            if (!written)
+                store->setLastError(written.error().message);
+        });
+    connect(m_exportJob, &BackgroundJob::ended, this, [this] {
+        m_export->setBusy(false);
+        m_export->setEnabled(true);
+    });
+    m_export->setBusy(true);
+    m_export->setEnabled(false);
 }
 
 void ReportsPage::generateMonthlyReport()

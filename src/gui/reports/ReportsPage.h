@@ -7,11 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class QPushButton;
-
 namespace kv {
 
 class AppStore;
+class BackgroundJob;
 class BusyButton;
 class DocumentChange;
 class LedgerFigures;
@@ -36,8 +35,9 @@ public:
     void setRange(reports::ReportRange range);
     bool isGeneratingReport() const { return m_generating; }
 
-    // Asks where to save, renders the content for the current range and writes it; failures go to
-    // the store's lastError.
+    // Asks where to save and renders the content for the current range; a worker makes the PDF and
+    // writes it (BackgroundJob: the button busy meanwhile, Cancel on its busy sheet), and finishes
+    // even when the page is rebuilt meanwhile. Failures go to the store's lastError.
     void exportPDF();
     // Starts the AI report on the month under way. The request belongs to the store, so leaving the
     // page neither cancels it nor loses its report.
@@ -64,8 +64,9 @@ private:
     ReportContentView* m_content = nullptr;
     SubscriptionAuditCard* m_audit = nullptr;
     SavedReportsCard* m_saved = nullptr;
-    QPushButton* m_export = nullptr;
+    BusyButton* m_export = nullptr;
     BusyButton* m_aiReport = nullptr;
+    QPointer<BackgroundJob> m_exportJob;
     QPointer<ReportReaderSheet> m_reader;
 };
 

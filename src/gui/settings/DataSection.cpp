@@ -6,6 +6,8 @@
 #include "core/store/AppStore.h"
 #include "gui/settings/FileReveal.h"
 #include "gui/widgets/Announcements.h"
+#include "gui/widgets/BackgroundJob.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/Labels.h"
@@ -20,8 +22,8 @@ namespace kv {
 DataSection::DataSection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Data"), parent)
     , m_reveal(new QPushButton(QStringLiteral("Reveal data file in file manager"), this))
-    , m_excel(new QPushButton(QStringLiteral("Export everything to Excel\u2026"), this))
-    , m_csv(new QPushButton(QStringLiteral("Export transactions CSV\u2026"), this))
+    , m_excel(new BusyButton(QStringLiteral("Export everything to Excel\u2026"), this))
+    , m_csv(new BusyButton(QStringLiteral("Export transactions CSV\u2026"), this))
     , m_message(Labels::make(QString(), Theme::TextStyle::Caption, Theme::green(), this))
 {
     setObjectName(QStringLiteral("dataSection"));
@@ -44,8 +46,8 @@ DataSection::DataSection(AppStore& store, QWidget* parent)
     addRow(m_message);
 
     connect(m_reveal, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.saves().dataFilePath()); });
-    connect(m_excel, &QPushButton::clicked, this, &DataSection::exportExcel);
-    connect(m_csv, &QPushButton::clicked, this, &DataSection::exportCsv);
+    connect(m_excel, &QPushButton::clicked, this, [this] { startExport(Export::Workbook); });
+    connect(m_csv, &QPushButton::clicked, this, [this] { startExport(Export::Csv); });
 }
 
 QString DataSection::exportMessage() const
@@ -53,28 +55,52 @@ QString DataSection::exportMessage() const
     return m_message->text();
 }
 
-void DataSection::exportExcel()
+void DataSection::startExport(Export kind)
 {
-    const auto path = FilePanels::save(SettingsEdits::backupExportName(Clock::today()), {QStringLiteral("xlsx")});
-    if (!path)
+    // A second press while one runs (a screen reader's action reaches a button that is off) does
+    // not stack a second export.
+    if (m_job && m_job->isRunning())
         return;
-    if (const Status written = ledgerio::writeWorkbook(m_store, *path); !written) {
-        m_store.setLastError(written.error().description());
+    const bool workbook = kind == Export::Workbook;
+    const auto path = workbook
+                          ? FilePanels::save(SettingsEdits::backupExportName(Clock::today()), {QStringLiteral("xlsx")})
+                          : FilePanels::save(SettingsEdits::csvExportName(Clock::today()), {QStringLiteral("csv")});
+    if (!path || (m_job && m_job->isRunning()))
         return;
-    }
-    setExportMessage(QStringLiteral("Backup written to ") + QFileInfo(*path).fileName());
+    const QString name = QFileInfo(*path).fileName();
+    // The document as it was when the file was chosen; the copy shares its lists.
+    const AppData snapshot = m_store.data();
+    m_job = BackgroundJob::start<Status>(
+        &m_store, this,
+        {workbook ? QStringLiteral("Export Excel") : QStringLiteral("Export CSV"),
+         QStringLiteral("Writing \u201C%1\u201D\u2026").arg(name), QStringLiteral("dataExport")},
+        [workbook, snapshot, path = *path](const BackgroundJob::CancelCheck& cancelled) {
+            return workbook ? ledgerio::writeWorkbook(snapshot, path, cancelled)
+                            : ledgerio::writeCsv(snapshot, path, cancelled);
+        },
+        [store = &m_store, section = QPointer<DataSection>(this), workbook, name](const Status& written) {
+            if (!written) {
+                store->setLastError(written.error().description());
+                return;
+            }
+            if (section)
+                section->setExportMessage(
+                    (workbook ? QStringLiteral("Backup written to ") : QStringLiteral("CSV written to ")) + name);
+        });
+    connect(m_job, &BackgroundJob::ended, this, &DataSection::refreshButtons);
+    (workbook ? m_excel : m_csv)->setBusy(true);
+    refreshButtons();
 }
 
-void DataSection::exportCsv()
+void DataSection::refreshButtons()
 {
-    const auto path = FilePanels::save(SettingsEdits::csvExportName(Clock::today()), {QStringLiteral("csv")});
-    if (!path)
-        return;
-    if (const Status written = ledgerio::writeCsv(m_store, *path); !written) {
-        m_store.setLastError(written.error().description());
-        return;
+    const bool busy = m_job && m_job->isRunning();
+    if (!busy) {
+        m_excel->setBusy(false);
+        m_csv->setBusy(false);
     }
-    setExportMessage(QStringLiteral("CSV written to ") + QFileInfo(*path).fileName());
+    m_excel->setEnabled(!busy);
+    m_csv->setEnabled(!busy);
 }
 
 void DataSection::setExportMessage(const QString& message)

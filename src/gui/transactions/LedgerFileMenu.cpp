@@ -4,6 +4,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -56,8 +57,8 @@ LedgerFileMenu::LedgerFileMenu(AppStore& store, QWidget* parent)
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    item("exportCsvAction", QStringLiteral("Export CSV\u2026"), &LedgerFileMenu::exportCSV);
-    item("exportXlsxAction", QStringLiteral("Export Excel (.xlsx)\u2026"), &LedgerFileMenu::exportXLSX);
+    m_exportCsv = item("exportCsvAction", QStringLiteral("Export CSV\u2026"), &LedgerFileMenu::exportCSV);
+    m_exportXlsx = item("exportXlsxAction", QStringLiteral("Export Excel (.xlsx)\u2026"), &LedgerFileMenu::exportXLSX);
     menu->addSeparator();
     m_importCsv = item("importCsvAction", QStringLiteral("Import CSV\u2026"), &LedgerFileMenu::importCSV);
     m_importXlsx = item("importXlsxAction", QStringLiteral("Import Excel (.xlsx)\u2026"), &LedgerFileMenu::importXLSX);
@@ -82,24 +83,52 @@ void LedgerFileMenu::setWorkerProbeForTesting(std::function<void()> probe)
     workerProbe() = std::move(probe);
 }
 
+bool LedgerFileMenu::isExporting() const
+{
+    return m_exportJob && m_exportJob->isRunning();
+}
+
 // ---------------------------------------------------------------- exports
 
 void LedgerFileMenu::exportCSV()
 {
+    if (isExporting())
+        return;
     FilePanels::saveLater(this, ledgerio::csvExportName(Clock::today()), {QStringLiteral("csv")},
-                          [this](const QString& path) {
-                              if (const Status written = ledgerio::writeCsv(m_store, path); !written)
-                                  m_store.setLastError(written.error().description());
-                          });
+                          [this](const QString& path) { startExport(ledgerio::FileKind::Csv, path); });
 }
 
 void LedgerFileMenu::exportXLSX()
 {
+    if (isExporting())
+        return;
     FilePanels::saveLater(this, ledgerio::xlsxExportName(Clock::today()), {QStringLiteral("xlsx")},
-                          [this](const QString& path) {
-                              if (const Status written = ledgerio::writeWorkbook(m_store, path); !written)
-                                  m_store.setLastError(written.error().description());
-                          });
+                          [this](const QString& path) { startExport(ledgerio::FileKind::Workbook, path); });
+}
+
+void LedgerFileMenu::startExport(ledgerio::FileKind kind, const QString& path)
+{
+    if (isExporting())
+        return;
+    const bool csv = kind == ledgerio::FileKind::Csv;
+    // The document as it was when the file was chosen; the copy shares its lists.
+    const AppData snapshot = m_store.data();
+    // The store holds the job: the file the user asked for is written even if the page goes.
+    m_exportJob = BackgroundJob::start<Status>(
+        &m_store, this,
+        {csv ? QStringLiteral("Export CSV") : QStringLiteral("Export Excel"),
+         QStringLiteral("Writing \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()),
+         QStringLiteral("ledgerExport")},
+        [csv, snapshot, path](const BackgroundJob::CancelCheck& cancelled) {
+            return csv ? ledgerio::writeCsv(snapshot, path, cancelled)
+                       : ledgerio::writeWorkbook(snapshot, path, cancelled);
+        },
+        [store = &m_store](const Status& written) {
+            if (!written)
+                store->setLastError(written.error().description());
+        });
+    connect(m_exportJob, &BackgroundJob::ended, this, &LedgerFileMenu::refreshItems);
+    refreshItems();
 }
 
 // ---------------------------------------------------------------- imports
@@ -236,6 +265,8 @@ void LedgerFileMenu::refreshItems()
 {
     m_importCsv->setEnabled(!isImporting());
     m_importXlsx->setEnabled(!isImporting());
+    m_exportCsv->setEnabled(!isExporting());
+    m_exportXlsx->setEnabled(!isExporting());
 }
 
 } // namespace kv

@@ -14,6 +14,7 @@ class QFutureWatcher;
 namespace kv {
 
 class AppStore;
+class BackgroundJob;
 class SheetDialog;
 
 // What one import's worker hands back: the file made ready for the ledger, or why not.
@@ -28,7 +29,9 @@ struct LedgerFileRead
 // the statement import. The file items ask for their file once the menu has returned, so an item
 // activated through a screen reader returns at once. An import reads and checks its file on a
 // worker thread, behind a busy sheet whose Cancel stops it; only then does the document change,
-// in one change. One import runs at a time: while it runs its items are off.
+// in one change. One import runs at a time: while it runs its items are off. An export writes a
+// copy of the document taken when its file was chosen on a worker too (BackgroundJob), finishes
+// even when the page is rebuilt meanwhile, and keeps its two items off while it runs.
 class LedgerFileMenu : public MenuButton
 {
     Q_OBJECT
@@ -43,6 +46,7 @@ public:
     void importXLSX();
 
     bool isImporting() const { return m_watcher != nullptr; }
+    bool isExporting() const;
     // Stops the running import: its worker stops at its next check, and nothing of it reaches the
     // document or the user.
     void cancelImport();
@@ -63,6 +67,7 @@ signals:
     void imported(const QString& summary);
 
 private:
+    void startExport(ledgerio::FileKind kind, const QString& path);
     void startImport(ledgerio::FileKind kind, const QString& path);
     void finishImport();
     void endImport();
@@ -72,6 +77,9 @@ private:
     AppStore& m_store;
     QAction* m_importCsv = nullptr;
     QAction* m_importXlsx = nullptr;
+    QAction* m_exportCsv = nullptr;
+    QAction* m_exportXlsx = nullptr;
+    QPointer<BackgroundJob> m_exportJob;
     QFutureWatcher<LedgerFileRead>* m_watcher = nullptr;
     quint64 m_snapshotRevision = 0; // the document's revision the worker checks against
     QString m_source;               // the file's name, for the summary

@@ -23,6 +23,7 @@
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QCheckBox>
@@ -228,7 +229,7 @@ QWidget* TransactionEditor::buildForm()
     connect(m_date, &CalendarPickerField::dateChanged, this, [this](const QDateTime& d) { m_tx.date = d; });
     m_form->addRow(m_date);
 
-    m_note = new QLineEdit(m_tx.note, form);
+    m_note = TextFields::line(m_tx.note, form);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setPlaceholderText(QStringLiteral("Note"));
     connect(m_note, &QLineEdit::textChanged, this, &TransactionEditor::setNote);

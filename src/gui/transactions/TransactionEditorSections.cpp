@@ -12,6 +12,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/ScrollingPart.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -111,7 +112,7 @@ QWidget* TransactionEditor::buildTagSection()
     m_tagChipRow = makeChipRow(QStringLiteral("tagChips"), m_tagChips, box);
     column->addWidget(m_tagChipRow);
     auto* row = new QHBoxLayout;
-    m_tagField = new QLineEdit(box);
+    m_tagField = TextFields::line(QString(), box);
     m_tagField->setObjectName(QStringLiteral("tagField"));
     m_tagField->setPlaceholderText(QStringLiteral("Add tag (e.g. work-trip, reimbursable)"));
     m_tagField->setAccessibleName(m_tagField->placeholderText());
@@ -201,7 +202,8 @@ void TransactionEditor::refreshSplitRows()
             auto* amount = new MoneyField(row);
             amount->setObjectName(QStringLiteral("splitAmount"));
             amount->setAccessibleName(QStringLiteral("Amount"));
-            amount->setFixedWidth(90);
+            // As wide as its size hint, which the spin box measures from the widest amount it
+            // accepts in the field's font: a nine-digit part shows whole. The category gives way.
             connect(amount, &MoneyField::valueChanged, this, [this, id](double v) {
                 if (!m_refreshing)
                     setSplitAmount(id, v);

@@ -7,6 +7,7 @@
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -33,7 +34,7 @@ TransferSheet::TransferSheet(AppStore& store, QWidget* parent)
     , m_to(walletPicker(QStringLiteral("To"), QStringLiteral("transferTo")))
     , m_amount(new MoneyField(body()))
     , m_date(new CalendarPickerField(QStringLiteral("Date"), Clock::now(), body()))
-    , m_note(new QLineEdit(body()))
+    , m_note(TextFields::line(QString(), body()))
 {
     setObjectName(QStringLiteral("transferSheet"));
     setFixedSize(kWidth, kHeight);

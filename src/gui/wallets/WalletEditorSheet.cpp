@@ -8,6 +8,7 @@
 #include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QCheckBox>
@@ -37,7 +38,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     , m_account(account)
     , m_isNew(isNew)
     , m_form(new QFormLayout)
-    , m_name(new QLineEdit(body()))
+    , m_name(TextFields::line(QString(), body()))
     , m_type(new QComboBox(body()))
     , m_currency(new CurrencyPicker(QString(), account.currency, body()))
     , m_balanceLabel(new QLabel(body()))
@@ -45,7 +46,7 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     , m_limitLabel(new QLabel(QStringLiteral("Credit limit"), body()))
     , m_limit(new MoneyField(body()))
     , m_netWorth(new QCheckBox(QStringLiteral("Include in net worth"), body()))
-    , m_note(new QLineEdit(body()))
+    , m_note(TextFields::line(QString(), body()))
     , m_logoSlot(new QWidget(body()))
     , m_logoButton(new QPushButton(QStringLiteral("Set logo\u2026"), body()))
 {

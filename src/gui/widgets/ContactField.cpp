@@ -6,6 +6,7 @@
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Painting.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAccessible>
@@ -143,6 +144,7 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::spacing(Theme::Spacing::XXS));
 
+    TextFields::bound(m_edit);
     m_label->setObjectName(QStringLiteral("contactFieldLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setBuddy(m_edit);

@@ -6,6 +6,7 @@
 
 #include "FakeHttpServer.h"
 #include "FifoGuard.h"
+#include "TickingGate.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -127,7 +128,7 @@ TEST_F(Files, PicturesGetNewNames)
         QStringLiteral("^img-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(png|JPG|webp)$"));
     const auto a = storeImageFile(*store, source(QStringLiteral("photo"), pictureBytes(300)));
     const auto b = storeImageFile(*store, source(QStringLiteral("photo.JPG"), pictureBytes(300)));
-    const auto c = store->files().storeImageData(pictureBytes(300, 'x'), QStringLiteral("webp"));
+    const auto c = storeImageData(*store, pictureBytes(300, 'x'), QStringLiteral("webp"));
     for (const auto& name : {a, b, c}) {
         ASSERT_TRUE(name);
         EXPECT_TRUE(pattern.match(*name).hasMatch()) << name->toStdString();
@@ -140,8 +141,54 @@ TEST_F(Files, PicturesGetNewNames)
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
     fileops::setWriteFaultForTesting(
         [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    EXPECT_FALSE(store->files().storeImageData(pictureBytes(80), QStringLiteral("png")));
+    EXPECT_FALSE(storeImageData(*store, pictureBytes(80), QStringLiteral("png")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
+}
+
+// A downloaded picture is written and made durable on a worker, as a chosen one is copied: the
+// event loop runs while the write waits, the service stays busy until the file is in place, and a
+// write that fails there is reported with its reason and leaves no file.
+TEST_F(Files, ADownloadedPictureIsWrittenOnAWorker)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "writing");
+        store->setLastError(std::nullopt);
+        server.reply(200, pictureBytes(500), "image/png");
+        if (fails) {
+            // The picture's write only; the data file saves as usual.
+            fileops::setWriteFaultForTesting([](const QString& path) {
+                return path.contains(QStringLiteral("/attachments/"))
+                           ? std::optional<QString>(QStringLiteral("disk full"))
+                           : std::nullopt;
+            });
+        }
+        std::optional<Result<QString>> got;
+        {
+            // Held at the worker's check once the bytes are durable, until the GUI thread ticked
+            // three times; a fault stops the write before that check.
+            test::TickingGate gate(&PickedFileCopy::setWorkerProbeForTesting);
+            store->files().fetchImage(server.baseUrl() + QStringLiteral("/cat.png"), nullptr,
+                                      [&](Result<QString> name) { got = std::move(name); });
+            ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->files().busy(); }));
+            EXPECT_FALSE(gate.ranOnGuiThread()) << "the picture was written on the GUI thread";
+            if (!fails) {
+                EXPECT_TRUE(gate.reached()) << "no worker wrote the picture";
+                EXPECT_GE(gate.ticksWhileHeld(), 3);
+            }
+        }
+        fileops::setWriteFaultForTesting({});
+        if (fails) {
+            ASSERT_FALSE(got->ok());
+            EXPECT_EQ(got->error().message, QStringLiteral("Could not save image: disk full"));
+            EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
+        } else {
+            ASSERT_TRUE(got->ok()) << got->error().message.toStdString();
+            EXPECT_EQ(readFile(attachment(got->value())).size(), 500);
+            EXPECT_FALSE(store->lastError().has_value());
+        }
+    }
+    EXPECT_EQ(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).size(), 1)
+        << "the failed write left a file";
 }
 
 TEST_F(Files, ImageAddressesThatAreRefusedBeforeAnyRequest)
@@ -223,7 +270,7 @@ TEST_F(Files, AnSvgIsNeverStoredAsAPicture)
     EXPECT_FALSE(storeImageFile(*store, source(QStringLiteral("drawing.jpg"), kSvg)));
     EXPECT_EQ(store->lastError(),
               QStringLiteral("Could not add image: It is not a PNG, JPEG, GIF, WebP, BMP, ICO or HEIC picture."));
-    EXPECT_FALSE(store->files().storeImageData(kSvg, QStringLiteral("jpg")));
+    EXPECT_FALSE(storeImageData(*store, kSvg, QStringLiteral("jpg")));
     EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
 }
 

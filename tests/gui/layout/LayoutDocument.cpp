@@ -1,5 +1,7 @@
 #include "LayoutDocument.h"
 
+#include "EventLoop.h"
+
 #include "core/store/AppStore.h"
 #include "core/store/StoredFiles.h"
 
@@ -208,7 +210,11 @@ QString storedPicture(AppStore& store)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return store.files().storeImageData(bytes, QStringLiteral("png")).value_or(QString());
+    std::optional<Result<QString>> stored;
+    store.files().storeImageData(bytes, QStringLiteral("png"), nullptr,
+                                 [&](Result<QString> name) { stored = std::move(name); });
+    test::waitUntil([&] { return stored.has_value(); });
+    return stored && stored->ok() ? stored->value() : QString();
 }
 
 QString screenshotName(QString name)

@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "EventLoop.h"
 #include "ReportsFixture.h"
 
 #include "gui/reports/ReportPdf.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -68,6 +70,14 @@ protected:
         ReportPdf::setWriteFaultForTesting({});
         ReportsTest::TearDown();
     }
+
+    // Presses "Export PDF" and waits until the button is back: the file written or the failure said.
+    static void exportFrom(ReportsPage& view)
+    {
+        auto* button = test::child<QPushButton>(view, "reportsExportPDF");
+        button->click();
+        ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled(); }));
+    }
 };
 
 TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
@@ -77,7 +87,7 @@ TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
     // "7 days": the PDF shows the range on screen
     test::child<SegmentedControl>(view, "reportsRange")->segment(0)->click();
     dialogs.answer = dir.filePath(QStringLiteral("summary"));
-    view.exportPDF();
+    exportFrom(view);
     EXPECT_EQ(dialogs.suggested, QStringList{"Quorb-Report-2026-12-13.pdf"});
     const QString saved = dir.filePath(QStringLiteral("summary.pdf"));
     ASSERT_TRUE(QFile::exists(saved));
@@ -108,7 +118,7 @@ TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss
     seed();
     ReportsPage view(*store, figures);
     dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
-    view.exportPDF();
+    exportFrom(view);
     QFile file(*dialogs.answer);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -148,7 +158,7 @@ TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
         }
     });
     dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
-    view.exportPDF();
+    exportFrom(view);
     ReportPdf::setContentInspectorForTesting({});
     EXPECT_GT(symbols, 3);
     EXPECT_TRUE(blurred.isEmpty()) << blurred.join(QLatin1Char(' ')).toStdString();
@@ -161,7 +171,7 @@ TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)
     seed();
     ReportsPage view(*store, figures);
     dialogs.answer = std::nullopt;
-    view.exportPDF();
+    exportFrom(view);
     EXPECT_EQ(dialogs.suggested.size(), 1);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_FALSE(store->lastError().has_value());
@@ -179,7 +189,7 @@ TEST_F(ReportPdfTest, AFailedWriteKeepsTheOldFileAndSaysSo)
     }
     ReportPdf::setWriteFaultForTesting([](const QString&) { return QStringLiteral("No space left on device"); });
     dialogs.answer = path;
-    view.exportPDF();
+    exportFrom(view);
     EXPECT_EQ(store->lastError(), "No space left on device");
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -191,7 +201,7 @@ TEST_F(ReportPdfTest, AFailedWriteKeepsTheOldFileAndSaysSo)
     store->setLastError(std::nullopt);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.pdf")));
     dialogs.answer = dir.filePath(QStringLiteral("taken.pdf"));
-    view.exportPDF();
+    exportFrom(view);
     ASSERT_TRUE(store->lastError().has_value());
     EXPECT_FALSE(store->lastError()->isEmpty());
 }

@@ -48,12 +48,20 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
     SettingsPage view(*store);
     DataSection* data = test::child<DataSection>(view, "dataSection");
 
+    // Presses an export button and waits until both are back: the file written or the failure said.
+    const auto press = [&](const char* name) {
+        test::child<QPushButton>(data, name)->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return test::child<QPushButton>(data, "exportExcelButton")->isEnabled() &&
+                   test::child<QPushButton>(data, "exportCsvButton")->isEnabled();
+        }));
+    };
     dialogs.saveAnswers = {out.filePath(QStringLiteral("Backup.xlsx")), out.filePath(QStringLiteral("t.csv")),
                            std::nullopt};
-    test::child<QPushButton>(data, "exportExcelButton")->click();
+    press("exportExcelButton");
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("Backup.xlsx"))));
     EXPECT_EQ(data->exportMessage(), QStringLiteral("Backup written to Backup.xlsx"));
-    test::child<QPushButton>(data, "exportCsvButton")->click();
+    press("exportCsvButton");
     QFile csv(out.filePath(QStringLiteral("t.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().startsWith("Date,Payee,Category,Amount,Type,Note\n"));
@@ -62,13 +70,13 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
                                           QStringLiteral("save:transactions-2026-03-05.csv")}));
 
     // Cancelled: nothing changes.
-    test::child<QPushButton>(data, "exportCsvButton")->click();
+    press("exportCsvButton");
     EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
     EXPECT_FALSE(store->lastError().has_value());
 
     // A failure goes to the error alert and keeps the earlier line.
     dialogs.saveAnswers = {out.filePath(QStringLiteral("missing/folder/t.csv"))};
-    test::child<QPushButton>(data, "exportCsvButton")->click();
+    press("exportCsvButton");
     EXPECT_TRUE(store->lastError().has_value());
     EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
 }

@@ -142,7 +142,9 @@ protected:
                                            ASSERT_NE(chosen, nullptr) << item;
                                            test::choose(menu, chosen, test::Pick::Mouse);
                                        }));
-        ASSERT_TRUE(test::waitUntil([&] { return !FilePanels::isAsking() && !view.fileMenu()->isImporting(); }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !FilePanels::isAsking() && !view.fileMenu()->isImporting() && !view.fileMenu()->isExporting();
+        }));
     }
 
     // Presses the alert's OK; the summary is cleared.

@@ -6,6 +6,7 @@
 #include "core/store/AppStore.h"
 #include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +25,7 @@ BudgetEditorSheet::BudgetEditorSheet(AppStore& store, Budget budget, bool isNew,
     , m_category(new ElidingComboBox(body()))
     , m_subcategory(new ElidingComboBox(body()))
     , m_rollover(new QCheckBox(QStringLiteral("Roll over unspent to next month"), body()))
-    , m_note(new QPlainTextEdit(body()))
+    , m_note(new BoundedTextArea(QString(), body()))
 {
     setObjectName(QStringLiteral("budgetEditor"));
     const QStringList categories = CategoryLogic::expenseCategories(store.data());

@@ -1,0 +1,121 @@
+#include "gui/widgets/BackgroundJob.h"
+
+#include "gui/widgets/Labels.h"
+#include "gui/widgets/SheetDialog.h"
+
+#include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+QMutex& jobProbeMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<void()>& jobProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+} // namespace
+
+BackgroundJob::BackgroundJob(QObject* context, QWidget* anchor, Sheet sheet)
+    : QObject(context)
+    , m_anchor(anchor)
+    , m_sheet(std::move(sheet))
+{
+}
+
+BackgroundJob::~BackgroundJob()
+{
+    // The worker holds only its own copies: it stops at its next check, and its result goes with
+    // the watcher, a child of this job.
+    if (m_running)
+        m_future.cancel();
+    if (m_progress) {
+        m_progress->disconnect(this);
+        m_progress->close();
+    }
+}
+
+void BackgroundJob::watch(const QFuture<void>& future)
+{
+    m_future = future;
+    QTimer::singleShot(kProgressDelayMs, this, [this] {
+        if (m_running)
+            showProgress();
+    });
+}
+
+void BackgroundJob::showProgress()
+{
+    if (!m_anchor)
+        return;
+    auto* sheet = new SheetDialog(m_sheet.heading, QString(), m_anchor);
+    sheet->setObjectName(m_sheet.name + QStringLiteral("Progress"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->primaryButton()->hide();
+    sheet->setPrimaryEnabled(false);
+    sheet->cancelButton()->setObjectName(m_sheet.name + QStringLiteral("Cancel"));
+    QLabel* text = Labels::body(m_sheet.line, sheet->body());
+    text->setObjectName(m_sheet.name + QStringLiteral("File"));
+    Labels::elideToFit(text);
+    sheet->bodyLayout()->addWidget(text);
+    sheet->setBusy(true);
+    sheet->setInitialFocus(sheet->cancelButton());
+    // Cancel, Escape and closing the window all stop the work.
+    connect(sheet, &QDialog::rejected, this, &BackgroundJob::cancel);
+    m_progress = sheet;
+    sheet->open();
+}
+
+SheetDialog* BackgroundJob::progressSheet() const
+{
+    return m_progress && m_progress->isVisible() ? m_progress.data() : nullptr;
+}
+
+void BackgroundJob::cancel()
+{
+    if (!m_running)
+        return;
+    // The worker sees the cancel at its next check; the watcher then reports nothing.
+    m_future.cancel();
+    end();
+}
+
+void BackgroundJob::end()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    if (m_progress) {
+        // Closed without a rejected() that would cancel what is already over.
+        m_progress->disconnect(this);
+        m_progress->close();
+        m_progress = nullptr;
+    }
+    emit ended();
+    deleteLater();
+}
+
+std::function<void()> BackgroundJob::currentProbe()
+{
+    QMutexLocker lock(&jobProbeMutex());
+    return jobProbe();
+}
+
+void BackgroundJob::setWorkerProbeForTesting(std::function<void()> probe)
+{
+    QMutexLocker lock(&jobProbeMutex());
+    jobProbe() = std::move(probe);
+}
+
+} // namespace kv
