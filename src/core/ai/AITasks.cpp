@@ -2,6 +2,7 @@
 #include "core/model/TextTrim.h"
 
 #include "core/imports/CsvDate.h"
+#include "core/imports/ImportedFields.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
@@ -59,10 +60,12 @@ std::optional<QJsonObject> parseObject(const QString& text)
     return doc.object();
 }
 
+// A text of the answer, cut as every text from outside is: an answer of megabytes may put them all
+// in one payee or note, which would then go into the data file and stall every page showing it.
 QString stringOr(const QJsonObject& object, const char* key, const QString& fallback)
 {
     const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : fallback;
+    return value.isString() ? importedfields::capped(value.toString()) : fallback;
 }
 
 // A usable amount: a JSON number greater than zero and no larger than any amount can be.

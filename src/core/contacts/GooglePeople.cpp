@@ -4,6 +4,7 @@
 #include "core/contacts/ContactsError.h"
 #include "core/contacts/GoogleEndpoints.h"
 #include "core/contacts/HttpExchange.h"
+#include "core/imports/ImportedFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,6 +117,7 @@ Result<Page> readPage(int status, const QByteArray& body)
         contact.email = firstValue(person, "emailAddresses", "value");
         contact.phone = firstValue(person, "phoneNumbers", "value");
         contact.source = googleSource;
+        importedfields::capFields(contact);
         page.contacts.append(std::move(contact));
     }
     const QJsonValue next = json.value("nextPageToken");

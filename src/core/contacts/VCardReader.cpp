@@ -2,6 +2,7 @@
 
 #include "core/contacts/ContactLists.h"
 #include "core/contacts/ContactsError.h"
+#include "core/imports/ImportedFields.h"
 #include "core/model/HexDigits.h"
 #include "core/model/RegularFile.h"
 
@@ -293,6 +294,10 @@ QByteArray asUtf8(const QByteArray& bytes)
     return bytes;
 }
 
+// The longest key kept of a card: "mac:", the key and a suffix "#" and up to ten digits together
+// stay within the bound of any text read from the file.
+constexpr qsizetype kMaxKeyChars = importedfields::kMaxFieldChars - 15;
+
 } // namespace
 
 ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
@@ -316,7 +321,10 @@ ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
         contact.email = card->email.value_or(QString());
         contact.phone = card->phone.value_or(QString());
         contact.source = fileSource;
-        QString key = !card->uid.isEmpty() ? card->uid : card->abuid;
+        importedfields::capFields(contact);
+        // Cut before the suffix is chosen, so two long keys alike in their start still get keys of
+        // their own, and short enough that the prefix and any suffix fit in the bound.
+        QString key = importedfields::capped(!card->uid.isEmpty() ? card->uid : card->abuid, kMaxKeyChars);
         if (key.isEmpty())
             key = hashKey(contact);
         if (keysUsed.contains(key)) {

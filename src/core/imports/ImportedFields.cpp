@@ -14,33 +14,44 @@ QString capped(const QString& text, qsizetype max)
     return text.left(cut);
 }
 
-namespace {
-
-void capInPlace(QString& text)
+void capText(QString& text)
 {
     if (text.size() > kMaxFieldChars)
         text = capped(text);
 }
 
-} // namespace
-
 void capFields(Transaction& tx)
 {
-    capInPlace(tx.payee);
-    capInPlace(tx.category);
-    capInPlace(tx.subcategory);
-    capInPlace(tx.currency);
-    capInPlace(tx.note);
-    capInPlace(tx.attachment);
-    capInPlace(tx.image);
+    capText(tx.payee);
+    capText(tx.category);
+    capText(tx.subcategory);
+    capText(tx.currency);
+    capText(tx.note);
+    capText(tx.attachment);
+    capText(tx.image);
     for (QString& tag : tx.tags)
-        capInPlace(tag);
+        capText(tag);
     for (QString& companion : tx.companions)
-        capInPlace(companion);
+        capText(companion);
     for (Split& split : tx.splits) {
-        capInPlace(split.category);
-        capInPlace(split.subcategory);
+        capText(split.category);
+        capText(split.subcategory);
     }
+}
+
+void capFields(Budget& budget)
+{
+    capText(budget.category);
+    capText(budget.subcategory);
+    capText(budget.note);
+}
+
+void capFields(Contact& contact)
+{
+    capText(contact.name);
+    capText(contact.email);
+    capText(contact.phone);
+    capText(contact.googleResourceName);
 }
 
 } // namespace kv::importedfields

@@ -146,8 +146,12 @@ AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, 
 {
     AssistantOutcome outcome;
     outcome.budgets = int(budgets.size());
-    if (!budgets.isEmpty())
-        store.edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.append(budgets); });
+    if (!budgets.isEmpty()) {
+        QList<Budget> capped = budgets;
+        for (Budget& budget : capped)
+            importedfields::capFields(budget);
+        store.edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.append(capped); });
+    }
 
     const QSet<QUuid> stored = storedIds(store.data());
     QSet<QUuid> taken;

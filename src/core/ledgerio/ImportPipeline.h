@@ -79,7 +79,7 @@ struct AssistantOutcome
     QString summary;
 };
 
-// Appends the budgets as they are (nothing merged), then adds each transaction with an importable
+// Appends the budgets, texts cut, nothing merged; then adds each transaction with an importable
 // amount, rules applied to expenses, as a hand-added one is added (round-up included). A
 // transaction whose id is already stored is left out.
 AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, const QList<Transaction>& transactions);

@@ -1,4 +1,5 @@
 #include "AITestSupport.h"
+#include "HugeText.h"
 #include "ScopedZone.h"
 
 #include "core/ai/AITasks.h"
@@ -182,6 +183,27 @@ TEST_F(QuickAddTest, UnusableAmountsFail)
     }
 }
 
+// An answer may put megabytes into one text; the transaction keeps only its start, so the ledger
+// that shows it stays responsive.
+TEST_F(QuickAddTest, AHugeTextOfTheAnswerKeepsOnlyItsStart)
+{
+    const struct
+    {
+        const char* field;
+        QString Transaction::*member;
+    } fields[] = {{"payee", &Transaction::payee}, {"category", &Transaction::category}, {"note", &Transaction::note}};
+    for (const auto& f : fields) {
+        const QString huge = hugeText(QStringLiteral("Quick %1").arg(QLatin1String(f.field)));
+        QJsonObject answer{{"amount", 12}, {"type", "Expense"}, {"date", "2024-06-15"}};
+        answer.insert(QLatin1String(f.field), huge);
+        anthropic.reply(200, anthropicText(QString::fromUtf8(json(answer))));
+        const Outcome<Transaction> out = run("claude-haiku-4-5");
+        ASSERT_TRUE(out.result->ok()) << f.field;
+        EXPECT_TRUE(isKeptStart(out.value().*f.member, huge)) << f.field;
+        EXPECT_EQ(out.value().amount, 12) << f.field;
+    }
+}
+
 class ReceiptTest : public AIServiceTest
 {
 protected:
@@ -255,4 +277,25 @@ TEST_F(ReceiptTest, FailuresOfTheService)
     AIService::readReceipt("img", "image/jpeg", "m", "sk-ant-key", &context, tooBig.completion());
     ASSERT_TRUE(tooBig.wait());
     EXPECT_EQ(tooBig.error().message, "AI service error (413): Image too large");
+}
+
+TEST_F(ReceiptTest, AHugeTextOfTheAnswerKeepsOnlyItsStart)
+{
+    const struct
+    {
+        const char* field;
+        QString AIService::ReceiptRead::*member;
+    } fields[] = {{"payee", &AIService::ReceiptRead::payee}, {"note", &AIService::ReceiptRead::note}};
+    for (const auto& f : fields) {
+        const QString huge = hugeText(QStringLiteral("Receipt %1").arg(QLatin1String(f.field)));
+        QJsonObject answer{{"amount", 40.5}, {"date", "2024-03-05"}};
+        answer.insert(QLatin1String(f.field), huge);
+        anthropic.reply(200, anthropicText(QString::fromUtf8(json(answer))));
+        Outcome<AIService::ReceiptRead> out;
+        AIService::readReceipt("img", "image/jpeg", "claude-haiku-4-5", "sk-ant-key", &context, out.completion());
+        ASSERT_TRUE(out.wait()) << f.field;
+        ASSERT_TRUE(out.result->ok()) << f.field;
+        EXPECT_TRUE(isKeptStart(out.value().*f.member, huge)) << f.field;
+        EXPECT_EQ(out.value().amount, 40.5) << f.field;
+    }
 }

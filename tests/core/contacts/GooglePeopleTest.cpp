@@ -2,6 +2,7 @@
 
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "HugeText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,8 @@
 using namespace kv;
 using namespace kv::contacts;
 using kv::test::FakeHttpServer;
+using kv::test::hugeText;
+using kv::test::isKeptStart;
 using kv::test::waitUntil;
 
 namespace {
@@ -191,4 +194,35 @@ TEST_F(PeopleServer, AnErrorOnALaterPageDropsTheEarlierPages)
     const Result<QList<Contact>> got = fetch();
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), (Error{"People", 401, "Expired."}));
+}
+
+// A page may hold megabytes in one value; the contact keeps only its start, so the contacts list
+// that shows it stays responsive.
+TEST_F(PeopleServer, AHugeValueKeepsOnlyItsStart)
+{
+    const struct
+    {
+        const char* field;
+        QString Contact::*member;
+    } cases[] = {{"displayName", &Contact::name},
+                 {"email", &Contact::email},
+                 {"phone", &Contact::phone},
+                 {"resourceName", &Contact::googleResourceName}};
+    for (const auto& c : cases) {
+        const QString huge = hugeText(QLatin1String(c.field));
+        const auto valueOr = [&](const char* field, const QString& usual) {
+            return QString::fromLatin1(field) == QLatin1String(c.field) ? huge : usual;
+        };
+        const QJsonObject person{
+            {"resourceName", valueOr("resourceName", "people/c1")},
+            {"names", QJsonArray{QJsonObject{{"displayName", valueOr("displayName", "Ama Mensah")}}}},
+            {"emailAddresses", QJsonArray{QJsonObject{{"value", valueOr("email", "ama@example.com")}}}},
+            {"phoneNumbers", QJsonArray{QJsonObject{{"value", valueOr("phone", "+233 20 000 0000")}}}}};
+        server.reply(200,
+                     QJsonDocument(QJsonObject{{"connections", QJsonArray{person}}}).toJson(QJsonDocument::Compact));
+        const Result<QList<Contact>> got = fetch();
+        ASSERT_TRUE(got) << c.field;
+        ASSERT_EQ(got.value().size(), 1) << c.field;
+        EXPECT_TRUE(isKeptStart(got.value().first().*c.member, huge)) << c.field;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "CpuTime.h"
 #include "FifoGuard.h"
+#include "HugeText.h"
 
 #include <QFile>
 #include <QSet>
@@ -14,6 +15,8 @@
 
 using namespace kv;
 using namespace kv::contacts;
+using kv::test::hugeText;
+using kv::test::isKeptStart;
 using kv::test::threadCpuTime;
 
 namespace {
@@ -290,4 +293,42 @@ TEST(VCardFile, AFifoIsRefusedWithoutWaitingForAWriter)
     EXPECT_FALSE(fifo.rescued()) << "the reader waited on the FIFO";
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().message, "The contacts file could not be opened.");
+}
+
+// A contacts file may hold megabytes in one value; the contact keeps only its start, so the
+// contacts list that shows it stays responsive.
+TEST(VCardFile, AHugeValueKeepsOnlyItsStart)
+{
+    const struct
+    {
+        QByteArray property;
+        QString Contact::*member;
+        QString before; // what the contact puts ahead of the value
+    } cases[] = {
+        {"FN", &Contact::name, {}},
+        {"N", &Contact::name, {}},
+        {"NICKNAME", &Contact::name, {}},
+        {"ORG", &Contact::name, {}},
+        {"EMAIL", &Contact::email, {}},
+        {"TEL", &Contact::phone, {}},
+        {"UID", &Contact::googleResourceName, QStringLiteral("mac:")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString huge = hugeText(QString::fromLatin1(c.property) + QStringLiteral(" value"));
+        QByteArray bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+        if (c.property != "FN" && c.property != "N" && c.property != "NICKNAME" && c.property != "ORG")
+            bytes += "FN:Ama Mensah\r\n";
+        bytes += c.property + ':' + huge.toUtf8() + "\r\nEND:VCARD\r\n";
+        const QString path = dir.filePath(QString::fromLatin1(c.property) + QStringLiteral(".vcf"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        const Result<vcard::ReadResult> read = vcard::readFile(path);
+        ASSERT_TRUE(read) << c.property.constData();
+        ASSERT_EQ(read.value().contacts.size(), 1) << c.property.constData();
+        EXPECT_TRUE(isKeptStart(read.value().contacts.first().*c.member, c.before + huge)) << c.property.constData();
+    }
 }

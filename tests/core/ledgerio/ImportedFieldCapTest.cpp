@@ -1,5 +1,6 @@
 // Every road from a file or an AI reply into the ledger cuts each text field to the same length,
 // so one long text in a small file cannot fill the data file.
+#include "HugeText.h"
 #include "StoreTestSupport.h"
 
 #include "core/imports/ImportedFields.h"
@@ -70,6 +71,26 @@ TEST_F(ImportedFieldCap, EveryImportRoadCutsLongFields)
         ASSERT_NE(it, stored.end()) << road.road;
         expectCapped(*it, road.road);
     }
+}
+
+// The spreadsheet assistant's budgets: a category of megabytes would stall the dashboard and the
+// budgets page that lay it out.
+TEST_F(ImportedFieldCap, TheAssistantsBudgetsKeepOnlyTheStartOfAHugeText)
+{
+    Budget budget;
+    budget.category = hugeText(QStringLiteral("Category"));
+    budget.subcategory = hugeText(QStringLiteral("Subcategory"));
+    budget.note = hugeText(QStringLiteral("Note"));
+    budget.monthlyLimit = 250;
+    auto store = makeStore(60000);
+    importpipeline::commitAssistant(*store, {budget}, {});
+    const auto& stored = store->data().budgets;
+    const auto it = std::find_if(stored.begin(), stored.end(), [&](const Budget& b) { return b.id == budget.id; });
+    ASSERT_NE(it, stored.end());
+    EXPECT_TRUE(isKeptStart(it->category, budget.category));
+    EXPECT_TRUE(isKeptStart(it->subcategory, budget.subcategory));
+    EXPECT_TRUE(isKeptStart(it->note, budget.note));
+    EXPECT_EQ(it->monthlyLimit, 250);
 }
 
 // The ledger's Excel import of a small workbook whose rows all name one long shared string.
