@@ -53,7 +53,7 @@ CalendarPage::CalendarPage(AppStore& store, LedgerFigures& figures, QWidget* par
     , m_ledgerFigures(figures)
     , m_month(dates::startOfMonth(Clock::now()))
 {
-    setObjectName(QStringLiteral("calendarView"));
+    setObjectName(QStringLiteral("calendarPage"));
     auto* frame = new PageFrame(this, tr("Calendar"));
     PageHeader* header = frame->header();
     auto* today = new QPushButton(tr("Today"));

@@ -55,7 +55,7 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     , m_store(store)
     , m_ledgerFigures(figures)
 {
-    setObjectName(QStringLiteral("reportsView"));
+    setObjectName(QStringLiteral("reportsPage"));
     auto* frame = new PageFrame(this, QStringLiteral("Reports"));
     PageHeader* header = frame->header();
     m_export = new QPushButton(icons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"));

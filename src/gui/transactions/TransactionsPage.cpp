@@ -39,7 +39,7 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     , m_model(new LedgerModel(store, this))
     , m_delegate(new TransactionRowDelegate(store, this))
 {
-    setObjectName(QStringLiteral("transactionsView"));
+    setObjectName(QStringLiteral("transactionsPage"));
     m_speech->setObjectName(QStringLiteral("ledgerDictation"));
     setWindowTitle(QStringLiteral("Transactions"));
 

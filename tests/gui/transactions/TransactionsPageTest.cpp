@@ -26,7 +26,7 @@ namespace {
 
 const QString kLedgerMinus(QChar(0x2212));
 
-class LedgerViewTest : public ::testing::Test
+class TransactionsPageTest : public ::testing::Test
 {
 protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
+TEST_F(TransactionsPageTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
 {
     TransactionsPage view(*store);
     EXPECT_TRUE(view.showsEmptyState());
@@ -81,7 +81,7 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
     EXPECT_FALSE(test::child<Chip>(view, "periodChip")->isVisibleTo(&view));
 }
 
-TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
+TEST_F(TransactionsPageTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
 {
     store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
         d.fxRates.insert(QStringLiteral("EUR"), 1.1);
@@ -124,7 +124,7 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
     EXPECT_TRUE(view.model()->flags(view.model()->index(1)) & Qt::ItemIsSelectable);
 }
 
-TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
+TEST_F(TransactionsPageTest, FilterBarControlsNarrowTheList)
 {
     const QUuid wallet = QUuid::createUuid();
     store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
@@ -186,7 +186,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
 }
 
-TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
+TEST_F(TransactionsPageTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 1, 0, 0)),
@@ -223,7 +223,7 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     EXPECT_EQ(view.model()->filteredCount(), 2);
 }
 
-TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
+TEST_F(TransactionsPageTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
 {
     store->navigation().setTxDrilldown(
         TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0), QStringLiteral("March")});
@@ -233,7 +233,7 @@ TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
     EXPECT_FALSE(store->navigation().txDrilldown().has_value());
 }
 
-TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
+TEST_F(TransactionsPageTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4)),
@@ -259,7 +259,7 @@ TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
     EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
 }
 
-TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
+TEST_F(TransactionsPageTest, AddAndDoubleClickOpenTheEditor)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))};
@@ -283,7 +283,7 @@ TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
     test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
 }
 
-TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
+TEST_F(TransactionsPageTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))};

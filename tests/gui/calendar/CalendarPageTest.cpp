@@ -45,7 +45,7 @@ Transaction tx(TxType type, double amount, const QDateTime& date, const QString&
     return t;
 }
 
-class CalendarViewTest : public ::testing::Test
+class CalendarPageTest : public ::testing::Test
 {
 protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
@@ -83,7 +83,7 @@ protected:
     static DayDetail* detailOf(CalendarPage& view) { return test::child<DayDetail>(view, "dayDetail"); }
 };
 
-TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
+TEST_F(CalendarPageTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
     CalendarPage view(*store, figures);
     EXPECT_EQ(view.monthTitle(), "March 2026");
@@ -106,7 +106,7 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
     EXPECT_EQ(detailOf(view)->dateText(), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
 }
 
-TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
+TEST_F(CalendarPageTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 {
     CalendarPage view(*store, figures);
     const struct
@@ -133,7 +133,7 @@ TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 10))->accessibleName().contains("$70.00"));
 }
 
-TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
+TEST_F(CalendarPageTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 {
     CalendarPage view(*store, figures);
     const struct
@@ -160,7 +160,7 @@ TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
     }
 }
 
-TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
+TEST_F(CalendarPageTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
 {
     CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 4, 2))->click(); // a following day: the shown month stays
@@ -192,7 +192,7 @@ TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsThe
     EXPECT_EQ(view.monthTitle(), "March 2026");
 }
 
-TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
+TEST_F(CalendarPageTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 {
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     struct Opened
@@ -228,7 +228,7 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
     }
 }
 
-TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
+TEST_F(CalendarPageTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
 {
     CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 3, 10))->click();
@@ -249,7 +249,7 @@ TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws
     EXPECT_EQ(detailOf(view)->contextMenuForRow(5), nullptr);
 }
 
-TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACrash)
+TEST_F(CalendarPageTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACrash)
 {
     QAction* remove = nullptr;
     QUuid id;
@@ -267,7 +267,7 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
         EXPECT_NE(t.id, id);
 }
 
-TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
+TEST_F(CalendarPageTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
 {
     Account checking;
     checking.name = QStringLiteral("Checking");
@@ -315,7 +315,7 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
 // Ten-digit days and month totals in the place the page has in a window of either size: every day
 // figure shows every digit, on two lines where one does not fit its cell, and In, Out and Net show
 // every digit in their boxes.
-TEST_F(CalendarViewTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
+TEST_F(CalendarPageTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
 {
     store->edit(DocumentChange::Transactions | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("KES");
