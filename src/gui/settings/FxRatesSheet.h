@@ -28,7 +28,6 @@ public:
     FxRatesSheet(AppStore& store, QWidget* parent = nullptr);
     ~FxRatesSheet() override;
 
-    QStringList rowCodes() const { return m_fields.keys(); }
     QList<QString> rowOrder() const { return m_order; }
     // A fetch is running: the busy indicator is its record.
     bool isFetching() const;

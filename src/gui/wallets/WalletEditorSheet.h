@@ -32,7 +32,6 @@ public:
     static constexpr int kHeight = 520;
 
     const Account& account() const { return m_account; }
-    bool isNew() const { return m_isNew; }
 
     // For tests.
     bool showsLimitRow() const;
