@@ -175,11 +175,6 @@ QDialog* CalendarPage::openAddSheet()
     return sheet;
 }
 
-QString CalendarPage::monthTitle() const
-{
-    return m_title->text();
-}
-
 void CalendarPage::refresh()
 {
     m_ledgerFigures.windowed([this] {
