@@ -34,8 +34,6 @@ public:
 
     const Debt& workingCopy() const { return m_debt; }
     QDateTime proposedDue() const { return m_due; }
-    // The hire-purchase caption as shown; empty while hidden.
-    QString planCaptionText() const;
     QString counterpartyLabel() const;
 
 public slots:
