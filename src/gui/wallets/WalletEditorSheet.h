@@ -33,8 +33,6 @@ public:
 
     const Account& account() const { return m_account; }
 
-    // For tests.
-    bool showsLimitRow() const;
     // The logo sheet's title for the name as typed.
     QString logoSheetTitle() const;
     SheetDialog* openLogoSheet();
