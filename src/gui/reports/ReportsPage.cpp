@@ -221,11 +221,6 @@ ReportReaderSheet* ReportsPage::openReport(const SavedReport& report)
     return m_reader;
 }
 
-ReportReaderSheet* ReportsPage::readerSheet() const
-{
-    return m_reader;
-}
-
 void ReportsPage::deleteReport(const QUuid& id)
 {
     m_store.edit(DocumentChange::Reports,

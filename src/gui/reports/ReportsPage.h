@@ -32,9 +32,7 @@ class ReportsPage : public QWidget
 public:
     ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
-    reports::ReportRange range() const { return m_range; }
     void setRange(reports::ReportRange range);
-    bool isGeneratingReport() const { return m_generating; }
 
     // Asks where to save, renders the content for the current range and writes it; failures go to
     // the store's lastError.
@@ -44,7 +42,6 @@ public:
     void generateMonthlyReport();
     // Opens the reader for a saved report; null when none is open.
     ReportReaderSheet* openReport(const SavedReport& report);
-    ReportReaderSheet* readerSheet() const;
     void deleteReport(const QUuid& id);
     void drilldown(TxType type);
 
