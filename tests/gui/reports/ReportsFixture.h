@@ -92,12 +92,13 @@ inline reports::ReportRange shownRange(const QWidget& page)
     return reports::allRanges().at(child<SegmentedControl>(page, "reportsRange")->currentIndex());
 }
 
-// A card's rows named `name` as shown, top to bottom; a replaced row hides at once and goes later.
+// A card's rows named `name`, top to bottom. A replaced row is hidden at once and goes later, so a
+// row hidden on purpose does not count (a new one waits, hidden, for the layout to show it).
 inline QList<QWidget*> shownRows(const QWidget& card, const char* name)
 {
     QList<QWidget*> rows;
     for (QWidget* row : card.findChildren<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) {
-        if (!row->isHidden())
+        if (!row->isHidden() || !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
             rows.append(row);
     }
     return rows;
