@@ -48,11 +48,6 @@ DataSection::DataSection(AppStore& store, QWidget* parent)
     connect(m_csv, &QPushButton::clicked, this, &DataSection::exportCsv);
 }
 
-QString DataSection::exportMessage() const
-{
-    return m_message->text();
-}
-
 void DataSection::exportExcel()
 {
     const auto path = FilePanels::save(SettingsEdits::backupExportName(Clock::today()), {QStringLiteral("xlsx")});

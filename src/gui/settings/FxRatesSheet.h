@@ -29,8 +29,6 @@ public:
     ~FxRatesSheet() override;
 
     QList<QString> rowOrder() const { return m_order; }
-    // A fetch is running: the busy indicator is its record.
-    bool isFetching() const;
 
 private:
     void rebuildRows();
