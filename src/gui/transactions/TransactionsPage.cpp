@@ -15,6 +15,7 @@
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionRow.h"
 #include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
