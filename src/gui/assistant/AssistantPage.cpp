@@ -168,11 +168,6 @@ QWidget* AssistantPage::buildHeader()
     return header;
 }
 
-QWidget* AssistantPage::shownArea() const
-{
-    return m_area->currentWidget();
-}
-
 void AssistantPage::sendCurrent()
 {
     const std::optional<QString> text = AssistantRequest::sendableText(m_input->text());

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTextDocument>
 
@@ -88,7 +89,7 @@ TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     EXPECT_TRUE(inputOf(page)->text().isEmpty());
     EXPECT_FALSE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
     EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isBusy());
-    EXPECT_EQ(page.shownArea(), messagesOf(page));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), messagesOf(page));
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?"}));
 
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
@@ -230,7 +231,7 @@ TEST_F(AssistantPageTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
     auto* empty = child<AssistantEmptyState>(&page, "assistantEmptyState");
-    ASSERT_EQ(page.shownArea(), empty);
+    ASSERT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), empty);
     ASSERT_EQ(empty->findChildren<SuggestionChip*>().size(), 7);
     auto* chip = child<SuggestionChip>(empty, "suggestionChip6");
     ASSERT_EQ(chip->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
@@ -255,8 +256,7 @@ TEST_F(AssistantPageTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
     child<SegmentedControl>(&page, "assistantModes")->segment(2)->click(); // Roast: not empty any more
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_EQ(anthropic.requests().size(), 1);
-    EXPECT_EQ(child<AssistantEmptyState>(&page, "assistantEmptyState")->line(),
-              AssistantPrompt::texts(AIMode::Roast).emptyLine);
+    EXPECT_EQ(child<QLabel>(&page, "assistantEmptyLine")->text(), AssistantPrompt::texts(AIMode::Roast).emptyLine);
 }
 
 // A screen reader picks a mode through the segment's accessible actions; each must do what the
@@ -394,7 +394,8 @@ TEST_F(AssistantPageTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"tell me", "partial answer"}));
     ASSERT_TRUE(clear->isEnabled()) << "enabled again once the reply ended";
     click(clear);
-    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(),
+              child<AssistantEmptyState>(&page, "assistantEmptyState"));
     EXPECT_EQ(messagesOf(page)->bubbleCount(), 0);
     EXPECT_FALSE(clear->isEnabled());
 }
@@ -442,7 +443,7 @@ TEST_F(AssistantPageTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheN
 {
     setKeys(QString(), QString(), QString());
     AssistantPage& page = open();
-    EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), child<AISetupHint>(&page, "aiSetupHint"));
     EXPECT_TRUE(child<QLabel>(&page, "aiSetupSentence")->text().contains(AssistantPage::hintFeature()));
     child<SegmentedControl>(&page, "assistantModes")->segment(1)->click(); // no kick-off without a key
     EXPECT_FALSE(page.session().isBusy());
@@ -451,13 +452,13 @@ TEST_F(AssistantPageTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheN
     typeInto(inputOf(page), QStringLiteral("hi"));
     page.sendCurrent();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), child<AISetupHint>(&page, "aiSetupHint"));
     EXPECT_EQ(child<ErrorLine>(&page, "assistantError")->message(), AIError::noKey().message);
     EXPECT_TRUE(anthropic.requests().isEmpty());
 
     // A key set in the settings shows the conversation at once.
     setKeys(QStringLiteral("sk-ant"), QString(), QString());
-    EXPECT_EQ(page.shownArea(), messagesOf(page));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), messagesOf(page));
 }
 
 TEST_F(AssistantPageTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
@@ -678,5 +679,6 @@ TEST_F(AssistantPageTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
     page.session().clear();
     settle();
     EXPECT_EQ(list->bubbleCount(), 0);
-    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(),
+              child<AssistantEmptyState>(&page, "assistantEmptyState"));
 }
