@@ -18,6 +18,7 @@
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/widgets/ContactField.h"
 #include "gui/widgets/TransactionRowPainter.h"
 
 #include <QAccessible>

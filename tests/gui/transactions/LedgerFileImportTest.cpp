@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "LedgerRows.h"
 #include "MenuDriving.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 
 #include "core/imports/ImportLimits.h"
