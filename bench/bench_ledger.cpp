@@ -3,6 +3,7 @@
 // with the page on screen, measured until the page has caught up (its layout and paint included).
 #include "PageBench.h"
 
+#include "gui/transactions/LedgerActions.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -36,10 +37,11 @@ void BM_FilterByType(benchmark::State& state)
     TransactionsPage view(*fixture().store);
     view.resize(kPageSize);
     auto* type = view.findChild<QComboBox*>(QStringLiteral("typeFilter"));
+    auto* model = view.findChild<LedgerModel*>(QStringLiteral("ledgerModel"));
     int i = 0;
     for (auto _ : state) {
         type->setCurrentIndex(++i % 2 == 0 ? 0 : 1);
-        benchmark::DoNotOptimize(view.model()->rowCount());
+        benchmark::DoNotOptimize(model->rowCount());
     }
 }
 
@@ -48,11 +50,12 @@ void BM_TypeSearchLetter(benchmark::State& state)
     TransactionsPage view(*fixture().store);
     view.resize(kPageSize);
     auto* search = view.findChild<QLineEdit*>(QStringLiteral("ledgerSearch"));
+    auto* model = view.findChild<LedgerModel*>(QStringLiteral("ledgerModel"));
     int i = 0;
     for (auto _ : state) {
         // One more letter, then back: the list is filtered on every keystroke.
         search->setText(++i % 2 == 0 ? QStringLiteral("ma") : QStringLiteral("m"));
-        benchmark::DoNotOptimize(view.model()->rowCount());
+        benchmark::DoNotOptimize(model->rowCount());
     }
 }
 
@@ -120,7 +123,7 @@ void BM_PaintScrolledList(benchmark::State& state)
     TransactionsPage view(*fixture().store);
     view.resize(kPageSize);
     view.show();
-    QListView* list = view.listView();
+    auto* list = view.findChild<QListView*>(QStringLiteral("ledgerList"));
     QScrollBar* bar = list->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
@@ -156,16 +159,17 @@ void BM_AddOne(benchmark::State& state)
 
 void BM_DeleteOne(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsPage& view, AppStore& store, int, benchmark::State&) {
-        view.deleteRow(store.data().transactions.at(500));
+    // As the row menu's "Delete" does.
+    onScreenChange(state, [](TransactionsPage&, AppStore& store, int, benchmark::State&) {
+        store.notices().deleteWithUndo({store.data().transactions.at(500).id});
     });
 }
 
 void BM_UndoDelete(benchmark::State& state)
 {
-    onScreenChange(state, [](TransactionsPage& view, AppStore& store, int, benchmark::State& s) {
+    onScreenChange(state, [](TransactionsPage&, AppStore& store, int, benchmark::State& s) {
         s.PauseTiming();
-        view.deleteRow(store.data().transactions.at(700));
+        store.notices().deleteWithUndo({store.data().transactions.at(700).id});
         QCoreApplication::processEvents();
         s.ResumeTiming();
         store.notices().undoDelete();
@@ -182,7 +186,8 @@ void BM_Recategorize100Selected(benchmark::State& state)
         view.setSelection(ids);
         QCoreApplication::processEvents();
         s.ResumeTiming();
-        view.recategorizeSelection(i % 2 ? QStringLiteral("Dining") : QStringLiteral("Groceries"));
+        view.findChild<LedgerActions*>(QStringLiteral("ledgerActions"))
+            ->recategorizeSelection(i % 2 ? QStringLiteral("Dining") : QStringLiteral("Groceries"));
     });
 }
 
@@ -194,7 +199,7 @@ void BM_EditThroughEditor(benchmark::State& state)
         editor->setNote(QStringLiteral("edited %1").arg(i));
         QCoreApplication::processEvents();
         s.ResumeTiming();
-        editor->saveButton()->click();
+        editor->primaryButton()->click();
         s.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         s.ResumeTiming();

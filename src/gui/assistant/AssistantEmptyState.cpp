@@ -83,9 +83,4 @@ void AssistantEmptyState::setMode(AIMode mode)
     m_line->setText(texts.emptyLine);
 }
 
-QString AssistantEmptyState::line() const
-{
-    return m_line->text();
-}
-
 } // namespace kv

@@ -21,7 +21,6 @@ public:
     explicit AssistantEmptyState(QWidget* parent = nullptr);
 
     void setMode(AIMode mode);
-    QString line() const;
 
 signals:
     void suggestionChosen(const kv::AssistantPrompt::Suggestion& suggestion);

@@ -48,7 +48,7 @@ AssistantPage::AssistantPage(AppStore& store, QObject* speech, QWidget* parent)
     , m_store(store)
     , m_speech(speech ? speech : new SpeechService(this))
 {
-    setObjectName(QStringLiteral("assistantView"));
+    setObjectName(QStringLiteral("assistantPage"));
     AssistantSession::Sources sources;
     sources.keys = [this] { return m_store.secrets().aiKeys(); };
     sources.systemText = [this](AIMode mode) {
@@ -166,11 +166,6 @@ QWidget* AssistantPage::buildHeader()
     connect(m_clear, &QPushButton::clicked, this, [this] { m_session->clear(); });
     row->addWidget(m_clear);
     return header;
-}
-
-QWidget* AssistantPage::shownArea() const
-{
-    return m_area->currentWidget();
 }
 
 void AssistantPage::sendCurrent()

@@ -40,8 +40,6 @@ public:
     ~AssistantPage() override;
 
     AssistantSession& session() const { return *m_session; }
-    // The part of the conversation area on show: the hint, the empty state or the list.
-    QWidget* shownArea() const;
 
     // Sends the trimmed input in the chosen mode; an input of blanks and breaks stays as it is.
     void sendCurrent();

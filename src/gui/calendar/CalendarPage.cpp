@@ -53,7 +53,7 @@ CalendarPage::CalendarPage(AppStore& store, LedgerFigures& figures, QWidget* par
     , m_ledgerFigures(figures)
     , m_month(dates::startOfMonth(Clock::now()))
 {
-    setObjectName(QStringLiteral("calendarView"));
+    setObjectName(QStringLiteral("calendarPage"));
     auto* frame = new PageFrame(this, tr("Calendar"));
     PageHeader* header = frame->header();
     auto* today = new QPushButton(tr("Today"));
@@ -173,11 +173,6 @@ QDialog* CalendarPage::openAddSheet()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;
-}
-
-QString CalendarPage::monthTitle() const
-{
-    return m_title->text();
 }
 
 void CalendarPage::refresh()

@@ -36,8 +36,6 @@ public:
     // Opens the editor for a new transaction on the panel's day; null when no editor is installed.
     QDialog* openAddSheet();
 
-    QString monthTitle() const;
-
 private:
     QWidget* buildCalendarPane();
     void refresh();

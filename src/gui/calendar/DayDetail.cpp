@@ -107,13 +107,11 @@ void DayDetail::refresh()
     m_txs = txs;
     if (empty) {
         m_net->clear();
-        m_netNegative = false;
         return;
     }
     const double net = calendar::dayNet(data, txs);
-    m_netNegative = net < 0;
     m_net->setText(tr("Net: ") + money::format(net, money::baseSymbol(data)));
-    Theme::setTextColor(m_net, m_netNegative ? Theme::red() : Theme::green());
+    Theme::setTextColor(m_net, net < 0 ? Theme::red() : Theme::green());
     for (const Transaction& tx : txs) {
         // The painter draws the row; the item carries what a screen reader reads of it, word for
         // word as in the ledger.
@@ -123,26 +121,6 @@ void DayDetail::refresh()
         item->setData(Qt::AccessibleDescriptionRole, TransactionRowContent::make(m_store, tx).accessibleDescription());
         m_ids.append(tx.id);
     }
-}
-
-QString DayDetail::dateText() const
-{
-    return m_date->text();
-}
-
-bool DayDetail::showsHint() const
-{
-    return !m_hint->isHidden();
-}
-
-QString DayDetail::hintText() const
-{
-    return m_hint->text();
-}
-
-QString DayDetail::netText() const
-{
-    return m_net->isHidden() ? QString() : m_net->text();
 }
 
 QMenu* DayDetail::contextMenuForRow(int row)

@@ -33,12 +33,6 @@ public:
     // Reads the day's transactions again from the store.
     void refresh();
 
-    QString dateText() const;
-    bool showsHint() const;
-    QString hintText() const;
-    QString netText() const; // "Net: …", empty while the hint shows
-    bool netIsNegative() const { return m_netNegative; }
-    QList<QUuid> rowIds() const { return m_ids; }
     // The row's context menu (one destructive "Delete"); the caller owns it.
     QMenu* contextMenuForRow(int row);
 
@@ -58,7 +52,6 @@ private:
     QListWidget* m_list;
     QList<QUuid> m_ids;
     QList<Transaction> m_txs; // what the rows draw, in the list's order
-    bool m_netNegative = false;
 };
 
 } // namespace kv

@@ -43,16 +43,6 @@ void MiniStat::setValue(const QString& text, const QColor& color)
     m_value->setColor(color);
 }
 
-QString MiniStat::label() const
-{
-    return m_label->text();
-}
-
-QString MiniStat::value() const
-{
-    return m_value->text();
-}
-
 void MiniStat::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -18,8 +18,6 @@ public:
     MiniStat(const QString& label, QWidget* parent = nullptr);
 
     void setValue(const QString& text, const QColor& color);
-    QString label() const;
-    QString value() const;
     QColor valueColor() const { return m_color; }
 
 protected:

@@ -117,11 +117,6 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
     refresh();
 }
 
-bool ContactsPage::showsList() const
-{
-    return m_content->currentWidget() == m_panel->parentWidget();
-}
-
 void ContactsPage::refresh()
 {
     const QList<Contact>& all = m_store.data().contacts;

@@ -27,8 +27,6 @@ class ContactsPage : public QWidget
 public:
     explicit ContactsPage(AppStore& store, QWidget* parent = nullptr);
 
-    bool showsList() const;
-
     // Opens the editor for a new contact, or for the contact of a list row.
     void openNewContact();
     void openEditor(int row);

@@ -170,14 +170,4 @@ QList<TransactionRowCompact*> ActivityCard::rows() const
     return out;
 }
 
-int ActivityCard::dividerCount() const
-{
-    return int(m_list->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size());
-}
-
-bool ActivityCard::showsEmptyHint() const
-{
-    return !m_empty->isHidden();
-}
-
 } // namespace kv

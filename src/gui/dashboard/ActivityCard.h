@@ -41,8 +41,6 @@ public:
     // `logos` is the table the pictures depend on: rows are rebuilt when it or the list changed.
     void setTransactions(const QList<Transaction>& shown, const QMap<QString, QString>& logos = {});
     QList<TransactionRowCompact*> rows() const;
-    int dividerCount() const;
-    bool showsEmptyHint() const;
     static QString emptyText();
 
 private:

@@ -47,7 +47,7 @@ DashboardPage::DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* p
     , m_ledgerFigures(figures)
     , m_speech(new SpeechService(this))
 {
-    setObjectName(QStringLiteral("dashboardView"));
+    setObjectName(QStringLiteral("dashboardPage"));
     m_speech->setObjectName(QStringLiteral("dashboardDictation"));
     setWindowTitle(QStringLiteral("Dashboard"));
 

@@ -125,12 +125,4 @@ QList<double> IncomeCard::incomeValues() const
     return out;
 }
 
-QList<double> IncomeCard::spendingValues() const
-{
-    QList<double> out;
-    for (int i = 0; i < m_spending->count(); ++i)
-        out << m_spending->at(i);
-    return out;
-}
-
 } // namespace kv

@@ -28,7 +28,6 @@ public:
 
     QStringList monthLabels() const;
     QList<double> incomeValues() const;
-    QList<double> spendingValues() const;
 
 private:
     QChartView* m_view;

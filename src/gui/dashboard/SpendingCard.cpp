@@ -135,9 +135,4 @@ void SpendingCard::setTotals(const QList<CategoryTotal>& totals, const QString& 
     m_bars->setVisible(!totals.isEmpty());
 }
 
-bool SpendingCard::showsEmptyHint() const
-{
-    return !m_empty->isHidden();
-}
-
 } // namespace kv

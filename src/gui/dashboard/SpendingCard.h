@@ -43,7 +43,6 @@ public:
     explicit SpendingCard(QWidget* parent = nullptr);
 
     void setTotals(const QList<CategoryTotal>& totals, const QString& symbol);
-    bool showsEmptyHint() const;
 
 private:
     EmptyHint* m_empty;

@@ -104,14 +104,4 @@ void DebtColumn::setDebts(const AppData& data, const QList<qsizetype>& positions
     a11y::followLayoutOrder(this);
 }
 
-QString DebtColumn::countText() const
-{
-    return m_count->isHidden() ? QString() : m_count->text();
-}
-
-bool DebtColumn::showsEmptyText() const
-{
-    return !m_empty->isHidden();
-}
-
 } // namespace kv

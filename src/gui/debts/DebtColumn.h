@@ -26,9 +26,6 @@ public:
     // Shows the debts at `positions` of `data.debts`, in that order.
     void setDebts(const AppData& data, const QList<qsizetype>& positions, const QDateTime& now);
 
-    QString countText() const;
-    bool showsEmptyText() const;
-
 signals:
     // Each carries a copy of the debt as the card showed it when the user chose.
     void payRequested(const kv::Debt& debt);

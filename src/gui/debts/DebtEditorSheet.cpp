@@ -197,11 +197,6 @@ QString DebtEditorSheet::counterpartyLabel() const
                                              : QStringLiteral("Lender / who I owe");
 }
 
-QString DebtEditorSheet::planCaptionText() const
-{
-    return m_caption->isHidden() ? QString() : m_caption->text();
-}
-
 void DebtEditorSheet::refresh()
 {
     m_counterparty->setLabel(counterpartyLabel());

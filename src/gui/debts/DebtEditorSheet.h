@@ -33,10 +33,7 @@ public:
     DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget* parent = nullptr);
 
     const Debt& workingCopy() const { return m_debt; }
-    bool hasDue() const { return m_hasDue; }
     QDateTime proposedDue() const { return m_due; }
-    // The hire-purchase caption as shown; empty while hidden.
-    QString planCaptionText() const;
     QString counterpartyLabel() const;
 
 public slots:

@@ -36,7 +36,7 @@ DebtsPage::DebtsPage(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
-    setObjectName(QStringLiteral("debtsView"));
+    setObjectName(QStringLiteral("debtsPage"));
     auto* frame = new PageFrame(this, QStringLiteral("Debts & Credit"));
     PageHeader* header = frame->header();
     m_add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add Debt"), header);

@@ -34,9 +34,6 @@ public:
 
     static QString emptyText();
 
-    // The colour the net card's figure is told in: green at zero or above, red below.
-    bool netIsPositive() const { return m_netPositive; }
-
     DebtEditorSheet* openAdd();
     DebtEditorSheet* openEditor(const Debt& debt);
     PaymentSheet* openPayment(const Debt& debt);

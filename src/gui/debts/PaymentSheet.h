@@ -35,7 +35,6 @@ public:
 
     double amount() const { return m_amount; }
     std::optional<QUuid> accountID() const { return m_accountID; }
-    bool recordsTransaction() const { return m_recordAsTransaction; }
 
 public slots:
     void record();

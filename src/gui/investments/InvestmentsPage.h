@@ -29,10 +29,6 @@ public:
     void remove(const QUuid& id);
     void updatePrices();
 
-    // For tests.
-    const PortfolioTotals& totals() const { return m_totals; }
-    bool gainTileShowsGain() const { return m_gainUp; }
-
 private:
     void onDocumentChanged(const DocumentChange& change);
     // The totals and the cards.

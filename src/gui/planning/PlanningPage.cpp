@@ -54,11 +54,6 @@ bool PlanningPage::canAlter(const DocumentChange&) const
     return true;
 }
 
-bool PlanningPage::showsEmptyHint() const
-{
-    return m_stack->currentWidget() == m_empty;
-}
-
 void PlanningPage::refresh()
 {
     const bool any = redraw();

@@ -28,7 +28,6 @@ public:
 
     RowColumn* rows() const { return m_rows; }
     QScrollArea* scrollArea() const { return m_scroll; }
-    bool showsEmptyHint() const;
 
     // Recomputes from the store; the store's change signal calls it.
     void refresh();

@@ -57,7 +57,7 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     , m_store(store)
     , m_ledgerFigures(figures)
 {
-    setObjectName(QStringLiteral("reportsView"));
+    setObjectName(QStringLiteral("reportsPage"));
     auto* frame = new PageFrame(this, QStringLiteral("Reports"));
     PageHeader* header = frame->header();
     m_export = new BusyButton(icons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"));
@@ -232,11 +232,6 @@ ReportReaderSheet* ReportsPage::openReport(const SavedReport& report)
     m_reader = new ReportReaderSheet(report, this);
     m_reader->setAttribute(Qt::WA_DeleteOnClose);
     m_reader->open();
-    return m_reader;
-}
-
-ReportReaderSheet* ReportsPage::readerSheet() const
-{
     return m_reader;
 }
 

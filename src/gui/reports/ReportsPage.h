@@ -31,9 +31,7 @@ class ReportsPage : public QWidget
 public:
     ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
-    reports::ReportRange range() const { return m_range; }
     void setRange(reports::ReportRange range);
-    bool isGeneratingReport() const { return m_generating; }
 
     // Asks where to save and renders the content for the current range; a worker makes the PDF and
     // writes it (BackgroundJob: the button busy meanwhile, Cancel on its busy sheet), and finishes
@@ -44,7 +42,6 @@ public:
     void generateMonthlyReport();
     // Opens the reader for a saved report; null when none is open.
     ReportReaderSheet* openReport(const SavedReport& report);
-    ReportReaderSheet* readerSheet() const;
     void deleteReport(const QUuid& id);
     void drilldown(TxType type);
 

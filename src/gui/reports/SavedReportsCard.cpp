@@ -99,32 +99,4 @@ void SavedReportsCard::setReports(const QList<SavedReport>& reports)
     }
 }
 
-QString SavedReportsCard::emptyText() const
-{
-    return m_empty->text();
-}
-
-bool SavedReportsCard::isEmptyShown() const
-{
-    return !m_empty->isHidden();
-}
-
-QString SavedReportsCard::rowTitle(int index) const
-{
-    QWidget* row = m_rows.value(index);
-    return row ? row->findChild<QLabel*>(QStringLiteral("savedReportTitle"))->text() : QString();
-}
-
-QPushButton* SavedReportsCard::readButton(int index) const
-{
-    QWidget* row = m_rows.value(index);
-    return row ? row->findChild<QPushButton*>(QStringLiteral("savedReportRead")) : nullptr;
-}
-
-QToolButton* SavedReportsCard::deleteButton(int index) const
-{
-    QWidget* row = m_rows.value(index);
-    return row ? row->findChild<QToolButton*>(QStringLiteral("savedReportDelete")) : nullptr;
-}
-
 } // namespace kv

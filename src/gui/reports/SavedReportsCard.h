@@ -24,13 +24,6 @@ public:
     // `reports` in the order to show.
     void setReports(const QList<SavedReport>& reports);
 
-    QString emptyText() const;
-    bool isEmptyShown() const;
-    int rowCount() const { return int(m_rows.size()); }
-    QString rowTitle(int index) const;
-    QPushButton* readButton(int index) const;
-    QToolButton* deleteButton(int index) const;
-
 signals:
     void readRequested(const kv::SavedReport& report);
     void deleteRequested(const QUuid& id);

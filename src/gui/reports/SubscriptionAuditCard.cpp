@@ -95,19 +95,4 @@ void SubscriptionAuditCard::setSubscriptions(const QList<reports::DetectedSub>& 
     }
 }
 
-QString SubscriptionAuditCard::summary() const
-{
-    return m_shown.isEmpty() ? m_empty->text() : m_summary->text();
-}
-
-QStringList SubscriptionAuditCard::rowTexts(int index) const
-{
-    QWidget* row = m_rows.value(index);
-    if (!row)
-        return {};
-    return {row->findChild<QLabel*>(QStringLiteral("subscriptionName"))->text(),
-            row->findChild<QLabel*>(QStringLiteral("subscriptionCaption"))->text(),
-            row->findChild<QLabel*>(QStringLiteral("subscriptionMonthly"))->text()};
-}
-
 } // namespace kv

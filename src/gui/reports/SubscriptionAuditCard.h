@@ -19,12 +19,6 @@ public:
 
     void setSubscriptions(const QList<reports::DetectedSub>& subs, const QString& symbol);
 
-    // The empty text, or the summary line.
-    QString summary() const;
-    int rowCount() const { return int(m_rows.size()); }
-    // A row's texts left to right: name, caption, monthly figure.
-    QStringList rowTexts(int index) const;
-
 private:
     QLabel* m_empty;
     QLabel* m_summary;

@@ -113,14 +113,6 @@ void DateLineChart::markDates()
     chartstyle::setDateAxis(m_dates, chartstyle::dateTicks(m_buckets, unit, step), first, last);
 }
 
-QList<QPair<qreal, QString>> DateLineChart::dateMarks() const
-{
-    QList<QPair<qreal, QString>> marks;
-    for (const QString& label : m_dates->categoriesLabels())
-        marks.append({m_dates->endValue(label), label});
-    return marks;
-}
-
 HistoryChartCard::HistoryChartCard(QWidget* parent)
     : Card(QStringLiteral("Income vs spending"), std::nullopt, parent)
     , m_chart(this, kChartHeight, QStringLiteral("reportHistoryChart"))
@@ -165,16 +157,6 @@ void HistoryChartCard::setHistory(const QString& title, const QList<HistoryEntry
 QString HistoryChartCard::title() const
 {
     return header()->title();
-}
-
-QList<QPointF> HistoryChartCard::incomePoints() const
-{
-    return pointsOf(m_income);
-}
-
-QList<QPointF> HistoryChartCard::spendingPoints() const
-{
-    return pointsOf(m_spending);
 }
 
 CategoryChartCard::CategoryChartCard(QWidget* parent)
@@ -224,14 +206,6 @@ void CategoryChartCard::setSeries(const QList<CategorySeries>& series, const QLi
     }
     m_chart.chart()->legend()->setVisible(!series.isEmpty());
     m_chart.view()->setAccessibleDescription(reports::categoryDescription(series, unit, symbol));
-}
-
-QStringList CategoryChartCard::categoryNames() const
-{
-    QStringList names;
-    for (const QLineSeries* line : m_lines)
-        names << line->name();
-    return names;
 }
 
 QList<QPointF> CategoryChartCard::points(int index) const

@@ -33,9 +33,6 @@ public:
     // Fits the axes to the buckets and the largest value.
     void fit(const QList<QDateTime>& buckets, CalendarUnit unit, double top);
 
-    // The date marks as drawn: where each sits (ms since the epoch) and its label.
-    QList<QPair<qreal, QString>> dateMarks() const;
-
 private:
     // Marks the bucket starts, as many as the plot's width gives room to label.
     void markDates();
@@ -67,8 +64,6 @@ public:
 
     QString title() const;
     const DateLineChart& chart() const { return m_chart; }
-    QList<QPointF> incomePoints() const;
-    QList<QPointF> spendingPoints() const;
 
 private:
     DateLineChart m_chart;
@@ -93,7 +88,6 @@ public:
                    const QString& symbol);
 
     const DateLineChart& chart() const { return m_chart; }
-    QStringList categoryNames() const;
     QList<QPointF> points(int index) const;
 
 private:

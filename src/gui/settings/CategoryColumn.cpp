@@ -88,24 +88,6 @@ void CategoryColumn::add()
                  [&text, this](AppData& d) { SettingsEdits::addCustomCategory(d, text, m_type); });
 }
 
-QPushButton* CategoryColumn::eyeButton(const QString& name) const
-{
-    for (QWidget* row : m_rows) {
-        if (row->property("defaultName").toString() == name)
-            return row->findChild<QPushButton*>();
-    }
-    return nullptr;
-}
-
-QPushButton* CategoryColumn::removeButton(const QString& name) const
-{
-    for (QWidget* row : m_rows) {
-        if (row->property("customName").toString() == name)
-            return row->findChild<QPushButton*>();
-    }
-    return nullptr;
-}
-
 void CategoryColumn::refresh()
 {
     const AppSettings& s = m_store.data().settings;
@@ -129,23 +111,18 @@ void CategoryColumn::rebuild()
         }
         delete item;
     }
-    m_rows.clear();
     m_list->addWidget(
         Labels::secondary(QStringLiteral("Defaults (toggle to hide)"), Theme::TextStyle::Caption, m_listBody));
     const QList<QString>& defaults =
         m_type == TxType::Income ? Categories::defaultIncome() : Categories::defaultExpense();
     for (const QString& name : defaults) {
-        QWidget* row = defaultRow(name, m_shownHidden.contains(name));
-        m_rows.append(row);
-        m_list->addWidget(row);
+        m_list->addWidget(defaultRow(name, m_shownHidden.contains(name)));
     }
     if (!m_shownCustom.isEmpty()) {
         m_list->addSpacing(Theme::spacing(Theme::Spacing::S));
         m_list->addWidget(Labels::secondary(QStringLiteral("Custom"), Theme::TextStyle::Caption, m_listBody));
         for (const QString& name : std::as_const(m_shownCustom)) {
-            QWidget* row = customRow(name);
-            m_rows.append(row);
-            m_list->addWidget(row);
+            m_list->addWidget(customRow(name));
         }
     }
     m_list->addStretch(1);

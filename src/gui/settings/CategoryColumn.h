@@ -27,9 +27,6 @@ public:
     // Adds the field's text as a custom name when it is new to this kind; the field is emptied
     // unless it held only blanks.
     void add();
-    // The buttons of the rows, by name: the eye of a default, or the remove button of a custom name.
-    QPushButton* eyeButton(const QString& name) const;
-    QPushButton* removeButton(const QString& name) const;
 
 private:
     void refresh();
@@ -47,7 +44,6 @@ private:
     QStringList m_shownHidden;
     QStringList m_shownCustom;
     bool m_built = false;
-    QList<QWidget*> m_rows;
 };
 
 } // namespace kv

@@ -73,9 +73,4 @@ void CurrencySection::fetchRates()
     m_store.rates().fetch(this, [this](const Status&) { m_busy->stop(); });
 }
 
-bool CurrencySection::isFetching() const
-{
-    return m_busy->isRunning();
-}
-
 } // namespace kv

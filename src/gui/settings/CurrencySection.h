@@ -18,9 +18,6 @@ class CurrencySection : public SettingsSection
 public:
     explicit CurrencySection(AppStore& store, QWidget* parent = nullptr);
 
-    // A fetch is running: the busy indicator is its record.
-    bool isFetching() const;
-
 signals:
     void editRatesRequested();
 

@@ -50,11 +50,6 @@ DataSection::DataSection(AppStore& store, QWidget* parent)
     connect(m_csv, &QPushButton::clicked, this, [this] { startExport(Export::Csv); });
 }
 
-QString DataSection::exportMessage() const
-{
-    return m_message->text();
-}
-
 void DataSection::startExport(Export kind)
 {
     // A second press while one runs (a screen reader's action reaches a button that is off) does

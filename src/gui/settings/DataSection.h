@@ -24,9 +24,6 @@ class DataSection : public SettingsSection
 public:
     explicit DataSection(AppStore& store, QWidget* parent = nullptr);
 
-    // The last export's success line; empty before the first.
-    QString exportMessage() const;
-
 protected:
     void refresh() override {}
 

@@ -88,11 +88,6 @@ FxRatesSheet::~FxRatesSheet()
         field->disconnect(this);
 }
 
-bool FxRatesSheet::isFetching() const
-{
-    return m_busy->isRunning();
-}
-
 void FxRatesSheet::rebuildRows()
 {
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {

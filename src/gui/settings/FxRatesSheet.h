@@ -28,10 +28,7 @@ public:
     FxRatesSheet(AppStore& store, QWidget* parent = nullptr);
     ~FxRatesSheet() override;
 
-    QStringList rowCodes() const { return m_fields.keys(); }
     QList<QString> rowOrder() const { return m_order; }
-    // A fetch is running: the busy indicator is its record.
-    bool isFetching() const;
 
 private:
     void rebuildRows();

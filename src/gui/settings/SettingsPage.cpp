@@ -46,7 +46,7 @@ SettingsPage::SettingsPage(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
-    setObjectName(QStringLiteral("settingsView"));
+    setObjectName(QStringLiteral("settingsPage"));
     setWindowTitle(QStringLiteral("Settings"));
 
     auto* frame = new PageFrame(this, QStringLiteral("Settings"));

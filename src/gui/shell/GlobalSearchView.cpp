@@ -209,11 +209,6 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     refresh();
 }
 
-QString GlobalSearchView::shownHint() const
-{
-    return m_results->currentWidget() == m_hint ? m_hint->text() : QString();
-}
-
 void GlobalSearchView::chooseRow(int row)
 {
     if (row < 0 || row >= m_model->hits().size())

@@ -53,8 +53,6 @@ public:
     explicit GlobalSearchView(AppStore& store, QWidget* parent = nullptr);
 
     QLineEdit* queryField() const { return m_query; }
-    // The hint on show, or empty when the list shows.
-    QString shownHint() const;
     // Acts as a click on the row.
     void chooseRow(int row);
 

@@ -221,11 +221,6 @@ void MainWindow::setLoading(bool loading)
     applyEnabled();
 }
 
-QWidget* MainWindow::busyIndicator() const
-{
-    return m_busy;
-}
-
 void MainWindow::applyEnabled()
 {
     const bool usable = !m_contentLocked && !m_loading;

@@ -63,7 +63,6 @@ public:
     static constexpr int kBusyDelayMs = 100;
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
-    QWidget* busyIndicator() const;
 
 public slots:
     void openSearch();

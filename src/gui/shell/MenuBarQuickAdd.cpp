@@ -185,11 +185,6 @@ void MenuBarQuickAdd::setCategory(const QString& category)
     m_categoryPicker->setCurrentIndex(m_categoryPicker->findText(category));
 }
 
-QString MenuBarQuickAdd::netWorthText() const
-{
-    return m_netWorth->text();
-}
-
 void MenuBarQuickAdd::refreshStoreTexts()
 {
     // A hidden popup catches up when it is shown; no figures are computed for nobody.

@@ -45,7 +45,6 @@ public:
     bool isSaved() const { return m_saved; }
 
     MoneyField* amountField() const { return m_amount; }
-    QString netWorthText() const;
 
     // The category lists' first entry, or "Other" when the list is empty.
     void resetCategoryToDefault();

@@ -65,11 +65,6 @@ void BulkBar::setSelectedCount(int count)
     setVisible(count > 0);
 }
 
-QString BulkBar::countText() const
-{
-    return m_count->text();
-}
-
 void BulkBar::refreshCategories()
 {
     // Only expense categories are offered. Most changes of the document keep them: the picker is

@@ -22,7 +22,6 @@ public:
 
     // Shows the count and hides the bar at zero.
     void setSelectedCount(int count);
-    QString countText() const;
     static QString placeholder();
 
 signals:

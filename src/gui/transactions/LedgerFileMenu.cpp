@@ -211,11 +211,6 @@ void LedgerFileMenu::showProgress()
     sheet->open();
 }
 
-SheetDialog* LedgerFileMenu::progressSheet() const
-{
-    return m_progress && m_progress->isVisible() ? m_progress.data() : nullptr;
-}
-
 void LedgerFileMenu::cancelImport()
 {
     if (!m_watcher)

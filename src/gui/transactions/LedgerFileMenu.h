@@ -50,9 +50,6 @@ public:
     // Stops the running import: its worker stops at its next check, and nothing of it reaches the
     // document or the user.
     void cancelImport();
-    // The running import's busy sheet once it shows (it waits kProgressDelayMs, so a quick import
-    // shows none); null otherwise.
-    SheetDialog* progressSheet() const;
 
     static constexpr int kProgressDelayMs = 300;
 

@@ -195,9 +195,4 @@ void LedgerFilterBar::setNet(double net)
     m_net->setMinimumWidth(std::max({m_net->minimumWidth(), typical, metrics.horizontalAdvance(m_net->text())}));
 }
 
-QString LedgerFilterBar::netText() const
-{
-    return m_net->text();
-}
-
 } // namespace kv

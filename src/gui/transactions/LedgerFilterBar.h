@@ -40,8 +40,6 @@ public:
     void refreshPickers(const QStringList& categories, const QStringList& tags, const LedgerFilter& filter);
     void setNet(double net);
 
-    QString netText() const;
-
 signals:
     // The user changed the search or a picker.
     void edited();

@@ -20,7 +20,6 @@ public:
     TitledFilterPicker(const QString& title, const QString& pickerName, int maxWidth, QWidget* parent = nullptr);
 
     QComboBox* picker() const { return m_picker; }
-    QLabel* title() const { return m_title; }
     // Measures the entries again; called after they change.
     void fit();
 

@@ -200,27 +200,6 @@ const LedgerModel::DayGroup* LedgerModel::groupAt(int row) const
     return group >= 0 && group < m_table.groups.size() ? &m_table.groups.at(group) : nullptr;
 }
 
-int LedgerModel::rowOf(const QUuid& id) const
-{
-    for (int row = 0; row < m_table.rows.size(); ++row) {
-        const qsizetype tx = m_table.rows.at(row).tx;
-        if (tx >= 0 && tx < m_table.info.size() && m_table.info.at(tx).id == id)
-            return row;
-    }
-    return -1;
-}
-
-QList<QUuid> LedgerModel::filteredIds() const
-{
-    QList<QUuid> ids;
-    ids.reserve(m_table.count);
-    for (const LedgerTxInfo& t : m_table.info) {
-        if (t.passes)
-            ids.append(t.id);
-    }
-    return ids;
-}
-
 QVariant LedgerModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_table.rows.size())

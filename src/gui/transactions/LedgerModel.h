@@ -51,13 +51,9 @@ public:
     // Null for a header row or a row out of range.
     const Transaction* transactionAt(int row) const;
     const DayGroup* groupAt(int row) const;
-    // The row of a listed transaction, or -1.
-    int rowOf(const QUuid& id) const;
 
-    const QList<DayGroup>& groups() const { return m_table.groups; }
     int filteredCount() const { return m_table.count; }
     double filteredNet() const { return m_table.net; }
-    QList<QUuid> filteredIds() const;
     // Whether the last update of the rows only changed rows in place (no row came, went or moved).
     bool lastUpdateInPlace() const { return m_inPlace; }
 

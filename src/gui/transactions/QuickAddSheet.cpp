@@ -143,16 +143,6 @@ void QuickAddSheet::buildPreview()
     m_preview->hide();
 }
 
-QString QuickAddSheet::text() const
-{
-    return m_text->text();
-}
-
-void QuickAddSheet::setText(const QString& text)
-{
-    m_text->setText(text);
-}
-
 void QuickAddSheet::parse()
 {
     if (m_busy)

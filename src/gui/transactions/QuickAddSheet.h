@@ -41,12 +41,6 @@ public:
     static QString hintMarkdown();
     static QString placeholder();
 
-    QString text() const;
-    void setText(const QString& text);
-    bool isBusy() const { return m_busy; }
-    const std::optional<Transaction>& parsed() const { return m_parsed; }
-    const std::optional<QString>& error() const { return m_error; }
-
     // Starts one AI parse of the sentence unless one is running.
     void parse();
 

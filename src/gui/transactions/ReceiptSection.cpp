@@ -112,16 +112,6 @@ QStringList ReceiptSection::scanExtensions()
             QStringLiteral("heif"), QStringLiteral("gif"), QStringLiteral("webp")};
 }
 
-QString ReceiptSection::mediaType(const QString& path)
-{
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("png"))
-        return QStringLiteral("image/png");
-    if (ext == QLatin1String("gif"))
-        return QStringLiteral("image/gif");
-    return QStringLiteral("image/jpeg");
-}
-
 Result<ReceiptSection::ScanPicture> ReceiptSection::scanPicture(const QByteArray& bytes)
 {
     // Only a raster picture within the bounds is sent; anything else (a vector drawing may read
@@ -158,11 +148,6 @@ Result<ReceiptSection::ScanPicture> ReceiptSection::scanPictureFile(const QStrin
     if (file.size() > pictures::maxFileBytes)
         return pictures::fileTooLarge();
     return scanPicture(file.read(pictures::maxFileBytes + 1));
-}
-
-QString ReceiptSection::scanError() const
-{
-    return m_error->isVisibleTo(this) ? m_error->text() : QString();
 }
 
 void ReceiptSection::setFileOpenerForTesting(FileOpener opener)

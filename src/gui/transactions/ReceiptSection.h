@@ -35,8 +35,6 @@ public:
 
     static QStringList attachExtensions();
     static QStringList scanExtensions();
-    // "image/png", "image/gif", else "image/jpeg", by the lower-cased extension.
-    static QString mediaType(const QString& path);
     // What goes to the reader for a picture's bytes: PNG, JPEG, GIF and WebP as they are, any other
     // picture (a HEIC photo) as a JPEG of it; an error when the bytes are no picture that decodes
     // within the bounds of pictures. Decodes: call it off the GUI thread.
@@ -49,14 +47,12 @@ public:
     // The same for the regular file at `path`, refused past pictures::maxFileBytes.
     static Result<ScanPicture> scanPictureFile(const QString& path);
 
-    QString attachment() const { return m_attachment; }
     void attach();
     bool isAttaching() const { return m_copy.isRunning(); }
     void view();
     void remove();
     void scan();
     bool isScanning() const { return static_cast<bool>(m_request); }
-    QString scanError() const;
 
     // Test seam for "View": the default opens the file in the desktop's application for its type.
     using FileOpener = std::function<bool(const QUrl&)>;

@@ -48,8 +48,6 @@ public:
     static Transaction newTransaction(const AppStore& store);
 
     const Transaction& transaction() const { return m_tx; }
-    bool isNew() const { return m_isNew; }
-    bool useSplits() const { return m_useSplits; }
     double splitTotal() const;
     bool canSave() const;
     // "Splits: $60.00 / $100.00"; red (warning) while the parts miss the amount by 0.01 or more.
@@ -70,8 +68,6 @@ public:
     void setUseSplits(bool on);
     void setSplitCategory(const QUuid& id, const QString& category);
     void setSplitAmount(const QUuid& id, double amount);
-    void setCompanionInput(const QString& text);
-    void setNewTag(const QString& text);
     QString companionInput() const;
     QString newTag() const;
 
@@ -88,8 +84,6 @@ public:
     void removeTag(const QString& tag);
     void addSplit();
     void removeSplit(const QUuid& id);
-
-    QPushButton* saveButton() const { return primaryButton(); }
 
 public slots:
     // Drops empty-switch splits, records an income's payer, adds or updates once, closes. An edited

@@ -242,18 +242,6 @@ QString TransactionEditor::newTag() const
     return m_tagField->text();
 }
 
-void TransactionEditor::setCompanionInput(const QString& text)
-{
-    m_companionField->setText(text);
-    refreshButtons();
-}
-
-void TransactionEditor::setNewTag(const QString& text)
-{
-    m_tagField->setText(text);
-    refreshButtons();
-}
-
 void TransactionEditor::addCompanion()
 {
     const QString name = trimSpacesAndTabs(companionInput());

@@ -22,17 +22,10 @@ class TransactionRowDelegate : public TransactionListDelegate
 public:
     static constexpr int kRowHeight = TransactionRowPainter::kRowHeight;
     static constexpr int kLeadingSize = TransactionRowPainter::kLeadingSize;
-    static QString pendingTooltip() { return TransactionRowPainter::pendingTooltip(); }
 
     explicit TransactionRowDelegate(AppStore& store, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    // Where the pending dot of a row drawn in `rowRect` sits.
-    QRectF pendingDotRect(const QRect& rowRect, const TransactionRowContent& content) const
-    {
-        return TransactionRowPainter::pendingDotRect(rowRect, content);
-    }
 
 private:
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

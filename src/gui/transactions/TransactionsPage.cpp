@@ -2,10 +2,11 @@
 
 #include "gui/shell/Pages.h"
 
-#include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
 #include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerActions.h"
+#include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerFilterBar.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
@@ -26,6 +27,7 @@
 #include "platform/speech/SpeechService.h"
 
 #include <QFrame>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -39,9 +41,18 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     , m_model(new LedgerModel(store, this))
     , m_delegate(new TransactionRowDelegate(store, this))
 {
-    setObjectName(QStringLiteral("transactionsView"));
+    setObjectName(QStringLiteral("transactionsPage"));
     m_speech->setObjectName(QStringLiteral("ledgerDictation"));
+    m_model->setObjectName(QStringLiteral("ledgerModel"));
     setWindowTitle(QStringLiteral("Transactions"));
+
+    // The rows come first, since the header's and the bulk bar's actions work on their selection;
+    // the stack that holds them joins the page below the bars, where it shows and is read.
+    buildRows();
+    m_selection = new LedgerSelection(store, m_model, m_list, this);
+    m_selection->setObjectName(QStringLiteral("ledgerSelection"));
+    m_actions = new LedgerActions(store, *m_selection, this);
+    connect(m_actions, &LedgerActions::editRequested, this, [this](const Transaction& tx) { openEditor(tx, false); });
 
     auto* frame = new PageFrame(this, QStringLiteral("Transactions"));
     m_filterBar = new LedgerFilterBar(store, this);
@@ -53,8 +64,22 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     auto* divider = new Divider(Qt::Horizontal, this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
     frame->addFullWidth(divider);
+    frame->addFullWidth(m_stack, 1);
 
-    m_stack = new QStackedWidget(this);
+    connect(m_selection, &LedgerSelection::changed, this, &TransactionsPage::selectionCountChanged);
+    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsPage::refreshSummary);
+    connect(&m_store, &AppStore::documentChanged, this, &TransactionsPage::refreshFromStore);
+    connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsPage::applyDrilldown);
+
+    refreshPickers(false);
+    refreshSummary();
+    refreshActions();
+    applyDrilldown();
+}
+
+void TransactionsPage::buildRows()
+{
+    m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("ledgerStack"));
     auto* emptyPage = new QWidget(m_stack);
     auto* emptyColumn = new QVBoxLayout(emptyPage);
@@ -77,23 +102,11 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stack->addWidget(m_list);
-    frame->addFullWidth(m_stack, 1);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     ContextMenuKeys::install(m_list);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsPage::showRowMenu);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
-    m_selection = new LedgerSelection(store, m_model, m_list, this);
-    connect(m_selection, &LedgerSelection::changed, this, &TransactionsPage::selectionCountChanged);
-    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsPage::refreshSummary);
-    connect(&m_store, &AppStore::documentChanged, this, &TransactionsPage::refreshFromStore);
-    connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsPage::applyDrilldown);
-    connect(&m_store.ai(), &AIOperations::categorizingBusyChanged, this, &TransactionsPage::refreshActions);
-
-    refreshPickers(false);
-    refreshSummary();
-    refreshActions();
-    applyDrilldown();
 }
 
 TransactionsPage::~TransactionsPage() = default;
@@ -113,8 +126,7 @@ void TransactionsPage::buildHeader(PageHeader* header)
     // The page's title with its actions, where the window's toolbar would carry them.
     header->setObjectName(QStringLiteral("ledgerTitleRow"));
     header->addActionWidget(buildImportExportButton());
-    buildAICategorizeButton();
-    header->addActionWidget(m_aiCategorize);
+    header->addActionWidget(m_actions->makeAICategorizeButton(header));
     m_quickAdd = new QPushButton(icons::icon(QStringLiteral("sparkles")), QuickAddSheet::title(), header);
     m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
     m_quickAdd->setToolTip(quickAddHelp());
@@ -145,9 +157,9 @@ QWidget* TransactionsPage::buildActionStrip()
     keepsRoom.setRetainSizeWhenHidden(true);
     m_bulkBar->setSizePolicy(keepsRoom);
     layout->addWidget(m_bulkBar);
-    connect(m_bulkBar, &BulkBar::recategorizeRequested, this, &TransactionsPage::recategorizeSelection);
-    connect(m_bulkBar, &BulkBar::deleteRequested, this, &TransactionsPage::deleteSelection);
-    connect(m_bulkBar, &BulkBar::clearRequested, this, &TransactionsPage::clearSelection);
+    connect(m_bulkBar, &BulkBar::recategorizeRequested, m_actions, &LedgerActions::recategorizeSelection);
+    connect(m_bulkBar, &BulkBar::deleteRequested, m_actions, &LedgerActions::deleteSelection);
+    connect(m_bulkBar, &BulkBar::clearRequested, m_actions, &LedgerActions::clearSelection);
     return strip;
 }
 
@@ -170,11 +182,6 @@ void TransactionsPage::clearPeriod()
     f.end.reset();
     f.periodLabel.reset();
     setFilter(f);
-}
-
-const QSet<QUuid>& TransactionsPage::selection() const
-{
-    return m_selection->ids();
 }
 
 void TransactionsPage::setSelection(const QSet<QUuid>& ids)
@@ -213,11 +220,6 @@ QuickAddSheet* TransactionsPage::openQuickAdd()
     return m_quickAddSheet.show([this] { return new QuickAddSheet(m_store, m_speech, this); });
 }
 
-QuickAddSheet* TransactionsPage::currentQuickAdd() const
-{
-    return m_quickAddSheet.current();
-}
-
 TransactionEditor* TransactionsPage::openNewTransaction()
 {
     return openEditor(TransactionEditor::newTransaction(m_store), true);
@@ -227,31 +229,6 @@ void TransactionsPage::editRow(int row)
 {
     if (const Transaction* tx = m_model->transactionAt(row))
         openEditor(*tx, false);
-}
-
-QListView* TransactionsPage::listView() const
-{
-    return m_list;
-}
-
-QString TransactionsPage::netText() const
-{
-    return m_filterBar->netText();
-}
-
-bool TransactionsPage::netIsPositive() const
-{
-    return m_model->filteredNet() >= 0;
-}
-
-bool TransactionsPage::showsEmptyState() const
-{
-    return m_stack->currentWidget() != m_list;
-}
-
-QString TransactionsPage::emptyText() const
-{
-    return m_empty->text();
 }
 
 void TransactionsPage::refreshFromStore()
@@ -279,9 +256,6 @@ void TransactionsPage::refreshPickers(bool followChange)
 void TransactionsPage::refreshActions()
 {
     m_quickAdd->setEnabled(m_store.secrets().anyAIKey());
-    const bool busy = m_store.ai().categorizingBusy();
-    m_aiCategorize->setEnabled(!busy && m_store.secrets().anyAIKey());
-    m_aiCategorize->setBusy(busy);
 }
 
 void TransactionsPage::onFilterWidgetChanged()
@@ -296,6 +270,38 @@ void TransactionsPage::refreshSummary()
     const bool empty = m_model->filteredCount() == 0;
     m_empty->setText(data.transactions.isEmpty() ? emptyLedgerText() : noMatchText());
     m_stack->setCurrentIndex(empty ? 0 : 1);
+}
+
+QDialog* TransactionsPage::openStatementImport()
+{
+    return m_statementImport.show([this] {
+        return PageRegistry::createSheet(SheetKind::StatementImport, SheetRequest{m_store, this});
+    });
+}
+
+QWidget* TransactionsPage::buildImportExportButton()
+{
+    auto* button = new LedgerFileMenu(m_store, this);
+    connect(button, &LedgerFileMenu::statementRequested, this, &TransactionsPage::openStatementImport);
+    connect(button, &LedgerFileMenu::imported, m_actions,
+            [this](const QString& summary) { m_actions->setImportSummary(summary); });
+    return button;
+}
+
+void TransactionsPage::showRowMenu(const QPoint& pos)
+{
+    const QModelIndex index = m_list->indexAt(pos);
+    const Transaction* tx = index.isValid() ? m_model->transactionAt(index.row()) : nullptr;
+    if (!tx)
+        return;
+    QMenu* menu = m_actions->rowMenu(*tx);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+void TransactionsPage::selectionCountChanged()
+{
+    m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
 }
 
 void registerTransactionsPage()

@@ -8,28 +8,19 @@
 #include "gui/widgets/OpenOnce.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
-class QListView;
-class QMenu;
-class QMessageBox;
 class QPushButton;
-class QToolButton;
 class QStackedWidget;
 
 namespace kv {
 
 class AppStore;
 class BulkBar;
-class BusyButton;
 class EmptyHint;
-class LedgerFileMenu;
+class LedgerActions;
 class LedgerFilterBar;
 class LedgerListView;
 class LedgerModel;
@@ -57,10 +48,9 @@ public:
     void setFilter(const LedgerFilter& filter);
     void clearPeriod();
 
-    // Ids of the selected rows. Hidden rows stay selected when a filter changes and through Ctrl and
-    // Shift gestures; a plain click replaces the whole selection. Ids of transactions that no
-    // longer exist leave it with every change of the document.
-    const QSet<QUuid>& selection() const;
+    // Selects the rows of these ids. Hidden rows stay selected when a filter changes and through
+    // Ctrl and Shift gestures; a plain click replaces the whole selection. Ids of transactions that
+    // no longer exist leave it with every change of the document.
     void setSelection(const QSet<QUuid>& ids);
 
     // Copies a drill-down request from the store into the filters and consumes it.
@@ -73,44 +63,15 @@ public:
     // Presents the AI quick-add sheet (one at a time) with the page's dictation service; the
     // sheet deletes itself when closed.
     QuickAddSheet* openQuickAdd();
-    QuickAddSheet* currentQuickAdd() const;
     static QString quickAddHelp();
-
-    // ---- actions on rows, the selection and files
-    // The row's context menu: "Edit", "Duplicate", "Delete", acting on that row only. The caller
-    // owns the menu.
-    QMenu* rowMenu(const Transaction& tx);
-    void duplicate(const Transaction& tx);
-    void deleteRow(const Transaction& tx);
-    void recategorizeSelection(const QString& category);
-    void deleteSelection();
-    void clearSelection();
 
     // Opens the statement import (one at a time); null while no folder registered it, and
     // "Import bank statement (AI)…" is disabled then.
     QDialog* openStatementImport();
 
-    // The "Import / Export" button, whose menu runs the file exports and imports.
-    LedgerFileMenu* fileMenu() const { return m_importExport; }
-    // Asks the AI for categories of the selected expenses (or all) and reports the count.
-    void aiCategorize();
-    static QString aiCategorizeHelp();
-
-    // The "Import complete" alert's message while it is shown.
-    const std::optional<QString>& importSummary() const { return m_importSummary; }
-    void setImportSummary(const std::optional<QString>& summary);
-    QMessageBox* importAlert() const;
-
-    QPushButton* aiCategorizeButton() const;
-
-    LedgerModel* model() const { return m_model; }
-    QListView* listView() const;
-    QString netText() const;
-    bool netIsPositive() const;
-    bool showsEmptyState() const;
-    QString emptyText() const;
-
 private:
+    // The stack of the empty hint and the list, not yet placed on the page.
+    void buildRows();
     void buildHeader(PageHeader* header);
     QWidget* buildActionStrip();
     void refreshFromStore();
@@ -121,7 +82,6 @@ private:
     void onFilterWidgetChanged();
     void editRow(int row);
     QWidget* buildImportExportButton();
-    void buildAICategorizeButton();
     void showRowMenu(const QPoint& pos);
     void selectionCountChanged();
 
@@ -131,18 +91,15 @@ private:
     LedgerModel* m_model;
     TransactionRowDelegate* m_delegate;
     LedgerSelection* m_selection = nullptr;
+    LedgerActions* m_actions = nullptr;
     LedgerVocabulary m_vocabulary;
     quint64 m_vocabularyRevision = 0; // the store's revision the vocabulary describes
 
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
-    LedgerFileMenu* m_importExport = nullptr;
-    BusyButton* m_aiCategorize = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
-    std::optional<QString> m_importSummary;
-    bool m_importAlertShowing = false;
     QStackedWidget* m_stack = nullptr;
     EmptyHint* m_empty = nullptr;
     LedgerListView* m_list = nullptr;

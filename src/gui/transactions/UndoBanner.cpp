@@ -52,11 +52,6 @@ UndoBanner::UndoBanner(AppStore& store, QWidget* parent)
     refresh(false);
 }
 
-QString UndoBanner::text() const
-{
-    return m_text->text();
-}
-
 void UndoBanner::refresh(bool news)
 {
     const std::optional<QString> text = m_store.notices().undoBanner();

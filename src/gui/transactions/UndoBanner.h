@@ -19,8 +19,6 @@ class UndoBanner : public QWidget
 public:
     explicit UndoBanner(AppStore& store, QWidget* parent = nullptr);
 
-    QString text() const;
-
 private:
     // `news`: a notice the store just gave, read out.
     void refresh(bool news);

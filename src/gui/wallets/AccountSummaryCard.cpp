@@ -177,33 +177,4 @@ void AccountSummaryCard::addItem(const Item& entry)
     m_values.append(figure);
 }
 
-QStringList AccountSummaryCard::itemTitles() const
-{
-    QStringList out;
-    for (const QLabel* l : findChildren<QLabel*>(QStringLiteral("walletSummaryTitle")))
-        out.append(l->text());
-    return out;
-}
-
-QStringList AccountSummaryCard::itemValues() const
-{
-    QStringList out;
-    for (const QLabel* l : findChildren<QLabel*>(QStringLiteral("walletSummaryValue")))
-        out.append(l->text());
-    return out;
-}
-
-QStringList AccountSummaryCard::chipTexts() const
-{
-    QStringList out;
-    for (const QLabel* l : m_chipRow->findChildren<QLabel*>(QStringLiteral("walletTypeChip")))
-        out.append(l->text());
-    return out;
-}
-
-QString AccountSummaryCard::insight() const
-{
-    return m_insightRow->isHidden() ? QString() : m_insight->text();
-}
-
 } // namespace kv

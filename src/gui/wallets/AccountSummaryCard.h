@@ -22,12 +22,6 @@ public:
 
     void setSummary(const AccountSummary& summary, const QString& baseSymbol);
 
-    // For tests: the items' titles and values, the chips' texts, the insight.
-    QStringList itemTitles() const;
-    QStringList itemValues() const;
-    QStringList chipTexts() const;
-    QString insight() const;
-
 private:
     struct Item
     {

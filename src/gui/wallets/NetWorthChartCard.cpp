@@ -154,9 +154,4 @@ void NetWorthChartCard::setHistory(const QList<NetWorthPoint>& history, const QS
     setAccessibleDescription(description);
 }
 
-QStringList NetWorthChartCard::monthLabels() const
-{
-    return m_x->categoriesLabels();
-}
-
 } // namespace kv

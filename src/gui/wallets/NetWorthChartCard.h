@@ -33,8 +33,6 @@ public:
     // "Net worth by month: Jan $1.00, Feb $2.00, …"
     static QString describe(const QList<NetWorthPoint>& history, const QString& baseSymbol);
 
-    QStringList monthLabels() const;
-
 private:
     QChartView* m_view;
     QChart* m_chart;

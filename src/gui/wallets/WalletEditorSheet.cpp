@@ -147,11 +147,6 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     setType(account.type);
 }
 
-bool WalletEditorSheet::showsLimitRow() const
-{
-    return m_form->isRowVisible(m_limit);
-}
-
 QString WalletEditorSheet::logoSheetTitle() const
 {
     // Tested untrimmed: a name of spaces is passed on as it is.

@@ -32,10 +32,7 @@ public:
     static constexpr int kHeight = 520;
 
     const Account& account() const { return m_account; }
-    bool isNew() const { return m_isNew; }
 
-    // For tests.
-    bool showsLimitRow() const;
     // The logo sheet's title for the name as typed.
     QString logoSheetTitle() const;
     SheetDialog* openLogoSheet();

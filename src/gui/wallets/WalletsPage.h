@@ -33,10 +33,6 @@ public:
     // Sets `archived` on the first stored wallet with this id; nothing when none has it.
     void archive(const QUuid& id);
 
-    // For tests.
-    const WalletsOverview& overview() const { return m_overview; }
-    bool netWorthTileIsGreen() const { return m_netWorthUp; }
-
 private:
     void onDocumentChanged(const DocumentChange& change);
     void refresh();

@@ -18,7 +18,6 @@ public:
 
     // How many columns a width holds: at least one.
     static int columnsFor(int width, int minimumColumnWidth, int spacing);
-    int columnCount() const { return m_columns; }
 
     void insertWidget(int index, QWidget* widget);
     // Puts the listed widgets in the listed order (others after them, as they were).

@@ -25,7 +25,6 @@ public:
     QVBoxLayout* contentLayout() const { return m_layout; }
     QColor tint() const { return m_tint; }
     void setTint(const QColor& tint);
-    int bandHeight() const { return m_bandHeight; }
     void setLiftsOnHover(bool lifts) { m_lifts = lifts; }
     bool isHovered() const;
     // How far the lift is drawn: 0 at rest, 1 lifted (sprung, so a little past it mid-swing).

@@ -45,7 +45,6 @@ public:
     // different categories may share a name: the name's tooltip and the bar's accessible name.
     static QString fullName(const Budget& budget);
 
-    double ratio() const { return m_ratio; }
     QColor colour() const { return colourFor(m_ratio); }
     bool showsWarning() const;
     bool showsRolloverMark() const;

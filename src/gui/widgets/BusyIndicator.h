@@ -22,7 +22,6 @@ public:
     explicit BusyIndicator(QWidget* parent = nullptr);
 
     void setShowDelay(int ms) { m_showDelayMs = qMax(0, ms); }
-    int showDelay() const { return m_showDelayMs; }
     // The arc's colour; the theme's secondary text colour unless set.
     void setColor(const QColor& color);
 

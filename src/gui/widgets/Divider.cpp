@@ -8,7 +8,6 @@ namespace kv {
 
 Divider::Divider(Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent)
-    , m_orientation(orientation)
 {
     setObjectName(QStringLiteral("divider"));
     setFocusPolicy(Qt::NoFocus);

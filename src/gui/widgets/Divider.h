@@ -13,15 +13,11 @@ class Divider : public QWidget
 public:
     explicit Divider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
-    Qt::Orientation orientation() const { return m_orientation; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    Qt::Orientation m_orientation;
 };
 
 } // namespace kv

@@ -23,7 +23,6 @@ public:
     void setColor(const QColor& color);
     void setMinimumScale(qreal scale);
     void setKeepsWhole(bool whole);
-    bool keepsWhole() const { return m_keepsWhole; }
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
 
     // The scale the text is drawn at for the current width (1 when it fits).

@@ -149,16 +149,6 @@ QStringList LogoAssignSheet::allowedExtensions()
             QStringLiteral("gif"), QStringLiteral("heic"), QStringLiteral("webp")};
 }
 
-QPushButton* LogoAssignSheet::fetchButton() const
-{
-    return m_fetch;
-}
-
-bool LogoAssignSheet::showsFetchProgress() const
-{
-    return !m_fetch->indicator()->isHidden();
-}
-
 void LogoAssignSheet::fetch()
 {
     // The store normalises the text and ignores one that leaves no domain. The fetch is the store's:

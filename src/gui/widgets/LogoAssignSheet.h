@@ -29,9 +29,6 @@ public:
 
     static QStringList allowedExtensions();
 
-    // For tests.
-    QPushButton* fetchButton() const;
-    bool showsFetchProgress() const;
     bool isCopying() const { return m_copy.isRunning(); }
 
 private:

@@ -21,7 +21,6 @@ public:
 
     // Off by default.
     void setSigned(bool allowNegative);
-    bool isSigned() const { return minimum() < 0; }
 
     QValidator::State validate(QString& text, int& pos) const override;
 

@@ -61,11 +61,6 @@ void PageHeader::setTitle(const QString& title)
     setAccessibleName(title);
 }
 
-QString PageHeader::subtitle() const
-{
-    return m_subtitle->text();
-}
-
 void PageHeader::setSubtitle(const QString& subtitle)
 {
     m_subtitle->setText(subtitle);

@@ -20,7 +20,6 @@ public:
     QString title() const;
     void setTitle(const QString& title);
     // An empty subtitle hides its line.
-    QString subtitle() const;
     void setSubtitle(const QString& subtitle);
 
     // Places a widget right after the title (and after those placed before), such as a filter chip

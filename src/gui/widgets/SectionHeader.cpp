@@ -22,9 +22,9 @@ SectionHeader::SectionHeader(const QString& title, const std::optional<QString>&
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     texts->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = Labels::caption(*subtitle, this);
-        m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
-        texts->addWidget(m_subtitle);
+        QLabel* caption = Labels::caption(*subtitle, this);
+        caption->setObjectName(QStringLiteral("sectionSubtitle"));
+        texts->addWidget(caption);
     }
     row->addLayout(texts);
     row->addStretch(1);
@@ -40,13 +40,6 @@ QString SectionHeader::title() const
 void SectionHeader::setTitle(const QString& title)
 {
     m_title->setText(title);
-}
-
-std::optional<QString> SectionHeader::subtitle() const
-{
-    if (!m_subtitle)
-        return std::nullopt;
-    return m_subtitle->text();
 }
 
 } // namespace kv

@@ -19,11 +19,9 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
-    std::optional<QString> subtitle() const;
 
 private:
     QLabel* m_title;
-    QLabel* m_subtitle = nullptr;
     QWidget* m_trailing;
 };
 

@@ -165,11 +165,6 @@ bool StatTile::isHovered() const
     return m_hover->isHovered();
 }
 
-qreal StatTile::hoverProgress() const
-{
-    return m_hover->progress();
-}
-
 void StatTile::refreshAccessibleDescription()
 {
     // The tile read in one go; the change's sign, told on screen by arrow and colour, in words.

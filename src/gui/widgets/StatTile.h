@@ -60,8 +60,6 @@ public:
     // The rounded panel inside the widget (the rest is room for the shadow).
     QRect panelRect() const;
     bool isHovered() const;
-    // Hover progress as currently drawn (sprung: 0 at rest, 1 hovered, a little past it mid-swing).
-    qreal hoverProgress() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -17,7 +17,6 @@ const QPointF kShadowOffset{0, 4};
 
 Surface::Surface(int padding, QWidget* parent)
     : QWidget(parent)
-    , m_padding(padding)
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(shadowRoom() + QMargins(padding, padding, padding, padding));

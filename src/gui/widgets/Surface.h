@@ -15,7 +15,6 @@ class Surface : public QWidget
 public:
     explicit Surface(int padding = 16, QWidget* parent = nullptr);
 
-    int padding() const { return m_padding; }
     QVBoxLayout* contentLayout() const { return m_layout; }
     // Convenience: adds one widget to the content.
     void addContent(QWidget* widget);
@@ -28,7 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_padding;
     QVBoxLayout* m_layout;
 };
 

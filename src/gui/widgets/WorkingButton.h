@@ -19,7 +19,6 @@ public:
     using QPushButton::QPushButton;
 
     void setWorking(bool working) { m_working = working; }
-    bool isWorking() const { return m_working; }
 
     // Takes the keyboard from `leaving` where it holds it (the focus is `leaving` or inside it): a
     // button shown in place of one about to be hidden (the row of buttons that replaces another),

@@ -35,7 +35,7 @@ inline ChatInputBar* inputOf(const QWidget& page)
 }
 
 // The page over a store in a temporary folder, with the AI services faked on 127.0.0.1.
-class AssistantViewTest : public ::testing::Test
+class AssistantPageTest : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
@@ -133,7 +134,7 @@ TEST_F(DayGridKeys, ArrowsMoveByADayOrAWeekAcrossTheMonthsTheGridShows)
         page->goToToday();
         for (int i = 0; i < step.monthsAhead; ++i)
             QTest::mouseClick(test::child<QToolButton>(page, "calendarNext"), Qt::LeftButton);
-        const QString month = page->monthTitle();
+        const QString month = test::child<QLabel>(page, "calendarMonthTitle")->text();
         DayCell* start = cellFor(step.from);
         ASSERT_NE(start, nullptr);
         QTest::mouseClick(start, Qt::LeftButton);
@@ -145,6 +146,6 @@ TEST_F(DayGridKeys, ArrowsMoveByADayOrAWeekAcrossTheMonthsTheGridShows)
         ASSERT_NE(focusedCell(), nullptr);
         EXPECT_EQ(focusedCell()->day(), step.to);
         EXPECT_TRUE(focusedCell()->isSelectedDay());
-        EXPECT_EQ(page->monthTitle(), month);
+        EXPECT_EQ(test::child<QLabel>(page, "calendarMonthTitle")->text(), month);
     }
 }

@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,13 @@ protected:
         return test::child<T>(page.get(), name);
     }
 
+    // Whether the list shows rather than the empty hint, which takes its place in one stack.
+    bool showsList() const
+    {
+        auto* hint = part<EmptyHint>("contactsEmpty");
+        return qobject_cast<QStackedWidget*>(hint->parentWidget())->currentWidget() != hint;
+    }
+
     QStringList shownNames() const
     {
         QStringList names;
@@ -107,7 +115,7 @@ TEST_F(ContactsPageTest, SearchFiltersByNameOrEmailWhileTheCountShowsAll)
         part<QLineEdit>("contactsSearch")->setText(QString::fromUtf8(c.search));
         EXPECT_EQ(shownNames(), c.names) << c.search;
         EXPECT_EQ(part<QLabel>("contactsCount")->text(), "4 contacts") << c.search;
-        EXPECT_EQ(page->showsList(), !c.names.isEmpty()) << c.search;
+        EXPECT_EQ(showsList(), !c.names.isEmpty()) << c.search;
         if (c.names.isEmpty()) {
             EXPECT_EQ(part<EmptyHint>("contactsEmpty")->text(), "No contacts match your search.");
         }
@@ -119,7 +127,7 @@ TEST_F(ContactsPageTest, WithNoContactsTheHintSaysSoWhateverTheSearch)
     store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts.clear(); });
     for (const char* search : {"", "x"}) {
         part<QLineEdit>("contactsSearch")->setText(search);
-        EXPECT_FALSE(page->showsList());
+        EXPECT_FALSE(showsList());
         EXPECT_EQ(part<EmptyHint>("contactsEmpty")->text(),
                   "No contacts yet.\nConnect Google Contacts in Settings, or add people manually.");
         EXPECT_EQ(part<QLabel>("contactsCount")->text(), "0 contacts");

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ChildByName.h"
 #include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "gui/dashboard/DashboardPage.h"
+#include "gui/widgets/Divider.h"
+#include "gui/widgets/FitLabel.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -58,5 +61,22 @@ protected:
         return view;
     }
 };
+
+// Whether a dashboard card shows its empty hint (`name`) rather than its content.
+inline bool showsEmptyHint(const QObject& card, const char* name)
+{
+    return !child<QWidget>(card, name)->isHidden();
+}
+
+// The hairlines between the activity card's rows.
+inline qsizetype activityDividers(const QObject& card)
+{
+    return child<QWidget>(card, "activityList")->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size();
+}
+
+inline QString heroAmount(const QObject& hero)
+{
+    return child<FitLabel>(hero, "heroAmount")->text();
+}
 
 } // namespace kv::test

@@ -132,7 +132,7 @@ TEST_P(DebtCardFollowsItsDebt, WhenTheMenuMovesOrRemovesADebt)
         EXPECT_FALSE(card->isHidden()) << card->titleText().toStdString();
     }
     EXPECT_EQ(shown, GetParam().after);
-    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QString::number(GetParam().after.size()));
+    EXPECT_EQ(test::columnCount(view, "iOweColumn"), QString::number(GetParam().after.size()));
     // A screen reader lists the cards in the order they now show, not the order they were made in.
     QStringList read;
     for (DebtCard* card : test::readingOrder<DebtCard>(test::child<DebtColumn>(view, "iOweColumn")))

@@ -100,17 +100,17 @@ TEST_F(DebtSheetsTest, HirePurchaseCaptionFollowsThePlan)
     Debt d = debt("Car", DebtKind::IOwe, 1000);
     d.currency = QStringLiteral("USD");
     DebtEditorSheet sheet(*store, d, false);
-    EXPECT_EQ(sheet.planCaptionText(), QString());
+    EXPECT_EQ(test::shownText(sheet, "planCaption"), QString());
     test::child<QCheckBox>(sheet, "planToggle")->setChecked(true);
     EXPECT_FALSE(test::child<MoneyField>(sheet, "installmentAmount")->isHidden());
-    EXPECT_EQ(sheet.planCaptionText(), QString()) << "hidden while the amount is 0";
+    EXPECT_EQ(test::shownText(sheet, "planCaption"), QString()) << "hidden while the amount is 0";
     test::child<MoneyField>(sheet, "installmentAmount")->setValue(300);
-    EXPECT_EQ(sheet.planCaptionText(), QStringLiteral("\u2248 4 monthly payments to clear $1,000.00."));
+    EXPECT_EQ(test::shownText(sheet, "planCaption"), QStringLiteral("\u2248 4 monthly payments to clear $1,000.00."));
     test::child<QComboBox>(sheet, "installmentFrequency")->setCurrentIndex(0);
     emit test::child<QComboBox>(sheet, "installmentFrequency")->activated(0);
-    EXPECT_EQ(sheet.planCaptionText(), QStringLiteral("\u2248 4 weekly payments to clear $1,000.00."));
+    EXPECT_EQ(test::shownText(sheet, "planCaption"), QStringLiteral("\u2248 4 weekly payments to clear $1,000.00."));
     test::child<QCheckBox>(sheet, "planToggle")->setChecked(false);
-    EXPECT_EQ(sheet.planCaptionText(), QString());
+    EXPECT_EQ(test::shownText(sheet, "planCaption"), QString());
     EXPECT_EQ(sheet.workingCopy().installmentAmount, 300) << "switching the plan off keeps its amount";
 }
 

@@ -64,7 +64,7 @@ TEST_F(DebtsPageTest, NoDebtsShowsTheTwoLineHintAndZeroTotalsWithAGreenNet)
     for (StatCard* card : {test::child<StatCard>(view, "iOweTotal"), test::child<StatCard>(view, "owedToMeTotal"),
                            test::child<StatCard>(view, "netPosition")})
         EXPECT_EQ(card->value(), QStringLiteral("$0.00"));
-    EXPECT_TRUE(view.netIsPositive());
+    EXPECT_TRUE(test::netIsPositive(view));
 }
 
 TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
@@ -77,11 +77,11 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
     EXPECT_TRUE(test::child<EmptyHint>(view, "debtsEmpty")->isHidden());
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"B", "D", "A"}));
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "owedToMeColumn")), QStringList({"C"}));
-    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QStringLiteral("3"));
+    EXPECT_EQ(test::columnCount(view, "iOweColumn"), QStringLiteral("3"));
     EXPECT_EQ(test::child<StatCard>(view, "iOweTotal")->value(), QStringLiteral("$120.00"));
     EXPECT_EQ(test::child<StatCard>(view, "owedToMeTotal")->value(), QStringLiteral("$40.00"));
     EXPECT_EQ(test::child<StatCard>(view, "netPosition")->value(), QStringLiteral("-$80.00"));
-    EXPECT_FALSE(view.netIsPositive());
+    EXPECT_FALSE(test::netIsPositive(view));
 
     // Settling from the card's menu moves the card to the bottom and out of the totals.
     DebtCard* b = test::columnCards(view, QStringLiteral("iOweColumn")).at(0);
@@ -98,20 +98,20 @@ TEST_F(DebtsPageTest, TotalsAndColumnsUnsettledFirstInStoredOrder)
     EXPECT_EQ(store->data().debts.size(), 3);
     store->edit(DocumentChange::Debts, [](AppData& data) { data.debts[2].principal = 0; });
     EXPECT_EQ(test::child<StatCard>(view, "netPosition")->value(), QStringLiteral("$0.00"));
-    EXPECT_TRUE(view.netIsPositive());
+    EXPECT_TRUE(test::netIsPositive(view));
 }
 
 TEST_F(DebtsPageTest, OneDirectionOnlyShowsTheOtherColumnsEmptyTextWithoutACount)
 {
     store->edit(DocumentChange::Debts, [](AppData& d) { d.debts = {debt("Lent", DebtKind::OwedToMe, 10)}; });
     DebtsPage view(*store);
-    EXPECT_TRUE(test::child<DebtColumn>(view, "iOweColumn")->showsEmptyText());
-    EXPECT_EQ(test::child<DebtColumn>(view, "iOweColumn")->countText(), QString());
-    EXPECT_FALSE(test::child<DebtColumn>(view, "owedToMeColumn")->showsEmptyText());
-    EXPECT_EQ(test::child<DebtColumn>(view, "owedToMeColumn")->countText(), QStringLiteral("1"));
+    EXPECT_TRUE(test::columnShowsEmpty(view, "iOweColumn"));
+    EXPECT_EQ(test::columnCount(view, "iOweColumn"), QString());
+    EXPECT_FALSE(test::columnShowsEmpty(view, "owedToMeColumn"));
+    EXPECT_EQ(test::columnCount(view, "owedToMeColumn"), QStringLiteral("1"));
 
     store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].kind = DebtKind::IOwe; });
-    EXPECT_TRUE(test::child<DebtColumn>(view, "owedToMeColumn")->showsEmptyText());
+    EXPECT_TRUE(test::columnShowsEmpty(view, "owedToMeColumn"));
     EXPECT_EQ(titles(test::child<DebtColumn>(view, "iOweColumn")), QStringList({"Lent"}));
 }
 

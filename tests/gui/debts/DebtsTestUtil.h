@@ -7,8 +7,11 @@
 #include "core/model/AppData.h"
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
+#include "gui/widgets/StatTile.h"
+#include "gui/widgets/Theme.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTimeZone>
 
 namespace kv::test {
@@ -46,6 +49,31 @@ inline Debt debt(const QString& title, DebtKind kind, double principal, const QL
 inline QList<DebtCard*> columnCards(const QObject& page, const QString& column)
 {
     return children<DebtCard>(child<DebtColumn>(page, column), QStringLiteral("debtCard"));
+}
+
+// What a shown label of `parent` says; empty while the label is hidden.
+inline QString shownText(const QObject& parent, const char* name)
+{
+    const QLabel* label = child<QLabel>(parent, name);
+    return label->isHidden() ? QString() : label->text();
+}
+
+// The number a debt column's heading shows; empty while the column has no cards.
+inline QString columnCount(const QObject& page, const char* column)
+{
+    return shownText(*child<DebtColumn>(page, column), "columnCount");
+}
+
+// Whether a debt column shows its empty text instead of cards.
+inline bool columnShowsEmpty(const QObject& page, const char* column)
+{
+    return !child<QLabel>(child<DebtColumn>(page, column), "columnEmpty")->isHidden();
+}
+
+// Whether the net position card is told in green (zero or above) rather than red.
+inline bool netIsPositive(const QObject& page)
+{
+    return child<StatCard>(page, "netPosition")->tint() == Theme::green();
 }
 
 } // namespace kv::test

@@ -336,7 +336,7 @@ const EditorCase kEditors[] = {
      },
      [](const AppData& d) { return d.transactions.at(0).id; }, make<TransactionsPage>,
      [](QWidget* page) -> SheetDialog* {
-         QListView* list = static_cast<TransactionsPage*>(page)->listView();
+         auto* list = test::child<QListView>(page, QStringLiteral("ledgerList"));
          const QModelIndex cafe = rowWith(list, QStringLiteral("Cafe"));
          if (!chooseFromMenu(list->viewport(), QStringLiteral("Edit"), list->visualRect(cafe).center()))
              return nullptr;

@@ -59,8 +59,9 @@ TEST(InvestmentsPage, NoHoldings)
     EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(test::child<StatCard>(page, "investedTile")->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("$0.00"));
-    EXPECT_TRUE(page.gainTileShowsGain());
-    EXPECT_FALSE(page.totals().percentText);
+    EXPECT_TRUE(test::child<StatCard>(page, "gainTile")->tint() == Theme::green());
+    EXPECT_EQ(test::child<QLabel>(test::child<StatCard>(page, "gainTile"), "tileSubtitle")->text().trimmed(),
+              QString());
     EXPECT_TRUE(test::child<EmptyHint>(page, "investmentsEmpty")->isVisibleTo(&page));
     EXPECT_EQ(test::child<EmptyHint>(page, "investmentsEmpty")->text(),
               QStringLiteral("No investments yet.\nAdd shares or crypto to track their value and feed it into your net "
@@ -82,8 +83,9 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
     EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$490.00"));
     EXPECT_EQ(test::child<StatCard>(page, "investedTile")->value(), QStringLiteral("$450.00"));
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("$40.00"));
-    EXPECT_EQ(page.totals().percentText, QStringLiteral("+8%"));
-    EXPECT_TRUE(page.gainTileShowsGain());
+    EXPECT_EQ(test::child<QLabel>(test::child<StatCard>(page, "gainTile"), "tileSubtitle")->text(),
+              QStringLiteral("+8%"));
+    EXPECT_TRUE(test::child<StatCard>(page, "gainTile")->tint() == Theme::green());
     EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled()); // nothing crypto
 
     ASSERT_EQ(holdingCards(page).size(), 2);
@@ -105,9 +107,10 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
         d.fxRates.clear();
         d.holdings = {holding(QStringLiteral("Coin"), 1, 99.6, 100, HoldingKind::Crypto)};
     });
-    EXPECT_FALSE(page.gainTileShowsGain());
+    EXPECT_FALSE(test::child<StatCard>(page, "gainTile")->tint() == Theme::green());
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("-$0.40"));
-    EXPECT_EQ(page.totals().percentText, QStringLiteral("0%"));
+    EXPECT_EQ(test::child<QLabel>(test::child<StatCard>(page, "gainTile"), "tileSubtitle")->text(),
+              QStringLiteral("0%"));
     ASSERT_EQ(holdingCards(page).size(), 1);
     EXPECT_EQ(holdingCards(page).first()->tint(), Theme::warm());
     EXPECT_EQ(holdingCards(page).first()->iconSymbol(), QStringLiteral("bitcoinsign.circle"));

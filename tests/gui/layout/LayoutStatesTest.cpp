@@ -34,6 +34,7 @@
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/QuickAddSheet.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/SheetDialog.h"
@@ -252,12 +253,12 @@ void aiQuickAddStates(StateStage& stage)
                                                   {"type", "Expense"},
                                                   {"date", "2026-03-18"},
                                                   {"note", "coffee and a croissant"}}));
-    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isBusy(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !test::child<BusyIndicator>(sheet, "quickAddProgress")->isRunning(); }));
     stage.shoot(sheet, QStringLiteral("Transactions quick add preview"));
     qputenv("QUORB_URL_ANTHROPIC", stage.ai.baseUrl().toUtf8());
     stage.ai.reply(500, R"({"error":{"message":"The service is overloaded right now, please retry in a minute."}})");
     click(test::child<QPushButton>(sheet, "quickAddTryAgain"));
-    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isBusy(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !test::child<BusyIndicator>(sheet, "quickAddProgress")->isRunning(); }));
     stage.shoot(sheet, QStringLiteral("Transactions quick add failed"));
     stage.close(sheet);
 }

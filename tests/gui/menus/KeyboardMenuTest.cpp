@@ -103,10 +103,11 @@ const MenuCase kCases[] = {
          });
          Screen s;
          auto* view = place<TransactionsPage>(s, store, figures);
-         s.target = view->listView();
+         auto* list = test::child<QListView>(view, QStringLiteral("ledgerList"));
+         s.target = list;
          // The second transaction's row, wherever the day headers put it.
-         for (int r = view->listView()->model()->rowCount() - 1; r >= 0 && s.row < 0; --r) {
-             if (view->listView()->model()->index(r, 0).data().toString().contains(QStringLiteral("Market")))
+         for (int r = list->model()->rowCount() - 1; r >= 0 && s.row < 0; --r) {
+             if (list->model()->index(r, 0).data().toString().contains(QStringLiteral("Market")))
                  s.row = r;
          }
          return s;

@@ -63,16 +63,16 @@ protected:
 TEST_F(BudgetsPageTest, EmptyHintUntilTheFirstBudgetAndAfterTheLastIsDeleted)
 {
     BudgetsPage page(*store, figures);
-    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(page));
     EXPECT_EQ(test::child<EmptyHint>(page, "emptyHint")->text(), BudgetsPage::emptyText());
     EXPECT_TRUE(test::child<QPushButton>(page, "addBudgetButton")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(page, "aiImportButton")->isEnabled());
 
     setBudgets({budget("Groceries", 100)});
-    EXPECT_FALSE(page.showsEmptyHint());
+    EXPECT_FALSE(test::showsEmptyHint(page));
     emit page.row(0)->deleteRequested();
     EXPECT_TRUE(store->data().budgets.isEmpty());
-    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(page));
 }
 
 TEST_F(BudgetsPageTest, RowsInUsageOrderWithCaptionsAgainstTheEffectiveLimit)

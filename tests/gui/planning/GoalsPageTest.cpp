@@ -154,7 +154,7 @@ TEST_F(GoalsPageTest, DeleteIsImmediateAndLeavesTheRoundUpSetting)
     emit page.row(0)->deleteRequested();
     EXPECT_TRUE(store->data().goals.isEmpty());
     EXPECT_EQ(store->data().settings.roundUpGoalID, id);
-    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(page));
 }
 
 TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)

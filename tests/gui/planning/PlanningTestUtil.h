@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 namespace kv::test {
 
@@ -51,6 +52,13 @@ inline void typeText(QWidget* field, const QString& text)
         QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &down);
     }
+}
+
+// Whether a planning page shows its empty hint in place of its rows.
+inline bool showsEmptyHint(const QObject& page)
+{
+    auto* hint = child<QWidget>(page, "emptyHint");
+    return qobject_cast<QStackedWidget*>(hint->parentWidget())->currentWidget() == hint;
 }
 
 } // namespace kv::test

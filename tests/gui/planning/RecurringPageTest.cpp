@@ -57,7 +57,7 @@ protected:
 TEST_F(RecurringPageTest, EmptyPageKeepsItsActions)
 {
     RecurringPage page(*store, figures);
-    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(page));
     EXPECT_TRUE(test::child<QPushButton>(page, "postDueButton")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(page, "addRecurringButton")->isEnabled());
     const auto before = store->revision();

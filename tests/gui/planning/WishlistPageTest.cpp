@@ -350,7 +350,7 @@ TEST_F(WishlistPageTest, APictureBandComesWithThePictureAndOpensTheLightbox)
 TEST_F(WishlistPageTest, EmptyHintKeepsAddWish)
 {
     WishlistPage page(*store);
-    EXPECT_TRUE(page.showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(page));
     EXPECT_TRUE(test::child<QPushButton>(page, "addWishButton")->isEnabled());
 }
 

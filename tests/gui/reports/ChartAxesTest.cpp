@@ -45,7 +45,7 @@ TEST_P(ReportDateMarks, SitOnMonthStartsAndNameTheirOwnMonth)
     ReportsPage view(*store, figures);
     test::child<SegmentedControl>(view, "reportsRange")->segment(range.segment)->click();
     HistoryChartCard* card = test::child<HistoryChartCard>(view, "reportHistoryCard");
-    const QList<QPointF> points = card->incomePoints();
+    const QList<QPointF> points = test::linePoints(card->chart(), "Income");
     ASSERT_EQ(points.size(), range.months);
 
     for (const int width : {900, 560, 380}) {

@@ -93,8 +93,8 @@ TEST_F(ReportPdfTest, ExportWritesOnePageAsWideAsTheReportHoldingOneImage)
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_FALSE(store->lastError().has_value());
 
-    const QImage image = ReportPdf::render(reports::reportContentFigures(store->data(), view.range(), Clock::now()),
-                                           QStringLiteral("$"));
+    const QImage image = ReportPdf::render(
+        reports::reportContentFigures(store->data(), test::shownRange(view), Clock::now()), QStringLiteral("$"));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 1616);
     EXPECT_EQ(image.deviceIndependentSize().width(), 808);
@@ -135,8 +135,8 @@ TEST_F(ReportPdfTest, TheFileHasNoInformationBlockAndItsPictureIsKeptWithoutLoss
     run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), *dialogs.answer, dir.filePath(QStringLiteral("page"))});
     const QImage stored(dir.filePath(QStringLiteral("page-000.png")));
     ASSERT_FALSE(stored.isNull());
-    const QImage rendered = ReportPdf::render(reports::reportContentFigures(store->data(), view.range(), Clock::now()),
-                                              QStringLiteral("$"));
+    const QImage rendered = ReportPdf::render(
+        reports::reportContentFigures(store->data(), test::shownRange(view), Clock::now()), QStringLiteral("$"));
     ASSERT_EQ(stored.size(), rendered.size());
     EXPECT_TRUE(stored.convertToFormat(QImage::Format_RGB32) == rendered.convertToFormat(QImage::Format_RGB32));
 }

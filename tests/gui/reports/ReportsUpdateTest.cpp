@@ -98,22 +98,22 @@ QStringList shown(ReportsPage& page)
         const QValueAxis* amounts = amountAxis(chart);
         QStringList texts{QString::number(amounts->min()), QString::number(amounts->max()),
                           QString::number(amounts->tickCount()), amounts->labelFormat()};
-        for (const auto& [at, label] : chart.dateMarks())
+        for (const auto& [at, label] : test::dateMarks(chart))
             texts << QString::number(at, 'f', 0) + QLatin1Char('=') + label;
         return texts.join(QLatin1Char(' '));
     };
     auto* history = test::child<HistoryChartCard>(content, "reportHistoryCard");
-    out << history->title() << points(history->incomePoints()) << points(history->spendingPoints())
-        << axes(history->chart());
+    out << history->title() << points(test::linePoints(history->chart(), "Income"))
+        << points(test::linePoints(history->chart(), "Spending")) << axes(history->chart());
     auto* categories = test::child<CategoryChartCard>(content, "reportCategoryCard");
-    out << categories->categoryNames().join(QLatin1Char(','));
-    for (int i = 0; i < categories->categoryNames().size(); ++i)
+    out << test::lineNames(categories->chart()).join(QLatin1Char(','));
+    for (int i = 0; i < test::lineNames(categories->chart()).size(); ++i)
         out << points(categories->points(i));
     out << axes(categories->chart());
     auto* audit = test::child<SubscriptionAuditCard>(&page, "subscriptionAudit");
-    out << audit->summary();
-    for (int i = 0; i < audit->rowCount(); ++i)
-        out << audit->rowTexts(i).join(QLatin1Char('|'));
+    out << test::auditSummary(*audit);
+    for (int i = 0; i < test::shownRows(*audit, "subscriptionRow").size(); ++i)
+        out << test::auditRowTexts(*audit, i).join(QLatin1Char('|'));
     return out;
 }
 
@@ -327,7 +327,7 @@ TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
         ASSERT_NE(dates, nullptr);
         spies.push_back(std::make_unique<QSignalSpy>(dates, &QCategoryAxis::categoriesChanged));
     }
-    const QList<QPointF> before = history->spendingPoints();
+    const QList<QPointF> before = test::linePoints(history->chart(), "Spending");
 
     Transaction t = store->data().transactions.at(3);
     ASSERT_EQ(t.type, TxType::Expense);
@@ -335,7 +335,7 @@ TEST_F(ReportsUpdateTest, AnEditThatMovesNoMarkKeepsTheLinesAndTheAxes)
     store->update(t);
     page.grab();
 
-    EXPECT_NE(history->spendingPoints(), before); // the figures did move
+    EXPECT_NE(test::linePoints(history->chart(), "Spending"), before); // the figures did move
     EXPECT_EQ(categories->chart().chart()->series(), lines);
     for (const auto& spy : spies)
         EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();

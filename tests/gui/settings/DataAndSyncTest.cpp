@@ -60,25 +60,25 @@ TEST_F(SettingsTest, ExportsWriteTheirFilesAndSayWhere)
                            std::nullopt};
     press("exportExcelButton");
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("Backup.xlsx"))));
-    EXPECT_EQ(data->exportMessage(), QStringLiteral("Backup written to Backup.xlsx"));
+    EXPECT_EQ(test::child<QLabel>(data, "exportMessage")->text(), QStringLiteral("Backup written to Backup.xlsx"));
     press("exportCsvButton");
     QFile csv(out.filePath(QStringLiteral("t.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().startsWith("Date,Payee,Category,Amount,Type,Note\n"));
-    EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
+    EXPECT_EQ(test::child<QLabel>(data, "exportMessage")->text(), QStringLiteral("CSV written to t.csv"));
     EXPECT_EQ(dialogs.asked, (QStringList{QStringLiteral("save:Quorb-backup-2026-03-05.xlsx"),
                                           QStringLiteral("save:transactions-2026-03-05.csv")}));
 
     // Cancelled: nothing changes.
     press("exportCsvButton");
-    EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
+    EXPECT_EQ(test::child<QLabel>(data, "exportMessage")->text(), QStringLiteral("CSV written to t.csv"));
     EXPECT_FALSE(store->lastError().has_value());
 
     // A failure goes to the error alert and keeps the earlier line.
     dialogs.saveAnswers = {out.filePath(QStringLiteral("missing/folder/t.csv"))};
     press("exportCsvButton");
     EXPECT_TRUE(store->lastError().has_value());
-    EXPECT_EQ(data->exportMessage(), QStringLiteral("CSV written to t.csv"));
+    EXPECT_EQ(test::child<QLabel>(data, "exportMessage")->text(), QStringLiteral("CSV written to t.csv"));
 }
 
 TEST_F(SettingsTest, RevealShowsTheDataFileAndTheBackupsFolder)

@@ -12,6 +12,7 @@
 #include "gui/settings/ProfileSection.h"
 #include "gui/settings/SecuritySection.h"
 #include "gui/settings/SettingsPage.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/DecimalField.h"
 
@@ -143,7 +144,7 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
         QThread::msleep(QApplication::keyboardInputInterval() + 1);
         typeInto(combo, QString::fromLatin1(step.typed));
         ASSERT_TRUE(waitUntil([&] {
-            return !test::child<CurrencySection>(view, "currencySection")->isFetching() &&
+            return !test::child<BusyIndicator>(view, "fetchRatesBusy")->isRunning() &&
                    service.requests().size() == step.requests && combo->currentData().toString() == step.base;
         }));
         EXPECT_EQ(store->data().settings.baseCurrency, step.base);
@@ -312,9 +313,9 @@ TEST_F(SettingsTest, FetchLiveRatesShowsItsIndicatorUntilTheFirstFetchEnds)
     SettingsPage view(*store);
     CurrencySection* currency = test::child<CurrencySection>(view, "currencySection");
     test::child<QPushButton>(currency, "fetchRatesButton")->click();
-    EXPECT_TRUE(currency->isFetching());
+    EXPECT_TRUE(test::child<BusyIndicator>(currency, "fetchRatesBusy")->isRunning());
     EXPECT_TRUE(test::child<QPushButton>(currency, "fetchRatesButton")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !currency->isFetching(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !test::child<BusyIndicator>(currency, "fetchRatesBusy")->isRunning(); }, 10000));
     EXPECT_TRUE(store->lastError().value_or(QString()).startsWith(QStringLiteral("Rate fetch failed: ")));
     qunsetenv("QUORB_URL_FX");
 }

@@ -30,6 +30,20 @@ using namespace kv::test;
 
 namespace {
 
+// The button of a category column's row, found by the name the row shows: the eye of a default
+// (`property` "defaultName") or the remove button of a custom name ("customName"). A row being
+// replaced is hidden at once and goes later, so a row hidden on purpose does not count (a new one
+// waits, hidden, for the layout to show it).
+QPushButton* categoryRowButton(const CategoryColumn& column, const char* property, const QString& name)
+{
+    for (QWidget* row : column.findChildren<QWidget*>()) {
+        const bool replaced = row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (!replaced && row->property(property).toString() == name)
+            return row->findChild<QPushButton*>();
+    }
+    return nullptr;
+}
+
 // The rules sheet's rows as listed, top to bottom.
 QList<QWidget*> ruleRows(const RulesManagerSheet& sheet)
 {
@@ -192,13 +206,14 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
     CategoryColumn* expense = test::child<CategoryColumn>(sheet, "expenseCategoryColumn");
     CategoryColumn* income = test::child<CategoryColumn>(sheet, "incomeCategoryColumn");
 
-    expense->eyeButton(QStringLiteral("Gifts"))->click();
+    categoryRowButton(*expense, "defaultName", QStringLiteral("Gifts"))->click();
     settle();
     EXPECT_EQ(store->data().settings.hiddenDefaultCategories, QStringList{QStringLiteral("Gifts")});
     // Hidden for both kinds: the income column shows it hidden too, and shows it again.
-    ASSERT_NE(income->eyeButton(QStringLiteral("Gifts")), nullptr);
-    EXPECT_EQ(income->eyeButton(QStringLiteral("Gifts"))->accessibleName(), QStringLiteral("Show Gifts"));
-    income->eyeButton(QStringLiteral("Gifts"))->click();
+    ASSERT_NE(categoryRowButton(*income, "defaultName", QStringLiteral("Gifts")), nullptr);
+    EXPECT_EQ(categoryRowButton(*income, "defaultName", QStringLiteral("Gifts"))->accessibleName(),
+              QStringLiteral("Show Gifts"));
+    categoryRowButton(*income, "defaultName", QStringLiteral("Gifts"))->click();
     settle();
     EXPECT_TRUE(store->data().settings.hiddenDefaultCategories.isEmpty());
 
@@ -209,13 +224,13 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
     EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
     EXPECT_TRUE(expense->addField()->text().isEmpty());
 
-    expense->eyeButton(QStringLiteral("Dining"))->click();
+    categoryRowButton(*expense, "defaultName", QStringLiteral("Dining"))->click();
     settle();
     typeInto(expense->addField(), QStringLiteral(" dining"));
     pressKey(expense->addField(), Qt::Key_Return);
     EXPECT_EQ(store->data().settings.customExpenseCategories, QStringList{QStringLiteral("dining")});
     settle();
-    ASSERT_NE(expense->removeButton(QStringLiteral("dining")), nullptr);
+    ASSERT_NE(categoryRowButton(*expense, "customName", QStringLiteral("dining")), nullptr);
 
     // Blank: the button stays off and Return does nothing.
     typeInto(income->addField(), QStringLiteral("  "));
@@ -224,7 +239,7 @@ TEST_F(SettingsTest, CategoryManagerHidesShowsAndAddsIgnoringCase)
     EXPECT_EQ(income->addField()->text(), QStringLiteral("  "));
     EXPECT_TRUE(sheet.isVisible());
 
-    expense->removeButton(QStringLiteral("dining"))->click();
+    categoryRowButton(*expense, "customName", QStringLiteral("dining"))->click();
     settle();
     EXPECT_TRUE(store->data().settings.customExpenseCategories.isEmpty());
 }
@@ -238,8 +253,9 @@ TEST_F(SettingsTest, CategoryButtonsOutliveTheirOwnPress)
     CategoryManagerSheet sheet(*store);
     sheet.show();
     CategoryColumn* expense = test::child<CategoryColumn>(sheet, "expenseCategoryColumn");
-    const std::function<QPushButton*()> buttons[] = {[&] { return expense->eyeButton(QStringLiteral("Gifts")); },
-                                                     [&] { return expense->removeButton(QStringLiteral("Kids")); }};
+    const std::function<QPushButton*()> buttons[] = {
+        [&] { return categoryRowButton(*expense, "defaultName", QStringLiteral("Gifts")); },
+        [&] { return categoryRowButton(*expense, "customName", QStringLiteral("Kids")); }};
     for (const auto& button : buttons) {
         const QPointer<QPushButton> pressed = button();
         ASSERT_FALSE(pressed.isNull());

@@ -9,16 +9,19 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/TrayQuickAdd.h"
+#include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/MoneyField.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,14 @@ QLineEdit* queryOf(const GlobalSearchView& view)
     return test::child<QLineEdit>(view, "searchField");
 }
 
+// The hint that takes the results' place, or empty while the results show.
+QString shownHint(const GlobalSearchView& view)
+{
+    const auto* hint = view.findChild<EmptyHint*>();
+    const auto* results = hint ? qobject_cast<QStackedWidget*>(hint->parentWidget()) : nullptr;
+    return results && results->currentWidget() == hint ? hint->text() : QString();
+}
+
 QListView* hitsOf(const GlobalSearchView& view)
 {
     return test::child<QListView>(view, "searchHits");
@@ -58,20 +69,20 @@ TEST(GlobalSearch, HintsFollowTheQueryAsTyped)
     EXPECT_EQ(view.size(), QSize(560, 480));
     EXPECT_EQ(queryOf(view)->placeholderText(),
               QStringLiteral("Search transactions, budgets, debts, wishlist, accounts, contacts…"));
-    EXPECT_EQ(view.shownHint(), QStringLiteral("Type at least 2 characters to search across everything."));
+    EXPECT_EQ(shownHint(view), QStringLiteral("Type at least 2 characters to search across everything."));
 
     queryOf(view)->setText(QStringLiteral("c"));
-    EXPECT_EQ(view.shownHint(), QStringLiteral("Type at least 2 characters to search across everything."));
+    EXPECT_EQ(shownHint(view), QStringLiteral("Type at least 2 characters to search across everything."));
 
     queryOf(view)->setText(QStringLiteral("zq"));
-    EXPECT_EQ(view.shownHint(), QStringLiteral("No matches for “zq”."));
+    EXPECT_EQ(shownHint(view), QStringLiteral("No matches for “zq”."));
 
     // Two characters with a space pass this test; the search trims and finds nothing.
     queryOf(view)->setText(QStringLiteral("c "));
-    EXPECT_EQ(view.shownHint(), QStringLiteral("No matches for “c ”."));
+    EXPECT_EQ(shownHint(view), QStringLiteral("No matches for “c ”."));
 
     queryOf(view)->setText(QStringLiteral("corner"));
-    EXPECT_TRUE(view.shownHint().isEmpty());
+    EXPECT_TRUE(shownHint(view).isEmpty());
     ASSERT_EQ(hitsOf(view)->model()->rowCount(), 1);
     const QModelIndex first = hitsOf(view)->model()->index(0, 0);
     EXPECT_EQ(first.data(SearchHitModel::KindRole).toString(), QStringLiteral("Transaction"));
@@ -224,7 +235,7 @@ TEST_F(QuickAddTest, FreshFormDefaults)
     EXPECT_EQ(test::child<QComboBox>(form, "categoryPicker")->currentText(), QStringLiteral("Groceries"));
     EXPECT_FALSE(test::child<QPushButton>(form, "addButton")->isEnabled());
     EXPECT_EQ(form->width(), 260);
-    EXPECT_TRUE(form->netWorthText().startsWith(QStringLiteral("Net worth: ")));
+    EXPECT_TRUE(test::child<QLabel>(form, "netWorth")->text().startsWith(QStringLiteral("Net worth: ")));
 }
 
 TEST_F(QuickAddTest, SwitchingTypeRetitlesAndResetsTheCategory)
@@ -334,12 +345,14 @@ TEST_F(QuickAddTest, NetWorthCaptionFollowsTheStoreInTheBaseCurrency)
         d.accounts.append(wallet);
         d.settings.baseCurrency = QStringLiteral("EUR");
     });
-    EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
+    EXPECT_EQ(test::child<QLabel>(form, "netWorth")->text(),
+              QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
     form->setAmount(40);
     form->add(); // no wallet: the net worth does not move
-    EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
+    EXPECT_EQ(test::child<QLabel>(form, "netWorth")->text(),
+              QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
     store->edit(DocumentChange::Accounts, [](AppData& d) { d.accounts.first().openingBalance = -12.5; });
-    EXPECT_EQ(form->netWorthText(), QStringLiteral("Net worth: -€12.50"));
+    EXPECT_EQ(test::child<QLabel>(form, "netWorth")->text(), QStringLiteral("Net worth: -€12.50"));
 }
 
 TEST(QuickAddPopup, HasTheTraySizeAndTheSameStore)

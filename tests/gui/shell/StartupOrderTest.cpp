@@ -12,6 +12,7 @@
 #include "gui/shell/Pages.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/shell/TrayQuickAdd.h"
+#include "gui/widgets/BusyIndicator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,17 +123,17 @@ TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)
     window.show();
     const bool shownEarly = test::seenBefore(
         MainWindow::kBusyDelayMs / 3, [&] { window.setLoading(true); },
-        [&] { return window.busyIndicator()->isVisible(); });
+        [&] { return test::child<BusyIndicator>(window, "loadingIndicator")->isVisible(); });
     EXPECT_FALSE(window.centralWidget()->isEnabled());
     EXPECT_FALSE(shownEarly) << "no flash for a quick load";
-    ASSERT_TRUE(test::waitUntil([&] { return window.busyIndicator()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::child<BusyIndicator>(window, "loadingIndicator")->isVisible(); }));
     window.setLoading(false);
-    EXPECT_FALSE(window.busyIndicator()->isVisible());
+    EXPECT_FALSE(test::child<BusyIndicator>(window, "loadingIndicator")->isVisible());
     EXPECT_TRUE(window.centralWidget()->isEnabled());
 
     // A load over before the delay shows nothing at all.
     window.setLoading(true);
     window.setLoading(false);
     test::runTimersFor(MainWindow::kBusyDelayMs * 2);
-    EXPECT_FALSE(window.busyIndicator()->isVisible());
+    EXPECT_FALSE(test::child<BusyIndicator>(window, "loadingIndicator")->isVisible());
 }

@@ -137,7 +137,7 @@ TEST_F(EditorTypingTest, ARuleSetsItsCategoryAndASubcategoryItsCategoryListsForE
             ASSERT_NE(picker, nullptr);
             EXPECT_TRUE(picker->isVisible());
             EXPECT_EQ(picker->currentText(), QString::fromUtf8(c.shown));
-            QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+            QTest::mouseClick(editor.primaryButton(), Qt::LeftButton);
             ASSERT_EQ(store->data().transactions.size(), 1);
             EXPECT_EQ(store->data().transactions.at(0).payee, typed);
             EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
@@ -165,7 +165,7 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
     // Tab reaches the picker; Up goes to "no subcategory".
     QTest::keyClick(picker, Qt::Key_Up);
     EXPECT_TRUE(editor.transaction().subcategory.isEmpty());
-    QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(editor.primaryButton(), Qt::LeftButton);
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_TRUE(store->data().transactions.at(0).subcategory.isEmpty());
     EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Transport"));
@@ -334,7 +334,7 @@ TEST_F(EditorTypingTest, ANewPayerOfAnIncomeIsAnnouncedWithItsTransactionOnly)
         QList<DocumentChange> heard;
         const QMetaObject::Connection listening = QObject::connect(
             &store.store(), &AppStore::documentChanged, [&](const DocumentChange& change) { heard.append(change); });
-        QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
+        QTest::mouseClick(editor.primaryButton(), Qt::LeftButton);
         QObject::disconnect(listening);
 
         ASSERT_EQ(store->data().transactions.size(), 1);

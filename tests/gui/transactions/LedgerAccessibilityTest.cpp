@@ -5,6 +5,7 @@
 #include "CurrentPage.h"
 #include "EventLoop.h"
 #include "FakeSpeech.h"
+#include "LedgerRows.h"
 #include "MenuDriving.h"
 #include "TestStore.h"
 
@@ -17,6 +18,7 @@
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/widgets/ContactField.h"
 #include "gui/widgets/TransactionRowPainter.h"
 
 #include <QAccessible>
@@ -77,7 +79,7 @@ protected:
 
     static QAccessibleInterface* listInterface(TransactionsPage& view)
     {
-        return QAccessible::queryAccessibleInterface(view.listView());
+        return QAccessible::queryAccessibleInterface(test::ledgerList(view));
     }
 };
 
@@ -130,7 +132,8 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
     TransactionEditor* editor = view.openEditor(withAll, false);
     editor->setUseSplits(true);
     editor->addSplit();
-    editor->setCompanionInput(QStringLiteral("Ma")); // suggestions show only with the focus
+    test::child<ContactField>(editor, "companionField")
+        ->setText(QStringLiteral("Ma")); // suggestions show only with the focus
     test::child<QLineEdit>(editor, "contactField")->setFocus();
     QCoreApplication::processEvents();
     EXPECT_GT(test::countControls(editor), 15);
@@ -200,7 +203,7 @@ TEST_F(LedgerAccessibilityTest, RowsSayWhatTheyPaint)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Transactions"));
-    ASSERT_EQ(list->childCount(), view.model()->rowCount());
+    ASSERT_EQ(list->childCount(), test::ledgerModel(view)->rowCount());
     for (const Case& c : cases) {
         QAccessibleInterface* found = nullptr;
         int at = -1;
@@ -226,7 +229,7 @@ TEST_F(LedgerAccessibilityTest, RowsSayWhatTheyPaint)
     // Every row reads as the kit's full row says it, so another screen listing the same
     // transaction (the calendar's day panel) reads it word for word alike.
     for (int i = 0; i < list->childCount(); ++i) {
-        if (const Transaction* t = view.model()->transactionAt(i)) {
+        if (const Transaction* t = test::ledgerModel(view)->transactionAt(i)) {
             EXPECT_EQ(list->child(i)->text(QAccessible::Name), TransactionRowPainter::accessibleText(*store, *t)) << i;
         }
     }
@@ -245,7 +248,7 @@ TEST_F(LedgerAccessibilityTest, DayHeadersAreHeadingsWithTheirDayAndNetAndCannot
     QStringList headings;
     for (int i = 0; i < list->childCount(); ++i) {
         QAccessibleInterface* row = list->child(i);
-        const bool header = view.model()->isHeader(i);
+        const bool header = test::ledgerModel(view)->isHeader(i);
         EXPECT_EQ(row->role() == QAccessible::Heading, header) << i;
         if (!header)
             continue;
@@ -268,13 +271,13 @@ TEST_F(LedgerAccessibilityTest, PressingARowThroughTheReaderSelectsItAsAClickDoe
     QCoreApplication::processEvents();
     QAccessibleInterface* list = listInterface(view);
     ASSERT_NE(list, nullptr);
-    const int row = view.model()->rowOf(store->data().transactions.at(1).id);
+    const int row = test::ledgerRowOf(view, store->data().transactions.at(1).id);
     QAccessibleInterface* item = list->child(row);
     ASSERT_NE(item->actionInterface(), nullptr);
     EXPECT_EQ(item->actionInterface()->actionNames(),
               (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(view.selection(), QSet<QUuid>{store->data().transactions.at(1).id});
+    EXPECT_EQ(test::ledgerSelection(view), QSet<QUuid>{store->data().transactions.at(1).id});
     EXPECT_TRUE(list->child(row)->state().selected);
 }
 
@@ -287,9 +290,9 @@ TEST_F(LedgerAccessibilityTest, ARowMenuIsReadWholeAsOneOfTheApplicationsWindows
     TransactionsPage view(*store);
     view.resize(1000, 600);
     ASSERT_TRUE(test::showActive(&view));
-    QListView* list = view.listView();
+    QListView* list = test::ledgerList(view);
     for (int r = 0; r < list->model()->rowCount(); ++r) {
-        if (view.model()->transactionAt(r)) {
+        if (test::ledgerModel(view)->transactionAt(r)) {
             list->setCurrentIndex(list->model()->index(r, 0));
             break;
         }

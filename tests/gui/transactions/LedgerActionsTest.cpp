@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "LedgerRows.h"
 #include "MenuDriving.h"
 #include "OpenSheet.h"
 #include "TestStore.h"
@@ -18,6 +19,7 @@
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/FilePanels.h"
+#include "gui/widgets/FitLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,25 +138,31 @@ protected:
             ASSERT_TRUE(test::showActive(&view));
         }
         const QString text = QString::fromUtf8(item);
-        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(view.fileMenu(), Qt::LeftButton); },
+        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(test::ledgerFileMenu(view), Qt::LeftButton); },
                                        [&](QMenu* menu) {
                                            QAction* chosen = test::menuAction(menu, text);
                                            ASSERT_NE(chosen, nullptr) << item;
                                            test::choose(menu, chosen, test::Pick::Mouse);
                                        }));
         ASSERT_TRUE(test::waitUntil([&] {
-            return !FilePanels::isAsking() && !view.fileMenu()->isImporting() && !view.fileMenu()->isExporting();
+            return !FilePanels::isAsking() && !test::ledgerFileMenu(view)->isImporting() &&
+                   !test::ledgerFileMenu(view)->isExporting();
         }));
     }
 
-    // Presses the alert's OK; the summary is cleared.
+    // Presses the alert's OK; the alert goes.
     static void dismissAlert(TransactionsPage& view)
     {
-        ASSERT_NE(view.importAlert(), nullptr);
-        EXPECT_TRUE(view.importAlert()->isVisible());
-        EXPECT_EQ(view.importAlert()->informativeText(), view.importSummary().value_or(QString()));
-        view.importAlert()->button(QMessageBox::Ok)->click();
-        EXPECT_FALSE(view.importSummary().has_value());
+        ASSERT_NE(test::importAlert(view), nullptr);
+        test::importAlert(view)->button(QMessageBox::Ok)->click();
+        EXPECT_FALSE(test::importSummary(view).has_value());
+    }
+
+    // The page shown, as the row menu's right click needs.
+    static void show(TransactionsPage& view)
+    {
+        view.resize(1000, 700);
+        ASSERT_TRUE(test::showActive(&view));
     }
 };
 
@@ -164,21 +172,24 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
 {
     const QList<Transaction> list = seed();
     TransactionsPage view(*store);
+    show(view);
     view.setSelection({list[1].id, list[2].id});
 
-    std::unique_ptr<QMenu> menu(view.rowMenu(list[0]));
     QStringList texts;
-    for (QAction* a : menu->actions())
-        texts.append(a->text());
+    ASSERT_TRUE(test::withRowMenu(view, list[0].id, [&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            texts.append(a->text());
+        menu->close();
+    }));
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}));
 
-    action(menu.get(), "rowEditAction")->trigger();
+    ASSERT_TRUE(test::chooseRowItem(view, list[0].id, "rowEditAction"));
     ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
     test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
     QCoreApplication::processEvents();
 
     // The copy is dated now, so it sorts first; everything else is kept.
-    action(menu.get(), "rowDuplicateAction")->trigger();
+    ASSERT_TRUE(test::chooseRowItem(view, list[0].id, "rowDuplicateAction"));
     ASSERT_EQ(store->data().transactions.size(), 4);
     const Transaction& copy = store->data().transactions.first();
     EXPECT_NE(copy.id, list[0].id);
@@ -188,12 +199,11 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
     expected.date = copy.date;
     EXPECT_EQ(copy, expected);
 
-    std::unique_ptr<QMenu> marketMenu(view.rowMenu(list[1]));
-    action(marketMenu.get(), "rowDeleteAction")->trigger();
+    ASSERT_TRUE(test::chooseRowItem(view, list[1].id, "rowDeleteAction"));
     EXPECT_EQ(payees(),
               (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Cafe Luna"), QStringLiteral("Employer")}));
     EXPECT_TRUE(test::child<UndoBanner>(view, "undoBanner")->isVisibleTo(&view));
-    EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->text(), QStringLiteral("Deleted 1 transaction"));
+    EXPECT_EQ(test::child<FitLabel>(view, "undoBannerText")->text(), QStringLiteral("Deleted 1 transaction"));
 
     test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Cafe Luna"), QStringLiteral("Market"),
@@ -205,8 +215,8 @@ TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
 {
     const QList<Transaction> list = seed();
     TransactionsPage view(*store);
-    std::unique_ptr<QMenu> menu(view.rowMenu(list[2]));
-    action(menu.get(), "rowDeleteAction")->trigger();
+    show(view);
+    ASSERT_TRUE(test::chooseRowItem(view, list[2].id, "rowDeleteAction"));
 
     test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerClose")->click();
     EXPECT_FALSE(store->notices().undoBanner().has_value());
@@ -215,7 +225,7 @@ TEST_F(LedgerActionsTest, ClosingTheBannerKeepsTheDeleteUndoable)
 
     // Another screen's text in the banner: its Undo still brings back the earlier delete.
     store->notices().setUndoBanner(QStringLiteral("Recategorized 3 transactions"));
-    EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->text(), QStringLiteral("Recategorized 3 transactions"));
+    EXPECT_EQ(test::child<FitLabel>(view, "undoBannerText")->text(), QStringLiteral("Recategorized 3 transactions"));
     test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees().last(), QStringLiteral("Employer"));
 }
@@ -229,7 +239,7 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
 
     view.setSelection({list[1].id, list[2].id});
     EXPECT_TRUE(bar->isVisibleTo(&view));
-    EXPECT_EQ(bar->countText(), QStringLiteral("2 selected"));
+    EXPECT_EQ(test::child<QLabel>(bar, "bulkCount")->text(), QStringLiteral("2 selected"));
 
     auto* picker = test::child<QComboBox>(*bar, "bulkRecategorize");
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Recategorize\u2026"));
@@ -251,20 +261,20 @@ TEST_F(LedgerActionsTest, BulkBarRecategorisesAndDeletesTheSelection)
             EXPECT_TRUE(t.subcategory.isEmpty());
         }
     }
-    EXPECT_EQ(view.selection().size(), 2);
+    EXPECT_EQ(test::ledgerSelection(view).size(), 2);
 
     test::child<QPushButton>(*bar, "bulkDelete")->click();
-    EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_TRUE(test::ledgerSelection(view).isEmpty());
     EXPECT_FALSE(bar->isVisibleTo(&view));
     EXPECT_EQ(payees(), QStringList{QStringLiteral("Cafe Luna")});
-    EXPECT_EQ(test::child<UndoBanner>(view, "undoBanner")->text(), QStringLiteral("Deleted 2 transactions"));
+    EXPECT_EQ(test::child<FitLabel>(view, "undoBannerText")->text(), QStringLiteral("Deleted 2 transactions"));
     test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees(),
               (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Market"), QStringLiteral("Employer")}));
 
     view.setSelection({list[0].id});
     test::child<QPushButton>(*bar, "bulkClearSelection")->click();
-    EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_TRUE(test::ledgerSelection(view).isEmpty());
     EXPECT_FALSE(bar->isVisibleTo(&view));
 }
 
@@ -359,14 +369,14 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
                                                              "2026-03-03,Uber refund,Refunds,5.00,income,\n");
     chooseFileItem(view, kImportCsv);
 
-    ASSERT_TRUE(view.importSummary().has_value());
-    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 2 transactions from bank.csv. Skipped 1 likely "
-                                                    "duplicate. 1 auto-categorized by rules. Use \u201CAI "
-                                                    "Categorize\u201D to label the rest."));
-    ASSERT_NE(view.importAlert(), nullptr);
-    EXPECT_EQ(view.importAlert()->windowTitle(), QStringLiteral("Import complete"));
-    EXPECT_EQ(view.importAlert()->informativeText(), *view.importSummary());
-    EXPECT_EQ(view.importAlert()->text(), QStringLiteral("Import complete"));
+    ASSERT_TRUE(test::importSummary(view).has_value());
+    EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 2 transactions from bank.csv. Skipped 1 likely "
+                                                         "duplicate. 1 auto-categorized by rules. Use \u201CAI "
+                                                         "Categorize\u201D to label the rest."));
+    ASSERT_NE(test::importAlert(view), nullptr);
+    EXPECT_EQ(test::importAlert(view)->windowTitle(), QStringLiteral("Import complete"));
+    EXPECT_EQ(test::importAlert(view)->informativeText(), *test::importSummary(view));
+    EXPECT_EQ(test::importAlert(view)->text(), QStringLiteral("Import complete"));
 
     EXPECT_EQ(payees(),
               (QStringList{QStringLiteral("Cafe Luna"), QStringLiteral("Uber trip"), QStringLiteral("Uber refund"),
@@ -414,7 +424,7 @@ TEST_F(LedgerActionsTest, CsvImportIsOneChangeNamingTheImportedRows)
     // Newest first, as an append and a stable sort by date would leave them.
     for (qsizetype i = 1; i < store->data().transactions.size(); ++i)
         EXPECT_FALSE(store->data().transactions.at(i - 1).date < store->data().transactions.at(i).date) << i;
-    EXPECT_GE(view.model()->rowOf(*added.cbegin()), 0);
+    EXPECT_GE(test::ledgerRowOf(view, *added.cbegin()), 0);
     dismissAlert(view);
 }
 
@@ -431,9 +441,9 @@ TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
     dialogs.openPath = writeFile(QStringLiteral("again.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                               "2026-03-02,Market,Groceries,30.00,expense,\n");
     chooseFileItem(view, kImportCsv);
-    ASSERT_TRUE(view.importSummary().has_value());
-    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 0 transactions from again.csv. Skipped 1 likely "
-                                                    "duplicate. 1 auto-categorized by rules."));
+    ASSERT_TRUE(test::importSummary(view).has_value());
+    EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 0 transactions from again.csv. Skipped 1 likely "
+                                                         "duplicate. 1 auto-categorized by rules."));
     EXPECT_EQ(store->data().transactions.size(), 3);
     dismissAlert(view);
 }
@@ -451,8 +461,8 @@ TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
     ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"), rows}}, path).ok());
     dialogs.openPath = path;
     chooseFileItem(view, kImportXlsx);
-    ASSERT_TRUE(view.importSummary().has_value());
-    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 2 transactions from Sheet.XLSX."));
+    ASSERT_TRUE(test::importSummary(view).has_value());
+    EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 2 transactions from Sheet.XLSX."));
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Bakery"), QStringLiteral("Bakery")}));
     dismissAlert(view);
 }
@@ -468,9 +478,9 @@ TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
         dialogs.openPath = writeFile(QStringLiteral("empty.csv"), bytes);
         chooseFileItem(view, kImportCsv);
         EXPECT_FALSE(store->lastError().has_value());
-        ASSERT_TRUE(view.importSummary().has_value());
-        EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 0 transactions from empty.csv. Use \u201CAI "
-                                                        "Categorize\u201D to label the rest."));
+        ASSERT_TRUE(test::importSummary(view).has_value());
+        EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 0 transactions from empty.csv. Use \u201CAI "
+                                                             "Categorize\u201D to label the rest."));
         EXPECT_EQ(store->data().transactions.size(), 3);
         dismissAlert(view);
     }
@@ -505,8 +515,8 @@ TEST_F(LedgerActionsTest, UnreadableFilesReportAndImportNothing)
     EXPECT_FALSE(store->lastError().has_value());
 
     EXPECT_EQ(store->revision(), before);
-    EXPECT_FALSE(view.importSummary().has_value());
-    EXPECT_EQ(view.importAlert(), nullptr);
+    EXPECT_FALSE(test::importSummary(view).has_value());
+    EXPECT_EQ(test::importAlert(view), nullptr);
 }
 
 // A file with rows of which none could be read imports nothing and says why, through the menu.
@@ -545,8 +555,8 @@ TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
         EXPECT_TRUE(error.contains(QStringLiteral("Nothing was imported from \u201C") + QFileInfo(c.path).fileName()))
             << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.because))) << error.toStdString();
-        EXPECT_FALSE(view.importSummary().has_value());
-        EXPECT_EQ(view.importAlert(), nullptr);
+        EXPECT_FALSE(test::importSummary(view).has_value());
+        EXPECT_EQ(test::importAlert(view), nullptr);
     }
     EXPECT_EQ(store->revision(), before);
     EXPECT_EQ(store->data().transactions.size(), 3);
@@ -555,10 +565,10 @@ TEST_F(LedgerActionsTest, AFileWithRowsNoneReadableIsRefusedWithTheReason)
 TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
 {
     TransactionsPage plain(*store);
-    EXPECT_FALSE(plain.aiCategorizeButton()->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(plain, "aiCategorizeButton")->isEnabled());
     EXPECT_FALSE(test::child<QPushButton>(plain, "quickAddButton")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(plain, "addTransactionButton")->isEnabled());
-    EXPECT_EQ(plain.aiCategorizeButton()->toolTip(),
+    EXPECT_EQ(test::child<QPushButton>(plain, "aiCategorizeButton")->toolTip(),
               QStringLiteral("Let AI assign categories to expenses (selected, or all)"));
 
     FakeHttpServer server;
@@ -569,7 +579,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
         d.settings.defaultModel = QStringLiteral("claude-haiku-4-5");
     });
     TransactionsPage view(*store);
-    QPushButton* button = view.aiCategorizeButton();
+    QPushButton* button = test::child<QPushButton>(view, "aiCategorizeButton");
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->text(), QStringLiteral("AI Categorize"));
 
@@ -582,11 +592,11 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
     view.setSelection({list[1].id, list[2].id});
     button->click();
     EXPECT_FALSE(button->isEnabled()) << "busy";
-    ASSERT_TRUE(kv::test::waitUntil([&] { return view.importSummary().has_value(); }));
-    EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
-    EXPECT_EQ(view.importAlert()->informativeText(), QStringLiteral("AI categorized 1 transaction."));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return test::importSummary(view).has_value(); }));
+    EXPECT_EQ(*test::importSummary(view), QStringLiteral("AI categorized 1 transaction."));
+    EXPECT_EQ(test::importAlert(view)->informativeText(), QStringLiteral("AI categorized 1 transaction."));
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(view.selection().size(), 2);
+    EXPECT_EQ(test::ledgerSelection(view).size(), 2);
     ASSERT_EQ(server.requests().size(), 1);
     const QByteArray sent = server.lastRequest().body;
     EXPECT_TRUE(sent.contains(upperId(list[1].id).toUtf8()));
@@ -600,8 +610,8 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
                                  .arg(upperId(list[0].id), upperId(list[1].id))));
     view.setSelection({});
     button->click();
-    ASSERT_TRUE(kv::test::waitUntil([&] { return view.importSummary().has_value(); }));
-    EXPECT_EQ(*view.importSummary(), QStringLiteral("AI categorized 1 transaction."));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return test::importSummary(view).has_value(); }));
+    EXPECT_EQ(*test::importSummary(view), QStringLiteral("AI categorized 1 transaction."));
     const QByteArray all = server.lastRequest().body;
     EXPECT_TRUE(all.contains(upperId(list[0].id).toUtf8()));
     EXPECT_TRUE(all.contains(upperId(list[1].id).toUtf8()));
@@ -648,15 +658,19 @@ TEST_F(LedgerActionsTest, ImportCompleteGoesThroughTheAlertSeamAndItsAnswerClear
     chooseFileItem(view, kImportCsv);
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].title, QStringLiteral("Import complete"));
-    EXPECT_EQ(alerts.shown[0].message, view.importSummary().value_or(QString()));
-    EXPECT_EQ(view.importAlert(), nullptr); // no message box behind the installed presenter's back
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Imported 1 transactions from bank.csv."));
+    EXPECT_EQ(test::importAlert(view), nullptr); // no message box behind the installed presenter's back
 
-    // A newer summary while it is up replaces its message; the answer clears it.
-    view.setImportSummary(QStringLiteral("AI categorized 2 transactions."));
+    // A newer summary while it is up replaces its message; once answered, the next is a new alert.
+    dialogs.openPath = writeFile(QStringLiteral("more.csv"), "Date,Payee,Category,Amount,Type,Note\n"
+                                                             "2026-03-03,Bakery,Groceries,4.00,expense,\n");
+    chooseFileItem(view, kImportCsv);
     EXPECT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("AI categorized 2 transactions."));
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Imported 1 transactions from more.csv."));
     alerts.answer();
-    EXPECT_FALSE(view.importSummary().has_value());
-    view.setImportSummary(QStringLiteral("Again"));
-    EXPECT_EQ(alerts.shown.size(), 2);
+    dialogs.openPath = writeFile(QStringLiteral("last.csv"), "Date,Payee,Category,Amount,Type,Note\n"
+                                                             "2026-03-04,Florist,Gifts,9.00,expense,\n");
+    chooseFileItem(view, kImportCsv);
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[1].message, QStringLiteral("Imported 1 transactions from last.csv."));
 }

@@ -2,6 +2,7 @@
 // click selects it and brings the bulk bar, and nothing under the pointer may move before the
 // second click lands.
 #include "ChildByName.h"
+#include "LedgerRows.h"
 #include "TestStore.h"
 #include "UserDoubleClick.h"
 
@@ -58,7 +59,7 @@ protected:
         QApplication::setActiveWindow(view.get());
     }
 
-    QListView* list() const { return view->listView(); }
+    QListView* list() const { return test::ledgerList(*view); }
 
     TransactionEditor* openEditor() const
     {
@@ -80,9 +81,9 @@ protected:
     QList<int> wholeRowsShown() const
     {
         QList<int> rows;
-        for (int row = 0; row < view->model()->rowCount(); ++row) {
-            const QRect place = list()->visualRect(view->model()->index(row));
-            if (!view->model()->isHeader(row) && list()->viewport()->rect().contains(place))
+        for (int row = 0; row < test::ledgerModel(*view)->rowCount(); ++row) {
+            const QRect place = list()->visualRect(test::ledgerModel(*view)->index(row));
+            if (!test::ledgerModel(*view)->isHeader(row) && list()->viewport()->rect().contains(place))
                 rows.append(row);
         }
         return rows;
@@ -100,7 +101,7 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickOnAnUnselectedRowEditsThatRow)
         std::function<std::pair<int, QPoint>()> pick;
     };
     const auto at = [&](int row, double fromTop) {
-        const QRect place = list()->visualRect(view->model()->index(row));
+        const QRect place = list()->visualRect(test::ledgerModel(*view)->index(row));
         return std::make_pair(
             row, QPoint(place.left() + place.width() / 3, place.top() + int(fromTop * (place.height() - 1))));
     };
@@ -112,8 +113,9 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickOnAnUnselectedRowEditsThatRow)
          }},
         {"a row scrolled to the list's top edge, near its top",
          [&] {
-             list()->scrollTo(view->model()->index(view->model()->rowOf(store->data().transactions.at(12).id)),
-                              QAbstractItemView::PositionAtTop);
+             list()->scrollTo(
+                 test::ledgerModel(*view)->index(test::ledgerRowOf(*view, store->data().transactions.at(12).id)),
+                 QAbstractItemView::PositionAtTop);
              return at(wholeRowsShown().constFirst(), 0.1);
          }},
         {"a middle row",
@@ -140,7 +142,7 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickOnAnUnselectedRowEditsThatRow)
             openPage();
             ASSERT_FALSE(test::child<BulkBar>(view, "bulkBar")->isVisible());
             const auto [row, point] = place.pick();
-            const Transaction* target = view->model()->transactionAt(row);
+            const Transaction* target = test::ledgerModel(*view)->transactionAt(row);
             ASSERT_NE(target, nullptr);
             const QUuid id = target->id;
 
@@ -149,10 +151,10 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickOnAnUnselectedRowEditsThatRow)
             TransactionEditor* editor = openEditor();
             EXPECT_NE(editor, nullptr) << "no editor opened";
             if (editor) {
-                EXPECT_FALSE(editor->isNew());
+                EXPECT_EQ(editor->heading(), QStringLiteral("Edit Transaction"));
                 EXPECT_EQ(editor->transaction().id, id);
             }
-            EXPECT_EQ(view->selection(), QSet<QUuid>{id});
+            EXPECT_EQ(test::ledgerSelection(*view), QSet<QUuid>{id});
             closeEditors();
             // Nothing else under the pointer took a click: no row deleted, recategorised or moved.
             EXPECT_EQ(store->data().transactions, before);
@@ -171,8 +173,8 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickEditsTheRowItsFirstClickChoseWhenTheRo
         openPage();
         list()->scrollToTop();
         const int row = wholeRowsShown().at(2);
-        const QUuid id = view->model()->transactionAt(row)->id;
-        const QRect place = list()->visualRect(view->model()->index(row));
+        const QUuid id = test::ledgerModel(*view)->transactionAt(row)->id;
+        const QRect place = list()->visualRect(test::ledgerModel(*view)->index(row));
         const auto arrives = [&] {
             Transaction newest = tx(QStringLiteral("From the phone"), 3, TxType::Expense, utc(2026, 3, 5, 14, 30));
             store->add(newest);
@@ -180,11 +182,12 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickEditsTheRowItsFirstClickChoseWhenTheRo
 
         test::userDoubleClick(list()->viewport(), place.center(), way, arrives);
 
-        ASSERT_NE(list()->visualRect(view->model()->index(view->model()->rowOf(id))), place); // it did move
+        ASSERT_NE(list()->visualRect(test::ledgerModel(*view)->index(test::ledgerRowOf(*view, id))),
+                  place); // it did move
         TransactionEditor* editor = openEditor();
         ASSERT_NE(editor, nullptr) << "no editor opened";
         EXPECT_EQ(editor->transaction().id, id);
-        EXPECT_EQ(view->selection(), QSet<QUuid>{id});
+        EXPECT_EQ(test::ledgerSelection(*view), QSet<QUuid>{id});
         closeEditors();
         store->deleteTransactions({store->data().transactions.constFirst().id});
     }

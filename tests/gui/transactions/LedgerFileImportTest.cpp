@@ -3,7 +3,9 @@
 // says about rows that could not be read.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "LedgerRows.h"
 #include "MenuDriving.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 
 #include "core/imports/ImportLimits.h"
@@ -168,7 +170,7 @@ protected:
             ASSERT_TRUE(test::showActive(&view));
         }
         const QString text = QString::fromUtf8(item);
-        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(view.fileMenu(), Qt::LeftButton); },
+        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(test::ledgerFileMenu(view), Qt::LeftButton); },
                                        [&](QMenu* menu) {
                                            QAction* action = test::menuAction(menu, text);
                                            ASSERT_NE(action, nullptr) << item;
@@ -176,7 +178,10 @@ protected:
                                        }));
     }
 
-    static bool settled(TransactionsPage& view) { return !FilePanels::isAsking() && !view.fileMenu()->isImporting(); }
+    static bool settled(TransactionsPage& view)
+    {
+        return !FilePanels::isAsking() && !test::ledgerFileMenu(view)->isImporting();
+    }
 };
 
 class LargeFile : public LedgerFileImportTest, public ::testing::WithParamInterface<Kind>
@@ -205,11 +210,11 @@ TEST_P(LargeFile, IsReadOnAWorkerWhileTheWindowAnswers)
     ticker.start();
 
     choose(view, itemText(GetParam()));
-    ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }, 120'000));
+    ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }, 120'000));
     EXPECT_TRUE(gate.reached());
     EXPECT_FALSE(gate.ranOnGuiThread()) << "the file was read on the GUI thread";
     EXPECT_GE(ticks, 3);
-    EXPECT_EQ(*view.importSummary(),
+    EXPECT_EQ(*test::importSummary(view),
               QStringLiteral("Imported %1 transactions from %2.")
                   .arg(kRows)
                   .arg(GetParam() == Kind::Csv ? QStringLiteral("bank.csv") : QStringLiteral("bank.xlsx")));
@@ -240,17 +245,18 @@ TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
         WorkerGate gate;
 
         choose(view, itemText(c.kind));
-        ASSERT_TRUE(test::waitUntil([&] { return view.fileMenu()->progressSheet() != nullptr; }));
-        SheetDialog* sheet = view.fileMenu()->progressSheet();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return test::openSheet<SheetDialog>(view, "ledgerImportProgress") != nullptr; }));
+        SheetDialog* sheet = test::openSheet<SheetDialog>(view, "ledgerImportProgress");
         EXPECT_TRUE(gate.reached());
-        EXPECT_TRUE(view.fileMenu()->isImporting());
+        EXPECT_TRUE(test::ledgerFileMenu(view)->isImporting());
         EXPECT_TRUE(sheet->busyIndicator()->isRunning());
         EXPECT_TRUE(
             test::child<QLabel>(sheet, "ledgerImportFile")->text().contains(QFileInfo(*panel.openPath).fileName()));
 
         // A second activation (a screen reader's action goes past the modal sheet) starts nothing.
         for (const char* name : {"importCsvAction", "importXlsxAction"}) {
-            QAction* again = test::child<QAction>(view.fileMenu()->menu(), QString::fromLatin1(name));
+            QAction* again = test::child<QAction>(test::ledgerFileMenu(view)->menu(), QString::fromLatin1(name));
             EXPECT_FALSE(again->isEnabled());
             again->trigger();
         }
@@ -261,18 +267,19 @@ TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
             QTest::keyClick(sheet, Qt::Key_Escape);
         else
             QTest::mouseClick(test::child<QPushButton>(sheet, "ledgerImportCancel"), Qt::LeftButton);
-        EXPECT_FALSE(view.fileMenu()->isImporting());
+        EXPECT_FALSE(test::ledgerFileMenu(view)->isImporting());
         gate.release();
         QThreadPool::globalInstance()->waitForDone();
         test::backInTheLoop();
 
-        EXPECT_EQ(view.fileMenu()->progressSheet(), nullptr);
+        EXPECT_EQ(test::openSheet<SheetDialog>(view, "ledgerImportProgress"), nullptr);
         EXPECT_EQ(store->revision(), before);
         EXPECT_EQ(store->data().transactions.size(), 1);
-        EXPECT_FALSE(view.importSummary().has_value());
-        EXPECT_EQ(view.importAlert(), nullptr);
+        EXPECT_FALSE(test::importSummary(view).has_value());
+        EXPECT_EQ(test::importAlert(view), nullptr);
         EXPECT_FALSE(store->lastError().has_value());
-        EXPECT_TRUE(test::child<QAction>(view.fileMenu()->menu(), QStringLiteral("importCsvAction"))->isEnabled());
+        EXPECT_TRUE(
+            test::child<QAction>(test::ledgerFileMenu(view)->menu(), QStringLiteral("importCsvAction"))->isEnabled());
     }
 }
 
@@ -287,8 +294,8 @@ TEST_F(LedgerFileImportTest, ATransactionAddedDuringTheReadCountsForDuplicates)
     ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
     store->add(test::tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2, 9)));
     gate.release();
-    ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }));
-    EXPECT_EQ(*view.importSummary(),
+    ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
+    EXPECT_EQ(*test::importSummary(view),
               QStringLiteral("Imported 1 transactions from two.csv. Skipped 1 likely duplicate."));
     EXPECT_EQ(store->data().transactions.size(), 2);
 }
@@ -331,7 +338,7 @@ TEST_F(LedgerFileImportTest, AFilePastTheBoundsIsRefusedWithItsReason)
         choose(view, itemText(c.kind));
         ASSERT_TRUE(test::waitUntil([&] { return settled(view); }));
         EXPECT_EQ(store->lastError(), std::optional<QString>(c.error));
-        EXPECT_FALSE(view.importSummary().has_value());
+        EXPECT_FALSE(test::importSummary(view).has_value());
     }
     EXPECT_EQ(store->revision(), before);
 }
@@ -381,11 +388,11 @@ TEST_F(LedgerFileImportTest, TheSummarySaysHowManyRowsCouldNotBeRead)
         SCOPED_TRACE(c.path.toStdString());
         panel.openPath = c.path;
         choose(view, itemText(c.kind));
-        ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }));
-        EXPECT_EQ(*view.importSummary(), c.summary);
+        ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
+        EXPECT_EQ(*test::importSummary(view), c.summary);
         EXPECT_FALSE(store->lastError().has_value());
-        ASSERT_NE(view.importAlert(), nullptr);
-        view.importAlert()->button(QMessageBox::Ok)->click();
+        ASSERT_NE(test::importAlert(view), nullptr);
+        test::importAlert(view)->button(QMessageBox::Ok)->click();
     }
     // The damaged workbook's rows named nobody: its one row came in as written, the others not at all.
     QStringList payees;
@@ -408,8 +415,8 @@ TEST_F(LedgerFileImportTest, AWorkbookWithoutCellReferencesImportsItsColumns)
     panel.openPath = writeFile(QStringLiteral("plain.xlsx"), package.value());
     TransactionsPage view(*store);
     choose(view, itemText(Kind::Workbook));
-    ASSERT_TRUE(test::waitUntil([&] { return view.importSummary().has_value(); }));
-    EXPECT_EQ(*view.importSummary(), QStringLiteral("Imported 1 transactions from plain.xlsx."));
+    ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
+    EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 1 transactions from plain.xlsx."));
     ASSERT_EQ(store->data().transactions.size(), 1);
     const Transaction& t = store->data().transactions.constFirst();
     EXPECT_EQ(t.payee, QStringLiteral("Shop"));
@@ -432,8 +439,9 @@ TEST_F(LedgerFileImportTest, APageGoneDuringTheReadDropsTheImport)
     layout->addWidget(view);
     ASSERT_TRUE(test::showActive(&window));
     choose(*view, itemText(Kind::Csv));
-    ASSERT_TRUE(test::waitUntil([&] { return view->fileMenu()->progressSheet() != nullptr; }));
-    QPointer<SheetDialog> sheet = view->fileMenu()->progressSheet();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::openSheet<SheetDialog>(*view, "ledgerImportProgress") != nullptr; }));
+    QPointer<SheetDialog> sheet = test::openSheet<SheetDialog>(*view, "ledgerImportProgress");
     delete view.data();
     EXPECT_TRUE(sheet.isNull()) << "the busy sheet outlived its page";
     gate.release();

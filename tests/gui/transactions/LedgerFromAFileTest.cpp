@@ -1,5 +1,6 @@
 // The ledger over a data file another device or an older version left: absurd amounts are kept
 // aside and the Net stays a figure, and a payee of megabytes is shown shortened.
+#include "LedgerRows.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -48,8 +49,8 @@ TEST(LedgerFromAFile, AbsurdAmountsAreLeftOutAndLongTextsShownShortened)
         << store.lastError()->toStdString();
 
     TransactionsPage view(store);
-    EXPECT_EQ(view.netText(), QStringLiteral("Net: $85.00"));
-    const LedgerModel& model = *view.model();
+    EXPECT_EQ(test::ledgerNet(view), QStringLiteral("Net: $85.00"));
+    const LedgerModel& model = *test::ledgerModel(view);
     bool shownShortened = false;
     for (int r = 0; r < model.rowCount(); ++r) {
         const QString text = model.index(r).data(Qt::AccessibleTextRole).toString();

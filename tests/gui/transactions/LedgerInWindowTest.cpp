@@ -1,4 +1,5 @@
 #include "CurrentPage.h"
+#include "LedgerRows.h"
 #include "TestStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -34,7 +35,7 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->filter().type, QStringLiteral("Income"));
         EXPECT_EQ(view->filter().periodLabel, QStringLiteral("March 2026"));
-        EXPECT_EQ(view->model()->filteredCount(), 1);
+        EXPECT_EQ(test::ledgerModel(*view)->filteredCount(), 1);
         EXPECT_FALSE(store->navigation().txDrilldown().has_value());
     }
     PageRegistry::clearForTesting();

@@ -2,6 +2,7 @@
 // and the filter pickers never move when a value is picked. And an empty result says so.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "LedgerRows.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QStackedWidget>
 
 #include <functional>
@@ -104,7 +106,7 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
     view.resize(780, 600);
     view.show();
     settle();
-    QListView* list = view.listView();
+    QListView* list = test::ledgerList(view);
     QWidget* divider = test::child<QWidget>(view, "ledgerDivider");
     auto* banner = test::child<UndoBanner>(view, "undoBanner");
     auto* bar = test::child<BulkBar>(view, "bulkBar");
@@ -122,7 +124,8 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
         {"rows selected", [&] { view.setSelection({store->data().transactions.at(0).id}); }, false, true},
         {"a deletion beside the selection",
          [&] { store->notices().setUndoBanner(QStringLiteral("Deleted 1 transaction")); }, true, true},
-        {"selection cleared, banner alone", [&] { view.clearSelection(); }, true, false},
+        {"selection cleared, banner alone", [&] { test::child<QPushButton>(view, "bulkClearSelection")->click(); },
+         true, false},
         {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }, false, false},
         {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }, false, true},
     };
@@ -172,7 +175,7 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
             return out;
         };
         const QList<QRect> before = places();
-        QSet<QString> nets{view.netText()};
+        QSet<QString> nets{test::ledgerNet(view)};
 
         for (int c = 1; c < controls.size(); ++c) {
             auto* box = static_cast<QComboBox*>(controls.at(c));
@@ -180,7 +183,7 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
                 box->setCurrentIndex(i);
                 runTimersFor(kWidgetTimersMs);
                 EXPECT_EQ(places(), before) << box->objectName().toStdString() << " " << box->itemText(i).toStdString();
-                nets.insert(view.netText());
+                nets.insert(test::ledgerNet(view));
             }
         }
         // The walk went through totals of very different widths.
@@ -326,9 +329,9 @@ TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
         QCoreApplication::sendEvent(search, &key);
         settle();
     }
-    ASSERT_EQ(view.model()->filteredCount(), 0);
-    EXPECT_TRUE(view.showsEmptyState());
-    EXPECT_FALSE(view.listView()->isVisible());
+    ASSERT_EQ(test::ledgerModel(view)->filteredCount(), 0);
+    EXPECT_TRUE((test::ledgerEmptyHint(view) != nullptr));
+    EXPECT_FALSE(test::ledgerList(view)->isVisible());
     auto* hint = test::child<EmptyHint>(view, "ledgerEmpty");
     ASSERT_NE(hint, nullptr);
     auto* text = test::child<QLabel>(hint, "emptyHintText");
@@ -343,7 +346,7 @@ TEST_F(LedgerLayoutTest, ASearchWithoutMatchShowsTheNoMatchText)
     // Back to matching rows, and once more to none.
     search->clear();
     settle();
-    EXPECT_TRUE(view.listView()->isVisible());
+    EXPECT_TRUE(test::ledgerList(view)->isVisible());
     search->setText(QStringLiteral("nothing like this"));
     settle();
     EXPECT_TRUE(text->isVisible());

@@ -1,3 +1,4 @@
+#include "LedgerRows.h"
 #include "ScopedZone.h"
 #include "TestStore.h"
 
@@ -210,7 +211,7 @@ TEST_F(LedgerModelTest, IncrementalRowsEqualAFullRebuildForRandomChanges)
             ASSERT_EQ(model.filteredNet(), total);
             LedgerModel fresh(*store);
             fresh.setFilter(filter);
-            ASSERT_EQ(model.filteredIds(), fresh.filteredIds());
+            ASSERT_EQ(test::ledgerIds(model), test::ledgerIds(fresh));
             ASSERT_EQ(model.filteredCount(), fresh.filteredCount());
         }
     }
@@ -270,7 +271,7 @@ TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
                           tx(QStringLiteral("C"), 3, TxType::Expense, utc(2026, 3, 5))};
     });
     TransactionsPage view(*store);
-    LedgerModel& model = *view.model();
+    LedgerModel& model = *test::ledgerModel(view);
     const QUuid a = store->data().transactions.at(0).id;
     view.setSelection({a});
     int structural = 0;
@@ -301,14 +302,14 @@ TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
     store->update(b);
     EXPECT_EQ(structural, 0);
     EXPECT_EQ(changed, QList<int>{3}) << "the day's figures did not move";
-    EXPECT_TRUE(view.listView()->selectionModel()->isSelected(model.index(1)));
-    EXPECT_EQ(view.listView()->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_TRUE(test::ledgerList(view)->selectionModel()->isSelected(model.index(1)));
+    EXPECT_EQ(test::ledgerList(view)->selectionModel()->selectedIndexes().size(), 1);
 
     // Another day: the rows move, as before.
     c.date = utc(2026, 3, 9);
     store->update(c);
     EXPECT_GT(structural, 0);
-    EXPECT_EQ(model.rowOf(c.id), 1);
+    EXPECT_EQ(test::ledgerRowOf(model, c.id), 1);
 }
 
 TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
@@ -328,13 +329,13 @@ TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
     // A newer row above both, then one of them recategorised out of the filter.
     store->add(tx(QStringLiteral("Newest"), 3, TxType::Expense, utc(2026, 3, 6), QStringLiteral("Dining")));
     store->bulkRecategorize({b}, QStringLiteral("Travel"));
-    EXPECT_EQ(view.selection(), (QSet<QUuid>{a, b})) << "a row hidden by the filter stays selected";
-    QItemSelectionModel* selection = view.listView()->selectionModel();
-    EXPECT_TRUE(selection->isSelected(view.model()->index(view.model()->rowOf(a))));
+    EXPECT_EQ(test::ledgerSelection(view), (QSet<QUuid>{a, b})) << "a row hidden by the filter stays selected";
+    QItemSelectionModel* selection = test::ledgerList(view)->selectionModel();
+    EXPECT_TRUE(selection->isSelected(test::ledgerModel(view)->index(test::ledgerRowOf(view, a))));
     EXPECT_EQ(selection->selectedIndexes().size(), 1);
 
     view.setFilter(LedgerFilter{});
-    EXPECT_TRUE(selection->isSelected(view.model()->index(view.model()->rowOf(b))));
+    EXPECT_TRUE(selection->isSelected(test::ledgerModel(view)->index(test::ledgerRowOf(view, b))));
     EXPECT_EQ(selection->selectedIndexes().size(), 2);
 }
 
@@ -458,7 +459,7 @@ TEST_F(LedgerModelTest, RowsAndPickersFollowedFromChangesEqualTheFullWorkForATab
             ASSERT_EQ(model.filteredNet(), total);
             ASSERT_EQ(model.filteredNet(), fresh.filteredNet());
             ASSERT_EQ(model.filteredCount(), fresh.filteredCount());
-            ASSERT_EQ(model.filteredIds(), fresh.filteredIds());
+            ASSERT_EQ(test::ledgerIds(model), test::ledgerIds(fresh));
         }
     }
 }

@@ -1,6 +1,7 @@
 // A ledger row's menu left open while the transaction goes (another window, a sync): its items leave
 // everything else as it was, the last delete's Undo included.
 #include "EventLoop.h"
+#include "LedgerRows.h"
 #include "MenuDriving.h"
 #include "OpenSheet.h"
 #include "TestStore.h"
@@ -55,7 +56,7 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
     TransactionsPage view(*store);
     view.resize(900, 700);
     ASSERT_TRUE(showActive(&view));
-    QListView* list = view.listView();
+    QListView* list = test::ledgerList(view);
     QModelIndex market;
     for (int r = 0; r < list->model()->rowCount() && !market.isValid(); ++r) {
         const QModelIndex i = list->model()->index(r, 0);

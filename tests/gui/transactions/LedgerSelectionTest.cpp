@@ -1,6 +1,7 @@
 // The ledger's selection under the pointer: plain and extending clicks, right-clicks, and ids of
 // transactions that are gone.
 #include "ChildByName.h"
+#include "LedgerRows.h"
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
@@ -10,6 +11,8 @@
 #include "gui/transactions/UndoBanner.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -55,8 +58,8 @@ protected:
     // A click as the pointer makes it: press and release on the row's middle.
     void click(const QUuid& id, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
     {
-        QListView* list = view->listView();
-        const QModelIndex index = view->model()->index(view->model()->rowOf(id));
+        QListView* list = test::ledgerList(*view);
+        const QModelIndex index = test::ledgerModel(*view)->index(test::ledgerRowOf(*view, id));
         ASSERT_TRUE(index.isValid());
         list->scrollTo(index);
         const QPoint pos = list->visualRect(index).center();
@@ -82,6 +85,16 @@ protected:
     }
 
     bool barShown() const { return test::child<BulkBar>(view, "bulkBar")->isVisibleTo(view.get()); }
+    QString countText() const { return test::child<QLabel>(view, "bulkCount")->text(); }
+
+    // The bulk bar's buttons and picker, pressed as the bar shows them; while nothing is selected
+    // the bar is hidden, and its signals arrive as they would from a bar shown a moment earlier.
+    void bulkClick(const char* name) { test::child<QPushButton>(view, QString::fromLatin1(name))->click(); }
+    void bulkRecategorize(const QString& category)
+    {
+        auto* picker = test::child<QComboBox>(view, "bulkRecategorize");
+        picker->setCurrentIndex(picker->findText(category));
+    }
 };
 
 } // namespace
@@ -102,19 +115,18 @@ TEST_F(LedgerSelectionTest, APlainClickMakesTheClickedRowTheWholeSelection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gesture);
         search(QString());
-        view->clearSelection();
+        bulkClick("bulkClearSelection");
         click(coffee);
-        ASSERT_EQ(view->selection(), QSet<QUuid>{coffee});
+        ASSERT_EQ(test::ledgerSelection(*view), QSet<QUuid>{coffee});
 
         // The filter hides the selected row; it stays selected and counted.
         search(QStringLiteral("Shop"));
-        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->countText(), QStringLiteral("1 selected"));
+        EXPECT_EQ(countText(), QStringLiteral("1 selected"));
 
         click(shopA, Qt::LeftButton, c.modifiers);
         const QSet<QUuid> expected = c.keepsHidden ? QSet<QUuid>{coffee, shopA} : QSet<QUuid>{shopA};
-        EXPECT_EQ(view->selection(), expected);
-        EXPECT_EQ(test::child<BulkBar>(view, "bulkBar")->countText(),
-                  c.keepsHidden ? QStringLiteral("2 selected") : QStringLiteral("1 selected"));
+        EXPECT_EQ(test::ledgerSelection(*view), expected);
+        EXPECT_EQ(countText(), c.keepsHidden ? QStringLiteral("2 selected") : QStringLiteral("1 selected"));
     }
 }
 
@@ -131,29 +143,30 @@ TEST_F(LedgerSelectionTest, BulkDeleteAfterAPlainClickDeletesOnlyTheClickedRow)
 TEST_F(LedgerSelectionTest, ARightClickLeavesTheSelectionAlone)
 {
     click(shopA, Qt::RightButton);
-    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_TRUE(test::ledgerSelection(*view).isEmpty());
     EXPECT_FALSE(barShown());
 
     click(coffee);
     click(shopB, Qt::RightButton);
-    EXPECT_EQ(view->selection(), QSet<QUuid>{coffee});
-    EXPECT_TRUE(view->listView()->selectionModel()->isSelected(view->model()->index(view->model()->rowOf(coffee))));
-    EXPECT_FALSE(view->listView()->selectionModel()->isSelected(view->model()->index(view->model()->rowOf(shopB))));
+    EXPECT_EQ(test::ledgerSelection(*view), QSet<QUuid>{coffee});
+    EXPECT_TRUE(test::ledgerList(*view)->selectionModel()->isSelected(
+        test::ledgerModel(*view)->index(test::ledgerRowOf(*view, coffee))));
+    EXPECT_FALSE(test::ledgerList(*view)->selectionModel()->isSelected(
+        test::ledgerModel(*view)->index(test::ledgerRowOf(*view, shopB))));
 }
 
 TEST_F(LedgerSelectionTest, ARowDeletedFromItsMenuLeavesTheSelectionAndItsUndoStaysReal)
 {
     click(shopA);
-    ASSERT_EQ(test::child<BulkBar>(view, "bulkBar")->countText(), QStringLiteral("1 selected"));
+    ASSERT_EQ(countText(), QStringLiteral("1 selected"));
 
-    std::unique_ptr<QMenu> menu(view->rowMenu(store->data().transactions.at(1)));
-    test::child<QAction>(menu, "rowDeleteAction")->trigger();
-    EXPECT_TRUE(view->selection().isEmpty());
+    ASSERT_TRUE(test::chooseRowItem(*view, shopA, "rowDeleteAction"));
+    EXPECT_TRUE(test::ledgerSelection(*view).isEmpty());
     EXPECT_FALSE(barShown());
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
 
     // A bulk delete of nothing neither reports nor replaces the banner of the real delete.
-    view->deleteSelection();
+    bulkClick("bulkDelete");
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
     test::child<QPushButton>(test::child<UndoBanner>(view, "undoBanner"), "undoBannerUndo")->click();
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Coffee"), QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
@@ -167,13 +180,13 @@ TEST_F(LedgerSelectionTest, TransactionsRemovedAnywhereLeaveTheSelection)
     store->edit(DocumentChange::Transactions, [&](AppData& d) {
         d.transactions.removeIf([&](const Transaction& t) { return t.id == coffee || t.id == shopA; });
     });
-    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_TRUE(test::ledgerSelection(*view).isEmpty());
     EXPECT_FALSE(barShown());
 
     // Nothing selected that still exists: a bulk action does nothing at all.
     const std::optional<QString> before = store->notices().undoBanner();
-    view->deleteSelection();
-    view->recategorizeSelection(QStringLiteral("Dining"));
+    bulkClick("bulkDelete");
+    bulkRecategorize(QStringLiteral("Dining"));
     EXPECT_EQ(store->notices().undoBanner(), before);
     EXPECT_EQ(payees(), QStringList{QStringLiteral("Shop B")});
     EXPECT_EQ(store->data().transactions.at(0).category, QStringLiteral("Groceries"));

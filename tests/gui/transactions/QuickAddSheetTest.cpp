@@ -6,12 +6,15 @@
 #include "FakeHttpServer.h"
 #include "FakeSpeech.h"
 #include "HeldServer.h"
+#include "OpenSheet.h"
 #include "TestStore.h"
 
+#include "core/ai/AITasks.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/MicButton.h"
 #include "platform/speech/SpeechService.h"
 
@@ -75,13 +78,27 @@ protected:
         return w && w->isVisibleTo(&sheet);
     }
     static QString textOf(QWidget& sheet, const char* name) { return test::child<QLabel>(sheet, name)->text(); }
+    static QLineEdit* field(QWidget& sheet) { return test::child<QLineEdit>(sheet, "quickAddText"); }
+    // A parse runs while the sheet's progress runs.
+    static bool busy(QWidget& sheet) { return test::child<BusyIndicator>(sheet, "quickAddProgress")->isRunning(); }
+    // What the AI understood shows in the preview, until Try Again or a new sentence's parse.
+    static bool previewShown(QWidget& sheet) { return shown(sheet, "quickAddPreview"); }
 
     // Parses `sentence` and waits for the answer.
     void parseAndWait(QuickAddSheet& sheet, const QString& sentence)
     {
-        sheet.setText(sentence);
+        field(sheet)->setText(sentence);
         test::child<QPushButton>(sheet, "quickAddParse")->click();
-        ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+        ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
+    }
+
+    // The transaction the AI's `reply` describes, in the base currency, as the sheet reads it.
+    static Transaction understood(const QJsonObject& reply)
+    {
+        const QString text = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        Result<Transaction> read = aitasks::readQuickAdd(text, QStringLiteral("EUR"));
+        EXPECT_TRUE(read.ok());
+        return read.ok() ? std::move(read).value() : Transaction{};
     }
 };
 
@@ -145,14 +162,14 @@ TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
                 [](AppData& d) { d.settings.customExpenseCategories = {QStringLiteral("Pets")}; });
     server.reply(200, anthropicReply(answer(QStringLiteral("<b>Bistro</b>"), 24, QStringLiteral("with Oru"))));
     QuickAddSheet sheet(*store, &speech);
-    sheet.setText(QStringLiteral("  lunch with Oru, 24 bucks "));
+    field(sheet)->setText(QStringLiteral("  lunch with Oru, 24 bucks "));
     test::child<QPushButton>(sheet, "quickAddParse")->click();
 
     // Busy: the progress shows and nothing can start a second parse.
-    EXPECT_TRUE(sheet.isBusy());
+    EXPECT_TRUE(busy(sheet));
     EXPECT_TRUE(shown(sheet, "quickAddProgress"));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
 
     ASSERT_EQ(server.requests().size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
@@ -162,8 +179,8 @@ TEST_F(QuickAddTest, ParseSendsTheSentenceAsTypedAndShowsWhatTheAIUnderstood)
     EXPECT_TRUE(body["system"].toString().contains(QStringLiteral("Pets")));
     EXPECT_EQ(server.lastRequest().header("x-api-key"), "sk-test");
 
-    ASSERT_TRUE(sheet.parsed().has_value());
-    EXPECT_FALSE(sheet.error().has_value());
+    ASSERT_TRUE(previewShown(sheet));
+    EXPECT_FALSE(shown(sheet, "quickAddError"));
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
     EXPECT_EQ(test::child<QGroupBox>(sheet, "quickAddPreview")->title(), QStringLiteral("Looks right?"));
     EXPECT_EQ(textOf(sheet, "previewPayeeCaption"), QStringLiteral("Payee"));
@@ -191,7 +208,7 @@ TEST_F(QuickAddTest, TheNoteRowIsLeftOutForAnEmptyNote)
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     QuickAddSheet sheet(*store, &speech);
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
-    ASSERT_TRUE(sheet.parsed().has_value());
+    ASSERT_TRUE(previewShown(sheet));
     EXPECT_FALSE(shown(sheet, "previewNote"));
     EXPECT_FALSE(shown(sheet, "previewNoteCaption"));
     EXPECT_TRUE(shown(sheet, "previewDate"));
@@ -211,8 +228,8 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     QuickAddSheet sheet(*store, &speech);
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
-    ASSERT_TRUE(sheet.parsed().has_value());
-    const Transaction parsed = *sheet.parsed();
+    ASSERT_TRUE(previewShown(sheet));
+    Transaction parsed = understood(answer(QStringLiteral("Cafe"), 4.5));
 
     int changes = 0;
     QObject::connect(&*store, &AppStore::documentChanged, &sheet, [&] { ++changes; });
@@ -220,6 +237,7 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
     test::child<QPushButton>(sheet, "quickAddAdd")->click();
 
     ASSERT_EQ(store->data().transactions.size(), 1);
+    parsed.id = store->data().transactions.first().id;
     EXPECT_EQ(store->data().transactions.first(), parsed) << "no rule, wallet, tag or person is applied";
     EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Dining"));
     EXPECT_GE(changes, 1);
@@ -233,7 +251,7 @@ TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     for (const bool duringParse : {false, true}) {
         QuickAddSheet sheet(*store, &speech);
-        sheet.setText(QStringLiteral("coffee 4.50"));
+        field(sheet)->setText(QStringLiteral("coffee 4.50"));
         if (duringParse) {
             sheet.parse();
             ASSERT_TRUE(kv::test::waitUntil([&] { return held.seen(); }));
@@ -248,7 +266,7 @@ TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
             held.release(anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
         }
         kv::test::settle();
-        EXPECT_FALSE(sheet.parsed().has_value()) << "the answer to a closed sheet is dropped";
+        EXPECT_FALSE(previewShown(sheet)) << "the answer to a closed sheet is dropped";
         EXPECT_TRUE(store->data().transactions.isEmpty());
     }
 }
@@ -259,11 +277,11 @@ TEST_F(QuickAddTest, AFailedParseShowsTheErrorAndKeepsTheSentence)
     QuickAddSheet sheet(*store, &speech);
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
 
-    ASSERT_TRUE(sheet.error().has_value());
+    ASSERT_TRUE(shown(sheet, "quickAddError"));
     EXPECT_EQ(textOf(sheet, "quickAddError"), QStringLiteral("AI service error (500): overloaded"));
     EXPECT_TRUE(shown(sheet, "quickAddError"));
     EXPECT_EQ(test::child<QLabel>(sheet, "quickAddError")->textFormat(), Qt::PlainText);
-    EXPECT_EQ(sheet.text(), QStringLiteral("coffee 4.50"));
+    EXPECT_EQ(field(sheet)->text(), QStringLiteral("coffee 4.50"));
     EXPECT_TRUE(shown(sheet, "quickAddParse")) << "back to editing";
     EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
     EXPECT_FALSE(shown(sheet, "quickAddPreview"));
@@ -272,7 +290,7 @@ TEST_F(QuickAddTest, AFailedParseShowsTheErrorAndKeepsTheSentence)
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     test::child<QPushButton>(sheet, "quickAddParse")->click();
     EXPECT_FALSE(shown(sheet, "quickAddError"));
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
 }
 
@@ -295,17 +313,17 @@ TEST_F(QuickAddTest, TryAgainDropsThePreviewAtOnceAndAFailureReturnsToEditing)
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     QuickAddSheet sheet(*store, &speech);
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
-    ASSERT_TRUE(sheet.parsed().has_value());
+    ASSERT_TRUE(previewShown(sheet));
 
     server.reply(500, R"({"error":{"message":"down"}})");
-    sheet.setText(QStringLiteral("coffee 5.50"));
+    field(sheet)->setText(QStringLiteral("coffee 5.50"));
     test::child<QPushButton>(sheet, "quickAddTryAgain")->click();
-    EXPECT_FALSE(sheet.parsed().has_value());
+    EXPECT_FALSE(previewShown(sheet));
     EXPECT_FALSE(shown(sheet, "quickAddPreview"));
     EXPECT_TRUE(shown(sheet, "quickAddProgress"));
     EXPECT_TRUE(shown(sheet, "quickAddParse"));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "quickAddParse")->isEnabled());
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
 
     EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
                   .object()["messages"]
@@ -328,7 +346,7 @@ TEST_F(QuickAddTest, ParseAndTryAgainKeepTheKeyboardThroughTheParse)
     sheet.show();
     sheet.activateWindow();
     ASSERT_TRUE(kv::test::waitUntil([&] { return sheet.isActiveWindow(); }));
-    sheet.setText(QStringLiteral("coffee 4.50"));
+    field(sheet)->setText(QStringLiteral("coffee 4.50"));
     auto* parse = test::child<QPushButton>(sheet, "quickAddParse");
     auto* tryAgain = test::child<QPushButton>(sheet, "quickAddTryAgain");
     const auto spacePressed = [](QPushButton* button) {
@@ -356,11 +374,11 @@ TEST_F(QuickAddTest, ParseAndTryAgainKeepTheKeyboardThroughTheParse)
         server.reply(step.status, step.status == 200 ? anthropicReply(answer(QStringLiteral("Cafe"), 4.5))
                                                      : QByteArray(R"({"error":{"message":"down"}})"));
         spacePressed(step.pressed);
-        ASSERT_TRUE(sheet.isBusy());
+        ASSERT_TRUE(busy(sheet));
         EXPECT_TRUE(step.during->isVisible());
         EXPECT_FALSE(step.during->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), step.during);
-        ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+        ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
         EXPECT_TRUE(step.after->isVisible());
         EXPECT_TRUE(step.after->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), step.after);
@@ -372,29 +390,28 @@ TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     QuickAddSheet sheet(*store, &speech);
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
-    const QUuid firstId = sheet.parsed()->id;
 
     // A failing second parse from the field keeps the preview, with the error line under it.
     server.reply(500, R"({"error":{"message":"busy"}})");
     QLineEdit* field = test::child<QLineEdit>(sheet, "quickAddText");
     test::pressReturn(field);
-    EXPECT_TRUE(sheet.isBusy());
+    EXPECT_TRUE(busy(sheet));
     EXPECT_TRUE(shown(sheet, "quickAddPreview"));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "quickAddTryAgain")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(sheet, "quickAddAdd")->isEnabled());
     test::pressReturn(field); // ignored while busy
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_TRUE(store->data().transactions.isEmpty());
-    ASSERT_TRUE(sheet.parsed().has_value());
-    EXPECT_EQ(sheet.parsed()->id, firstId);
-    EXPECT_TRUE(shown(sheet, "quickAddPreview"));
+    ASSERT_TRUE(previewShown(sheet)) << "the first answer stays to be added";
+    EXPECT_EQ(textOf(sheet, "previewPayee"), QStringLiteral("Cafe"));
+    EXPECT_EQ(textOf(sheet, "previewAmount"), Currencies::symbol(QStringLiteral("EUR")) + QStringLiteral("4.50"));
     EXPECT_TRUE(shown(sheet, "quickAddError"));
 
     // A successful one replaces it.
     server.reply(200, anthropicReply(answer(QStringLiteral("Bakery"), 3)));
     test::pressReturn(field);
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
     EXPECT_EQ(textOf(sheet, "previewPayee"), QStringLiteral("Bakery"));
     EXPECT_FALSE(shown(sheet, "quickAddError"));
     EXPECT_TRUE(store->data().transactions.isEmpty());
@@ -402,7 +419,7 @@ TEST_F(QuickAddTest, ReturnInTheFieldParsesAgainAndNeverAddsThePreview)
     // Return in an empty field still parses: only a running parse stops it.
     QuickAddSheet blank(*store, &speech);
     test::pressReturn(test::child<QLineEdit>(blank, "quickAddText"));
-    EXPECT_TRUE(blank.isBusy());
+    EXPECT_TRUE(busy(blank));
 }
 
 TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShown)
@@ -410,14 +427,16 @@ TEST_F(QuickAddTest, WhileAParseFromTheFieldRunsAddTransactionAddsThePreviewShow
     server.reply(200, anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     QuickAddSheet sheet(*store, &speech);
     parseAndWait(sheet, QStringLiteral("coffee 4.50"));
-    const Transaction shownTx = *sheet.parsed();
+    ASSERT_TRUE(previewShown(sheet));
+    Transaction shownTx = understood(answer(QStringLiteral("Cafe"), 4.5));
     server.reply(200, anthropicReply(answer(QStringLiteral("Other"), 9)));
     test::pressReturn(test::child<QLineEdit>(sheet, "quickAddText"));
-    ASSERT_TRUE(sheet.isBusy());
+    ASSERT_TRUE(busy(sheet));
     test::child<QPushButton>(sheet, "quickAddAdd")->click();
     // Adding closes the sheet and ends the second parse with it.
     kv::test::settle();
     ASSERT_EQ(store->data().transactions.size(), 1);
+    shownTx.id = store->data().transactions.first().id;
     EXPECT_EQ(store->data().transactions.first(), shownTx);
 }
 
@@ -443,7 +462,7 @@ TEST_F(QuickAddTest, DictationReplacesTheSentenceAndParsingStopsIt)
     sheet.parse();
     EXPECT_EQ(speech.stops, stopsBefore + 1);
     EXPECT_FALSE(speech.isRecording());
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !sheet.isBusy(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !busy(sheet); }));
     EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body)
                   .object()["messages"]
                   .toArray()
@@ -461,7 +480,7 @@ TEST_F(QuickAddTest, ADictationFailureShowsInRedAndTypingStillWorks)
     EXPECT_EQ(textOf(sheet, "quickAddSpeechError"), QStringLiteral("No microphone input available."));
     EXPECT_EQ(test::child<QLabel>(sheet, "quickAddSpeechError")->textFormat(), Qt::PlainText);
     test::typeInto(test::child<QLineEdit>(sheet, "quickAddText"), QStringLiteral("tea 2"));
-    EXPECT_EQ(sheet.text(), QStringLiteral("tea 2"));
+    EXPECT_EQ(field(sheet)->text(), QStringLiteral("tea 2"));
     speech.start(); // a new start clears the message
     EXPECT_FALSE(shown(sheet, "quickAddSpeechError"));
 }
@@ -474,10 +493,10 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
 
     // The page's sheet deletes itself on closing; one kept alive must ignore the answer too.
     QPointer<QuickAddSheet> presented = view.openQuickAdd();
-    presented->setText(QStringLiteral("coffee 4.50"));
+    field(*presented)->setText(QStringLiteral("coffee 4.50"));
     presented->parse();
     QuickAddSheet kept(*store, &speech);
-    kept.setText(QStringLiteral("tea 2"));
+    field(kept)->setText(QStringLiteral("tea 2"));
     kept.parse();
     ASSERT_TRUE(kv::test::waitUntil([&] { return held.asked() == 2; }));
 
@@ -488,9 +507,9 @@ TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
     held.release(anthropicReply(answer(QStringLiteral("Cafe"), 4.5)));
     ASSERT_TRUE(kv::test::waitUntil([&] { return presented.isNull(); }));
     kv::test::settle();
-    EXPECT_FALSE(kept.parsed().has_value());
+    EXPECT_FALSE(previewShown(kept));
     EXPECT_TRUE(store->data().transactions.isEmpty());
-    EXPECT_EQ(view.currentQuickAdd(), nullptr);
+    EXPECT_FALSE(test::hasChild<QuickAddSheet>(view, QStringLiteral("quickAddSheet")));
 }
 
 TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpeech)
@@ -521,21 +540,22 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
     }
 
     button->click();
-    QPointer<QuickAddSheet> sheet = view.currentQuickAdd();
+    QPointer<QuickAddSheet> sheet = test::openSheet<QuickAddSheet>(view, "quickAddSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(view.openQuickAdd(), sheet.data()) << "one sheet at a time";
     auto* mic = test::child<MicButton>(sheet, "quickAddMic");
     ASSERT_NE(mic, nullptr);
     EXPECT_FALSE(mic->showsRecording());
-    sheet->setText(QStringLiteral("coffee"));
+    field(*sheet)->setText(QStringLiteral("coffee"));
     sheet->reject();
     ASSERT_TRUE(kv::test::waitUntil([&] { return sheet.isNull(); }));
     EXPECT_NE(test::child<SpeechService>(view, "ledgerDictation"), nullptr) << "the page's service outlives the sheet";
 
     button->click();
-    ASSERT_NE(view.currentQuickAdd(), nullptr);
-    EXPECT_EQ(view.currentQuickAdd()->text(), QString());
-    EXPECT_FALSE(view.currentQuickAdd()->parsed().has_value());
-    view.currentQuickAdd()->reject();
+    QuickAddSheet* fresh = test::openSheet<QuickAddSheet>(view, "quickAddSheet");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(field(*fresh)->text(), QString());
+    EXPECT_FALSE(previewShown(*fresh));
+    fresh->reject();
 }

@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +50,13 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The reading's error line under the section, empty while it does not show.
+QString scanError(const ReceiptSection& section)
+{
+    const QLabel* error = test::child<QLabel>(section, "scanReceiptError");
+    return error->isVisibleTo(&section) ? error->text() : QString();
 }
 
 class ReceiptTest : public ::testing::Test
@@ -234,9 +242,7 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
     panel.answer = file(QStringLiteral("ok.gif"), pngBytes());
     test::child<QPushButton>(section, "scanReceiptButton")->click();
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
-    EXPECT_EQ(section->scanError(), QStringLiteral("AI service error (401): invalid x-api-key"));
-    EXPECT_EQ(ReceiptSection::mediaType(QStringLiteral("a.HEIC")), QStringLiteral("image/jpeg"));
-    EXPECT_EQ(ReceiptSection::mediaType(QStringLiteral("a.gif")), QStringLiteral("image/gif"));
+    EXPECT_EQ(scanError(*section), QStringLiteral("AI service error (401): invalid x-api-key"));
 }
 
 TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
@@ -293,7 +299,7 @@ TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
     panel.opened = 0;
     QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
     EXPECT_EQ(panel.opened, 0) << "the attached photo is read without asking";
-    ASSERT_TRUE(section->isScanning()) << section->scanError().toStdString();
+    ASSERT_TRUE(section->isScanning()) << scanError(*section).toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     const auto [mediaType, bytes] = sentPicture(ai.lastRequest().body);
     EXPECT_EQ(mediaType, QStringLiteral("image/jpeg"));
@@ -321,8 +327,8 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
         panel.answer = file(QString::fromLatin1(c.name), c.bytes);
         QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
         EXPECT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000)) << c.name;
-        EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, "
-                                                       "WebP or HEIC photo of the receipt."))
+        EXPECT_EQ(scanError(*section), QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, "
+                                                      "WebP or HEIC photo of the receipt."))
             << c.name;
     }
     EXPECT_TRUE(ai.requests().isEmpty());
@@ -331,7 +337,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Shop"}}));
     panel.answer = file(QStringLiteral("ok.png"), pngBytes());
     QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
-    EXPECT_EQ(section->scanError(), QString());
+    EXPECT_EQ(scanError(*section), QString());
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 10000));
     EXPECT_EQ(sentPicture(ai.lastRequest().body).first, QStringLiteral("image/png"));
 }
@@ -348,8 +354,8 @@ TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
     const auto cpu = test::processCpuTime();
     QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 20000));
-    EXPECT_EQ(section->scanError(), QStringLiteral("This picture could not be read. It is 16384 × 16384 pixels; a "
-                                                   "picture may have at most 67 megapixels."));
+    EXPECT_EQ(scanError(*section), QStringLiteral("This picture could not be read. It is 16384 × 16384 pixels; a "
+                                                  "picture may have at most 67 megapixels."));
     EXPECT_TRUE(ai.requests().isEmpty());
     EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
     EXPECT_LT(memory.growthMB(), 150);

@@ -56,11 +56,11 @@ TEST_F(TransactionEditorTest, NewTransactionStartsEmptyInTheBaseCurrency)
 TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
 {
     TransactionEditor editor(*store, fresh(), true);
-    EXPECT_EQ(editor.saveButton()->text(), QStringLiteral("Add"));
-    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_EQ(editor.primaryButton()->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(editor.primaryButton()->isEnabled());
     auto* amount = test::child<QDoubleSpinBox>(editor, "amountField");
     amount->setValue(12.5);
-    EXPECT_TRUE(editor.saveButton()->isEnabled());
+    EXPECT_TRUE(editor.primaryButton()->isEnabled());
     // Whatever the payee or category.
     editor.setPayee(QString());
     EXPECT_TRUE(editor.canSave());
@@ -69,10 +69,10 @@ TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
     editor.setAmount(std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isfinite(editor.transaction().amount));
     editor.setAmount(-3);
-    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_FALSE(editor.primaryButton()->isEnabled());
     editor.setAmount(12.5);
 
-    editor.saveButton()->click();
+    editor.primaryButton()->click();
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.at(0).amount, 12.5);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
@@ -86,10 +86,10 @@ TEST_F(TransactionEditorTest, CancelAfterEditingWritesNothing)
     const quint64 revision = store->revision();
     {
         TransactionEditor editor(*store, stored, false);
-        EXPECT_EQ(editor.saveButton()->text(), QStringLiteral("Save"));
+        EXPECT_EQ(editor.primaryButton()->text(), QStringLiteral("Save"));
         editor.setPayee(QStringLiteral("Someone New"));
         editor.setAmount(999);
-        editor.setNewTag(QStringLiteral("x"));
+        test::child<QLineEdit>(editor, "tagField")->setText(QStringLiteral("x"));
         editor.addTag();
         editor.cancelButton()->click();
         EXPECT_EQ(editor.result(), QDialog::Rejected);
@@ -222,9 +222,9 @@ TEST_F(TransactionEditorTest, SplitsTakeTheRemainderAndGateTheSave)
     Transaction t = fresh();
     t.amount = 100;
     TransactionEditor editor(*store, t, true);
-    EXPECT_FALSE(editor.useSplits());
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
     test::child<QCheckBox>(editor, "splitToggle")->click();
-    EXPECT_TRUE(editor.useSplits());
+    EXPECT_TRUE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
     auto* caption = test::child<QLabel>(editor, "splitCaption");
     EXPECT_EQ(caption->text(), QStringLiteral("Splits: $0.00 / $100.00"));
     EXPECT_TRUE(editor.splitCaptionIsWarning());
@@ -280,7 +280,7 @@ TEST_F(TransactionEditorTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveA
                     Split{QUuid::createUuid(), QStringLiteral("Custom"), {}, 20}};
     store->add(split);
     TransactionEditor reopen(*store, split, false);
-    EXPECT_TRUE(reopen.useSplits());
+    EXPECT_TRUE(test::child<QCheckBox>(reopen, "splitToggle")->isChecked());
     reopen.save();
     const auto it = std::find_if(store->data().transactions.cbegin(), store->data().transactions.cend(),
                                  [&](const Transaction& x) { return x.id == split.id; });
@@ -303,7 +303,7 @@ TEST_F(TransactionEditorTest, TagsAreNormalisedAndDeduplicatedExactly)
 
     for (const QString& typed :
          {QStringLiteral("Work Trip"), QStringLiteral("work  trip"), QStringLiteral("work-trip")}) {
-        editor.setNewTag(typed);
+        test::child<QLineEdit>(editor, "tagField")->setText(typed);
         add->click();
         EXPECT_TRUE(editor.newTag().isEmpty());
     }
@@ -326,7 +326,7 @@ TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContacts
     TransactionEditor editor(*store, t, true);
     auto* add = test::child<QPushButton>(editor, "addPersonButton");
     EXPECT_FALSE(add->isEnabled());
-    editor.setCompanionInput(QStringLiteral("  Mara "));
+    test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("  Mara "));
     EXPECT_TRUE(add->isEnabled());
     add->click();
     EXPECT_EQ(editor.transaction().companions.last(), QStringLiteral("Mara"));
@@ -335,11 +335,11 @@ TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContacts
     EXPECT_EQ(store->data().contacts.size(), 2);
 
     // Same case: nothing; another case: a second person but no second contact.
-    editor.setCompanionInput(QStringLiteral("Mara"));
+    test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("Mara"));
     editor.addCompanion();
-    editor.setCompanionInput(QStringLiteral("mara"));
+    test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("mara"));
     editor.addCompanion();
-    editor.setCompanionInput(QStringLiteral("tevanne"));
+    test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("tevanne"));
     editor.addCompanion();
     EXPECT_EQ(editor.transaction().companions,
               (QStringList{QStringLiteral("Dup"), QStringLiteral("Dup"), QStringLiteral("Mara"), QStringLiteral("mara"),
@@ -397,7 +397,7 @@ TEST_F(TransactionEditorTest, PartsOffByExactlyOneCentMaySaveButShowTheWarning)
             t.splits.append(Split{QUuid::createUuid(), QStringLiteral("Groceries"), {}, part});
         TransactionEditor editor(*store, t, true);
         editor.setUseSplits(true);
-        EXPECT_EQ(editor.saveButton()->isEnabled(), c.canSave) << c.amount << " " << c.parts.size();
+        EXPECT_EQ(editor.primaryButton()->isEnabled(), c.canSave) << c.amount << " " << c.parts.size();
         EXPECT_EQ(editor.splitCaptionIsWarning(), c.warning) << c.amount << " " << c.parts.size();
     }
 }

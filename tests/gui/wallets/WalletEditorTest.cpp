@@ -81,7 +81,8 @@ TEST(WalletEditor, BalanceLabelAndCreditLimitRowFollowTheType)
         EXPECT_EQ(test::child<QLabel>(sheet, "walletBalanceTitle")->text(), r.balanceTitle)
             << toString(r.type).toStdString();
         EXPECT_EQ(test::child<MoneyField>(sheet, "walletBalanceField")->accessibleName(), r.balanceTitle);
-        EXPECT_EQ(sheet.showsLimitRow(), r.limitRow) << toString(r.type).toStdString();
+        EXPECT_EQ(!test::child<MoneyField>(sheet, "walletLimitField")->isHidden(), r.limitRow)
+            << toString(r.type).toStdString();
         EXPECT_EQ(sheet.account().type, r.type);
     }
 }

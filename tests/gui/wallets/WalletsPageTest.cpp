@@ -20,6 +20,8 @@
 #include "gui/widgets/Theme.h"
 
 #include <QAccessible>
+#include <QCategoryAxis>
+#include <QChart>
 #include <QChartView>
 #include <QComboBox>
 
@@ -36,6 +38,35 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
+
+// The texts of the labels of `card` named `name`, in creation order.
+QStringList summaryTexts(const QObject& card, const char* name)
+{
+    QStringList out;
+    for (const QLabel* label : card.findChildren<QLabel*>(QString::fromLatin1(name)))
+        out.append(label->text());
+    return out;
+}
+
+// The summary's insight line as shown; empty while its row is hidden.
+QString summaryInsight(const QObject& card)
+{
+    const QLabel* insight = child<QLabel>(card, "walletInsight");
+    return insight->parentWidget()->isHidden() ? QString() : insight->text();
+}
+
+// The month names under the net worth chart, oldest first.
+QStringList chartMonths(const QObject& page)
+{
+    const QList<QAbstractAxis*> axes = child<QChartView>(page, "netWorthChart")->chart()->axes(Qt::Horizontal);
+    auto* months = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.first());
+    return months ? months->categoriesLabels() : QStringList();
+}
+
+bool netWorthIsGreen(const QObject& page)
+{
+    return child<StatCard>(page, "netWorthTile")->tint() == Theme::green();
+}
 
 struct Fixture
 {
@@ -116,24 +147,23 @@ TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("-$2,250.00"));
     EXPECT_EQ(test::child<StatCard>(page, "assetsTile")->value(), QStringLiteral("$2,700.00"));
     EXPECT_EQ(test::child<StatCard>(page, "liabilitiesTile")->value(), QStringLiteral("$5,030.00"));
-    EXPECT_FALSE(page.netWorthTileIsGreen());
+    EXPECT_FALSE(netWorthIsGreen(page));
 
     ASSERT_TRUE(test::child<AccountSummaryCard>(page, "accountSummaryCard")->isVisibleTo(&page));
-    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->itemTitles(),
+    EXPECT_EQ(summaryTexts(*test::child<AccountSummaryCard>(page, "accountSummaryCard"), "walletSummaryTitle"),
               (QStringList{QStringLiteral("Wallets"), QStringLiteral("Biggest"), QStringLiteral("Most active")}));
-    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->itemValues(),
+    EXPECT_EQ(summaryTexts(*test::child<AccountSummaryCard>(page, "accountSummaryCard"), "walletSummaryValue"),
               (QStringList{QStringLiteral("4"), QStringLiteral("Checking \u00b7 $1,400.00"),
                            QStringLiteral("Checking \u00b7 2 txns")}));
-    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->chipTexts(),
+    EXPECT_EQ(summaryTexts(*test::child<AccountSummaryCard>(page, "accountSummaryCard"), "walletTypeChip"),
               (QStringList{QStringLiteral("Loan: $4,000.00"), QStringLiteral("Checking: $1,400.00"),
                            QStringLiteral("Credit Card: -$950.00"), QStringLiteral("Savings: $700.00")}));
-    EXPECT_EQ(test::child<AccountSummaryCard>(page, "accountSummaryCard")->insight(),
+    EXPECT_EQ(summaryInsight(*test::child<AccountSummaryCard>(page, "accountSummaryCard")),
               QStringLiteral("Most of your activity (2 transactions) runs through Checking. 1 transaction aren't "
                              "linked to a wallet \u2014 assign them for accurate balances."));
 
     ASSERT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
-    EXPECT_EQ(test::child<NetWorthChartCard>(page, "netWorthChartCard")->monthLabels(),
-              (QStringList{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
+    EXPECT_EQ(chartMonths(page), (QStringList{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
     EXPECT_TRUE(test::child<QChartView>(page, "netWorthChart")
                     ->accessibleDescription()
                     .startsWith(QStringLiteral("Net worth by month: Oct -$2,400.00, Nov -$2,400.00")));
@@ -159,7 +189,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
     });
     WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$10.00"));
-    EXPECT_TRUE(page.netWorthTileIsGreen());
+    EXPECT_TRUE(netWorthIsGreen(page));
     EXPECT_TRUE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
     EXPECT_EQ(test::child<EmptyHint>(page, "walletsEmpty")->text(),
               QStringLiteral("No wallets yet.\nAdd your bank accounts, credit cards, cash, mobile money, and "
@@ -179,14 +209,14 @@ TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
                 [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
     WalletsPage page(*store, figures);
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$0.00"));
-    EXPECT_TRUE(page.netWorthTileIsGreen());
+    EXPECT_TRUE(netWorthIsGreen(page));
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
     EXPECT_FALSE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page)); // six zeros
 
     store->edit(DocumentChange::Accounts,
                 [](AppData& d) { d.accounts.append(wallet(QStringLiteral("B"), AccountType::Loan, 1)); });
     EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
-    EXPECT_FALSE(page.netWorthTileIsGreen());
+    EXPECT_FALSE(netWorthIsGreen(page));
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("-$1.00"));
     EXPECT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
 }
@@ -382,7 +412,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
         });
         QCoreApplication::processEvents();
         const bool green = balance < 0;
-        EXPECT_EQ(page.netWorthTileIsGreen(), green);
+        EXPECT_EQ(netWorthIsGreen(page), green);
         QStringList spokenNow;
         accessibleTiles(QAccessible::queryAccessibleInterface(&page), spokenNow);
         EXPECT_EQ(spokenNow, spoken);
@@ -432,10 +462,10 @@ TEST(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
         shown.setSummary(steps[i], QStringLiteral("$"));
         AccountSummaryCard fresh;
         fresh.setSummary(steps[i], QStringLiteral("$"));
-        EXPECT_EQ(shown.itemTitles(), fresh.itemTitles());
-        EXPECT_EQ(shown.itemValues(), fresh.itemValues());
-        EXPECT_EQ(shown.chipTexts(), fresh.chipTexts());
-        EXPECT_EQ(shown.insight(), fresh.insight());
+        EXPECT_EQ(summaryTexts(shown, "walletSummaryTitle"), summaryTexts(fresh, "walletSummaryTitle"));
+        EXPECT_EQ(summaryTexts(shown, "walletSummaryValue"), summaryTexts(fresh, "walletSummaryValue"));
+        EXPECT_EQ(summaryTexts(shown, "walletTypeChip"), summaryTexts(fresh, "walletTypeChip"));
+        EXPECT_EQ(summaryInsight(shown), summaryInsight(fresh));
         if (sameItems) {
             EXPECT_EQ(shown.findChildren<QLabel*>(QStringLiteral("walletSummaryValue")), before);
         }

@@ -7,6 +7,8 @@
 
 #include "core/store/AppStore.h"
 #include "core/store/LogoService.h"
+#include "gui/widgets/BusyButton.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
@@ -78,16 +80,16 @@ protected:
 
 TEST_F(LogoSheet, FetchIsOffForABlankWebsiteAndReturnThereDoesNothing)
 {
-    EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
     test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("   "));
-    EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
     pressReturnIn(test::child<QLineEdit>(sheet, "logoDomain"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(sheet.isVisible()) << "Return in the field is not Done";
     EXPECT_TRUE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
     test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("acme"));
-    EXPECT_TRUE(sheet.fetchButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
 }
 
 TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
@@ -96,18 +98,19 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("Acme"));
     pressReturnIn(test::child<QLineEdit>(sheet, "logoDomain"));
     EXPECT_TRUE(store->logos().busy());
-    EXPECT_TRUE(sheet.showsFetchProgress());
-    EXPECT_FALSE(sheet.fetchButton()->isEnabled());
+    EXPECT_FALSE(test::child<BusyButton>(sheet, "logoFetch")->indicator()->isHidden());
+    EXPECT_FALSE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
     // The label gives way to the indicator; screen readers still hear what the button is.
-    QAccessibleInterface* fetchFace = QAccessible::queryAccessibleInterface(sheet.fetchButton());
+    QAccessibleInterface* fetchFace =
+        QAccessible::queryAccessibleInterface(test::child<BusyButton>(sheet, "logoFetch"));
     ASSERT_NE(fetchFace, nullptr);
     EXPECT_EQ(fetchFace->text(QAccessible::Name), QStringLiteral("Fetch"));
 
     ASSERT_TRUE(kv::test::waitUntil([&] { return !store->logos().busy(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
-    EXPECT_FALSE(sheet.showsFetchProgress());
-    EXPECT_TRUE(sheet.fetchButton()->isEnabled());
+    EXPECT_TRUE(test::child<BusyButton>(sheet, "logoFetch")->indicator()->isHidden());
+    EXPECT_TRUE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
     EXPECT_TRUE(store->logos().has(target));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());
     // Decoded off the GUI thread, then shown.
@@ -187,8 +190,9 @@ TEST(LogoSheetLayout, TheWebsiteExamplesShowWhole)
             << "window " << size.width() << " px wide, field " << field->width() << " px, text "
             << field->fontMetrics().horizontalAdvance(examples) << " px";
         EXPECT_LE(sheet.width(), size.width());
-        EXPECT_TRUE(sheet.fetchButton()->isVisible());
-        EXPECT_GE(sheet.fetchButton()->width(), sheet.fetchButton()->minimumSizeHint().width());
+        EXPECT_TRUE(test::child<BusyButton>(sheet, "logoFetch")->isVisible());
+        EXPECT_GE(test::child<BusyButton>(sheet, "logoFetch")->width(),
+                  test::child<BusyButton>(sheet, "logoFetch")->minimumSizeHint().width());
     }
 }
 

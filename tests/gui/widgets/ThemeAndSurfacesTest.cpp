@@ -186,7 +186,7 @@ TEST(Surfaces, CardShowsHeaderOnlyWithTitle)
     Card titled(QStringLiteral("Budgets"), QStringLiteral("This month"));
     ASSERT_NE(titled.header(), nullptr);
     EXPECT_EQ(titled.header()->title(), QStringLiteral("Budgets"));
-    EXPECT_EQ(titled.header()->subtitle(), QStringLiteral("This month"));
+    EXPECT_EQ(test::child<QLabel>(titled, "sectionSubtitle")->text(), QStringLiteral("This month"));
 }
 
 TEST(Surfaces, ACardsHeaderTakesANewTitleInPlace)
@@ -198,7 +198,7 @@ TEST(Surfaces, ACardsHeaderTakesANewTitleInPlace)
     EXPECT_EQ(card.header()->title(), QStringLiteral("Income vs spending — 30 days"));
     EXPECT_EQ(label->text(), QStringLiteral("Income vs spending — 30 days"));
     EXPECT_EQ(card.findChildren<QLabel*>(QStringLiteral("sectionTitle")).size(), 1);
-    EXPECT_EQ(card.header()->subtitle(), QStringLiteral("12 months"));
+    EXPECT_EQ(test::child<QLabel>(card, "sectionSubtitle")->text(), QStringLiteral("12 months"));
 }
 
 TEST(Surfaces, CategoryBadgeGeometryAndEmoji)

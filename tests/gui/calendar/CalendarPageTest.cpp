@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -45,7 +46,7 @@ Transaction tx(TxType type, double amount, const QDateTime& date, const QString&
     return t;
 }
 
-class CalendarViewTest : public ::testing::Test
+class CalendarPageTest : public ::testing::Test
 {
 protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
@@ -81,19 +82,55 @@ protected:
     }
 
     static DayDetail* detailOf(CalendarPage& view) { return test::child<DayDetail>(view, "dayDetail"); }
+
+    static QString monthTitle(CalendarPage& view) { return test::child<QLabel>(view, "calendarMonthTitle")->text(); }
+
+    // The figure a box of the month shows.
+    static QString statValue(CalendarPage& view, const char* name)
+    {
+        return test::child<FitLabel>(test::child<MiniStat>(view, name), "miniStatValue")->text();
+    }
+
+    // The text of one line of the day panel, empty while it is hidden.
+    static QString panelText(CalendarPage& view, const char* name)
+    {
+        const QLabel* label = test::child<QLabel>(detailOf(view), name);
+        return label->isHidden() ? QString() : label->text();
+    }
+
+    static bool panelShowsHint(CalendarPage& view)
+    {
+        return !test::child<QLabel>(detailOf(view), "dayDetailHint")->isHidden();
+    }
+
+    static bool panelNetIsNegative(CalendarPage& view)
+    {
+        return test::child<QLabel>(detailOf(view), "dayDetailNet")->palette().color(QPalette::WindowText) ==
+               Theme::red();
+    }
+
+    // Ids of the transactions the day panel lists, top to bottom.
+    static QList<QUuid> panelIds(CalendarPage& view)
+    {
+        const auto* list = test::child<QListWidget>(detailOf(view), "dayDetailList");
+        QList<QUuid> ids;
+        for (int row = 0; row < list->count(); ++row)
+            ids.append(list->item(row)->data(Qt::UserRole).toUuid());
+        return ids;
+    }
 };
 
-TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
+TEST_F(CalendarPageTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
 {
     CalendarPage view(*store, figures);
-    EXPECT_EQ(view.monthTitle(), "March 2026");
+    EXPECT_EQ(monthTitle(view), "March 2026");
     EXPECT_EQ(view.findChildren<DayCell*>().size(), 42);
     EXPECT_EQ(test::child<DayCell>(view, "dayCell0")->day(), QDate(2026, 3, 1)); // March 2026 starts on a Sunday
     EXPECT_EQ(test::child<DayCell>(view, "dayCell41")->day(), QDate(2026, 4, 11));
     // Income 100 + 20 (EUR at 2) + 10 (JPY, no rate) + 3; expenses 30 + 45 + 3; the transfer in neither.
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->value(), "$133.00");
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->value(), "$78.00");
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->value(), "$55.00");
+    EXPECT_EQ(statValue(view, "calendarIn"), "$133.00");
+    EXPECT_EQ(statValue(view, "calendarOut"), "$78.00");
+    EXPECT_EQ(statValue(view, "calendarNet"), "$55.00");
     EXPECT_EQ(test::child<MiniStat>(view, "calendarIn")->valueColor(), Theme::green());
     EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->valueColor(), Theme::red());
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::green());
@@ -101,12 +138,12 @@ TEST_F(CalendarViewTest, OpensOnTodaysMonthWithItsFiguresAndNothingSelected)
         EXPECT_FALSE(cell->isSelectedDay()) << cell->day().toString(Qt::ISODate).toStdString();
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isToday());
     // The panel shows today, which is empty.
-    EXPECT_TRUE(detailOf(view)->showsHint());
-    EXPECT_EQ(detailOf(view)->hintText(), "Nothing on this day.\nClick + to add a transaction.");
-    EXPECT_EQ(detailOf(view)->dateText(), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
+    EXPECT_TRUE(panelShowsHint(view));
+    EXPECT_EQ(panelText(view, "dayDetailHint"), "Nothing on this day.\nClick + to add a transaction.");
+    EXPECT_EQ(panelText(view, "dayDetailDate"), QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat));
 }
 
-TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
+TEST_F(CalendarPageTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
 {
     CalendarPage view(*store, figures);
     const struct
@@ -133,7 +170,7 @@ TEST_F(CalendarViewTest, CellsShowTheAbsoluteNetColouredBySignAndUpToFourDots)
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 10))->accessibleName().contains("$70.00"));
 }
 
-TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
+TEST_F(CalendarPageTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
 {
     CalendarPage view(*store, figures);
     const struct
@@ -153,46 +190,46 @@ TEST_F(CalendarViewTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
         ASSERT_TRUE(view.selectedDay());
         EXPECT_EQ(view.selectedDay()->toLocalTime(), QDateTime(c.day, QTime(0, 0), Qt::LocalTime));
         EXPECT_TRUE(cellFor(view, c.day)->isSelectedDay());
-        EXPECT_EQ(detailOf(view)->netText(), c.net);
-        EXPECT_EQ(detailOf(view)->netIsNegative(), c.negative);
-        EXPECT_EQ(detailOf(view)->rowIds().size(), c.rows);
-        EXPECT_FALSE(detailOf(view)->showsHint());
+        EXPECT_EQ(panelText(view, "dayDetailNet"), c.net);
+        EXPECT_EQ(panelNetIsNegative(view), c.negative);
+        EXPECT_EQ(panelIds(view).size(), c.rows);
+        EXPECT_FALSE(panelShowsHint(view));
     }
 }
 
-TEST_F(CalendarViewTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
+TEST_F(CalendarPageTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsTheCell)
 {
     CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 4, 2))->click(); // a following day: the shown month stays
-    EXPECT_EQ(view.monthTitle(), "March 2026");
+    EXPECT_EQ(monthTitle(view), "March 2026");
     view.shift(1);
-    EXPECT_EQ(view.monthTitle(), "April 2026");
+    EXPECT_EQ(monthTitle(view), "April 2026");
     EXPECT_TRUE(cellFor(view, QDate(2026, 4, 2))->isSelectedDay());
     view.shift(-2);
-    EXPECT_EQ(view.monthTitle(), "February 2026");
-    EXPECT_EQ(detailOf(view)->dateText(), QLocale().toString(QDate(2026, 4, 2), QLocale::LongFormat));
+    EXPECT_EQ(monthTitle(view), "February 2026");
+    EXPECT_EQ(panelText(view, "dayDetailDate"), QLocale().toString(QDate(2026, 4, 2), QLocale::LongFormat));
     // February's expenses exceed its income: a red net with a leading minus.
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->value(), "-$500.00");
+    EXPECT_EQ(statValue(view, "calendarNet"), "-$500.00");
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::red());
     view.shift(-1);
-    EXPECT_EQ(view.monthTitle(), "January 2026");
+    EXPECT_EQ(monthTitle(view), "January 2026");
     for (MiniStat* stat : {test::child<MiniStat>(view, "calendarIn"), test::child<MiniStat>(view, "calendarOut"),
                            test::child<MiniStat>(view, "calendarNet")})
-        EXPECT_EQ(stat->value(), "$0.00");
+        EXPECT_EQ(test::child<FitLabel>(stat, "miniStatValue")->text(), "$0.00");
     EXPECT_EQ(test::child<MiniStat>(view, "calendarNet")->valueColor(), Theme::green());
 
     test::child<QPushButton>(view, "calendarToday")->click();
-    EXPECT_EQ(view.monthTitle(), "March 2026");
+    EXPECT_EQ(monthTitle(view), "March 2026");
     ASSERT_TRUE(view.selectedDay());
     EXPECT_EQ(*view.selectedDay(), Clock::now());
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isSelectedDay());
     test::child<QToolButton>(view, "calendarNext")->click();
-    EXPECT_EQ(view.monthTitle(), "April 2026");
+    EXPECT_EQ(monthTitle(view), "April 2026");
     test::child<QToolButton>(view, "calendarPrevious")->click();
-    EXPECT_EQ(view.monthTitle(), "March 2026");
+    EXPECT_EQ(monthTitle(view), "March 2026");
 }
 
-TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
+TEST_F(CalendarPageTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
 {
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     struct Opened
@@ -228,11 +265,11 @@ TEST_F(CalendarViewTest, TheAddSheetStartsOnThePanelsDayInTheBaseCurrency)
     }
 }
 
-TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
+TEST_F(CalendarPageTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws)
 {
     CalendarPage view(*store, figures);
     cellFor(view, QDate(2026, 3, 10))->click();
-    const QList<QUuid> before = detailOf(view)->rowIds();
+    const QList<QUuid> before = panelIds(view);
     ASSERT_EQ(before.size(), 2);
     std::unique_ptr<QMenu> menu(detailOf(view)->contextMenuForRow(1));
     ASSERT_TRUE(menu);
@@ -240,16 +277,16 @@ TEST_F(CalendarViewTest, DeleteFromARowsMenuRemovesOnlyThatTransactionAndRedraws
     EXPECT_EQ(menu->actions().front()->text(), "Delete");
     menu->actions().front()->trigger();
 
-    EXPECT_EQ(detailOf(view)->rowIds(), QList<QUuid>{before.front()});
-    EXPECT_EQ(detailOf(view)->netText(), "Net: $100.00");
+    EXPECT_EQ(panelIds(view), QList<QUuid>{before.front()});
+    EXPECT_EQ(panelText(view, "dayDetailNet"), "Net: $100.00");
     EXPECT_EQ(cellFor(view, QDate(2026, 3, 10))->netText(), "$100.00");
-    EXPECT_EQ(test::child<MiniStat>(view, "calendarOut")->value(), "$48.00");
+    EXPECT_EQ(statValue(view, "calendarOut"), "$48.00");
     for (const Transaction& t : store->data().transactions)
         EXPECT_NE(t.id, before[1]);
     EXPECT_EQ(detailOf(view)->contextMenuForRow(5), nullptr);
 }
 
-TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACrash)
+TEST_F(CalendarPageTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACrash)
 {
     QAction* remove = nullptr;
     QUuid id;
@@ -257,7 +294,7 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
     {
         auto view = std::make_unique<CalendarPage>(*store, figures);
         cellFor(*view, QDate(2026, 3, 12))->click();
-        id = detailOf(*view)->rowIds().front();
+        id = panelIds(*view).front();
         menu.reset(detailOf(*view)->contextMenuForRow(0));
         menu->setParent(nullptr);
         remove = menu->actions().front();
@@ -267,7 +304,7 @@ TEST_F(CalendarViewTest, AMenuTriggeredAfterThePageIsGoneStillDeletesWithoutACra
         EXPECT_NE(t.id, id);
 }
 
-TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
+TEST_F(CalendarPageTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
 {
     Account checking;
     checking.name = QStringLiteral("Checking");
@@ -315,7 +352,7 @@ TEST_F(CalendarViewTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
 // Ten-digit days and month totals in the place the page has in a window of either size: every day
 // figure shows every digit, on two lines where one does not fit its cell, and In, Out and Net show
 // every digit in their boxes.
-TEST_F(CalendarViewTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
+TEST_F(CalendarPageTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
 {
     store->edit(DocumentChange::Transactions | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("KES");

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTextDocument>
 
@@ -76,7 +77,7 @@ void typeInto(ChatInputBar* bar, const QString& text)
 
 } // namespace
 
-TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
+TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
@@ -88,7 +89,7 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     EXPECT_TRUE(inputOf(page)->text().isEmpty());
     EXPECT_FALSE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
     EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isBusy());
-    EXPECT_EQ(page.shownArea(), messagesOf(page));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), messagesOf(page));
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?"}));
 
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
@@ -114,7 +115,7 @@ TEST_F(AssistantViewTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 
 // A question sent with Return leaves the keyboard in the field while the reply comes, disabled as
 // it is then, and the next question is typed there.
-TEST_F(AssistantViewTest, TheFieldKeepsTheFocusWhileTheReplyComes)
+TEST_F(AssistantPageTest, TheFieldKeepsTheFocusWhileTheReplyComes)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
@@ -139,7 +140,7 @@ TEST_F(AssistantViewTest, TheFieldKeepsTheFocusWhileTheReplyComes)
     EXPECT_EQ(inputOf(page)->text(), QStringLiteral("And next month?"));
 }
 
-TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
+TEST_F(AssistantPageTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
 {
     // The connection drops inside a chunk, or closes cleanly where nothing frames the body: the
     // reply's end never came either way, so its text is no answer.
@@ -179,7 +180,7 @@ TEST_F(AssistantViewTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
 // 32 KB with no line break, streamed in 8,000 pieces: each piece lays out a short stretch of the
 // open line, not the whole line so far, so the reply arrives in bounded time and shows as one
 // paragraph wrapped exactly as its whole text would be.
-TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
+TEST_F(AssistantPageTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
@@ -225,12 +226,12 @@ TEST_F(AssistantViewTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"one long line", whole}));
 }
 
-TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
+TEST_F(AssistantPageTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
     auto* empty = child<AssistantEmptyState>(&page, "assistantEmptyState");
-    ASSERT_EQ(page.shownArea(), empty);
+    ASSERT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), empty);
     ASSERT_EQ(empty->findChildren<SuggestionChip*>().size(), 7);
     auto* chip = child<SuggestionChip>(empty, "suggestionChip6");
     ASSERT_EQ(chip->text(), QStringLiteral("What if I cut dining 30%? \U0001F52E"));
@@ -245,7 +246,7 @@ TEST_F(AssistantViewTest, ChipSendsItsPromptInItsModeAndSwitchesThePicker)
               (QJsonArray{QJsonObject{{"role", "user"}, {"content", AssistantPrompt::suggestions()[5].prompt}}}));
 }
 
-TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
+TEST_F(AssistantPageTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
@@ -255,13 +256,12 @@ TEST_F(AssistantViewTest, PickingAModeOverAnEmptyConversationSendsItsKickOff)
     child<SegmentedControl>(&page, "assistantModes")->segment(2)->click(); // Roast: not empty any more
     EXPECT_FALSE(page.session().isBusy());
     EXPECT_EQ(anthropic.requests().size(), 1);
-    EXPECT_EQ(child<AssistantEmptyState>(&page, "assistantEmptyState")->line(),
-              AssistantPrompt::texts(AIMode::Roast).emptyLine);
+    EXPECT_EQ(child<QLabel>(&page, "assistantEmptyLine")->text(), AssistantPrompt::texts(AIMode::Roast).emptyLine);
 }
 
 // A screen reader picks a mode through the segment's accessible actions; each must do what the
 // mouse does: choose the mode and send its kick-off, so the conversation goes on in that mode.
-TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
+TEST_F(AssistantPageTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
 {
     const QString roast = AssistantPrompt::texts(AIMode::Roast).label;
     const QString kickOff = AssistantPrompt::texts(AIMode::Roast).kickOff.value_or(QString());
@@ -310,7 +310,7 @@ TEST_F(AssistantViewTest, PickingAModeThroughAScreenReaderDoesWhatTheMouseDoes)
 // the arrows (also round its ends), Home and End only move along it, and Space or Return chooses.
 // Passing over Coach on the way to Roast starts nothing; exactly one request goes out, carrying the
 // chosen mode's instructions and opening message.
-TEST_F(AssistantViewTest, TheKeyboardChoosesAnyModeAndSendsOnlyItsKickOff)
+TEST_F(AssistantPageTest, TheKeyboardChoosesAnyModeAndSendsOnlyItsKickOff)
 {
     struct Way
     {
@@ -365,7 +365,7 @@ TEST_F(AssistantViewTest, TheKeyboardChoosesAnyModeAndSendsOnlyItsKickOff)
 }
 
 // There is no control that stops a running request: "Clear" waits for the reply to end.
-TEST_F(AssistantViewTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
+TEST_F(AssistantPageTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
@@ -394,12 +394,13 @@ TEST_F(AssistantViewTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"tell me", "partial answer"}));
     ASSERT_TRUE(clear->isEnabled()) << "enabled again once the reply ended";
     click(clear);
-    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(),
+              child<AssistantEmptyState>(&page, "assistantEmptyState"));
     EXPECT_EQ(messagesOf(page)->bubbleCount(), 0);
     EXPECT_FALSE(clear->isEnabled());
 }
 
-TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
+TEST_F(AssistantPageTest, LeavingThePageDuringAStreamAbortsIt)
 {
     HeldStreamServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
@@ -413,7 +414,7 @@ TEST_F(AssistantViewTest, LeavingThePageDuringAStreamAbortsIt)
     settle();
 }
 
-TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
+TEST_F(AssistantPageTest, DictationFillsTheInputAndSendingStopsIt)
 {
     AssistantPage& page = open();
     typeInto(inputOf(page), QStringLiteral("typed"));
@@ -438,11 +439,11 @@ TEST_F(AssistantViewTest, DictationFillsTheInputAndSendingStopsIt)
     EXPECT_EQ(child<ErrorLine>(&page, "assistantSpeechError")->message(), "No microphone input.");
 }
 
-TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheNoKeyText)
+TEST_F(AssistantPageTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheNoKeyText)
 {
     setKeys(QString(), QString(), QString());
     AssistantPage& page = open();
-    EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), child<AISetupHint>(&page, "aiSetupHint"));
     EXPECT_TRUE(child<QLabel>(&page, "aiSetupSentence")->text().contains(AssistantPage::hintFeature()));
     child<SegmentedControl>(&page, "assistantModes")->segment(1)->click(); // no kick-off without a key
     EXPECT_FALSE(page.session().isBusy());
@@ -451,16 +452,16 @@ TEST_F(AssistantViewTest, WithoutAnyKeyTheSetupHintShowsAndARequestFailsWithTheN
     typeInto(inputOf(page), QStringLiteral("hi"));
     page.sendCurrent();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(page.shownArea(), child<AISetupHint>(&page, "aiSetupHint"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), child<AISetupHint>(&page, "aiSetupHint"));
     EXPECT_EQ(child<ErrorLine>(&page, "assistantError")->message(), AIError::noKey().message);
     EXPECT_TRUE(anthropic.requests().isEmpty());
 
     // A key set in the settings shows the conversation at once.
     setKeys(QStringLiteral("sk-ant"), QString(), QString());
-    EXPECT_EQ(page.shownArea(), messagesOf(page));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), messagesOf(page));
 }
 
-TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
+TEST_F(AssistantPageTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
 {
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     setKeys(QString(), QStringLiteral("sk-oai"), QString());
@@ -497,7 +498,7 @@ TEST_F(AssistantViewTest, ModelMenuGroupsByProviderAndMarksMissingKeys)
     EXPECT_FALSE(store->data().settings.defaultModel.isEmpty());
 }
 
-TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
+TEST_F(AssistantPageTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
 {
     AssistantPage& page = open();
     typeInto(inputOf(page), QStringLiteral("   \t "));
@@ -510,7 +511,7 @@ TEST_F(AssistantViewTest, SendButtonIgnoresSpacesButBreaksOnlySendNothing)
     EXPECT_FALSE(page.session().isBusy());
 }
 
-TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
+TEST_F(AssistantPageTest, ReturnSendsAndShiftReturnBreaksTheLine)
 {
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     AssistantPage& page = open();
@@ -524,7 +525,7 @@ TEST_F(AssistantViewTest, ReturnSendsAndShiftReturnBreaksTheLine)
     EXPECT_EQ(page.session().messages().first().text, "one\ntwo");
 }
 
-TEST_F(AssistantViewTest, TextIsNeverMarkupBeyondTheInlineRenderer)
+TEST_F(AssistantPageTest, TextIsNeverMarkupBeyondTheInlineRenderer)
 {
     AssistantPage& page = open();
     page.session().setMessagesForTesting(
@@ -548,7 +549,7 @@ TEST_F(AssistantViewTest, TextIsNeverMarkupBeyondTheInlineRenderer)
     EXPECT_EQ(child<QLabel>(list->bubble(0), "chatBubbleSpeaker")->text(), "You");
 }
 
-TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
+TEST_F(AssistantPageTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
 {
     AssistantPage& page = open();
     StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
@@ -562,7 +563,7 @@ TEST_F(AssistantViewTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
     EXPECT_EQ(live->toPlainText(), QStringLiteral("# Plan\nSave more now\n- item code\nlast open\n"));
 }
 
-TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
+TEST_F(AssistantPageTest, ControlsCarryNamesForScreenReaders)
 {
     AssistantPage& page = open();
     EXPECT_EQ(accessibleName(child<BusyButton>(&page, "assistantSend")), "Send");
@@ -578,7 +579,7 @@ TEST_F(AssistantViewTest, ControlsCarryNamesForScreenReaders)
     }
 }
 
-TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
+TEST_F(AssistantPageTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
 {
     AssistantPage& page = open();
     QList<ChatMessage> messages;
@@ -602,7 +603,7 @@ TEST_F(AssistantViewTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
     }
 }
 
-TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
+TEST_F(AssistantPageTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
 {
     AssistantPage& page = open();
     QString longText;
@@ -638,7 +639,7 @@ TEST_F(AssistantViewTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
     }
 }
 
-TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
+TEST_F(AssistantPageTest, TheInputGrowsToFourLinesWithoutAScrollBar)
 {
     AssistantPage& page = open();
     ChatInputField* field = child<ChatInputField>(&page, "assistantInput");
@@ -652,7 +653,7 @@ TEST_F(AssistantViewTest, TheInputGrowsToFourLinesWithoutAScrollBar)
     EXPECT_EQ(field->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
-TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsTheRestInOrder)
+TEST_F(AssistantPageTest, ALongConversationOpensWithItsNewestBubblesAndBuildsTheRestInOrder)
 {
     AssistantPage& page = open();
     QList<ChatMessage> messages;
@@ -678,5 +679,6 @@ TEST_F(AssistantViewTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
     page.session().clear();
     settle();
     EXPECT_EQ(list->bubbleCount(), 0);
-    EXPECT_EQ(page.shownArea(), child<AssistantEmptyState>(&page, "assistantEmptyState"));
+    EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(),
+              child<AssistantEmptyState>(&page, "assistantEmptyState"));
 }

@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "LedgerRows.h"
 #include "OpenSheet.h"
 #include "TestStore.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 const QString kLedgerMinus(QChar(0x2212));
 
-class LedgerViewTest : public ::testing::Test
+class TransactionsPageTest : public ::testing::Test
 {
 protected:
     // Thursday 5 March 2026, 15:00 UTC (tests run with TZ=UTC).
@@ -60,14 +61,16 @@ protected:
 
 } // namespace
 
-TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
+TEST_F(TransactionsPageTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
 {
     TransactionsPage view(*store);
-    EXPECT_TRUE(view.showsEmptyState());
-    EXPECT_EQ(view.emptyText(), TransactionsPage::emptyLedgerText());
-    EXPECT_TRUE(view.emptyText().startsWith(QStringLiteral("No transactions yet.\nClick + to add one")));
-    EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
-    EXPECT_TRUE(view.netIsPositive());
+    EXPECT_TRUE((test::ledgerEmptyHint(view) != nullptr));
+    EXPECT_EQ(test::child<EmptyHint>(view, "ledgerEmpty")->text(), TransactionsPage::emptyLedgerText());
+    EXPECT_TRUE(test::child<EmptyHint>(view, "ledgerEmpty")
+                    ->text()
+                    .startsWith(QStringLiteral("No transactions yet.\nClick + to add one")));
+    EXPECT_EQ(test::ledgerNet(view), QStringLiteral("Net: $0.00"));
+    EXPECT_TRUE(test::ledgerNetIsPositive(view));
 
     QComboBox* category = picker(view, "categoryFilter");
     EXPECT_EQ(category->itemText(0), QStringLiteral("All"));
@@ -81,7 +84,7 @@ TEST_F(LedgerViewTest, EmptyLedgerShowsItsHintAndOnlyTheAlwaysPresentPickers)
     EXPECT_FALSE(test::child<Chip>(view, "periodChip")->isVisibleTo(&view));
 }
 
-TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
+TEST_F(TransactionsPageTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
 {
     store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
         d.fxRates.insert(QStringLiteral("EUR"), 1.1);
@@ -96,7 +99,7 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
                           tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 2, 10))};
     });
     TransactionsPage view(*store);
-    const QList<Row> got = rows(*view.model());
+    const QList<Row> got = rows(*test::ledgerModel(view));
     const QList<Row> expected = {
         {true, QStringLiteral("Today"), QStringLiteral("+$17.50")},
         {false, QStringLiteral("Coffee"), {}},
@@ -116,15 +119,15 @@ TEST_F(LedgerViewTest, DayGroupsAreNewestFirstWithLabelsAndSignedNets)
         EXPECT_EQ(got[i].net, expected[i].net) << i;
     }
     // The bar's net uses the store's money text: a leading hyphen-minus when negative.
-    EXPECT_EQ(view.netText(), QStringLiteral("Net: -$785.50"));
-    EXPECT_FALSE(view.netIsPositive());
+    EXPECT_EQ(test::ledgerNet(view), QStringLiteral("Net: -$785.50"));
+    EXPECT_FALSE(test::ledgerNetIsPositive(view));
     EXPECT_EQ(test::child<QLabel>(view, "netLabel")->palette().color(QPalette::WindowText), Theme::negative());
     // Headers cannot be selected; transactions can.
-    EXPECT_FALSE(view.model()->flags(view.model()->index(0)) & Qt::ItemIsSelectable);
-    EXPECT_TRUE(view.model()->flags(view.model()->index(1)) & Qt::ItemIsSelectable);
+    EXPECT_FALSE(test::ledgerModel(view)->flags(test::ledgerModel(view)->index(0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(test::ledgerModel(view)->flags(test::ledgerModel(view)->index(1)) & Qt::ItemIsSelectable);
 }
 
-TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
+TEST_F(TransactionsPageTest, FilterBarControlsNarrowTheList)
 {
     const QUuid wallet = QUuid::createUuid();
     store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
@@ -143,8 +146,8 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     TransactionsPage view(*store);
     auto listed = [&] {
         QStringList payees;
-        for (int r = 0; r < view.model()->rowCount(); ++r) {
-            if (const Transaction* t = view.model()->transactionAt(r))
+        for (int r = 0; r < test::ledgerModel(view)->rowCount(); ++r) {
+            if (const Transaction* t = test::ledgerModel(view)->transactionAt(r))
                 payees.append(t->payee);
         }
         return payees;
@@ -173,7 +176,7 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     choose("tagFilter", QStringLiteral("All tags"));
     choose("typeFilter", QStringLiteral("Income"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Acme")});
-    EXPECT_EQ(view.netText(), QStringLiteral("Net: $50.00"));
+    EXPECT_EQ(test::ledgerNet(view), QStringLiteral("Net: $50.00"));
     choose("typeFilter", QStringLiteral("All"));
 
     auto* search = test::child<QLineEdit>(view, "ledgerSearch");
@@ -181,12 +184,12 @@ TEST_F(LedgerViewTest, FilterBarControlsNarrowTheList)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Market")});
     search->clear();
     test::typeInto(search, QStringLiteral("zzz"));
-    EXPECT_TRUE(view.showsEmptyState());
-    EXPECT_EQ(view.emptyText(), TransactionsPage::noMatchText());
-    EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
+    EXPECT_TRUE((test::ledgerEmptyHint(view) != nullptr));
+    EXPECT_EQ(test::child<EmptyHint>(view, "ledgerEmpty")->text(), TransactionsPage::noMatchText());
+    EXPECT_EQ(test::ledgerNet(view), QStringLiteral("Net: $0.00"));
 }
 
-TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
+TEST_F(TransactionsPageTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Pay"), 100, TxType::Income, utc(2026, 3, 1, 0, 0)),
@@ -210,7 +213,7 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     expected.end = utc(2026, 4, 1, 0, 0);
     expected.periodLabel = QStringLiteral("March 2026");
     EXPECT_EQ(view.filter(), expected);
-    EXPECT_EQ(view.model()->filteredCount(), 1);
+    EXPECT_EQ(test::ledgerModel(view)->filteredCount(), 1);
     auto* chip = test::child<Chip>(view, "periodChip");
     ASSERT_TRUE(chip->isVisibleTo(&view));
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Clear the March 2026 period filter"));
@@ -220,10 +223,10 @@ TEST_F(LedgerViewTest, DrilldownSetsFiltersOnceAndTheChipClearsOnlyThePeriod)
     EXPECT_FALSE(chip->isVisibleTo(&view));
     EXPECT_EQ(view.filter().type, QStringLiteral("Income"));
     EXPECT_FALSE(view.filter().start || view.filter().end || view.filter().periodLabel);
-    EXPECT_EQ(view.model()->filteredCount(), 2);
+    EXPECT_EQ(test::ledgerModel(view)->filteredCount(), 2);
 }
 
-TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
+TEST_F(TransactionsPageTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
 {
     store->navigation().setTxDrilldown(
         TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0), utc(2026, 4, 1, 0, 0), QStringLiteral("March")});
@@ -233,7 +236,7 @@ TEST_F(LedgerViewTest, APendingDrilldownIsAppliedWhenThePageIsBuilt)
     EXPECT_FALSE(store->navigation().txDrilldown().has_value());
 }
 
-TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
+TEST_F(TransactionsPageTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4)),
@@ -241,25 +244,26 @@ TEST_F(LedgerViewTest, HiddenRowsStaySelectedAndDataChangesShowAtOnce)
     });
     TransactionsPage view(*store);
     const QUuid alpha = store->data().transactions.at(0).id;
-    const int row = view.model()->rowOf(alpha);
-    view.listView()->selectionModel()->select(view.model()->index(row), QItemSelectionModel::Select);
-    EXPECT_EQ(view.selection(), QSet<QUuid>{alpha});
+    const int row = test::ledgerRowOf(view, alpha);
+    test::ledgerList(view)->selectionModel()->select(test::ledgerModel(view)->index(row), QItemSelectionModel::Select);
+    EXPECT_EQ(test::ledgerSelection(view), QSet<QUuid>{alpha});
 
     LedgerFilter f;
     f.search = QStringLiteral("Beta");
     view.setFilter(f);
-    EXPECT_EQ(view.selection(), QSet<QUuid>{alpha});
+    EXPECT_EQ(test::ledgerSelection(view), QSet<QUuid>{alpha});
     view.setFilter(LedgerFilter{});
-    EXPECT_TRUE(view.listView()->selectionModel()->isSelected(view.model()->index(view.model()->rowOf(alpha))));
+    EXPECT_TRUE(test::ledgerList(view)->selectionModel()->isSelected(
+        test::ledgerModel(view)->index(test::ledgerRowOf(view, alpha))));
 
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions.append(tx(QStringLiteral("Gamma"), 3, TxType::Income, utc(2026, 3, 5)));
     });
-    EXPECT_NE(view.model()->rowOf(store->data().transactions.last().id), -1);
-    EXPECT_EQ(view.netText(), QStringLiteral("Net: $0.00"));
+    EXPECT_NE(test::ledgerRowOf(view, store->data().transactions.last().id), -1);
+    EXPECT_EQ(test::ledgerNet(view), QStringLiteral("Net: $0.00"));
 }
 
-TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
+TEST_F(TransactionsPageTest, AddAndDoubleClickOpenTheEditor)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))};
@@ -268,22 +272,23 @@ TEST_F(LedgerViewTest, AddAndDoubleClickOpenTheEditor)
     test::child<QPushButton>(view, "addTransactionButton")->click();
     TransactionEditor* editor = test::openSheet<TransactionEditor>(view, "transactionEditor");
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->isNew());
+    EXPECT_EQ(editor->heading(), QStringLiteral("Add Transaction"));
     EXPECT_EQ(editor->transaction().amount, 0);
     EXPECT_EQ(editor->transaction().category, QStringLiteral("Other"));
     editor->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
 
-    emit view.listView()->doubleClicked(view.model()->index(1));
+    emit test::ledgerList(view)->doubleClicked(test::ledgerModel(view)->index(1));
     ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
-    EXPECT_FALSE(test::openSheet<TransactionEditor>(view, "transactionEditor")->isNew());
+    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor")->heading(),
+              QStringLiteral("Edit Transaction"));
     EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor")->transaction(),
               store->data().transactions.at(0));
     test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
 }
 
-TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
+TEST_F(TransactionsPageTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         d.transactions = {tx(QStringLiteral("Alpha"), 1, TxType::Expense, utc(2026, 3, 4))};
@@ -299,8 +304,7 @@ TEST_F(LedgerViewTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)
         LedgerFilter f;
         f.type = page->filter().type == QStringLiteral("Expense") ? QStringLiteral("All") : QStringLiteral("Expense");
         page->setFilter(f);
-        for (const LedgerModel::DayGroup& g : page->model()->groups())
-            groupSizes.append(g.count);
+        groupSizes.append(test::ledgerGroupSizes(*test::ledgerModel(*page)));
     });
     TransactionsPage view(*store);
     page = &view;

@@ -84,7 +84,7 @@ TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
     });
     ASSERT_FALSE(test::child<HeroCard>(view, "heroCard")->isHidden());
     HeroCard* hero = test::child<HeroCard>(view, "heroCard");
-    EXPECT_EQ(hero->amountText(), QStringLiteral("$750.00"));
+    EXPECT_EQ(test::heroAmount(*hero), QStringLiteral("$750.00"));
     EXPECT_FALSE(test::child<HeroPill>(hero, "heroPill")->rising());
     EXPECT_EQ(test::child<HeroPill>(hero, "heroPill")->text(),
               QStringLiteral("$250.00")); // no minus sign: the arrow carries it
@@ -104,7 +104,7 @@ TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
         d.holdings = {h};
     });
     ASSERT_FALSE(hero->isHidden());
-    EXPECT_EQ(hero->amountText(), QStringLiteral("$120.00"));
+    EXPECT_EQ(test::heroAmount(*hero), QStringLiteral("$120.00"));
     EXPECT_TRUE(test::child<Sparkline>(hero, "heroSparkline")->isHidden());
     EXPECT_TRUE(test::child<HeroPill>(hero, "heroPill")->rising());
     EXPECT_EQ(test::child<HeroPill>(hero, "heroPill")->text(), QStringLiteral("$0.00"));
@@ -147,10 +147,10 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
     EXPECT_TRUE(test::child<AlertsCard>(view, "alertsCard")->isHidden());
     EXPECT_TRUE(test::child<BudgetCard>(view, "budgetCard")->isHidden());
     EXPECT_TRUE(test::child<WishlistCard>(view, "wishlistCard")->isHidden());
-    EXPECT_TRUE(test::child<SpendingCard>(view, "spendingCard")->showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(*test::child<SpendingCard>(view, "spendingCard"), "spendingEmpty"));
     EXPECT_EQ(test::child<EmptyHint>(view, "spendingEmpty")->text(), QStringLiteral("No expenses yet this month."));
     EXPECT_EQ(test::child<EmptyHint>(view, "spendingEmpty")->height(), 160);
-    EXPECT_TRUE(test::child<ActivityCard>(view, "activityCard")->showsEmptyHint());
+    EXPECT_TRUE(test::showsEmptyHint(*test::child<ActivityCard>(view, "activityCard"), "activityEmpty"));
     EXPECT_EQ(test::child<IncomeCard>(view, "incomeCard")->monthLabels(),
               QStringList({"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"})); // six months, always
     EXPECT_EQ(test::child<IncomeCard>(view, "incomeCard")->incomeValues(), QList<double>({0, 0, 0, 0, 0, 0}));
@@ -177,7 +177,7 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
         }
     });
     SpendingBars* bars = test::child<SpendingBars>(view, "spendingBars");
-    EXPECT_FALSE(test::child<SpendingCard>(view, "spendingCard")->showsEmptyHint());
+    EXPECT_FALSE(test::showsEmptyHint(*test::child<SpendingCard>(view, "spendingCard"), "spendingEmpty"));
     ASSERT_EQ(bars->totals().size(), 8);
     EXPECT_EQ(bars->totals().first().category, QStringLiteral("Pets")); // largest first
     EXPECT_EQ(bars->height(), 256);
@@ -195,14 +195,14 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
     EXPECT_EQ(wishNames.first()->accessibleName(), QStringLiteral("\u2B50\uFE0F Wish 5"));
 
     ActivityCard* activity = test::child<ActivityCard>(view, "activityCard");
-    EXPECT_FALSE(activity->showsEmptyHint());
+    EXPECT_FALSE(test::showsEmptyHint(*activity, "activityEmpty"));
     ASSERT_EQ(activity->rows().size(), 8);
-    EXPECT_EQ(activity->dividerCount(), 7);
+    EXPECT_EQ(test::activityDividers(*activity), 7);
     EXPECT_EQ(activity->rows().first()->amountText(), QStringLiteral("\u2212$120.00"));
 
     setData([&](AppData& d) { d.transactions = {d.transactions.first()}; });
     EXPECT_EQ(activity->rows().size(), 1);
-    EXPECT_EQ(activity->dividerCount(), 0);
+    EXPECT_EQ(test::activityDividers(*activity), 0);
 }
 
 TEST_F(DashboardTest, SpendingChartHeightFollowsTheBars)
@@ -484,7 +484,7 @@ TEST_F(DashboardTest, ActivityKeepsTheRowsOfTransactionsStillShown)
             kept += before.contains(rows.at(i)) ? 1 : 0;
         }
         EXPECT_EQ(kept, c.keptRows);
-        EXPECT_EQ(card.dividerCount(), rebuilt.dividerCount());
+        EXPECT_EQ(test::activityDividers(card), test::activityDividers(rebuilt));
         EXPECT_EQ(card.findChildren<TransactionRowCompact*>().size(), rows.size()); // none left behind
     }
 }
@@ -500,7 +500,7 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     auto view = makeView();
     HeroCard* hero = test::child<HeroCard>(view, "heroCard");
     ASSERT_FALSE(hero->isHidden());
-    const QString amount = hero->amountText();
+    const QString amount = test::heroAmount(*hero);
     const QString marker = QStringLiteral("marker");
     hero->setAccessibleDescription(marker);
     for (int i = 0; i < 4; ++i)
@@ -509,7 +509,7 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     // A wishlist change touches nothing either shows.
     setData([](AppData& d) { d.wishlist.append(WishlistItem{}); });
     EXPECT_EQ(hero->accessibleDescription(), marker);
-    EXPECT_EQ(hero->amountText(), amount);
+    EXPECT_EQ(test::heroAmount(*hero), amount);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->accessibleDescription(), marker) << i;
 
@@ -518,8 +518,8 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
         d.accounts[0].openingBalance = 250;
         d.transactions.append(makeTx(QStringLiteral("Shop"), 20, TxType::Expense, utc(2026, 3, 10)));
     });
-    EXPECT_NE(hero->amountText(), amount);
-    EXPECT_EQ(hero->accessibleDescription(), hero->amountText());
+    EXPECT_NE(test::heroAmount(*hero), amount);
+    EXPECT_EQ(hero->accessibleDescription(), test::heroAmount(*hero));
     // Spending and net cash flow changed; income and the savings rate ("—" without income) did not.
     EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 0)->accessibleDescription(), marker);
     EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)->accessibleDescription(), marker);

@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "OpenSheet.h"
 #include "ReportsFixture.h"
 
 #include "core/finance/Snapshot.h"
@@ -44,7 +45,7 @@ TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 {
     seed();
     ReportsPage view(*store, figures);
-    EXPECT_EQ(view.range(), reports::ReportRange::Months12);
+    EXPECT_EQ(test::shownRange(view), reports::ReportRange::Months12);
     EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->currentIndex(), 4);
     EXPECT_EQ(test::child<SegmentedControl>(view, "reportsRange")->segment(4)->text(), "12 months");
 
@@ -59,11 +60,11 @@ TEST_F(ReportsTest, OpensAtTwelveMonthsWithTheMonthTilesChartsAndYearOverYear)
 
     HistoryChartCard* history = test::child<HistoryChartCard>(content, "reportHistoryCard");
     EXPECT_EQ(history->title(), "Income vs spending \u2014 12 months");
-    ASSERT_EQ(history->incomePoints().size(), 12);
-    EXPECT_EQ(history->incomePoints().back().y(), 3000);
-    EXPECT_EQ(history->spendingPoints().back().y(), 135);
-    EXPECT_EQ(history->spendingPoints().at(10).y(), 15); // November: 7.50 euros at 2
-    EXPECT_EQ(test::child<CategoryChartCard>(content, "reportCategoryCard")->categoryNames(),
+    ASSERT_EQ(test::linePoints(history->chart(), "Income").size(), 12);
+    EXPECT_EQ(test::linePoints(history->chart(), "Income").back().y(), 3000);
+    EXPECT_EQ(test::linePoints(history->chart(), "Spending").back().y(), 135);
+    EXPECT_EQ(test::linePoints(history->chart(), "Spending").at(10).y(), 15); // November: 7.50 euros at 2
+    EXPECT_EQ(test::lineNames(test::child<CategoryChartCard>(content, "reportCategoryCard")->chart()),
               (QStringList{"Groceries", "Subscriptions"}));
     EXPECT_EQ(test::child<CategoryChartCard>(content, "reportCategoryCard")->points(1).size(), 12);
 
@@ -93,11 +94,12 @@ TEST_F(ReportsTest, ChoosingARangeRedrawsTheChartsAndLeavesTheTiles)
     };
     for (const auto& c : cases) {
         test::child<SegmentedControl>(view, "reportsRange")->segment(c.index)->click();
-        EXPECT_EQ(view.range(), reports::allRanges().at(c.index));
+        EXPECT_EQ(test::shownRange(view), reports::allRanges().at(c.index));
         HistoryChartCard* history = test::child<HistoryChartCard>(view, "reportHistoryCard");
         EXPECT_EQ(history->title(), c.title);
-        EXPECT_EQ(history->incomePoints().size(), c.points) << c.title;
-        EXPECT_EQ(test::child<CategoryChartCard>(view, "reportCategoryCard")->categoryNames(), c.categories) << c.title;
+        EXPECT_EQ(test::linePoints(history->chart(), "Income").size(), c.points) << c.title;
+        EXPECT_EQ(test::lineNames(test::child<CategoryChartCard>(view, "reportCategoryCard")->chart()), c.categories)
+            << c.title;
         EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthIn")->value(), "$3,000.00");
         EXPECT_EQ(tileValues(test::child<TileRow>(view, "reportYearOverYearTiles")).last(), "-67%");
     }
@@ -129,22 +131,26 @@ TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$0.00");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$0.00");
     EXPECT_EQ(tileValues(test::child<TileRow>(content, "reportTiles")), (QStringList{"$0.00", "$0.00"}));
-    ASSERT_EQ(test::child<HistoryChartCard>(content, "reportHistoryCard")->incomePoints().size(), 12);
-    for (const QPointF& p : test::child<HistoryChartCard>(content, "reportHistoryCard")->incomePoints() +
-                                test::child<HistoryChartCard>(content, "reportHistoryCard")->spendingPoints())
+    ASSERT_EQ(test::linePoints(test::child<HistoryChartCard>(content, "reportHistoryCard")->chart(), "Income").size(),
+              12);
+    for (const QPointF& p :
+         test::linePoints(test::child<HistoryChartCard>(content, "reportHistoryCard")->chart(), "Income") +
+             test::linePoints(test::child<HistoryChartCard>(content, "reportHistoryCard")->chart(), "Spending"))
         EXPECT_EQ(p.y(), 0);
-    EXPECT_TRUE(test::child<CategoryChartCard>(content, "reportCategoryCard")->categoryNames().isEmpty());
+    EXPECT_TRUE(test::lineNames(test::child<CategoryChartCard>(content, "reportCategoryCard")->chart()).isEmpty());
     TileRow* yoy = test::child<TileRow>(content, "reportYearOverYearTiles");
     EXPECT_EQ(tileValues(yoy), (QStringList{"$0.00", "$0.00", "+0%"}));
     EXPECT_EQ(yoy->shown(2).tint, Theme::positive());
     EXPECT_EQ(yoy->shown(2).icon, "arrow.up.right");
 
-    EXPECT_EQ(test::child<SubscriptionAuditCard>(view, "subscriptionAudit")->summary(),
+    EXPECT_EQ(test::auditSummary(*test::child<SubscriptionAuditCard>(view, "subscriptionAudit")),
               "No recurring subscription-like charges detected. Add subscriptions under "
               "Recurring, or import more history.");
-    EXPECT_EQ(test::child<SubscriptionAuditCard>(view, "subscriptionAudit")->rowCount(), 0);
-    EXPECT_TRUE(test::child<SavedReportsCard>(view, "savedReports")->isEmptyShown());
-    EXPECT_EQ(test::child<SavedReportsCard>(view, "savedReports")->emptyText(),
+    EXPECT_EQ(test::shownRows(*test::child<SubscriptionAuditCard>(view, "subscriptionAudit"), "subscriptionRow").size(),
+              0);
+    EXPECT_FALSE(
+        test::child<QLabel>(test::child<SavedReportsCard>(view, "savedReports"), "savedReportsEmpty")->isHidden());
+    EXPECT_EQ(test::child<QLabel>(test::child<SavedReportsCard>(view, "savedReports"), "savedReportsEmpty")->text(),
               "Click \u201cAI Monthly Report\u201d to generate a written "
               "summary of your finances, saved here for later.");
     // No key at all: the AI report cannot be asked for.
@@ -158,14 +164,15 @@ TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
     seed();
     ReportsPage view(*store, figures);
     SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
-    EXPECT_EQ(audit->summary(), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
-    ASSERT_EQ(audit->rowCount(), 1);
-    EXPECT_EQ(audit->rowTexts(0), (QStringList{"Streamly", "3\u00d7 \u00b7 last Dec 5, 2026", "$15.00/mo"}));
+    EXPECT_EQ(test::auditSummary(*audit), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
+    ASSERT_EQ(test::shownRows(*audit, "subscriptionRow").size(), 1);
+    EXPECT_EQ(test::auditRowTexts(*audit, 0),
+              (QStringList{"Streamly", "3\u00d7 \u00b7 last Dec 5, 2026", "$15.00/mo"}));
 
     // A fourth charge far off the others breaks the spread rule.
     store->add(makeTx(TxType::Expense, 60, utc(2026, 12, 10), QStringLiteral("STREAMLY")));
-    EXPECT_EQ(audit->rowCount(), 0);
-    EXPECT_TRUE(audit->summary().startsWith("No recurring subscription-like charges detected."));
+    EXPECT_EQ(test::shownRows(*audit, "subscriptionRow").size(), 0);
+    EXPECT_TRUE(test::auditSummary(*audit).startsWith("No recurring subscription-like charges detected."));
 }
 
 TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
@@ -176,14 +183,14 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     store->edit(DocumentChange::Reports, [&](AppData& d) { d.reports = {march, auto_, april}; });
     ReportsPage view(*store, figures);
     SavedReportsCard* saved = test::child<SavedReportsCard>(view, "savedReports");
-    EXPECT_FALSE(saved->isEmptyShown());
-    ASSERT_EQ(saved->rowCount(), 3);
-    EXPECT_EQ(saved->rowTitle(0), "November 2026 Report (auto)");
-    EXPECT_EQ(saved->rowTitle(1), "April 2026 Report");
-    EXPECT_EQ(saved->rowTitle(2), "March 2026 Report");
+    EXPECT_TRUE(test::child<QLabel>(saved, "savedReportsEmpty")->isHidden());
+    ASSERT_EQ(test::shownRows(*saved, "savedReportRow").size(), 3);
+    EXPECT_EQ(test::savedReportTitle(*saved, 0), "November 2026 Report (auto)");
+    EXPECT_EQ(test::savedReportTitle(*saved, 1), "April 2026 Report");
+    EXPECT_EQ(test::savedReportTitle(*saved, 2), "March 2026 Report");
 
-    saved->readButton(2)->click();
-    ReportReaderSheet* reader = view.readerSheet();
+    test::savedReportRead(*saved, 2)->click();
+    ReportReaderSheet* reader = test::openSheet<ReportReaderSheet>(view, "reportReaderSheet");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->heading(), "March 2026 Report");
     EXPECT_EQ(reader->size(), QSize(600, 560));
@@ -191,18 +198,18 @@ TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
     EXPECT_TRUE(test::child<QTextBrowser>(reader, "reportReaderBody")->toHtml().contains("font-weight:700"));
     reader->primaryButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.readerSheet(), nullptr);
+    EXPECT_EQ(test::openSheet<ReportReaderSheet>(view, "reportReaderSheet"), nullptr);
 
-    saved->deleteButton(1)->click(); // April
+    test::savedReportDelete(*saved, 1)->click(); // April
     ASSERT_EQ(store->data().reports.size(), 2);
     EXPECT_EQ(store->data().reports[0], march); // the stored order stays
     EXPECT_EQ(store->data().reports[1], auto_);
     QCoreApplication::processEvents(); // the clicked row goes once its click is over
-    ASSERT_EQ(saved->rowCount(), 2);
-    saved->deleteButton(0)->click();
-    saved->deleteButton(0)->click();
+    ASSERT_EQ(test::shownRows(*saved, "savedReportRow").size(), 2);
+    test::savedReportDelete(*saved, 0)->click();
+    test::savedReportDelete(*saved, 0)->click();
     EXPECT_TRUE(store->data().reports.isEmpty());
-    EXPECT_TRUE(saved->isEmptyShown());
+    EXPECT_FALSE(test::child<QLabel>(saved, "savedReportsEmpty")->isHidden());
 }
 
 class MonthlyReportTest : public ReportsTest
@@ -233,7 +240,7 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
     ReportsPage view(*store, figures);
     const QString snapshot = Snapshot::financialContext(store->data());
     test::child<BusyButton>(view, "reportsAIMonthlyReport")->click();
-    EXPECT_TRUE(view.isGeneratingReport());
+    EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
     EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
     EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
@@ -247,9 +254,9 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
     EXPECT_EQ(report.title, "December 2026 Report");
     EXPECT_EQ(report.body, "\n# Summary\n**Good** month.\n\n");
     EXPECT_EQ(report.created, utc(2026, 12, 13, 15, 30));
-    EXPECT_FALSE(view.isGeneratingReport());
+    EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
     EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
-    EXPECT_EQ(test::child<SavedReportsCard>(view, "savedReports")->rowTitle(0), "December 2026 Report");
+    EXPECT_EQ(test::savedReportTitle(*test::child<SavedReportsCard>(view, "savedReports"), 0), "December 2026 Report");
     EXPECT_FALSE(store->lastError().has_value());
 }
 
@@ -258,7 +265,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
     server.reply(529, R"({"error":{"message":"Overloaded"}})");
     ReportsPage view(*store, figures);
     view.generateMonthlyReport();
-    ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
+    ASSERT_TRUE(waitUntil([&] { return !test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy(); }));
     EXPECT_EQ(store->lastError(), "AI service error (529): Overloaded");
     EXPECT_TRUE(store->data().reports.isEmpty());
 
@@ -266,7 +273,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     store->setLastError(std::nullopt);
     view.generateMonthlyReport();
-    ASSERT_TRUE(waitUntil([&] { return !view.isGeneratingReport(); }));
+    ASSERT_TRUE(waitUntil([&] { return !test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy(); }));
     EXPECT_EQ(store->lastError(),
               "No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI providers, "
               "or pick a model you have a key for.");
@@ -302,7 +309,8 @@ TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
               "Groceries: $120.00, highest $120.00 in Dec 2026; Subscriptions: $45.00, highest $15.00 in Oct 2026");
     EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthIn")->accessibleName(), "This month in");
     EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthIn")->accessibleDescription(), "$3,000.00");
-    EXPECT_EQ(test::child<SavedReportsCard>(view, "savedReports")->deleteButton(0)->accessibleName(), "Delete report");
+    EXPECT_EQ(test::savedReportDelete(*test::child<SavedReportsCard>(view, "savedReports"), 0)->accessibleName(),
+              "Delete report");
 }
 
 } // namespace
