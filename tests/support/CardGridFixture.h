@@ -5,6 +5,7 @@
 #include "FinanceTestUtil.h"
 #include "ScopedZone.h"
 #include "TempStore.h"
+#include "Typing.h"
 
 #include "core/model/Clock.h"
 #include "gui/investments/HoldingCard.h"
@@ -56,22 +57,5 @@ struct PinnedWorld
     ScopedLocale usEnglish;
     ScopedClock clock{at(2026, 3, 20)};
 };
-
-// Replaces a field's text with `text` typed key by key, as a user would, then leaves the field.
-inline void typeInto(QAbstractSpinBox* field, const QString& text)
-{
-    QLineEdit* edit = child<QLineEdit>(field, "qt_spinbox_lineedit");
-    field->setFocus();
-    edit->selectAll();
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(field, &del);
-    for (const QChar c : text) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &key);
-    }
-    // Leaving the field settles what it holds (text it could not read goes back to the value).
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(field, &out);
-}
 
 } // namespace kv::test

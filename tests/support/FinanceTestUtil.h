@@ -47,10 +47,29 @@ inline Transaction expense(double amount, const QDateTime& date, const QString& 
     return tx(TxType::Expense, amount, date, category, currency);
 }
 
+// An expense paid to `payee`.
+inline Transaction expenseAt(const QString& payee, double amount, const QDateTime& date,
+                             const QString& category = QStringLiteral("Other"))
+{
+    Transaction t = expense(amount, date, category);
+    t.payee = payee;
+    return t;
+}
+
 inline Transaction income(double amount, const QDateTime& date, const QString& category = QStringLiteral("Salary"),
                           const QString& currency = QStringLiteral("USD"))
 {
     return tx(TxType::Income, amount, date, category, currency);
+}
+
+// A wish for `name` at `price`.
+inline WishlistItem wishFor(const QString& name, double price, const QString& currency = QStringLiteral("USD"))
+{
+    WishlistItem w;
+    w.name = name;
+    w.price = price;
+    w.currency = currency;
+    return w;
 }
 
 inline Account wallet(const QString& name, AccountType type, double opening = 0,

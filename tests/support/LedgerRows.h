@@ -10,13 +10,18 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Theme.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QList>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSet>
+#include <QTest>
 #include <QUuid>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -64,6 +69,23 @@ inline EmptyHint* ledgerEmptyHint(const QWidget& page)
 inline LedgerFileMenu* ledgerFileMenu(const QObject& page)
 {
     return child<LedgerFileMenu>(page, QStringLiteral("importExportButton"));
+}
+
+// Chooses `item` of the Import / Export menu as a user does, a click on the button and one on the
+// item (the page shown first, as a click needs), and returns as soon as the menu has closed: what
+// the item started goes on in the event loop.
+inline void chooseLedgerFileItem(QWidget& page, const QString& item)
+{
+    if (!page.isVisible()) {
+        page.resize(1000, 700);
+        ASSERT_TRUE(showActive(&page));
+    }
+    ASSERT_TRUE(withOpenMenu([&] { QTest::mouseClick(ledgerFileMenu(page), Qt::LeftButton); },
+                             [&](QMenu* menu) {
+                                 QAction* action = menuAction(menu, item);
+                                 ASSERT_NE(action, nullptr) << item.toStdString();
+                                 choose(menu, action, Pick::Mouse);
+                             }));
 }
 
 // The "Import complete" alert over the page while it shows, else null.

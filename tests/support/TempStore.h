@@ -3,7 +3,10 @@
 #include "core/store/AppStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -38,6 +41,15 @@ public:
     AppStore* operator->() { return m_store.get(); }
     AppStore& store() { return *m_store; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Writes a file of that name beside the store, as a file the user picks, and returns its path.
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QString filePath = path(name);
+        QFile file(filePath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << filePath.toStdString();
+        file.write(bytes);
+        return filePath;
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -130,14 +130,7 @@ protected:
         qunsetenv("QUORB_URL_SHEETS");
     }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QString path = store.path(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return store.writeFile(name, bytes); }
 
     Account addWallet(const QString& name, bool archived = false) { return test::addWallet(*store, name, archived); }
 

@@ -47,21 +47,11 @@ using namespace kv::test;
 
 namespace {
 
+const QString kClickedCategory = QStringLiteral("Dining");
+
 QDateTime middayOn(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
-}
-
-Transaction spentOn(const QString& payee, double amount, const QDateTime& date)
-{
-    Transaction t;
-    t.type = TxType::Expense;
-    t.amount = amount;
-    t.payee = payee;
-    t.date = date;
-    t.currency = QStringLiteral("USD");
-    t.category = QStringLiteral("Dining");
-    return t;
 }
 
 // The sheets open over `root` now.
@@ -142,9 +132,9 @@ const DoubleClickCase kDoubleClickCases[] = {
     {"the calendar's day list",
      [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Transactions, [](AppData& d) {
-             d.transactions = {spentOn(QStringLiteral("Cafe"), 4, middayOn(2026, 3, 5)),
-                               spentOn(QStringLiteral("Market"), 30, middayOn(2026, 3, 5)),
-                               spentOn(QStringLiteral("Kiosk"), 2, middayOn(2026, 3, 5))};
+             d.transactions = {expenseAt(QStringLiteral("Cafe"), 4, middayOn(2026, 3, 5), kClickedCategory),
+                               expenseAt(QStringLiteral("Market"), 30, middayOn(2026, 3, 5), kClickedCategory),
+                               expenseAt(QStringLiteral("Kiosk"), 2, middayOn(2026, 3, 5), kClickedCategory)};
          });
          ClickedScreen s;
          auto* page = showPage(s, new CalendarPage(store, figures));
@@ -327,7 +317,8 @@ TEST_F(DoubleClickTest, ADoubleClickOnASearchHitOpensItsSectionAndNothingOnIt)
         d.accounts = {wallet(QStringLiteral("Checking"), AccountType::Checking, 100),
                       wallet(QStringLiteral("Cash drawer"), AccountType::Cash, 20)};
         for (int i = 0; i < 12; ++i)
-            d.transactions.append(spentOn(QStringLiteral("Kiosk %1").arg(i), 4 + i, middayOn(2026, 3, 5 - i / 4)));
+            d.transactions.append(
+                expenseAt(QStringLiteral("Kiosk %1").arg(i), 4 + i, middayOn(2026, 3, 5 - i / 4), kClickedCategory));
         Budget b;
         b.category = QStringLiteral("Groceries");
         b.monthlyLimit = 100;

@@ -44,6 +44,8 @@ using namespace kv::test;
 
 namespace {
 
+const QString kMenuCategory = QStringLiteral("Dining");
+
 QDateTime noon(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
@@ -66,18 +68,6 @@ struct MenuCase
     std::function<Screen(AppStore&, LedgerFigures&)> build;
 };
 
-Transaction spent(const QString& payee, double amount, const QDateTime& date)
-{
-    Transaction t;
-    t.type = TxType::Expense;
-    t.amount = amount;
-    t.payee = payee;
-    t.date = date;
-    t.currency = QStringLiteral("USD");
-    t.category = QStringLiteral("Dining");
-    return t;
-}
-
 Contact person(const QString& name)
 {
     Contact c;
@@ -98,8 +88,8 @@ const MenuCase kCases[] = {
     {"LedgerRow", "rowMenu",
      [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Transactions, [](AppData& d) {
-             d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
-                               spent(QStringLiteral("Market"), 30, noon(2026, 3, 2))};
+             d.transactions = {expenseAt(QStringLiteral("Cafe"), 4, noon(2026, 3, 4), kMenuCategory),
+                               expenseAt(QStringLiteral("Market"), 30, noon(2026, 3, 2), kMenuCategory)};
          });
          Screen s;
          auto* view = place<TransactionsPage>(s, store, figures);
@@ -204,13 +194,8 @@ const MenuCase kCases[] = {
      }},
     {"WishCard", "wishActions",
      [](AppStore& store, LedgerFigures& figures) {
-         store.edit(DocumentChange::Wishlist, [](AppData& d) {
-             WishlistItem w;
-             w.name = QStringLiteral("Bike");
-             w.price = 300;
-             w.currency = QStringLiteral("USD");
-             d.wishlist = {w};
-         });
+         store.edit(DocumentChange::Wishlist,
+                    [](AppData& d) { d.wishlist = {test::wishFor(QStringLiteral("Bike"), 300)}; });
          Screen s;
          s.target = place<WishlistPage>(s, store, figures)->card(0);
          return s;
@@ -228,8 +213,8 @@ const MenuCase kCases[] = {
     {"DayDetailRow", "dayDetailRowMenu",
      [](AppStore& store, LedgerFigures& figures) {
          store.edit(DocumentChange::Transactions, [](AppData& d) {
-             d.transactions = {spent(QStringLiteral("Cafe"), 4, noon(2026, 3, 4)),
-                               spent(QStringLiteral("Bakery"), 3, noon(2026, 3, 4))};
+             d.transactions = {expenseAt(QStringLiteral("Cafe"), 4, noon(2026, 3, 4), kMenuCategory),
+                               expenseAt(QStringLiteral("Bakery"), 3, noon(2026, 3, 4), kMenuCategory)};
          });
          Screen s;
          auto* detail = place<DayDetail>(s, store, figures);

@@ -4,6 +4,7 @@
 // runs once the call has returned. A click, Space and Return open the menu.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "FinanceTestUtil.h"
 #include "MenuDriving.h"
 #include "TempStore.h"
 
@@ -77,13 +78,8 @@ const ButtonCase kButtons[] = {
      "Export CSV\u2026", [](const MenuPlace&, const CountingPanels& panels) { return panels.asked == 1; }},
     {"WishMore", "wishActions",
      [](AppStore& store) {
-         store.edit(DocumentChange::Wishlist, [](AppData& d) {
-             WishlistItem w;
-             w.name = QStringLiteral("Bike");
-             w.price = 300;
-             w.currency = QStringLiteral("USD");
-             d.wishlist = {w};
-         });
+         store.edit(DocumentChange::Wishlist,
+                    [](AppData& d) { d.wishlist = {test::wishFor(QStringLiteral("Bike"), 300)}; });
          MenuPlace place;
          auto* page = new WishlistPage(store);
          place.page.reset(page);

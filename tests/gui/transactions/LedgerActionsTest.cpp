@@ -120,30 +120,13 @@ protected:
             out.append(t.payee);
         return out;
     }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QString path = store.path(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return store.writeFile(name, bytes); }
     // Chooses `item` of the Import / Export menu as a user does: a click on the button opens the
     // menu, a click on the item chooses it. Returns once the item's panel has answered and the
     // import it started, if any, has ended.
     static void chooseFileItem(TransactionsPage& view, const char* item)
     {
-        if (!view.isVisible()) {
-            view.resize(1000, 700);
-            ASSERT_TRUE(test::showActive(&view));
-        }
-        const QString text = QString::fromUtf8(item);
-        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(test::ledgerFileMenu(view), Qt::LeftButton); },
-                                       [&](QMenu* menu) {
-                                           QAction* chosen = test::menuAction(menu, text);
-                                           ASSERT_NE(chosen, nullptr) << item;
-                                           test::choose(menu, chosen, test::Pick::Mouse);
-                                       }));
+        test::chooseLedgerFileItem(view, QString::fromUtf8(item));
         ASSERT_TRUE(test::waitUntil([&] {
             return !FilePanels::isAsking() && !test::ledgerFileMenu(view)->isImporting() &&
                    !test::ledgerFileMenu(view)->isExporting();

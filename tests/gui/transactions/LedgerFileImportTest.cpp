@@ -7,6 +7,7 @@
 #include "MenuDriving.h"
 #include "OpenSheet.h"
 #include "TestStore.h"
+#include "TickingGate.h"
 
 #include "core/imports/ImportLimits.h"
 #include "core/imports/Xlsx.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -71,47 +71,16 @@ const char* itemText(Kind kind)
     return kind == Kind::Csv ? "Import CSV\u2026" : "Import Excel (.xlsx)\u2026";
 }
 
-// Holds the import's worker at its first check until the test lets it go, and records what it saw.
-class WorkerGate
+// Holds the import's worker at its first check until the test lets it go, and records where that
+// check ran.
+class WorkerGate : public test::TickingGate
 {
 public:
     WorkerGate()
+        : TickingGate([](std::function<void()> probe) { LedgerFileMenu::setWorkerProbeForTesting(std::move(probe)); })
     {
-        LedgerFileMenu::setWorkerProbeForTesting([this] { check(); });
+        holdUntilReleased();
     }
-    ~WorkerGate()
-    {
-        release();
-        LedgerFileMenu::setWorkerProbeForTesting({});
-        // Nothing of a worker that outlives the test may reach the gate.
-        QThreadPool::globalInstance()->waitForDone();
-    }
-    WorkerGate(const WorkerGate&) = delete;
-    WorkerGate& operator=(const WorkerGate&) = delete;
-
-    void release() { m_open.release(1'000'000); }
-    bool reached() const { return m_reached.load(); }
-    bool ranOnGuiThread() const { return m_onGuiThread.load(); }
-    int checks() const { return m_checks.load(); }
-
-private:
-    void check()
-    {
-        ++m_checks;
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            // Read on the GUI thread: waiting here would wait for ourselves.
-            m_onGuiThread = true;
-            return;
-        }
-        if (m_reached.exchange(true))
-            return;
-        m_open.acquire();
-    }
-
-    QSemaphore m_open;
-    std::atomic<bool> m_reached{false};
-    std::atomic<bool> m_onGuiThread{false};
-    std::atomic<int> m_checks{0};
 };
 
 class LedgerFileImportTest : public ::testing::Test
@@ -124,14 +93,7 @@ protected:
     void SetUp() override { FilePanels::setDialogsForTesting(&panel); }
     void TearDown() override { FilePanels::setDialogsForTesting(nullptr); }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QString path = store.path(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return store.writeFile(name, bytes); }
 
     // `rows` rows of a bank export, as CSV or as a workbook.
     QString bankFile(Kind kind, int rows)
@@ -161,21 +123,9 @@ protected:
         return path;
     }
 
-    // Chooses the menu's item as a user does, a click on the button and one on the item, and
-    // returns as soon as the menu has closed: what the item started goes on in the event loop.
     static void choose(TransactionsPage& view, const char* item)
     {
-        if (!view.isVisible()) {
-            view.resize(1000, 700);
-            ASSERT_TRUE(test::showActive(&view));
-        }
-        const QString text = QString::fromUtf8(item);
-        ASSERT_TRUE(test::withOpenMenu([&] { QTest::mouseClick(test::ledgerFileMenu(view), Qt::LeftButton); },
-                                       [&](QMenu* menu) {
-                                           QAction* action = test::menuAction(menu, text);
-                                           ASSERT_NE(action, nullptr) << item;
-                                           test::choose(menu, action, test::Pick::Mouse);
-                                       }));
+        test::chooseLedgerFileItem(view, QString::fromUtf8(item));
     }
 
     static bool settled(TransactionsPage& view)
@@ -196,24 +146,16 @@ TEST_P(LargeFile, IsReadOnAWorkerWhileTheWindowAnswers)
 {
     constexpr int kRows = 60'000;
     panel.openPath = bankFile(GetParam(), kRows);
-    WorkerGate gate;
+    // The worker waits at its first check until the window has answered three times meanwhile.
+    test::TickingGate gate(
+        [](std::function<void()> probe) { LedgerFileMenu::setWorkerProbeForTesting(std::move(probe)); });
     TransactionsPage view(*store);
-
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        // The worker waits at its first check until the window has answered three times meanwhile.
-        if (gate.reached() && ++ticks == 3)
-            gate.release();
-    });
-    ticker.start();
 
     choose(view, itemText(GetParam()));
     ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }, 120'000));
     EXPECT_TRUE(gate.reached());
     EXPECT_FALSE(gate.ranOnGuiThread()) << "the file was read on the GUI thread";
-    EXPECT_GE(ticks, 3);
+    EXPECT_GE(gate.ticksWhileHeld(), 3);
     EXPECT_EQ(*test::importSummary(view),
               QStringLiteral("Imported %1 transactions from %2.")
                   .arg(kRows)

@@ -2,6 +2,7 @@
 // digits, and nothing that is not a finite number.
 #include "EventLoop.h"
 #include "ScopedZone.h"
+#include "Typing.h"
 
 #include "gui/widgets/DecimalField.h"
 #include "gui/widgets/MoneyField.h"
@@ -17,23 +18,6 @@
 #include <cmath>
 
 using namespace kv;
-
-namespace {
-
-void retype(QAbstractSpinBox* field, const QString& text)
-{
-    field->findChild<QLineEdit*>()->selectAll();
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(field, &del);
-    for (const QChar c : text) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &key);
-    }
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(field, &out);
-}
-
-} // namespace
 
 TEST(NumberFields, DecimalFieldShowsAsManyDigitsAsTheNumberNeeds)
 {
@@ -58,15 +42,15 @@ TEST(NumberFields, TypedTextIsReadInTheLocale)
 {
     const test::ScopedLocale us;
     DecimalField decimal;
-    retype(&decimal, QStringLiteral("1,500.25"));
+    test::typeInto(&decimal, QStringLiteral("1,500.25"));
     EXPECT_DOUBLE_EQ(decimal.value(), 1500.25);
     MoneyField money;
     money.setSigned(true);
-    retype(&money, QStringLiteral("-750.5"));
+    test::typeInto(&money, QStringLiteral("-750.5"));
     EXPECT_DOUBLE_EQ(money.value(), -750.5);
     EXPECT_EQ(money.text(), QStringLiteral("-750.50"));
     MoneyField unsignedMoney;
-    retype(&unsignedMoney, QStringLiteral("-5"));
+    test::typeInto(&unsignedMoney, QStringLiteral("-5"));
     EXPECT_GE(unsignedMoney.value(), 0);
 }
 
@@ -80,14 +64,14 @@ TEST(NumberFields, RefuseNonFiniteText)
         for (const QString& text : {QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("-inf"),
                                     QStringLiteral("1e400"), QStringLiteral("1E5")}) {
             field->setValue(42);
-            retype(field, text);
+            test::typeInto(field, text);
             EXPECT_TRUE(std::isfinite(field->value())) << text.toStdString();
             // No letter gets in: text of letters alone leaves the value, digits around them stay.
             const double expected = text == QStringLiteral("1e400") ? 1400 : text == QStringLiteral("1E5") ? 15 : 42;
             EXPECT_DOUBLE_EQ(field->value(), expected) << text.toStdString();
         }
         // The largest value either way stays finite.
-        retype(field, QStringLiteral("99999999999999999999"));
+        test::typeInto(field, QStringLiteral("99999999999999999999"));
         EXPECT_TRUE(std::isfinite(field->value()));
         EXPECT_LE(std::abs(field->value()), 1e12);
     }
