@@ -79,6 +79,28 @@ inline Transaction makeTx(const QString& payee, const QDateTime& date, double am
     return t;
 }
 
+// A coin priced at 7, whose price the prices service fetches.
+inline Holding bitcoinHolding()
+{
+    Holding h;
+    h.name = h.symbol = QStringLiteral("bitcoin");
+    h.kind = HoldingKind::Crypto;
+    h.currentPrice = 7;
+    return h;
+}
+
+// A rule that files payees containing "market" under Groceries › Produce, with Produce listed
+// under Groceries (a rule's subcategory holds only where its category lists it).
+inline void addMarketRule(AppData& d)
+{
+    CategoryRule rule;
+    rule.contains = QStringLiteral("market");
+    rule.category = QStringLiteral("Groceries");
+    rule.subcategory = QStringLiteral("Produce");
+    d.rules = {rule};
+    d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
+}
+
 // A temporary local data folder, user-defaults file and sync folder, plus a store factory.
 class StoreFixture : public ::testing::Test
 {

@@ -257,6 +257,26 @@ QString notWrittenText(const QString& path, int err)
 }
 
 // Writes a temporary file beside `path` with `body`, makes it durable and renames it over `path`.
+// The temporary file a replacement of `path` is written to, made beside it for this process alone;
+// `fd` is negative and `error` says why when it could not be made.
+struct TemporaryBeside
+{
+    QByteArray name;
+    int fd = -1;
+    int error = 0;
+};
+
+TemporaryBeside openTemporaryBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    TemporaryBeside beside;
+    beside.name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + temporaryCopyName(info.fileName()));
+    beside.fd = ::open(beside.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (beside.fd < 0)
+        beside.error = errno;
+    return beside;
+}
+
 // `body(fd, limit, err)` writes at most `limit` bytes (all when negative) and says whether it
 // succeeded; an injected fault stops it halfway through `size` bytes, as a full disk would. A
 // `cancelled` that says so once the file is durable stops short of the rename.
@@ -264,14 +284,11 @@ template <typename Body>
 Status replaceWith(const QString& path, qint64 size, Body body, const std::function<bool()>& cancelled = {})
 {
     const QByteArray target = QFile::encodeName(path);
-    const QFileInfo info(path);
-    const QByteArray temp =
-        QFile::encodeName(info.absolutePath() + QLatin1Char('/') + temporaryCopyName(info.fileName()));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int err = errno;
-        return ioError(err, notWrittenText(path, err));
-    }
+    const TemporaryBeside beside = openTemporaryBeside(path);
+    const QByteArray& temp = beside.name;
+    const int fd = beside.fd;
+    if (fd < 0)
+        return ioError(beside.error, notWrittenText(path, beside.error));
     int err = 0;
     if (const auto fault = injectedFault(path)) {
         body(fd, size / 2, err);
@@ -387,16 +404,11 @@ Status canWriteBeside(const QString& path)
 {
     if (const auto fault = injectedFault(path))
         return ioError(EACCES, *fault);
-    const QFileInfo info(path);
-    const QByteArray temp =
-        QFile::encodeName(info.absolutePath() + QLatin1Char('/') + temporaryCopyName(info.fileName()));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int err = errno;
-        return ioError(err, errnoText(err));
-    }
-    ::close(fd);
-    ::unlink(temp.constData());
+    const TemporaryBeside beside = openTemporaryBeside(path);
+    if (beside.fd < 0)
+        return ioError(beside.error, errnoText(beside.error));
+    ::close(beside.fd);
+    ::unlink(beside.name.constData());
     return Done{};
 }
 

@@ -37,15 +37,7 @@ protected:
     Account wallet(const QString& name, bool archived = false) { return addWallet(*store, name, archived); }
     void marketRule()
     {
-        store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
-            CategoryRule rule;
-            rule.contains = QStringLiteral("market");
-            rule.category = QStringLiteral("Groceries");
-            rule.subcategory = QStringLiteral("Produce");
-            d.rules = {rule};
-            // A rule's subcategory holds where its category lists it.
-            d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
-        });
+        store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) { addMarketRule(d); });
     }
 };
 

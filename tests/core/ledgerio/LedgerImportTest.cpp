@@ -37,13 +37,7 @@ TEST_F(LedgerImport, IngestCategorisesSkipsDuplicatesAndKeepsTheLedgerOrdered)
     auto store = makeStore(5000);
     store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         d.settings.baseCurrency = QStringLiteral("EUR");
-        CategoryRule rule;
-        rule.contains = QStringLiteral("market");
-        rule.category = QStringLiteral("Groceries");
-        rule.subcategory = QStringLiteral("Produce");
-        d.rules = {rule};
-        // A rule's subcategory holds where its category lists it.
-        d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
+        addMarketRule(d);
     });
     Transaction stored = makeTx(QStringLiteral("Rent"), kNoon, 900);
     stored.currency = QStringLiteral("EUR");

@@ -64,13 +64,7 @@ protected:
         AppStore::Options o = options();
         o.requestDeadlineMs = 400;
         store = std::make_unique<AppStore>(o);
-        store->edit(DocumentChange::Holdings, [](AppData& d) {
-            Holding h;
-            h.name = h.symbol = "bitcoin";
-            h.kind = HoldingKind::Crypto;
-            h.currentPrice = 7;
-            d.holdings = {h};
-        });
+        store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings = {bitcoinHolding()}; });
     }
     void TearDown() override
     {

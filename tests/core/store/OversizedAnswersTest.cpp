@@ -113,13 +113,7 @@ TEST_P(OversizedAnswers, PricesAreNotApplied)
 {
     const qint64 cap = network::limits::quotes.maxBytes;
     oversize(cap, "application/json");
-    store->edit(DocumentChange::Holdings, [](AppData& d) {
-        Holding h;
-        h.name = h.symbol = "bitcoin";
-        h.kind = HoldingKind::Crypto;
-        h.currentPrice = 7;
-        d.holdings = {h};
-    });
+    store->edit(DocumentChange::Holdings, [](AppData& d) { d.holdings = {bitcoinHolding()}; });
     const auto before = store->data().holdings;
     std::optional<Status> got;
     store->prices().refresh(nullptr, [&](const Status& s) { got = s; });
