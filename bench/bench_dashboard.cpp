@@ -18,8 +18,7 @@ const QSize kPageSize(1100, 800);
 
 bench::PageStore& fixture()
 {
-    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
-    return f;
+    return bench::largePageStore();
 }
 
 void BM_OpenDashboard(benchmark::State& state)

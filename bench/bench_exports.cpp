@@ -29,8 +29,7 @@ const QSize kPageSize(1000, 640);
 
 bench::PageStore& fixture()
 {
-    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
-    return f;
+    return bench::largePageStore();
 }
 
 // The save panel answered with one path, as the user picks it.
@@ -153,14 +152,5 @@ BENCHMARK(BM_ReportsExportPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPageBenchmarks(argc, argv, [] { fixture(); });
 }

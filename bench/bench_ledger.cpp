@@ -22,8 +22,7 @@ const QSize kPageSize(780, 590);
 
 bench::PageStore& fixture()
 {
-    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
-    return f;
+    return bench::largePageStore();
 }
 
 // Build, lay out and paint the page once, as choosing the section does.

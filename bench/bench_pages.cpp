@@ -20,8 +20,7 @@ const QSize kPageSize(1100, 760);
 
 bench::PageStore& fixture()
 {
-    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
-    return f;
+    return bench::largePageStore();
 }
 
 void registerPages()

@@ -19,8 +19,7 @@ const QSize kPageSize(1000, 640);
 
 bench::PageStore& fixture()
 {
-    static bench::PageStore f(bench::newestFirst(bench::makeDocument(100000)));
-    return f;
+    return bench::largePageStore();
 }
 
 void BM_OpenReports(benchmark::State& state)

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace kv::bench {
@@ -58,6 +59,13 @@ struct PageStore
         figures = std::make_unique<LedgerFigures>(*store);
     }
 };
+
+// The store most page benchmarks share: 100,000 transactions, newest first, made on first use.
+inline PageStore& largePageStore()
+{
+    static PageStore f(newestFirst(makeDocument(100000)));
+    return f;
+}
 
 // Build, lay out and paint the page once per iteration, as choosing the section does.
 template <typename Page, typename... Args>
@@ -123,14 +131,19 @@ void redrawAfterChange(benchmark::State& state, QWidget& page, Events events, Ch
     }
 }
 
-// main() of a page benchmark: offscreen unless a platform is named.
-inline int runPageBenchmarks(int argc, char** argv)
+// main() of a page benchmark: offscreen unless a platform is named. `prepare` builds what the
+// benchmarks share (a document, a store) before any timing starts.
+inline int runPageBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     keepLargeBlocksForReuse(); // as the application does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (prepare)
+        prepare();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
