@@ -111,8 +111,11 @@ TEST_F(Files, AttachingTheAttachedFileAgainChangesNothing)
     ASSERT_TRUE(name);
     const QString path = attachment(*name);
     const fileops::FileStamp before = fileops::stamp(path);
-    fileops::setWriteFaultForTesting(
-        [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
+    // The attachments' writes only: the data file's own save may come while the copy runs.
+    fileops::setWriteFaultForTesting([](const QString& path) {
+        return path.contains(QStringLiteral("/attachments/")) ? std::optional<QString>(QStringLiteral("disk full"))
+                                                              : std::nullopt;
+    });
     EXPECT_EQ(storeAttachment(*store, path, id), name);
     EXPECT_FALSE(store->lastError());
     EXPECT_EQ(fileops::stamp(path), before);
@@ -139,8 +142,12 @@ TEST_F(Files, PicturesGetNewNames)
 
     EXPECT_FALSE(storeImageFile(*store, tmp.filePath(QStringLiteral("nothing.png"))));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not add image: ")));
-    fileops::setWriteFaultForTesting(
-        [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
+    // The picture's write only: the data file's own save, which may come while the picture is
+    // written on its worker, goes through and says nothing.
+    fileops::setWriteFaultForTesting([](const QString& path) {
+        return path.contains(QStringLiteral("/attachments/")) ? std::optional<QString>(QStringLiteral("disk full"))
+                                                              : std::nullopt;
+    });
     EXPECT_FALSE(storeImageData(*store, pictureBytes(80), QStringLiteral("png")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
 }
