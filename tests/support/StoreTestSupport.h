@@ -209,4 +209,13 @@ inline void setLogoFile(AppStore& store, const QString& path, const LogoTarget& 
     });
 }
 
+inline void setLogoData(AppStore& store, const QByteArray& bytes, const LogoTarget& target)
+{
+    runCopy([&](StoredFiles::Stored done) {
+        return store.logos().setData(bytes, QStringLiteral("png"), target, nullptr, [done](const Status& set) {
+            done(set ? Result<QString>(QString()) : Result<QString>(set.error()));
+        });
+    });
+}
+
 } // namespace kv::test

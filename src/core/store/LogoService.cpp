@@ -52,13 +52,6 @@ LogoService::LogoService(DocumentHost& document, QString logosDir, int networkTi
 {
 }
 
-QString LogoService::ensuredDir() const
-{
-    QString dir = m_logosDir;
-    fileops::ensureDir(dir);
-    return dir;
-}
-
 QString LogoService::key(const LogoTarget& target)
 {
     if (target.isMerchant())
@@ -115,8 +108,7 @@ PickedFileCopy LogoService::setFile(const QString& sourcePath, const LogoTarget&
         ext = QStringLiteral("png");
     const QString name = logoFileName(k, target, ext);
     const QString dir = m_logosDir;
-    return PickedFileCopy::start(
-        context ? context : this,
+    return startWrite(
         [sourcePath, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
             fileops::ensureDir(dir);
             // Replaced by rename: the logo shown until now stays whole until the new one is in.
@@ -125,45 +117,55 @@ PickedFileCopy LogoService::setFile(const QString& sourcePath, const LogoTarget&
                 return pickedfiles::failureLine(copied.error(), QStringLiteral("Could not set logo: "));
             return name;
         },
-        [service = QPointer<LogoService>(this), target, done = std::move(done)](Result<QString> copied) {
+        target, context, std::move(done));
+}
+
+PickedFileCopy LogoService::startWrite(PickedFileCopy::Copy copy, const LogoTarget& target, QObject* context,
+                                       std::function<void(Status)> done)
+{
+    return PickedFileCopy::start(
+        context ? context : this, std::move(copy),
+        [service = QPointer<LogoService>(this), target, done = std::move(done)](Result<QString> written) {
             Status outcome = Done{};
-            if (!copied)
-                outcome = copied.error();
+            if (!written)
+                outcome = written.error();
             if (service) {
-                if (copied)
-                    service->record(target, copied.value());
+                if (written)
+                    service->record(target, written.value());
                 else
-                    service->m_document.setLastError(copied.error().message);
+                    service->m_document.setLastError(written.error().message);
             }
             if (done)
                 done(outcome);
         });
 }
 
-void LogoService::setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target)
-{
-    write(bytes, ext, target);
-}
-
-Status LogoService::write(const QByteArray& bytes, const QString& ext, const LogoTarget& target)
+PickedFileCopy LogoService::setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target,
+                                    QObject* context, std::function<void(Status)> done)
 {
     const QString k = key(target);
     if (k.isEmpty())
-        return Done{};
-    if (const auto header = pictures::inspect(bytes); !header) {
-        const QString line = QStringLiteral("Could not save logo: ") + header.error().message;
-        m_document.setLastError(line);
-        return Error{QStringLiteral("Logos"), 2, line};
-    }
+        return {};
     const QString name = logoFileName(k, target, ext);
-    const Status written = fileops::writeAtomically(QDir(ensuredDir()).filePath(name), bytes);
-    if (!written) {
-        const QString line = QStringLiteral("Could not save logo: ") + written.error().description();
-        m_document.setLastError(line);
-        return Error{written.error().domain, written.error().code, line};
+    const QString dir = m_logosDir;
+    if (const auto header = pictures::inspect(bytes); !header) {
+        // Refused before any worker starts; told the same way, after this call returns.
+        const QString line = QStringLiteral("Could not save logo: ") + header.error().message;
+        return startWrite(
+            [line](const pickedfiles::CancelCheck&) -> Result<QString> {
+                return Error{QStringLiteral("Logos"), 2, line};
+            },
+            target, context, std::move(done));
     }
-    record(target, name);
-    return Done{};
+    return startWrite(
+        [bytes, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            fileops::ensureDir(dir);
+            const Status written = fileops::writeAtomically(QDir(dir).filePath(name), bytes, cancelled);
+            if (!written)
+                return pickedfiles::failureLine(written.error(), QStringLiteral("Could not save logo: "));
+            return name;
+        },
+        target, context, std::move(done));
 }
 
 QString LogoService::normalizedDomain(const QString& domain)
@@ -228,12 +230,16 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
         } else {
             const QByteArray& body = bounds->body();
             if (body.size() >= kMinLogoBytes) {
-                outcome = write(body, QStringLiteral("png"), target);
-            } else {
-                const QString line = QStringLiteral("No logo found for ") + d + QLatin1Char('.');
-                m_document.setLastError(line);
-                outcome = Error{QStringLiteral("Logos"), 1, line};
+                // Written and made durable on a worker; the fetch is busy until the file is in.
+                setData(body, QStringLiteral("png"), target, this, [this, complete](const Status& written) {
+                    setBusy(false);
+                    complete(written);
+                });
+                return;
             }
+            const QString line = QStringLiteral("No logo found for ") + d + QLatin1Char('.');
+            m_document.setLastError(line);
+            outcome = Error{QStringLiteral("Logos"), 1, line};
         }
         setBusy(false);
         complete(outcome);

@@ -39,7 +39,10 @@ public:
     // no logo starts nothing: the copy returned is not running.
     PickedFileCopy setFile(const QString& sourcePath, const LogoTarget& target, QObject* context,
                            std::function<void(kv::Status)> done);
-    void setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
+    // Stores picture bytes as the target's logo: the header is checked here, the file written and
+    // made durable on a worker thread, then recorded; `done` as for setFile.
+    PickedFileCopy setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target, QObject* context,
+                           std::function<void(kv::Status)> done);
     // Asks the website-icon service for the domain's icon and stores it as the target's logo;
     // busy while it runs. A domain that is empty once normalised completes with success
     // at once, asking nothing. Dropped when `context` is destroyed first (null: this service).
@@ -56,10 +59,11 @@ signals:
 private:
     void setBusy(bool value);
     std::optional<QString> fileName(const LogoTarget& target) const;
-    Status write(const QByteArray& bytes, const QString& ext, const LogoTarget& target);
+    // Runs `copy` on a worker; once it has the file in place, records it as the target's logo.
+    PickedFileCopy startWrite(PickedFileCopy::Copy copy, const LogoTarget& target, QObject* context,
+                              std::function<void(kv::Status)> done);
     // Records `name` (none: removes the entry) in the target's table.
     void record(const LogoTarget& target, const std::optional<QString>& name);
-    QString ensuredDir() const;
 
     DocumentHost& m_document;
     QString m_logosDir;

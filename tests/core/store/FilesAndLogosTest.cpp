@@ -152,52 +152,6 @@ TEST_F(Files, PicturesGetNewNames)
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
 }
 
-// A downloaded picture is written and made durable on a worker, as a chosen one is copied: the
-// event loop runs while the write waits, the service stays busy until the file is in place, and a
-// write that fails there is reported with its reason and leaves no file.
-TEST_F(Files, ADownloadedPictureIsWrittenOnAWorker)
-{
-    for (const bool fails : {false, true}) {
-        SCOPED_TRACE(fails ? "failing" : "writing");
-        store->setLastError(std::nullopt);
-        server.reply(200, pictureBytes(500), "image/png");
-        if (fails) {
-            // The picture's write only; the data file saves as usual.
-            fileops::setWriteFaultForTesting([](const QString& path) {
-                return path.contains(QStringLiteral("/attachments/"))
-                           ? std::optional<QString>(QStringLiteral("disk full"))
-                           : std::nullopt;
-            });
-        }
-        std::optional<Result<QString>> got;
-        {
-            // Held at the worker's check once the bytes are durable, until the GUI thread ticked
-            // three times; a fault stops the write before that check.
-            test::TickingGate gate(&PickedFileCopy::setWorkerProbeForTesting);
-            store->files().fetchImage(server.baseUrl() + QStringLiteral("/cat.png"), nullptr,
-                                      [&](Result<QString> name) { got = std::move(name); });
-            ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->files().busy(); }));
-            EXPECT_FALSE(gate.ranOnGuiThread()) << "the picture was written on the GUI thread";
-            if (!fails) {
-                EXPECT_TRUE(gate.reached()) << "no worker wrote the picture";
-                EXPECT_GE(gate.ticksWhileHeld(), 3);
-            }
-        }
-        fileops::setWriteFaultForTesting({});
-        if (fails) {
-            ASSERT_FALSE(got->ok());
-            EXPECT_EQ(got->error().message, QStringLiteral("Could not save image: disk full"));
-            EXPECT_EQ(store->lastError(), QStringLiteral("Could not save image: disk full"));
-        } else {
-            ASSERT_TRUE(got->ok()) << got->error().message.toStdString();
-            EXPECT_EQ(readFile(attachment(got->value())).size(), 500);
-            EXPECT_FALSE(store->lastError().has_value());
-        }
-    }
-    EXPECT_EQ(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).size(), 1)
-        << "the failed write left a file";
-}
-
 TEST_F(Files, ImageAddressesThatAreRefusedBeforeAnyRequest)
 {
     const auto busy = countSignal(&store->files(), &StoredFiles::busyChanged);
@@ -337,6 +291,76 @@ protected:
     }
 };
 
+// A downloaded picture or logo is written and made durable on a worker, as a chosen one is
+// copied: the event loop runs while the write waits, the service stays busy until the file is in
+// place, and a write that fails there is reported with its reason and leaves no file.
+TEST_F(Logos, ADownloadedPictureOrLogoIsWrittenOnAWorker)
+{
+    struct Route
+    {
+        const char* name;
+        const char* folder;
+        QString failure;
+        std::function<void(AppStore&, const QString& base, std::function<void(Status)>)> fetch;
+        std::function<bool(AppStore&)> busy;
+    };
+    const Route routes[] = {
+        {"picture", "/attachments/", QStringLiteral("Could not save image: disk full"),
+         [](AppStore& s, const QString& base, std::function<void(Status)> done) {
+             s.files().fetchImage(base + QStringLiteral("/cat.png"), nullptr, [done](const Result<QString>& name) {
+                 done(name ? Status(Done{}) : Status(name.error()));
+             });
+         },
+         [](AppStore& s) { return s.files().busy(); }},
+        {"logo", "/logos/", QStringLiteral("Could not save logo: disk full"),
+         [](AppStore& s, const QString&, std::function<void(Status)> done) {
+             s.logos().fetch(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")), nullptr,
+                             std::move(done));
+         },
+         [](AppStore& s) { return s.logos().busy(); }},
+    };
+    for (const Route& route : routes) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(route.name) + (fails ? " failing" : " writing"));
+            store->setLastError(std::nullopt);
+            server.reply(200, pictureBytes(500), "image/png");
+            if (fails) {
+                // The file's own write only; the data file saves as usual.
+                const QString folder = QString::fromLatin1(route.folder);
+                fileops::setWriteFaultForTesting([folder](const QString& path) {
+                    return path.contains(folder) ? std::optional<QString>(QStringLiteral("disk full")) : std::nullopt;
+                });
+            }
+            std::optional<Status> got;
+            {
+                // Held at the worker's check once the bytes are durable, until the GUI thread
+                // ticked three times; a fault stops the write before that check.
+                test::TickingGate gate(&PickedFileCopy::setWorkerProbeForTesting);
+                route.fetch(*store, server.baseUrl(), [&](Status outcome) { got = std::move(outcome); });
+                ASSERT_TRUE(waitUntil([&] { return got.has_value() && !route.busy(*store); }));
+                EXPECT_FALSE(gate.ranOnGuiThread()) << "the file was written on the GUI thread";
+                if (!fails) {
+                    EXPECT_TRUE(gate.reached()) << "no worker wrote the file";
+                    EXPECT_GE(gate.ticksWhileHeld(), 3);
+                }
+            }
+            fileops::setWriteFaultForTesting({});
+            if (fails) {
+                ASSERT_FALSE(got->ok());
+                EXPECT_EQ(got->error().message, route.failure);
+                EXPECT_EQ(store->lastError(), route.failure);
+            } else {
+                ASSERT_TRUE(got->ok()) << got->error().message.toStdString();
+                EXPECT_FALSE(store->lastError().has_value());
+            }
+        }
+        const QStringList kept =
+            QDir(dataDir() + QString::fromLatin1(route.folder)).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        ASSERT_EQ(kept.size(), 1) << "the failed write left a file";
+        EXPECT_EQ(readFile(dataDir() + QString::fromLatin1(route.folder) + kept.first()).size(), 500);
+    }
+}
+
 TEST_F(Logos, DomainsAreReducedToTheBareHost)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -437,9 +461,12 @@ TEST_F(Logos, ChosenFilesReplaceDeleteAndRemove)
 
     setLogoFile(*store, tmp.filePath(QStringLiteral("absent.png")), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_TRUE(store->lastError()->startsWith(QStringLiteral("Could not set logo: ")));
-    fileops::setWriteFaultForTesting(
-        [](const QString&) { return std::optional<QString>(QStringLiteral("disk full")); });
-    store->logos().setData(pictureBytes(200, 'x'), QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Shop")));
+    // The logo's write only: the data file's own save may come while the logo is written.
+    fileops::setWriteFaultForTesting([](const QString& written) {
+        return written.contains(QStringLiteral("/logos/")) ? std::optional<QString>(QStringLiteral("disk full"))
+                                                           : std::nullopt;
+    });
+    setLogoData(*store, pictureBytes(200, 'x'), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Could not save logo: disk full"));
     EXPECT_TRUE(store->data().settings.merchantLogos.isEmpty());
     fileops::setWriteFaultForTesting({});

@@ -295,7 +295,10 @@ TEST_F(DashboardTest, CompactRowPictureRuleAndSign)
 {
     const QByteArray png = QByteArray::fromBase64(
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
-    store->logos().setData(png, QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Logo Shop")));
+    bool stored = false;
+    store->logos().setData(png, QStringLiteral("png"), LogoTarget::merchant(QStringLiteral("Logo Shop")), nullptr,
+                           [&](const Status&) { stored = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return stored; }));
     ASSERT_TRUE(store->logos().has(LogoTarget::merchant(QStringLiteral("Logo Shop"))));
     Transaction withImage = makeTx(QStringLiteral("Logo Shop"), 12.5, TxType::Expense, utc(2026, 3, 9));
     withImage.image = QStringLiteral("receipt.jpg");

@@ -298,9 +298,10 @@ TEST_P(Exports, CancelLeavesTheFileThereBeforeWhole)
             test::TickingGate gate(&BackgroundJob::setWorkerProbeForTesting);
             gate.holdUntilReleased();
             start();
-            ASSERT_TRUE(test::waitUntil([&] { return progressSheet() != nullptr; }));
+            // The sheet comes after a delay, the worker's first check when it has done some work
+            // (a loaded machine may give it no processor before the sheet shows): both are awaited.
+            ASSERT_TRUE(test::waitUntil([&] { return progressSheet() != nullptr && gate.reached(); }));
             SheetDialog* sheet = progressSheet();
-            EXPECT_TRUE(gate.reached());
             EXPECT_TRUE(sheet->busyIndicator()->isRunning());
             EXPECT_EQ(test::child<QLabel>(sheet, QString::fromLatin1(route().progress) + "File")->text(),
                       QStringLiteral("Writing \u201C%1\u201D\u2026").arg(QString::fromLatin1(route().fileName)));
