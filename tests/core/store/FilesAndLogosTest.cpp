@@ -306,7 +306,7 @@ TEST_F(Logos, ADownloadedPictureOrLogoIsWrittenOnAWorker)
     };
     const Route routes[] = {
         {"picture", "/attachments/", QStringLiteral("Could not save image: disk full"),
-         [](AppStore& s, const QString& base, std::function<void(Status)> done) {
+         [](AppStore& s, const QString& base, const std::function<void(Status)>& done) {
              s.files().fetchImage(base + QStringLiteral("/cat.png"), nullptr, [done](const Result<QString>& name) {
                  done(name ? Status(Done{}) : Status(name.error()));
              });
