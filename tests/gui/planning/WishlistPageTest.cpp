@@ -75,6 +75,17 @@ WishlistItem wish(const QString& name, double price, double saved, WishPriority 
     return w;
 }
 
+// The card a screen reader names `title`.
+WishCard* cardTitled(const WishlistPage& page, const QString& title)
+{
+    for (WishCard* card : test::children<WishCard>(page, QStringLiteral("wishCard"))) {
+        if (card->accessibleName() == title)
+            return card;
+    }
+    ADD_FAILURE() << "no card titled " << title.toStdString();
+    return nullptr;
+}
+
 class WishlistPageTest : public ::testing::Test
 {
 protected:
@@ -376,7 +387,7 @@ TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
 {
     setWishes({wish("A", 100, 0), wish("B", 100, 0)});
     WishlistPage page(*store);
-    WishCard* b = page.cardFor(store->data().wishlist[1].id);
+    WishCard* b = cardTitled(page, wishes::title(store->data().wishlist[1]));
     test::child<QLineEdit>(b, "addSavingsField")->setText("12.");
     // Another wish changes priority and moves ahead; B's card and its text stay.
     store->edit(DocumentChange::Wishlist, [](AppData& d) { d.wishlist[0].priority = WishPriority::Low; });
@@ -429,8 +440,6 @@ TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
     setWishes({wish("Laptop", 1299, 200)});
     WishlistPage page(*store);
     test::child<BusyButton>(page.card(0), "affordButton")->click();
-    EXPECT_EQ(page.checking(), store->data().wishlist[0].id);
-    EXPECT_EQ(page.affordabilityTitle(), "Can I afford Laptop?");
     EXPECT_TRUE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownOrNull<AffordabilitySheet>(page, "affordabilitySheet") != nullptr; }));
@@ -438,7 +447,6 @@ TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
               "\u26A0\uFE0F No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI "
               "providers, or pick a model you have a key for.");
     EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->heading(), "Can I afford Laptop?");
-    EXPECT_FALSE(page.checking().has_value());
     EXPECT_FALSE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
 }
 
