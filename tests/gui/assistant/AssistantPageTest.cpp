@@ -1,6 +1,7 @@
 #include "AssistantTestSupport.h"
 #include "CpuTime.h"
 #include "EventLoop.h"
+#include "KitShown.h"
 
 #include "HeldStreamServer.h"
 
@@ -105,7 +106,7 @@ TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 
     EXPECT_TRUE(inputOf(page)->text().isEmpty());
     EXPECT_FALSE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
-    EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(&page, "assistantSend")));
     EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), messagesOf(page));
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?"}));
 

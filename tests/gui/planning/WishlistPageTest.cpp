@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "KitShown.h"
 #include "PlanningTestUtil.h"
 
 #include "core/finance/Snapshot.h"
@@ -440,14 +441,14 @@ TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
     setWishes({wish("Laptop", 1299, 200)});
     WishlistPage page(*store);
     test::child<BusyButton>(page.card(0), "affordButton")->click();
-    EXPECT_TRUE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(page.card(0), "affordButton")));
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownOrNull<AffordabilitySheet>(page, "affordabilitySheet") != nullptr; }));
     EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->answer(),
               "\u26A0\uFE0F No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI "
               "providers, or pick a model you have a key for.");
     EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->heading(), "Can I afford Laptop?");
-    EXPECT_FALSE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
+    EXPECT_FALSE(test::showsBusy(test::child<BusyButton>(page.card(0), "affordButton")));
 }
 
 TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrimmed)
