@@ -181,8 +181,9 @@ TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)
     EXPECT_EQ(editor->size(), QSize(420, 520));
     EXPECT_EQ(editor->goal().name, "Emergency Fund");
     EXPECT_EQ(editor->goal().currency, "USD"); // not the base currency
-    EXPECT_FALSE(editor->hasTarget());
-    EXPECT_EQ(editor->targetDate(), dates::addMonths(test::at(2026, 3, 10, 9), 6));
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+    EXPECT_EQ(test::child<CalendarPickerField>(editor, "reachByField")->date(),
+              dates::addMonths(test::at(2026, 3, 10, 9), 6));
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
     EXPECT_FALSE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "reachByField")));
     EXPECT_FALSE(editor->form()->isRowVisible(test::child<QCheckBox>(editor, "recurringToggle")));
@@ -226,8 +227,9 @@ TEST_F(GoalsPageTest, EditingShowsTheStoredDateAndSaveKeepsThePlace)
     GoalEditorSheet* editor = test::shownOrNull<GoalEditorSheet>(page, "goalEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Edit Goal");
-    EXPECT_TRUE(editor->hasTarget());
-    EXPECT_EQ(editor->targetDate(), test::at(2026, 12, 1));
+    EXPECT_TRUE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+    EXPECT_TRUE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "reachByField")));
+    EXPECT_EQ(test::child<CalendarPickerField>(editor, "reachByField")->date(), test::at(2026, 12, 1));
     EXPECT_TRUE(test::child<QCheckBox>(editor, "recurringToggle")->isChecked());
     test::child<MoneyField>(editor, "savedField")->setValue(400);
     editor->primaryButton()->click();

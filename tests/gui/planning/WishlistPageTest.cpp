@@ -643,7 +643,8 @@ TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)
     EXPECT_EQ(editor->item().currency, "USD");
     EXPECT_EQ(editor->item().priority, WishPriority::Medium);
     EXPECT_EQ(test::child<QComboBox>(editor, "priorityPicker")->currentText(), "\u2B50\uFE0F Medium");
-    EXPECT_FALSE(editor->hasTarget());
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+    EXPECT_FALSE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "buyByField")));
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
     EXPECT_EQ(test::child<QLabel>(editor, "conversionCaption")->text(), "\u2248 \u20AC0.00 in EUR");
     EXPECT_FALSE(test::child<BusyButton>(editor, "fetchImageButton")->isEnabled());
@@ -679,8 +680,9 @@ TEST_F(WishlistPageTest, EditingKeepsThePlaceTurnsTheDateOffAndAGoneWishWritesNo
         WishEditorSheet editor(*store, before[1], false);
         EXPECT_EQ(editor.heading(), "Edit Wish");
         EXPECT_EQ(editor.item().currency, "USD"); // empty currency takes the base
-        EXPECT_TRUE(editor.hasTarget());
-        EXPECT_EQ(editor.targetDate(), test::at(2026, 12, 1));
+        EXPECT_TRUE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+        EXPECT_TRUE(editor.form()->isRowVisible(test::child<CalendarPickerField>(editor, "buyByField")));
+        EXPECT_EQ(test::child<CalendarPickerField>(editor, "buyByField")->date(), test::at(2026, 12, 1));
         test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(false);
         test::child<QLineEdit>(editor, "noteField")->setText("n");
         test::press(test::child<QLineEdit>(editor, "noteField"), Qt::Key_Escape);

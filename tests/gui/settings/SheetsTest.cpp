@@ -313,7 +313,8 @@ TEST_F(SettingsTest, SubcategoriesAddOnceIgnoringCaseAndChipsRemoveThem)
 {
     CategoryManagerSheet sheet(*store);
     sheet.show();
-    EXPECT_EQ(sheet.subcategoryCategory(), QStringLiteral("Groceries"));
+    EXPECT_EQ(test::child<QComboBox>(sheet, "subcategoryCategoryPicker")->currentText(),
+              Categories::labelled(QStringLiteral("Groceries")));
     EXPECT_EQ(test::child<QLabel>(sheet, "noSubcategories")->text(),
               QStringLiteral("No subcategories for Groceries yet."));
     // Gifts and Other appear once from each list.
@@ -380,7 +381,6 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_EQ(test::child<QComboBox>(sheet, "ruleFieldPicker")->currentText(), QStringLiteral("anything"));
     EXPECT_EQ(test::child<QComboBox>(sheet, "ruleCategoryPicker")->currentText(), QStringLiteral("Other"));
     EXPECT_TRUE(test::child<QLineEdit>(sheet, "ruleContainsField")->text().isEmpty());
-    EXPECT_NE(sheet.draft().id, added.id);
     settle();
     ASSERT_EQ(ruleRows(sheet).size(), 1);
     EXPECT_TRUE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
@@ -405,6 +405,12 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_TRUE(store->data().rules.isEmpty());
     EXPECT_TRUE(test::child<EmptyHint>(sheet, "rulesEmpty")->isVisibleTo(&sheet));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
+
+    // The draft made after the first add is a new rule, not the first one again.
+    typeInto(test::child<QLineEdit>(sheet, "ruleContainsField"), QStringLiteral("netflix"));
+    pressKey(test::child<QLineEdit>(sheet, "ruleContainsField"), Qt::Key_Return);
+    ASSERT_EQ(store->data().rules.size(), 1);
+    EXPECT_NE(store->data().rules.first().id, added.id);
 }
 
 // A rule sets its subcategory on every transaction it matches, so its row says what it sets.
