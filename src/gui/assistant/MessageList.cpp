@@ -141,17 +141,6 @@ void MessageList::clearStreaming()
     scrollToBottom();
 }
 
-int MessageList::bubbleCount() const
-{
-    return m_historyLayout->count();
-}
-
-ChatBubble* MessageList::bubble(int index) const
-{
-    QLayoutItem* item = m_historyLayout->itemAt(index);
-    return item ? qobject_cast<ChatBubble*>(item->widget()) : nullptr;
-}
-
 void MessageList::scrollToBottom()
 {
     // The range grows once the new content is laid out; follow it there too.

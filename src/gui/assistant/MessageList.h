@@ -12,7 +12,6 @@ class QVBoxLayout;
 
 namespace kv {
 
-class ChatBubble;
 class StreamingBubble;
 
 // The conversation: one bubble per message, oldest first, and below them the streaming reply
@@ -42,11 +41,6 @@ public:
     static constexpr int kBatch = 16;
     // How long pieces of the streaming reply wait to be shown together.
     static constexpr int kStreamFrameMs = 25;
-
-    // Bubbles built so far (the newest ones when older ones are still waiting).
-    int bubbleCount() const;
-    int pendingCount() const { return int(m_pending.size()); }
-    ChatBubble* bubble(int index) const;
 
 private:
     void showPendingStream();

@@ -34,7 +34,6 @@ void StreamingText::append(const QString& piece)
 {
     if (piece.isEmpty())
         return;
-    m_received += piece;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     qsizetype from = 0;
@@ -94,7 +93,6 @@ void StreamingText::capOpenBlock()
 
 void StreamingText::reset()
 {
-    m_received.clear();
     m_openLine.clear();
     m_openStart = 0;
     clear();

@@ -21,8 +21,6 @@ public:
 
     void append(const QString& piece);
     void reset();
-    // What has arrived, as received.
-    QString received() const { return m_received; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,7 +35,6 @@ private:
     void capOpenBlock();
     void fitHeight();
 
-    QString m_received;
     // The open line: its text, and where its provisional plain text (one block or more) begins
     // in the document.
     QString m_openLine;

@@ -28,7 +28,6 @@ public:
     CalendarPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
 
     QDateTime month() const { return m_month; }
-    std::optional<QDateTime> selectedDay() const { return m_selectedDay; }
 
     void shift(int months);
     void goToToday();

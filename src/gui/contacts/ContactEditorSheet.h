@@ -20,8 +20,6 @@ class ContactEditorSheet : public SheetDialog
 public:
     ContactEditorSheet(AppStore& store, const Contact& contact, bool isNew, QWidget* parent = nullptr);
 
-    const Contact& contact() const { return m_contact; }
-
     // A blank name (spaces and tabs only) cannot be stored.
     static bool isStorableName(const QString& name);
 

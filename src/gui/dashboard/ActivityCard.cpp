@@ -41,15 +41,16 @@ QWidget* pictureFor(AppStore& store, const Transaction& tx, RowPicture kind, QWi
 
 TransactionRowCompact::TransactionRowCompact(AppStore& store, const Transaction& tx, QWidget* parent)
     : QWidget(parent)
-    , m_picture(
-          DashboardFigures::rowPicture(tx, tx.image.isEmpty() && store.logos().has(LogoTarget::merchant(tx.payee))))
-    , m_amount(ledger::signedAmount(tx))
 {
     setObjectName(QStringLiteral("compactRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(Theme::spacing(Theme::Spacing::M));
-    row->addWidget(pictureFor(store, tx, m_picture, this), 0, Qt::AlignVCenter);
+    const RowPicture kind =
+        DashboardFigures::rowPicture(tx, tx.image.isEmpty() && store.logos().has(LogoTarget::merchant(tx.payee)));
+    QWidget* picture = pictureFor(store, tx, kind, this);
+    picture->setObjectName(QStringLiteral("compactPicture"));
+    row->addWidget(picture, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
@@ -80,15 +81,16 @@ TransactionRowCompact::TransactionRowCompact(AppStore& store, const Transaction&
     column->addLayout(subtitleLine);
     row->addLayout(column, 1);
 
-    auto* amount =
-        Labels::make(m_amount, Theme::TextStyle::Body, tx.type == TxType::Income ? Theme::positive() : QColor(), this);
+    const QString amountText = ledger::signedAmount(tx);
+    auto* amount = Labels::make(amountText, Theme::TextStyle::Body,
+                                tx.type == TxType::Income ? Theme::positive() : QColor(), this);
     amount->setObjectName(QStringLiteral("compactAmount"));
     amount->setFont(Theme::font(14, QFont::DemiBold));
     row->addWidget(amount, 0, Qt::AlignVCenter);
 
     // Read as one line, as it is seen.
     a11y::setRole(this, QAccessible::ListItem);
-    setAccessibleName(title + QStringLiteral(", ") + subtitle + QStringLiteral(", ") + m_amount);
+    setAccessibleName(title + QStringLiteral(", ") + subtitle + QStringLiteral(", ") + amountText);
 }
 
 ActivityCard::ActivityCard(AppStore& store, QWidget* parent)
@@ -157,17 +159,6 @@ void ActivityCard::setTransactions(const QList<Transaction>& shown, const QMap<Q
     qDeleteAll(spare);
     // Kept rows moved down past the new ones: they are read in the order shown.
     a11y::followLayoutOrder(m_list);
-}
-
-QList<TransactionRowCompact*> ActivityCard::rows() const
-{
-    // In the order shown, which is not the order rows were made in.
-    QList<TransactionRowCompact*> out;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto* row = qobject_cast<TransactionRowCompact*>(m_rows->itemAt(i)->widget()))
-            out.append(row);
-    }
-    return out;
 }
 
 } // namespace kv

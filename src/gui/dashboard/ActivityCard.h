@@ -21,13 +21,6 @@ class TransactionRowCompact : public QWidget
 
 public:
     TransactionRowCompact(AppStore& store, const Transaction& tx, QWidget* parent = nullptr);
-
-    RowPicture picture() const { return m_picture; }
-    QString amountText() const { return m_amount; }
-
-private:
-    RowPicture m_picture;
-    QString m_amount;
 };
 
 // "Recent activity": the first eight stored transactions with dividers between them, or the hint.
@@ -40,7 +33,6 @@ public:
 
     // `logos` is the table the pictures depend on: rows are rebuilt when it or the list changed.
     void setTransactions(const QList<Transaction>& shown, const QMap<QString, QString>& logos = {});
-    QList<TransactionRowCompact*> rows() const;
     static QString emptyText();
 
 private:

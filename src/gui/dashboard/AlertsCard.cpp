@@ -95,9 +95,4 @@ void AlertsCard::setAnomalies(const QList<Anomaly>& anomalies)
     }
 }
 
-QStringList AlertsCard::lines() const
-{
-    return m_lines;
-}
-
 } // namespace kv

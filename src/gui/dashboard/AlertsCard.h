@@ -19,7 +19,6 @@ public:
 
     // Hides the card when the list is empty.
     void setAnomalies(const QList<Anomaly>& anomalies);
-    QStringList lines() const;
 
 private:
     QVBoxLayout* m_rows;

@@ -203,11 +203,6 @@ void HeroCard::setFigures(const HeroFigures& figures, const QString& symbol)
     setAccessibleDescription(m_amount->text());
 }
 
-QString HeroCard::footValue(int index) const
-{
-    return index >= 0 && index < 3 ? m_foot[index]->text() : QString();
-}
-
 QRect HeroCard::panelRect() const
 {
     return rect().marginsRemoved(kShadowRoom);

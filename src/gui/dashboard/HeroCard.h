@@ -51,7 +51,6 @@ public:
 
     void setFigures(const HeroFigures& figures, const QString& symbol);
 
-    QString footValue(int index) const;
     QRect panelRect() const;
 
 protected:

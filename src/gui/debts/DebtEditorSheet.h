@@ -32,8 +32,6 @@ class DebtEditorSheet : public SheetDialog
 public:
     DebtEditorSheet(AppStore& store, Debt debt, bool isNew, QWidget* parent = nullptr);
 
-    const Debt& workingCopy() const { return m_debt; }
-    QDateTime proposedDue() const { return m_due; }
     QString counterpartyLabel() const;
 
 public slots:

@@ -22,8 +22,6 @@ class DebtPaymentEditSheet : public SheetDialog
 public:
     DebtPaymentEditSheet(AppStore& store, const QUuid& debtId, DebtPayment payment, QWidget* parent = nullptr);
 
-    const DebtPayment& payment() const { return m_payment; }
-
 public slots:
     void save();
     void deletePayment();

@@ -33,9 +33,6 @@ public:
     // The wallet entry's text: name, " · ", its balance (in its own currency).
     static QString walletEntryText(const Account& account, double balance);
 
-    double amount() const { return m_amount; }
-    std::optional<QUuid> accountID() const { return m_accountID; }
-
 public slots:
     void record();
 

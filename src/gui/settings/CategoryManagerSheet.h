@@ -26,7 +26,6 @@ class CategoryManagerSheet : public SheetDialog
 public:
     CategoryManagerSheet(AppStore& store, QWidget* parent = nullptr);
 
-    QString subcategoryCategory() const { return m_subCategory; }
     void setSubcategoryCategory(const QString& name);
 
 private:

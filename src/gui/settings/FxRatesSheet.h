@@ -28,8 +28,6 @@ public:
     FxRatesSheet(AppStore& store, QWidget* parent = nullptr);
     ~FxRatesSheet() override;
 
-    QList<QString> rowOrder() const { return m_order; }
-
 private:
     void rebuildRows();
     void refresh();

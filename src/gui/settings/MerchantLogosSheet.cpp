@@ -76,12 +76,6 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     refresh();
 }
 
-QWidget* MerchantLogosSheet::row(const QString& merchant) const
-{
-    const qsizetype at = m_shown.indexOf(merchant);
-    return at >= 0 && at < m_rows.size() ? m_rows.at(at) : nullptr;
-}
-
 void MerchantLogosSheet::addMerchant()
 {
     const QString name = trimSpacesAndTabs(m_field->text());

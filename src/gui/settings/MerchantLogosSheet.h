@@ -28,9 +28,6 @@ public:
 
     static QString emptyText();
 
-    QStringList merchants() const { return m_shown; }
-    // The row of a merchant as listed, or null.
-    QWidget* row(const QString& merchant) const;
     // Opens the logo sheet for the trimmed text of the add field (its case kept) and empties the
     // field; a blank field changes nothing.
     void addMerchant();

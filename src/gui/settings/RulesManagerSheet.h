@@ -27,8 +27,6 @@ public:
 
     static QString emptyText();
 
-    const CategoryRule& draft() const { return m_draft; }
-
 private:
     void addRule();
     void setEnabled(const QUuid& id, bool enabled);

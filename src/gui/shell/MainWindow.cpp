@@ -135,7 +135,6 @@ void MainWindow::rebuildPage()
     m_page->setProperty("section", sections::title(section));
     m_detailLayout->addWidget(m_page);
     m_page->show();
-    ++m_pagesBuilt;
     emit pageBuilt(section);
 }
 

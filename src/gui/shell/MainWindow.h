@@ -45,12 +45,9 @@ public:
     MainWindow(AppStore& store, LedgerFigures& figures, Options options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    std::optional<Section> selection() const { return m_selection; }
     void select(std::optional<Section> section);
     // The section whose page is on screen (the dashboard when nothing is selected).
     Section shownSection() const { return m_selection.value_or(Section::Dashboard); }
-    int pagesBuilt() const { return m_pagesBuilt; }
-    bool isAlertShowing() const { return m_alertShowing; }
 
     // The lock screen and onboarding, which take the keyboard from the content while they cover it.
     LayerStack& layers() { return *m_layers; }
@@ -87,7 +84,6 @@ private:
     QVBoxLayout* m_detailLayout;
     QWidget* m_page = nullptr;
     std::optional<Section> m_selection = Section::Dashboard;
-    int m_pagesBuilt = 0;
     std::optional<TxDrilldown> m_lastDrilldown;
     bool m_alertShowing = false;
     bool m_contentLocked = false;

@@ -159,19 +159,9 @@ void MenuBarQuickAdd::setType(TxType type)
     resetCategoryToDefault();
 }
 
-double MenuBarQuickAdd::amount() const
-{
-    return m_amount->value();
-}
-
 void MenuBarQuickAdd::setAmount(double amount)
 {
     m_amount->setValue(std::isfinite(amount) ? amount : 0.0);
-}
-
-QString MenuBarQuickAdd::payee() const
-{
-    return m_payee->text();
 }
 
 void MenuBarQuickAdd::setPayee(const QString& payee)
@@ -212,7 +202,6 @@ void MenuBarQuickAdd::updateAddEnabled()
 
 void MenuBarQuickAdd::setSaved(bool saved)
 {
-    m_saved = saved;
     // Each add is read out, also one while the note of the last still shows.
     if (saved)
         a11y::announce(m_addedNote);

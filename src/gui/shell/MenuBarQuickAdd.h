@@ -34,15 +34,10 @@ public:
     // While this answers true the form adds nothing (the application is locked).
     void setLockedCheck(std::function<bool()> locked) { m_locked = std::move(locked); }
 
-    TxType type() const { return m_type; }
     void setType(TxType type);
-    double amount() const;
     void setAmount(double amount);
-    QString payee() const;
     void setPayee(const QString& payee);
-    QString category() const { return m_category; }
     void setCategory(const QString& category);
-    bool isSaved() const { return m_saved; }
 
     MoneyField* amountField() const { return m_amount; }
 
@@ -65,7 +60,6 @@ private:
     AppStore& m_store;
     TxType m_type = TxType::Expense;
     QString m_category = QStringLiteral("Other");
-    bool m_saved = false;
     bool m_storeTextsStale = true;
     Scheduler m_scheduler;
     std::function<bool()> m_locked;

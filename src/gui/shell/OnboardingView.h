@@ -54,7 +54,6 @@ public:
     static OnboardingView* showIfNeeded(AppStore& store, QWidget* host, Options options);
     static OnboardingView* showIfNeeded(AppStore& store, QWidget* host);
 
-    Step step() const { return m_step; }
     void setStep(Step step);
 
     // The end of the flow ("Skip for now" and "Finish"): writes the name, base currency and any
@@ -62,9 +61,6 @@ public:
     void finish();
     // "Fetch live exchange rates": fetches the rates, then makes the chosen currency the base.
     void fetchRates();
-    bool isFetchingRates() const { return m_fetchingRates; }
-    // True from finish() on.
-    bool isFinished() const { return m_finished; }
 
     // The page rows of the welcome page.
     static QWidget* featureRow(const QString& symbol, const QString& title, const QString& text,

@@ -67,7 +67,6 @@ void PageRegistry::clearForTesting()
 
 PlaceholderPage::PlaceholderPage(Section section, QWidget* parent)
     : QWidget(parent)
-    , m_section(section)
 {
     setObjectName(QStringLiteral("placeholderPage"));
     auto* frame = new PageFrame(this, sections::title(section));

@@ -75,10 +75,6 @@ class PlaceholderPage : public QWidget
 
 public:
     PlaceholderPage(Section section, QWidget* parent = nullptr);
-    Section section() const { return m_section; }
-
-private:
-    Section m_section;
 };
 
 } // namespace kv

@@ -22,6 +22,7 @@ BusyIndicator* BusyButton::indicator()
     // tear down an indicator per card that most never show.
     if (!m_indicator) {
         m_indicator = new BusyIndicator(this);
+        m_indicator->setObjectName(QStringLiteral("busyButtonIndicator"));
         auto* inside = new QHBoxLayout(this);
         inside->setContentsMargins(0, 0, 0, 0);
         inside->addWidget(m_indicator, 0, Qt::AlignCenter);

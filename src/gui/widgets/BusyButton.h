@@ -23,11 +23,11 @@ public:
     BusyButton(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
+
+private:
     // Made on first use; hidden while idle.
     BusyIndicator* indicator();
 
-private:
     BusyIndicator* m_indicator = nullptr;
     bool m_busy = false;
     // What the idle button showed and was called, put back when the work ends.

@@ -116,11 +116,6 @@ void CalendarPickerField::setDate(const QDateTime& date)
     emit dateChanged(m_date);
 }
 
-bool CalendarPickerField::isPopupOpen() const
-{
-    return m_popup->isVisible();
-}
-
 void CalendarPickerField::togglePopup()
 {
     if (m_popup->isVisible())

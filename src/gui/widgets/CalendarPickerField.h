@@ -23,7 +23,6 @@ public:
 
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime& date);
-    bool isPopupOpen() const;
 
 public slots:
     void togglePopup();

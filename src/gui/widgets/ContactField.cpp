@@ -207,11 +207,6 @@ QList<Contact> ContactField::suggestions() const
     return Search::contactSuggestions(m_store.data(), m_edit->text(), kSuggestionLimit);
 }
 
-QList<Contact> ContactField::shownSuggestions() const
-{
-    return suggestionListVisible() ? m_shown : QList<Contact>();
-}
-
 bool ContactField::suggestionListVisible() const
 {
     return !m_list->isHidden();

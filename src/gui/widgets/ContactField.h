@@ -37,13 +37,10 @@ public:
     // controls placed beside it.
     int fieldTop() const;
 
-    // The state of the suggestion list, for the rules and for tests.
-    bool showSuggestions() const { return m_showSuggestions; }
-    QList<Contact> shownSuggestions() const;
     bool suggestionListVisible() const;
     // Acts as a click on the row of that contact.
     void choose(const Contact& contact);
-    // The row the arrow keys highlighted, in shownSuggestions(); -1 for none.
+    // The row the arrow keys highlighted, counted from the top of the list; -1 for none.
     int currentSuggestion() const;
 
 signals:

@@ -19,7 +19,6 @@ public:
     // Draws `text` in place of the label's text without changing what the label says: its text,
     // size and accessible name stay the real one. A null string ends it. For figures in motion.
     void setTransientText(const QString& text);
-    QString transientText() const { return m_transient; }
     void setColor(const QColor& color);
     void setMinimumScale(qreal scale);
     void setKeepsWhole(bool whole);

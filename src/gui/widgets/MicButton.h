@@ -17,7 +17,6 @@ class MicButton : public QToolButton
 public:
     explicit MicButton(QObject* speech, QWidget* parent = nullptr);
 
-    bool showsRecording() const { return m_recording; }
     QString symbol() const;
 
 private slots:

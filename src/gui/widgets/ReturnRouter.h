@@ -33,7 +33,6 @@ public:
 
     void claim(QWidget* field, std::function<void()> action = {});
     void release(QWidget* field);
-    bool claims(const QObject* field) const { return m_claims.contains(field); }
 
     static bool isReturn(const QKeyEvent* event);
 

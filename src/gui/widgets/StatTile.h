@@ -52,7 +52,6 @@ public:
     // in the row and in the tab and reading order.
     void setLook(const QString& icon, const QColor& tint);
     void setTitle(const QString& title);
-    QColor tint() const { return m_tint; }
     QString icon() const;
     void setDelta(std::optional<double> delta);
 

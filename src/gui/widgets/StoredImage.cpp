@@ -53,11 +53,6 @@ thumbnails::Thumbnail StoredImage::picture() const
                                const_cast<StoredImage*>(this));
 }
 
-bool StoredImage::showsImage() const
-{
-    return picture().ready();
-}
-
 QSize StoredImage::sizeHint() const
 {
     return m_size > 0 ? QSize(m_size, m_size) : QSize(120, 90);

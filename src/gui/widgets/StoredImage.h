@@ -19,11 +19,9 @@ public:
     StoredImage(AppStore& store, const QString& filename, int size = 40, qreal cornerRadius = 8,
                 QWidget* parent = nullptr);
 
-    QString filename() const { return m_filename; }
+    // A picture not yet decoded is asked for when it is drawn; until it is in, the placeholder
+    // shows.
     void setFilename(const QString& filename);
-    // True when the picture is decoded and drawn (what the next paint will show). A picture not
-    // yet decoded is asked for; until it is in, the placeholder shows.
-    bool showsImage() const;
 
     QSize sizeHint() const override;
 

@@ -1,6 +1,7 @@
 #include "AssistantTestSupport.h"
 #include "CpuTime.h"
 #include "EventLoop.h"
+#include "KitShown.h"
 
 #include "HeldStreamServer.h"
 
@@ -43,12 +44,29 @@ QString accessibleName(QWidget* widget)
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
+// The conversation's finished bubbles as they show, oldest first; the streaming reply is not one.
+QList<ChatBubble*> bubbles(const MessageList& list)
+{
+    QList<ChatBubble*> finished;
+    for (ChatBubble* bubble : children<ChatBubble>(list, QString())) {
+        if (!qobject_cast<StreamingBubble*>(bubble))
+            finished.append(bubble);
+    }
+    return finished;
+}
+
 QStringList bubbleTexts(const MessageList& list)
 {
     QStringList texts;
-    for (int i = 0; i < list.bubbleCount(); ++i)
-        texts.append(accessibleName(child<QLabel>(list.bubble(i), "chatBubbleText")));
+    for (ChatBubble* bubble : bubbles(list))
+        texts.append(accessibleName(child<QLabel>(bubble, "chatBubbleText")));
     return texts;
+}
+
+// The streamed reply as it reads, without the breaks its provisional blocks add where the wrap breaks.
+QString shownUnbroken(const StreamingText& live)
+{
+    return live.toPlainText().remove(QLatin1Char('\n'));
 }
 
 void pressReturn(QWidget* target, Qt::KeyboardModifiers modifiers)
@@ -88,7 +106,7 @@ TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 
     EXPECT_TRUE(inputOf(page)->text().isEmpty());
     EXPECT_FALSE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
-    EXPECT_TRUE(child<BusyButton>(&page, "assistantSend")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(&page, "assistantSend")));
     EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(), messagesOf(page));
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?"}));
 
@@ -98,7 +116,7 @@ TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     for (const QString& piece : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         held.push(anthropicDelta(piece));
         seen += piece;
-        ASSERT_TRUE(spinUntil([&] { return live->received() == seen; }));
+        ASSERT_TRUE(spinUntil([&] { return live->toPlainText() == seen; }));
         EXPECT_TRUE(child<StreamingBubble>(&page, "streamingBubble")->isVisible());
         EXPECT_EQ(live->toPlainText(), seen);
     }
@@ -107,8 +125,9 @@ TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
     ASSERT_TRUE(idle());
     EXPECT_FALSE(child<StreamingBubble>(&page, "streamingBubble")->isVisible());
     EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"How am I doing?", "ABC"}));
-    EXPECT_EQ(messagesOf(page)->bubble(0)->objectName(), "userBubble");
-    EXPECT_EQ(messagesOf(page)->bubble(1)->objectName(), "assistantBubble");
+    ASSERT_EQ(bubbles(*messagesOf(page)).size(), 2);
+    EXPECT_EQ(bubbles(*messagesOf(page)).at(0)->objectName(), "userBubble");
+    EXPECT_EQ(bubbles(*messagesOf(page)).at(1)->objectName(), "assistantBubble");
     EXPECT_TRUE(child<ChatInputField>(&page, "assistantInput")->isEnabled());
     EXPECT_FALSE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
 }
@@ -154,7 +173,7 @@ TEST_F(AssistantPageTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
         ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
         held.push(anthropicDelta("Half an"));
         StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
-        ASSERT_TRUE(spinUntil([&] { return live->received() == "Half an"; }));
+        ASSERT_TRUE(spinUntil([&] { return live->toPlainText() == "Half an"; }));
         held.cut("data: {\"type\":\"content_blo");
         ASSERT_TRUE(idle());
         EXPECT_EQ(bubbleTexts(*messagesOf(page)), QStringList({"hello"}));
@@ -203,16 +222,13 @@ TEST_F(AssistantPageTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
     }
     ASSERT_EQ(whole.size(), 32000);
     StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
-    ASSERT_TRUE(spinUntil([&] { return live->received().size() == whole.size(); }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return shownUnbroken(*live).size() == whole.size(); }, 60000));
     // The layout runs on this thread. Quadratic work took well over a minute of it here; linear work
     // takes a fraction of a second, a few seconds in the unoptimised sanitizer build.
     const qint64 spent = (test::threadCpuTime() - before).count();
     EXPECT_LT(spent, 8000) << "streaming the line took " << spent << " ms of processor time";
-    EXPECT_EQ(live->received(), whole);
     // The provisional blocks hold the whole text, and break only where the wrap breaks anyway.
-    QString shown = live->toPlainText();
-    shown.remove(QLatin1Char('\n'));
-    EXPECT_EQ(shown, whole);
+    EXPECT_EQ(shownUnbroken(*live), whole);
     QTextDocument reference;
     reference.setDefaultFont(live->document()->defaultFont());
     reference.setDocumentMargin(live->document()->documentMargin());
@@ -380,7 +396,7 @@ TEST_F(AssistantPageTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
     held.push(anthropicDelta("partial"));
     StreamingText* live = child<StreamingBubble>(&page, "streamingBubble")->text();
-    ASSERT_TRUE(spinUntil([&] { return live->received() == "partial"; }));
+    ASSERT_TRUE(spinUntil([&] { return live->toPlainText() == "partial"; }));
     EXPECT_FALSE(clear->isEnabled()) << "disabled while the reply streams";
     click(clear);
     EXPECT_TRUE(page.session().isBusy()) << "the click stopped the request";
@@ -396,7 +412,7 @@ TEST_F(AssistantPageTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
     click(clear);
     EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(),
               child<AssistantEmptyState>(&page, "assistantEmptyState"));
-    EXPECT_EQ(messagesOf(page)->bubbleCount(), 0);
+    EXPECT_TRUE(bubbles(*messagesOf(page)).isEmpty());
     EXPECT_FALSE(clear->isEnabled());
 }
 
@@ -535,18 +551,18 @@ TEST_F(AssistantPageTest, TextIsNeverMarkupBeyondTheInlineRenderer)
              QStringLiteral("**Strong** and [site](https://example.com) [bad](javascript:alert(1))\n| a | b |")),
          ChatMessage(QStringLiteral("system"), QStringLiteral("odd role"))});
     MessageList* list = messagesOf(page);
-    ASSERT_EQ(list->bubbleCount(), 3);
-    EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(0), "chatBubbleText")), "<b>not bold</b> <img src=x>");
-    const QString reply = child<QLabel>(list->bubble(1), "chatBubbleText")->text();
+    ASSERT_EQ(bubbles(*list).size(), 3);
+    EXPECT_EQ(accessibleName(child<QLabel>(bubbles(*list).at(0), "chatBubbleText")), "<b>not bold</b> <img src=x>");
+    const QString reply = child<QLabel>(bubbles(*list).at(1), "chatBubbleText")->text();
     EXPECT_TRUE(reply.contains("<b>Strong</b>"));
     EXPECT_TRUE(reply.contains("<a href=\"https://example.com\">site</a>"));
     EXPECT_FALSE(reply.contains("href=\"javascript"));
-    EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(1), "chatBubbleText")),
+    EXPECT_EQ(accessibleName(child<QLabel>(bubbles(*list).at(1), "chatBubbleText")),
               "Strong and site [bad](javascript:alert(1))\n| a | b |");
     // Any role but exactly "user" speaks on the left as Quorb.
-    EXPECT_EQ(list->bubble(2)->objectName(), "assistantBubble");
-    EXPECT_EQ(child<QLabel>(list->bubble(2), "chatBubbleSpeaker")->text(), "Quorb");
-    EXPECT_EQ(child<QLabel>(list->bubble(0), "chatBubbleSpeaker")->text(), "You");
+    EXPECT_EQ(bubbles(*list).at(2)->objectName(), "assistantBubble");
+    EXPECT_EQ(child<QLabel>(bubbles(*list).at(2), "chatBubbleSpeaker")->text(), "Quorb");
+    EXPECT_EQ(child<QLabel>(bubbles(*list).at(0), "chatBubbleSpeaker")->text(), "You");
 }
 
 TEST_F(AssistantPageTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
@@ -556,7 +572,6 @@ TEST_F(AssistantPageTest, StreamedMarkdownRendersByLineAsTheWholeReplyWould)
     const QString reply = QStringLiteral("# Plan\n**Save** more *now*\n- item `code`\nlast **open");
     for (QChar c : reply)
         live->append(QString(c));
-    EXPECT_EQ(live->received(), reply);
     // Finished lines are rendered (markers gone); the open line shows as typed.
     EXPECT_EQ(live->toPlainText(), QStringLiteral("# Plan\nSave more now\n- item code\nlast **open"));
     live->append(QStringLiteral("**\n"));
@@ -594,8 +609,9 @@ TEST_F(AssistantPageTest, EveryBubbleGetsTheHeightItsWrappedTextNeeds)
     for (int width : {1000, 700, 1400}) {
         page.resize(width, 600);
         settle();
-        for (int i = 0; i < messagesOf(page)->bubbleCount(); ++i) {
-            QLabel* label = child<QLabel>(messagesOf(page)->bubble(i), "chatBubbleText");
+        const QList<ChatBubble*> shown = bubbles(*messagesOf(page));
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QLabel* label = child<QLabel>(shown.at(i), "chatBubbleText");
             SCOPED_TRACE(std::to_string(width) + " bubble " + std::to_string(i));
             EXPECT_TRUE(label->hasHeightForWidth());
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
@@ -616,9 +632,10 @@ TEST_F(AssistantPageTest, BubblesHugShortTextsAndKeepTheirSideRoomInAWideWindow)
     page.resize(1440 - 220, 900);
     page.show();
     settle();
-    ASSERT_EQ(messagesOf(page)->bubbleCount(), 4);
+    const QList<ChatBubble*> shown = bubbles(*messagesOf(page));
+    ASSERT_EQ(shown.size(), 4);
     for (int i = 0; i < 4; ++i) {
-        ChatBubble* row = messagesOf(page)->bubble(i);
+        ChatBubble* row = shown.at(i);
         QLabel* text = child<QLabel>(row, "chatBubbleText");
         // The bubble is the text's parent, padded around it.
         QWidget* bubble = text->parentWidget();
@@ -662,10 +679,10 @@ TEST_F(AssistantPageTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
                                     QStringLiteral("message %1").arg(i)));
     page.session().setMessagesForTesting(messages);
     MessageList* list = messagesOf(page);
-    EXPECT_EQ(list->bubbleCount(), MessageList::kFirstBatch);
-    EXPECT_EQ(accessibleName(child<QLabel>(list->bubble(0), "chatBubbleText")),
+    EXPECT_EQ(bubbles(*list).size(), MessageList::kFirstBatch);
+    EXPECT_EQ(accessibleName(child<QLabel>(bubbles(*list).at(0), "chatBubbleText")),
               QStringLiteral("message %1").arg(95 - MessageList::kFirstBatch));
-    ASSERT_TRUE(spinUntil([&] { return list->pendingCount() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return bubbles(*list).size() == messages.size(); }));
     settle();
     QStringList expected;
     for (const ChatMessage& message : messages)
@@ -678,7 +695,7 @@ TEST_F(AssistantPageTest, ALongConversationOpensWithItsNewestBubblesAndBuildsThe
     page.session().setMessagesForTesting(messages);
     page.session().clear();
     settle();
-    EXPECT_EQ(list->bubbleCount(), 0);
+    EXPECT_TRUE(bubbles(*list).isEmpty());
     EXPECT_EQ(child<QStackedWidget>(&page, "assistantArea")->currentWidget(),
               child<AssistantEmptyState>(&page, "assistantEmptyState"));
 }

@@ -187,8 +187,7 @@ TEST_F(CalendarPageTest, ClickingACellSelectsItsMidnightAndThePanelShowsItsNet)
     };
     for (const auto& c : cases) {
         cellFor(view, c.day)->click();
-        ASSERT_TRUE(view.selectedDay());
-        EXPECT_EQ(view.selectedDay()->toLocalTime(), QDateTime(c.day, QTime(0, 0), Qt::LocalTime));
+        EXPECT_EQ(panelText(view, "dayDetailDate"), QLocale().toString(c.day, QLocale::LongFormat));
         EXPECT_TRUE(cellFor(view, c.day)->isSelectedDay());
         EXPECT_EQ(panelText(view, "dayDetailNet"), c.net);
         EXPECT_EQ(panelNetIsNegative(view), c.negative);
@@ -220,8 +219,8 @@ TEST_F(CalendarPageTest, ChangingMonthKeepsTheSelectionAndItsHighlightFollowsThe
 
     test::child<QPushButton>(view, "calendarToday")->click();
     EXPECT_EQ(monthTitle(view), "March 2026");
-    ASSERT_TRUE(view.selectedDay());
-    EXPECT_EQ(*view.selectedDay(), Clock::now());
+    EXPECT_EQ(panelText(view, "dayDetailDate"),
+              QLocale().toString(dates::localDate(Clock::now()), QLocale::LongFormat));
     EXPECT_TRUE(cellFor(view, QDate(2026, 3, 5))->isSelectedDay());
     test::child<QToolButton>(view, "calendarNext")->click();
     EXPECT_EQ(monthTitle(view), "April 2026");

@@ -59,10 +59,14 @@ protected:
 
     static DayCell* focusedCell() { return qobject_cast<DayCell*>(QApplication::focusWidget()); }
 
+    // The day the month shows as chosen: its highlighted cell.
     std::optional<QDate> chosen() const
     {
-        const auto day = page->selectedDay();
-        return day ? std::optional<QDate>(dates::localDate(*day)) : std::nullopt;
+        for (DayCell* cell : page->findChildren<DayCell*>()) {
+            if (cell->isSelectedDay())
+                return cell->day();
+        }
+        return std::nullopt;
     }
 };
 

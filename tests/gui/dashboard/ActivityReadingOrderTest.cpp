@@ -20,7 +20,7 @@ TEST_F(DashboardTest, RecentActivityIsReadInTheOrderShownAfterAnAdd)
     auto view = makeView();
     view->show();
     auto* card = test::child<ActivityCard>(view, "activityCard");
-    ASSERT_EQ(card->rows().size(), 4);
+    ASSERT_EQ(test::activityRows(*card).size(), 4);
 
     // Added elsewhere (the ledger, Quick Add): the newest comes first, the kept rows move down.
     store->edit(DocumentChange::Transactions, [](AppData& d) {
@@ -29,7 +29,7 @@ TEST_F(DashboardTest, RecentActivityIsReadInTheOrderShownAfterAnAdd)
     QApplication::processEvents();
 
     QStringList shown;
-    for (TransactionRowCompact* row : card->rows())
+    for (TransactionRowCompact* row : test::activityRows(*card))
         shown << row->accessibleName();
     ASSERT_EQ(shown.size(), 5);
     EXPECT_TRUE(shown.first().contains(QStringLiteral("Fresh"))) << shown.first().toStdString();

@@ -6,11 +6,13 @@
 
 #include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
+#include "gui/dashboard/ActivityCard.h"
 #include "gui/dashboard/DashboardPage.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/FitLabel.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,18 @@ inline bool showsEmptyHint(const QObject& card, const char* name)
 inline qsizetype activityDividers(const QObject& card)
 {
     return child<QWidget>(card, "activityList")->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size();
+}
+
+// The activity card's rows, top to bottom.
+inline QList<TransactionRowCompact*> activityRows(const QObject& card)
+{
+    return children<TransactionRowCompact>(card, "compactRow");
+}
+
+// The signed amount a row of the activity card shows.
+inline QString compactAmount(const QObject& row)
+{
+    return child<QLabel>(row, "compactAmount")->text();
 }
 
 inline QString heroAmount(const QObject& hero)

@@ -13,11 +13,14 @@
 #include "gui/dashboard/SpendingCard.h"
 #include "gui/shell/Pages.h"
 #include "gui/widgets/BudgetRow.h"
+#include "gui/widgets/CategoryBadge.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/FitLabel.h"
+#include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/SectionHeader.h"
 #include "gui/widgets/StatTile.h"
+#include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
@@ -91,8 +94,10 @@ TEST_F(DashboardTest, HeroCardOnlyWithAnActiveWalletOrHoldingAndItsPillSign)
     EXPECT_EQ(test::child<HeroPill>(hero, "heroPill")->accessibleName(), QStringLiteral("Down $250.00 over 6 months"));
     EXPECT_FALSE(test::child<Sparkline>(hero, "heroSparkline")->isHidden());
     EXPECT_EQ(test::child<Sparkline>(hero, "heroSparkline")->values().size(), 6);
-    EXPECT_EQ(hero->footValue(0), QStringLiteral("$750.00"));
-    EXPECT_EQ(hero->footValue(1), QStringLiteral("$0.00"));
+    const auto foot = test::children<FitLabel>(hero, "heroMetricValue");
+    ASSERT_EQ(foot.size(), 3);
+    EXPECT_EQ(foot[0]->text(), QStringLiteral("$750.00"));
+    EXPECT_EQ(foot[1]->text(), QStringLiteral("$0.00"));
 
     // Holdings alone: net worth from them, a flat history without a sparkline, a rising zero pill.
     Holding h;
@@ -196,12 +201,12 @@ TEST_F(DashboardTest, CardCapsOrdersAndEmptyStates)
 
     ActivityCard* activity = test::child<ActivityCard>(view, "activityCard");
     EXPECT_FALSE(test::showsEmptyHint(*activity, "activityEmpty"));
-    ASSERT_EQ(activity->rows().size(), 8);
+    ASSERT_EQ(test::activityRows(*activity).size(), 8);
     EXPECT_EQ(test::activityDividers(*activity), 7);
-    EXPECT_EQ(activity->rows().first()->amountText(), QStringLiteral("\u2212$120.00"));
+    EXPECT_EQ(test::compactAmount(*test::activityRows(*activity).first()), QStringLiteral("\u2212$120.00"));
 
     setData([&](AppData& d) { d.transactions = {d.transactions.first()}; });
-    EXPECT_EQ(activity->rows().size(), 1);
+    EXPECT_EQ(test::activityRows(*activity).size(), 1);
     EXPECT_EQ(test::activityDividers(*activity), 0);
 }
 
@@ -230,9 +235,15 @@ TEST_F(DashboardTest, HeadsUpListsTheAnomaliesAsPlainText)
     });
     auto view = makeView();
     ASSERT_FALSE(test::child<AlertsCard>(view, "alertsCard")->isHidden());
-    const auto lines = test::child<AlertsCard>(view, "alertsCard")->findChildren<QLabel*>(QStringLiteral("alertLine"));
+    const auto lines = test::children<QLabel>(test::child<AlertsCard>(view, "alertsCard"), "alertLine");
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(test::child<AlertsCard>(view, "alertsCard")->lines().size(), lines.size());
+    QStringList anomalies;
+    for (const Anomaly& anomaly : figures.anomalies(Clock::now()))
+        anomalies << anomaly.text;
+    QStringList shown;
+    for (QLabel* line : lines)
+        shown << line->text();
+    EXPECT_EQ(shown, anomalies);
     for (QLabel* line : lines) {
         EXPECT_EQ(line->textFormat(), Qt::PlainText);
         EXPECT_TRUE(line->wordWrap());
@@ -306,14 +317,14 @@ TEST_F(DashboardTest, CompactRowPictureRuleAndSign)
     const Transaction badge = makeTx(QStringLiteral("Plain"), 12.5, TxType::Transfer, utc(2026, 3, 7));
     setData([&](AppData& d) { d.transactions = {withImage, logo, badge}; });
     auto view = makeView();
-    const auto rows = test::child<ActivityCard>(view, "activityCard")->rows();
+    const auto rows = test::activityRows(*test::child<ActivityCard>(view, "activityCard"));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0]->picture(), RowPicture::Image);
-    EXPECT_EQ(rows[1]->picture(), RowPicture::Logo);
-    EXPECT_EQ(rows[2]->picture(), RowPicture::Badge);
-    EXPECT_EQ(rows[0]->amountText(), QStringLiteral("\u2212$12.50"));
-    EXPECT_EQ(rows[1]->amountText(), QStringLiteral("+$12.50"));
-    EXPECT_EQ(rows[2]->amountText(), QStringLiteral("+$12.50"));
+    EXPECT_TRUE(qobject_cast<StoredImage*>(test::child<QWidget>(rows[0], "compactPicture")));
+    EXPECT_TRUE(qobject_cast<MerchantLogo*>(test::child<QWidget>(rows[1], "compactPicture")));
+    EXPECT_TRUE(qobject_cast<CategoryBadge*>(test::child<QWidget>(rows[2], "compactPicture")));
+    EXPECT_EQ(test::compactAmount(*rows[0]), QStringLiteral("\u2212$12.50"));
+    EXPECT_EQ(test::compactAmount(*rows[1]), QStringLiteral("+$12.50"));
+    EXPECT_EQ(test::compactAmount(*rows[2]), QStringLiteral("+$12.50"));
     EXPECT_EQ(rows[2]->accessibleName(), QStringLiteral("Groceries, Plain \u00B7 Mar 7, 2026, +$12.50"));
 }
 
@@ -471,19 +482,19 @@ TEST_F(DashboardTest, ActivityKeepsTheRowsOfTransactionsStillShown)
         SCOPED_TRACE(c.name);
         ActivityCard card(*store);
         card.setTransactions(ten.mid(0, 8));
-        const QList<TransactionRowCompact*> before = card.rows();
+        const QList<TransactionRowCompact*> before = test::activityRows(card);
         ASSERT_EQ(before.size(), 8);
         card.setTransactions(c.after);
 
         ActivityCard rebuilt(*store);
         rebuilt.setTransactions(c.after);
-        const QList<TransactionRowCompact*> rows = card.rows();
-        const QList<TransactionRowCompact*> want = rebuilt.rows();
+        const QList<TransactionRowCompact*> rows = test::activityRows(card);
+        const QList<TransactionRowCompact*> want = test::activityRows(rebuilt);
         ASSERT_EQ(rows.size(), want.size());
         int kept = 0;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows.at(i)->accessibleName(), want.at(i)->accessibleName()) << i;
-            EXPECT_EQ(rows.at(i)->amountText(), want.at(i)->amountText()) << i;
+            EXPECT_EQ(test::compactAmount(*rows.at(i)), test::compactAmount(*want.at(i))) << i;
             kept += before.contains(rows.at(i)) ? 1 : 0;
         }
         EXPECT_EQ(kept, c.keptRows);

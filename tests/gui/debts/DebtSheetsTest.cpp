@@ -60,7 +60,7 @@ TEST_F(DebtSheetsTest, NewDebtDefaultsAndTheSaveRule)
     EXPECT_EQ(test::child<CurrencyPicker>(sheet, "debtCurrency")->code(), QStringLiteral("EUR"));
     EXPECT_FALSE(test::child<QCheckBox>(sheet, "dueToggle")->isChecked());
     EXPECT_TRUE(test::child<CalendarPickerField>(sheet, "dueField")->isHidden());
-    EXPECT_EQ(sheet.proposedDue(), dates::addMonths(utc(2026, 6, 10, 15), 6));
+    EXPECT_EQ(test::child<CalendarPickerField>(sheet, "dueField")->date(), dates::addMonths(utc(2026, 6, 10, 15), 6));
     EXPECT_FALSE(test::child<QCheckBox>(sheet, "planToggle")->isChecked());
     EXPECT_EQ(test::child<QComboBox>(sheet, "installmentFrequency")->currentText(), QStringLiteral("Monthly"));
     EXPECT_FALSE(sheet.isPrimaryEnabled());
@@ -92,7 +92,11 @@ TEST_F(DebtSheetsTest, TypeSwitchesTheCounterpartyLabelWithoutClearingIt)
     test::child<SegmentedControl>(sheet, "debtType")->segment(1)->click();
     EXPECT_EQ(test::child<ContactField>(sheet, "debtCounterparty")->label(), QStringLiteral("Borrower / who owes me"));
     EXPECT_EQ(test::child<ContactField>(sheet, "debtCounterparty")->text(), QStringLiteral("Mara"));
-    EXPECT_EQ(sheet.workingCopy().kind, DebtKind::OwedToMe);
+    test::child<MoneyField>(sheet, "debtPrincipal")->setValue(100);
+    sheet.primaryButton()->click();
+    ASSERT_EQ(store->data().debts.size(), 1);
+    EXPECT_EQ(store->data().debts.last().kind, DebtKind::OwedToMe);
+    EXPECT_EQ(store->data().debts.last().counterparty, QStringLiteral("Mara"));
 }
 
 TEST_F(DebtSheetsTest, HirePurchaseCaptionFollowsThePlan)
@@ -111,7 +115,10 @@ TEST_F(DebtSheetsTest, HirePurchaseCaptionFollowsThePlan)
     EXPECT_EQ(test::shownText(sheet, "planCaption"), QStringLiteral("\u2248 4 weekly payments to clear $1,000.00."));
     test::child<QCheckBox>(sheet, "planToggle")->setChecked(false);
     EXPECT_EQ(test::shownText(sheet, "planCaption"), QString());
-    EXPECT_EQ(sheet.workingCopy().installmentAmount, 300) << "switching the plan off keeps its amount";
+    // Switching the plan off keeps its amount.
+    test::child<QCheckBox>(sheet, "planToggle")->setChecked(true);
+    EXPECT_EQ(test::child<MoneyField>(sheet, "installmentAmount")->value(), 300);
+    EXPECT_EQ(test::shownText(sheet, "planCaption"), QStringLiteral("\u2248 4 weekly payments to clear $1,000.00."));
 }
 
 TEST_F(DebtSheetsTest, EditReplacesInPlaceRemovesADueDateAndWritesNothingForAGoneDebt)
@@ -177,13 +184,12 @@ TEST_F(DebtSheetsTest, PaymentSheetStartsEmptyOnTheFirstActiveWallet)
     const QUuid id = addDebt(debt("Car", DebtKind::IOwe, 100, {60}));
     PaymentSheet sheet(*store, store->data().debts.at(0));
     EXPECT_EQ(test::child<QLabel>(sheet, "remainingValue")->text(), QStringLiteral("$40.00"));
-    EXPECT_EQ(sheet.amount(), 0);
+    EXPECT_EQ(test::child<MoneyField>(sheet, "paymentAmount")->value(), 0);
     EXPECT_FALSE(sheet.isPrimaryEnabled());
     EXPECT_EQ(test::child<CalendarPickerField>(sheet, "paymentDate")->date(), utc(2026, 6, 10, 15));
     EXPECT_TRUE(test::child<QCheckBox>(sheet, "recordAsTransaction")->isChecked());
     EXPECT_EQ(test::child<QCheckBox>(sheet, "recordAsTransaction")->text(),
               QStringLiteral("Record money leaving a wallet"));
-    EXPECT_EQ(sheet.accountID(), main.id);
     EXPECT_EQ(test::child<QComboBox>(sheet, "paymentWallet")->itemText(0), QStringLiteral("Select wallet\u2026"));
     EXPECT_EQ(test::child<QComboBox>(sheet, "paymentWallet")->currentText(), QStringLiteral("Main \u00B7 $50.00"));
     EXPECT_EQ(test::child<QLabel>(sheet, "walletFooter")->text(),
@@ -192,6 +198,13 @@ TEST_F(DebtSheetsTest, PaymentSheetStartsEmptyOnTheFirstActiveWallet)
     EXPECT_TRUE(test::child<QComboBox>(sheet, "paymentWallet")->isHidden());
     EXPECT_TRUE(test::child<QLabel>(sheet, "walletFooter")->isHidden());
     (void)id;
+
+    // The wallet first offered is the one the payment leaves.
+    test::child<QCheckBox>(sheet, "recordAsTransaction")->setChecked(true);
+    test::child<MoneyField>(sheet, "paymentAmount")->setValue(10);
+    sheet.primaryButton()->click();
+    ASSERT_EQ(store->data().transactions.size(), 1);
+    EXPECT_EQ(store->data().transactions.at(0).accountID, main.id);
 }
 
 TEST_F(DebtSheetsTest, RecordingSettlesAtTheThresholdAndAddsTheTaggedTransaction)

@@ -2,6 +2,7 @@
 
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "KitShown.h"
 #include "TempStore.h"
 
 #include "core/model/AppData.h"
@@ -73,7 +74,7 @@ inline bool columnShowsEmpty(const QObject& page, const char* column)
 // Whether the net position card is told in green (zero or above) rather than red.
 inline bool netIsPositive(const QObject& page)
 {
-    return child<StatCard>(page, "netPosition")->tint() == Theme::green();
+    return tileTint(child<StatCard>(page, "netPosition")) == Theme::green();
 }
 
 } // namespace kv::test

@@ -1,6 +1,7 @@
 // The investments screen, its cards and the holding editor.
 #include "CardGridFixture.h"
 #include "ChildByName.h"
+#include "KitShown.h"
 
 #include "EventLoop.h"
 #include "HeldServer.h"
@@ -59,7 +60,7 @@ TEST(InvestmentsPage, NoHoldings)
     EXPECT_EQ(test::child<StatCard>(page, "portfolioValueTile")->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(test::child<StatCard>(page, "investedTile")->value(), QStringLiteral("$0.00"));
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("$0.00"));
-    EXPECT_TRUE(test::child<StatCard>(page, "gainTile")->tint() == Theme::green());
+    EXPECT_TRUE(test::tileTint(test::child<StatCard>(page, "gainTile")) == Theme::green());
     EXPECT_EQ(test::child<QLabel>(test::child<StatCard>(page, "gainTile"), "tileSubtitle")->text().trimmed(),
               QString());
     EXPECT_TRUE(test::child<EmptyHint>(page, "investmentsEmpty")->isVisibleTo(&page));
@@ -85,7 +86,7 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("$40.00"));
     EXPECT_EQ(test::child<QLabel>(test::child<StatCard>(page, "gainTile"), "tileSubtitle")->text(),
               QStringLiteral("+8%"));
-    EXPECT_TRUE(test::child<StatCard>(page, "gainTile")->tint() == Theme::green());
+    EXPECT_TRUE(test::tileTint(test::child<StatCard>(page, "gainTile")) == Theme::green());
     EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled()); // nothing crypto
 
     ASSERT_EQ(holdingCards(page).size(), 2);
@@ -107,7 +108,7 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
         d.fxRates.clear();
         d.holdings = {holding(QStringLiteral("Coin"), 1, 99.6, 100, HoldingKind::Crypto)};
     });
-    EXPECT_FALSE(test::child<StatCard>(page, "gainTile")->tint() == Theme::green());
+    EXPECT_FALSE(test::tileTint(test::child<StatCard>(page, "gainTile")) == Theme::green());
     EXPECT_EQ(test::child<StatCard>(page, "gainTile")->value(), QStringLiteral("-$0.40"));
     EXPECT_EQ(test::child<QLabel>(test::child<StatCard>(page, "gainTile"), "tileSubtitle")->text(),
               QStringLiteral("0%"));
@@ -128,11 +129,11 @@ TEST(InvestmentsPage, UpdatePricesFollowsTheStoresBusyState)
     EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
     store->prices().setBusy(true);
     EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
-    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(page, "updatePricesButton")));
     EXPECT_EQ(test::child<BusyButton>(page, "updatePricesButton")->accessibleName(), QStringLiteral("Update prices"));
     store->prices().setBusy(false);
     EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
-    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_FALSE(test::showsBusy(test::child<BusyButton>(page, "updatePricesButton")));
     EXPECT_EQ(test::child<BusyButton>(page, "updatePricesButton")->toolTip(),
               QStringLiteral("Fetch live crypto prices (CoinGecko)"));
 }
@@ -152,12 +153,12 @@ TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
     QTest::mouseClick(test::child<BusyButton>(page, "updatePricesButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return server.seen(); }, 20000));
     EXPECT_TRUE(store->prices().busy());
-    EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(page, "updatePricesButton")));
     EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
 
     server.release(R"({"bitcoin":{"usd":2}})");
     ASSERT_TRUE(test::waitUntil([&] { return !store->prices().busy(); }, 20000));
-    EXPECT_FALSE(test::child<BusyButton>(page, "updatePricesButton")->isBusy());
+    EXPECT_FALSE(test::showsBusy(test::child<BusyButton>(page, "updatePricesButton")));
     EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
     EXPECT_EQ(store->data().holdings.first().currentPrice, 2);
     qunsetenv("QUORB_URL_COINGECKO");

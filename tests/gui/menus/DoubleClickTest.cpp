@@ -35,6 +35,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -359,7 +360,7 @@ TEST_F(DoubleClickTest, ADoubleClickOnASearchHitOpensItsSectionAndNothingOnIt)
             const QPoint spot = target->mapToGlobal(target->rect().center());
             window.select(Section::Dashboard);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const int built = window.pagesBuilt();
+            QSignalSpy built(&window, &MainWindow::pageBuilt);
 
             window.openSearch();
             auto* search = window.findChild<GlobalSearchView*>();
@@ -376,7 +377,7 @@ TEST_F(DoubleClickTest, ADoubleClickOnASearchHitOpensItsSectionAndNothingOnIt)
             userDoubleClick(hits->viewport(), hits->viewport()->mapFromGlobal(spot), way);
 
             EXPECT_EQ(window.shownSection(), c.section);
-            EXPECT_EQ(window.pagesBuilt(), built + 1); // opened once
+            EXPECT_EQ(built.size(), 1); // opened once
             EXPECT_TRUE(sheetsOpenOver(&window).isEmpty());
             EXPECT_TRUE(store->data() == document);
             if (auto* ledger = window.findChild<QListView*>(QStringLiteral("ledgerList"))) {

@@ -253,8 +253,7 @@ TEST(ScreenPictures, APictureForAWidgetThatIsGoneIsKeptForTheNextOne)
         ASSERT_TRUE(test::picturesDecoded());
     }
     StoredImage again(*store, "photo.png", 40, 8);
-    EXPECT_TRUE(again.showsImage()) << "decoded once, drawn at once";
-    EXPECT_TRUE(isRed(again.grab().toImage().pixelColor(20, 20)));
+    EXPECT_TRUE(isRed(again.grab().toImage().pixelColor(20, 20))) << "decoded once, drawn at once";
 }
 
 // A few hundred bytes that declare 16384 x 16384 pixels (a gigabyte decoded), or declare 64 x 48

@@ -12,6 +12,7 @@
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/CurrencyPicker.h"
+#include "gui/widgets/IconLabel.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Pill.h"
 #include "gui/widgets/Theme.h"
@@ -41,6 +42,15 @@ SavingsGoal goal(const QString& name, double target, double saved, std::optional
     g.targetDate = std::move(date);
     g.currency = currency;
     return g;
+}
+
+// The status pill a goal row shows, if it shows one.
+std::optional<QString> shownPill(const GoalRow& row)
+{
+    const auto* pill = row.findChild<Pill*>(QStringLiteral("goalStatus"));
+    if (!pill || pill->isHidden())
+        return std::nullopt;
+    return pill->text();
 }
 
 class GoalsPageTest : public ::testing::Test
@@ -81,14 +91,16 @@ TEST_F(GoalsPageTest, RowsInStoredOrderWithPillsInTheGoalsCurrency)
         GoalRow* row = page.row(i);
         EXPECT_EQ(test::child<QLabel>(row, "goalName")->text(), expected[i].name);
         EXPECT_EQ(test::child<QLabel>(row, "goalAmounts")->text(), expected[i].amounts) << i;
-        EXPECT_EQ(row->pillText(), expected[i].pill) << i;
+        EXPECT_EQ(shownPill(*row), expected[i].pill) << i;
         if (expected[i].pill) {
             EXPECT_EQ(test::child<Pill>(row, "goalStatus")->tint(), expected[i].tint) << i;
         }
     }
     EXPECT_EQ(test::child<QLabel>(page.row(2), "goalDate")->text(), "by Jun 20, 2026");
     EXPECT_EQ(test::child<QLabel>(page.row(2), "goalDescription")->text(), "Lisbon in June");
-    EXPECT_TRUE(page.row(2)->showsRecurringMark());
+    const auto* mark = test::child<IconLabel>(page.row(2), "goalRecurringMark");
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_EQ(mark->accessibleName(), "Recurring goal");
     // A goal without a date or description shows neither part (a row may not have made them).
     for (const char* part : {"goalDate", "goalDescription"}) {
         const auto* shown = page.row(3)->findChild<QLabel*>(QString::fromLatin1(part));
@@ -138,7 +150,7 @@ TEST_F(GoalsPageTest, PartsARowGainsOrLosesLaterLookAndReadAsInARowMadeForTheGoa
             fresh.resize(row->size());
         }
         QCoreApplication::processEvents();
-        EXPECT_EQ(row->pillText().has_value(), c.date.has_value());
+        EXPECT_EQ(shownPill(*row).has_value(), c.date.has_value());
         EXPECT_EQ(test::placesOfShownParts(row).join('\n').toStdString(),
                   test::placesOfShownParts(&fresh).join('\n').toStdString());
         EXPECT_EQ(test::readAloud(row).join('\n').toStdString(), test::readAloud(&fresh).join('\n').toStdString());
@@ -169,8 +181,9 @@ TEST_F(GoalsPageTest, NewGoalDefaultsConfirmRuleAndSuggestion)
     EXPECT_EQ(editor->size(), QSize(420, 520));
     EXPECT_EQ(editor->goal().name, "Emergency Fund");
     EXPECT_EQ(editor->goal().currency, "USD"); // not the base currency
-    EXPECT_FALSE(editor->hasTarget());
-    EXPECT_EQ(editor->targetDate(), dates::addMonths(test::at(2026, 3, 10, 9), 6));
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+    EXPECT_EQ(test::child<CalendarPickerField>(editor, "reachByField")->date(),
+              dates::addMonths(test::at(2026, 3, 10, 9), 6));
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
     EXPECT_FALSE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "reachByField")));
     EXPECT_FALSE(editor->form()->isRowVisible(test::child<QCheckBox>(editor, "recurringToggle")));
@@ -214,8 +227,9 @@ TEST_F(GoalsPageTest, EditingShowsTheStoredDateAndSaveKeepsThePlace)
     GoalEditorSheet* editor = test::shownOrNull<GoalEditorSheet>(page, "goalEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), "Edit Goal");
-    EXPECT_TRUE(editor->hasTarget());
-    EXPECT_EQ(editor->targetDate(), test::at(2026, 12, 1));
+    EXPECT_TRUE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+    EXPECT_TRUE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "reachByField")));
+    EXPECT_EQ(test::child<CalendarPickerField>(editor, "reachByField")->date(), test::at(2026, 12, 1));
     EXPECT_TRUE(test::child<QCheckBox>(editor, "recurringToggle")->isChecked());
     test::child<MoneyField>(editor, "savedField")->setValue(400);
     editor->primaryButton()->click();

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,13 @@ RecurringRule item(const QString& name, double amount, TxType type, bool enabled
     r.frequency = RecurFrequency::Monthly;
     r.nextDate = next;
     return r;
+}
+
+// Whether a row shows greyed out, as an item turned off does.
+bool dimmed(const QWidget& row)
+{
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row.graphicsEffect());
+    return effect && effect->opacity() < 1;
 }
 
 class RecurringPageTest : public ::testing::Test
@@ -96,7 +104,7 @@ TEST_F(RecurringPageTest, SummarySharesAndSigns)
         RecurringRow* row = page.row(i);
         EXPECT_EQ(test::child<QLabel>(row, "recurringAmount")->text(), rows[i].amount) << i;
         EXPECT_EQ(test::child<QLabel>(row, "recurringShare")->text(), rows[i].share) << i;
-        EXPECT_EQ(row->isDimmed(), rows[i].dimmed) << i;
+        EXPECT_EQ(dimmed(*row), rows[i].dimmed) << i;
     }
     EXPECT_EQ(test::child<QLabel>(page.row(0), "recurringAmount")->palette().color(QPalette::WindowText),
               Theme::positive());
@@ -123,7 +131,7 @@ TEST_F(RecurringPageTest, SwitchTurnsAnItemOffAndTheFiguresFollow)
     RecurringPage page(*store, figures);
     test::child<QCheckBox>(page.row(0), "enabledSwitch")->click();
     EXPECT_FALSE(store->data().recurring[0].enabled);
-    EXPECT_TRUE(page.row(0)->isDimmed());
+    EXPECT_TRUE(dimmed(*page.row(0)));
     EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")->value("Items")->text(), "1");
     EXPECT_EQ(test::child<RecurringSummaryCard>(page, "recurringSummary")->value("Bills / mo")->text(), "$50.00");
     EXPECT_EQ(test::child<QLabel>(page, "nextDue")->text(), "Next: Gym on Jul 1, 2026");

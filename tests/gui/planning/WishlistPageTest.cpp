@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "KitShown.h"
 #include "PlanningTestUtil.h"
 
 #include "core/finance/Snapshot.h"
@@ -73,6 +74,17 @@ WishlistItem wish(const QString& name, double price, double saved, WishPriority 
     w.saved = saved;
     w.priority = priority;
     return w;
+}
+
+// The card a screen reader names `title`.
+WishCard* cardTitled(const WishlistPage& page, const QString& title)
+{
+    for (WishCard* card : test::children<WishCard>(page, QStringLiteral("wishCard"))) {
+        if (card->accessibleName() == title)
+            return card;
+    }
+    ADD_FAILURE() << "no card titled " << title.toStdString();
+    return nullptr;
 }
 
 class WishlistPageTest : public ::testing::Test
@@ -376,7 +388,7 @@ TEST_F(WishlistPageTest, HalfTypedAmountSurvivesAnUnrelatedChange)
 {
     setWishes({wish("A", 100, 0), wish("B", 100, 0)});
     WishlistPage page(*store);
-    WishCard* b = page.cardFor(store->data().wishlist[1].id);
+    WishCard* b = cardTitled(page, wishes::title(store->data().wishlist[1]));
     test::child<QLineEdit>(b, "addSavingsField")->setText("12.");
     // Another wish changes priority and moves ahead; B's card and its text stay.
     store->edit(DocumentChange::Wishlist, [](AppData& d) { d.wishlist[0].priority = WishPriority::Low; });
@@ -429,17 +441,14 @@ TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
     setWishes({wish("Laptop", 1299, 200)});
     WishlistPage page(*store);
     test::child<BusyButton>(page.card(0), "affordButton")->click();
-    EXPECT_EQ(page.checking(), store->data().wishlist[0].id);
-    EXPECT_EQ(page.affordabilityTitle(), "Can I afford Laptop?");
-    EXPECT_TRUE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(page.card(0), "affordButton")));
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownOrNull<AffordabilitySheet>(page, "affordabilitySheet") != nullptr; }));
     EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->answer(),
               "\u26A0\uFE0F No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI "
               "providers, or pick a model you have a key for.");
     EXPECT_EQ(test::shownChild<AffordabilitySheet>(page, "affordabilitySheet")->heading(), "Can I afford Laptop?");
-    EXPECT_FALSE(page.checking().has_value());
-    EXPECT_FALSE(test::child<BusyButton>(page.card(0), "affordButton")->isBusy());
+    EXPECT_FALSE(test::showsBusy(test::child<BusyButton>(page.card(0), "affordButton")));
 }
 
 TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrimmed)
@@ -634,7 +643,8 @@ TEST_F(WishlistPageTest, EditorDefaultsConfirmRuleAndCaption)
     EXPECT_EQ(editor->item().currency, "USD");
     EXPECT_EQ(editor->item().priority, WishPriority::Medium);
     EXPECT_EQ(test::child<QComboBox>(editor, "priorityPicker")->currentText(), "\u2B50\uFE0F Medium");
-    EXPECT_FALSE(editor->hasTarget());
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+    EXPECT_FALSE(editor->form()->isRowVisible(test::child<CalendarPickerField>(editor, "buyByField")));
     EXPECT_FALSE(editor->primaryButton()->isEnabled());
     EXPECT_EQ(test::child<QLabel>(editor, "conversionCaption")->text(), "\u2248 \u20AC0.00 in EUR");
     EXPECT_FALSE(test::child<BusyButton>(editor, "fetchImageButton")->isEnabled());
@@ -670,8 +680,9 @@ TEST_F(WishlistPageTest, EditingKeepsThePlaceTurnsTheDateOffAndAGoneWishWritesNo
         WishEditorSheet editor(*store, before[1], false);
         EXPECT_EQ(editor.heading(), "Edit Wish");
         EXPECT_EQ(editor.item().currency, "USD"); // empty currency takes the base
-        EXPECT_TRUE(editor.hasTarget());
-        EXPECT_EQ(editor.targetDate(), test::at(2026, 12, 1));
+        EXPECT_TRUE(test::child<QCheckBox>(editor, "targetDateToggle")->isChecked());
+        EXPECT_TRUE(editor.form()->isRowVisible(test::child<CalendarPickerField>(editor, "buyByField")));
+        EXPECT_EQ(test::child<CalendarPickerField>(editor, "buyByField")->date(), test::at(2026, 12, 1));
         test::child<QCheckBox>(editor, "targetDateToggle")->setChecked(false);
         test::child<QLineEdit>(editor, "noteField")->setText("n");
         test::press(test::child<QLineEdit>(editor, "noteField"), Qt::Key_Escape);

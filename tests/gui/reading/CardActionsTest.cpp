@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,6 @@ TEST(ContactRowActions, EditAndShowMenuDoWhatTheMenuAndTheMenuKeyDo)
     actions->doAction(a11y::editAction());
     auto* sheet = test::shownOrNull<ContactEditorSheet>(page, QStringLiteral("contactEditorSheet"));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->contact().name, QStringLiteral("Kofi Boateng"));
+    EXPECT_EQ(test::child<QLineEdit>(sheet, "contactName")->text(), QStringLiteral("Kofi Boateng"));
     sheet->reject();
 }

@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "KitShown.h"
 #include "OpenSheet.h"
 #include "ReportsFixture.h"
 
@@ -240,8 +241,8 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
     ReportsPage view(*store, figures);
     const QString snapshot = Snapshot::financialContext(store->data());
     test::child<BusyButton>(view, "reportsAIMonthlyReport")->click();
-    EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
-    EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(view, "reportsAIMonthlyReport")));
+    EXPECT_TRUE(test::showsBusy(test::child<BusyButton>(view, "reportsAIMonthlyReport")));
     EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !store->data().reports.isEmpty(); }));
 
@@ -254,7 +255,7 @@ TEST_F(MonthlyReportTest, TheReplyIsSavedAsWrittenUnderThisMonthsTitle)
     EXPECT_EQ(report.title, "December 2026 Report");
     EXPECT_EQ(report.body, "\n# Summary\n**Good** month.\n\n");
     EXPECT_EQ(report.created, utc(2026, 12, 13, 15, 30));
-    EXPECT_FALSE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy());
+    EXPECT_FALSE(test::showsBusy(test::child<BusyButton>(view, "reportsAIMonthlyReport")));
     EXPECT_TRUE(test::child<BusyButton>(view, "reportsAIMonthlyReport")->isEnabled());
     EXPECT_EQ(test::savedReportTitle(*test::child<SavedReportsCard>(view, "savedReports"), 0), "December 2026 Report");
     EXPECT_FALSE(store->lastError().has_value());
@@ -265,7 +266,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
     server.reply(529, R"({"error":{"message":"Overloaded"}})");
     ReportsPage view(*store, figures);
     view.generateMonthlyReport();
-    ASSERT_TRUE(waitUntil([&] { return !test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !test::showsBusy(test::child<BusyButton>(view, "reportsAIMonthlyReport")); }));
     EXPECT_EQ(store->lastError(), "AI service error (529): Overloaded");
     EXPECT_TRUE(store->data().reports.isEmpty());
 
@@ -273,7 +274,7 @@ TEST_F(MonthlyReportTest, AFailureGoesToTheErrorAlertAndStoresNothing)
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.defaultModel = QStringLiteral("gpt-4o"); });
     store->setLastError(std::nullopt);
     view.generateMonthlyReport();
-    ASSERT_TRUE(waitUntil([&] { return !test::child<BusyButton>(view, "reportsAIMonthlyReport")->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !test::showsBusy(test::child<BusyButton>(view, "reportsAIMonthlyReport")); }));
     EXPECT_EQ(store->lastError(),
               "No AI key set for this model. Add a Claude, OpenAI, or Gemini key in Settings \u2192 AI providers, "
               "or pick a model you have a key for.");

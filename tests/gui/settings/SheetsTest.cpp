@@ -57,6 +57,18 @@ DecimalField* rateField(const FxRatesSheet& sheet, const QString& code)
     return test::child<DecimalField>(sheet, QStringLiteral("rate_") + code);
 }
 
+// The currencies the rates sheet lists, top to bottom, as a screen reader names their fields.
+QStringList rateCodes(const FxRatesSheet& sheet)
+{
+    QStringList codes;
+    for (DecimalField* field : test::children<DecimalField>(sheet, QString())) {
+        const QString name = field->accessibleName();
+        if (name.startsWith(QStringLiteral("rate of ")))
+            codes << name.mid(8);
+    }
+    return codes;
+}
+
 // Shows `sheet` as the active window, so the keyboard's focus moves as a user's does.
 bool showActive(QWidget& sheet)
 {
@@ -80,15 +92,15 @@ void typeOver(QWidget* field, const QString& keys)
 TEST_F(SettingsTest, RatesSheetListsEveryOtherCurrencyWithFourDecimals)
 {
     FxRatesSheet sheet(*store);
-    ASSERT_EQ(sheet.rowOrder().size(), 19);
-    EXPECT_EQ(sheet.rowOrder().first(), QStringLiteral("EUR"));
-    EXPECT_EQ(sheet.rowOrder().last(), QStringLiteral("NZD"));
+    ASSERT_EQ(rateCodes(sheet).size(), 19);
+    EXPECT_EQ(rateCodes(sheet).first(), QStringLiteral("EUR"));
+    EXPECT_EQ(rateCodes(sheet).last(), QStringLiteral("NZD"));
     EXPECT_FALSE(test::hasChild<DecimalField>(sheet, "rate_USD"));
     EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0.0000"));
 
     // The rows follow the base currency chosen elsewhere.
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("XYZ"); });
-    EXPECT_EQ(sheet.rowOrder().size(), 20);
+    EXPECT_EQ(rateCodes(sheet).size(), 20);
     EXPECT_TRUE(test::child<QLabel>(sheet, "fxExplanation")->text().contains(QStringLiteral("(XYZ)")));
 }
 
@@ -144,7 +156,7 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
     QTest::keyClick(eur, Qt::Key_Up);
     QTest::keyClick(eur, Qt::Key_PageUp);
     EXPECT_EQ(eur->text(), QStringLiteral("0.9200"));
-    for (qsizetype i = 0; i < sheet.rowOrder().size(); ++i)
+    for (qsizetype i = 0; i < rateCodes(sheet).size(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(store->revision(), revision);
     EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
@@ -301,7 +313,8 @@ TEST_F(SettingsTest, SubcategoriesAddOnceIgnoringCaseAndChipsRemoveThem)
 {
     CategoryManagerSheet sheet(*store);
     sheet.show();
-    EXPECT_EQ(sheet.subcategoryCategory(), QStringLiteral("Groceries"));
+    EXPECT_EQ(test::child<QComboBox>(sheet, "subcategoryCategoryPicker")->currentText(),
+              Categories::labelled(QStringLiteral("Groceries")));
     EXPECT_EQ(test::child<QLabel>(sheet, "noSubcategories")->text(),
               QStringLiteral("No subcategories for Groceries yet."));
     // Gifts and Other appear once from each list.
@@ -368,7 +381,6 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_EQ(test::child<QComboBox>(sheet, "ruleFieldPicker")->currentText(), QStringLiteral("anything"));
     EXPECT_EQ(test::child<QComboBox>(sheet, "ruleCategoryPicker")->currentText(), QStringLiteral("Other"));
     EXPECT_TRUE(test::child<QLineEdit>(sheet, "ruleContainsField")->text().isEmpty());
-    EXPECT_NE(sheet.draft().id, added.id);
     settle();
     ASSERT_EQ(ruleRows(sheet).size(), 1);
     EXPECT_TRUE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
@@ -393,6 +405,12 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     EXPECT_TRUE(store->data().rules.isEmpty());
     EXPECT_TRUE(test::child<EmptyHint>(sheet, "rulesEmpty")->isVisibleTo(&sheet));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
+
+    // The draft made after the first add is a new rule, not the first one again.
+    typeInto(test::child<QLineEdit>(sheet, "ruleContainsField"), QStringLiteral("netflix"));
+    pressKey(test::child<QLineEdit>(sheet, "ruleContainsField"), Qt::Key_Return);
+    ASSERT_EQ(store->data().rules.size(), 1);
+    EXPECT_NE(store->data().rules.first().id, added.id);
 }
 
 // A rule sets its subcategory on every transaction it matches, so its row says what it sets.
@@ -465,6 +483,32 @@ TEST_F(SettingsTest, AHiddenOtherLeavesTheCategoryPickerEmptyButTheDraftKeepsIt)
 
 // ---------------------------------------------------------------- merchant logos
 
+// The logo sheet's rows as listed, top to bottom; a row on its way out is hidden at once.
+QList<QWidget*> merchantRows(const MerchantLogosSheet& sheet)
+{
+    return test::children<QWidget>(sheet, QStringLiteral("merchantRow"));
+}
+
+// The merchants the logo sheet lists, as their rows name them.
+QStringList listedMerchants(const MerchantLogosSheet& sheet)
+{
+    QStringList names;
+    for (QWidget* row : merchantRows(sheet))
+        names << test::child<QLabel>(row, "merchantName")->text();
+    return names;
+}
+
+// The row that names `merchant`.
+QWidget* merchantRow(const MerchantLogosSheet& sheet, const QString& merchant)
+{
+    for (QWidget* row : merchantRows(sheet)) {
+        if (test::child<QLabel>(row, "merchantName")->text() == merchant)
+            return row;
+    }
+    ADD_FAILURE() << "no row for " << merchant.toStdString();
+    return nullptr;
+}
+
 TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
 {
     MerchantLogosSheet empty(*store);
@@ -486,18 +530,18 @@ TEST_F(SettingsTest, MerchantLogosListsPayeesAndLogosAsPlainText)
     });
 
     MerchantLogosSheet sheet(*store);
-    EXPECT_EQ(sheet.merchants(),
+    EXPECT_EQ(listedMerchants(sheet),
               (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme"), QStringLiteral("Blue Bottle")}));
-    auto* name = test::child<QLabel>(sheet.row(QStringLiteral("<b>Zed</b>")), "merchantName");
+    auto* name = test::child<QLabel>(merchantRow(sheet, QStringLiteral("<b>Zed</b>")), "merchantName");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
-    EXPECT_NE(test::child<QPushButton>(sheet.row(QStringLiteral("Acme")), "merchantAddLogo"), nullptr);
-    QWidget* blue = sheet.row(QStringLiteral("Blue Bottle"));
+    EXPECT_NE(test::child<QPushButton>(merchantRow(sheet, QStringLiteral("Acme")), "merchantAddLogo"), nullptr);
+    QWidget* blue = merchantRow(sheet, QStringLiteral("Blue Bottle"));
     EXPECT_NE(test::child<QPushButton>(blue, "merchantChangeLogo"), nullptr);
 
     // Removing the logo of a merchant without transactions removes its row.
     test::child<QPushButton>(blue, "merchantRemoveLogo")->click();
     settle();
-    EXPECT_EQ(sheet.merchants(), (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme")}));
+    EXPECT_EQ(listedMerchants(sheet), (QStringList{QStringLiteral("<b>Zed</b>"), QStringLiteral("Acme")}));
     EXPECT_FALSE(QFile::exists(QDir(store->locations().logosDir()).filePath(QStringLiteral("blue.png"))));
 }
 
@@ -522,7 +566,7 @@ TEST_F(SettingsTest, ReturnInTheMerchantFieldOpensTheLogoSheetAndKeepsThisOneOpe
     EXPECT_EQ(LogoService::key(LogoTarget::merchant(QStringLiteral("Spotify"))), QStringLiteral("spotify"));
     test::shownChild<LogoAssignSheet>(sheet, "logoAssignSheet")->reject();
     settle();
-    EXPECT_TRUE(sheet.merchants().isEmpty()); // a cancelled logo sheet leaves no trace
+    EXPECT_TRUE(listedMerchants(sheet).isEmpty()); // a cancelled logo sheet leaves no trace
 }
 
 } // namespace

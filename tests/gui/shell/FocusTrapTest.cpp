@@ -2,6 +2,7 @@
 #include "ChildByName.h"
 #include "CurrentPage.h"
 #include "EventLoop.h"
+#include "OnboardingSteps.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -181,12 +182,12 @@ TEST_F(FocusTrapTest, EveryStepOfOnboardingKeepsTabAndTheScreenReaderInTheLayer)
     expectOnlyLayerReadOut(view, "welcome");
 
     clickButton(view->page(Step::Welcome), QStringLiteral("Get started"));
-    ASSERT_EQ(view->step(), Step::Basics);
+    ASSERT_EQ(test::shownOnboardingStep(view), Step::Basics);
     expectTabStaysIn(view, "basics");
     expectOnlyLayerReadOut(view, "basics");
 
     clickButton(view->page(Step::Basics), QStringLiteral("Next"));
-    ASSERT_EQ(view->step(), Step::AI);
+    ASSERT_EQ(test::shownOnboardingStep(view), Step::AI);
     expectTabStaysIn(view, "ai");
     expectOnlyLayerReadOut(view, "ai");
 }

@@ -485,7 +485,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
         auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
         ASSERT_TRUE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
-        EXPECT_EQ(form->amount(), 0.0); // nothing was taken in unseen
+        EXPECT_EQ(test::child<MoneyField>(form, "amountField")->value(), 0.0); // nothing was taken in unseen
         EXPECT_TRUE(shownTexts(shown).join(QLatin1Char('\n')).contains(QStringLiteral("Net worth")));
         test::child<MoneyField>(form, "amountField")->setFocus();
         test::child<MoneyField>(form, "amountField")->selectAll();

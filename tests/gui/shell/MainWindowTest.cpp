@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <QListView>
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ public:
         if (pendingDismiss)
             pressOk();
     }
+    // An alert is up, waiting for its OK.
+    bool isUp() const { return bool(pendingDismiss); }
     void pressOk()
     {
         auto dismiss = std::move(pendingDismiss);
@@ -71,6 +74,9 @@ protected:
         PageRegistry::clearForTesting();
         AlertPresenter::setForTesting(nullptr);
     }
+
+    // The section the sidebar shows as chosen; none when the user cleared it.
+    std::optional<Section> chosenSection() const { return test::child<Sidebar>(window, "sidebar")->currentSection(); }
 
     test::TempStore store;
     LedgerFigures figures{*store};
@@ -107,7 +113,7 @@ TEST_F(MainWindowTest, SidebarListsTheFourteenSectionsInTheirGroups)
 
 TEST_F(MainWindowTest, OpensOnTheDashboardAtItsMinimumSizeWithoutNewWindow)
 {
-    EXPECT_EQ(window->selection(), Section::Dashboard);
+    EXPECT_EQ(chosenSection(), Section::Dashboard);
     EXPECT_EQ(test::child<Sidebar>(window, "sidebar")->currentSection(), Section::Dashboard);
     EXPECT_EQ(test::currentPage(window)->property("section").toString(), QStringLiteral("Dashboard"));
     EXPECT_EQ(window->minimumSize(), QSize(1000, 640));
@@ -132,10 +138,10 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
         if (section == Section::Settings)
             window->select(Section::Dashboard);
         QPointer<QWidget> before = test::currentPage(window);
-        const int built = window->pagesBuilt();
+        QSignalSpy built(window.get(), &MainWindow::pageBuilt);
         test::child<Sidebar>(window, "sidebar")->setCurrentSection(section);
-        EXPECT_EQ(window->selection(), section);
-        EXPECT_EQ(window->pagesBuilt(), built + 1) << sections::title(section).toStdString();
+        EXPECT_EQ(chosenSection(), section);
+        EXPECT_EQ(built.size(), 1) << sections::title(section).toStdString();
         EXPECT_NE(test::currentPage(window), before.data());
         EXPECT_EQ(test::currentPage(window)->property("section").toString(), sections::title(section));
         if (section == Section::Budgets) {
@@ -150,13 +156,13 @@ TEST_F(MainWindowTest, EverySelectionBuildsAFreshPage)
     // Coming back to a section starts its page afresh.
     window->select(Section::Budgets);
     EXPECT_EQ(factoryCalls, 2);
-    const int built = window->pagesBuilt();
+    QSignalSpy built(window.get(), &MainWindow::pageBuilt);
     window->select(Section::Budgets);
-    EXPECT_EQ(window->pagesBuilt(), built);
+    EXPECT_TRUE(built.isEmpty());
 
     // No selection shows the dashboard.
     test::child<Sidebar>(window, "sidebar")->clearSelection();
-    EXPECT_FALSE(window->selection());
+    EXPECT_FALSE(chosenSection());
     EXPECT_EQ(window->shownSection(), Section::Dashboard);
     EXPECT_EQ(test::currentPage(window)->property("section").toString(), QStringLiteral("Dashboard"));
 }
@@ -167,7 +173,7 @@ TEST_F(MainWindowTest, LastErrorShowsTheErrorAlertAndOkClearsIt)
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].title, QStringLiteral("Error"));
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Save failed: disk full"));
-    EXPECT_TRUE(window->isAlertShowing());
+    EXPECT_TRUE(alerts.isUp());
 
     // A newer text while the alert is up replaces its message.
     store->setLastError(QStringLiteral("Rate fetch failed: offline"));
@@ -176,7 +182,7 @@ TEST_F(MainWindowTest, LastErrorShowsTheErrorAlertAndOkClearsIt)
 
     alerts.pressOk();
     EXPECT_FALSE(store->lastError());
-    EXPECT_FALSE(window->isAlertShowing());
+    EXPECT_FALSE(alerts.isUp());
 
     store->setLastError(QStringLiteral("Again"));
     ASSERT_EQ(alerts.shown.size(), 2);
@@ -197,19 +203,19 @@ TEST_F(MainWindowTest, DrilldownSwitchesToTransactionsOnNewValuesOnly)
 {
     window->select(Section::Reports);
     store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
-    EXPECT_EQ(window->selection(), Section::Transactions);
+    EXPECT_EQ(chosenSection(), Section::Transactions);
     EXPECT_EQ(test::child<Sidebar>(window, "sidebar")->currentSection(), Section::Transactions);
 
     // An equal value again, before the ledger cleared it, does nothing more.
     window->select(Section::Reports);
     store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
-    EXPECT_EQ(window->selection(), Section::Reports);
+    EXPECT_EQ(chosenSection(), Section::Reports);
 
     // Clearing changes nothing; a new value switches again.
     store->navigation().setTxDrilldown(std::nullopt);
-    EXPECT_EQ(window->selection(), Section::Reports);
+    EXPECT_EQ(chosenSection(), Section::Reports);
     store->navigation().setTxDrilldown(drill(QStringLiteral("March")));
-    EXPECT_EQ(window->selection(), Section::Transactions);
+    EXPECT_EQ(chosenSection(), Section::Transactions);
 }
 
 TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
@@ -217,7 +223,7 @@ TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
     window.reset();
     store->navigation().setTxDrilldown(drill(QStringLiteral("Old")));
     window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
-    EXPECT_EQ(window->selection(), Section::Dashboard);
+    EXPECT_EQ(chosenSection(), Section::Dashboard);
 }
 
 TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
@@ -241,7 +247,7 @@ TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
     test::child<QLineEdit>(sheet, "searchField")->setText(QStringLiteral("bakery"));
     ASSERT_EQ(test::child<QListView>(sheet, "searchHits")->model()->rowCount(), 1);
     sheet->chooseRow(0);
-    EXPECT_EQ(window->selection(), Section::Transactions);
+    EXPECT_EQ(chosenSection(), Section::Transactions);
     QApplication::processEvents();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
 
@@ -253,7 +259,7 @@ TEST_F(MainWindowTest, CtrlFOpensTheSearchAndAHitOpensItsSection)
     EXPECT_TRUE(test::child<QLineEdit>(sheet, "searchField")->text().isEmpty());
     sheet->reject();
     QApplication::processEvents();
-    EXPECT_EQ(window->selection(), Section::Goals);
+    EXPECT_EQ(chosenSection(), Section::Goals);
 }
 
 TEST(MainWindowMenu, QuickAddIsInTheMenuWhenThereIsNoTray)

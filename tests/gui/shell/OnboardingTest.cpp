@@ -1,11 +1,13 @@
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
+#include "OnboardingSteps.h"
 #include "TempStore.h"
 
 #include "core/store/AppStore.h"
 #include "gui/shell/OnboardingMark.h"
 #include "gui/shell/OnboardingView.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/CurrencyPicker.h"
 
 #include <QComboBox>
@@ -29,6 +31,13 @@ using namespace kv;
 namespace {
 
 using Step = OnboardingView::Step;
+
+// Whether the fetch button shows its spinner.
+bool showsFetchSpinner(const OnboardingView& view)
+{
+    return !test::child<BusyIndicator>(view, "onboardingFetchBusy")->isHidden();
+}
+
 QStringList labelTexts(QWidget* page)
 {
     QStringList texts;
@@ -94,7 +103,7 @@ TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->geometry(), host->rect());
-    EXPECT_EQ(view->step(), Step::Welcome);
+    EXPECT_EQ(test::shownOnboardingStep(view), Step::Welcome);
 
     QWidget* welcome = view->page(Step::Welcome);
     QWidget* basics = view->page(Step::Basics);
@@ -164,7 +173,7 @@ TEST_F(OnboardingTest, PagesFollowTheButtonsAndShowTheirTexts)
             pickCurrency(*view, QStringLiteral("KES"));
         }
         button(move.page, move.button)->click();
-        EXPECT_EQ(view->step(), move.expected) << move.button.toStdString();
+        EXPECT_EQ(test::shownOnboardingStep(view), move.expected) << move.button.toStdString();
         for (Step s : {Step::Welcome, Step::Basics, Step::AI})
             EXPECT_EQ(view->page(s)->isVisible(), s == move.expected);
     }
@@ -386,10 +395,10 @@ TEST_P(OnboardingBase, TheChosenCurrencyBecomesTheBaseWithTheRatesReBased)
     pickCurrency(*view, QStringLiteral("EUR"));
     if (c.pressFetch) {
         test::child<QPushButton>(view, "onboardingFetchRates")->click();
-        EXPECT_TRUE(view->isFetchingRates());
+        EXPECT_TRUE(showsFetchSpinner(*view));
         EXPECT_TRUE(test::child<QPushButton>(view, "onboardingFetchRates")->isEnabled());
         EXPECT_EQ(store->data().settings.baseCurrency, c.baseAtOnce ? QStringLiteral("EUR") : QStringLiteral("USD"));
-        ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
+        ASSERT_TRUE(kv::test::waitUntil([&] { return !showsFetchSpinner(*view); }));
         // Leaving the flow unfinished keeps what the fetch did, but not the flag.
         EXPECT_FALSE(OnboardingView::isOnboarded(*store));
     } else {
@@ -478,16 +487,16 @@ TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
     OnboardingView* view = start();
     ASSERT_NE(view, nullptr);
     test::child<QPushButton>(view, "onboardingFetchRates")->click();
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !showsFetchSpinner(*view); }));
     EXPECT_TRUE(store->lastError().has_value());
-    EXPECT_EQ(view->step(), Step::Welcome);
+    EXPECT_EQ(test::shownOnboardingStep(view), Step::Welcome);
     EXPECT_FALSE(OnboardingView::isOnboarded(*store));
 
     // No request at all (an unusable service address): the spinner does not spin forever. The
     // failure comes back from the event loop, as every asynchronous failure does.
     qputenv("QUORB_URL_FX", "no address");
     test::child<QPushButton>(view, "onboardingFetchRates")->click();
-    ASSERT_TRUE(kv::test::waitUntil([&] { return !view->isFetchingRates(); }));
+    ASSERT_TRUE(kv::test::waitUntil([&] { return !showsFetchSpinner(*view); }));
 }
 
 TEST_F(OnboardingTest, CoversTheHostAndStaysOnTop)

@@ -11,6 +11,7 @@
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/MoneyField.h"
+#include "gui/widgets/SegmentedControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -210,6 +211,16 @@ protected:
         form->show();
     }
 
+    // What the form shows: the chosen type, the payee, the category and the "Added" note.
+    TxType shownType() const
+    {
+        return test::child<SegmentedControl>(form, "typeControl")->currentIndex() == 0 ? TxType::Expense
+                                                                                       : TxType::Income;
+    }
+    QString shownPayee() const { return test::child<QLineEdit>(form, "payeeField")->text(); }
+    QString shownCategory() const { return test::child<QComboBox>(form, "categoryPicker")->currentText(); }
+    bool showsAdded() const { return !test::child<QWidget>(form, "addedNote")->isHidden(); }
+
     QStringList pickerRows() const
     {
         QStringList rows;
@@ -227,12 +238,12 @@ protected:
 
 TEST_F(QuickAddTest, FreshFormDefaults)
 {
-    EXPECT_EQ(form->type(), TxType::Expense);
+    EXPECT_EQ(shownType(), TxType::Expense);
     EXPECT_EQ(test::child<MoneyField>(form, "amountField")->text(), QLocale().toString(0.0, 'f', 2));
     EXPECT_EQ(test::child<QLineEdit>(form, "payeeField")->placeholderText(), QStringLiteral("Merchant"));
-    EXPECT_TRUE(form->payee().isEmpty());
-    EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
-    EXPECT_EQ(test::child<QComboBox>(form, "categoryPicker")->currentText(), QStringLiteral("Groceries"));
+    EXPECT_TRUE(shownPayee().isEmpty());
+    EXPECT_EQ(shownCategory(), QStringLiteral("Groceries"));
+    EXPECT_FALSE(showsAdded());
     EXPECT_FALSE(test::child<QPushButton>(form, "addButton")->isEnabled());
     EXPECT_EQ(form->width(), 260);
     EXPECT_TRUE(test::child<QLabel>(form, "netWorth")->text().startsWith(QStringLiteral("Net worth: ")));
@@ -243,10 +254,10 @@ TEST_F(QuickAddTest, SwitchingTypeRetitlesAndResetsTheCategory)
     form->setCategory(QStringLiteral("Transport"));
     form->setType(TxType::Income);
     EXPECT_EQ(test::child<QLineEdit>(form, "payeeField")->placeholderText(), QStringLiteral("Payer"));
-    EXPECT_EQ(form->category(), QStringLiteral("Salary"));
+    EXPECT_EQ(shownCategory(), QStringLiteral("Salary"));
     EXPECT_EQ(pickerRows().first(), QStringLiteral("Salary"));
     form->setType(TxType::Expense);
-    EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
+    EXPECT_EQ(shownCategory(), QStringLiteral("Groceries"));
     EXPECT_EQ(test::child<QLineEdit>(form, "payeeField")->placeholderText(), QStringLiteral("Merchant"));
 }
 
@@ -279,12 +290,12 @@ TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfS
     EXPECT_EQ(added.date, now);
     EXPECT_FALSE(added.accountID);
 
-    EXPECT_EQ(form->amount(), 0.0);
-    EXPECT_TRUE(form->payee().isEmpty());
-    EXPECT_EQ(form->type(), TxType::Expense);
-    EXPECT_EQ(form->category(), QStringLiteral("Groceries"));
+    EXPECT_EQ(test::child<MoneyField>(form, "amountField")->value(), 0.0);
+    EXPECT_TRUE(shownPayee().isEmpty());
+    EXPECT_EQ(shownType(), TxType::Expense);
+    EXPECT_EQ(shownCategory(), QStringLiteral("Groceries"));
     EXPECT_FALSE(test::child<QPushButton>(form, "addButton")->isEnabled());
-    EXPECT_TRUE(form->isSaved());
+    EXPECT_TRUE(showsAdded());
     EXPECT_EQ(scheduledMs, QList<int>({1500}));
 
     // An income is never changed by rules; a second add schedules its own clearing.
@@ -304,7 +315,7 @@ TEST_F(QuickAddTest, AddAppliesRulesToExpensesResetsAndShowsAddedForOneAndAHalfS
 
     // The first timer hides the note.
     scheduled.front()();
-    EXPECT_FALSE(form->isSaved());
+    EXPECT_FALSE(showsAdded());
 }
 
 TEST_F(QuickAddTest, ZeroAmountCannotBeAddedAndAllHiddenCategoriesGiveOther)
@@ -316,7 +327,6 @@ TEST_F(QuickAddTest, ZeroAmountCannotBeAddedAndAllHiddenCategoriesGiveOther)
                 [](AppData& d) { d.settings.hiddenDefaultCategories = Categories::defaultExpense(); });
     form->resetCategoryToDefault();
     EXPECT_EQ(test::child<QComboBox>(form, "categoryPicker")->count(), 0);
-    EXPECT_EQ(form->category(), QStringLiteral("Other"));
     form->setAmount(3);
     form->add();
     ASSERT_EQ(store->data().transactions.size(), 1);

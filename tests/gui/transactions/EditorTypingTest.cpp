@@ -214,7 +214,7 @@ TEST_F(EditorTypingTest, ArrowKeysAndReturnChooseASuggestion)
         QTest::keyClicks(edit, QStringLiteral("am"));
         auto* contact = qobject_cast<ContactField*>(edit->parentWidget());
         ASSERT_NE(contact, nullptr);
-        ASSERT_EQ(contact->shownSuggestions().size(), 2);
+        ASSERT_EQ(test::children<QPushButton>(contact, QStringLiteral("contactSuggestion")).size(), 2);
         for (Qt::Key key : c.keys)
             QTest::keyClick(edit, key);
         QTest::keyClick(edit, Qt::Key_Return);

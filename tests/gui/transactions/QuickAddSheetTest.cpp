@@ -546,7 +546,7 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
     EXPECT_EQ(view.openQuickAdd(), sheet.data()) << "one sheet at a time";
     auto* mic = test::child<MicButton>(sheet, "quickAddMic");
     ASSERT_NE(mic, nullptr);
-    EXPECT_FALSE(mic->showsRecording());
+    EXPECT_EQ(mic->accessibleName(), QStringLiteral("Dictate with your voice"));
     field(*sheet)->setText(QStringLiteral("coffee"));
     sheet->reject();
     ASSERT_TRUE(kv::test::waitUntil([&] { return sheet.isNull(); }));

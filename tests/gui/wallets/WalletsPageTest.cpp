@@ -1,6 +1,7 @@
 // The wallets screen: totals, summary, chart, the card grid, archiving and what a change redraws.
 #include "CardGridFixture.h"
 #include "ChildByName.h"
+#include "KitShown.h"
 #include "MenuDriving.h"
 #include "OpenSheet.h"
 
@@ -65,7 +66,7 @@ QStringList chartMonths(const QObject& page)
 
 bool netWorthIsGreen(const QObject& page)
 {
-    return child<StatCard>(page, "netWorthTile")->tint() == Theme::green();
+    return tileTint(child<StatCard>(page, "netWorthTile")) == Theme::green();
 }
 
 struct Fixture
@@ -418,7 +419,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
         EXPECT_EQ(spokenNow, spoken);
         EXPECT_EQ(tilesInFocusChain(page), tabbed);
         ASSERT_EQ(test::child<StatCard>(page, "netWorthTile"), netWorth);
-        EXPECT_EQ(netWorth->tint(), green ? Theme::green() : Theme::negative());
+        EXPECT_EQ(test::tileTint(netWorth), green ? Theme::green() : Theme::negative());
     }
 }
 

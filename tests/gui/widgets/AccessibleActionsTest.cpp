@@ -102,10 +102,10 @@ Built mic()
     column->addWidget(button);
     b.target = button;
     b.outcome = [speech, button] {
-        return QStringLiteral("starts %1, stops %2, shows recording %3")
+        return QStringLiteral("starts %1, stops %2, offers \"%3\"")
             .arg(speech->starts)
             .arg(speech->stops)
-            .arg(button->showsRecording());
+            .arg(button->accessibleName());
     };
     return b;
 }

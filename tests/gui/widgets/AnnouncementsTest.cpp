@@ -4,6 +4,7 @@
 // (What reaches the bus, the showing events, is checked end to end in tests/e2e/gui.)
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "KitShown.h"
 
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/BusyButton.h"
@@ -175,7 +176,7 @@ TEST_F(AnnouncementsTest, TheEndOfABusyStateSaysDoneOnlyWhenNothingElseSaysHowIt
         if (QLabel* line = spoken(&window))
             line->hide();
         work(true);
-        ASSERT_TRUE(button->indicator()->isVisible());
+        ASSERT_TRUE(test::busyIndicator(*button)->isVisible());
         finishTurn();
         EXPECT_EQ(spokenWords(&window), QString()) << "said while still busy";
         ending.end();

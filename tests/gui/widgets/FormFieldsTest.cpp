@@ -31,6 +31,12 @@ using namespace kv;
 
 namespace {
 
+// Whether the date field's calendar is up on screen.
+bool calendarShown(const CalendarPickerField& field)
+{
+    return test::child<QFrame>(field, "calendarPopup")->isVisible();
+}
+
 QString accessibleName(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
@@ -74,11 +80,17 @@ struct ContactHarness
         QApplication::processEvents();
     }
 
+    // The suggestion rows the list shows, top to bottom; rows being replaced hide at once.
+    QList<QPushButton*> shownRows() const
+    {
+        return test::children<QPushButton>(field, QStringLiteral("contactSuggestion"));
+    }
+
     QStringList shownNames() const
     {
         QStringList names;
-        for (const Contact& c : field->shownSuggestions())
-            names << c.name;
+        for (QPushButton* row : shownRows())
+            names << test::child<QLabel>(row, "contactName")->text();
         return names;
     }
 };
@@ -105,7 +117,7 @@ TEST(ContactField, TypingFiltersIgnoringCaseAndHidesWhenNothingMatches)
     EXPECT_EQ(h.shownNames(), QStringList({"Ama Mensah", "Amelia Ward"}));
     h.field->lineEdit()->insert(QStringLiteral("zz"));
     EXPECT_FALSE(h.field->suggestionListVisible());
-    EXPECT_TRUE(h.field->showSuggestions()); // still focused: a match shows again
+    EXPECT_TRUE(h.field->lineEdit()->hasFocus()); // still focused: a match shows again
     h.field->lineEdit()->backspace();
     h.field->lineEdit()->backspace();
     EXPECT_EQ(h.shownNames(), QStringList({"Ama Mensah", "Amelia Ward"}));
@@ -152,13 +164,15 @@ TEST(ContactField, ChoosingCopiesTheNameExactlyAndFocusLossHidesTheList)
     EXPECT_EQ(h.field->text(), QStringLiteral("  Ama  Mensah "));
     // The field kept the focus, so the text change shows the list again, filtered by the name.
     EXPECT_TRUE(h.field->lineEdit()->hasFocus());
-    EXPECT_TRUE(h.field->showSuggestions());
+    EXPECT_TRUE(h.field->suggestionListVisible());
     EXPECT_EQ(h.shownNames(), QStringList({"  Ama  Mensah "}));
 
     // Choosing the name already typed changes no text: the list stays hidden.
-    h.field->choose(h.field->shownSuggestions().first());
-    EXPECT_FALSE(h.field->showSuggestions());
+    h.shownRows().first()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(h.field->text(), QStringLiteral("  Ama  Mensah "));
     EXPECT_FALSE(h.field->suggestionListVisible());
+    EXPECT_TRUE(h.shownRows().isEmpty());
 
     // Typing again while focused shows the list filtered by the text.
     h.field->lineEdit()->backspace();
@@ -191,11 +205,11 @@ TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
     QObject::connect(&field, &CalendarPickerField::dateChanged, [&](const QDateTime& d) { emitted = d; });
 
     field.togglePopup();
-    EXPECT_TRUE(field.isPopupOpen());
+    EXPECT_TRUE(calendarShown(field));
     test::child<QPushButton>(test::child<QFrame>(field, "calendarPopup"), "todayButton")->click();
     EXPECT_EQ(field.date(), now);
     EXPECT_EQ(emitted, now);
-    EXPECT_TRUE(field.isPopupOpen());
+    EXPECT_TRUE(calendarShown(field));
     EXPECT_EQ(test::child<QPushButton>(field, "dateButton")->text(),
               CalendarPickerField::formatDate(QDate(2026, 5, 20)));
 
@@ -212,17 +226,17 @@ TEST(CalendarPickerField, ShowsAbbreviatedDateAndTodayAndDoneWork)
     auto* done = test::child<QPushButton>(test::child<QFrame>(field, "calendarPopup"), "doneButton");
     EXPECT_TRUE(done->isDefault());
     done->click();
-    EXPECT_FALSE(field.isPopupOpen());
+    EXPECT_FALSE(calendarShown(field));
 
     // Return closes it as Done does, also from "Today".
     auto* today = test::child<QPushButton>(test::child<QFrame>(field, "calendarPopup"), "todayButton");
     for (QWidget* focus : {static_cast<QWidget*>(today), static_cast<QWidget*>(grid)}) {
         field.togglePopup();
-        ASSERT_TRUE(field.isPopupOpen());
+        ASSERT_TRUE(calendarShown(field));
         const QDateTime before = field.date();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(focus, &enter);
-        EXPECT_FALSE(field.isPopupOpen()) << focus->metaObject()->className();
+        EXPECT_FALSE(calendarShown(field)) << focus->metaObject()->className();
         EXPECT_EQ(field.date(), before) << "Return on Today closes without pressing it";
     }
 }
@@ -406,7 +420,7 @@ TEST(MicButton, TogglesDictationAndFollowsTheRecordingFlag)
 
     button.click();
     EXPECT_EQ(speech.starts, 1);
-    EXPECT_TRUE(button.showsRecording());
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Stop dictation"));
     EXPECT_EQ(button.symbol(), QStringLiteral("mic.fill"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Stop dictation"));
     EXPECT_EQ(accessibleName(&button), QStringLiteral("Stop dictation"));
@@ -418,7 +432,7 @@ TEST(MicButton, TogglesDictationAndFollowsTheRecordingFlag)
     // A failed start leaves the idle look; the next press starts again.
     speech.failStart = true;
     button.click();
-    EXPECT_FALSE(button.showsRecording());
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Dictate with your voice"));
     button.click();
     EXPECT_EQ(speech.starts, 3);
     EXPECT_EQ(speech.stops, 1);
@@ -483,11 +497,11 @@ TEST(CalendarPickerField, CalendarIsAReadableWindowThatClosesAsAPopupDoes)
     };
     for (const auto& [what, close] : closers) {
         QTest::mouseClick(test::child<QPushButton>(field, "dateButton"), Qt::LeftButton);
-        ASSERT_TRUE(field->isPopupOpen()) << what;
+        ASSERT_TRUE(calendarShown(*field)) << what;
         EXPECT_TRUE(test::child<QFrame>(field, "calendarPopup")->isWindow());
         EXPECT_TRUE(listed()) << what;
         close();
-        EXPECT_FALSE(field->isPopupOpen()) << what;
+        EXPECT_FALSE(calendarShown(*field)) << what;
         EXPECT_TRUE(host.isVisible()) << what;
     }
 }

@@ -70,16 +70,16 @@ TEST(StoredImage, ShowsTheFileOrThePlaceholder)
     writeImage(QDir(store->locations().attachmentsDir()).filePath(QStringLiteral("wide.png")), {80, 20}, Qt::blue);
     StoredImage empty(*store, QString(), 40, 8);
     EXPECT_EQ(empty.size(), QSize(40, 40));
-    EXPECT_FALSE(empty.showsImage());
+    const QImage placeholder = empty.grab().toImage();
+    EXPECT_NE(QColor(placeholder.pixel(20, 20)), QColor(Qt::blue));
     StoredImage wide(*store, QStringLiteral("wide.png"), 40, 8);
-    wide.showsImage();
+    EXPECT_EQ(wide.grab().toImage(), placeholder) << "the placeholder shows until the picture is in";
     ASSERT_TRUE(test::picturesDecoded());
-    EXPECT_TRUE(wide.showsImage());
     // Cropped to fill the square: the centre pixel is the image's colour.
     const QImage shot = wide.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(20, 20)), QColor(Qt::blue));
     StoredImage escaping(*store, QStringLiteral("../defaults.ini"), 40, 8);
-    EXPECT_FALSE(escaping.showsImage());
+    EXPECT_EQ(escaping.grab().toImage(), placeholder);
 }
 
 TEST(ImagePickerRow, PickCopiesIntoAttachmentsAndTrashOnlyForgetsTheName)

@@ -2,6 +2,7 @@
 // open-once, Return routing outside a dialog and the icon label.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "KitShown.h"
 
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace kv;
 
@@ -183,13 +185,13 @@ TEST(BusyButton, KeepsItsNameAndWidthWhileItsLabelGivesWay)
     EXPECT_EQ(accessibleText(&button), QStringLiteral("Fetch"));
     button.setBusy(true);
     EXPECT_TRUE(button.text().isEmpty());
-    EXPECT_FALSE(button.indicator()->isHidden());
+    EXPECT_FALSE(test::busyIndicator(button)->isHidden());
     EXPECT_EQ(accessibleText(&button), QStringLiteral("Fetch"));
     EXPECT_EQ(accessibleText(&button, QAccessible::Description), QStringLiteral("Busy"));
     EXPECT_GE(button.minimumWidth(), width);
     button.setBusy(false);
     EXPECT_EQ(button.text(), QStringLiteral("Fetch"));
-    EXPECT_TRUE(button.indicator()->isHidden());
+    EXPECT_TRUE(test::busyIndicator(button)->isHidden());
     EXPECT_EQ(accessibleText(&button), QStringLiteral("Fetch"));
     EXPECT_TRUE(accessibleText(&button, QAccessible::Description).isEmpty());
 }
@@ -288,9 +290,20 @@ TEST(ReturnRouter, RoutesReturnInAPlainFormToo)
     EXPECT_EQ(tags, 1);
     auto* gone = new QLineEdit(&form);
     router.claim(gone);
-    EXPECT_TRUE(router.claims(gone));
+    pressReturn(gone);
+    EXPECT_EQ(adds, 2) << "claimed without an action, Return does nothing there";
+    const void* where = gone;
     delete gone;
-    EXPECT_FALSE(router.claims(gone));
+    // A field made where the deleted one was is not taken for it: its own claim takes Return. The
+    // allocator hands the freed place out again soon, unless a sanitizer holds it back.
+    std::vector<std::unique_ptr<QLineEdit>> made;
+    while (made.size() < 16 && (made.empty() || made.back().get() != where))
+        made.push_back(std::make_unique<QLineEdit>(&form));
+    QLineEdit* fresh = made.back().get();
+    router.claim(fresh, [&] { ++tags; });
+    pressReturn(fresh);
+    EXPECT_EQ(tags, 2);
+    EXPECT_EQ(adds, 2);
 }
 
 TEST(Divider, IsAOnePixelHairlineAcrossItsDirection)

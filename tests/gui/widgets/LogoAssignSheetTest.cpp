@@ -1,6 +1,7 @@
 // The logo sheet against the store and a fake website-icon service on 127.0.0.1.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "KitShown.h"
 #include "TempStore.h"
 
 #include "FakeHttpServer.h"
@@ -98,7 +99,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     test::child<QLineEdit>(sheet, "logoDomain")->setText(QStringLiteral("Acme"));
     pressReturnIn(test::child<QLineEdit>(sheet, "logoDomain"));
     EXPECT_TRUE(store->logos().busy());
-    EXPECT_FALSE(test::child<BusyButton>(sheet, "logoFetch")->indicator()->isHidden());
+    EXPECT_FALSE(test::busyIndicator(*test::child<BusyButton>(sheet, "logoFetch"))->isHidden());
     EXPECT_FALSE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
     // The label gives way to the indicator; screen readers still hear what the button is.
     QAccessibleInterface* fetchFace =
@@ -109,7 +110,7 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     ASSERT_TRUE(kv::test::waitUntil([&] { return !store->logos().busy(); }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.com"));
-    EXPECT_TRUE(test::child<BusyButton>(sheet, "logoFetch")->indicator()->isHidden());
+    EXPECT_TRUE(test::busyIndicator(*test::child<BusyButton>(sheet, "logoFetch"))->isHidden());
     EXPECT_TRUE(test::child<BusyButton>(sheet, "logoFetch")->isEnabled());
     EXPECT_TRUE(store->logos().has(target));
     EXPECT_FALSE(test::child<QPushButton>(sheet, "logoRemove")->isHidden());

@@ -232,12 +232,12 @@ TEST(NumericTransitionTest, CountsThroughNumbersAndEndsOnTheExactText)
     // The final text is a rounding the formatter would not give: the end shows it, not format(250).
     transition.setValue(250, QStringLiteral("US$ 250"), dollars);
     ASSERT_TRUE(transition.isRunning());
-    EXPECT_EQ(label.transientText(), QStringLiteral("$100.00"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("$100.00")) << "the count starts from the figure shown";
     QStringList seen;
     QObject::connect(test::child<motion::SpringAnimation>(transition, "countSpring"),
                      &motion::SpringAnimation::valueChanged, [&] {
-                         if (!label.transientText().isNull())
-                             seen << label.transientText();
+                         if (label.shownText() != label.text())
+                             seen << label.shownText();
                          // What the label says is the final figure on every frame.
                          EXPECT_EQ(label.text(), QStringLiteral("US$ 250"));
                          EXPECT_EQ(label.accessibleName(), QStringLiteral("US$ 250"));
@@ -251,7 +251,6 @@ TEST(NumericTransitionTest, CountsThroughNumbersAndEndsOnTheExactText)
         EXPECT_LE(shown, 250.0) << text.toStdString();
         previous = shown;
     }
-    EXPECT_TRUE(label.transientText().isNull());
     EXPECT_EQ(label.shownText(), QStringLiteral("US$ 250"));
     EXPECT_EQ(transition.shownValue(), 250.0);
 }
@@ -264,7 +263,6 @@ TEST(NumericTransitionTest, ScreenReadersOnlyEverReadTheFinalValue)
     tile.setValue(5000, dollars(5000), dollars);
     ASSERT_TRUE(test::child<NumericTransition>(tile, "tileCount")->isRunning());
     test::child<motion::SpringAnimation>(tile, "countSpring")->setCurrentTime(120);
-    ASSERT_FALSE(test::child<FitLabel>(tile, "tileValue")->transientText().isEmpty());
     EXPECT_NE(test::child<FitLabel>(tile, "tileValue")->shownText(), QStringLiteral("$5000.00"))
         << "mid-count on screen";
 
@@ -277,7 +275,7 @@ TEST(NumericTransitionTest, ScreenReadersOnlyEverReadTheFinalValue)
     // A change in mid-count counts on from the number on screen to the newest figure.
     const double midway = *test::child<NumericTransition>(tile, "tileCount")->shownValue();
     tile.setValue(20, dollars(20), dollars);
-    EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->transientText(), dollars(midway));
+    EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->shownText(), dollars(midway));
     EXPECT_EQ(value->text(QAccessible::Name), QStringLiteral("$20.00"));
     ASSERT_TRUE(runToEnd(test::child<motion::SpringAnimation>(tile, "countSpring")));
     EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->shownText(), QStringLiteral("$20.00"));
@@ -301,7 +299,6 @@ TEST(NumericTransitionTest, ImmediateWhenMotionIsReducedOrThereIsNoNumber)
         else
             tile.setValue(c.to, QStringLiteral("final"), dollars);
         EXPECT_FALSE(test::child<NumericTransition>(tile, "tileCount")->isRunning()) << c.reduce << ' ' << c.to;
-        EXPECT_TRUE(test::child<FitLabel>(tile, "tileValue")->transientText().isNull());
         EXPECT_EQ(test::child<FitLabel>(tile, "tileValue")->shownText(),
                   c.textOnly ? QStringLiteral("—") : QStringLiteral("final"));
     }

@@ -24,8 +24,6 @@ public:
     static SavingsGoal newGoal();
 
     const SavingsGoal& goal() const { return m_goal; }
-    bool hasTarget() const { return m_hasTarget; }
-    QDateTime targetDate() const { return m_targetDate; }
 
     void setReachBy(const QDateTime& date);
 

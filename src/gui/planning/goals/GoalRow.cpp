@@ -151,6 +151,7 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
     if (goal.recurring && !m_recurring) {
         // Made for the first recurring goal the row shows: most goals never need the mark.
         m_recurring = new IconLabel(this);
+        m_recurring->setObjectName(QStringLiteral("goalRecurringMark"));
         m_recurring->setIcon(QStringLiteral("arrow.triangle.2.circlepath"), 10, Theme::secondaryLabel());
         m_recurring->setAccessibleName(QStringLiteral("Recurring goal"));
         m_recurring->setToolTip(QStringLiteral("Recurring goal"));
@@ -190,18 +191,6 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
     a11y::setValue(m_bar, std::clamp(progress, 0.0, 1.0) * 100);
     setAccessibleName(goal.name);
     setAccessibleDescription(spoken + QStringLiteral(", ") + percent);
-}
-
-std::optional<QString> GoalRow::pillText() const
-{
-    if (!m_pill || m_pill->isHidden())
-        return std::nullopt;
-    return m_pill->text();
-}
-
-bool GoalRow::showsRecurringMark() const
-{
-    return m_recurring && !m_recurring->isHidden();
 }
 
 } // namespace kv

@@ -33,8 +33,6 @@ public:
     void setGoal(const SavingsGoal& goal, const QDate& today);
 
     // The status pill's text, or none while no pill shows.
-    std::optional<QString> pillText() const;
-    bool showsRecurringMark() const;
 
 private:
     QLabel* dateLabel();

@@ -102,9 +102,4 @@ void RecurringRow::draw(const Content& content)
                              content.detail + (r.enabled ? QString() : QStringLiteral(", off")));
 }
 
-bool RecurringRow::isDimmed() const
-{
-    return m_dim != nullptr;
-}
-
 } // namespace kv

@@ -49,8 +49,6 @@ public:
     bool isDrawnFrom(const Source& source) const { return m_source == source; }
     void setContent(const Content& content, const Source& source);
 
-    bool isDimmed() const;
-
 signals:
     void enabledToggled(bool enabled);
 

@@ -27,8 +27,6 @@ public:
     static WishlistItem newWish();
 
     const WishlistItem& item() const { return m_item; }
-    bool hasTarget() const { return m_hasTarget; }
-    QDateTime targetDate() const { return m_targetDate; }
 
     void fetchImage();
 

@@ -44,15 +44,6 @@ WishCard* WishlistPage::card(int index) const
     return static_cast<WishCard*>(rows()->rowAt(index));
 }
 
-WishCard* WishlistPage::cardFor(const QUuid& id) const
-{
-    for (int i = 0; i < int(m_sorted.size()); ++i) {
-        if (m_sorted.at(i).id == id)
-            return card(i);
-    }
-    return nullptr;
-}
-
 void WishlistPage::openNew()
 {
     m_editor.show([this] { return new WishEditorSheet(m_store, WishEditorSheet::newWish(), true, this); });

@@ -25,9 +25,6 @@ public:
     static constexpr int kGap = 14;
 
     WishCard* card(int index) const;
-    WishCard* cardFor(const QUuid& id) const;
-    std::optional<QUuid> checking() const { return m_checking; }
-    QString affordabilityTitle() const { return m_affordabilityTitle; }
 
     void openNew();
     void openEdit(const QUuid& id);
