@@ -11,26 +11,13 @@
 #include "gui/widgets/SheetDialog.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QLabel>
 #include <QMenu>
-#include <QPromise>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
 namespace kv {
 
 namespace {
-
-std::function<void()>& workerProbe()
-{
-    static std::function<void()> probe;
-    return probe;
-}
 
 const QStringList& csvExtensions()
 {
@@ -70,17 +57,11 @@ LedgerFileMenu::LedgerFileMenu(AppStore& store, QWidget* parent)
     setMenu(menu);
 }
 
-LedgerFileMenu::~LedgerFileMenu()
-{
-    // The worker holds only its own copies; it stops at its next check and its result is dropped
-    // with the watcher.
-    if (m_watcher)
-        m_watcher->future().cancel();
-}
+LedgerFileMenu::~LedgerFileMenu() = default;
 
-void LedgerFileMenu::setWorkerProbeForTesting(std::function<void()> probe)
+bool LedgerFileMenu::isImporting() const
 {
-    workerProbe() = std::move(probe);
+    return m_importJob && m_importJob->isRunning();
 }
 
 bool LedgerFileMenu::isExporting() const
@@ -153,20 +134,19 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
 {
     if (isImporting())
         return;
-    m_kind = kind;
-    m_source = QFileInfo(path).fileName();
-    m_snapshotRevision = m_store.revision();
+    const bool csv = kind == ledgerio::FileKind::Csv;
+    const QString source = QFileInfo(path).fileName();
+    const quint64 snapshotRevision = m_store.revision();
     // A copy shares the document's lists until either side changes them: the worker checks the
     // file against the ledger as it is now while the GUI thread goes on.
     const AppData snapshot = m_store.data();
-    const std::function<void()> probe = workerProbe();
-    QFuture<LedgerFileRead> future =
-        QtConcurrent::run([kind, path, snapshot, probe](QPromise<LedgerFileRead>& promise) {
-            const CSV::CancelCheck cancelled = [&promise, &probe] {
-                if (probe)
-                    probe();
-                return promise.isCanceled();
-            };
+    // The job belongs to this button: a page rebuilt meanwhile takes the import and its sheet with
+    // it, and nothing of the file reaches the document.
+    m_importJob = BackgroundJob::start<LedgerFileRead>(
+        this, this,
+        {csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"),
+         QStringLiteral("Reading \u201C%1\u201D\u2026").arg(source), QStringLiteral("ledgerImport")},
+        [kind, path, snapshot](const BackgroundJob::CancelCheck& cancelled) {
             LedgerFileRead result;
             Result<CSV::RowsRead> read = kind == ledgerio::FileKind::Csv ? ledgerio::readCsv(path, cancelled)
                                                                          : ledgerio::readWorkbook(path, cancelled);
@@ -177,57 +157,23 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
                 result.prepared =
                     importpipeline::prepareIngest(snapshot, result.read.transactions, result.read.skippedRows);
             }
-            promise.addResult(std::move(result));
+            return result;
+        },
+        [this, source, snapshotRevision](LedgerFileRead result) {
+            finishImport(std::move(result), source, snapshotRevision);
         });
-    m_watcher = new QFutureWatcher<LedgerFileRead>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &LedgerFileMenu::finishImport);
-    m_watcher->setFuture(future);
+    connect(m_importJob, &BackgroundJob::ended, this, &LedgerFileMenu::refreshItems);
     refreshItems();
-    QTimer::singleShot(kProgressDelayMs, this, [this, watcher = QPointer(m_watcher)] {
-        if (watcher && watcher == m_watcher)
-            showProgress();
-    });
-}
-
-void LedgerFileMenu::showProgress()
-{
-    const bool csv = m_kind == ledgerio::FileKind::Csv;
-    // A child of the button, so a page rebuilt meanwhile takes its sheet with it.
-    auto* sheet = new SheetDialog(csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), QString(), this);
-    sheet->setObjectName(QStringLiteral("ledgerImportProgress"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->primaryButton()->hide();
-    sheet->setPrimaryEnabled(false);
-    sheet->cancelButton()->setObjectName(QStringLiteral("ledgerImportCancel"));
-    QLabel* text = Labels::body(QStringLiteral("Reading \u201C%1\u201D\u2026").arg(m_source), sheet->body());
-    text->setObjectName(QStringLiteral("ledgerImportFile"));
-    Labels::elideToFit(text);
-    sheet->bodyLayout()->addWidget(text);
-    sheet->setBusy(true);
-    sheet->setInitialFocus(sheet->cancelButton());
-    // Cancel, Escape and closing the window all stop the read.
-    connect(sheet, &QDialog::rejected, this, &LedgerFileMenu::cancelImport);
-    m_progress = sheet;
-    sheet->open();
 }
 
 void LedgerFileMenu::cancelImport()
 {
-    if (!m_watcher)
-        return;
-    // The worker sees the cancel at its next check; its result, if any, goes with the watcher.
-    m_watcher->disconnect(this);
-    m_watcher->future().cancel();
-    endImport();
+    if (m_importJob)
+        m_importJob->cancel();
 }
 
-void LedgerFileMenu::finishImport()
+void LedgerFileMenu::finishImport(LedgerFileRead result, const QString& source, quint64 snapshotRevision)
 {
-    const QFuture<LedgerFileRead> future = m_watcher->future();
-    endImport();
-    if (future.isCanceled() || future.resultCount() == 0)
-        return;
-    LedgerFileRead result = future.result();
     if (result.error) {
         if (!ledgerio::isCancelled(*result.error))
             m_store.setLastError(result.error->description());
@@ -235,25 +181,12 @@ void LedgerFileMenu::finishImport()
     }
     // The document changed while the file was read: the rules and the duplicate check see it as
     // it is now.
-    if (m_store.revision() != m_snapshotRevision) {
+    if (m_store.revision() != snapshotRevision) {
         result.prepared =
             importpipeline::prepareIngest(m_store.data(), std::move(result.read.transactions), result.read.skippedRows);
     }
     const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(m_store, std::move(result.prepared));
-    emit imported(importpipeline::ingestSummary(outcome, m_source, m_store.secrets().anyAIKey()));
-}
-
-void LedgerFileMenu::endImport()
-{
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
-    if (m_progress) {
-        // Closed without a rejected() that would cancel what is already over.
-        m_progress->disconnect(this);
-        m_progress->close();
-        m_progress = nullptr;
-    }
-    refreshItems();
+    emit imported(importpipeline::ingestSummary(outcome, source, m_store.secrets().anyAIKey()));
 }
 
 void LedgerFileMenu::refreshItems()

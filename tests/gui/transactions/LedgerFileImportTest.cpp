@@ -14,6 +14,7 @@
 #include "core/model/Clock.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/SheetDialog.h"
@@ -77,7 +78,7 @@ class WorkerGate : public test::TickingGate
 {
 public:
     WorkerGate()
-        : TickingGate([](std::function<void()> probe) { LedgerFileMenu::setWorkerProbeForTesting(std::move(probe)); })
+        : TickingGate([](std::function<void()> probe) { BackgroundJob::setWorkerProbeForTesting(std::move(probe)); })
     {
         holdUntilReleased();
     }
@@ -148,7 +149,7 @@ TEST_P(LargeFile, IsReadOnAWorkerWhileTheWindowAnswers)
     panel.openPath = bankFile(GetParam(), kRows);
     // The worker waits at its first check until the window has answered three times meanwhile.
     test::TickingGate gate(
-        [](std::function<void()> probe) { LedgerFileMenu::setWorkerProbeForTesting(std::move(probe)); });
+        [](std::function<void()> probe) { BackgroundJob::setWorkerProbeForTesting(std::move(probe)); });
     TransactionsPage view(*store);
 
     choose(view, itemText(GetParam()));
