@@ -1,5 +1,6 @@
 #include "ChildByName.h"
 #include "DashboardFixture.h"
+#include "EventLoop.h"
 
 #include "AccessibleTree.h"
 #include "core/store/LogoService.h"
