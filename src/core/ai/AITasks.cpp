@@ -65,7 +65,7 @@ std::optional<QJsonObject> parseObject(const QString& text)
 QString stringOr(const QJsonObject& object, const char* key, const QString& fallback)
 {
     const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? importedfields::capped(value.toString()) : fallback;
+    return value.isString() ? plausible::cappedText(value.toString()) : fallback;
 }
 
 // A usable amount: a JSON number greater than zero and no larger than any amount can be.

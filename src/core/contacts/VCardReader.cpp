@@ -4,6 +4,7 @@
 #include "core/contacts/ContactsError.h"
 #include "core/imports/ImportedFields.h"
 #include "core/model/HexDigits.h"
+#include "core/model/Plausible.h"
 #include "core/model/RegularFile.h"
 
 #include <QByteArrayView>
@@ -324,7 +325,7 @@ ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
         importedfields::capFields(contact);
         // Cut before the suffix is chosen, so two long keys alike in their start still get keys of
         // their own, and short enough that the prefix and any suffix fit in the bound.
-        QString key = importedfields::capped(!card->uid.isEmpty() ? card->uid : card->abuid, kMaxKeyChars);
+        QString key = plausible::cappedText(!card->uid.isEmpty() ? card->uid : card->abuid, kMaxKeyChars);
         if (key.isEmpty())
             key = hashKey(contact);
         if (keysUsed.contains(key)) {

@@ -1,23 +1,11 @@
 #include "core/imports/ImportedFields.h"
 
-#include <algorithm>
-
 namespace kv::importedfields {
-
-QString capped(const QString& text, qsizetype max)
-{
-    if (text.size() <= max)
-        return text;
-    qsizetype cut = std::max<qsizetype>(max, 0);
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
-        --cut;
-    return text.left(cut);
-}
 
 void capText(QString& text)
 {
     if (text.size() > kMaxFieldChars)
-        text = capped(text);
+        text = plausible::cappedText(text);
 }
 
 void capFields(Transaction& tx)

@@ -15,10 +15,7 @@ namespace kv::importedfields {
 // every page that lays it out from stalling on it.
 inline constexpr qsizetype kMaxFieldChars = plausible::maxTextChars;
 
-// The text cut to at most `max` characters, never between the two halves of a surrogate pair.
-QString capped(const QString& text, qsizetype max = kMaxFieldChars);
-
-// `text` cut in place to at most kMaxFieldChars characters, as `capped` cuts it.
+// `text` cut in place to at most kMaxFieldChars characters, as plausible::cappedText cuts it.
 void capText(QString& text);
 
 // Every text of an imported transaction (payee, category, subcategory, currency, note, tags,

@@ -1,8 +1,19 @@
 #include "core/model/Plausible.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::plausible {
+
+QString cappedText(const QString& text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype cut = std::max<qsizetype>(max, 0);
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+        --cut;
+    return text.left(cut);
+}
 
 bool isAmount(double value)
 {

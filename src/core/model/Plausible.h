@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Bounds for numbers that come from outside (files, replies of services, AI answers). A finite but
@@ -23,6 +24,9 @@ inline constexpr double maxRateStep = 1000;
 // The longest text one field keeps where text comes in (imports, QuorbMCP, the data file). Real
 // payees, notes and names are far shorter; a longer text costs every page that lays it out.
 inline constexpr qsizetype maxTextChars = 4000;
+
+// `text` cut to at most `max` characters, never between the two halves of a surrogate pair.
+QString cappedText(const QString& text, qsizetype max = maxTextChars);
 
 // Finite and at most maxAmount in magnitude.
 bool isAmount(double value);

@@ -26,7 +26,7 @@ void TextFields::bound(QLineEdit* field)
 BoundedTextArea::BoundedTextArea(const QString& text, QWidget* parent)
     : QPlainTextEdit(parent)
 {
-    setPlainText(text.left(plausible::maxTextChars));
+    setPlainText(plausible::cappedText(text));
 }
 
 qsizetype BoundedTextArea::room() const
@@ -60,11 +60,7 @@ void BoundedTextArea::insertFromMimeData(const QMimeData* source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    // Cut between the halves of a surrogate pair would leave half a character.
-    qsizetype keep = fits;
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    insertPlainText(text.left(keep));
+    insertPlainText(plausible::cappedText(text, fits));
 }
 
 } // namespace kv

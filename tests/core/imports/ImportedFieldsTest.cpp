@@ -23,6 +23,6 @@ TEST(ImportedFields, CappedKeepsWholeCharacters)
         {"empty", QString(), 4, QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kv::importedfields::capped(c.text, c.max), c.expected) << c.name;
-    EXPECT_EQ(kv::importedfields::capped(QString(9000, u'p')).size(), kv::importedfields::kMaxFieldChars);
+        EXPECT_EQ(kv::plausible::cappedText(c.text, c.max), c.expected) << c.name;
+    EXPECT_EQ(kv::plausible::cappedText(QString(9000, u'p')).size(), kv::importedfields::kMaxFieldChars);
 }
