@@ -1,7 +1,6 @@
 #include "core/store/LogoService.h"
 
 #include "core/model/TextTrim.h"
-#include "core/pictures/PictureFormats.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
@@ -148,19 +147,9 @@ PickedFileCopy LogoService::setData(const QByteArray& bytes, const QString& ext,
         return {};
     const QString name = logoFileName(k, target, ext);
     const QString dir = m_logosDir;
-    if (const auto header = pictures::inspect(bytes); !header) {
-        // Refused before any worker starts; told the same way, after this call returns.
-        const QString line = QStringLiteral("Could not save logo: ") + header.error().message;
-        return startWrite(
-            [line](const pickedfiles::CancelCheck&) -> Result<QString> {
-                return Error{QStringLiteral("Logos"), 2, line};
-            },
-            target, context, std::move(done));
-    }
     return startWrite(
-        [bytes, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
-            fileops::ensureDir(dir);
-            const Status written = fileops::writeAtomically(QDir(dir).filePath(name), bytes, cancelled);
+        [bytes, path = QDir(dir).filePath(name), name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            const Status written = pickedfiles::writePicture(bytes, path, cancelled);
             if (!written)
                 return pickedfiles::failureLine(written.error(), QStringLiteral("Could not save logo: "));
             return name;

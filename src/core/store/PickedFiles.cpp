@@ -4,6 +4,7 @@
 #include "core/store/FileOps.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QPromise>
@@ -51,6 +52,14 @@ Status copyPicture(const QString& source, const QString& target, const CancelChe
     if (!copied && copied.error().code == fileops::tooLargeCode && copied.error().domain == QLatin1String("File"))
         return pictures::fileTooLarge(); // it grew past the bound while it was copied
     return copied;
+}
+
+Status writePicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled)
+{
+    if (const Result<pictures::Header> header = pictures::inspect(bytes); !header)
+        return header.error();
+    fileops::ensureDir(QFileInfo(target).absolutePath()); // a failure shows as the write's own error
+    return fileops::writeAtomically(target, bytes, cancelled);
 }
 
 Status copyAttachment(const QString& source, const QString& target, const CancelCheck& cancelled)

@@ -37,6 +37,10 @@ using CancelCheck = std::function<bool()>;
 // (pictures::inspect, which refuses a file past pictures::maxFileBytes). The error says why not, in
 // the words of pictures or of the file system; a cancelled copy fails with fileops::isCancelled.
 Status copyPicture(const QString& source, const QString& target, const CancelCheck& cancelled);
+// Writes picture bytes that came from elsewhere (a download) to `target`, in the folder made if
+// need be: only a raster picture within the bounds of pictures, checked by its header as a chosen
+// picture is.
+Status writePicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled);
 // Copies any regular file of at most maxAttachmentBytes at `source` to `target`.
 Status copyAttachment(const QString& source, const QString& target, const CancelCheck& cancelled);
 

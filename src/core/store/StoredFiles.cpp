@@ -141,21 +141,10 @@ PickedFileCopy StoredFiles::storeImageData(const QByteArray& bytes, const QStrin
 {
     const QString name = newPictureName(ext);
     const QString dir = m_attachmentsDir;
-    if (const auto header = pictures::inspect(bytes); !header) {
-        // Refused before any worker starts; told the same way, after this call returns.
-        const QString line = QStringLiteral("Could not save image: ") + header.error().message;
-        return startCopy(
-            context,
-            [line](const pickedfiles::CancelCheck&) -> Result<QString> {
-                return Error{kDomain, 5, line};
-            },
-            std::move(done));
-    }
     return startCopy(
         context,
-        [bytes, dir, name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
-            fileops::ensureDir(dir); // a failure shows as the write's own error
-            const Status written = fileops::writeAtomically(QDir(dir).filePath(name), bytes, cancelled);
+        [bytes, path = QDir(dir).filePath(name), name](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            const Status written = pickedfiles::writePicture(bytes, path, cancelled);
             if (!written)
                 return pickedfiles::failureLine(written.error(), QStringLiteral("Could not save image: "));
             return name;
