@@ -434,7 +434,12 @@ QStringView XmlScanner::attribute(QLatin1StringView qualifiedName)
 
 void XmlScanner::appendText(QString& to) const
 {
-    if (m_text.plain && to.isEmpty()) {
+    // QString::fromUtf8 drops a byte-order mark at the start of what it is given, but inside a
+    // part U+FEFF is a character of the text like any other, as the full XML reader keeps it: a
+    // text that starts with one is decoded here.
+    const auto* text = reinterpret_cast<const uchar8*>(m_data + m_text.begin);
+    const bool startsWithMark = m_text.size >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF;
+    if (m_text.plain && to.isEmpty() && !startsWithMark) {
         to = QString::fromUtf8(m_data + m_text.begin, m_text.size);
         return;
     }

@@ -107,6 +107,13 @@ TEST(SheetScanner, CellsOfEveryKind)
          "t=\"inlineStr\"><is><t>ab</t></is></c></row>",
          {{"ab", "ab"}, {"abc", "ab"}}},
         {"value_inside_text", "<row><c r=\"A1\" t=\"str\"><t>a<v>b</v>c</t></c></row>", {{"b"}}},
+        // U+FEFF inside a part is a character of the text, also at a text's start: a value that
+        // starts with one is no shared-string index but a damaged cell.
+        {"byte_order_mark_in_text",
+         "<row><c r=\"A1\" t=\"inlineStr\"><is><t>\xef\xbb\xbfShop</t></is></c><c r=\"B1\" t=\"s\">"
+         "<v>\xef\xbb\xbf"
+         "0</v></c><c r=\"C1\"><v>\xef\xbb\xbf</v></c></row>",
+         {{QChar(0xFEFF) + QStringLiteral("Shop"), QString(), QString(QChar(0xFEFF))}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readBothWays(scannerSheetXml(c.rows), {}, c.name).rows, c.expected) << c.name;
