@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QtConcurrent>
 
 namespace kv {
@@ -179,9 +180,16 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     setBusy(true);
     setStatus(QStringLiteral("Reading a contacts file…"));
-    QtConcurrent::run([path, quitting = m_quitting] {
-        return contacts::vcard::readFile(path, quitting.get());
-    }).then(this, [this, done](Result<contacts::vcard::ReadResult> read) {
+    // The outcome comes from the event loop, never inside this call: a continuation attached with
+    // then() runs at once, here, when a quick worker has already finished, and the import would end
+    // before the button that started it had shown it busy.
+    using Read = Result<contacts::vcard::ReadResult>;
+    auto* watcher = new QFutureWatcher<Read>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() == 0)
+            return;
+        Read read = watcher->future().takeResult();
         if (!read) {
             setStatus(read.error().description());
         } else {
@@ -198,6 +206,8 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
         if (done)
             done();
     });
+    watcher->setFuture(
+        QtConcurrent::run([path, quitting = m_quitting] { return contacts::vcard::readFile(path, quitting.get()); }));
 }
 
 void GoogleContactsService::upsertContact(const Contact& contact)
