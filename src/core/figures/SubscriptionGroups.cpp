@@ -53,17 +53,22 @@ bool SubscriptionGroups::apply(const QSet<QUuid>& gone, const QList<const Transa
 {
     if (!m_built)
         return false;
+    // Each group the departures touch is swept once: erasing them one by one moved a large group's
+    // members once per departure, which made deleting every row cost seconds.
+    std::vector<int> touched;
     for (const QUuid& id : gone) {
         const auto it = m_groupOfId.find(id);
         if (it == m_groupOfId.end())
             continue;
-        Group& group = m_groups[size_t(it->second)];
-        const auto member =
-            std::find_if(group.members.begin(), group.members.end(), [&](const Member& m) { return m.id == id; });
-        if (member != group.members.end())
-            group.members.erase(member);
-        group.dirty = true;
+        touched.push_back(it->second);
         m_groupOfId.erase(it);
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int g : touched) {
+        Group& group = m_groups[size_t(g)];
+        std::erase_if(group.members, [&](const Member& m) { return gone.contains(m.id); });
+        group.dirty = true;
     }
     for (const Transaction* tx : arrived) {
         if (!join(*tx)) {
