@@ -88,13 +88,20 @@ void LedgerSelection::dropHidden()
 void LedgerSelection::showInList()
 {
     m_restoring = true;
+    // Runs of selected rows go in as one range each: the list and the selection model go over the
+    // ranges (some in pairs), and a whole day selected is one of them rather than a range per row.
     QItemSelection shown;
     if (!m_ids.isEmpty()) {
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            const Transaction* tx = m_model->transactionAt(row);
-            if (tx && m_ids.contains(tx->id)) {
-                const QModelIndex index = m_model->index(row);
-                shown.select(index, index);
+        const int rows = m_model->rowCount();
+        int runStart = -1;
+        for (int row = 0; row <= rows; ++row) {
+            const Transaction* tx = row < rows ? m_model->transactionAt(row) : nullptr;
+            const bool selected = tx && m_ids.contains(tx->id);
+            if (selected && runStart < 0)
+                runStart = row;
+            if (!selected && runStart >= 0) {
+                shown.select(m_model->index(runStart), m_model->index(row - 1));
+                runStart = -1;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "gui/transactions/LedgerActions.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerFilterBar.h"
+#include "gui/transactions/LedgerListArea.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"
@@ -19,17 +20,14 @@
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
-#include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
-#include <QFrame>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -64,14 +62,17 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     auto* divider = new Divider(Qt::Horizontal, this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
     frame->addFullWidth(divider);
-    frame->addFullWidth(m_stack, 1);
+    frame->addFullWidth(m_rows, 1);
 
     connect(m_selection, &LedgerSelection::changed, this, &TransactionsPage::selectionCountChanged);
-    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsPage::refreshSummary);
+    connect(m_model, &LedgerModel::rebuilt, this, [this] {
+        refreshPickers();
+        refreshSummary();
+    });
     connect(&m_store, &AppStore::documentChanged, this, &TransactionsPage::refreshFromStore);
     connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsPage::applyDrilldown);
 
-    refreshPickers(false);
+    refreshPickers();
     refreshSummary();
     refreshActions();
     applyDrilldown();
@@ -79,30 +80,8 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
 
 void TransactionsPage::buildRows()
 {
-    m_stack = new QStackedWidget;
-    m_stack->setObjectName(QStringLiteral("ledgerStack"));
-    auto* emptyPage = new QWidget(m_stack);
-    auto* emptyColumn = new QVBoxLayout(emptyPage);
-    emptyColumn->addStretch(1);
-    m_empty = new EmptyHint(emptyLedgerText(), emptyPage);
-    m_empty->setObjectName(QStringLiteral("ledgerEmpty"));
-    emptyColumn->addWidget(m_empty);
-    emptyColumn->addStretch(1);
-    m_stack->addWidget(emptyPage);
-
-    m_list = new LedgerListView(m_stack);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true); // one row height: no measuring of rows
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_stack->addWidget(m_list);
-
+    m_rows = new LedgerListArea(m_model, m_delegate);
+    m_list = m_rows->list();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     ContextMenuKeys::install(m_list);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsPage::showRowMenu);
@@ -189,6 +168,23 @@ void TransactionsPage::setSelection(const QSet<QUuid>& ids)
     m_selection->set(ids);
 }
 
+void TransactionsPage::startAfresh()
+{
+    // As a page built anew: no sheet of this page open, every filter neutral, nothing selected,
+    // the list at its top; then a drill-down asked for on the way here. The undo banner is the
+    // store's and stays.
+    for (QDialog* sheet : {static_cast<QDialog*>(m_editor.current()), static_cast<QDialog*>(m_quickAddSheet.current()),
+                           m_statementImport.current()}) {
+        if (sheet)
+            sheet->reject();
+    }
+    m_selection->set({});
+    m_list->selectionModel()->clearCurrentIndex();
+    setFilter(LedgerFilter{});
+    m_list->scrollToTop();
+    applyDrilldown();
+}
+
 void TransactionsPage::applyDrilldown()
 {
     const std::optional<TxDrilldown> request = m_store.navigation().txDrilldown();
@@ -233,7 +229,6 @@ void TransactionsPage::editRow(int row)
 
 void TransactionsPage::refreshFromStore()
 {
-    refreshPickers(true);
     refreshActions();
     // Deleted transactions leave the selection before the rows are rebuilt, so no count, bar or
     // bulk action ever refers to them.
@@ -241,16 +236,10 @@ void TransactionsPage::refreshFromStore()
     m_model->refresh();
 }
 
-void TransactionsPage::refreshPickers(bool followChange)
+void TransactionsPage::refreshPickers()
 {
-    const AppData& data = m_store.data();
-    const DocumentChange& change = m_store.lastChange();
-    const bool followed = followChange && change.fromRevision() == m_vocabularyRevision &&
-                          change.toRevision() == m_store.revision() && m_vocabulary.apply(change, data.transactions);
-    if (!followed)
-        m_vocabulary.reset(data.transactions);
-    m_vocabularyRevision = m_store.revision();
-    m_filterBar->refreshPickers(m_vocabulary.categories(data), m_vocabulary.tags(), filter());
+    const LedgerVocabulary& vocabulary = m_model->vocabulary();
+    m_filterBar->refreshPickers(vocabulary.categories(m_store.data()), vocabulary.tags(), filter());
 }
 
 void TransactionsPage::refreshActions()
@@ -265,11 +254,10 @@ void TransactionsPage::onFilterWidgetChanged()
 
 void TransactionsPage::refreshSummary()
 {
-    const AppData& data = m_store.data();
-    m_filterBar->setNet(m_model->filteredNet());
-    const bool empty = m_model->filteredCount() == 0;
-    m_empty->setText(data.transactions.isEmpty() ? emptyLedgerText() : noMatchText());
-    m_stack->setCurrentIndex(empty ? 0 : 1);
+    // While the rows are worked out the net of the last ones stays.
+    if (m_model->hasRows())
+        m_filterBar->setNet(m_model->filteredNet());
+    m_rows->refresh(m_store.data().transactions.isEmpty());
 }
 
 QDialog* TransactionsPage::openStatementImport()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/Transaction.h"
+#include "gui/shell/Pages.h"
 #include "gui/transactions/LedgerLogic.h"
-#include "gui/transactions/LedgerVocabulary.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditor.h"
 #include "gui/widgets/OpenOnce.h"
@@ -13,15 +13,14 @@
 #include <QWidget>
 
 class QPushButton;
-class QStackedWidget;
 
 namespace kv {
 
 class AppStore;
 class BulkBar;
-class EmptyHint;
 class LedgerActions;
 class LedgerFilterBar;
+class LedgerListArea;
 class LedgerListView;
 class LedgerModel;
 class LedgerSelection;
@@ -31,8 +30,9 @@ class TransactionRowDelegate;
 class UndoBanner;
 
 // The Transactions page: the filter bar with its period chip and net, and the ledger in day groups.
-// Built anew each time the section is chosen; none of its state is saved.
-class TransactionsPage : public QWidget
+// Built once, as its ledger at 100k transactions takes a while to lay out, and started afresh each
+// time the section is chosen; none of its state is saved.
+class TransactionsPage : public QWidget, public KeptPage
 {
     Q_OBJECT
 
@@ -56,6 +56,9 @@ public:
     // Copies a drill-down request from the store into the filters and consumes it.
     void applyDrilldown();
 
+    // The section was chosen again: its state starts as on a page built anew.
+    void startAfresh() override;
+
     // Opens the editor (one at a time) and returns it; the dialog deletes itself when closed.
     TransactionEditor* openEditor(const Transaction& tx, bool isNew);
     TransactionEditor* openNewTransaction();
@@ -70,13 +73,13 @@ public:
     QDialog* openStatementImport();
 
 private:
-    // The stack of the empty hint and the list, not yet placed on the page.
+    // The list and its empty and busy states, not yet placed on the page.
     void buildRows();
     void buildHeader(PageHeader* header);
     QWidget* buildActionStrip();
     void refreshFromStore();
-    // Brings the pickers' entries up to date, following the store's last change when it can.
-    void refreshPickers(bool followChange);
+    // Brings the pickers' entries up to date with the categories and tags the rows use.
+    void refreshPickers();
     void refreshSummary();
     void refreshActions();
     void onFilterWidgetChanged();
@@ -92,16 +95,13 @@ private:
     TransactionRowDelegate* m_delegate;
     LedgerSelection* m_selection = nullptr;
     LedgerActions* m_actions = nullptr;
-    LedgerVocabulary m_vocabulary;
-    quint64 m_vocabularyRevision = 0; // the store's revision the vocabulary describes
 
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    EmptyHint* m_empty = nullptr;
+    LedgerListArea* m_rows = nullptr;
     LedgerListView* m_list = nullptr;
     OpenOnce<TransactionEditor> m_editor;
     OpenOnce<QuickAddSheet> m_quickAddSheet;
