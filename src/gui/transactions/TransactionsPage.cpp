@@ -8,6 +8,7 @@
 #include "gui/transactions/LedgerActions.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerFilterBar.h"
+#include "gui/transactions/LedgerImportBar.h"
 #include "gui/transactions/LedgerListArea.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
@@ -119,16 +120,22 @@ void TransactionsPage::buildHeader(PageHeader* header)
 
 QWidget* TransactionsPage::buildActionStrip()
 {
-    // The undo banner over the bulk bar, each across the whole width, so the banner's text is never
-    // squeezed beside the bulk bar. The banner comes with a deletion and takes room only while it
-    // shows. The bulk bar's room is kept while no row is selected: the first click on a row brings
-    // the bar, and were the rows pushed down then, the second click of a double click would land
-    // on another row, or on the bar itself.
+    // The import's busy state, the undo banner and the bulk bar, each across the whole width, so
+    // the banner's text is never squeezed beside the bulk bar. The busy state comes with an import
+    // and the banner with a deletion, each taking room only while it shows. The bulk bar's room is
+    // kept while no row is selected: the first click on a row brings the bar, and were the rows
+    // pushed down then, the second click of a double click would land on another row, or on the
+    // bar itself.
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ledgerActionStrip"));
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_importBar = new LedgerImportBar(strip);
+    layout->addWidget(m_importBar);
+    connect(m_fileMenu, &LedgerFileMenu::importStarted, m_importBar, &LedgerImportBar::start);
+    connect(m_fileMenu, &LedgerFileMenu::importEnded, m_importBar, &LedgerImportBar::stop);
+    connect(m_importBar, &LedgerImportBar::cancelRequested, m_fileMenu, &LedgerFileMenu::cancelImport);
     m_undoBanner = new UndoBanner(m_store, strip);
     layout->addWidget(m_undoBanner);
     m_bulkBar = new BulkBar(m_store, strip);
@@ -171,8 +178,8 @@ void TransactionsPage::setSelection(const QSet<QUuid>& ids)
 void TransactionsPage::startAfresh()
 {
     // As a page built anew: no sheet of this page open, every filter neutral, nothing selected,
-    // the list at its top; then a drill-down asked for on the way here. The undo banner is the
-    // store's and stays.
+    // the list at its top; then a drill-down asked for on the way here. An import under way goes
+    // on (its busy state stays), as does the undo banner, which is the store's.
     for (QDialog* sheet : {static_cast<QDialog*>(m_editor.current()), static_cast<QDialog*>(m_quickAddSheet.current()),
                            m_statementImport.current()}) {
         if (sheet)
@@ -273,6 +280,7 @@ QWidget* TransactionsPage::buildImportExportButton()
     connect(button, &LedgerFileMenu::statementRequested, this, &TransactionsPage::openStatementImport);
     connect(button, &LedgerFileMenu::imported, m_actions,
             [this](const QString& summary) { m_actions->setImportSummary(summary); });
+    m_fileMenu = button;
     return button;
 }
 

@@ -19,7 +19,9 @@ namespace kv {
 class AppStore;
 class BulkBar;
 class LedgerActions;
+class LedgerFileMenu;
 class LedgerFilterBar;
+class LedgerImportBar;
 class LedgerListArea;
 class LedgerListView;
 class LedgerModel;
@@ -99,6 +101,8 @@ private:
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
+    LedgerFileMenu* m_fileMenu = nullptr;
+    LedgerImportBar* m_importBar = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
     LedgerListArea* m_rows = nullptr;
