@@ -46,7 +46,9 @@ void LedgerListView::mousePressEvent(QMouseEvent* event)
 {
     m_pair.pressed(event);
     m_pressedRow = indexAt(event->position().toPoint());
+    m_pressing = event->button() == Qt::LeftButton;
     QListView::mousePressEvent(event);
+    m_pressing = false;
 }
 
 void LedgerListView::mouseDoubleClickEvent(QMouseEvent* event)

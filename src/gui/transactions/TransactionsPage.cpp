@@ -27,8 +27,11 @@
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -65,6 +68,10 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     frame->addFullWidth(divider);
     frame->addFullWidth(m_rows, 1);
 
+    m_barDelay = new QTimer(this);
+    m_barDelay->setObjectName(QStringLiteral("bulkBarDelay"));
+    m_barDelay->setSingleShot(true);
+    connect(m_barDelay, &QTimer::timeout, this, [this] { m_bulkBar->setVisible(!m_selection->isEmpty()); });
     connect(m_selection, &LedgerSelection::changed, this, &TransactionsPage::selectionCountChanged);
     connect(m_model, &LedgerModel::rebuilt, this, [this] {
         refreshPickers();
@@ -121,11 +128,9 @@ void TransactionsPage::buildHeader(PageHeader* header)
 QWidget* TransactionsPage::buildActionStrip()
 {
     // The import's busy state, the undo banner and the bulk bar, each across the whole width, so
-    // the banner's text is never squeezed beside the bulk bar. The busy state comes with an import
-    // and the banner with a deletion, each taking room only while it shows. The bulk bar's room is
-    // kept while no row is selected: the first click on a row brings the bar, and were the rows
-    // pushed down then, the second click of a double click would land on another row, or on the
-    // bar itself.
+    // the banner's text is never squeezed beside the bulk bar. Each takes room only while it
+    // shows: the list's double click acts on the row its first click chose, also when that click
+    // brought the bulk bar and moved the rows.
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ledgerActionStrip"));
     auto* layout = new QVBoxLayout(strip);
@@ -139,9 +144,6 @@ QWidget* TransactionsPage::buildActionStrip()
     m_undoBanner = new UndoBanner(m_store, strip);
     layout->addWidget(m_undoBanner);
     m_bulkBar = new BulkBar(m_store, strip);
-    QSizePolicy keepsRoom = m_bulkBar->sizePolicy();
-    keepsRoom.setRetainSizeWhenHidden(true);
-    m_bulkBar->setSizePolicy(keepsRoom);
     layout->addWidget(m_bulkBar);
     connect(m_bulkBar, &BulkBar::recategorizeRequested, m_actions, &LedgerActions::recategorizeSelection);
     connect(m_bulkBar, &BulkBar::deleteRequested, m_actions, &LedgerActions::deleteSelection);
@@ -297,7 +299,17 @@ void TransactionsPage::showRowMenu(const QPoint& pos)
 
 void TransactionsPage::selectionCountChanged()
 {
-    m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
+    const int count = int(m_selection->ids().size());
+    m_bulkBar->setSelectedCount(count);
+    if (count == 0) {
+        m_barDelay->stop();
+    } else if (!m_bulkBar->isVisibleTo(this) && m_list->isPressing()) {
+        // The click that selected may be the first of a double click: the bar, which moves the
+        // rows down, comes once a second click could no longer follow, so that click lands on the
+        // row the first one chose.
+        m_barDelay->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+    m_bulkBar->setVisible(count > 0 && !m_barDelay->isActive());
 }
 
 void registerTransactionsPage()

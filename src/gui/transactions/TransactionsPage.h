@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QTimer;
 
 namespace kv {
 
@@ -105,6 +106,7 @@ private:
     LedgerImportBar* m_importBar = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
+    QTimer* m_barDelay = nullptr; // holds the bulk bar back while a double click may follow
     LedgerListArea* m_rows = nullptr;
     LedgerListView* m_list = nullptr;
     OpenOnce<TransactionEditor> m_editor;

@@ -1,5 +1,6 @@
-// The rows stay put as the bulk bar comes and goes, the undo banner takes room only while it shows,
-// and the filter pickers never move when a value is picked. And an empty result says so.
+// The first row lies under the filter bar while nothing is selected, the bulk bar and the undo
+// banner take room only while they show, and the filter pickers never move when a value is picked.
+// And an empty result says so.
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "LedgerRows.h"
@@ -15,13 +16,17 @@
 #include "gui/widgets/FitLabel.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleHints>
+#include <QTest>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -95,10 +100,10 @@ private:
 
 } // namespace
 
-// The bulk bar keeps its room while no row is selected, so the rows never move under the pointer
-// as a selection comes and goes (the second click of a double click lands where the first did);
-// the undo banner, which comes with a deletion, takes room only while it shows and reads whole.
-TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItShowsAndReadsWhole)
+// With nothing selected and no banner the first row lies right under the filter bar: the bulk bar
+// and the undo banner take room only while they show, the banner over the bar, and the banner
+// reads whole. A click that selects holds the bar back while a double click may still follow.
+TEST_F(LedgerLayoutTest, TheFirstRowLiesUnderTheFilterBarAndTheBarsTakeRoomOnlyWhileTheyShow)
 {
     seed();
     TransactionsPage view(*store);
@@ -107,10 +112,13 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
     view.show();
     settle();
     QListView* list = test::ledgerList(view);
+    QWidget* filterBar = test::child<QWidget>(view, "ledgerFilterBar");
     QWidget* divider = test::child<QWidget>(view, "ledgerDivider");
     auto* banner = test::child<UndoBanner>(view, "undoBanner");
     auto* bar = test::child<BulkBar>(view, "bulkBar");
-    const int listTopAtRest = placeIn(list, &view).top();
+    const auto firstRowTop = [&] {
+        return list->viewport()->mapTo(&view, list->visualRect(test::ledgerModel(view)->index(0)).topLeft()).y();
+    };
 
     struct Step
     {
@@ -128,6 +136,8 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
          true, false},
         {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }, false, false},
         {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }, false, true},
+        {"selection cleared again", [&] { test::child<QPushButton>(view, "bulkClearSelection")->click(); }, false,
+         false},
     };
     for (const Step& step : steps) {
         step.act();
@@ -135,19 +145,42 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
         SCOPED_TRACE(step.what);
         EXPECT_EQ(banner->isVisible(), step.banner);
         EXPECT_EQ(bar->isVisible(), step.bar);
-        // Only the banner moves the list, by its own height; the divider lies right above the list.
-        EXPECT_EQ(placeIn(list, &view).top(), listTopAtRest + (step.banner ? banner->height() : 0));
+        // Between the filter bar and the divider only what shows; the divider lies right above the list.
+        int between = 0;
+        if (step.banner)
+            between += banner->height();
+        if (step.bar)
+            between += bar->height();
+        EXPECT_EQ(placeIn(divider, &view).top(), placeIn(filterBar, &view).bottom() + 1 + between);
         EXPECT_EQ(placeIn(list, &view).top(), placeIn(divider, &view).bottom() + 1);
-        // The bar's room is the bar's own height, under the banner.
-        EXPECT_EQ(placeIn(bar, &view).bottom() + 1, placeIn(divider, &view).top());
+        EXPECT_EQ(firstRowTop(), placeIn(list, &view).top());
+        if (step.bar) {
+            EXPECT_EQ(placeIn(bar, &view).bottom() + 1, placeIn(divider, &view).top());
+        }
         if (step.banner) {
-            EXPECT_EQ(placeIn(banner, &view).bottom() + 1, placeIn(bar, &view).top());
+            EXPECT_EQ(placeIn(banner, &view).bottom() + 1 + (step.bar ? bar->height() : 0),
+                      placeIn(divider, &view).top());
             auto* text = test::child<FitLabel>(banner, "undoBannerText");
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->shownText(), QStringLiteral("Deleted 1 transaction"));
             EXPECT_EQ(banner->width(), view.width());
         }
     }
+
+    // A click on a row: nothing moves until a second click could no longer make it a double click
+    // (the look at half the interval is timed from before the click, so it comes first however
+    // slowly this runs).
+    const int restTop = firstRowTop();
+    const QRect row = list->visualRect(test::ledgerModel(view)->index(1));
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const auto click = [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center()); };
+    const auto shown = [&] { return std::pair(bar->isVisible(), firstRowTop()); };
+    EXPECT_EQ(test::seenBefore(interval / 2, click, shown), std::pair(false, restTop));
+    EXPECT_EQ(test::ledgerSelection(view).size(), 1);
+    EXPECT_TRUE(test::seenBefore(
+        interval + kWidgetTimersMs, [] {}, [&] { return bar->isVisible(); }));
+    settle();
+    EXPECT_EQ(firstRowTop(), restTop + bar->height());
 }
 
 TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
