@@ -296,6 +296,14 @@ const Transaction* LedgerModel::transactionAt(int row) const
     return index < txs.size() ? &txs.at(index) : nullptr;
 }
 
+QUuid LedgerModel::idAt(int row) const
+{
+    if (row < 0 || row >= m_table.rows.size() || m_table.rows.at(row).tx < 0)
+        return {};
+    const qsizetype index = m_table.rows.at(row).tx;
+    return index < m_table.info.size() ? m_table.info.at(index).id : QUuid();
+}
+
 const LedgerModel::DayGroup* LedgerModel::groupAt(int row) const
 {
     if (row < 0 || row >= m_table.rows.size())

@@ -74,6 +74,9 @@ public:
     bool isHeader(int row) const;
     // Null for a header row or a row out of range.
     const Transaction* transactionAt(int row) const;
+    // The id of the transaction the row shows, from what the rows remember: also right while the
+    // document has changed and the rows are about to follow. Null for a header.
+    QUuid idAt(int row) const;
     const DayGroup* groupAt(int row) const;
 
     int filteredCount() const { return m_table.count; }

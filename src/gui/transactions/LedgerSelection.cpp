@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -20,14 +21,53 @@ LedgerSelection::LedgerSelection(AppStore& store, LedgerModel* model, LedgerList
     connect(m_list, &LedgerListView::selectionReplaced, this, &LedgerSelection::dropHidden);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LedgerSelection::onListChanged);
     // A rebuild of the rows clears the list's selection; the ids stay and are shown again.
-    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
+    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] {
+        m_restoring = true;
+        noteCurrent();
+    });
     // Rows removed and inserted for a change of the document are not the user's gesture.
-    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] { m_restoring = true; });
+    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] {
+        m_restoring = true;
+        noteCurrent();
+    });
     // Rows changed in place keep their selection; only rows that came, went or moved need it shown.
     connect(m_model, &LedgerModel::rebuilt, this, [this] {
         if (!m_model->lastUpdateInPlace())
             showInList();
+        moveCurrentOffGone();
     });
+}
+
+void LedgerSelection::noteCurrent()
+{
+    // The rows still describe the document before the change: the id comes from them.
+    const QModelIndex current = m_list->currentIndex();
+    const QUuid id = current.isValid() ? m_model->idAt(current.row()) : QUuid();
+    if (!id.isNull())
+        m_current = Current{id, current.row()};
+}
+
+void LedgerSelection::moveCurrentOffGone()
+{
+    // Rows still to come (a large ledger laid out on a worker) keep the note until they are in.
+    if (!m_current || !m_model->hasRows())
+        return;
+    const Current noted = *std::exchange(m_current, std::nullopt);
+    if (!m_store.lastChange().removedTransactions().contains(noted.id))
+        return;
+    // The list's own choice on a removal is the row above, which may be a day's header, or none.
+    const int rows = m_model->rowCount();
+    int row = -1;
+    for (int r = std::max(0, std::min(noted.row, rows - 1)); r < rows && row < 0; ++r) {
+        if (m_model->transactionAt(r))
+            row = r;
+    }
+    for (int r = std::min(noted.row, rows) - 1; r >= 0 && row < 0; --r) {
+        if (m_model->transactionAt(r))
+            row = r;
+    }
+    m_list->selectionModel()->setCurrentIndex(row >= 0 ? m_model->index(row) : QModelIndex(),
+                                              QItemSelectionModel::NoUpdate);
 }
 
 void LedgerSelection::set(const QSet<QUuid>& ids)
