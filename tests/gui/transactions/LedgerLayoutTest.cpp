@@ -1,12 +1,17 @@
 // The first row lies under the filter bar while nothing is selected, the bulk bar and the undo
-// banner take room only while they show, and the filter pickers never move when a value is picked.
-// And an empty result says so.
+// banner take room only while they show, the filter bar is one line at every window width, and the
+// filter pickers never move when a value is picked. And an empty result says so.
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "EventLoop.h"
 #include "LedgerRows.h"
+#include "MenuDriving.h"
 #include "TestStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Pages.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -21,9 +26,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QTest>
+
+#include <algorithm>
 
 #include <functional>
 #include <utility>
@@ -265,23 +273,40 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
     EXPECT_GE(squeezed, 2); // the narrow window leaves the pickers less than their entries ask
 }
 
-// The filter bar as the ledger's page shows it: the search, then the pickers titled "Category",
-// "Wallet", "Tag" and "Type" (each title beside its picker and naming it), the drill-down's period
-// chip as the sixth item, and the net at the end; the neutral entries read "All", "All wallets",
-// "All tags" and "All". A wide window holds the search and the pickers on one line; a narrow one
-// goes on in reading order on further lines.
-TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatOrder)
+// The filter bar as the ledger's page shows it in the window: the search, then the pickers titled
+// "Category", "Wallet", "Tag" and "Type" (each title beside its picker and naming it), the
+// drill-down's period chip as the sixth item, and the net at the end; the neutral entries read
+// "All", "All wallets", "All tags" and "All". All of it on one line at every window width from the
+// smallest up, with names as long as a user types them and a nine-digit net: the search field and
+// the pickers shrink (and elide what they show) before anything wraps.
+TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetOnOneLine)
 {
     seed();
-    for (const int width : {780, 1230}) {
+    const QString longName = QStringLiteral("A category name as long as seventy characters, typed in by a user..");
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
+        Account wide;
+        wide.name = QStringLiteral("A wallet name as long as seventy characters, typed in by a user......");
+        Transaction large =
+            tx(QStringLiteral("Sale of the house"), 987654321.98, TxType::Income, utc(2026, 3, 2), longName);
+        large.accountID = wide.id;
+        large.tags = {QStringLiteral("a-tag-as-long-as-seventy-characters-typed-in-by-a-user-------------")};
+        d.accounts.append(wide);
+        d.transactions.append(large);
+    });
+    PageRegistry::clearForTesting();
+    registerTransactionsPage();
+    const auto restore = qScopeGuard([] { PageRegistry::clearForTesting(); });
+    LedgerFigures figures(*store);
+    for (const int width : {MainWindow::kMinimumWidth, 1100, 1280, 1440}) {
         SCOPED_TRACE(width);
-        TransactionsPage view(*store);
-        view.resize(width, 600);
-        view.show();
-        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0),
-                                                       utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
+        MainWindow window(*store, figures, MainWindow::Options{});
+        window.resize(width, MainWindow::kMinimumHeight);
+        ASSERT_TRUE(test::showActive(&window));
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 1, 1, 0, 0),
+                                                       utc(2027, 1, 1, 0, 0), QStringLiteral("September 2026")});
         runTimersFor(kWidgetTimersMs);
-        auto* bar = test::child<QWidget>(view, "ledgerFilterBar");
+        auto* view = test::currentPage<TransactionsPage>(window);
+        auto* bar = test::child<QWidget>(*view, "ledgerFilterBar");
 
         struct Picker
         {
@@ -292,16 +317,16 @@ TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatO
         const Picker pickers[] = {
             {"categoryFilter", "Category", {QStringLiteral("All")}},
             {"walletFilter", "Wallet", {QStringLiteral("All wallets"), QStringLiteral("Everyday Checking Account")}},
-            {"tagFilter", "Tag", {QStringLiteral("All tags"), QStringLiteral("#q1")}},
+            {"tagFilter", "Tag", {QStringLiteral("All tags")}},
             {"typeFilter",
              "Type",
              {QStringLiteral("All"), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")}},
         };
-        QList<QWidget*> order{test::child<QLineEdit>(view, "ledgerSearch")};
+        QList<QWidget*> order{test::child<QLineEdit>(*view, "ledgerSearch")};
         for (const Picker& p : pickers) {
             SCOPED_TRACE(p.name);
-            auto* box = test::child<QComboBox>(view, p.name);
-            auto* title = test::child<QLabel>(view, QString::fromLatin1(p.name) + QStringLiteral("Title"));
+            auto* box = test::child<QComboBox>(*view, p.name);
+            auto* title = test::child<QLabel>(*view, QString::fromLatin1(p.name) + QStringLiteral("Title"));
             ASSERT_TRUE(title->isVisible());
             EXPECT_EQ(title->text(), QString::fromLatin1(p.title));
             EXPECT_EQ(title->buddy(), box);
@@ -310,40 +335,35 @@ TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatO
             for (int i = 0; i < p.firstEntries.size(); ++i)
                 entries << box->itemText(i);
             EXPECT_EQ(entries, p.firstEntries);
-            // Beside its picker, on its line.
-            const QRect t = placeIn(title, &view);
-            const QRect b = placeIn(box, &view);
-            EXPECT_LT(t.right(), b.left());
-            EXPECT_LE(std::abs(t.center().y() - b.center().y()), 1);
+            // The title reads whole.
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
             order << title << box;
         }
-        auto* chip = test::child<Chip>(view, "periodChip");
+        auto* chip = test::child<Chip>(*view, "periodChip");
         ASSERT_TRUE(chip->isVisible());
         EXPECT_TRUE(bar->isAncestorOf(chip));
-        EXPECT_FALSE(test::child<QWidget>(view, "ledgerTitleRow")->isAncestorOf(chip));
+        EXPECT_FALSE(test::child<QWidget>(*view, "ledgerTitleRow")->isAncestorOf(chip));
         order << chip;
+        auto* net = test::child<QLabel>(*view, "netLabel");
+        ASSERT_TRUE(net->text().contains(QStringLiteral("987,777,778.76"))) << net->text().toStdString();
+        EXPECT_GE(net->width(), net->fontMetrics().horizontalAdvance(net->text())) << "the net is cut";
+        order << net;
 
-        // Reading order: left to right along a line, then the next line down.
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            const QRect before = placeIn(order.at(i - 1), &view);
-            const QRect next = placeIn(order.at(i), &view);
-            const bool sameLine = std::abs(before.center().y() - next.center().y()) <= 2;
-            EXPECT_TRUE(sameLine ? before.right() < next.left() : next.top() > before.bottom())
-                << order.at(i)->objectName().toStdString() << " after " << order.at(i - 1)->objectName().toStdString();
+        // One line, left to right, inside the bar, and the bar no taller than that line.
+        const QRect line = placeIn(order.constFirst(), bar);
+        int tallest = 0;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const QRect here = placeIn(order.at(i), bar);
+            SCOPED_TRACE(order.at(i)->objectName().toStdString());
+            EXPECT_TRUE(bar->rect().contains(here));
+            EXPECT_LE(std::abs(here.center().y() - line.center().y()), 2) << "not on the first line";
+            if (i > 0) {
+                EXPECT_LT(placeIn(order.at(i - 1), bar).right(), here.left()) << "overlaps the one before";
+            }
+            tallest = std::max(tallest, here.height());
         }
-        if (width >= 1230) {
-            // The search and the pickers on one line (the chip of a long period may start the next).
-            for (QWidget* item : order.mid(0, order.size() - 1))
-                EXPECT_LE(std::abs(placeIn(item, &view).center().y() - placeIn(order.constFirst(), &view).center().y()),
-                          2)
-                    << item->objectName().toStdString() << " is not on the first line";
-        }
-        // The net last, at the end of the first line.
-        auto* net = test::child<QLabel>(view, "netLabel");
-        const QRect last = placeIn(net, &view);
-        for (QWidget* item : std::as_const(order))
-            EXPECT_GT(last.left(), placeIn(item, &view).right()) << item->objectName().toStdString();
-        EXPECT_LE(std::abs(last.center().y() - placeIn(order.constFirst(), &view).center().y()), 2);
+        const QMargins margins = bar->layout()->contentsMargins();
+        EXPECT_LE(bar->height(), tallest + margins.top() + margins.bottom());
         store->navigation().setTxDrilldown(std::nullopt);
     }
 }
