@@ -46,6 +46,15 @@ bool fitsBounds(const QSize& size)
            qint64(size.width()) * size.height() <= maxPixels;
 }
 
+QSize largerForBounds(const QSize& a, const QSize& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() ? a : b;
+    if (fitsBounds(a) != fitsBounds(b))
+        return fitsBounds(a) ? b : a;
+    return qint64(b.width()) * b.height() > qint64(a.width()) * a.height() ? b : a;
+}
+
 qint64 maxAreaOf(const QByteArray& format)
 {
     const QByteArray lower = format.toLower();

@@ -52,6 +52,9 @@ Error fileTooLarge();
 
 // True when a picture of `size` is within the bound of a whole decode.
 bool fitsBounds(const QSize& size);
+// Of two sizes a reader may build, the one the bound must hold for: one past the bound before one
+// within it, then the larger area. An invalid size counts as none.
+QSize largerForBounds(const QSize& a, const QSize& b);
 // The area a picture of `format` may declare: maxScaledPixels for a JPEG, maxPixels for the rest.
 qint64 maxAreaOf(const QByteArray& format);
 // True when a picture of `format` and `size` is within its format's bound.
