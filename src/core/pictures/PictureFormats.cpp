@@ -5,12 +5,42 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QMutex>
 #include <QtPlugin>
+
+#include <utility>
 
 // The HEIC/HEIF reader is built in; whatever tells a picture's format also makes it known.
 Q_IMPORT_PLUGIN(HeifImagePlugin)
 
 namespace kv::pictures {
+
+namespace {
+
+QMutex& inspectProbeMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::function<void()>& inspectProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+void runInspectProbe()
+{
+    std::function<void()> probe;
+    {
+        QMutexLocker lock(&inspectProbeMutex());
+        probe = inspectProbe();
+    }
+    if (probe)
+        probe();
+}
+
+} // namespace
 
 Error notAPicture()
 {
@@ -106,8 +136,25 @@ void applyAllocationLimit()
     Q_UNUSED(applied);
 }
 
+QString extensionOf(const QByteArray& format)
+{
+    const QByteArray lower = format.toLower();
+    if (lower == "jpeg" || lower == "jpg")
+        return QStringLiteral("jpg");
+    if (lower == "heif" || lower == "heic")
+        return QStringLiteral("heic");
+    return QString::fromLatin1(lower);
+}
+
+void setInspectProbeForTesting(std::function<void()> probe)
+{
+    QMutexLocker lock(&inspectProbeMutex());
+    inspectProbe() = std::move(probe);
+}
+
 Result<Header> inspect(QImageReader& reader)
 {
+    runInspectProbe();
     QIODevice* device = reader.device();
     if (!device || !device->isReadable())
         return unreadable();

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class QImageReader;
 
@@ -87,5 +89,12 @@ Result<Header> inspect(QImageReader& reader);
 
 // Qt's readers refuse to allocate past the same bound; called by whatever decodes.
 void applyAllocationLimit();
+
+// The file name extension of a picture of `format` (as inspect names it): "jpg" for a JPEG,
+// "heic" for a HEIC or HEIF picture, the format's own name for the rest.
+QString extensionOf(const QByteArray& format);
+
+// Test seam: runs at the start of every header check, on the thread that makes it. Null removes it.
+void setInspectProbeForTesting(std::function<void()> probe);
 
 } // namespace kv::pictures

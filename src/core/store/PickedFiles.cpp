@@ -58,6 +58,11 @@ Status writePicture(const QByteArray& bytes, const QString& target, const Cancel
 {
     if (const Result<pictures::Header> header = pictures::inspect(bytes); !header)
         return header.error();
+    return writeCheckedPicture(bytes, target, cancelled);
+}
+
+Status writeCheckedPicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled)
+{
     fileops::ensureDir(QFileInfo(target).absolutePath()); // a failure shows as the write's own error
     return fileops::writeAtomically(target, bytes, cancelled);
 }
