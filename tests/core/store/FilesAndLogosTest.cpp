@@ -437,22 +437,33 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
     EXPECT_FALSE(store->logos().busy());
 }
 
+// Nothing that forms no host name reaches the icon service: no text, a word with a space, a stray
+// character, an emoji, a lone hyphen, or a text that would add to the request's query.
 TEST_F(Logos, FetchWithoutAUsableDomainDoesNothing)
 {
     const auto busy = countSignal(&store->logos(), &LogoService::busyChanged);
-    for (const char* typed : {"", "   ", "https://www.", "my shop.com"})
-        fetchLogo(QString::fromUtf8(typed), LogoTarget::merchant(QStringLiteral("Shop")));
+    for (const char* typed :
+         {"", "   ", "https://www.", "http://", "my shop.com", "a b", "%%%", "-", "😀", "evil.com&sz=1#x"}) {
+        SCOPED_TRACE(typed);
+        std::optional<Status> got;
+        store->logos().fetch(QString::fromUtf8(typed), LogoTarget::merchant(QStringLiteral("Shop")), nullptr,
+                             [&](Status outcome) { got = std::move(outcome); });
+        EXPECT_FALSE(got) << "reported inside the call";
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        EXPECT_FALSE(got->ok());
+    }
     EXPECT_EQ(*busy, 0);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(store->lastError());
 }
 
-TEST_F(Logos, DomainTextCannotAddQueryParameters)
+// A host of another script goes into the query percent-encoded, as every value does.
+TEST_F(Logos, DomainTextIsPercentEncoded)
 {
     server.reply(200, pictureBytes(300, 'i'), "image/png");
-    fetchLogo(QStringLiteral("evil.com&sz=1#x"), LogoTarget::merchant(QStringLiteral("Shop")));
+    fetchLogo(QStringLiteral("Bücher.example"), LogoTarget::merchant(QStringLiteral("Shop")));
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=evil.com%26sz%3D1%23x"));
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=b%C3%BCcher.example"));
 }
 
 TEST_F(Logos, FetchTransportFailure)
