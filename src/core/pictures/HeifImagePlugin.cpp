@@ -64,7 +64,7 @@ bool withinWork(const HeifLayout::Cost& cost)
 // (512 × 512), not for many tiny ones, where starting the threads costs more than the decoding.
 bool tilesWorthAThread(const HeifLayout::Cost& cost)
 {
-    constexpr qint64 kTilePixels = 256 * 256;
+    constexpr qint64 kTilePixels = qint64(256) * 256;
     return cost.decoders <= 1 || (cost.pixels - areaOf(cost.canvas)) / cost.decoders >= kTilePixels;
 }
 
