@@ -1,11 +1,11 @@
 #include "core/pictures/PictureFormats.h"
 
 #include "core/model/RegularFile.h"
+#include "core/model/TestProbe.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QMutex>
 #include <QtPlugin>
 
 #include <utility>
@@ -17,27 +17,10 @@ namespace kv::pictures {
 
 namespace {
 
-QMutex& inspectProbeMutex()
+TestProbe& inspectProbe()
 {
-    static QMutex m;
-    return m;
-}
-
-std::function<void()>& inspectProbe()
-{
-    static std::function<void()> probe;
+    static TestProbe probe;
     return probe;
-}
-
-void runInspectProbe()
-{
-    std::function<void()> probe;
-    {
-        QMutexLocker lock(&inspectProbeMutex());
-        probe = inspectProbe();
-    }
-    if (probe)
-        probe();
 }
 
 } // namespace
@@ -148,13 +131,12 @@ QString extensionOf(const QByteArray& format)
 
 void setInspectProbeForTesting(std::function<void()> probe)
 {
-    QMutexLocker lock(&inspectProbeMutex());
-    inspectProbe() = std::move(probe);
+    inspectProbe().set(std::move(probe));
 }
 
 Result<Header> inspect(QImageReader& reader)
 {
-    runInspectProbe();
+    inspectProbe().run();
     QIODevice* device = reader.device();
     if (!device || !device->isReadable())
         return unreadable();
