@@ -269,8 +269,9 @@ seeds("vcard", {p.name: p.read_bytes() for p in sorted((fixtures / "contacts").g
 
 # --- Pictures ------------------------------------------------------------------------------------
 # A small picture of each format (written by Qt), the HEIC pictures of make_heic.py (a real grid,
-# one with a preview, and the two that declare or build 16384 x 16384), and headers that declare
-# more than any picture may have.
+# one with a preview, those that declare or build 16384 x 16384 in each way a decoder may be told
+# so, and grids of up to 19,600 tiles, the largest 863 KB: the target's -max_len lets them in
+# whole), and headers that declare more than any picture may have.
 pictures = fixtures / "pictures"
 
 

@@ -1,12 +1,12 @@
 #include "core/store/PickedFiles.h"
 
 #include "core/model/RegularFile.h"
+#include "core/model/TestProbe.h"
 #include "core/store/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QMutex>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -58,6 +58,11 @@ Status writePicture(const QByteArray& bytes, const QString& target, const Cancel
 {
     if (const Result<pictures::Header> header = pictures::inspect(bytes); !header)
         return header.error();
+    return writeCheckedPicture(bytes, target, cancelled);
+}
+
+Status writeCheckedPicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled)
+{
     fileops::ensureDir(QFileInfo(target).absolutePath()); // a failure shows as the write's own error
     return fileops::writeAtomically(target, bytes, cancelled);
 }
@@ -87,22 +92,10 @@ namespace kv {
 
 namespace {
 
-QMutex& probeMutex()
+TestProbe& workerProbe()
 {
-    static QMutex m;
-    return m;
-}
-
-std::function<void()>& workerProbe()
-{
-    static std::function<void()> probe;
+    static TestProbe probe;
     return probe;
-}
-
-std::function<void()> currentProbe()
-{
-    QMutexLocker lock(&probeMutex());
-    return workerProbe();
 }
 
 // Holds one copy for its context: a child of it, so that the context's end cancels the copy.
@@ -166,7 +159,7 @@ PickedFileCopy::PickedFileCopy(QObject* runner)
 PickedFileCopy PickedFileCopy::start(QObject* context, Copy copy, Finish finish)
 {
     auto* runner = new PickedFileRunner(context, std::move(finish));
-    const std::function<void()> probe = currentProbe();
+    const std::function<void()> probe = workerProbe().get();
     runner->run(QtConcurrent::run([copy = std::move(copy), probe](QPromise<Result<QString>>& promise) {
         const pickedfiles::CancelCheck cancelled = [&promise, &probe] {
             if (probe)
@@ -191,8 +184,7 @@ void PickedFileCopy::cancel()
 
 void PickedFileCopy::setWorkerProbeForTesting(std::function<void()> probe)
 {
-    QMutexLocker lock(&probeMutex());
-    workerProbe() = std::move(probe);
+    workerProbe().set(std::move(probe));
 }
 
 } // namespace kv
