@@ -6,7 +6,6 @@ after changing a sample; the fuzzer's own finds are not kept here."""
 import io
 import json
 import pathlib
-import shutil
 import struct
 import zipfile
 import zlib
@@ -17,10 +16,13 @@ corpus = root / "fuzz" / "corpus"
 
 
 def seeds(target, items):
+    # Inputs a fuzzer once found are kept by hand as "regression-*" beside the written seeds; only
+    # what this script writes is replaced.
     folder = corpus / target
-    if folder.exists():
-        shutil.rmtree(folder)
-    folder.mkdir(parents=True)
+    folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.iterdir():
+        if not old.name.startswith("regression-"):
+            old.unlink()
     for name, data in items.items():
         if isinstance(data, str):
             data = data.encode("utf-8")
