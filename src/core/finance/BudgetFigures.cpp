@@ -15,18 +15,20 @@ using namespace finance_detail;
 namespace {
 
 // What `budgets` spent in the months the budget rule reads around `anchor`, from one pass.
-BudgetRule::Spending spendingOf(const AppData& data, const QList<Budget>& budgets, const QDateTime& anchor)
+BudgetRule::Spending spendingOf(const AppData& data, const QList<Budget>& budgets, const QDateTime& anchor,
+                                BudgetRule::Limits limits)
 {
     if (budgets.isEmpty())
         return [](qsizetype, int) { return 0.0; };
-    const int before = BudgetRule::monthsBefore(budgets);
+    const int before = BudgetRule::monthsBefore(budgets, limits);
     const auto spend = std::make_shared<const BudgetSpend>(data, budgets, RateTable(data), anchor, -before, before + 1);
     return [spend, before](qsizetype b, int monthsBack) { return spend->spent(int(b), before - monthsBack); };
 }
 
-QList<BudgetRule::Use> monthOf(const AppData& data, const QList<Budget>& budgets, const QDateTime& anchor)
+QList<BudgetRule::Use> monthOf(const AppData& data, const QList<Budget>& budgets, const QDateTime& anchor,
+                               BudgetRule::Limits limits = BudgetRule::Limits::Effective)
 {
-    return BudgetRule::inOrderOfUse(budgets, spendingOf(data, budgets, anchor));
+    return BudgetRule::inOrderOfUse(budgets, spendingOf(data, budgets, anchor, limits), limits);
 }
 
 QList<BudgetStatusEntry> statusOf(const QList<Budget>& budgets, const QList<BudgetRule::Use>& uses)
@@ -90,12 +92,13 @@ double safeToSpendFrom(const AppData& data, const QDateTime& now, const QList<do
 
 QList<BudgetStatusEntry> BudgetFigures::budgetStatus(const AppData& data, const QDateTime& inMonthOf)
 {
-    return statusOf(data.budgets, monthOf(data, data.budgets, inMonthOf));
+    // The order of use alone: the carry-over never changes it, so no month before is summed.
+    return statusOf(data.budgets, monthOf(data, data.budgets, inMonthOf, BudgetRule::Limits::None));
 }
 
 QList<BudgetLine> BudgetFigures::budgetLines(const AppData& data, const QDateTime& now)
 {
-    return BudgetRule::lines(data.budgets, spendingOf(data, data.budgets, now));
+    return BudgetRule::lines(data.budgets, spendingOf(data, data.budgets, now, BudgetRule::Limits::Effective));
 }
 
 double BudgetFigures::effectiveLimit(const AppData& data, const Budget& budget, const QDateTime& inMonthOf)

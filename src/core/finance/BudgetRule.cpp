@@ -23,18 +23,21 @@ double effectiveLimit(const Budget& budget, qsizetype index, const BudgetRule::S
 
 } // namespace
 
-int BudgetRule::monthsBefore(const QList<Budget>& budgets)
+int BudgetRule::monthsBefore(const QList<Budget>& budgets, Limits limits)
 {
     const bool anyRollover = std::any_of(budgets.cbegin(), budgets.cend(), [](const Budget& b) { return b.rollover; });
-    return anyRollover ? kRolloverMonths : 0;
+    return anyRollover && limits == Limits::Effective ? kRolloverMonths : 0;
 }
 
-QList<BudgetRule::Use> BudgetRule::inOrderOfUse(const QList<Budget>& budgets, const Spending& spending)
+QList<BudgetRule::Use> BudgetRule::inOrderOfUse(const QList<Budget>& budgets, const Spending& spending, Limits limits)
 {
     QList<Use> out;
     out.reserve(budgets.size());
-    for (qsizetype b = 0; b < budgets.size(); ++b)
-        out.append({b, spending(b, 0), effectiveLimit(budgets.at(b), b, spending)});
+    for (qsizetype b = 0; b < budgets.size(); ++b) {
+        const Budget& budget = budgets.at(b);
+        const double limit = limits == Limits::Effective ? effectiveLimit(budget, b, spending) : budget.monthlyLimit;
+        out.append({b, spending(b, 0), limit});
+    }
     std::stable_sort(out.begin(), out.end(), [&](const Use& x, const Use& y) {
         return usage(x.spent, budgets.at(x.index)) > usage(y.spent, budgets.at(y.index));
     });

@@ -38,6 +38,15 @@ public:
     // (0 for the month itself), in the base currency.
     using Spending = std::function<double(qsizetype index, int monthsBack)>;
 
+    // What a caller reads of the limits: the effective ones, or none (the order of use alone, which
+    // the carry-over never changes), when each limit is left the monthly one and no month before is
+    // read.
+    enum class Limits
+    {
+        Effective,
+        None,
+    };
+
     struct Use
     {
         qsizetype index = 0; // in the list of budgets given
@@ -48,12 +57,14 @@ public:
     };
 
     // The months before the month in question that the rule reads for `budgets`: kRolloverMonths
-    // when one of them rolls over, else none. A caller sums only those.
-    static int monthsBefore(const QList<Budget>& budgets);
+    // when one of them rolls over and the effective limits are read, else none. A caller sums only
+    // those.
+    static int monthsBefore(const QList<Budget>& budgets, Limits limits = Limits::Effective);
 
-    // Every budget of `budgets` in order of use, with its spending and effective limit. `spending` is
-    // asked for the months before only for a rollover budget.
-    static QList<Use> inOrderOfUse(const QList<Budget>& budgets, const Spending& spending);
+    // Every budget of `budgets` in order of use, with its spending and its limit. `spending` is asked
+    // for the months before only for a rollover budget whose effective limit is read.
+    static QList<Use> inOrderOfUse(const QList<Budget>& budgets, const Spending& spending,
+                                   Limits limits = Limits::Effective);
     // The same as lines of the budgets themselves.
     static QList<BudgetLine> lines(const QList<Budget>& budgets, const Spending& spending);
 };

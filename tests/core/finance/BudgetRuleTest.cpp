@@ -120,6 +120,20 @@ TEST_P(BudgetRuleTable, OrdersAndCarriesOver)
     const bool anyRollover = std::any_of(c.budgets.cbegin(), c.budgets.cend(), [](const Row& r) { return r.rollover; });
     EXPECT_EQ(BudgetRule::monthsBefore(budgets), anyRollover ? BudgetRule::kRolloverMonths : 0);
 
+    // Read for the order alone, the rule keeps the order and the spending, leaves each limit the
+    // monthly one and asks for no month before.
+    asked.clear();
+    const QList<BudgetRule::Use> order = BudgetRule::inOrderOfUse(budgets, spending, BudgetRule::Limits::None);
+    ASSERT_EQ(order.size(), uses.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order.at(i).index, uses.at(i).index) << "place " << i;
+        EXPECT_EQ(order.at(i).spent, uses.at(i).spent) << "place " << i;
+        EXPECT_EQ(order.at(i).limit, budgets.at(order.at(i).index).monthlyLimit) << "place " << i;
+    }
+    for (const auto& [index, monthsBack] : asked)
+        EXPECT_EQ(monthsBack, 0) << "budget " << index;
+    EXPECT_EQ(BudgetRule::monthsBefore(budgets, BudgetRule::Limits::None), 0);
+
     // The lines are the same uses, told by their budgets.
     const QList<BudgetLine> lines = BudgetRule::lines(budgets, spending);
     ASSERT_EQ(lines.size(), uses.size());
