@@ -182,7 +182,7 @@ void DayCell::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawEllipse(numberRect);
-        numberColor = Theme::withAlpha(Qt::white, m_inMonth ? 1.0 : 0.6);
+        numberColor = Theme::onHero(m_inMonth ? 1.0 : 0.6);
     } else {
         numberColor = m_inMonth ? Theme::label() : Theme::tertiaryLabel();
     }
