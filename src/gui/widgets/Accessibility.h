@@ -48,6 +48,12 @@ QString editAction();
 // controls, its painted lines as labels and its painted bars as progress bars.
 void readPaintedParts(QWidget* card);
 
+// Makes `holder` the focus proxy of `widget`: a part beside it that takes no focus of its own (a
+// list of suggestions under a field), where a click leaves the keyboard in `holder`, or a
+// composite whose keyboard lives in one of its parts (a calendar's grid of days). A screen reader
+// hears only `holder` focused, never `widget` as well; `widget` is read as `role`.
+void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role = QAccessible::Client);
+
 // A symbol that only decorates the text beside it: a screen reader passes over it as over a
 // hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it
 // is read as the image it then stands for.
