@@ -83,6 +83,29 @@ def test_an_error_line_in_a_sheet_is_read_out(session):
     app.stop()
 
 
+def test_the_ai_quick_add_hint_is_read_as_plain_text_with_its_field(session):
+    # The hint says its sentence without the asterisks of its Markdown, and labels the field it
+    # explains: a label tied to nothing is read again with the sheet around it, before each error.
+    app, window = _start(session, key=True)
+    _open(app, "Transactions")
+    app.press(app.find("push button", "AI Quick Add", within=window))
+    sheet = app.find("dialog", "AI Quick Add")
+    field = app.find("text", "Describe the transaction", within=sheet)
+    hint = app.find("label", re.compile(r"^Describe the transaction in plain English"), within=sheet)
+    assert "*" not in hint.name and '"spent $42.50 at Trader Joe\'s yesterday"' in hint.name, hint.name
+    events = _listen(app)
+    for attempt in range(2):
+        app.set_text(field, f"Coffee 4.50 at Quay Lantern {attempt}")
+        mark = len(events.seen)
+        app.press(app.find("push button", "Parse with AI", within=sheet))
+        event = _read_out(app, events, "Could not connect to the server.", mark)
+        assert _said(app, event.source) == ["Could not connect to the server."], _said(app, event.source)
+        tied = [r for r in hint.getRelationSet() if r.getRelationType() == kvgui.pyatspi.RELATION_LABEL_FOR]
+        assert tied and tied[0].getTarget(0) == field, [r.getRelationType() for r in hint.getRelationSet()]
+    events.close()
+    app.stop()
+
+
 def test_the_undo_banner_is_read_out_after_each_delete(session):
     app, window = _start(session)
     _open(app, "Transactions")
@@ -203,3 +226,4 @@ def test_a_status_line_says_how_many_contacts_a_file_brought(session):
     _read_out(app, events, "Imported 2 contacts from a contacts file.", mark)
     events.close()
     app.stop()
+
