@@ -597,10 +597,20 @@ void setValue(QWidget* widget, double percent)
 {
     const QVariant before = widget->property(kValueProperty);
     widget->setProperty(kValueProperty, percent);
-    if (QAccessible::isActive() && before.toDouble() != percent) {
-        QAccessibleValueChangeEvent event(widget, percent);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (before.toDouble() != percent && QAccessible::isActive())
+        tellValue(QAccessible::queryAccessibleInterface(widget),
+                  widget->parentWidget() ? widget->parentWidget() : widget, percent);
+}
+
+void tellValue(QAccessibleInterface* part, QWidget* holder, double percent)
+{
+    if (!part || !QAccessible::isActive())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !holder || !(focus == holder || holder->isAncestorOf(focus)) || !holder->isActiveWindow())
+        return;
+    QAccessibleValueChangeEvent event(part, percent);
+    QAccessible::updateAccessibility(&event);
 }
 
 void presentChart(QAbstractScrollArea* view)
