@@ -90,7 +90,7 @@ inline Holding bitcoinHolding()
 }
 
 // A rule that files payees containing "market" under Groceries › Produce, with Produce listed
-// under Groceries (a rule's subcategory holds only where its category lists it).
+// under Groceries.
 inline void addMarketRule(AppData& d)
 {
     CategoryRule rule;

@@ -381,9 +381,10 @@ void TransactionEditor::autoRule()
     const std::optional<RuleMatch> match = m_store.rules().applyRules(m_tx.payee, m_tx.note);
     if (!match)
         return;
-    // The rule's subcategory holds only where the rule's category lists it, as every other place
-    // that applies the rules keeps it. Without a subcategory of its own, the rule keeps the current
-    // one only where the new category lists it, as a category picked by hand does.
+    // Here the rule's subcategory holds only where the rule's category lists it, as the check after
+    // a category change would leave it (the other places that apply the rules keep it). Without a
+    // subcategory of its own, the rule keeps the current one only where the new category lists it,
+    // as a category picked by hand does.
     const QString before = m_tx.category;
     m_tx.subcategory = CategoryLogic::subcategoryAfter(m_store.data(), *match, m_tx.subcategory);
     m_tx.category = match->category;

@@ -298,9 +298,8 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
         rule.contains = QStringLiteral("bus");
         rule.category = QStringLiteral("Transport");
         rule.subcategory = QStringLiteral("Fares");
+        // Transport lists no subcategory: the rule's own lands all the same.
         d.rules = {rule};
-        // A rule's subcategory holds where its category lists it.
-        d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Fares")};
     });
     StatementImportSheet sheet(*store);
     sheet.open();
