@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBytes.h"
 #include "McpResult.h"
 
 #include <QByteArray>
@@ -30,6 +31,19 @@ Status checkDocument(QByteArrayView bytes);
 // What the read tools answer for a data file that exists but cannot be read as a document.
 QString unreadableDataFileText(const QString& reason);
 
+// The largest data file the server reads, the application's own bound: a file of 100,000
+// transactions takes about 50 MB. A larger one is refused from its size before any of it is read
+// (parsing a file of a gigabyte or more can take all the memory there is) and never replaced.
+constexpr qint64 kMaxDataFileBytes = qint64(256) << 20;
+
+// A sentence naming the size of the data file at `path` when it is past kMaxDataFileBytes, as the
+// application says it; none for a file within it or no file.
+std::optional<QString> tooLargeDataFile(const QString& path);
+
+// The data file's bytes for a tool: none when there is no file; a failure, a sentence to show as
+// it is, for a file too large to read or one that cannot be read.
+Result<std::optional<FileBytes>> readDataFileBytes(const QString& path);
+
 enum class LoadState
 {
     Missing,    // no file: a write creates it
@@ -41,7 +55,8 @@ struct LoadedData
 {
     QJsonObject data;
     LoadState state = LoadState::Missing;
-    QString problem; // why the file is unreadable
+    QString problem;       // why the file is unreadable
+    bool tooLarge = false; // unreadable for its size alone; `problem` is then a whole sentence
 };
 
 LoadedData loadDataFile(const QString& path);

@@ -22,6 +22,12 @@ const QString kAmountRefusal = QStringLiteral("Error: amount must be greater tha
 const QString kUnreadableFile =
     QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched.");
 
+// Writing the empty object plus one addition over a file we could not read would lose it.
+QString unreadableRefusal(const LoadedData& loaded)
+{
+    return loaded.tooLarge ? loaded.problem + QStringLiteral(" It was left untouched.") : kUnreadableFile;
+}
+
 bool positiveAmount(const std::optional<double>& amount)
 {
     return amount && *amount > 0;
@@ -140,9 +146,8 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     if (!locked.status.ok()) {
         return Result<QString>::failure(locked.status.error());
     }
-    // Writing the empty object plus one addition over a file we could not read would lose it.
     if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(kUnreadableFile);
+        return Result<QString>::failure(unreadableRefusal(locked.loaded));
     }
     QJsonObject& data = locked.loaded.data;
     const std::optional<QJsonArray> existing = listOfObjects(data, u"transactions");
@@ -218,7 +223,7 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
         return Result<QString>::failure(locked.status.error());
     }
     if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(kUnreadableFile);
+        return Result<QString>::failure(unreadableRefusal(locked.loaded));
     }
     QJsonObject& data = locked.loaded.data;
     QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
