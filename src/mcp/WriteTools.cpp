@@ -50,10 +50,13 @@ std::optional<QString> refusedAmount(double amount)
     return std::nullopt;
 }
 
+// The bound counts what the application counts, UTF-16 code units, so nothing written here is read
+// back shortened there; the refusal says so rather than "characters", since an emoji counts twice.
 std::optional<QString> refusedText(const QString& text, const char* what)
 {
     if (text.size() > bounds::maxTextChars) {
-        return QStringLiteral("The %1 is longer than %2 characters, so nothing was written.")
+        return QStringLiteral("The %1 is longer than Quorb keeps (%2 UTF-16 code units; most characters take one, "
+                              "an emoji two), so nothing was written.")
             .arg(QLatin1String(what), QLocale(QLocale::English).toString(bounds::maxTextChars));
     }
     if (!text.isValidUtf16()) {
