@@ -89,8 +89,26 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
+namespace {
+
+std::function<void(int, short)>& readyWaitProbe()
+{
+    static std::function<void(int, short)> probe;
+    return probe;
+}
+
+} // namespace
+
+void setReadyWaitProbeForTesting(std::function<void(int fd, short events)> probe)
+{
+    readyWaitProbe() = std::move(probe);
+}
+
 bool waitUntilReady(int fd, short events)
 {
+    if (const std::function<void(int, short)>& probe = readyWaitProbe()) {
+        probe(fd, events);
+    }
     pollfd entry{fd, events, 0};
     for (;;) {
         const int ready = ::poll(&entry, 1, -1);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kv::mcp {
@@ -64,6 +65,9 @@ LoadedData loadDataFile(const QString& path);
 // Blocks until `fd` is ready for `events` (POLLIN, POLLOUT) or reports a hang-up or error;
 // false when it cannot be waited on at all.
 bool waitUntilReady(int fd, short events);
+// Test seam: runs on the waiting thread each time waitUntilReady is about to block, with its
+// arguments, so a test can act once the server waits instead of pausing and hoping. Empty removes it.
+void setReadyWaitProbeForTesting(std::function<void(int fd, short events)> probe);
 
 // Writes every byte to `fd`, retrying after signals and short writes, and waiting when a
 // non-blocking descriptor is full.
