@@ -5,9 +5,12 @@
 #include "core/store/DamagedMerge.h"
 #include "core/store/DataFileLock.h"
 #include "core/store/DocumentMerge.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <new>
 
@@ -61,6 +64,27 @@ Result<QByteArray> readDataFile(const QString& path)
     if (!bytes && size > DataFile::kMaxFileBytes)
         return DataFile::tooLarge(size);
     return bytes;
+}
+
+// What a merge brought in from the other side (QuorbMCP appends at the end of the list), and what it
+// moved to another day, goes where the newest-first order wants it, and every other transaction
+// keeps its place: the store takes the merged list as it is, and the change it announces names
+// only those (a whole sort made every row count as changed). The same order as sorting all of it.
+void placeArrivalsInOrder(QList<Transaction>& merged, const QList<Transaction>& mine)
+{
+    if (txorder::isInOrder(merged))
+        return;
+    QHash<QUuid, QDateTime> dates;
+    dates.reserve(mine.size());
+    for (const Transaction& tx : mine)
+        dates.insert(tx.id, tx.date);
+    QSet<QUuid> moved;
+    for (const Transaction& tx : merged) {
+        const auto was = dates.constFind(tx.id);
+        if (was == dates.cend() || *was != tx.date)
+            moved.insert(tx.id);
+    }
+    txorder::sortMoved(merged, moved); // a list of mine out of order stays so; the store sorts it
 }
 
 bool isTooLarge(const Error& error)
@@ -404,6 +428,7 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
                 out.error = merged.error();
                 return;
             }
+            placeArrivalsInOrder(merged.value().transactions, mine.transactions);
             if (!(merged.value() == mine)) {
                 written = std::move(merged.value());
                 bytes = DataFile::encode(written);

@@ -174,14 +174,7 @@ TEST_P(UnreadableFile, TheRouteEndsSaysWhyAndLeavesTheFileAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, UnreadableFile, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param.name); });
 
 // A file just past the bound is refused from its size, before any of it is read.
 TEST(DataFileBound, RefusedJustPastTheBoundFromItsSize)
