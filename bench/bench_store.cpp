@@ -272,9 +272,14 @@ void BM_MergedQuorbWriteGuiBlock(benchmark::State& state)
         (void)figures.totalsInMonthOf(now);
         store.saves().saveNow();
         StallMeter::takeLongestNs();
+        const qsizetype expected = store.data().transactions.size() + 1;
         state.ResumeTiming();
         waitIdle(store);
         const double blockNs = double(StallMeter::takeLongestNs());
+        if (store.data().transactions.size() != expected) {
+            state.SkipWithError("the merged addition did not come in");
+            break;
+        }
         QElapsedTimer read;
         read.start();
         (void)figures.monthlyHistory(12, now);

@@ -27,6 +27,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
+#include <utility>
 
 namespace kv {
 
@@ -373,17 +374,19 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
     m_ai->maybeGenerateMonthlyReport();
 }
 
-void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save)
+void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder)
 {
     applySecrets(doc.settings, secretsOf(m_data.settings));
-    m_data = std::move(doc);
+    m_saves->discard(std::exchange(m_data, std::move(doc)));
     DocumentChange touched = change;
     if (save) {
         // Read from disk as another program wrote it.
         keepBaseRate(m_data);
     }
     // What the other side added sits where it wrote it; rows move, so the list counts as changed.
-    if (putInOrder(m_txInOrder, m_data.transactions))
+    if (inOrder)
+        m_txInOrder = true;
+    else if (putInOrder(m_txInOrder, m_data.transactions))
         touched.merge(DocumentChange::of(DocumentChange::Transactions));
     if (save) {
         changed(touched);

@@ -150,7 +150,7 @@ private:
     // the GUI thread; unset: read them now.
     void applyLoaded(LoadOutcome outcome, const QString& path,
                      std::optional<Result<SecretMap>> storedSecrets = std::nullopt);
-    void takeFromDisk(AppData doc, const DocumentChange& change, bool save) override;
+    void takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder) override;
 
     Options m_options;
     StoreLocations m_locations;

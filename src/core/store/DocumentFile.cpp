@@ -437,6 +437,7 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
                     return;
                 }
                 out.merged = written;
+                out.mergedInOrder = txorder::isInOrder(written.transactions);
             }
         }
     }

@@ -53,6 +53,7 @@ struct SaveOutcome
     // Set when changes made on disk by another writer were merged in: the document now on disk
     // (secrets blank). The store adopts it when its data did not change meanwhile.
     std::optional<AppData> merged;
+    bool mergedInOrder = false; // its transactions are newest first (checked here, off the GUI thread)
     // Secrets found in the disk version (a file written by an older program); moved to the keyring.
     SecretMap foundSecrets;
     // data.json.unreadable-… made before overwriting a file that did not decode cleanly.
