@@ -334,7 +334,10 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 
 void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets)
 {
-    ChangeBatch batch(*this);
+    // A file there that was not read (too large, unreadable, a failure while reading) is not
+    // replaced, so a save of the start-up steps alone could only fail and hide why: the first
+    // change the user makes arms it.
+    ChangeBatch batch(*this, !outcome.error && !outcome.keepAsideError);
     SecretMap fromFile;
     if (outcome.data) {
         m_data = std::move(*outcome.data);
