@@ -339,6 +339,12 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
         return Status::failure(QStringLiteral("The data could not be written as JSON: a number is not finite."));
     }
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
+    // Neither program writes a file the other then refuses to read.
+    if (bytes.size() > kMaxDataFileBytes) {
+        return Status::failure(QStringLiteral("The data file would be %1, larger than the %2 Quorb reads, so it was "
+                                              "left as it was.")
+                                   .arg(sizeText(bytes.size()), sizeText(kMaxDataFileBytes)));
+    }
 
     // A write killed between creating its temporary file and renaming it leaves a hidden full copy
     // behind; the next write clears those away.
