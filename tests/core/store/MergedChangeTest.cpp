@@ -51,14 +51,14 @@ struct OtherWrite
 
 const OtherWrite kOtherWrites[] = {
     {"QuorbMCP's add_transaction: one row at the end",
-     [](AppData& d) { append(d, QStringLiteral("MCP"), kMergedDay.addSecs(-3600 * 40 - 60)); },
+     [](AppData& d) { append(d, QStringLiteral("MCP"), kMergedDay.addSecs(qint64(-3600) * 40 - 60)); },
      {"MCP"},
      {},
      {}},
     {"several rows at the end, one on an instant already stored",
      [](AppData& d) {
          append(d, QStringLiteral("MCP newest"), kMergedDay.addDays(3));
-         append(d, QStringLiteral("MCP tie"), kMergedDay.addSecs(-3600 * 7));
+         append(d, QStringLiteral("MCP tie"), kMergedDay.addSecs(qint64(-3600) * 7));
          append(d, QStringLiteral("MCP oldest"), kMergedDay.addYears(-2));
      },
      {"MCP newest", "MCP tie", "MCP oldest"},
@@ -84,7 +84,7 @@ const OtherWrite kOtherWrites[] = {
          d.transactions[at(d, QStringLiteral("T20"))].amount = 999;
          Transaction& t = d.transactions[at(d, QStringLiteral("T30"))];
          t.date = t.date.addDays(2);
-         append(d, QStringLiteral("MCP"), kMergedDay.addSecs(-3600 * 5));
+         append(d, QStringLiteral("MCP"), kMergedDay.addSecs(qint64(-3600) * 5));
      },
      {"MCP"},
      {"T10"},
@@ -147,7 +147,7 @@ TEST_P(MergedChange, TheDocumentIsWhatSortingGivesAndTheChangeNamesOnlyWhatCameI
         ASSERT_TRUE(fileops::writeAtomically(localFile(), DataFile::encode(disk).value()).ok());
     }
     // A Quick Add here meanwhile; its save finds the file changed and merges.
-    store->add(makeTx(QStringLiteral("Quick"), kMergedDay.addSecs(-3600 * 12)));
+    store->add(makeTx(QStringLiteral("Quick"), kMergedDay.addSecs(qint64(-3600) * 12)));
     const AppData mine = store->data();
     std::optional<DocumentChange> announced;
     QObject::connect(store.get(), &AppStore::documentChanged, [&](const DocumentChange& c) { announced = c; });
