@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -99,6 +100,17 @@ inline void addMarketRule(AppData& d)
     rule.subcategory = QStringLiteral("Produce");
     d.rules = {rule};
     d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
+}
+
+// A parameterised case's name as GoogleTest takes it: its description with letters and digits kept.
+inline std::string caseName(const char* description)
+{
+    std::string name = description;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
 }
 
 // A temporary local data folder, user-defaults file and sync folder, plus a store factory.

@@ -94,6 +94,11 @@ AppData SaveQueue::unshared(AppData doc)
     return doc;
 }
 
+void SaveQueue::discard(AppData doc)
+{
+    enqueue([held = std::make_shared<AppData>(std::move(doc))] { *held = AppData(); });
+}
+
 void SaveQueue::enqueue(std::function<void()> job)
 {
     m_pool->start(std::move(job));
@@ -162,7 +167,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
         // Show what is on disk now: both sides' changes. It is already written, so no new save:
         // the revision the merge becomes counts as requested.
         m_requestedRevision = m_document.revision() + 1;
-        m_owner.takeFromDisk(std::move(*outcome.merged), mergedChange, false);
+        m_owner.takeFromDisk(std::move(*outcome.merged), mergedChange, false, outcome.mergedInOrder);
         std::shared_ptr<DocumentFile> file = m_file;
         const quint64 job = outcome.job;
         enqueue([file, job] { file->absorbed(job); });
@@ -246,7 +251,7 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
         else
             ++it;
     }
-    m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true);
+    m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true, false);
     m_secrets.migrate(found);
 }
 

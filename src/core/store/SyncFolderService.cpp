@@ -191,8 +191,9 @@ void SyncFolderService::reload()
         if (!doc.clean()) {
             m_document.setLastError(QStringLiteral("Reload failed: ") + unreadableReason(doc));
             // The file no longer holds the document: it is written again, the unreadable one kept
-            // aside.
-            m_saves.saveNow();
+            // aside. One too large to read may hold all the user has: it stays as it is.
+            if (!doc.tooLarge())
+                m_saves.saveNow();
             emit operationFinished();
             return;
         }
