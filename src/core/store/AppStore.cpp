@@ -3,6 +3,7 @@
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/model/LargeLists.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/AIOperations.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
@@ -21,9 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
 
@@ -133,24 +132,38 @@ AppStore::AppStore(Options options, QObject* parent)
         LoadOutcome outcome;
         std::optional<Result<SecretMap>> secrets;
     };
-    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
-    QtConcurrent::run(m_saves->pool(), [file, path, now, secrets] {
-        // The keys are read beside the decode on a thread of their own: a keyring answers over
-        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
-        // shared pool, where other work (a password check) could hold the read back. Nothing can
-        // reach an AI service before the load ends, so no call runs without its key.
-        std::future<Result<SecretMap>> keys =
-            std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
-        auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
-        if (loaded->outcome.data)
-            loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
-        loaded->secrets = keys.get();
-        return loaded;
-    }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
-        m_loading = false;
-        applyLoaded(std::move(loaded->outcome), path, std::move(*loaded->secrets));
-        emit loadingFinished();
-    });
+    // Handed over in a holder the GUI thread empties, so the worker keeps no share of the list.
+    WorkerTask::start<std::shared_ptr<Loaded>>(
+        m_saves->pool(), this,
+        [file, path, now, secrets](const WorkerTask::CancelCheck&) {
+            // The keys are read beside the decode on a thread of their own: a keyring answers over
+            // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
+            // shared pool, where other work (a password check) could hold the read back. Nothing can
+            // reach an AI service before the load ends, so no call runs without its key.
+            std::future<Result<SecretMap>> keys =
+                std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
+            auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
+            if (loaded->outcome.data)
+                loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
+            loaded->secrets = keys.get();
+            return loaded;
+        },
+        [this, path](const std::shared_ptr<Loaded>& loaded) {
+            m_loading = false;
+            applyLoaded(std::move(loaded->outcome), path, std::move(*loaded->secrets));
+            emit loadingFinished();
+        },
+        [this, path, file](const Error& error) {
+            // Whatever the load saw of the file is forgotten, so the first save reads the file again
+            // and keeps what it holds before anything replaces it.
+            m_saves->pool()->start([file] { file->forget(); });
+            LoadOutcome failed;
+            failed.exists = true;
+            failed.error = error;
+            m_loading = false;
+            applyLoaded(std::move(failed), path);
+            emit loadingFinished();
+        });
 }
 
 AppStore::~AppStore() = default;
