@@ -4,6 +4,7 @@
 #include "core/model/Clock.h"
 #include "core/model/DataFile.h"
 #include "core/model/LargeLists.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/AIOperations.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
@@ -22,9 +23,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
 #include <utility>
@@ -148,36 +147,46 @@ AppStore::AppStore(Options options, QObject* parent)
         LoadOutcome outcome;
         std::optional<Result<SecretMap>> secrets;
     };
-    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
-    QtConcurrent::run(m_saves->pool(), [file, path, now, secrets] {
-        // Nothing here may throw past this lambda: the step that ends loading runs only for a value.
-        auto loaded = std::make_shared<Loaded>();
-        // The keys are read beside the decode on a thread of their own: a keyring answers over
-        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
-        // shared pool, where other work (a password check) could hold the read back. Nothing can
-        // reach an AI service before the load ends, so no call runs without its key.
-        std::future<Result<SecretMap>> keys;
-        try {
-            keys = std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
-        } catch (const std::exception&) {
-            // No thread for it: the GUI thread reads them once the document is in.
-        }
-        loaded->outcome = loadPrepared(*file, path, now);
-        if (keys.valid()) {
+    // Handed over in a holder the GUI thread empties, so the worker keeps no share of the list.
+    WorkerTask::start<std::shared_ptr<Loaded>>(
+        m_saves->pool(), this,
+        [file, path, now, secrets](const WorkerTask::CancelCheck&) {
+            auto loaded = std::make_shared<Loaded>();
+            // The keys are read beside the decode on a thread of their own: a keyring answers over
+            // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
+            // shared pool, where other work (a password check) could hold the read back. Nothing can
+            // reach an AI service before the load ends, so no call runs without its key.
+            std::future<Result<SecretMap>> keys;
             try {
-                loaded->secrets = keys.get();
-            } catch (const std::exception& thrown) {
-                loaded->secrets = Result<SecretMap>(
-                    Error{QStringLiteral("Secrets"), 1,
-                          QStringLiteral("The keys could not be read (%1).").arg(thrownReason(thrown))});
+                keys = std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
+            } catch (const std::exception&) {
+                // No thread for it: the GUI thread reads them once the document is in.
             }
-        }
-        return loaded;
-    }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
-        m_loading = false;
-        applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets));
-        emit loadingFinished();
-    });
+            loaded->outcome = loadPrepared(*file, path, now);
+            if (keys.valid()) {
+                try {
+                    loaded->secrets = keys.get();
+                } catch (const std::exception& thrown) {
+                    loaded->secrets = Result<SecretMap>(
+                        Error{QStringLiteral("Secrets"), 1,
+                              QStringLiteral("The keys could not be read (%1).").arg(thrownReason(thrown))});
+                }
+            }
+            return loaded;
+        },
+        [this, path](const std::shared_ptr<Loaded>& loaded) {
+            m_loading = false;
+            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets));
+            emit loadingFinished();
+        },
+        [this, path, file](const Error& error) {
+            // Whatever the load saw of the file is forgotten, so the first save reads the file again
+            // and keeps what it holds before anything replaces it.
+            m_saves->pool()->start([file] { file->forget(); });
+            m_loading = false;
+            applyLoaded(LoadOutcome::failed(error), path);
+            emit loadingFinished();
+        });
 }
 
 AppStore::~AppStore() = default;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/model/Result.h"
+#include "core/model/WorkerTask.h"
 #include "core/pictures/PictureFormats.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -78,9 +78,9 @@ public:
     static void setWorkerProbeForTesting(std::function<void()> probe);
 
 private:
-    explicit PickedFileCopy(QObject* runner);
+    explicit PickedFileCopy(WorkerTask task);
 
-    QPointer<QObject> m_runner;
+    WorkerTask m_task;
 };
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include "gui/imports/StatementRowModel.h"
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/SheetDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <functional>
 
 #include <limits>
+#include <new>
 
 using namespace kv;
 using namespace kv::test;
@@ -611,4 +613,52 @@ TEST_F(StatementImportTest, ChoosingAgainReplacesARunningRead)
     EXPECT_EQ(sheet.rawText(), QStringLiteral("second\n"));
     EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("second.csv"));
     EXPECT_FALSE(sheet.isBusy());
+}
+
+// A file that takes long to read brings up the busy sheet over the import: it names the file, and
+// its Cancel stops the worker at its next check and drops what it read; the import stays open.
+TEST_F(StatementImportTest, AFileThatTakesLongToReadShowsABusySheetWhoseCancelStopsIt)
+{
+    HeldReader reader;
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("june.csv"), "late,text\n");
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
+    ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000));
+    SheetDialog* progress = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        progress = sheet.findChild<SheetDialog*>(QStringLiteral("fileReadProgress"));
+        return progress && progress->isVisible();
+    }));
+    EXPECT_EQ(test::child<QLabel>(progress, "fileReadFile")->text(),
+              QStringLiteral("Reading \u201Cjune.csv\u201D\u2026"));
+
+    leftClick(test::child<QPushButton>(progress, "fileReadCancel"));
+    EXPECT_FALSE(fileRowOf(sheet)->isReading());
+    EXPECT_FALSE(sheet.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000));
+    EXPECT_TRUE(reader.sawCancel.load()) << "the worker stops at its next check";
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_TRUE(sheet.rawText().isEmpty());
+    EXPECT_TRUE(sheet.error().isEmpty());
+    EXPECT_TRUE(sheet.isVisible()) << "only the read is cancelled";
+}
+
+// A reader that fails on its worker (memory runs out on a large file) says so; the sheet is idle.
+TEST_F(StatementImportTest, AReadThatFailsOnItsWorkerSaysSo)
+{
+    FileSourceRow::setReaderForTesting(
+        [](const QString&, const StatementText::CancelCheck&) -> StatementText::FileText { throw std::bad_alloc(); });
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("year.csv"), "Date,Payee,Amount\n");
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
+    const bool ended = waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 10000);
+    FileSourceRow::setReaderForTesting({});
+    ASSERT_TRUE(ended);
+    settle();
+    EXPECT_EQ(sheet.error(), QStringLiteral("There was not enough memory to finish it."));
+    EXPECT_FALSE(sheet.isBusy());
+    EXPECT_TRUE(sheet.rawText().isEmpty());
 }
