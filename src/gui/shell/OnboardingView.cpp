@@ -1,6 +1,6 @@
 #include "gui/shell/OnboardingView.h"
-#include "core/model/TextTrim.h"
 
+#include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/RatesService.h"
 #include "core/store/SecretsService.h"

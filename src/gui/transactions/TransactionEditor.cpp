@@ -1,5 +1,4 @@
 #include "gui/transactions/TransactionEditor.h"
-#include "core/model/TextTrim.h"
 
 #include "core/contacts/ContactLists.h"
 #include "core/finance/Balances.h"
@@ -7,6 +6,7 @@
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
+#include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/GoogleContactsService.h"

@@ -1,8 +1,8 @@
 // The splits, people and tags sections of the transaction editor.
-#include "core/model/TextTrim.h"
 #include "gui/transactions/TransactionEditor.h"
 
 #include "core/model/Catalogues.h"
+#include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "gui/transactions/LedgerLogic.h"
