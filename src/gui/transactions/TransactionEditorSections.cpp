@@ -1,5 +1,5 @@
 // The splits, people and tags sections of the transaction editor.
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 
 #include "core/model/Catalogues.h"
 #include "core/model/TextTrim.h"
@@ -69,7 +69,7 @@ QGroupBox* makeSection(const QString& title, const QString& name, QWidget* paren
 
 } // namespace
 
-QWidget* TransactionEditor::buildSplitSection()
+QWidget* TransactionEditorSheet::buildSplitSection()
 {
     m_splitSection = makeSection(QStringLiteral("Splits"), QStringLiteral("splitSection"), this);
     auto* column = new QVBoxLayout(m_splitSection);
@@ -79,12 +79,12 @@ QWidget* TransactionEditor::buildSplitSection()
     auto* add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add split"), m_splitSection);
     add->setObjectName(QStringLiteral("addSplitButton"));
     add->setAutoDefault(false);
-    connect(add, &QPushButton::clicked, this, &TransactionEditor::addSplit);
+    connect(add, &QPushButton::clicked, this, &TransactionEditorSheet::addSplit);
     column->addWidget(add, 0, Qt::AlignLeft);
     return m_splitSection;
 }
 
-QWidget* TransactionEditor::buildPeopleSection()
+QWidget* TransactionEditorSheet::buildPeopleSection()
 {
     auto* box = makeSection(QStringLiteral("Who I was with"), QStringLiteral("peopleSection"), this);
     auto* column = new QVBoxLayout(box);
@@ -99,13 +99,13 @@ QWidget* TransactionEditor::buildPeopleSection()
     m_addPerson = new QPushButton(QStringLiteral("Add person"), box);
     m_addPerson->setObjectName(QStringLiteral("addPersonButton"));
     m_addPerson->setAutoDefault(false);
-    connect(m_addPerson, &QPushButton::clicked, this, &TransactionEditor::addCompanion);
+    connect(m_addPerson, &QPushButton::clicked, this, &TransactionEditorSheet::addCompanion);
     row->addWidget(m_addPerson);
     column->addLayout(row);
     return box;
 }
 
-QWidget* TransactionEditor::buildTagSection()
+QWidget* TransactionEditorSheet::buildTagSection()
 {
     auto* box = makeSection(QStringLiteral("Tags"), QStringLiteral("tagSection"), this);
     auto* column = new QVBoxLayout(box);
@@ -121,19 +121,19 @@ QWidget* TransactionEditor::buildTagSection()
     m_addTag = new QPushButton(QStringLiteral("Add"), box);
     m_addTag->setObjectName(QStringLiteral("addTagButton"));
     m_addTag->setAutoDefault(false);
-    connect(m_addTag, &QPushButton::clicked, this, &TransactionEditor::addTag);
+    connect(m_addTag, &QPushButton::clicked, this, &TransactionEditorSheet::addTag);
     row->addWidget(m_addTag);
     column->addLayout(row);
     return box;
 }
 
-void TransactionEditor::setUseSplits(bool on)
+void TransactionEditorSheet::setUseSplits(bool on)
 {
     m_useSplits = on;
     refresh();
 }
 
-void TransactionEditor::setSplitCategory(const QUuid& id, const QString& category)
+void TransactionEditorSheet::setSplitCategory(const QUuid& id, const QString& category)
 {
     for (Split& split : m_tx.splits) {
         if (split.id == id)
@@ -142,7 +142,7 @@ void TransactionEditor::setSplitCategory(const QUuid& id, const QString& categor
     refresh();
 }
 
-void TransactionEditor::setSplitAmount(const QUuid& id, double amount)
+void TransactionEditorSheet::setSplitAmount(const QUuid& id, double amount)
 {
     const double value = std::isfinite(amount) ? std::clamp(amount, 0.0, kEditorMaxAmount) : 0.0;
     for (Split& split : m_tx.splits) {
@@ -152,7 +152,7 @@ void TransactionEditor::setSplitAmount(const QUuid& id, double amount)
     refresh();
 }
 
-void TransactionEditor::addSplit()
+void TransactionEditorSheet::addSplit()
 {
     const double remainder = std::max(0.0, m_tx.amount - splitTotal());
     const QStringList expense = m_store.rules().expenseCategories();
@@ -165,13 +165,13 @@ void TransactionEditor::addSplit()
     refresh();
 }
 
-void TransactionEditor::removeSplit(const QUuid& id)
+void TransactionEditorSheet::removeSplit(const QUuid& id)
 {
     m_tx.splits.removeIf([&](const Split& s) { return s.id == id; });
     refresh();
 }
 
-void TransactionEditor::refreshSplitRows()
+void TransactionEditorSheet::refreshSplitRows()
 {
     QList<QUuid> ids;
     for (const Split& split : m_tx.splits)
@@ -232,17 +232,17 @@ void TransactionEditor::refreshSplitRows()
     }
 }
 
-QString TransactionEditor::companionInput() const
+QString TransactionEditorSheet::companionInput() const
 {
     return m_companionField->text();
 }
 
-QString TransactionEditor::newTag() const
+QString TransactionEditorSheet::newTag() const
 {
     return m_tagField->text();
 }
 
-void TransactionEditor::addCompanion()
+void TransactionEditorSheet::addCompanion()
 {
     const QString name = trimSpacesAndTabs(companionInput());
     if (!name.isEmpty() && !m_tx.companions.contains(name)) {
@@ -255,13 +255,13 @@ void TransactionEditor::addCompanion()
     refresh();
 }
 
-void TransactionEditor::removeCompanion(const QString& name)
+void TransactionEditorSheet::removeCompanion(const QString& name)
 {
     m_tx.companions.removeAll(name);
     refresh();
 }
 
-void TransactionEditor::addTag()
+void TransactionEditorSheet::addTag()
 {
     const QString tag = ledger::normaliseTag(newTag());
     if (!tag.isEmpty() && !m_tx.tags.contains(tag))
@@ -270,13 +270,13 @@ void TransactionEditor::addTag()
     refresh();
 }
 
-void TransactionEditor::removeTag(const QString& tag)
+void TransactionEditorSheet::removeTag(const QString& tag)
 {
     m_tx.tags.removeAll(tag);
     refresh();
 }
 
-void TransactionEditor::refreshChips()
+void TransactionEditorSheet::refreshChips()
 {
     if (m_tx.companions != m_shownCompanions) {
         m_shownCompanions = m_tx.companions;

@@ -14,7 +14,7 @@
 #include "gui/planning/goals/GoalEditorSheet.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/wallets/TransferSheet.h"
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/widgets/ContactField.h"
@@ -51,13 +51,19 @@ std::function<std::unique_ptr<QWidget>(AppStore&)> editorOf(Record record = {})
 
 const BoundedField kFields[] = {
     {"TransactionPayee",
-     [](AppStore& s) { return std::make_unique<TransactionEditor>(s, TransactionEditor::newTransaction(s), true); },
+     [](AppStore& s) {
+         return std::make_unique<TransactionEditorSheet>(s, TransactionEditorSheet::newTransaction(s), true);
+     },
      "payeeField", true},
     {"TransactionNote",
-     [](AppStore& s) { return std::make_unique<TransactionEditor>(s, TransactionEditor::newTransaction(s), true); },
+     [](AppStore& s) {
+         return std::make_unique<TransactionEditorSheet>(s, TransactionEditorSheet::newTransaction(s), true);
+     },
      "noteField"},
     {"TransactionTag",
-     [](AppStore& s) { return std::make_unique<TransactionEditor>(s, TransactionEditor::newTransaction(s), true); },
+     [](AppStore& s) {
+         return std::make_unique<TransactionEditorSheet>(s, TransactionEditorSheet::newTransaction(s), true);
+     },
      "tagField"},
     {"WalletName", [](AppStore& s) { return std::make_unique<WalletEditorSheet>(s, Account{}, true); },
      "walletNameField"},

@@ -17,7 +17,7 @@
 #include "core/store/StoredFiles.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishlistPage.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/FilePanels.h"
@@ -309,7 +309,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
     const Route routes[] = {
         {"transaction photo", "Could not add image: ",
          [](AppStore& store, const QString&) {
-             TransactionEditor editor(store, TransactionEditor::newTransaction(store), true);
+             TransactionEditorSheet editor(store, TransactionEditorSheet::newTransaction(store), true);
              editor.show();
              QTest::mouseClick(test::child<QPushButton>(editor, "addImage"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !editor.isBusy(); }, 20000));

@@ -1,4 +1,4 @@
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 
 #include "core/contacts/ContactLists.h"
 #include "core/finance/Balances.h"
@@ -56,7 +56,7 @@ QString logoEmoji(const Transaction& tx)
 
 } // namespace
 
-Transaction TransactionEditor::newTransaction(const AppStore& store)
+Transaction TransactionEditorSheet::newTransaction(const AppStore& store)
 {
     Transaction tx;
     tx.id = QUuid::createUuid();
@@ -68,7 +68,7 @@ Transaction TransactionEditor::newTransaction(const AppStore& store)
     return tx;
 }
 
-TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew, QWidget* parent)
+TransactionEditorSheet::TransactionEditorSheet(AppStore& store, Transaction tx, bool isNew, QWidget* parent)
     : SheetDialog(isNew ? QStringLiteral("Add Transaction") : QStringLiteral("Edit Transaction"),
                   isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
     , m_store(store)
@@ -98,7 +98,7 @@ TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew
     // than cutting a digit off.
     m_splitCaption->setWordWrap(true);
     addFooterWidget(m_splitCaption, FooterSide::Leading);
-    connect(primaryButton(), &QPushButton::clicked, this, &TransactionEditor::save);
+    connect(primaryButton(), &QPushButton::clicked, this, &TransactionEditorSheet::save);
 
     // Return in the tag or the person field adds what was typed there; saving then would drop it.
     claimReturn(m_tagField, [this] { addTag(); });
@@ -107,9 +107,9 @@ TransactionEditor::TransactionEditor(AppStore& store, Transaction tx, bool isNew
     refresh();
 }
 
-TransactionEditor::~TransactionEditor() = default;
+TransactionEditorSheet::~TransactionEditorSheet() = default;
 
-QWidget* TransactionEditor::buildForm()
+QWidget* TransactionEditorSheet::buildForm()
 {
     auto* form = new QWidget(body());
     m_form = new QFormLayout(form);
@@ -146,7 +146,7 @@ QWidget* TransactionEditor::buildForm()
     m_logo->setObjectName(QStringLiteral("payeeLogo"));
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     logoLayout->addWidget(m_logo);
-    connect(m_logoButton, &QToolButton::clicked, this, &TransactionEditor::openLogoSheet);
+    connect(m_logoButton, &QToolButton::clicked, this, &TransactionEditorSheet::openLogoSheet);
     connect(&m_store, &AppStore::documentChanged, m_logoButton, [this] { m_logo->update(); });
     m_payee = new ContactField(m_store, QStringLiteral("Merchant / Where"), m_tx.payee, payeeRow);
     // The logo sits beside the field, below the field's label, whatever the suggestions add below.
@@ -183,7 +183,7 @@ QWidget* TransactionEditor::buildForm()
         if (!m_refreshing)
             setAmount(v);
     });
-    connect(m_currency, &CurrencyPicker::codeChanged, this, &TransactionEditor::setCurrency);
+    connect(m_currency, &CurrencyPicker::codeChanged, this, &TransactionEditorSheet::setCurrency);
     m_form->addRow(QStringLiteral("Amount"), amountRow);
 
     m_baseCaption = Labels::caption(QString(), form);
@@ -232,7 +232,7 @@ QWidget* TransactionEditor::buildForm()
     m_note = TextFields::line(m_tx.note, form);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setPlaceholderText(QStringLiteral("Note"));
-    connect(m_note, &QLineEdit::textChanged, this, &TransactionEditor::setNote);
+    connect(m_note, &QLineEdit::textChanged, this, &TransactionEditorSheet::setNote);
     m_form->addRow(QStringLiteral("Note"), m_note);
 
     m_cleared = new QCheckBox(QStringLiteral("Cleared (reconciled)"), form);
@@ -252,7 +252,7 @@ QWidget* TransactionEditor::buildForm()
     m_receipt = new ReceiptSection(m_store, m_tx.id, m_tx.attachment, form);
     connect(m_receipt, &ReceiptSection::attachmentChanged, this,
             [this](const QString& name) { m_tx.attachment = name; });
-    connect(m_receipt, &ReceiptSection::receiptRead, this, &TransactionEditor::fillFromReceipt);
+    connect(m_receipt, &ReceiptSection::receiptRead, this, &TransactionEditorSheet::fillFromReceipt);
     m_form->addRow(m_receipt);
     // Save waits for a chosen photo or receipt to be copied in; Cancel drops the copy.
     const auto copying = [this] { setBusy(m_photo->isCopying() || m_receipt->isAttaching()); };
@@ -262,7 +262,7 @@ QWidget* TransactionEditor::buildForm()
     return form;
 }
 
-double TransactionEditor::splitTotal() const
+double TransactionEditorSheet::splitTotal() const
 {
     double total = 0;
     for (const Split& split : m_tx.splits)
@@ -270,7 +270,7 @@ double TransactionEditor::splitTotal() const
     return total;
 }
 
-bool TransactionEditor::canSave() const
+bool TransactionEditorSheet::canSave() const
 {
     if (!std::isfinite(m_tx.amount) || m_tx.amount <= 0)
         return false;
@@ -279,29 +279,29 @@ bool TransactionEditor::canSave() const
     return true;
 }
 
-QString TransactionEditor::splitCaption() const
+QString TransactionEditorSheet::splitCaption() const
 {
     const QString symbol = Currencies::symbol(m_tx.currency);
     return QStringLiteral("Splits: ") + money::format(splitTotal(), symbol) + QStringLiteral(" / ") +
            money::format(m_tx.amount, symbol);
 }
 
-bool TransactionEditor::splitCaptionIsWarning() const
+bool TransactionEditorSheet::splitCaptionIsWarning() const
 {
     return !(std::abs(splitTotal() - m_tx.amount) < kSplitTolerance - kRoundingSlack);
 }
 
-QStringList TransactionEditor::categories() const
+QStringList TransactionEditorSheet::categories() const
 {
     return m_tx.type == TxType::Expense ? m_store.rules().expenseCategories() : m_store.rules().incomeCategories();
 }
 
-QStringList TransactionEditor::subcats() const
+QStringList TransactionEditorSheet::subcats() const
 {
     return m_store.data().settings.subcategories.value(m_tx.category);
 }
 
-QString TransactionEditor::baseCaption() const
+QString TransactionEditorSheet::baseCaption() const
 {
     const AppData& data = m_store.data();
     if (m_tx.currency == data.settings.baseCurrency)
@@ -311,7 +311,7 @@ QString TransactionEditor::baseCaption() const
            QStringLiteral(" in ") + data.settings.baseCurrency;
 }
 
-void TransactionEditor::setType(TxType type)
+void TransactionEditorSheet::setType(TxType type)
 {
     if (type == m_tx.type) {
         refresh();
@@ -326,7 +326,7 @@ void TransactionEditor::setType(TxType type)
     refresh();
 }
 
-void TransactionEditor::setPayee(const QString& payee)
+void TransactionEditorSheet::setPayee(const QString& payee)
 {
     if (payee == m_tx.payee)
         return;
@@ -335,20 +335,20 @@ void TransactionEditor::setPayee(const QString& payee)
     refresh();
 }
 
-void TransactionEditor::setAmount(double amount)
+void TransactionEditorSheet::setAmount(double amount)
 {
     // Only finite, non-negative amounts enter the form; anything else counts as 0.
     m_tx.amount = std::isfinite(amount) ? std::clamp(amount, 0.0, kMaxAmount) : 0.0;
     refresh();
 }
 
-void TransactionEditor::setCurrency(const QString& code)
+void TransactionEditorSheet::setCurrency(const QString& code)
 {
     m_tx.currency = code;
     refresh();
 }
 
-void TransactionEditor::setCategory(const QString& category)
+void TransactionEditorSheet::setCategory(const QString& category)
 {
     if (category == m_tx.category)
         return;
@@ -357,24 +357,24 @@ void TransactionEditor::setCategory(const QString& category)
     refresh();
 }
 
-void TransactionEditor::setSubcategory(const QString& subcategory)
+void TransactionEditorSheet::setSubcategory(const QString& subcategory)
 {
     m_tx.subcategory = subcategory;
     refresh();
 }
 
-void TransactionEditor::setNote(const QString& note)
+void TransactionEditorSheet::setNote(const QString& note)
 {
     m_tx.note = note;
 }
 
-void TransactionEditor::onCategoryChanged()
+void TransactionEditorSheet::onCategoryChanged()
 {
     if (!subcats().contains(m_tx.subcategory))
         m_tx.subcategory.clear();
 }
 
-void TransactionEditor::autoRule()
+void TransactionEditorSheet::autoRule()
 {
     if (!m_isNew || m_tx.type != TxType::Expense)
         return;
@@ -391,7 +391,7 @@ void TransactionEditor::autoRule()
         onCategoryChanged();
 }
 
-void TransactionEditor::fillFromReceipt(const AIService::ReceiptRead& read)
+void TransactionEditorSheet::fillFromReceipt(const AIService::ReceiptRead& read)
 {
     if (!read.payee.isEmpty())
         m_tx.payee = read.payee;
@@ -407,14 +407,14 @@ void TransactionEditor::fillFromReceipt(const AIService::ReceiptRead& read)
     refresh();
 }
 
-bool TransactionEditor::matchesContact(const QString& name) const
+bool TransactionEditorSheet::matchesContact(const QString& name) const
 {
     const QList<Contact>& contacts = m_store.data().contacts;
     return std::any_of(contacts.cbegin(), contacts.cend(),
                        [&](const Contact& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-void TransactionEditor::addManualContact(const QString& name)
+void TransactionEditorSheet::addManualContact(const QString& name)
 {
     Contact contact;
     contact.id = QUuid::createUuid();
@@ -423,7 +423,7 @@ void TransactionEditor::addManualContact(const QString& name)
     m_store.google().upsertContact(contact);
 }
 
-void TransactionEditor::saveContactIfNeeded()
+void TransactionEditorSheet::saveContactIfNeeded()
 {
     const QString name = trimSpacesAndTabs(m_tx.payee);
     if (m_tx.type != TxType::Income || name.isEmpty() || matchesContact(name))
@@ -431,7 +431,7 @@ void TransactionEditor::saveContactIfNeeded()
     addManualContact(name);
 }
 
-void TransactionEditor::save()
+void TransactionEditorSheet::save()
 {
     if (!canSave())
         return;
@@ -450,7 +450,7 @@ void TransactionEditor::save()
     closeWhenWritten(*this, written, QStringLiteral("transaction"));
 }
 
-LogoAssignSheet* TransactionEditor::openLogoSheet()
+LogoAssignSheet* TransactionEditorSheet::openLogoSheet()
 {
     const QString merchant = trimSpacesAndTabs(m_tx.payee);
     if (merchant.isEmpty())
@@ -462,7 +462,7 @@ LogoAssignSheet* TransactionEditor::openLogoSheet()
     return sheet;
 }
 
-void TransactionEditor::refresh()
+void TransactionEditorSheet::refresh()
 {
     if (m_refreshing)
         return;
@@ -513,7 +513,7 @@ void TransactionEditor::refresh()
     refreshButtons();
 }
 
-void TransactionEditor::refreshCategoryPickers()
+void TransactionEditorSheet::refreshCategoryPickers()
 {
     const QStringList list = categories();
     m_category->clear();
@@ -532,7 +532,7 @@ void TransactionEditor::refreshCategoryPickers()
     m_subcategory->setCurrentIndex(m_subcategory->findData(m_tx.subcategory));
 }
 
-void TransactionEditor::refreshButtons()
+void TransactionEditorSheet::refreshButtons()
 {
     setPrimaryEnabled(canSave());
     m_splitCaption->setVisible(m_useSplits);

@@ -33,7 +33,7 @@ class SegmentedControl;
 // The form in which one transaction is entered or changed. It works on its own copy and writes to
 // the store only on Save (one add or one update); Cancel, Escape or closing drop the copy. A person
 // typed for the first time becomes a contact at once, and the photo row copies its file at once.
-class TransactionEditor : public SheetDialog
+class TransactionEditorSheet : public SheetDialog
 {
     Q_OBJECT
 
@@ -41,8 +41,8 @@ public:
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 600;
 
-    TransactionEditor(AppStore& store, Transaction tx, bool isNew, QWidget* parent = nullptr);
-    ~TransactionEditor() override;
+    TransactionEditorSheet(AppStore& store, Transaction tx, bool isNew, QWidget* parent = nullptr);
+    ~TransactionEditorSheet() override;
 
     // What the ledger's Add starts from: now, category "Other", amount 0, the base currency, expense.
     static Transaction newTransaction(const AppStore& store);
