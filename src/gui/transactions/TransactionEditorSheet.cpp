@@ -2,24 +2,24 @@
 
 #include "core/contacts/ContactLists.h"
 #include "core/finance/Balances.h"
-#include "core/finance/CategoryLogic.h"
-#include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
-#include "core/model/Clock.h"
 #include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/GoogleContactsService.h"
-#include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/AmountRow.h"
+#include "gui/transactions/CategoryPickers.h"
+#include "gui/transactions/PayeeRow.h"
+#include "gui/transactions/PeopleSection.h"
 #include "gui/transactions/ReceiptSection.h"
+#include "gui/transactions/SplitSection.h"
+#include "gui/transactions/TagSection.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContactField.h"
-#include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/ImagePickerRow.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LogoAssignSheet.h"
-#include "gui/widgets/MerchantLogo.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SegmentedControl.h"
@@ -29,68 +29,55 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace kv {
 
 namespace {
-
-constexpr double kMaxAmount = 1e12;
-// Parts may miss the amount by one cent. Sums of two-decimal amounts carry binary rounding noise
-// (60 + 40.01 - 100 is a hair above 0.01), so the cent is compared with a little slack both ways.
-constexpr double kSplitTolerance = 0.01;
-constexpr double kRoundingSlack = 1e-9;
 
 QString logoEmoji(const Transaction& tx)
 {
     return tx.type == TxType::Transfer ? QStringLiteral("\U0001F501") : Categories::emoji(tx.category);
 }
 
-} // namespace
-
-Transaction TransactionEditorSheet::newTransaction(const AppStore& store)
+// A person named for the first time becomes a contact at once; a contact of that name in any
+// letter case is that person already.
+void recordPerson(AppStore& store, const QString& name)
 {
-    Transaction tx;
-    tx.id = QUuid::createUuid();
-    tx.date = Clock::now();
-    tx.category = QStringLiteral("Other");
-    tx.amount = 0;
-    tx.currency = store.data().settings.baseCurrency;
-    tx.type = TxType::Expense;
-    return tx;
+    const QList<Contact>& contacts = store.data().contacts;
+    if (std::any_of(contacts.cbegin(), contacts.cend(),
+                    [&](const Contact& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; }))
+        return;
+    Contact contact;
+    contact.id = QUuid::createUuid();
+    contact.name = name;
+    contact.source = contacts::manualSource;
+    store.google().upsertContact(contact);
 }
+
+} // namespace
 
 TransactionEditorSheet::TransactionEditorSheet(AppStore& store, Transaction tx, bool isNew, QWidget* parent)
     : SheetDialog(isNew ? QStringLiteral("Add Transaction") : QStringLiteral("Edit Transaction"),
                   isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
     , m_store(store)
-    , m_tx(std::move(tx))
-    , m_isNew(isNew)
+    , m_draft(store, std::move(tx), isNew)
 {
     setObjectName(QStringLiteral("transactionEditor"));
     setFixedSize(kWidth, kHeight);
     headingLabel()->setObjectName(QStringLiteral("editorTitle"));
     primaryButton()->setObjectName(QStringLiteral("saveButton"));
 
-    // On appearing: an empty currency becomes the base currency; the split switch follows the parts.
-    if (m_tx.currency.isEmpty())
-        m_tx.currency = m_store.data().settings.baseCurrency;
-    m_useSplits = !m_tx.splits.isEmpty();
-
     // The form scrolls edge to edge; its own margins keep the fields off the window's sides.
     bodyLayout()->setContentsMargins(0, 0, 0, 0);
     addScrollingBody(buildForm(), QStringLiteral("editorScroll"));
     // The amount is the one field every entry needs; the type above it starts on Expense, and the
     // merchant is one Shift+Tab back.
-    setInitialFocus(m_amount);
+    setInitialFocus(m_amount->amountField());
 
     m_splitCaption = Labels::caption(QString(), this);
     m_splitCaption->setObjectName(QStringLiteral("splitCaption"));
@@ -101,8 +88,8 @@ TransactionEditorSheet::TransactionEditorSheet(AppStore& store, Transaction tx, 
     connect(primaryButton(), &QPushButton::clicked, this, &TransactionEditorSheet::save);
 
     // Return in the tag or the person field adds what was typed there; saving then would drop it.
-    claimReturn(m_tagField, [this] { addTag(); });
-    claimReturn(m_companionField->lineEdit(), [this] { addCompanion(); });
+    claimReturn(m_tags->field(), [this] { addTag(); });
+    claimReturn(m_people->field()->lineEdit(), [this] { addCompanion(); });
 
     refresh();
 }
@@ -118,7 +105,28 @@ QWidget* TransactionEditorSheet::buildForm()
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
 
-    // Type: two segments only; a transfer shows neither selected until one is picked.
+    addTypeRow(form);
+    m_payee = new PayeeRow(m_store, transaction().payee, logoEmoji(transaction()), form);
+    connect(m_payee, &PayeeRow::payeeEdited, this, &TransactionEditorSheet::setPayee);
+    connect(m_payee, &PayeeRow::logoRequested, this, &TransactionEditorSheet::openLogoSheet);
+    m_form->addRow(m_payee);
+    addAmountRows(form);
+    addWalletRow(form);
+    addSplitRows(form);
+    m_categories = new CategoryPickers(m_form, form);
+    connect(m_categories, &CategoryPickers::categoryPicked, this,
+            [this](const QString& category) { edit([&](TransactionDraft& d) { d.setCategory(category); }); });
+    connect(m_categories, &CategoryPickers::subcategoryPicked, this,
+            [this](const QString& name) { edit([&](TransactionDraft& d) { d.setSubcategory(name); }); });
+    addDetailRows(form);
+    addPeopleAndTags(form);
+    addFileRows(form);
+    return form;
+}
+
+void TransactionEditorSheet::addTypeRow(QWidget* form)
+{
+    // Two segments only; a transfer shows neither selected until one is picked.
     m_typeControl =
         new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, form);
     m_typeControl->setObjectName(QStringLiteral("typeControl"));
@@ -127,69 +135,22 @@ QWidget* TransactionEditorSheet::buildForm()
     connect(m_typeControl, &SegmentedControl::activated, this,
             [this](int index) { setType(index == 0 ? TxType::Expense : TxType::Income); });
     m_form->addRow(QStringLiteral("Type"), m_typeControl);
+}
 
-    auto* payeeRow = new QWidget(form);
-    auto* payeeLayout = new QHBoxLayout(payeeRow);
-    payeeLayout->setContentsMargins(0, 0, 0, 0);
-    payeeLayout->setSpacing(Theme::spacing(Theme::Spacing::S));
-    // The logo is the button that opens the logo sheet for the merchant named by the payee.
-    m_logoButton = new QToolButton(payeeRow);
-    m_logoButton->setObjectName(QStringLiteral("logoButton"));
-    m_logoButton->setAutoRaise(true);
-    m_logoButton->setFixedSize(32, 32);
-    m_logoButton->setToolTip(QStringLiteral("Assign a logo to this merchant"));
-    m_logoButton->setAccessibleName(m_logoButton->toolTip());
-    auto* logoLayout = new QHBoxLayout(m_logoButton);
-    logoLayout->setContentsMargins(Theme::margins(Theme::Spacing::XXS));
-    m_logo =
-        new MerchantLogo(m_store, LogoTarget::merchant(m_tx.payee), logoEmoji(m_tx), std::nullopt, 28, m_logoButton);
-    m_logo->setObjectName(QStringLiteral("payeeLogo"));
-    m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    logoLayout->addWidget(m_logo);
-    connect(m_logoButton, &QToolButton::clicked, this, &TransactionEditorSheet::openLogoSheet);
-    connect(&m_store, &AppStore::documentChanged, m_logoButton, [this] { m_logo->update(); });
-    m_payee = new ContactField(m_store, QStringLiteral("Merchant / Where"), m_tx.payee, payeeRow);
-    // The logo sits beside the field, below the field's label, whatever the suggestions add below.
-    auto* logoColumn = new QVBoxLayout;
-    logoColumn->setContentsMargins(0, 0, 0, 0);
-    const int fieldHeight = m_payee->lineEdit()->sizeHint().height();
-    logoColumn->addSpacing(qMax(0, m_payee->fieldTop() - (m_logoButton->height() - fieldHeight) / 2));
-    logoColumn->addWidget(m_logoButton);
-    payeeLayout->addLayout(logoColumn);
-    payeeLayout->setAlignment(logoColumn, Qt::AlignTop);
-    m_payee->setObjectName(QStringLiteral("payeeField"));
-    payeeLayout->addWidget(m_payee, 1);
-    connect(m_payee, &ContactField::textChanged, this, [this](const QString& text) {
-        if (!m_refreshing)
-            setPayee(text);
-    });
-    m_form->addRow(payeeRow);
-
-    auto* amountRow = new QWidget(form);
-    auto* amountLayout = new QHBoxLayout(amountRow);
-    amountLayout->setContentsMargins(0, 0, 0, 0);
-    m_amount = new MoneyField(amountRow);
-    m_amount->setObjectName(QStringLiteral("amountField"));
-    m_amount->setAccessibleName(QStringLiteral("Amount"));
-    m_amount->setValue(m_tx.amount);
-    amountLayout->addWidget(m_amount, 1);
-    // As wide as its longest entry, so no currency name is cut.
-    m_currency = new CurrencyPicker(QString(), m_tx.currency, amountRow);
-    m_currency->setObjectName(QStringLiteral("currencyField"));
-    m_currency->comboBox()->setAccessibleName(QStringLiteral("Currency"));
-    m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
-    amountLayout->addWidget(m_currency);
-    connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (!m_refreshing)
-            setAmount(v);
-    });
-    connect(m_currency, &CurrencyPicker::codeChanged, this, &TransactionEditorSheet::setCurrency);
-    m_form->addRow(QStringLiteral("Amount"), amountRow);
+void TransactionEditorSheet::addAmountRows(QWidget* form)
+{
+    m_amount = new AmountRow(transaction().amount, transaction().currency, form);
+    connect(m_amount, &AmountRow::amountEdited, this, &TransactionEditorSheet::setAmount);
+    connect(m_amount, &AmountRow::currencyPicked, this, &TransactionEditorSheet::setCurrency);
+    m_form->addRow(QStringLiteral("Amount"), m_amount);
 
     m_baseCaption = Labels::caption(QString(), form);
     m_baseCaption->setObjectName(QStringLiteral("baseCaption"));
     m_form->addRow(m_baseCaption);
+}
 
+void TransactionEditorSheet::addWalletRow(QWidget* form)
+{
     // A long wallet name ends in "…" in the closed picker rather than widening the sheet.
     m_wallet = new ElidingComboBox(form);
     m_wallet->setObjectName(QStringLiteral("walletPicker"));
@@ -198,11 +159,14 @@ QWidget* TransactionEditorSheet::buildForm()
         m_wallet->addItem(account.name, account.id.toString());
     connect(m_wallet, &QComboBox::activated, this, [this](int index) {
         const QString id = m_wallet->itemData(index).toString();
-        m_tx.accountID = id.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(id));
+        m_draft.setAccount(id.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(id)));
     });
     m_form->addRow(QStringLiteral("Wallet"), m_wallet);
     m_form->setRowVisible(m_wallet, m_wallet->count() > 1);
+}
 
+void TransactionEditorSheet::addSplitRows(QWidget* form)
+{
     m_splitToggle = new QCheckBox(QStringLiteral("Split across categories"), form);
     m_splitToggle->setObjectName(QStringLiteral("splitToggle"));
     connect(m_splitToggle, &QCheckBox::toggled, this, [this](bool on) {
@@ -211,239 +175,120 @@ QWidget* TransactionEditorSheet::buildForm()
     });
     m_form->addRow(m_splitToggle);
 
-    m_form->addRow(buildSplitSection());
+    m_splits = new SplitSection(form);
+    connect(m_splits, &SplitSection::addRequested, this, &TransactionEditorSheet::addSplit);
+    connect(m_splits, &SplitSection::removeRequested, this, &TransactionEditorSheet::removeSplit);
+    connect(m_splits, &SplitSection::amountEdited, this, &TransactionEditorSheet::setSplitAmount);
+    connect(m_splits, &SplitSection::categoryPicked, this, [this](const QUuid& id, const QString& category) {
+        edit([&](TransactionDraft& d) { d.setSplitCategory(id, category); });
+    });
+    m_form->addRow(m_splits);
+}
 
-    m_category = new QComboBox(form);
-    m_category->setObjectName(QStringLiteral("categoryPicker"));
-    connect(m_category, &QComboBox::activated, this,
-            [this](int index) { setCategory(m_category->itemData(index).toString()); });
-    m_form->addRow(QStringLiteral("Category"), m_category);
-    m_subcategory = new QComboBox(form);
-    m_subcategory->setObjectName(QStringLiteral("subcategoryPicker"));
-    connect(m_subcategory, &QComboBox::activated, this,
-            [this](int index) { setSubcategory(m_subcategory->itemData(index).toString()); });
-    m_form->addRow(QStringLiteral("Subcategory"), m_subcategory);
-
-    m_date = new CalendarPickerField(QStringLiteral("Date"), m_tx.date, form);
+void TransactionEditorSheet::addDetailRows(QWidget* form)
+{
+    m_date = new CalendarPickerField(QStringLiteral("Date"), transaction().date, form);
     m_date->setObjectName(QStringLiteral("dateField"));
-    connect(m_date, &CalendarPickerField::dateChanged, this, [this](const QDateTime& d) { m_tx.date = d; });
+    connect(m_date, &CalendarPickerField::dateChanged, this, [this](const QDateTime& d) { m_draft.setDate(d); });
     m_form->addRow(m_date);
 
-    m_note = TextFields::line(m_tx.note, form);
+    m_note = TextFields::line(transaction().note, form);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setPlaceholderText(QStringLiteral("Note"));
     connect(m_note, &QLineEdit::textChanged, this, &TransactionEditorSheet::setNote);
     m_form->addRow(QStringLiteral("Note"), m_note);
 
-    m_cleared = new QCheckBox(QStringLiteral("Cleared (reconciled)"), form);
-    m_cleared->setObjectName(QStringLiteral("clearedToggle"));
-    m_cleared->setChecked(m_tx.cleared);
-    connect(m_cleared, &QCheckBox::toggled, this, [this](bool on) { m_tx.cleared = on; });
-    m_form->addRow(m_cleared);
+    auto* cleared = new QCheckBox(QStringLiteral("Cleared (reconciled)"), form);
+    cleared->setObjectName(QStringLiteral("clearedToggle"));
+    cleared->setChecked(transaction().cleared);
+    connect(cleared, &QCheckBox::toggled, this, [this](bool on) { m_draft.setCleared(on); });
+    m_form->addRow(cleared);
+}
 
-    m_form->addRow(buildPeopleSection());
-    m_form->addRow(buildTagSection());
+void TransactionEditorSheet::addPeopleAndTags(QWidget* form)
+{
+    m_people = new PeopleSection(m_store, form);
+    connect(m_people, &PeopleSection::addRequested, this, &TransactionEditorSheet::addCompanion);
+    connect(m_people, &PeopleSection::removeRequested, this, &TransactionEditorSheet::removeCompanion);
+    m_form->addRow(m_people);
+    m_tags = new TagSection(form);
+    connect(m_tags, &TagSection::addRequested, this, &TransactionEditorSheet::addTag);
+    connect(m_tags, &TagSection::removeRequested, this, &TransactionEditorSheet::removeTag);
+    m_form->addRow(m_tags);
+}
 
-    m_photo = new ImagePickerRow(m_store, QStringLiteral("Photo"), m_tx.image, 56, form);
+void TransactionEditorSheet::addFileRows(QWidget* form)
+{
+    m_photo = new ImagePickerRow(m_store, QStringLiteral("Photo"), transaction().image, 56, form);
     m_photo->setObjectName(QStringLiteral("photoRow"));
-    connect(m_photo, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_tx.image = name; });
+    connect(m_photo, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_draft.setImage(name); });
     m_form->addRow(m_photo);
 
-    m_receipt = new ReceiptSection(m_store, m_tx.id, m_tx.attachment, form);
+    m_receipt = new ReceiptSection(m_store, transaction().id, transaction().attachment, form);
     connect(m_receipt, &ReceiptSection::attachmentChanged, this,
-            [this](const QString& name) { m_tx.attachment = name; });
+            [this](const QString& name) { m_draft.setAttachment(name); });
     connect(m_receipt, &ReceiptSection::receiptRead, this, &TransactionEditorSheet::fillFromReceipt);
     m_form->addRow(m_receipt);
     // Save waits for a chosen photo or receipt to be copied in; Cancel drops the copy.
     const auto copying = [this] { setBusy(m_photo->isCopying() || m_receipt->isAttaching()); };
     connect(m_photo, &ImagePickerRow::copyingChanged, this, copying);
     connect(m_receipt, &ReceiptSection::attachingChanged, this, copying);
-
-    return form;
 }
 
-double TransactionEditorSheet::splitTotal() const
+QString TransactionEditorSheet::companionInput() const
 {
-    double total = 0;
-    for (const Split& split : m_tx.splits)
-        total += split.amount;
-    return total;
+    return m_people->input();
 }
 
-bool TransactionEditorSheet::canSave() const
+QString TransactionEditorSheet::newTag() const
 {
-    if (!std::isfinite(m_tx.amount) || m_tx.amount <= 0)
-        return false;
-    if (m_useSplits && !(std::abs(splitTotal() - m_tx.amount) <= kSplitTolerance + kRoundingSlack))
-        return false;
-    return true;
+    return m_tags->input();
 }
 
-QString TransactionEditorSheet::splitCaption() const
+void TransactionEditorSheet::addCompanion()
 {
-    const QString symbol = Currencies::symbol(m_tx.currency);
-    return QStringLiteral("Splits: ") + money::format(splitTotal(), symbol) + QStringLiteral(" / ") +
-           money::format(m_tx.amount, symbol);
-}
-
-bool TransactionEditorSheet::splitCaptionIsWarning() const
-{
-    return !(std::abs(splitTotal() - m_tx.amount) < kSplitTolerance - kRoundingSlack);
-}
-
-QStringList TransactionEditorSheet::categories() const
-{
-    return m_tx.type == TxType::Expense ? m_store.rules().expenseCategories() : m_store.rules().incomeCategories();
-}
-
-QStringList TransactionEditorSheet::subcats() const
-{
-    return m_store.data().settings.subcategories.value(m_tx.category);
-}
-
-QString TransactionEditorSheet::baseCaption() const
-{
-    const AppData& data = m_store.data();
-    if (m_tx.currency == data.settings.baseCurrency)
-        return {};
-    return QStringLiteral("\u2248 ") +
-           money::format(m_tx.amount * money::rate(data, m_tx.currency), money::baseSymbol(data)) +
-           QStringLiteral(" in ") + data.settings.baseCurrency;
-}
-
-void TransactionEditorSheet::setType(TxType type)
-{
-    if (type == m_tx.type) {
-        refresh();
-        return;
-    }
-    m_tx.type = type;
-    const QStringList list = categories();
-    if (!list.contains(m_tx.category)) {
-        m_tx.category = list.isEmpty() ? QStringLiteral("Other") : list.first();
-        onCategoryChanged();
-    }
+    if (m_draft.addCompanion(m_people->input()))
+        recordPerson(m_store, transaction().companions.constLast());
+    m_people->clearInput();
     refresh();
 }
 
-void TransactionEditorSheet::setPayee(const QString& payee)
+void TransactionEditorSheet::addTag()
 {
-    if (payee == m_tx.payee)
-        return;
-    m_tx.payee = payee;
-    autoRule();
+    m_draft.addTag(m_tags->input());
+    m_tags->clearInput();
     refresh();
-}
-
-void TransactionEditorSheet::setAmount(double amount)
-{
-    // Only finite, non-negative amounts enter the form; anything else counts as 0.
-    m_tx.amount = std::isfinite(amount) ? std::clamp(amount, 0.0, kMaxAmount) : 0.0;
-    refresh();
-}
-
-void TransactionEditorSheet::setCurrency(const QString& code)
-{
-    m_tx.currency = code;
-    refresh();
-}
-
-void TransactionEditorSheet::setCategory(const QString& category)
-{
-    if (category == m_tx.category)
-        return;
-    m_tx.category = category;
-    onCategoryChanged();
-    refresh();
-}
-
-void TransactionEditorSheet::setSubcategory(const QString& subcategory)
-{
-    m_tx.subcategory = subcategory;
-    refresh();
-}
-
-void TransactionEditorSheet::setNote(const QString& note)
-{
-    m_tx.note = note;
-}
-
-void TransactionEditorSheet::onCategoryChanged()
-{
-    if (!subcats().contains(m_tx.subcategory))
-        m_tx.subcategory.clear();
-}
-
-void TransactionEditorSheet::autoRule()
-{
-    if (!m_isNew || m_tx.type != TxType::Expense)
-        return;
-    const std::optional<RuleMatch> match = m_store.rules().applyRules(m_tx.payee, m_tx.note);
-    if (!match)
-        return;
-    // The rule's subcategory holds only where the rule's category lists it, as every other place
-    // that applies the rules keeps it. Without a subcategory of its own, the rule keeps the current
-    // one only where the new category lists it, as a category picked by hand does.
-    const QString before = m_tx.category;
-    m_tx.subcategory = CategoryLogic::subcategoryAfter(m_store.data(), *match, m_tx.subcategory);
-    m_tx.category = match->category;
-    if (match->subcategory.isEmpty() && m_tx.category != before)
-        onCategoryChanged();
 }
 
 void TransactionEditorSheet::fillFromReceipt(const AIService::ReceiptRead& read)
 {
-    if (!read.payee.isEmpty())
-        m_tx.payee = read.payee;
-    if (std::isfinite(read.amount) && read.amount > 0)
-        m_tx.amount = std::min(read.amount, kMaxAmount);
-    if (read.date) {
-        m_tx.date = *read.date;
-        m_date->setDate(*read.date);
-    }
-    if (!read.note.isEmpty() && m_tx.note.isEmpty())
-        m_note->setText(read.note);
-    autoRule();
+    m_draft.fillFromReceipt(read);
+    if (read.date)
+        m_date->setDate(transaction().date);
+    if (m_note->text() != transaction().note)
+        m_note->setText(transaction().note);
     refresh();
-}
-
-bool TransactionEditorSheet::matchesContact(const QString& name) const
-{
-    const QList<Contact>& contacts = m_store.data().contacts;
-    return std::any_of(contacts.cbegin(), contacts.cend(),
-                       [&](const Contact& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
-}
-
-void TransactionEditorSheet::addManualContact(const QString& name)
-{
-    Contact contact;
-    contact.id = QUuid::createUuid();
-    contact.name = name;
-    contact.source = contacts::manualSource;
-    m_store.google().upsertContact(contact);
 }
 
 void TransactionEditorSheet::saveContactIfNeeded()
 {
-    const QString name = trimSpacesAndTabs(m_tx.payee);
-    if (m_tx.type != TxType::Income || name.isEmpty() || matchesContact(name))
-        return;
-    addManualContact(name);
+    const QString name = trimSpacesAndTabs(transaction().payee);
+    if (transaction().type == TxType::Income && !name.isEmpty())
+        recordPerson(m_store, name);
 }
 
 void TransactionEditorSheet::save()
 {
     if (!canSave())
         return;
-    if (!m_useSplits)
-        m_tx.splits.clear();
-    if (m_isNew) {
-        m_store.add(m_tx);
+    const Transaction tx = m_draft.toSave();
+    if (m_draft.isNew()) {
+        m_store.add(tx);
         saveContactIfNeeded();
         accept();
         return;
     }
-    const RecordWrite written = m_store.update(m_tx);
+    const RecordWrite written = m_store.update(tx);
     // The payer becomes a contact only with the transaction that names them.
     if (written == RecordWrite::Written)
         saveContactIfNeeded();
@@ -452,7 +297,7 @@ void TransactionEditorSheet::save()
 
 LogoAssignSheet* TransactionEditorSheet::openLogoSheet()
 {
-    const QString merchant = trimSpacesAndTabs(m_tx.payee);
+    const QString merchant = trimSpacesAndTabs(transaction().payee);
     if (merchant.isEmpty())
         return nullptr;
     // The sheet writes the logo itself, whether or not this form is then saved.
@@ -467,79 +312,39 @@ void TransactionEditorSheet::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    const bool expense = m_tx.type == TxType::Expense;
-    m_typeControl->setCurrentIndex(expense ? 0 : (m_tx.type == TxType::Income ? 1 : -1));
+    const Transaction& tx = transaction();
+    const bool expense = tx.type == TxType::Expense;
+    m_typeControl->setCurrentIndex(expense ? 0 : (tx.type == TxType::Income ? 1 : -1));
+    m_payee->showPayee(tx.payee, expense ? QStringLiteral("Merchant / Where") : QStringLiteral("Payer / From"),
+                       logoEmoji(tx));
 
-    m_payee->setText(m_tx.payee);
-    m_payee->setLabel(expense ? QStringLiteral("Merchant / Where") : QStringLiteral("Payer / From"));
-    if (m_logo->emojiText() != logoEmoji(m_tx)) {
-        // The fallback is fixed at construction; a new category or type gets a new logo.
-        auto* logo = new MerchantLogo(m_store, LogoTarget::merchant(m_tx.payee), logoEmoji(m_tx), std::nullopt, 28,
-                                      m_logo->parentWidget());
-        logo->setObjectName(m_logo->objectName());
-        logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-        delete m_logo->parentWidget()->layout()->replaceWidget(m_logo, logo);
-        delete m_logo;
-        m_logo = logo;
-    } else {
-        m_logo->setTarget(LogoTarget::merchant(m_tx.payee));
-    }
-    m_logoButton->setEnabled(!trimSpacesAndTabs(m_tx.payee).isEmpty());
-
-    if (m_amount->value() != m_tx.amount)
-        m_amount->setValue(m_tx.amount);
-    if (m_currency->code() != m_tx.currency)
-        m_currency->setCode(m_tx.currency);
-    const QString caption = baseCaption();
+    m_amount->showAmount(tx.amount, tx.currency);
+    const QString caption = m_draft.baseCaption();
     m_baseCaption->setText(caption);
     m_form->setRowVisible(m_baseCaption, !caption.isEmpty());
 
-    if (m_form->isRowVisible(m_wallet)) {
-        const int index = m_tx.accountID ? m_wallet->findData(m_tx.accountID->toString()) : 0;
-        m_wallet->setCurrentIndex(index);
-    }
+    if (m_form->isRowVisible(m_wallet))
+        m_wallet->setCurrentIndex(tx.accountID ? m_wallet->findData(tx.accountID->toString()) : 0);
 
     m_form->setRowVisible(m_splitToggle, expense);
-    m_splitToggle->setChecked(m_useSplits);
-    const bool showSplits = m_useSplits && expense;
-    m_form->setRowVisible(m_splitSection, showSplits);
-    refreshCategoryPickers();
-    m_form->setRowVisible(m_category, !showSplits);
-    // Also shown for a subcategory the category does not list, so it can be seen and cleared.
-    m_form->setRowVisible(m_subcategory, !showSplits && m_subcategory->count() > 1);
-    refreshSplitRows();
-    refreshChips();
+    m_splitToggle->setChecked(m_draft.usesSplits());
+    const bool showSplits = m_draft.usesSplits() && expense;
+    m_form->setRowVisible(m_splits, showSplits);
+    m_categories->showCategories(m_draft.categories(), tx.category, m_draft.subcats(), tx.subcategory);
+    m_categories->setShown(!showSplits);
+    m_splits->showSplits(tx.splits, m_store.rules().expenseCategories());
+    m_people->showPeople(tx.companions);
+    m_tags->showTags(tx.tags);
     m_refreshing = false;
-    refreshButtons();
+    refreshFooter();
 }
 
-void TransactionEditorSheet::refreshCategoryPickers()
-{
-    const QStringList list = categories();
-    m_category->clear();
-    for (const QString& name : list)
-        m_category->addItem(Categories::labelled(name), name);
-    // A category outside the list (hidden or removed) shows no entry and stays.
-    m_category->setCurrentIndex(m_category->findData(m_tx.category));
-
-    m_subcategory->clear();
-    m_subcategory->addItem(QStringLiteral("\u2014"), QString());
-    const QStringList configured = subcats();
-    for (const QString& name : configured)
-        m_subcategory->addItem(name, name);
-    if (!m_tx.subcategory.isEmpty() && !configured.contains(m_tx.subcategory))
-        m_subcategory->addItem(m_tx.subcategory, m_tx.subcategory);
-    m_subcategory->setCurrentIndex(m_subcategory->findData(m_tx.subcategory));
-}
-
-void TransactionEditorSheet::refreshButtons()
+void TransactionEditorSheet::refreshFooter()
 {
     setPrimaryEnabled(canSave());
-    m_splitCaption->setVisible(m_useSplits);
-    m_splitCaption->setText(splitCaption());
-    Theme::setTextColor(m_splitCaption, splitCaptionIsWarning() ? Theme::red() : Theme::secondaryLabel());
-    m_addPerson->setEnabled(!trimSpacesAndTabs(companionInput()).isEmpty());
-    m_addTag->setEnabled(!trimSpacesAndTabs(newTag()).isEmpty());
+    m_splitCaption->setVisible(m_draft.usesSplits());
+    m_splitCaption->setText(m_draft.splitCaption());
+    Theme::setTextColor(m_splitCaption, m_draft.splitCaptionIsWarning() ? Theme::red() : Theme::secondaryLabel());
 }
 
 } // namespace kv
