@@ -2,13 +2,40 @@
 
 #include "core/model/Plausible.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
-
-#include <algorithm>
+#include <QValidator>
 
 namespace kv {
+
+namespace {
+
+// The bound of TextFields on one field. As its validator it sees every change of the text before the
+// field takes it, with what the field held before kept here.
+class LineRules : public QValidator
+{
+public:
+    explicit LineRules(QLineEdit* field)
+        : QValidator(field)
+        , m_held(field->text())
+    {
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (input.size() > plausible::maxTextChars) {
+            const plausible::CappedEdit kept = plausible::cappedEdit(m_held, input);
+            input = kept.text;
+            pos = int(kept.cursor);
+        }
+        m_held = input;
+        return Acceptable;
+    }
+
+private:
+    mutable QString m_held; // the text the field holds, for telling what a change put in
+};
+
+} // namespace
 
 QLineEdit* TextFields::line(const QString& text, QWidget* parent)
 {
@@ -20,47 +47,9 @@ QLineEdit* TextFields::line(const QString& text, QWidget* parent)
 
 void TextFields::bound(QLineEdit* field)
 {
-    field->setMaxLength(int(plausible::maxTextChars));
-}
-
-BoundedTextArea::BoundedTextArea(const QString& text, QWidget* parent)
-    : QPlainTextEdit(parent)
-{
-    setPlainText(plausible::cappedText(text));
-}
-
-qsizetype BoundedTextArea::room() const
-{
-    const qsizetype selected = textCursor().selectedText().size();
-    return plausible::maxTextChars - (toPlainText().size() - selected);
-}
-
-void BoundedTextArea::keyPressEvent(QKeyEvent* event)
-{
-    // A key that types text (Return and Tab included) adds one character or more; editing keys pass.
-    const QString typed = event->text();
-    const bool types =
-        !typed.isEmpty() &&
-        (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\r') || typed.at(0) == QLatin1Char('\t')) &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (types && room() < typed.size()) {
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-void BoundedTextArea::insertFromMimeData(const QMimeData* source)
-{
-    if (!source || !source->hasText())
-        return;
-    const qsizetype fits = std::max<qsizetype>(0, room());
-    const QString text = source->text();
-    if (text.size() <= fits) {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
-    }
-    insertPlainText(plausible::cappedText(text, fits));
+    if (field->text().size() > plausible::maxTextChars)
+        field->setText(plausible::cappedText(field->text()));
+    field->setValidator(new LineRules(field));
 }
 
 } // namespace kv
