@@ -13,6 +13,7 @@
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -34,7 +35,7 @@ QuickAddForm::QuickAddForm(AppStore& store, QWidget* parent)
     , m_typeControl(
           new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, this))
     , m_amount(new MoneyField(this))
-    , m_payee(new QLineEdit(this))
+    , m_payee(TextFields::line(QString(), this))
     , m_categoryPicker(new QComboBox(this))
     , m_addedNote(new QWidget(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))

@@ -7,8 +7,8 @@ class QWidget;
 
 namespace kv {
 
-// The editors' one-line free-text fields (names, payees, notes); BoundedTextArea is the field that
-// takes lines.
+// The editors' one-line free-text fields (names, payees, notes, the texts of settings): every field
+// whose text goes into the document is one of these, or a BoundedTextArea where it takes lines.
 //
 // A field keeps at most plausible::maxTextChars UTF-16 units, the bound the imports, QuorbMCP and the
 // data file keep, so a text typed, pasted or set here is never one the data file would refuse or cut

@@ -1,5 +1,5 @@
-// Every free-text field of the editors keeps at most the 4,000 UTF-16 units the data file, the
-// imports and QuorbMCP keep: a paste of 4,001
+// Every free-text field whose text goes into the document (the editors, the quick add, the first-run
+// flow, Settings) keeps at most the 4,000 UTF-16 units the data file, the imports and QuorbMCP keep: a paste of 4,001
 // keeps the first 4,000, and a key typed at the bound adds nothing. One-line fields and multi-line areas alike, through
 // the keyboard, the clipboard and the field's setter, and the cut always falls between whole characters: an emoji
 // astride the bound is left out whole, never kept as half a surrogate pair that the data file would write as U+FFFD.
@@ -17,6 +17,14 @@
 #include "gui/planning/goals/GoalEditorSheet.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
+#include "gui/settings/CategoryColumn.h"
+#include "gui/settings/CategoryManagerSheet.h"
+#include "gui/settings/GoogleContactsSection.h"
+#include "gui/settings/MerchantLogosSheet.h"
+#include "gui/settings/ProfileSection.h"
+#include "gui/settings/RulesManagerSheet.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/wallets/TransferSheet.h"
 #include "gui/wallets/WalletEditorSheet.h"
@@ -32,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -47,6 +56,22 @@ struct BoundedField
     const char* field;
     bool contactField = false;
 };
+
+// The first-run flow over a window of its own, on its page that asks for the user's name.
+std::unique_ptr<QWidget> onboardingBasics(AppStore& store)
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(1000, 640);
+    auto* view = new OnboardingView(store, host.get(), OnboardingView::Options{0});
+    view->show();
+    const QList<QPushButton*> buttons = view->findChildren<QPushButton*>();
+    const auto start = std::find_if(buttons.cbegin(), buttons.cend(),
+                                    [](const QPushButton* b) { return b->text() == QStringLiteral("Get started"); });
+    EXPECT_NE(start, buttons.cend());
+    if (start != buttons.cend())
+        (*start)->click();
+    return host;
+}
 
 template <typename Sheet, typename Record>
 std::function<std::unique_ptr<QWidget>(AppStore&)> editorOf(Record record = {})
@@ -89,6 +114,16 @@ const BoundedField kFields[] = {
     {"WishNote", editorOf<WishEditorSheet, WishlistItem>(), "noteField"},
     {"WishDescription", editorOf<WishEditorSheet, WishlistItem>(), "descriptionField"},
     {"TransferNote", [](AppStore& s) { return std::make_unique<TransferSheet>(s); }, "transferNote"},
+    // The texts that go into the document from the quick add, the first-run flow and Settings.
+    {"QuickAddPayee", [](AppStore& s) { return std::make_unique<QuickAddForm>(s); }, "payeeField"},
+    {"OnboardingName", onboardingBasics, "onboardingName"},
+    {"ProfileName", [](AppStore& s) { return std::make_unique<ProfileSection>(s); }, "userNameField"},
+    {"NewCategory", [](AppStore& s) { return std::make_unique<CategoryColumn>(s, TxType::Expense); },
+     "expenseCategoryField"},
+    {"NewSubcategory", [](AppStore& s) { return std::make_unique<CategoryManagerSheet>(s); }, "subcategoryField"},
+    {"MerchantName", [](AppStore& s) { return std::make_unique<MerchantLogosSheet>(s); }, "merchantNameField"},
+    {"RuleText", [](AppStore& s) { return std::make_unique<RulesManagerSheet>(s); }, "ruleContainsField"},
+    {"GoogleClientId", [](AppStore& s) { return std::make_unique<GoogleContactsSection>(s); }, "googleClientIdField"},
 };
 
 class TextBound : public ::testing::TestWithParam<BoundedField>
