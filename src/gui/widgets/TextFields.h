@@ -15,6 +15,9 @@ namespace kv {
 // later. Whatever brings text in (a key, a paste, a drop, an input method, setText) gives way where
 // it would pass the bound, cut by plausible::cappedEdit between whole characters; what the field held
 // around it stays.
+//
+// While it is not being edited a field shows its text from the start, as a field filled by the
+// program or left by the keyboard does; once entered it scrolls as the cursor goes.
 namespace TextFields {
 
 // A one-line field holding `text`.
