@@ -1,8 +1,8 @@
 #include "core/finance/CategoryLogic.h"
-#include "core/model/TextTrim.h"
 
 #include "core/finance/FinanceDetail.h"
 #include "core/model/Catalogues.h"
+#include "core/model/TextTrim.h"
 
 #include <QSet>
 

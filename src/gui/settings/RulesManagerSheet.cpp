@@ -10,6 +10,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_store(store)
     , m_draft(SettingsEdits::newRuleDraft())
     , m_field(new QComboBox(body()))
-    , m_contains(new QLineEdit(body()))
+    , m_contains(TextFields::line(QString(), body()))
     , m_category(new QComboBox(body()))
     , m_add(new QPushButton(QStringLiteral("Add"), body()))
     , m_empty(new EmptyHint(emptyText(), body()))

@@ -1,9 +1,9 @@
 #include "gui/transactions/QuickAddSheet.h"
-#include "core/model/TextTrim.h"
 
 #include "core/ai/AIService.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
+#include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/SecretsService.h"

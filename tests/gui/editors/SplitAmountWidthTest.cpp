@@ -6,7 +6,7 @@
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -23,10 +23,10 @@ TEST(SplitAmountWidth, ANineDigitPartShowsWhole)
     ScopedClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC)};
     const test::ScopedLocale locale;
     test::TempStore store;
-    Transaction t = TransactionEditor::newTransaction(*store);
+    Transaction t = TransactionEditorSheet::newTransaction(*store);
     t.payee = QStringLiteral("Market");
     t.amount = 987'654'321.99;
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     editor.show();
     editor.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));

@@ -13,6 +13,7 @@
 #include "gui/widgets/SheetDialog.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -261,6 +262,32 @@ TEST_F(StatementImportTest, ClosingTheSheetWithACellBeingEditedIsSafe)
     delete guard.data();
     QCoreApplication::processEvents();
     EXPECT_TRUE(guard.isNull());
+}
+
+// A row's payee is typed in the editors' bounded field: a paste of 5,000 units whose emoji straddles
+// the bound keeps the 3,999 before it, and that is what the row takes.
+TEST_F(StatementImportTest, ARowsPayeeKeepsTheBoundOfEveryStoredText)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet);
+    sheet.show();
+    QCoreApplication::processEvents();
+    QTableView* table = child<QTableView>(resultOf(sheet), "statementRows");
+    table->setFocus();
+    table->setCurrentIndex(resultOf(sheet)->model()->index(1, StatementRowModel::Payee));
+    auto* editor = test::child<QLineEdit>(table, "rowPayeeField");
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
+    const QString start = QStringLiteral("Bus ") + QStringLiteral("x").repeated(3995);
+    QApplication::clipboard()->setText(start + QStringLiteral("\U0001F68C") + QStringLiteral("y").repeated(999));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text().size(), 3999);
+    // The table takes the text from the event loop, once Return has closed the editor.
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return resultOf(sheet)->model()->rows()[1].tx.payee != QStringLiteral("Bus"); }));
+    EXPECT_TRUE(resultOf(sheet)->model()->rows()[1].tx.payee == start);
+    sheet.hide();
 }
 
 TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)

@@ -18,7 +18,7 @@
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishlistPage.h"
 #include "gui/transactions/ReceiptSection.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/FilePanels.h"
@@ -320,7 +320,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
     const Route routes[] = {
         {"transaction photo", "Could not add image: ",
          [&](AppStore& store, const test::RawHttpServer&) {
-             TransactionEditor editor(store, TransactionEditor::newTransaction(store), true);
+             TransactionEditorSheet editor(store, TransactionEditorSheet::newTransaction(store), true);
              editor.show();
              QTest::mouseClick(test::child<QPushButton>(editor, "addImage"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !editor.isBusy(); }, 20000));
@@ -330,7 +330,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
          [](AppStore& store, const test::RawHttpServer& server) {
              qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
              store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = "sk-ant"; });
-             TransactionEditor editor(store, TransactionEditor::newTransaction(store), true);
+             TransactionEditorSheet editor(store, TransactionEditorSheet::newTransaction(store), true);
              editor.show();
              auto* section = test::child<ReceiptSection>(editor, "receiptSection");
              QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);

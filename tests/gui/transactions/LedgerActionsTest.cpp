@@ -15,7 +15,7 @@
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/FilePanels.h"
@@ -167,8 +167,8 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}));
 
     ASSERT_TRUE(test::chooseRowItem(view, list[0].id, "rowEditAction"));
-    ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
-    test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
+    ASSERT_NE(test::openSheet<TransactionEditorSheet>(view, "transactionEditor"), nullptr);
+    test::openSheet<TransactionEditorSheet>(view, "transactionEditor")->reject();
     QCoreApplication::processEvents();
 
     // The copy is dated now, so it sorts first; everything else is kept.

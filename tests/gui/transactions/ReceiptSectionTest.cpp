@@ -17,7 +17,7 @@
 #include "core/pictures/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 #include "gui/transactions/ReceiptSection.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/MoneyField.h"
@@ -111,8 +111,8 @@ protected:
 
 TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
 {
-    Transaction tx = TransactionEditor::newTransaction(*store);
-    TransactionEditor editor(*store, tx, true);
+    Transaction tx = TransactionEditorSheet::newTransaction(*store);
+    TransactionEditorSheet editor(*store, tx, true);
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->title(), QStringLiteral("Receipt"));
@@ -146,7 +146,7 @@ TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
     EXPECT_TRUE(test::child<QPushButton>(section, "attachReceiptButton")->isVisibleTo(section));
 
     // A receipt whose file has gone opens nothing.
-    TransactionEditor other(
+    TransactionEditorSheet other(
         *store,
         [&] {
             Transaction t = tx;
@@ -164,7 +164,7 @@ TEST_F(ReceiptTest, ScanOnlyWithAnAnthropicKey)
         d.settings.apiKey.clear();
         d.settings.openAIKey = QStringLiteral("sk-openai");
     });
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     EXPECT_FALSE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")
                      ->isVisibleTo(test::child<ReceiptSection>(editor, "receiptSection")));
     EXPECT_TRUE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")
@@ -181,7 +181,7 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
         rule.category = QStringLiteral("Groceries");
         d.rules = {rule};
     });
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("receipt.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")->click();
     ASSERT_TRUE(test::waitUntil([&] { return !test::child<ReceiptSection>(editor, "receiptSection")->isAttaching(); }));
@@ -213,11 +213,11 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
 TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
 {
     ai.reply(200, anthropicReply(QJsonObject{{"payee", ""}, {"amount", 0}, {"note", "from the AI"}}));
-    Transaction tx = TransactionEditor::newTransaction(*store);
+    Transaction tx = TransactionEditorSheet::newTransaction(*store);
     tx.payee = QStringLiteral("Typed");
     tx.amount = 7;
     tx.note = QStringLiteral("mine");
-    TransactionEditor editor(*store, tx, true);
+    TransactionEditorSheet editor(*store, tx, true);
     // With a PDF attached (or none) the scan asks for an image, which is read but not attached.
     panel.answer = file(QStringLiteral("snap.jpeg"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
@@ -236,7 +236,7 @@ TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
 TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 {
     ai.reply(401, R"({"error":{"message":"invalid x-api-key"}})");
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
 
     panel.answer = file(QStringLiteral("broken.png"), "not an image");
@@ -259,7 +259,7 @@ TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
 {
     test::HeldServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-    auto* editor = new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
+    auto* editor = new TransactionEditorSheet(*store, TransactionEditorSheet::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("r.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
     ASSERT_TRUE(test::waitUntil([&] { return held.seen(); }));
@@ -297,7 +297,7 @@ std::pair<QString, QByteArray> sentPicture(const QByteArray& body)
 TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
 {
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Corner Market"}, {"amount", 18.4}}));
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
@@ -320,7 +320,7 @@ TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
 
 TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     const QByteArray heic = heicReceipt();
@@ -356,7 +356,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
 // the worker, with its size; nothing is sent and no gigabyte of pixels is ever built.
 TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     panel.answer = file(QStringLiteral("IMG_9999.HEIC"), test::fixturePicture("huge-declared.heic"));
@@ -379,11 +379,11 @@ TEST_F(ReceiptTest, ClosingTheEditorDuringAScanDropsItAndNothingArrives)
     const struct
     {
         const char* name;
-        std::function<void(TransactionEditor*)> close;
+        std::function<void(TransactionEditorSheet*)> close;
     } ways[] = {
-        {"Escape", [](TransactionEditor* e) { QTest::keyClick(e, Qt::Key_Escape); }},
-        {"Cancel", [](TransactionEditor* e) { QTest::mouseClick(e->cancelButton(), Qt::LeftButton); }},
-        {"destroyed", [](TransactionEditor* e) { delete e; }},
+        {"Escape", [](TransactionEditorSheet* e) { QTest::keyClick(e, Qt::Key_Escape); }},
+        {"Cancel", [](TransactionEditorSheet* e) { QTest::mouseClick(e->cancelButton(), Qt::LeftButton); }},
+        {"destroyed", [](TransactionEditorSheet* e) { delete e; }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -391,8 +391,8 @@ TEST_F(ReceiptTest, ClosingTheEditorDuringAScanDropsItAndNothingArrives)
         test::TickingGate held(&BackgroundJob::setWorkerProbeForTesting);
         held.holdUntilReleased();
         // As the ledger opens it: one editor, gone once closed.
-        QPointer<TransactionEditor> editor =
-            new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
+        QPointer<TransactionEditorSheet> editor =
+            new TransactionEditorSheet(*store, TransactionEditorSheet::newTransaction(*store), true);
         editor->setAttribute(Qt::WA_DeleteOnClose);
         ASSERT_TRUE(test::showActive(editor));
         panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
@@ -417,7 +417,7 @@ TEST_F(ReceiptTest, TheScanButtonKeepsTheKeyboardThroughTheScan)
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Corner Market"}, {"amount", 18.4}}));
     test::TickingGate held(&BackgroundJob::setWorkerProbeForTesting);
     held.holdUntilReleased();
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     ASSERT_TRUE(test::showActive(&editor));
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     auto* button = test::child<QPushButton>(section, "scanReceiptButton");
@@ -453,7 +453,7 @@ TEST_F(ReceiptTest, TheScanButtonKeepsTheKeyboardThroughTheScan)
 // that fails on the way says so and ends the scan.
 TEST_F(ReceiptTest, ARefusedPictureSaysWhyAndTheScanEnds)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     const QString largeFile = file(QStringLiteral("scan.png"), pngBytes());
