@@ -339,7 +339,7 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
         rule.category = QStringLiteral("Transport");
         rule.subcategory = QStringLiteral("Rides");
         d.rules = {rule};
-        // A rule's subcategory holds where its category lists it.
+        // Listed as a user who made the rule would have it; the import applies the rule's subcategory either way.
         d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Rides")};
         d.settings.baseCurrency = QStringLiteral("EUR");
         d.settings.apiKey = QStringLiteral("sk-test");
