@@ -558,7 +558,8 @@ TEST_F(StatementImportTest, AChosenFileOfOneUnbrokenLineShowsWithoutHoldingTheWi
     const auto spent = test::threadCpuTime() - before;
 
     EXPECT_EQ(editor->toPlainText().size(), line.size());
-    EXPECT_LT(spent.count(), 2000) << "the GUI thread spent " << spent.count() << " ms of processor time";
+    EXPECT_LT(spent.count(), test::cpuBudgetMs(2000))
+        << "the GUI thread spent " << spent.count() << " ms of processor time";
     EXPECT_EQ(sheet.rawText(), QString::fromLatin1(line)) << "the text itself is as the file has it";
 }
 
