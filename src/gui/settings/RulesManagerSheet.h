@@ -34,7 +34,6 @@ private:
     void applyToAll();
     void refresh();
     void rebuildRows();
-    QWidget* makeRow(const CategoryRule& rule);
     void showDraft();
 
     AppStore& m_store;
