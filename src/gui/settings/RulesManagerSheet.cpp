@@ -4,7 +4,10 @@
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/LedgerNotices.h"
+#include "core/store/RulesApply.h"
 #include "gui/settings/RuleRow.h"
+#include "gui/widgets/BackgroundJob.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Labels.h"
@@ -50,7 +53,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_listLayout(new QVBoxLayout(m_listBody))
     // Made before the apply button: a screen reader reads the body's parts in the order they were made.
     , m_list(makeScrollingPart(m_listBody, QStringLiteral("rulesList"), body()))
-    , m_apply(new QPushButton(QStringLiteral("Apply rules to all existing transactions"), body()))
+    , m_apply(new BusyButton(QStringLiteral("Apply rules to all existing transactions"), body()))
 {
     setObjectName(QStringLiteral("rulesManagerSheet"));
     setFixedSize(kRulesManagerSheetWidth, kRulesManagerSheetHeight);
@@ -159,8 +162,30 @@ void RulesManagerSheet::remove(const QUuid& id)
 
 void RulesManagerSheet::applyToAll()
 {
-    const int count = m_store.rules().applyRulesToAll();
-    m_store.notices().showNotice(SettingsEdits::rulesBannerText(count));
+    // A second press (a screen reader's action reaches a button that is off) starts nothing.
+    if (m_applyJob && m_applyJob->isRunning())
+        return;
+    // The pass over every transaction runs on a worker, from the document as it is now; what it
+    // changes is written as one change. The store holds the job: the rules land, and the banner
+    // says how many, also when the sheet is closed meanwhile.
+    const AppData snapshot = m_store.data();
+    const quint64 revision = m_store.revision();
+    m_applyJob = BackgroundJob::start<rulesapply::Outcome>(
+        &m_store, this,
+        {QStringLiteral("Apply rules"), QStringLiteral("Recategorizing transactions\u2026"),
+         QStringLiteral("rulesApply")},
+        [snapshot, revision](const BackgroundJob::CancelCheck& cancelled) {
+            return rulesapply::compute(snapshot, revision, cancelled);
+        },
+        [store = &m_store](const rulesapply::Outcome& outcome) {
+            store->notices().showNotice(SettingsEdits::rulesBannerText(rulesapply::write(*store, outcome)));
+        });
+    connect(m_applyJob, &BackgroundJob::ended, this, [this] {
+        m_apply->setBusy(false);
+        m_apply->setEnabled(true);
+    });
+    m_apply->setBusy(true);
+    m_apply->setEnabled(false);
 }
 
 void RulesManagerSheet::showDraft()
