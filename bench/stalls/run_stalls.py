@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Runs bench_stalls as the figures of a user's actions are taken: a fresh program per sample, each
 under its own virtual display and private session bus as the end-to-end suite starts them, with Qt's
 AT-SPI bridge off and on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and the accessibility bus), pinned to
@@ -26,7 +26,18 @@ import kvgui  # noqa: E402
 BRIDGE_KEYS = ("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY")
 
 
-def one_run(bench, mode, cpus, mcp):
+def start_accessibility_bus(session_bus):
+    """The accessibility bus comes up when a client first asks for it, as a screen reader does; Qt's
+    bridge starts once it is there. (pyatspi would ask the first session's bus only.)"""
+    from gi.repository import Gio
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    bus = Gio.DBusConnection.new_for_address_sync(session_bus, flags, None, None)
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                  Gio.DBusCallFlags.NONE, 10000, None)
+    bus.close_sync(None)
+
+
+def one_run(bench, mode, cpus, mcp, extra):
     """One fresh program: the benchmark's JSON report."""
     with kvgui.Session(bench) as session:
         env = dict(session.env)
@@ -34,12 +45,10 @@ def one_run(bench, mode, cpus, mcp):
             for key in BRIDGE_KEYS:
                 env.pop(key, None)
         else:
-#The accessibility bus comes up when a client first asks for it, as a screen reader
-#does; Qt's bridge starts once it is there.
-            kvgui.pyatspi.Registry.getDesktop(0)
+            start_accessibility_bus(session.bus_address)
         env["KV_QUORB_MCP"] = mcp
         out = os.path.join(session.root, "stalls.json")
-        command = [bench, "--benchmark_out=" + out, "--benchmark_out_format=json"]
+        command = [bench, "--benchmark_out=" + out, "--benchmark_out_format=json"] + extra
         if cpus:
             command = ["taskset", "-c", cpus] + command
         with open(os.path.join(session.root, "bench.log"), "wb") as log:
@@ -65,6 +74,7 @@ def main():
     parser.add_argument("--cpus", default="0,1", help="processors to pin to ('' for none)")
     parser.add_argument("--modes", default="off,on")
     parser.add_argument("--json", help="also write every sample here")
+    parser.add_argument("--filter", help="only the actions whose names match (the later ones may need the earlier)")
     args = parser.parse_args()
     bench = os.path.abspath(args.bench)
     mcp = os.environ.get("KV_QUORB_MCP") or os.path.normpath(
@@ -77,7 +87,8 @@ def main():
     for mode in args.modes.split(","):
         for i in range(args.runs):
             print(f"bridge {mode}, run {i + 1} of {args.runs}", file=sys.stderr, flush=True)
-            report = one_run(bench, mode, args.cpus, mcp)
+            extra = ["--benchmark_filter=" + args.filter] if args.filter else []
+            report = one_run(bench, mode, args.cpus, mcp, extra)
             for b in report["benchmarks"]:
                 name = b["name"].split("/")[0]
                 if name not in labels:
