@@ -87,6 +87,11 @@ void report(benchmark::State& state, StallClock::time_point from, StallClock::ti
         longest = std::max(longest, bus);
     }
     state.SetIterationTime(longest / 1000.0);
+    // KV_STALLS_WAITS=<ms>: every wait of the action longer than that, to find which block it is.
+    if (const int over = qEnvironmentVariableIntValue("KV_STALLS_WAITS"); over > 0) {
+        for (const auto& [at, length] : run().ping->log().waitsOver(over, from, to))
+            qInfo("  a wait of %.0f ms at +%.0f ms", length, at);
+    }
 }
 
 // The user's input of an action. It calls `start` just before the input that counts, when what

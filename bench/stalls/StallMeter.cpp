@@ -29,6 +29,20 @@ void AnswerLog::add(StallClock::time_point asked, StallClock::time_point answere
     m_waiting.reset();
 }
 
+std::vector<std::pair<double, double>> AnswerLog::waitsOver(double overMs, StallClock::time_point from,
+                                                            StallClock::time_point to) const
+{
+    const std::lock_guard lock(m_mutex);
+    std::vector<std::pair<double, double>> out;
+    for (const auto& [asked, answered] : m_waits) {
+        const StallClock::time_point a = std::max(asked, from);
+        const StallClock::time_point b = std::min(answered, to);
+        if (b > a && milliseconds(b - a) > overMs)
+            out.emplace_back(milliseconds(a - from), milliseconds(b - a));
+    }
+    return out;
+}
+
 void AnswerLog::setWaitingSince(std::optional<StallClock::time_point> asked)
 {
     const std::lock_guard lock(m_mutex);

@@ -31,6 +31,9 @@ public:
     // The longest part of one wait that lies inside [from, to), in milliseconds; a question still
     // waiting counts up to `to`.
     double longestMs(StallClock::time_point from, StallClock::time_point to) const;
+    // Every wait in [from, to) longer than `overMs`: when it began (ms after `from`) and how long it was.
+    std::vector<std::pair<double, double>> waitsOver(double overMs, StallClock::time_point from,
+                                                     StallClock::time_point to) const;
     void setWaitingSince(std::optional<StallClock::time_point> asked);
     int count() const;
 
