@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -71,7 +72,12 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     frame->addScrollingBody(buildBody(), QStringLiteral("reportsScroll"));
 
     connect(&m_store, &AppStore::documentChanged, this, &ReportsPage::refresh);
-    refresh(DocumentChange::everything());
+    refreshContent();
+    m_saved->setReports(reports::reportsNewestFirst(m_store.data()));
+    updateAIButton();
+    // The audit groups every expense by payee, at 100k transactions a pass of its own the first
+    // time: it follows in the next event, so the page shows at once.
+    QTimer::singleShot(0, this, &ReportsPage::refreshAudit);
 }
 
 QWidget* ReportsPage::buildBody()
@@ -126,7 +132,7 @@ void ReportsPage::refresh(const DocumentChange& change)
     // going, a wallet or a budget edited leave the passes over the ledger out.
     if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings)) {
         refreshContent();
-        m_audit->setSubscriptions(m_ledgerFigures.detectSubscriptions(), money::baseSymbol(data));
+        refreshAudit();
     }
     if (change.touches(DocumentChange::Reports))
         m_saved->setReports(reports::reportsNewestFirst(data));
@@ -140,6 +146,11 @@ void ReportsPage::refreshContent()
     const AppData& data = m_store.data();
     m_figures = m_ledgerFigures.reportContentFigures(m_range, Clock::now());
     m_content->setFigures(m_figures, money::baseSymbol(data));
+}
+
+void ReportsPage::refreshAudit()
+{
+    m_audit->setSubscriptions(m_ledgerFigures.detectSubscriptions(), money::baseSymbol(m_store.data()));
 }
 
 void ReportsPage::drilldown(TxType type)

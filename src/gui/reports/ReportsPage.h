@@ -49,6 +49,7 @@ private:
     QWidget* buildBody();
     void refresh(const DocumentChange& change);
     void refreshContent();
+    void refreshAudit();
     void setGenerating(bool generating);
     void updateAIButton();
 

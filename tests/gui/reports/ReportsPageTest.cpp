@@ -128,6 +128,7 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 {
     ReportsPage view(*store, figures);
+    settle(); // the audit comes an event after the page
     ReportContentView* content = test::child<ReportContentView>(view, "reportContent");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$0.00");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$0.00");
@@ -165,6 +166,13 @@ TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
     seed();
     ReportsPage view(*store, figures);
     SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
+    // The page shows at once with its content; the audit, which groups every expense by payee,
+    // comes an event later and says nothing meanwhile.
+    EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthOut")->value(), "$135.00");
+    EXPECT_TRUE(test::shownRows(*audit, "subscriptionRow").isEmpty());
+    EXPECT_TRUE(test::child<QLabel>(audit, "subscriptionAuditEmpty")->isHidden());
+    EXPECT_TRUE(test::child<QLabel>(audit, "subscriptionSummary")->isHidden());
+    settle();
     EXPECT_EQ(test::auditSummary(*audit), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
     ASSERT_EQ(test::shownRows(*audit, "subscriptionRow").size(), 1);
     EXPECT_EQ(test::auditRowTexts(*audit, 0),
