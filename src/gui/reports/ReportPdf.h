@@ -47,6 +47,8 @@ public:
     static void setWriteFaultForTesting(WriteFault fault);
     // Test seam: shown the laid-out content just before it is drawn.
     static void setContentInspectorForTesting(std::function<void(QWidget*)> inspector);
+    // Shows the laid-out content to that seam, if one is set.
+    static void inspectContent(QWidget* content);
 };
 
 } // namespace kv

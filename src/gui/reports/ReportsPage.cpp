@@ -11,10 +11,10 @@
 #include "core/store/SecretsService.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"
+#include "gui/reports/ReportPdfExport.h"
 #include "gui/reports/ReportReaderSheet.h"
 #include "gui/reports/SavedReportsCard.h"
 #include "gui/reports/SubscriptionAuditCard.h"
-#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/FilePanels.h"
@@ -26,7 +26,6 @@
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -165,28 +164,15 @@ void ReportsPage::exportPDF()
 {
     // A second press while one runs (a screen reader's action reaches a button that is off) does
     // not stack a second export.
-    if (m_exportJob && m_exportJob->isRunning())
+    if (m_exportRun)
         return;
     const std::optional<QString> path = FilePanels::save(reports::pdfFileName(Clock::now()), {QStringLiteral("pdf")});
-    if (!path || (m_exportJob && m_exportJob->isRunning()))
+    if (!path || m_exportRun)
         return;
-    // Drawn here, where widgets live; made into a PDF and written on a worker.
-    const QImage image = ReportPdf::render(m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
-                                           money::baseSymbol(m_store.data()));
-    if (image.isNull())
-        return;
-    m_exportJob = BackgroundJob::start<Status>(
-        &m_store, this,
-        {QStringLiteral("Export PDF"), QStringLiteral("Writing \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()),
-         QStringLiteral("reportExport")},
-        [image, path = *path](const BackgroundJob::CancelCheck& cancelled) {
-            return ReportPdf::save(image, path, cancelled);
-        },
-        [store = &m_store](const Status& written) {
-            if (!written)
-                store->setLastError(written.error().message);
-        });
-    connect(m_exportJob, &BackgroundJob::ended, this, [this] {
+    // The figures and range as they are at the click; drawn and written in steps from here.
+    m_exportRun = ReportPdfExport::start(m_store, this, m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
+                                         money::baseSymbol(m_store.data()), *path);
+    connect(m_exportRun, &ReportPdfExport::ended, this, [this] {
         m_export->setBusy(false);
         m_export->setEnabled(true);
     });
