@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/model/Result.h"
 
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -25,8 +27,16 @@ struct Recategorized
 
 struct Outcome
 {
+    Outcome() = default;
+    // A pass that stopped on an error (the worker ran out of memory) changes nothing.
+    explicit Outcome(Error failure)
+        : error(std::move(failure))
+    {
+    }
+
     quint64 revision = 0; // of the document the copy was taken from
     QList<Recategorized> changes;
+    std::optional<Error> error;
 };
 
 // What the rules change in `snapshot`, the document at `revision`. Reads nothing else, so it may run

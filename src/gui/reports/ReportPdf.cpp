@@ -131,11 +131,16 @@ Status ReportPdf::write(const QString& path, const QByteArray& bytes, const std:
     return Done{};
 }
 
+Error ReportPdf::notCreated()
+{
+    return Error{QStringLiteral("ReportPdf"), 2, QStringLiteral("Could not create the report PDF.")};
+}
+
 Status ReportPdf::save(const QImage& image, const QString& path, const std::function<bool()>& cancelled)
 {
     const QByteArray pdf = fromImage(image);
     if (pdf.isEmpty())
-        return Error{QStringLiteral("ReportPdf"), 2, QStringLiteral("Could not create the report PDF.")};
+        return notCreated();
     if (cancelled && cancelled())
         return pdfWriteCancelled();
     return write(path, pdf, cancelled);

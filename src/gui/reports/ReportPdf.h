@@ -41,6 +41,9 @@ public:
     // PDF."), since an empty file would pass for a report that was saved. Safe on a worker thread.
     static Status save(const QImage& image, const QString& path, const std::function<bool()>& cancelled = {});
 
+    // "Could not create the report PDF.": the content gave no picture, or the picture no PDF.
+    static Error notCreated();
+
     // Test seam: asked after the bytes went into the temporary file; a text makes the write fail
     // with it before the rename, as a full disk would.
     using WriteFault = std::function<std::optional<QString>(const QString& path)>;

@@ -1,14 +1,13 @@
 #include "gui/reports/ReportPdfExport.h"
 
+#include "core/model/WorkerTask.h"
 #include "core/store/AppStore.h"
 #include "gui/reports/ReportCanvas.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/widgets/BackgroundJob.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -48,22 +47,24 @@ void ReportPdfExport::layOut()
 {
     const QSize size = m_canvas->layOut();
     if (size.isEmpty()) {
-        finish();
+        fail(ReportPdf::notCreated().message);
         return;
     }
-    // The page's memory is taken and filled where it costs the window nothing.
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        // Taken, not copied: a page still shared with the future would be copied whole, on this
-        // thread, by the first painter to draw on it.
-        m_page = watcher->future().takeResult();
-        watcher->deleteLater();
-        if (m_page.isNull())
-            finish();
-        else
-            paintNextBlock();
-    });
-    watcher->setFuture(QtConcurrent::run(&ReportCanvas::blankPage, size, m_canvas->background()));
+    // The page's memory is taken and filled where it costs the window nothing, and comes home
+    // whole: a page still shared would be copied, on this thread, by the first painter on it.
+    WorkerTask::start<QImage>(
+        nullptr, this,
+        [size, background = m_canvas->background()](const WorkerTask::CancelCheck&) {
+            return ReportCanvas::blankPage(size, background);
+        },
+        [this](QImage page) {
+            m_page = std::move(page);
+            if (m_page.isNull())
+                fail(ReportPdf::notCreated().message);
+            else
+                paintNextBlock();
+        },
+        [this](const Error& error) { fail(error.message); });
 }
 
 void ReportPdfExport::paintNextBlock()
@@ -88,6 +89,12 @@ void ReportPdfExport::write()
                 store->setLastError(written.error().message);
         });
     connect(job, &BackgroundJob::ended, this, &ReportPdfExport::finish);
+}
+
+void ReportPdfExport::fail(const QString& message)
+{
+    m_store.setLastError(message);
+    finish();
 }
 
 void ReportPdfExport::finish()

@@ -33,7 +33,7 @@ public:
     ~ReportPdfExport() override;
 
 signals:
-    // Written, failed, cancelled or nothing to draw: the export is over and deletes itself.
+    // Written, failed or cancelled: the export is over and deletes itself.
     void ended();
 
 private:
@@ -45,6 +45,7 @@ private:
     void takePage();
     void paintNextBlock();
     void write();
+    void fail(const QString& message);
     void finish();
 
     AppStore& m_store;

@@ -12,6 +12,7 @@
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_store(store)
     , m_draft(SettingsEdits::newRuleDraft())
     , m_field(new QComboBox(body()))
-    , m_contains(new QLineEdit(body()))
+    , m_contains(TextFields::line(QString(), body()))
     , m_category(new QComboBox(body()))
     , m_add(new QPushButton(QStringLiteral("Add"), body()))
     , m_empty(new EmptyHint(emptyText(), body()))
@@ -178,7 +179,10 @@ void RulesManagerSheet::applyToAll()
             return rulesapply::compute(snapshot, revision, cancelled);
         },
         [store = &m_store](const rulesapply::Outcome& outcome) {
-            store->notices().showNotice(SettingsEdits::rulesBannerText(rulesapply::write(*store, outcome)));
+            if (outcome.error)
+                store->setLastError(outcome.error->message);
+            else
+                store->notices().showNotice(SettingsEdits::rulesBannerText(rulesapply::write(*store, outcome)));
         });
     connect(m_applyJob, &BackgroundJob::ended, this, [this] {
         m_apply->setBusy(false);

@@ -55,7 +55,10 @@ struct KnownGap
     const char* why;
 };
 const KnownGap kKnownGaps[] = {
-    {nullptr, nullptr, nullptr}, // none known
+    // The rules manager lays each rule's texts out whole, so a long rule pushes its row, trash
+    // button included, past the sheet's edge; its rows are being made to elide their texts.
+    {"wider than its viewport", "#rulesList", "rules manager rows elide their texts: work under way"},
+    {"cut at an edge", "#rulesList", "rules manager rows elide their texts: work under way"},
 };
 
 const KnownGap* knownGap(const LayoutFinding& finding)

@@ -275,3 +275,23 @@ TEST_F(SettingsTest, CancellingTheRulesWritesNothing)
     EXPECT_EQ(store->data().transactions, before);
     EXPECT_TRUE(banner(*store).isEmpty());
 }
+
+// A pass whose worker fails on its way (memory runs out) ends in a message, never in silence:
+// nothing is written, no banner comes and the button is on for another try.
+TEST_F(SettingsTest, ARulesPassThatFailsIsReportedAndWritesNothing)
+{
+    store->setData(ruledLedger());
+    const QList<Transaction> before = store->data().transactions;
+    SettingsPage page(*store);
+    RulesManagerSheet* sheet = openFromSettings(page);
+    ASSERT_NE(sheet, nullptr);
+    BackgroundJob::setWorkerProbeForTesting([] { throw std::bad_alloc(); });
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+    const bool reported = waitUntil([&] { return store->lastError().has_value(); });
+    BackgroundJob::setWorkerProbeForTesting({});
+    ASSERT_TRUE(reported) << "the pass ended without a word";
+    EXPECT_EQ(*store->lastError(), QStringLiteral("There was not enough memory to finish it."));
+    EXPECT_TRUE(waitUntil([&] { return applyButton(sheet)->isEnabled(); }));
+    EXPECT_EQ(store->data().transactions, before);
+    EXPECT_TRUE(banner(*store).isEmpty());
+}

@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "ScopedZone.h"
 #include "SettingsFixture.h"
 
 #include "core/model/Catalogues.h"
@@ -165,16 +166,12 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
 // The user's own notation: a German user types a decimal comma and reads one.
 TEST_F(SettingsTest, RatesSheetReadsAndShowsTheUsersNotation)
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    {
-        FxRatesSheet sheet(*store);
-        ASSERT_TRUE(showActive(sheet));
-        typeOver(rateField(sheet, "EUR"), QStringLiteral("0,92"));
-        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
-        EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0,9200"));
-    }
-    QLocale::setDefault(before);
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    FxRatesSheet sheet(*store);
+    ASSERT_TRUE(showActive(sheet));
+    typeOver(rateField(sheet, "EUR"), QStringLiteral("0,92"));
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
+    EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0,9200"));
 }
 
 TEST_F(SettingsTest, ReturnInARateFieldCommitsWithoutClosing)

@@ -7,9 +7,9 @@
 #include "core/store/AppStore.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -64,16 +64,16 @@ AppData documentWith(int transactions, bool lock)
     return doc;
 }
 
-MenuBarQuickAdd* quickAddForm()
+QuickAddForm* quickAddForm()
 {
     if (TrayQuickAdd::isAvailable())
-        return test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
+        return test::child<QuickAddForm>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
     auto* window = test::topLevel<MainWindow>("mainWindow");
     // Without a tray the quick add is in the window's menu, when the window offers one.
     if (window->findChildren<QAction*>(QStringLiteral("quickAddAction")).isEmpty())
         return nullptr;
     window->openQuickAdd();
-    return window->findChild<MenuBarQuickAdd*>();
+    return window->findChild<QuickAddForm*>();
 }
 
 } // namespace
@@ -96,7 +96,7 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
             EXPECT_FALSE(test::child<QAction>(window, "searchAction")->isEnabled());
             EXPECT_EQ(window->findChild<LockScreen*>(), nullptr);
 
-            MenuBarQuickAdd* form = quickAddForm();
+            QuickAddForm* form = quickAddForm();
             if (form) {
                 form->setAmount(12);
                 form->add();
