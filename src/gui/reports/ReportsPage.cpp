@@ -26,6 +26,7 @@
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -75,8 +76,11 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     m_saved->setReports(reports::reportsNewestFirst(m_store.data()));
     updateAIButton();
     // The audit groups every expense by payee, at 100k transactions a pass of its own the first
-    // time: it follows in the next event, so the page shows at once.
-    QTimer::singleShot(0, this, &ReportsPage::refreshAudit);
+    // time: it comes after the page has been drawn, so the page shows at once. A drawing is asked
+    // for at low priority; by the next event the page is shown and its drawing asked for, and the
+    // audit queued behind it at the same priority comes after it.
+    QTimer::singleShot(0, this,
+                       [this] { QCoreApplication::postEvent(this, new QEvent(auditEvent()), Qt::LowEventPriority); });
 }
 
 QWidget* ReportsPage::buildBody()
@@ -145,6 +149,19 @@ void ReportsPage::refreshContent()
     const AppData& data = m_store.data();
     m_figures = m_ledgerFigures.reportContentFigures(m_range, Clock::now());
     m_content->setFigures(m_figures, money::baseSymbol(data));
+}
+
+QEvent::Type ReportsPage::auditEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void ReportsPage::customEvent(QEvent* event)
+{
+    if (event->type() == auditEvent())
+        refreshAudit();
+    QWidget::customEvent(event);
 }
 
 void ReportsPage::refreshAudit()

@@ -4,6 +4,7 @@
 #include "core/model/SavedReport.h"
 #include "core/model/Transaction.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,7 +47,11 @@ public:
     void deleteReport(const QUuid& id);
     void drilldown(TxType type);
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
+    static QEvent::Type auditEvent();
     QWidget* buildBody();
     void refresh(const DocumentChange& change);
     void refreshContent();

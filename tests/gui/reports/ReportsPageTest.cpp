@@ -184,6 +184,54 @@ TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
     EXPECT_TRUE(test::auditSummary(*audit).startsWith("No recurring subscription-like charges detected."));
 }
 
+namespace {
+
+// Notes, at the first paint of a widget, what `look` says then.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget* widget, std::function<bool()> look)
+        : m_look(std::move(look))
+    {
+        widget->installEventFilter(this);
+    }
+    std::optional<bool> seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen)
+            m_seen = m_look();
+        return false;
+    }
+
+private:
+    std::function<bool()> m_look;
+    std::optional<bool> m_seen;
+};
+
+} // namespace
+
+// Chosen in a window on screen, the page is drawn with its content first; the audit, a pass over
+// every expense of its own, comes after that drawing instead of holding it back.
+TEST_F(ReportsTest, TheAuditComesAfterThePageIsFirstDrawn)
+{
+    seed();
+    QWidget window;
+    window.resize(1100, 900);
+    window.show();
+    settle();
+    auto* view = new ReportsPage(*store, figures, &window);
+    view->resize(window.size());
+    SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
+    const FirstPaint drawn(test::child<TileButton>(view, "reportThisMonthOut"),
+                           [&] { return !test::shownRows(*audit, "subscriptionRow").isEmpty(); });
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !test::shownRows(*audit, "subscriptionRow").isEmpty(); }));
+    ASSERT_TRUE(drawn.seen().has_value()) << "the page was not drawn";
+    EXPECT_FALSE(*drawn.seen()) << "the audit ran before the page was drawn";
+}
+
 TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)
 {
     const SavedReport march = makeReport("March 2026 Report", utc(2026, 3, 2), "**Spent** less. <b>raw</b>");
