@@ -55,10 +55,7 @@ struct KnownGap
     const char* why;
 };
 const KnownGap kKnownGaps[] = {
-    // The rules manager lays each rule's texts out whole, so a long rule pushes its row, trash
-    // button included, past the sheet's edge; its rows are being made to elide their texts.
-    {"wider than its viewport", "#rulesList", "rules manager rows elide their texts: work under way"},
-    {"cut at an edge", "#rulesList", "rules manager rows elide their texts: work under way"},
+    {nullptr, nullptr, nullptr}, // none known
 };
 
 const KnownGap* knownGap(const LayoutFinding& finding)

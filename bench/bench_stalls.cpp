@@ -1,0 +1,583 @@
+// How long the window does not answer during a user's action, in the real program at 100,000
+// transactions and 5,000 contacts: the program's own start and main window, driven as a user does
+// (the sidebar, menus, buttons, keys), while a thread keeps asking the GUI thread to answer (an
+// event posted every millisecond) and, with the accessibility bridge on, another asks the window
+// for its extents over the AT-SPI bus as a screen reader's process would. Each action's figure is
+// the longest wait in it, from the input until its outcome shows and the program is quiet again
+// (its save written, its workers done): an event-loop stall, not the cost of one function.
+//
+// The actions run once each, in this order, in one run of the program: later ones build on earlier
+// ones (the first choice of a page in a run, the undo of the delete before it). Run a fresh process
+// per sample; bench/stalls/run_stalls.py runs several, with the bridge off and on, on two cores, and
+// prints the table. Never a gate on time.
+#include "StallMeter.h"
+#include "StallProgram.h"
+#include "UserInput.h"
+
+#include "core/model/LargeLists.h"
+#include "core/store/AppStore.h"
+#include "core/store/LedgerNotices.h"
+#include "gui/pages/AllPages.h"
+#include "gui/shell/AlertPresenter.h"
+#include "gui/shell/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QProcess>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+using namespace kv;
+using namespace kv::bench;
+
+namespace {
+
+// After an action's outcome shows and the program has nothing left to do, this much longer is
+// watched: what it deferred (a queued call, a delayed layout, a repaint) runs in it.
+constexpr int kQuietTailMs = 400;
+
+struct Run
+{
+    std::unique_ptr<StallProgram> program;
+    std::unique_ptr<EventPingMeter> ping;
+    std::unique_ptr<BusExtentsProbe> bus;
+    bool started = false;
+};
+
+Run& run()
+{
+    static Run r;
+    return r;
+}
+
+StallProgram& program()
+{
+    return *run().program;
+}
+
+// The bus probe starts once the bridge has its bus and the window its accessible.
+void probeTheBus()
+{
+    Run& r = run();
+    if (r.started && (!r.bus || !r.bus->isRunning()))
+        r.bus = std::make_unique<BusExtentsProbe>(&r.program->window());
+}
+
+// The action's figures: the longest wait of each meter between `from` and `to`.
+void report(benchmark::State& state, StallClock::time_point from, StallClock::time_point to)
+{
+    const double pinged = run().ping->log().longestMs(from, to);
+    double longest = pinged;
+    state.counters["stall_ms"] = pinged;
+    state.counters["bridge"] = QAccessible::isActive() ? 1 : 0;
+    if (run().bus && run().bus->isRunning()) {
+        const double bus = run().bus->log().longestMs(from, to);
+        state.counters["bus_ms"] = bus;
+        longest = std::max(longest, bus);
+    }
+    state.SetIterationTime(longest / 1000.0);
+    // KV_STALLS_WAITS=<ms>: every wait of the action longer than that, to find which block it is.
+    if (const int over = qEnvironmentVariableIntValue("KV_STALLS_WAITS"); over > 0) {
+        for (const auto& [at, length] : run().ping->log().waitsOver(over, from, to))
+            qInfo("  a wait of %.0f ms at +%.0f ms", length, at);
+    }
+}
+
+// The user's input of an action. It calls `start` just before the input that counts, when what
+// comes first (opening a menu) does not; otherwise all of it counts.
+using Input = std::function<void(const std::function<void()>& start)>;
+
+// An input that counts from its first event.
+Input counted(std::function<void()> input)
+{
+    return [input = std::move(input)](const std::function<void()>&) { input(); };
+}
+
+// Runs one action: its input, then the event loop until `done` holds and the program is quiet.
+// Whatever `prepare` does first is not counted.
+void measure(benchmark::State& state, const std::function<void()>& prepare, const Input& act,
+             const std::function<bool()>& done)
+{
+    if (!run().started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    for (auto _ : state) {
+        const QString stray = program().closeStrayAlerts();
+        if (!stray.isEmpty())
+            qWarning("An alert was open before the action: %s", qPrintable(stray));
+        probeTheBus();
+        if (prepare)
+            prepare();
+        input::waitFor([] { return program().idle(); });
+        input::runFor(kQuietTailMs);
+        StallClock::time_point from = StallClock::now();
+        act([&from] { from = StallClock::now(); });
+        if (!input::waitFor(done)) {
+            state.SkipWithError("the action's outcome did not show");
+            return;
+        }
+        input::waitFor([] { return program().idle(); });
+        input::runFor(kQuietTailMs);
+        report(state, from, StallClock::now());
+    }
+}
+
+template <typename T = QWidget>
+T* find(QWidget* within, const char* name)
+{
+    return within ? within->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// A visible top-level window named `name`.
+QWidget* window(const char* name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String(name) && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+QWidget* ledger()
+{
+    return program().page(Section::Transactions);
+}
+
+QListView* ledgerList()
+{
+    return find<QListView>(ledger(), "ledgerList");
+}
+
+int ledgerRows()
+{
+    QListView* list = ledgerList();
+    return list && list->model() ? list->model()->rowCount() : -1;
+}
+
+qsizetype storedCount()
+{
+    return program().store().data().transactions.size();
+}
+
+void showSection(Section section)
+{
+    if (!program().page(section)) {
+        input::chooseSection(&program().window(), section);
+        input::waitFor([section] { return program().page(section) != nullptr; });
+    }
+}
+
+bool ledgerShown()
+{
+    return ledgerRows() > 0;
+}
+
+// ---------------------------------------------------------------- start-up
+
+class FirstExpose : public QObject
+{
+public:
+    std::optional<StallClock::time_point> at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!at && event->type() == QEvent::Expose) {
+            if (auto* shown = qobject_cast<QWindow*>(watched); shown && shown->isExposed())
+                at = StallClock::now();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void BM_StartUp(benchmark::State& state)
+{
+    state.SetLabel("start-up: the longest block after the window first answers");
+    for (auto _ : state) {
+        FirstExpose expose;
+        qApp->installEventFilter(&expose);
+        run().started = program().start();
+        if (!run().started || !input::waitFor([&] { return expose.at.has_value(); })) {
+            state.SkipWithError("the window did not come on screen");
+            return;
+        }
+        qApp->removeEventFilter(&expose);
+        const bool loaded = input::waitFor([] {
+            probeTheBus();
+            return !program().store().isLoading() && program().page(Section::Dashboard);
+        });
+        if (!loaded) {
+            state.SkipWithError("the document did not load");
+            return;
+        }
+        input::waitFor([] { return program().idle(); });
+        input::runFor(kQuietTailMs);
+        report(state, *expose.at, StallClock::now());
+    }
+    // The keyboard goes where the clicks go, as on a desktop whose window manager activates the
+    // window.
+    QWidget& window = program().window();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    input::waitFor([&window] { return QApplication::activeWindow() == &window; }, 10000);
+}
+
+// ---------------------------------------------------------------- the ledger
+
+void choosePage(benchmark::State& state, Section section, const char* label, const std::function<bool()>& shown)
+{
+    state.SetLabel(label);
+    measure(state, {}, counted([section] { input::chooseSection(&program().window(), section); }),
+            [section, shown] { return program().page(section) && (!shown || shown()); });
+}
+
+void BM_TransactionsFirstTime(benchmark::State& state)
+{
+    choosePage(state, Section::Transactions, "choose Transactions in the sidebar (first time)", ledgerShown);
+}
+
+void BM_SelectAll(benchmark::State& state)
+{
+    state.SetLabel("select all (Ctrl+A in the ledger)");
+    measure(
+        state,
+        [] {
+            showSection(Section::Transactions);
+            input::clickRow(ledgerList(), 0);
+        },
+        counted([] { input::key(Qt::Key_A, Qt::ControlModifier, ledgerList()); }),
+        [] {
+            // Every transaction; the days' headings are not rows one selects.
+            auto* count = find<QLabel>(ledger(), "bulkCount");
+            return count && count->text() == QStringLiteral("%1 selected").arg(storedCount());
+        });
+}
+
+qsizetype g_beforeDelete = 0;
+
+void BM_BulkDelete(benchmark::State& state)
+{
+    state.SetLabel("select all rows, bulk Delete");
+    measure(
+        state, [] { g_beforeDelete = storedCount(); }, counted([] { input::click(find(ledger(), "bulkDelete")); }),
+        [] { return storedCount() == 0; });
+}
+
+void BM_UndoDelete(benchmark::State& state)
+{
+    state.SetLabel("Undo of that delete (the banner)");
+    measure(state, {}, counted([] { input::click(find(ledger(), "undoBannerUndo")); }),
+            [] { return storedCount() == g_beforeDelete && ledgerRows() > 0; });
+}
+
+void BM_SearchKey(benchmark::State& state)
+{
+    state.SetLabel("a search key");
+    int rows = 0;
+    measure(
+        state,
+        [&rows] {
+            showSection(Section::Transactions);
+            find(ledger(), "ledgerSearch")->setFocus(Qt::MouseFocusReason);
+            rows = ledgerRows();
+        },
+        counted([] { input::key(Qt::Key_Z); }), [&rows] { return ledgerRows() != rows; });
+    // Back to every row, outside the figures.
+    auto* search = find<QLineEdit>(ledger(), "ledgerSearch");
+    search->selectAll();
+    input::key(Qt::Key_Backspace, Qt::NoModifier, search);
+    input::waitFor([] { return ledgerRows() >= storedCount(); });
+}
+
+void BM_Recategorise(benchmark::State& state)
+{
+    state.SetLabel("re-categorise about 1,100 selected rows");
+    quint64 revision = 0;
+    measure(
+        state,
+        [&revision] {
+            showSection(Section::Transactions);
+            input::clickRow(ledgerList(), 0);
+            input::clickRow(ledgerList(), 1099, Qt::ShiftModifier);
+            find(ledger(), "bulkRecategorize")->setFocus(Qt::TabFocusReason);
+            revision = program().store().revision();
+        },
+        counted([] { input::key(Qt::Key_Down); }), [&revision] { return program().store().revision() != revision; });
+    if (auto* clear = find<QAbstractButton>(ledger(), "bulkClearSelection"); clear && clear->isVisible())
+        clear->click();
+}
+
+void BM_EditorOpen(benchmark::State& state)
+{
+    state.SetLabel("the editor's open (a double click on a row)");
+    measure(
+        state, [] { showSection(Section::Transactions); }, counted([] { input::doubleClickRow(ledgerList(), 2); }),
+        [] {
+            auto* editor = find(&program().window(), "transactionEditor");
+            return editor && editor->isVisible();
+        });
+    if (auto* editor = find(&program().window(), "transactionEditor")) {
+        input::key(Qt::Key_Escape, Qt::NoModifier, editor);
+        input::waitFor([] { return !find(&program().window(), "transactionEditor"); });
+    }
+}
+
+void BM_Dashboard(benchmark::State& state)
+{
+    choosePage(state, Section::Dashboard, "the Dashboard switch", {});
+}
+
+void BM_TransactionsAgain(benchmark::State& state)
+{
+    choosePage(state, Section::Transactions, "choose Transactions in the sidebar (again)", ledgerShown);
+}
+
+void BM_ImportCsv(benchmark::State& state)
+{
+    state.SetLabel("Import CSV\u2026 of 10,000 rows");
+    qsizetype before = 0;
+    measure(
+        state,
+        [&before] {
+            showSection(Section::Transactions);
+            before = storedCount();
+        },
+        [](const std::function<void()>& start) {
+            input::withMenu([] { input::click(find(ledger(), "importExportButton")); },
+                            [&start](QMenu* menu) {
+                                start();
+                                input::clickItem(menu, QStringLiteral("importCsvAction"));
+                            });
+        },
+        [&before] {
+            // A few of the bank's rows pass for ones the ledger holds.
+            return storedCount() > before &&
+                   MessageBoxPresenter::shown(ledger(), QStringLiteral("importCompleteAlert")) != nullptr;
+        });
+    program().closeStrayAlerts();
+}
+
+// ---------------------------------------------------------------- quick add and QuorbMCP
+
+QWidget* quickAdd()
+{
+    return window("quickAddWindow");
+}
+
+void fillQuickAdd(const QString& payee, const QString& amount)
+{
+    auto* amountField = find(quickAdd(), "amountField");
+    input::click(amountField);
+    input::key(Qt::Key_A, Qt::ControlModifier, amountField);
+    input::type(amountField, amount);
+    auto* payeeField = find<QLineEdit>(quickAdd(), "payeeField");
+    payeeField->clear();
+    input::type(payeeField, payee);
+}
+
+void BM_QuickAddOpen(benchmark::State& state)
+{
+    state.SetLabel("Quick Add open (File \u25B8 Quick Add\u2026)");
+    measure(
+        state, {},
+        [](const std::function<void()>& start) {
+            input::chooseFromMenuBar(&program().window(), QStringLiteral("File"), QStringLiteral("quickAddAction"),
+                                     start);
+        },
+        [] { return quickAdd() != nullptr; });
+}
+
+void BM_QuickAddSave(benchmark::State& state)
+{
+    state.SetLabel("Quick Add save");
+    qsizetype before = 0;
+    measure(
+        state,
+        [&before] {
+            fillQuickAdd(QStringLiteral("Corner bakery"), QStringLiteral("12.34"));
+            before = storedCount();
+        },
+        counted([] { input::click(find(quickAdd(), "addButton")); }),
+        [&before] { return storedCount() == before + 1; });
+}
+
+// QuorbMCP's add_transaction, through its standard input, as an assistant's client calls it.
+bool addThroughQuorbMcp()
+{
+    QString tool = qEnvironmentVariable("KV_QUORB_MCP");
+    if (tool.isEmpty())
+        tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/mcp/quorb-mcp");
+    QProcess mcp;
+    mcp.start(tool, {});
+    if (!mcp.waitForStarted())
+        return false;
+    mcp.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26",)"
+              R"("capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
+              "\n"
+              R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+              "\n"
+              R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"add_transaction",)"
+              R"("arguments":{"amount":7.5,"payee":"Ferry via assistant","category":"Transport"}}})"
+              "\n");
+    mcp.closeWriteChannel();
+    input::waitFor([&mcp] { return mcp.state() == QProcess::NotRunning; }, 60000);
+    return mcp.readAllStandardOutput().contains("Added:");
+}
+
+void BM_McpThenQuickAdd(benchmark::State& state)
+{
+    state.SetLabel("a QuorbMCP add_transaction, then a Quick Add whose save merges it in");
+    qsizetype before = 0;
+    bool added = false;
+    measure(
+        state,
+        [&] {
+            added = addThroughQuorbMcp();
+            fillQuickAdd(QStringLiteral("Newsstand"), QStringLiteral("3.20"));
+            before = storedCount();
+        },
+        counted([] { input::click(find(quickAdd(), "addButton")); }),
+        [&before] { return storedCount() == before + 2; });
+    if (!added)
+        state.SkipWithError("QuorbMCP did not add its transaction (KV_QUORB_MCP names the program)");
+    if (QWidget* shown = quickAdd())
+        shown->close();
+}
+
+// ---------------------------------------------------------------- other pages
+
+void BM_CalendarMonth(benchmark::State& state)
+{
+    state.SetLabel("one calendar month switch");
+    QString title;
+    measure(
+        state,
+        [&title] {
+            showSection(Section::Calendar);
+            title = find<QLabel>(program().page(Section::Calendar), "calendarMonthTitle")->text();
+        },
+        counted([] { input::click(find(program().page(Section::Calendar), "calendarNext")); }),
+        [&title] { return find<QLabel>(program().page(Section::Calendar), "calendarMonthTitle")->text() != title; });
+}
+
+void BM_ApplyRules(benchmark::State& state)
+{
+    state.SetLabel("Settings \u25B8 rules \u25B8 Apply rules to all existing transactions");
+    measure(
+        state,
+        [] {
+            showSection(Section::Settings);
+            input::click(find(program().page(Section::Settings), "rulesButton"));
+            input::waitFor([] {
+                QWidget* sheet = find(&program().window(), "rulesManagerSheet");
+                return sheet && sheet->isVisible();
+            });
+        },
+        counted([] { input::click(find(&program().window(), "applyRulesButton")); }),
+        [] {
+            return program().store().notices().undoBanner().value_or(QString()).startsWith(
+                QStringLiteral("Recategorized"));
+        });
+    if (auto* done = find<QAbstractButton>(&program().window(), "rulesDone"))
+        done->click();
+}
+
+QWidget* reports()
+{
+    return program().page(Section::Reports);
+}
+
+void BM_ReportsFirstTime(benchmark::State& state)
+{
+    choosePage(state, Section::Reports, "choose Reports the first time in a run", [] {
+        auto* tile = find<QAbstractButton>(reports(), "reportThisMonthIn");
+        return tile && !tile->accessibleDescription().isEmpty();
+    });
+}
+
+void BM_ExportPdf(benchmark::State& state)
+{
+    state.SetLabel("Reports \u25B8 Export PDF");
+    measure(
+        state,
+        [] {
+            showSection(Section::Reports);
+            QFile::remove(program().pdfFile());
+        },
+        counted([] { input::click(find(reports(), "reportsExportPDF")); }),
+        [] {
+            auto* button = find(reports(), "reportsExportPDF");
+            return QFileInfo(program().pdfFile()).size() > 0 && button && button->isEnabled();
+        });
+}
+
+void BM_ReportsTile(benchmark::State& state)
+{
+    state.SetLabel("the Reports tile that opens the ledger with a period");
+    measure(
+        state, [] { showSection(Section::Reports); },
+        counted([] { input::click(find(reports(), "reportThisMonthOut")); }),
+        [] { return ledgerList() != nullptr && ledgerList()->isVisible(); });
+}
+
+void once(benchmark::internal::Benchmark* b)
+{
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartUp)->Apply(once);
+BENCHMARK(BM_TransactionsFirstTime)->Apply(once);
+BENCHMARK(BM_SelectAll)->Apply(once);
+BENCHMARK(BM_BulkDelete)->Apply(once);
+BENCHMARK(BM_UndoDelete)->Apply(once);
+BENCHMARK(BM_SearchKey)->Apply(once);
+BENCHMARK(BM_Recategorise)->Apply(once);
+BENCHMARK(BM_EditorOpen)->Apply(once);
+BENCHMARK(BM_Dashboard)->Apply(once);
+BENCHMARK(BM_TransactionsAgain)->Apply(once);
+BENCHMARK(BM_ImportCsv)->Apply(once);
+BENCHMARK(BM_QuickAddOpen)->Apply(once);
+BENCHMARK(BM_QuickAddSave)->Apply(once);
+BENCHMARK(BM_McpThenQuickAdd)->Apply(once);
+BENCHMARK(BM_CalendarMonth)->Apply(once);
+BENCHMARK(BM_ApplyRules)->Apply(once);
+BENCHMARK(BM_ReportsFirstTime)->Apply(once);
+BENCHMARK(BM_ExportPdf)->Apply(once);
+BENCHMARK(BM_ReportsTile)->Apply(once);
+
+int main(int argc, char** argv)
+{
+    keepLargeBlocksForReuse(); // as the program does
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrelvault"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorb"));
+    QApplication::setDesktopFileName(QStringLiteral("com.local.kestrelvault"));
+    registerAllPages();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    run().program = std::make_unique<StallProgram>();
+    if (!run().program->prepare())
+        qFatal("The benchmark's home could not be prepared");
+    run().ping = std::make_unique<EventPingMeter>();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    run().bus.reset();
+    run().ping.reset();
+    run().program.reset();
+    return 0;
+}
