@@ -205,8 +205,57 @@ void BM_EditThroughEditor(benchmark::State& state)
     });
 }
 
+// Every row selected and deleted from the bulk bar, then its Undo, with the page on screen and the
+// figures cache warm (the dashboard's figures and the subscriptions read once): the GUI thread's
+// share of each, until the page has caught up (a layout left to a worker is waited for outside the
+// measured time).
+void waitForRows(TransactionsPage& view)
+{
+    auto* model = view.findChild<LedgerModel*>(QStringLiteral("ledgerModel"));
+    while (model->isBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+}
+
+void BM_DeleteEveryRowThenUndo(benchmark::State& state)
+{
+    AppStore& store = *fixture().store;
+    LedgerFigures& figures = *fixture().figures;
+    TransactionsPage view(store);
+    bench::showSettled(view, kPageSize);
+    waitForRows(view);
+    const bool undo = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(figures.dashboardOverview(QDateTime::currentDateTime()));
+        benchmark::DoNotOptimize(figures.detectSubscriptions());
+        QSet<QUuid> all;
+        for (const Transaction& t : store.data().transactions)
+            all.insert(t.id);
+        view.setSelection(all);
+        QCoreApplication::processEvents();
+        if (undo) {
+            view.findChild<LedgerActions*>(QStringLiteral("ledgerActions"))->deleteSelection();
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+        if (undo)
+            store.notices().undoDelete();
+        else
+            view.findChild<LedgerActions*>(QStringLiteral("ledgerActions"))->deleteSelection();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        waitForRows(view);
+        if (!undo)
+            store.notices().undoDelete();
+        waitForRows(view);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DeleteEveryRowThenUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenSection)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilterByType)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TypeSearchLetter)->Unit(benchmark::kMillisecond)->Iterations(10);

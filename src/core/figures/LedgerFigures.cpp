@@ -15,14 +15,33 @@ namespace {
 // Below this many ids a change's transactions are looked up one by one; above, in one pass.
 constexpr qsizetype kLookUpOneByOne = 16;
 
+qsizetype g_followedIds = -1;
+
+qsizetype followedIds()
+{
+    return g_followedIds < 0 ? LedgerFigures::kFollowedIds : g_followedIds;
+}
+
 } // namespace
 
 LedgerFigures::LedgerFigures(const AppStore& store, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_revision(store.revision())
+    , m_rebuilder(new FiguresRebuilder(this))
 {
     connect(&store, &AppStore::documentChanged, this, &LedgerFigures::onDocumentChanged);
+    connect(m_rebuilder, &FiguresRebuilder::rebuilt, this, &LedgerFigures::onRebuilt);
+}
+
+void LedgerFigures::setFollowedIdsForTesting(qsizetype ids)
+{
+    g_followedIds = ids;
+}
+
+bool LedgerFigures::isRebuilding() const
+{
+    return m_rebuilder->isRunning();
 }
 
 LedgerFigures::~LedgerFigures() = default;
@@ -73,17 +92,48 @@ bool LedgerFigures::usable()
     }
     if (!sameWallets) {
         m_months.forgetSums();
-        m_wallets.clear();
-        for (const Account& a : data.accounts)
-            m_wallets.emplace_back(a.id, a.currency);
+        noteSummedWith(data);
     }
     return true;
 }
 
+void LedgerFigures::noteSummedWith(const AppData& data)
+{
+    m_base = data.settings.baseCurrency;
+    m_rates = data.fxRates;
+    m_wallets.clear();
+    for (const Account& a : data.accounts)
+        m_wallets.emplace_back(a.id, a.currency);
+}
+
 void LedgerFigures::forgetEverything()
 {
+    m_rebuilder->cancel();
     m_months.forgetEverything();
     m_subscriptions.clear();
+}
+
+void LedgerFigures::rebuildInBackground()
+{
+    m_monthsComputedBefore += m_months.computed();
+    const bool subscriptions = m_subscriptions.isBuilt();
+    m_rebuilder->start(m_store.data(), m_store.revision(), subscriptions, std::exchange(m_months, {}),
+                       std::exchange(m_subscriptions, {}));
+}
+
+void LedgerFigures::onRebuilt(const std::shared_ptr<FiguresRebuilder::Rebuilt>& result)
+{
+    if (m_months.indexed() || !catchUp() || !m_store.transactionsInOrder())
+        return; // a read summed the document meanwhile, or cannot use the months
+    if (result->revision != m_store.revision()) {
+        // The document moved on while the worker summed it: once more, as it is now.
+        rebuildInBackground();
+        return;
+    }
+    m_months = std::move(result->months);
+    if (result->subscriptions)
+        m_subscriptions = std::move(*result->subscriptions);
+    noteSummedWith(m_store.data());
 }
 
 void LedgerFigures::apply(const DocumentChange& change)
@@ -96,6 +146,14 @@ void LedgerFigures::apply(const DocumentChange& change)
     }
     if (!m_months.indexed() && !m_subscriptions.isBuilt()) {
         m_months.forgetSums();
+        return;
+    }
+    // A whole ledger deleted or brought back: looking each id up in the months and the groups
+    // would hold the window up far longer than summing the document anew on a worker.
+    const qsizetype named =
+        change.addedTransactions().size() + change.removedTransactions().size() + change.changedTransactions().size();
+    if (named > followedIds()) {
+        rebuildInBackground();
         return;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/figures/FiguresRebuilder.h"
 #include "core/figures/LedgerBalances.h"
 #include "core/figures/LedgerBudgets.h"
 #include "core/figures/LedgerMonths.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -87,7 +89,16 @@ public:
 
     // How many months were summed from their transactions since this owner was made (for tests:
     // a change must not recompute every month).
-    int monthsComputed() const { return m_months.computed(); }
+    int monthsComputed() const { return m_monthsComputedBefore + m_months.computed(); }
+
+    // A change naming more transactions than this (a whole ledger deleted, brought back or
+    // imported) is not followed id by id: the figures are summed anew on a worker, and a read
+    // before they are in works them out from the document.
+    static constexpr qsizetype kFollowedIds = 2048;
+    // Test seam: follows changes of up to `ids` transactions (kFollowedIds when negative).
+    static void setFollowedIdsForTesting(qsizetype ids);
+    // A rebuild on a worker is under way (for tests).
+    bool isRebuilding() const;
 
 private:
     const QList<Transaction>& transactions() const;
@@ -96,6 +107,11 @@ private:
     bool catchUp();
     void apply(const DocumentChange& change);
     void forgetEverything();
+    // Lets go of what is kept and sums the document anew on a worker.
+    void rebuildInBackground();
+    void onRebuilt(const std::shared_ptr<FiguresRebuilder::Rebuilt>& result);
+    // The base currency, rates and wallets the months are summed with: those of the document now.
+    void noteSummedWith(const AppData& data);
     // Whether the cached figures may answer: the list is newest first and every change is in.
     bool usable();
     LedgerPeriodFigures periods();
@@ -108,6 +124,8 @@ private:
     std::vector<std::pair<QUuid, QString>> m_wallets; // the wallets' ids and currencies the months used
     LedgerMonths m_months;
     SubscriptionGroups m_subscriptions;
+    FiguresRebuilder* m_rebuilder;
+    int m_monthsComputedBefore = 0; // by months let go
 };
 
 } // namespace kv

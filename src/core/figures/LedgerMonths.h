@@ -60,6 +60,8 @@ public:
     void forgetEverything();
     // Whether the month of every transaction is known.
     bool indexed() const { return m_indexed; }
+    // Learns the month of every transaction of `data` and sums every month, starting over.
+    void indexAll(const AppData& data);
     // Moves the changed transactions to the months they are in now; `gone` were removed or changed,
     // `arrived` were added or changed.
     void apply(const QSet<QUuid>& gone, const QList<const Transaction*>& arrived);
@@ -87,7 +89,6 @@ private:
     Month& slot(qint64 startMs);
     void startSumming(Month& month, const AppData& data);
     void markDirty(qint64 startMs);
-    void indexAll(const AppData& data);
 
     bool m_indexed = false; // m_monthOfId holds every transaction
     IdMap<qint64> m_monthOfId;

@@ -63,15 +63,20 @@ bool SubscriptionGroups::apply(const QSet<QUuid>& gone, const QList<const Transa
 {
     if (!m_built)
         return false;
+    // Each group the departures touch is swept once: erasing them one by one moved a large group's
+    // members once per departure, which made deleting every row cost seconds.
+    std::vector<int> touched;
     for (const QUuid& id : gone) {
         const std::optional<int> at = m_groupOfId.take(id);
         if (!at)
             continue;
-        Group& group = m_groups[size_t(*at)];
-        const auto member =
-            std::find_if(group.members.begin(), group.members.end(), [&](const Member& m) { return m.id == id; });
-        if (member != group.members.end())
-            group.members.erase(member);
+        touched.push_back(*at);
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int g : touched) {
+        Group& group = m_groups[size_t(g)];
+        std::erase_if(group.members, [&](const Member& m) { return gone.contains(m.id); });
         group.dirty = true;
     }
     for (const Transaction* tx : arrived) {

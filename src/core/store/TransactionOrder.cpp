@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kv::txorder {
@@ -68,8 +69,13 @@ qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id)
 
 void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
 {
-    std::stable_sort(batch.begin(), batch.end(), newerFirst);
-    if (batch.size() == 1) {
+    // A batch taken from the list (an undone deletion) is in order already: a stable sort of it
+    // would still move every transaction through a buffer.
+    if (!std::is_sorted(batch.cbegin(), batch.cend(), newerFirst))
+        std::stable_sort(batch.begin(), batch.end(), newerFirst);
+    if (txs.isEmpty()) {
+        txs = std::move(batch);
+    } else if (batch.size() == 1) {
         const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
         const qsizetype index = at - txs.cbegin();
         if (index < kNearTop && index < txs.size()) {
@@ -130,7 +136,34 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
         txs.removeFirst();
         return removed;
     }
-    qsizetype write = first - txs.cbegin();
+    qsizetype write = firstIndex;
+    const qsizetype rest = txs.size() - firstIndex;
+    removed.reserve(std::min(ids.size(), rest));
+    if (removedOut && removedOut->isEmpty() && ids.size() > rest / 2) {
+        // Most of the list goes (a whole ledger selected and deleted): the ones that go keep the
+        // list's own memory and the fewer that stay move to a new list. Memory touched for the
+        // first time is what costs here, far more than moving a record.
+        QList<Transaction> kept;
+        kept.reserve(txs.size() - std::min(ids.size(), rest));
+        for (qsizetype i = 0; i < firstIndex; ++i)
+            kept.append(std::move(txs[i]));
+        write = 0;
+        for (qsizetype read = firstIndex; read < txs.size(); ++read) {
+            if (!ids.contains(txs.at(read).id)) {
+                kept.append(std::move(txs[read]));
+                continue;
+            }
+            removed.insert(txs.at(read).id);
+            if (read != write)
+                txs[write] = std::move(txs[read]);
+            ++write;
+        }
+        txs.resize(write);
+        *removedOut = std::exchange(txs, std::move(kept));
+        return removed;
+    }
+    if (removedOut)
+        removedOut->reserve(removedOut->size() + std::min(ids.size(), rest));
     for (qsizetype read = write; read < txs.size(); ++read) {
         if (ids.contains(txs.at(read).id)) {
             removed.insert(txs.at(read).id);

@@ -126,15 +126,24 @@ void MainWindow::rebuildPage()
     if (m_options.pageAfterLoading && (m_loading || m_store.isLoading()))
         return;
     // Pages keep view state of their own; choosing a section always starts it afresh. The old
-    // page may be the one asking for the switch, so it goes away after this event.
+    // page may be the one asking for the switch, so it goes away after this event; a kept one
+    // waits, hidden, for its section to be chosen again.
     if (m_page) {
         m_detailLayout->removeWidget(m_page);
         m_page->hide();
-        m_page->deleteLater();
+        if (!dynamic_cast<KeptPage*>(m_page))
+            m_page->deleteLater();
     }
     const Section section = shownSection();
-    m_page = PageRegistry::create(section, m_store, m_ledgerFigures, m_detail);
-    m_page->setProperty("section", sections::title(section));
+    if (QWidget* kept = m_keptPages.value(section)) {
+        m_page = kept;
+        dynamic_cast<KeptPage*>(kept)->startAfresh();
+    } else {
+        m_page = PageRegistry::create(section, m_store, m_ledgerFigures, m_detail);
+        m_page->setProperty("section", sections::title(section));
+        if (dynamic_cast<KeptPage*>(m_page))
+            m_keptPages.insert(section, m_page);
+    }
     m_detailLayout->addWidget(m_page);
     m_page->show();
     emit pageBuilt(section);

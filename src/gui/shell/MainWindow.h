@@ -6,6 +6,7 @@
 #include "gui/widgets/OpenOnce.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 
 #include <functional>
@@ -23,8 +24,9 @@ class LedgerFigures;
 class Sidebar;
 
 // The main window: the sidebar of sections, the chosen section's page (built anew on every
-// choice; the dashboard when none is chosen), the "Error" alert for the store's lastError, the
-// switch to Transactions on a drill-down, and the global search on Ctrl+F.
+// choice, or a KeptPage shown again and started afresh; the dashboard when none is chosen), the
+// "Error" alert for the store's lastError, the switch to Transactions on a drill-down, and the
+// global search on Ctrl+F.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -69,6 +71,7 @@ public slots:
     void openQuickAdd();
 
 signals:
+    // The section's page is on screen for a new choice: built, or kept and started afresh.
     void pageBuilt(kv::Section section);
 
 private:
@@ -86,6 +89,7 @@ private:
     QWidget* m_detail;
     QVBoxLayout* m_detailLayout;
     QWidget* m_page = nullptr;
+    QMap<Section, QWidget*> m_keptPages; // children of the detail area, built once
     std::optional<Section> m_selection = Section::Dashboard;
     std::optional<TxDrilldown> m_lastDrilldown;
     bool m_alertShowing = false;

@@ -68,6 +68,22 @@ public:
     static void clearForTesting();
 };
 
+// A page the main window builds once and keeps: choosing its section again shows the same page,
+// which then starts its own state afresh (filters, selection, open sheets), as a page built anew
+// would. For a page whose building costs more than a moment; a hidden kept page still follows the
+// document.
+class KeptPage
+{
+public:
+    virtual void startAfresh() = 0;
+
+protected:
+    KeptPage() = default;
+    ~KeptPage() = default;
+    KeptPage(const KeptPage&) = default;
+    KeptPage& operator=(const KeptPage&) = default;
+};
+
 // The page of a section whose screen is not built yet: its title and nothing else.
 class PlaceholderPage : public QWidget
 {

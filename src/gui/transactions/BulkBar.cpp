@@ -52,6 +52,7 @@ BulkBar::BulkBar(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::documentChanged, this, &BulkBar::refreshCategories);
     refreshCategories();
     setSelectedCount(0);
+    hide();
 }
 
 QString BulkBar::placeholder()
@@ -62,7 +63,6 @@ QString BulkBar::placeholder()
 void BulkBar::setSelectedCount(int count)
 {
     m_count->setText(QStringLiteral("%1 selected").arg(count));
-    setVisible(count > 0);
 }
 
 void BulkBar::refreshCategories()

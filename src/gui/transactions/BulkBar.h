@@ -20,7 +20,7 @@ class BulkBar : public QWidget
 public:
     explicit BulkBar(AppStore& store, QWidget* parent = nullptr);
 
-    // Shows the count and hides the bar at zero.
+    // Shows the count; the page shows the bar while rows are selected.
     void setSelectedCount(int count);
     static QString placeholder();
 

@@ -51,9 +51,14 @@ class LedgerFacts
 {
 public:
     LedgerFacts(const AppData& data, const LedgerFilter& filter)
+        : LedgerFacts(data, filter, sharedDays())
+    {
+    }
+    // With a cache of days of its own (a worker's).
+    LedgerFacts(const AppData& data, const LedgerFilter& filter, LedgerDays& days)
         : m_rates(data)
         , m_check(filter)
-        , m_days(sharedDays())
+        , m_days(days)
     {
     }
 

@@ -10,6 +10,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/SheetDialog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -55,6 +56,9 @@ LedgerFileMenu::LedgerFileMenu(AppStore& store, QWidget* parent)
     statement->setEnabled(PageRegistry::hasSheet(SheetKind::StatementImport));
     connect(statement, &QAction::triggered, this, &LedgerFileMenu::statementRequested);
     setMenu(menu);
+    // Quitting, by the window's close button, Quit or a signal, cancels an import under way: the
+    // pending save is written without it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &LedgerFileMenu::cancelImport);
 }
 
 LedgerFileMenu::~LedgerFileMenu() = default;
@@ -136,16 +140,16 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
         return;
     const bool csv = kind == ledgerio::FileKind::Csv;
     const QString source = QFileInfo(path).fileName();
+    const QString line = QStringLiteral("Reading \u201C%1\u201D\u2026").arg(source);
     const quint64 snapshotRevision = m_store.revision();
     // A copy shares the document's lists until either side changes them: the worker checks the
     // file against the ledger as it is now while the GUI thread goes on.
     const AppData snapshot = m_store.data();
-    // The job belongs to this button: a page rebuilt meanwhile takes the import and its sheet with
-    // it, and nothing of the file reaches the document.
+    // The store holds the job and no sheet blocks the window: a section chosen meanwhile leaves the
+    // import to finish, and its summary comes while this menu still exists (the page is kept).
     m_importJob = BackgroundJob::start<LedgerFileRead>(
-        this, this,
-        {csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"),
-         QStringLiteral("Reading \u201C%1\u201D\u2026").arg(source), QStringLiteral("ledgerImport")},
+        &m_store, nullptr,
+        {csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), line, QStringLiteral("ledgerImport")},
         [kind, path, snapshot](const BackgroundJob::CancelCheck& cancelled) {
             LedgerFileRead result;
             Result<CSV::RowsRead> read = kind == ledgerio::FileKind::Csv ? ledgerio::readCsv(path, cancelled)
@@ -159,11 +163,17 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
             }
             return result;
         },
-        [this, source, snapshotRevision](LedgerFileRead result) {
-            finishImport(std::move(result), source, snapshotRevision);
+        [store = &m_store, self = QPointer<LedgerFileMenu>(this), source, snapshotRevision](LedgerFileRead result) {
+            const std::optional<QString> summary = finishImport(*store, std::move(result), source, snapshotRevision);
+            if (summary && self)
+                emit self->imported(*summary);
         });
-    connect(m_importJob, &BackgroundJob::ended, this, &LedgerFileMenu::refreshItems);
+    connect(m_importJob, &BackgroundJob::ended, this, [this] {
+        refreshItems();
+        emit importEnded();
+    });
     refreshItems();
+    emit importStarted(line);
 }
 
 void LedgerFileMenu::cancelImport()
@@ -172,21 +182,22 @@ void LedgerFileMenu::cancelImport()
         m_importJob->cancel();
 }
 
-void LedgerFileMenu::finishImport(LedgerFileRead result, const QString& source, quint64 snapshotRevision)
+std::optional<QString> LedgerFileMenu::finishImport(AppStore& store, LedgerFileRead result, const QString& source,
+                                                    quint64 snapshotRevision)
 {
     if (result.error) {
         if (!ledgerio::isCancelled(*result.error))
-            m_store.setLastError(result.error->description());
-        return;
+            store.setLastError(result.error->description());
+        return std::nullopt;
     }
     // The document changed while the file was read: the rules and the duplicate check see it as
     // it is now.
-    if (m_store.revision() != snapshotRevision) {
+    if (store.revision() != snapshotRevision) {
         result.prepared =
-            importpipeline::prepareIngest(m_store.data(), std::move(result.read.transactions), result.read.skippedRows);
+            importpipeline::prepareIngest(store.data(), std::move(result.read.transactions), result.read.skippedRows);
     }
-    const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(m_store, std::move(result.prepared));
-    emit imported(importpipeline::ingestSummary(outcome, source, m_store.secrets().anyAIKey()));
+    const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(store, std::move(result.prepared));
+    return importpipeline::ingestSummary(outcome, source, store.secrets().anyAIKey());
 }
 
 void LedgerFileMenu::refreshItems()

@@ -5,7 +5,6 @@
 #include "core/store/AppStore.h"
 #include "gui/transactions/LedgerFilterPicker.h"
 #include "gui/widgets/Chip.h"
-#include "gui/widgets/FlowLayout.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -19,6 +18,18 @@
 namespace kv {
 namespace {
 
+// The search field's width where the window has room, and the least it shrinks to.
+constexpr int kSearchWidth = 240;
+constexpr int kSearchMinimumWidth = 48;
+
+// The search field asks for its full width, so the room left over goes to the gap before the net.
+class SearchField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {kSearchWidth, QLineEdit::sizeHint().height()}; }
+};
+
 void selectData(QComboBox* box, const QVariant& value)
 {
     box->setCurrentIndex(box->findData(value));
@@ -29,18 +40,15 @@ void selectData(QComboBox* box, const QVariant& value)
 LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_search(new QLineEdit(this))
+    , m_search(new SearchField(this))
 {
     setObjectName(QStringLiteral("ledgerFilterBar"));
-    // The controls in their order, one line where the window has room and further lines where it
-    // has not (rather than a squeezed picker or a cut net); the net at the end of the first line.
-    auto* bar = new QHBoxLayout(this);
-    bar->setContentsMargins(Theme::margins(Theme::Spacing::M));
-    bar->setSpacing(Theme::spacing(Theme::Spacing::M));
-    auto* controls = new QWidget(this);
-    controls->setObjectName(QStringLiteral("ledgerFilterControls"));
-    auto* row = new FlowLayout(controls, Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S));
-    bar->addWidget(controls, 1);
+    // The controls in their order on one line, the net at its end. A narrow window shrinks the
+    // search field and the pickers, each eliding what it shows, rather than wrap the line or cut
+    // the net.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    row->setSpacing(Theme::spacing(Theme::Spacing::M));
 
     m_search->setObjectName(QStringLiteral("ledgerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search payee, note, category, tag\u2026"));
@@ -48,7 +56,8 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     m_search->setClearButtonEnabled(true);
     for (QToolButton* clear : m_search->findChildren<QToolButton*>())
         clear->setAccessibleName(QStringLiteral("Clear search"));
-    m_search->setFixedWidth(240);
+    m_search->setMinimumWidth(kSearchMinimumWidth);
+    m_search->setMaximumWidth(kSearchWidth);
     row->addWidget(m_search);
 
     // Each picker titled beside it; the neutral entries read "All", and "All wallets" and "All
@@ -81,17 +90,18 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     m_chip->setObjectName(QStringLiteral("periodChip"));
     m_chip->setGlyphColor(Theme::indigo());
     m_chip->setRemovesOnClick(true);
+    m_chip->elideText();
     m_chip->hide();
     connect(m_chip, &Chip::removeRequested, this, &LedgerFilterBar::periodCleared);
     row->addWidget(m_chip);
+    row->addStretch(1);
 
     m_net = new QLabel(this);
     m_net->setObjectName(QStringLiteral("netLabel"));
     m_net->setTextFormat(Qt::PlainText);
     m_net->setFont(Theme::font(14, QFont::DemiBold));
     m_net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_net->setMinimumHeight(m_search->sizeHint().height());
-    bar->addWidget(m_net, 0, Qt::AlignTop);
+    row->addWidget(m_net);
     fitPickers();
 }
 

@@ -18,11 +18,12 @@ class AppStore;
 class Chip;
 class TitledFilterPicker;
 
-// The ledger's filter bar: search, the titled category, wallet, tag and type pickers, the period
-// chip of a drill-down, and the net of what is listed. It shows a filter and reports the user's
-// edits; the page owns the filter. Nothing in it changes width when a value is picked, so no
-// control moves under the pointer: each picker is as wide as its longest entry (within its
-// maximum) and the net keeps the widest room it has needed.
+// The ledger's filter bar, one line at every window width: search, the titled category, wallet,
+// tag and type pickers, the period chip of a drill-down, and the net of what is listed; a narrow
+// window shrinks the search, the pickers and the chip, which elide what they show. It shows a
+// filter and reports the user's edits; the page owns the filter. Nothing in it changes width when a value is picked, so
+// no control moves under the pointer: each picker is as wide as its longest entry (within its maximum) and the net
+// keeps the widest room it has needed.
 class LedgerFilterBar : public QWidget
 {
     Q_OBJECT

@@ -14,8 +14,8 @@
 namespace kv {
 namespace {
 
-// Below this a picker cannot show a useful part of its entry; a narrow window shrinks it no further.
-constexpr int kPickerMinimumWidth = 84;
+// The least a narrow window shrinks a picker to: its arrow and the start of its entry, elided.
+constexpr int kPickerMinimumWidth = 44;
 
 // A picker that a narrow window squeezes below its longest entry shows its entry elided, never cut
 // through a letter. It is as wide as its longest entry, measured when the entries change: QComboBox's

@@ -45,7 +45,9 @@ QItemSelectionModel::SelectionFlags LedgerListView::selectionCommand(const QMode
 void LedgerListView::mousePressEvent(QMouseEvent* event)
 {
     m_pressedRow = indexAt(event->position().toPoint());
+    m_pressing = event->button() == Qt::LeftButton;
     QListView::mousePressEvent(event);
+    m_pressing = false;
 }
 
 void LedgerListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -16,6 +16,10 @@ class LedgerListView : public QListView
 public:
     explicit LedgerListView(QWidget* parent = nullptr);
 
+    // Inside the handling of a left-button press: what it selects may be the first click of a
+    // double click.
+    bool isPressing() const { return m_pressing; }
+
 signals:
     // A user gesture is about to make the shown selection the whole selection.
     void selectionReplaced();
@@ -28,6 +32,7 @@ protected:
 
 private:
     QPersistentModelIndex m_pressedRow; // the row the last press took, followed as rows come and go
+    bool m_pressing = false;
 };
 
 } // namespace kv

@@ -15,12 +15,38 @@
 
 namespace kv {
 
+namespace {
+
+qsizetype g_inlineRows = -1;
+
+qsizetype namedCount(const DocumentChange& change)
+{
+    return change.addedTransactions().size() + change.removedTransactions().size() +
+           change.changedTransactions().size();
+}
+
+} // namespace
+
 LedgerModel::LedgerModel(AppStore& store, QObject* parent)
     : QAbstractListModel(parent)
     , m_store(store)
+    , m_rebuilder(new LedgerRebuilder(this))
 {
     connect(&m_store, &AppStore::documentChanged, this, &LedgerModel::onDocumentChanged);
+    connect(m_rebuilder, &LedgerRebuilder::built, this, &LedgerModel::onRebuilt);
     rebuildAll();
+}
+
+LedgerModel::~LedgerModel() = default;
+
+qsizetype LedgerModel::inlineRows()
+{
+    return g_inlineRows < 0 ? kInlineRows : g_inlineRows;
+}
+
+void LedgerModel::setInlineRowsForTesting(qsizetype rows)
+{
+    g_inlineRows = rows;
 }
 
 void LedgerModel::setFilter(const LedgerFilter& filter)
@@ -31,12 +57,17 @@ void LedgerModel::setFilter(const LedgerFilter& filter)
     m_inPlace = false;
     // A filter set from another slot of the same change can run before the change reaches the
     // model: the rows must describe this list, never index past an older one.
-    if (m_revision != m_store.revision() || m_table.info.size() != m_store.data().transactions.size()) {
+    if (m_stale || m_revision != m_store.revision() || m_table.info.size() != m_store.data().transactions.size()) {
         rebuildAll();
         return;
     }
-    beginResetModel();
     const QList<Transaction>& txs = m_store.data().transactions;
+    if (txs.size() > inlineRows()) {
+        // The rows of the filter before stay, and are read, until the new ones are in.
+        startRebuild(false);
+        return;
+    }
+    beginResetModel();
     const ledger::FilterCheck check(m_filter);
     for (qsizetype i = 0; i < txs.size(); ++i)
         m_table.info[i].passes = check.passes(txs.at(i));
@@ -47,19 +78,28 @@ void LedgerModel::setFilter(const LedgerFilter& filter)
 
 void LedgerModel::refresh()
 {
-    if (m_revision != m_store.revision() || m_table.info.size() != m_store.data().transactions.size())
+    if (m_rebuilder->isRunning())
+        return; // the layout under way describes the document as it is now
+    if (m_stale || m_revision != m_store.revision() || m_table.info.size() != m_store.data().transactions.size())
         rebuildAll();
 }
 
 void LedgerModel::onDocumentChanged(const DocumentChange& change)
 {
+    if (m_stale) {
+        // No rows yet: the layout under way must describe this document.
+        startRebuild(true);
+        return;
+    }
     if (change.fromRevision() != m_revision) {
         rebuildAll();
         return;
     }
     m_inPlace = true;
     if (change.touches(DocumentChange::Transactions)) {
-        if (!change.transactionsExact()) {
+        // Thousands of rows coming, going or changing at once (a bulk delete, its undo, an import)
+        // are laid out anew: following each would cost a look-up per row and per view.
+        if (!change.transactionsExact() || namedCount(change) > kFollowedIds) {
             rebuildAll();
             return;
         }
@@ -70,15 +110,42 @@ void LedgerModel::onDocumentChanged(const DocumentChange& change)
                 return;
             }
         }
+        if (!m_vocabulary.apply(change, m_store.data().transactions))
+            m_vocabulary.reset(m_store.data().transactions);
     }
     // Rates and the base currency give every row its net.
     if (change.touches(DocumentChange::FxRates | DocumentChange::Settings))
         applyNets();
     m_revision = m_store.revision();
+    // A new filter's layout under way must describe this document too.
+    if (m_rebuilder->isRunning())
+        startRebuild(false);
     emit rebuilt();
 }
 
 void LedgerModel::rebuildAll()
+{
+    if (m_store.data().transactions.size() <= inlineRows()) {
+        const bool wasBuilding = m_rebuilder->isRunning();
+        m_rebuilder->cancel();
+        rebuildNow();
+        if (wasBuilding)
+            emit buildingChanged();
+        return;
+    }
+    if (!m_stale) {
+        // What the rows pointed at may be gone: none are shown until the new layout is in.
+        m_inPlace = false;
+        beginResetModel();
+        m_table = LedgerTable{};
+        m_stale = true;
+        endResetModel();
+        emit rebuilt();
+    }
+    startRebuild(true);
+}
+
+void LedgerModel::rebuildNow()
 {
     m_inPlace = false;
     beginResetModel();
@@ -90,8 +157,40 @@ void LedgerModel::rebuildAll()
         m_table.info[i] = facts.of(txs.at(i));
     m_table.orderByDay();
     m_table.install(LedgerTable::layOut(m_table.order, m_table.info));
+    m_vocabulary.reset(txs);
     m_revision = m_store.revision();
+    m_stale = false;
     endResetModel();
+    emit rebuilt();
+}
+
+void LedgerModel::startRebuild(bool withVocabulary)
+{
+    const bool wasBuilding = m_rebuilder->isRunning();
+    // A layout that was to bring the vocabulary still brings it when asked for again.
+    if (wasBuilding && m_rebuilder->running()->withVocabulary)
+        withVocabulary = true;
+    m_rebuilder->start(m_store.data(), {m_store.revision(), m_filter, withVocabulary || m_stale});
+    if (!wasBuilding)
+        emit buildingChanged();
+}
+
+void LedgerModel::onRebuilt(const LedgerRebuilder::Request& request, const std::shared_ptr<LedgerRebuilt>& result)
+{
+    if (request.revision != m_store.revision() || request.filter != m_filter) {
+        // The document or the filter moved on while the worker laid the rows out: once more.
+        startRebuild(request.withVocabulary);
+        return;
+    }
+    m_inPlace = false;
+    beginResetModel();
+    m_table = std::move(result->table);
+    if (result->vocabulary)
+        m_vocabulary = std::move(*result->vocabulary);
+    m_revision = request.revision;
+    m_stale = false;
+    endResetModel();
+    emit buildingChanged();
     emit rebuilt();
 }
 
@@ -165,6 +264,11 @@ void LedgerModel::rowChanged(int row)
     emit dataChanged(index(row), index(row));
 }
 
+void LedgerModel::rowsChanged(int first, int last)
+{
+    emit dataChanged(index(first), index(last));
+}
+
 QModelIndex LedgerModel::index(int row, int column, const QModelIndex& parent) const
 {
     // The list asks for every row each time it lays itself out: the bounds without virtual calls.
@@ -190,6 +294,14 @@ const Transaction* LedgerModel::transactionAt(int row) const
     const QList<Transaction>& txs = m_store.data().transactions;
     const qsizetype index = m_table.rows.at(row).tx;
     return index < txs.size() ? &txs.at(index) : nullptr;
+}
+
+QUuid LedgerModel::idAt(int row) const
+{
+    if (row < 0 || row >= m_table.rows.size() || m_table.rows.at(row).tx < 0)
+        return {};
+    const qsizetype index = m_table.rows.at(row).tx;
+    return index < m_table.info.size() ? m_table.info.at(index).id : QUuid();
 }
 
 const LedgerModel::DayGroup* LedgerModel::groupAt(int row) const

@@ -14,7 +14,9 @@ namespace kv {
 namespace {
 
 // Above this many edited transactions a walk over every row is no dearer than finding each.
-constexpr qsizetype kMaxInPlace = 512;
+constexpr qsizetype kMaxInPlace = 4096;
+// Above this many changed rows the views hear of one span rather than of each row.
+constexpr qsizetype kRowsTold = 64;
 // Up to this many named transactions are put in or taken out of the rows one by one.
 constexpr qsizetype kMaxAtPlaces = 16;
 
@@ -80,9 +82,21 @@ bool LedgerRowEdits::inPlace(const DocumentChange& change)
             changedRows.append(group.firstRow);
     }
     m_table.sumNet();
-    for (int row : std::as_const(changedRows))
-        m_signal.rowChanged(row);
+    tell(changedRows);
     return true;
+}
+
+void LedgerRowEdits::tell(const QList<int>& rows)
+{
+    if (rows.size() > kRowsTold) {
+        // A re-categorised selection: one span, which a view repaints once and a screen reader's
+        // bridge hears of once.
+        const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
+        m_signal.rowsChanged(*first, *last);
+        return;
+    }
+    for (int row : rows)
+        m_signal.rowChanged(row);
 }
 
 bool LedgerRowEdits::atPlaces(const QList<ChangeWalk::Step>& steps)

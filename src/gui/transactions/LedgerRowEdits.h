@@ -31,6 +31,8 @@ public:
     bool atPlaces(const QList<ChangeWalk::Step>& steps);
 
 private:
+    // Tells the views of the rows that changed in place.
+    void tell(const QList<int>& rows);
     void insertAt(qsizetype position, const LedgerTxInfo& info);
     void removeAt(qsizetype position);
 

@@ -20,6 +20,7 @@ public:
     // Installs `next` as one layout change; old row r is now row oldToNewRow[r], or gone at -1.
     virtual void relayout(LedgerLayout next, const QList<int>& oldToNewRow) = 0;
     virtual void rowChanged(int row) = 0;
+    virtual void rowsChanged(int first, int last) = 0;
 
 protected:
     LedgerRowSignals() = default;

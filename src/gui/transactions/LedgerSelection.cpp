@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -20,14 +21,53 @@ LedgerSelection::LedgerSelection(AppStore& store, LedgerModel* model, LedgerList
     connect(m_list, &LedgerListView::selectionReplaced, this, &LedgerSelection::dropHidden);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LedgerSelection::onListChanged);
     // A rebuild of the rows clears the list's selection; the ids stay and are shown again.
-    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
+    connect(m_model, &LedgerModel::modelAboutToBeReset, this, [this] {
+        m_restoring = true;
+        noteCurrent();
+    });
     // Rows removed and inserted for a change of the document are not the user's gesture.
-    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] { m_restoring = true; });
+    connect(m_model, &LedgerModel::aboutToUpdate, this, [this] {
+        m_restoring = true;
+        noteCurrent();
+    });
     // Rows changed in place keep their selection; only rows that came, went or moved need it shown.
     connect(m_model, &LedgerModel::rebuilt, this, [this] {
         if (!m_model->lastUpdateInPlace())
             showInList();
+        moveCurrentOffGone();
     });
+}
+
+void LedgerSelection::noteCurrent()
+{
+    // The rows still describe the document before the change: the id comes from them.
+    const QModelIndex current = m_list->currentIndex();
+    const QUuid id = current.isValid() ? m_model->idAt(current.row()) : QUuid();
+    if (!id.isNull())
+        m_current = Current{id, current.row()};
+}
+
+void LedgerSelection::moveCurrentOffGone()
+{
+    // Rows still to come (a large ledger laid out on a worker) keep the note until they are in.
+    if (!m_current || !m_model->hasRows())
+        return;
+    const Current noted = *std::exchange(m_current, std::nullopt);
+    if (!m_store.lastChange().removedTransactions().contains(noted.id))
+        return;
+    // The list's own choice on a removal is the row above, which may be a day's header, or none.
+    const int rows = m_model->rowCount();
+    int row = -1;
+    for (int r = std::max(0, std::min(noted.row, rows - 1)); r < rows && row < 0; ++r) {
+        if (m_model->transactionAt(r))
+            row = r;
+    }
+    for (int r = std::min(noted.row, rows) - 1; r >= 0 && row < 0; --r) {
+        if (m_model->transactionAt(r))
+            row = r;
+    }
+    m_list->selectionModel()->setCurrentIndex(row >= 0 ? m_model->index(row) : QModelIndex(),
+                                              QItemSelectionModel::NoUpdate);
 }
 
 void LedgerSelection::set(const QSet<QUuid>& ids)
@@ -88,13 +128,20 @@ void LedgerSelection::dropHidden()
 void LedgerSelection::showInList()
 {
     m_restoring = true;
+    // Runs of selected rows go in as one range each: the list and the selection model go over the
+    // ranges (some in pairs), and a whole day selected is one of them rather than a range per row.
     QItemSelection shown;
     if (!m_ids.isEmpty()) {
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            const Transaction* tx = m_model->transactionAt(row);
-            if (tx && m_ids.contains(tx->id)) {
-                const QModelIndex index = m_model->index(row);
-                shown.select(index, index);
+        const int rows = m_model->rowCount();
+        int runStart = -1;
+        for (int row = 0; row <= rows; ++row) {
+            const Transaction* tx = row < rows ? m_model->transactionAt(row) : nullptr;
+            const bool selected = tx && m_ids.contains(tx->id);
+            if (selected && runStart < 0)
+                runStart = row;
+            if (!selected && runStart >= 0) {
+                shown.select(m_model->index(runStart), m_model->index(row - 1));
+                runStart = -1;
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <optional>
+
 class QItemSelection;
 
 namespace kv {
@@ -16,7 +18,9 @@ class LedgerModel;
 // The ledger's selection by transaction id, kept across rebuilds of the rows. Rows a filter hides
 // stay selected through filter changes and Ctrl or Shift gestures; a plain gesture on the list
 // makes what it selects the whole selection. Ids of transactions that no longer exist leave it
-// whenever the page prunes it, which it does on every change of the document.
+// whenever the page prunes it, which it does on every change of the document. The list's current
+// row, where the keyboard acts (the Menu key's row), moves to its neighbour when its transaction
+// is deleted.
 class LedgerSelection : public QObject
 {
     Q_OBJECT
@@ -40,11 +44,23 @@ private:
     void dropHidden();
     void showInList();
     void onListChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // Remembers the current row before the rows change for the document.
+    void noteCurrent();
+    // A current row whose transaction went gives way to the row now in its place (the next
+    // transaction, or the one before at the end).
+    void moveCurrentOffGone();
+
+    struct Current
+    {
+        QUuid id;
+        int row = 0;
+    };
 
     AppStore& m_store;
     LedgerModel* m_model;
     LedgerListView* m_list;
     QSet<QUuid> m_ids;
+    std::optional<Current> m_current;
     bool m_restoring = false;
 };
 

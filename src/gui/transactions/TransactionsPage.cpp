@@ -8,6 +8,8 @@
 #include "gui/transactions/LedgerActions.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerFilterBar.h"
+#include "gui/transactions/LedgerImportBar.h"
+#include "gui/transactions/LedgerListArea.h"
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"
@@ -19,17 +21,17 @@
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/Divider.h"
-#include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/Theme.h"
 #include "platform/speech/SpeechService.h"
 
-#include <QFrame>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -64,14 +66,21 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     auto* divider = new Divider(Qt::Horizontal, this);
     divider->setObjectName(QStringLiteral("ledgerDivider"));
     frame->addFullWidth(divider);
-    frame->addFullWidth(m_stack, 1);
+    frame->addFullWidth(m_rows, 1);
 
+    m_barDelay = new QTimer(this);
+    m_barDelay->setObjectName(QStringLiteral("bulkBarDelay"));
+    m_barDelay->setSingleShot(true);
+    connect(m_barDelay, &QTimer::timeout, this, [this] { m_bulkBar->setVisible(!m_selection->isEmpty()); });
     connect(m_selection, &LedgerSelection::changed, this, &TransactionsPage::selectionCountChanged);
-    connect(m_model, &LedgerModel::rebuilt, this, &TransactionsPage::refreshSummary);
+    connect(m_model, &LedgerModel::rebuilt, this, [this] {
+        refreshPickers();
+        refreshSummary();
+    });
     connect(&m_store, &AppStore::documentChanged, this, &TransactionsPage::refreshFromStore);
     connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsPage::applyDrilldown);
 
-    refreshPickers(false);
+    refreshPickers();
     refreshSummary();
     refreshActions();
     applyDrilldown();
@@ -79,30 +88,8 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
 
 void TransactionsPage::buildRows()
 {
-    m_stack = new QStackedWidget;
-    m_stack->setObjectName(QStringLiteral("ledgerStack"));
-    auto* emptyPage = new QWidget(m_stack);
-    auto* emptyColumn = new QVBoxLayout(emptyPage);
-    emptyColumn->addStretch(1);
-    m_empty = new EmptyHint(emptyLedgerText(), emptyPage);
-    m_empty->setObjectName(QStringLiteral("ledgerEmpty"));
-    emptyColumn->addWidget(m_empty);
-    emptyColumn->addStretch(1);
-    m_stack->addWidget(emptyPage);
-
-    m_list = new LedgerListView(m_stack);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true); // one row height: no measuring of rows
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_stack->addWidget(m_list);
-
+    m_rows = new LedgerListArea(m_model, m_delegate);
+    m_list = m_rows->list();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     ContextMenuKeys::install(m_list);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsPage::showRowMenu);
@@ -140,22 +127,23 @@ void TransactionsPage::buildHeader(PageHeader* header)
 
 QWidget* TransactionsPage::buildActionStrip()
 {
-    // The undo banner over the bulk bar, each across the whole width, so the banner's text is never
-    // squeezed beside the bulk bar. The banner comes with a deletion and takes room only while it
-    // shows. The bulk bar's room is kept while no row is selected: the first click on a row brings
-    // the bar, and were the rows pushed down then, the second click of a double click would land
-    // on another row, or on the bar itself.
+    // The import's busy state, the undo banner and the bulk bar, each across the whole width, so
+    // the banner's text is never squeezed beside the bulk bar. Each takes room only while it
+    // shows: the list's double click acts on the row its first click chose, also when that click
+    // brought the bulk bar and moved the rows.
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("ledgerActionStrip"));
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_importBar = new LedgerImportBar(strip);
+    layout->addWidget(m_importBar);
+    connect(m_fileMenu, &LedgerFileMenu::importStarted, m_importBar, &LedgerImportBar::start);
+    connect(m_fileMenu, &LedgerFileMenu::importEnded, m_importBar, &LedgerImportBar::stop);
+    connect(m_importBar, &LedgerImportBar::cancelRequested, m_fileMenu, &LedgerFileMenu::cancelImport);
     m_undoBanner = new UndoBanner(m_store, strip);
     layout->addWidget(m_undoBanner);
     m_bulkBar = new BulkBar(m_store, strip);
-    QSizePolicy keepsRoom = m_bulkBar->sizePolicy();
-    keepsRoom.setRetainSizeWhenHidden(true);
-    m_bulkBar->setSizePolicy(keepsRoom);
     layout->addWidget(m_bulkBar);
     connect(m_bulkBar, &BulkBar::recategorizeRequested, m_actions, &LedgerActions::recategorizeSelection);
     connect(m_bulkBar, &BulkBar::deleteRequested, m_actions, &LedgerActions::deleteSelection);
@@ -187,6 +175,23 @@ void TransactionsPage::clearPeriod()
 void TransactionsPage::setSelection(const QSet<QUuid>& ids)
 {
     m_selection->set(ids);
+}
+
+void TransactionsPage::startAfresh()
+{
+    // As a page built anew: no sheet of this page open, every filter neutral, nothing selected,
+    // the list at its top; then a drill-down asked for on the way here. An import under way goes
+    // on (its busy state stays), as does the undo banner, which is the store's.
+    for (QDialog* sheet : {static_cast<QDialog*>(m_editor.current()), static_cast<QDialog*>(m_quickAddSheet.current()),
+                           m_statementImport.current()}) {
+        if (sheet)
+            sheet->reject();
+    }
+    m_selection->set({});
+    m_list->selectionModel()->clearCurrentIndex();
+    setFilter(LedgerFilter{});
+    m_list->scrollToTop();
+    applyDrilldown();
 }
 
 void TransactionsPage::applyDrilldown()
@@ -233,7 +238,6 @@ void TransactionsPage::editRow(int row)
 
 void TransactionsPage::refreshFromStore()
 {
-    refreshPickers(true);
     refreshActions();
     // Deleted transactions leave the selection before the rows are rebuilt, so no count, bar or
     // bulk action ever refers to them.
@@ -241,16 +245,10 @@ void TransactionsPage::refreshFromStore()
     m_model->refresh();
 }
 
-void TransactionsPage::refreshPickers(bool followChange)
+void TransactionsPage::refreshPickers()
 {
-    const AppData& data = m_store.data();
-    const DocumentChange& change = m_store.lastChange();
-    const bool followed = followChange && change.fromRevision() == m_vocabularyRevision &&
-                          change.toRevision() == m_store.revision() && m_vocabulary.apply(change, data.transactions);
-    if (!followed)
-        m_vocabulary.reset(data.transactions);
-    m_vocabularyRevision = m_store.revision();
-    m_filterBar->refreshPickers(m_vocabulary.categories(data), m_vocabulary.tags(), filter());
+    const LedgerVocabulary& vocabulary = m_model->vocabulary();
+    m_filterBar->refreshPickers(vocabulary.categories(m_store.data()), vocabulary.tags(), filter());
 }
 
 void TransactionsPage::refreshActions()
@@ -265,11 +263,10 @@ void TransactionsPage::onFilterWidgetChanged()
 
 void TransactionsPage::refreshSummary()
 {
-    const AppData& data = m_store.data();
-    m_filterBar->setNet(m_model->filteredNet());
-    const bool empty = m_model->filteredCount() == 0;
-    m_empty->setText(data.transactions.isEmpty() ? emptyLedgerText() : noMatchText());
-    m_stack->setCurrentIndex(empty ? 0 : 1);
+    // While the rows are worked out the net of the last ones stays.
+    if (m_model->hasRows())
+        m_filterBar->setNet(m_model->filteredNet());
+    m_rows->refresh(m_store.data().transactions.isEmpty());
 }
 
 QDialog* TransactionsPage::openStatementImport()
@@ -285,6 +282,7 @@ QWidget* TransactionsPage::buildImportExportButton()
     connect(button, &LedgerFileMenu::statementRequested, this, &TransactionsPage::openStatementImport);
     connect(button, &LedgerFileMenu::imported, m_actions,
             [this](const QString& summary) { m_actions->setImportSummary(summary); });
+    m_fileMenu = button;
     return button;
 }
 
@@ -301,7 +299,17 @@ void TransactionsPage::showRowMenu(const QPoint& pos)
 
 void TransactionsPage::selectionCountChanged()
 {
-    m_bulkBar->setSelectedCount(int(m_selection->ids().size()));
+    const int count = int(m_selection->ids().size());
+    m_bulkBar->setSelectedCount(count);
+    if (count == 0) {
+        m_barDelay->stop();
+    } else if (!m_bulkBar->isVisibleTo(this) && m_list->isPressing()) {
+        // The click that selected may be the first of a double click: the bar, which moves the
+        // rows down, comes once a second click could no longer follow, so that click lands on the
+        // row the first one chose.
+        m_barDelay->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+    m_bulkBar->setVisible(count > 0 && !m_barDelay->isActive());
 }
 
 void registerTransactionsPage()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/Transaction.h"
+#include "gui/shell/Pages.h"
 #include "gui/transactions/LedgerLogic.h"
-#include "gui/transactions/LedgerVocabulary.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/OpenOnce.h"
@@ -13,15 +13,17 @@
 #include <QWidget>
 
 class QPushButton;
-class QStackedWidget;
+class QTimer;
 
 namespace kv {
 
 class AppStore;
 class BulkBar;
-class EmptyHint;
 class LedgerActions;
+class LedgerFileMenu;
 class LedgerFilterBar;
+class LedgerImportBar;
+class LedgerListArea;
 class LedgerListView;
 class LedgerModel;
 class LedgerSelection;
@@ -31,8 +33,9 @@ class TransactionRowDelegate;
 class UndoBanner;
 
 // The Transactions page: the filter bar with its period chip and net, and the ledger in day groups.
-// Built anew each time the section is chosen; none of its state is saved.
-class TransactionsPage : public QWidget
+// Built once, as its ledger at 100k transactions takes a while to lay out, and started afresh each
+// time the section is chosen; none of its state is saved.
+class TransactionsPage : public QWidget, public KeptPage
 {
     Q_OBJECT
 
@@ -56,6 +59,9 @@ public:
     // Copies a drill-down request from the store into the filters and consumes it.
     void applyDrilldown();
 
+    // The section was chosen again: its state starts as on a page built anew.
+    void startAfresh() override;
+
     // Opens the editor (one at a time) and returns it; the dialog deletes itself when closed.
     TransactionEditorSheet* openEditor(const Transaction& tx, bool isNew);
     TransactionEditorSheet* openNewTransaction();
@@ -70,13 +76,13 @@ public:
     QDialog* openStatementImport();
 
 private:
-    // The stack of the empty hint and the list, not yet placed on the page.
+    // The list and its empty and busy states, not yet placed on the page.
     void buildRows();
     void buildHeader(PageHeader* header);
     QWidget* buildActionStrip();
     void refreshFromStore();
-    // Brings the pickers' entries up to date, following the store's last change when it can.
-    void refreshPickers(bool followChange);
+    // Brings the pickers' entries up to date with the categories and tags the rows use.
+    void refreshPickers();
     void refreshSummary();
     void refreshActions();
     void onFilterWidgetChanged();
@@ -92,16 +98,16 @@ private:
     TransactionRowDelegate* m_delegate;
     LedgerSelection* m_selection = nullptr;
     LedgerActions* m_actions = nullptr;
-    LedgerVocabulary m_vocabulary;
-    quint64 m_vocabularyRevision = 0; // the store's revision the vocabulary describes
 
     LedgerFilterBar* m_filterBar = nullptr;
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
+    LedgerFileMenu* m_fileMenu = nullptr;
+    LedgerImportBar* m_importBar = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    EmptyHint* m_empty = nullptr;
+    QTimer* m_barDelay = nullptr; // holds the bulk bar back while a double click may follow
+    LedgerListArea* m_rows = nullptr;
     LedgerListView* m_list = nullptr;
     OpenOnce<TransactionEditorSheet> m_editor;
     OpenOnce<QuickAddSheet> m_quickAddSheet;

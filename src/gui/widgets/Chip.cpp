@@ -3,6 +3,7 @@
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 #include "gui/widgets/ToolTips.h"
 
@@ -51,6 +52,12 @@ Chip::Chip(const QString& text, const QColor& tint, const QString& symbol, QWidg
     connect(m_remove, &QToolButton::clicked, this, &Chip::removeRequested);
     setText(text);
     refreshGlyphs();
+}
+
+void Chip::elideText()
+{
+    Labels::elideToFit(m_text);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QString Chip::text() const

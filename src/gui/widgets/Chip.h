@@ -33,6 +33,9 @@ public:
     // A filter chip: the whole chip is the button, so a click anywhere on it asks for removal.
     // A screen reader then presses the chip as a button, with the same outcome.
     void setRemovesOnClick(bool on);
+    // Lets a layout narrow the chip below its text, which then ends in "…" (screen readers still
+    // read the whole text).
+    void elideText();
 
 signals:
     void removeRequested();

@@ -15,6 +15,7 @@
 #include "core/store/SyncFolderService.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -511,6 +512,44 @@ TEST_P(LedgerFiguresTest, AfterEachEditTheKeptFiguresEqualThePureOnes)
         expectSameFigures(figures, edit.name);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Changes too large to follow id by id (here every change, as deleting a whole ledger or bringing
+// it back is at 100k) are summed anew on a worker: read once the worker is done, or at once while
+// it works, every figure equals the pure function's. A whole ledger deleted and brought back too.
+TEST_P(LedgerFiguresTest, ChangesTooLargeToFollowAreSummedAnewOnAWorker)
+{
+    ScopedZone guard(GetParam());
+    LedgerFigures::setFollowedIdsForTesting(0);
+    const auto restore = qScopeGuard([] { LedgerFigures::setFollowedIdsForTesting(-1); });
+    LedgerFigures figures(*store);
+    expectSameFigures(figures, "load");
+    QList<Edit> steps = edits();
+    steps.append({"every transaction deleted with undo offered",
+                  [](AppStore& s, const QString&) {
+                      QSet<QUuid> all;
+                      for (const Transaction& t : s.data().transactions)
+                          all.insert(t.id);
+                      s.notices().deleteWithUndo(all);
+                  },
+                  -1});
+    steps.append({"every transaction brought back", [](AppStore& s, const QString&) { s.notices().undoDelete(); }, -1});
+    for (const bool atOnce : {false, true}) {
+        for (const Edit& edit : std::as_const(steps)) {
+            const std::string when = atOnce ? " (read at once)" : " (read once summed)";
+            edit.apply(*store, localFile());
+            if (std::string(edit.name).starts_with("every transaction")) {
+                EXPECT_TRUE(figures.isRebuilding()) << edit.name << when;
+            }
+            if (atOnce)
+                expectSameFigures(figures, edit.name + when);
+            ASSERT_TRUE(settle(*store)) << edit.name;
+            ASSERT_TRUE(waitUntil([&] { return !figures.isRebuilding(); })) << edit.name;
+            expectSameFigures(figures, edit.name + when);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 

@@ -66,7 +66,8 @@ TEST(TransactionOrder, InsertingKeepsWhatAStableSortGives)
 {
     QRandomGenerator rng(7);
     for (const OrderShape& shape : kOrderShapes) {
-        for (int batchSize : {1, 3}) {
+        // A few, and a deletion brought back whole: a long batch already in order.
+        for (int batchSize : {1, 3, 300}) {
             for (int round = 0; round < 20; ++round) {
                 QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
                 QList<Transaction> batch;
@@ -76,6 +77,8 @@ TEST(TransactionOrder, InsertingKeepsWhatAStableSortGives)
                         t.date = t.date.addSecs(qint64(shape.instants - 2) * 3600);
                     batch.append(t);
                 }
+                if (batchSize > 3 && round % 2 == 0)
+                    txorder::sort(batch);
                 const QList<QUuid> expected = reference(list, batch);
                 txorder::insertSorted(list, batch);
                 ASSERT_EQ(ids(list), expected) << "size " << shape.size << " batch " << batchSize;
@@ -91,14 +94,19 @@ TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
     for (const OrderShape& shape : kOrderShapes) {
         if (shape.size == 0)
             continue;
-        for (int removeCount : {1, 2}) {
+        // A few, or most of the list and all of it (a whole ledger selected), which take
+        // another way through.
+        for (int removeCount : {1, 2, shape.size * 3 / 4 + 1, shape.size}) {
             for (int round = 0; round < 20; ++round) {
                 QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
                 QSet<QUuid> gone;
                 // Near the top half the time, anywhere otherwise.
-                const int span = round % 2 == 0 ? std::min(int(list.size()), 50) : int(list.size());
+                const int span = round % 2 == 0 && removeCount <= 2 ? std::min(int(list.size()), 50) : int(list.size());
                 while (gone.size() < std::min(removeCount, int(list.size())))
                     gone.insert(list.at(rng.bounded(span)).id);
+                // An id of nothing stored (deleted elsewhere meanwhile) now and then.
+                if (round % 3 == 0)
+                    gone.insert(QUuid::createUuid());
 
                 QList<QUuid> expectedRest;
                 QList<QUuid> expectedRemoved;
@@ -107,7 +115,7 @@ TEST(TransactionOrder, RemovingKeepsTheRestInOrderAndHandsBackTheRemoved)
 
                 QList<Transaction> removedOut;
                 const QSet<QUuid> removed = txorder::remove(list, gone, &removedOut);
-                ASSERT_EQ(removed, gone);
+                ASSERT_EQ(removed, QSet<QUuid>(expectedRemoved.cbegin(), expectedRemoved.cend()));
                 ASSERT_EQ(ids(list), expectedRest);
                 ASSERT_EQ(ids(removedOut), expectedRemoved);
             }

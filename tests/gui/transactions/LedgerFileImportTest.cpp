@@ -1,5 +1,5 @@
 // The ledger's file imports from the Import / Export menu: large files read on a worker while the
-// window answers, a busy sheet that cancels, bounds checked before the work, and what the summary
+// window answers, a busy state that cancels, bounds checked before the work, and what the summary
 // says about rows that could not be read.
 #include "ChildByName.h"
 #include "EventLoop.h"
@@ -168,36 +168,39 @@ TEST_P(LargeFile, IsReadOnAWorkerWhileTheWindowAnswers)
 INSTANTIATE_TEST_SUITE_P(Kinds, LargeFile, ::testing::Values(Kind::Csv, Kind::Workbook),
                          [](const auto& info) { return info.param == Kind::Csv ? "Csv" : "Workbook"; });
 
-// While a read runs its busy sheet offers Cancel; Cancel (or Escape) stops it, and the document,
+// While a read runs the page shows it busy, from the moment the file is chosen, with the file's
+// name and Cancel; Cancel (a click, or Space on it from the keyboard) stops it, and the document,
 // the alert and the error line stay as they were. Another import meanwhile asks for no file.
 TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
 {
     struct
     {
         Kind kind;
-        bool escape;
+        bool keyboard;
     } cases[] = {{Kind::Csv, false}, {Kind::Workbook, false}, {Kind::Csv, true}, {Kind::Workbook, true}};
     store->edit(DocumentChange::Transactions,
                 [](AppData& d) { d.transactions = {test::tx(QStringLiteral("Kept"), 10, TxType::Expense)}; });
     TransactionsPage view(*store);
+    view.resize(780, 600);
+    ASSERT_TRUE(test::showActive(&view));
+    auto* bar = test::child<QWidget>(view, "ledgerImport");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(itemText(c.kind)) + (c.escape ? " Escape" : " Cancel"));
+        SCOPED_TRACE(std::string(itemText(c.kind)) + (c.keyboard ? " Space on Cancel" : " Cancel clicked"));
         panel.openPath = bankFile(c.kind, 2000);
         panel.opened = 0;
         const quint64 before = store->revision();
         WorkerGate gate;
 
         choose(view, itemText(c.kind));
-        ASSERT_TRUE(
-            test::waitUntil([&] { return test::openSheet<SheetDialog>(view, "ledgerImportProgress") != nullptr; }));
-        SheetDialog* sheet = test::openSheet<SheetDialog>(view, "ledgerImportProgress");
-        EXPECT_TRUE(gate.reached());
+        ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
         EXPECT_TRUE(test::ledgerFileMenu(view)->isImporting());
-        EXPECT_TRUE(sheet->busyIndicator()->isRunning());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(test::child<BusyIndicator>(bar, "ledgerImportBusy")->isRunning());
         EXPECT_TRUE(
-            test::child<QLabel>(sheet, "ledgerImportFile")->text().contains(QFileInfo(*panel.openPath).fileName()));
+            test::child<QLabel>(bar, "ledgerImportFile")->text().contains(QFileInfo(*panel.openPath).fileName()));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing blocks the window";
 
-        // A second activation (a screen reader's action goes past the modal sheet) starts nothing.
+        // A second activation (a screen reader's action) starts nothing.
         for (const char* name : {"importCsvAction", "importXlsxAction"}) {
             QAction* again = test::child<QAction>(test::ledgerFileMenu(view)->menu(), QString::fromLatin1(name));
             EXPECT_FALSE(again->isEnabled());
@@ -206,16 +209,19 @@ TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
         QCoreApplication::processEvents();
         EXPECT_EQ(panel.opened, 1);
 
-        if (c.escape)
-            QTest::keyClick(sheet, Qt::Key_Escape);
-        else
-            QTest::mouseClick(test::child<QPushButton>(sheet, "ledgerImportCancel"), Qt::LeftButton);
+        auto* cancel = test::child<QPushButton>(bar, "ledgerImportCancel");
+        if (c.keyboard) {
+            cancel->setFocus();
+            QTest::keyClick(cancel, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
         EXPECT_FALSE(test::ledgerFileMenu(view)->isImporting());
         gate.release();
         QThreadPool::globalInstance()->waitForDone();
         test::backInTheLoop();
 
-        EXPECT_EQ(test::openSheet<SheetDialog>(view, "ledgerImportProgress"), nullptr);
+        EXPECT_FALSE(bar->isVisible());
         EXPECT_EQ(store->revision(), before);
         EXPECT_EQ(store->data().transactions.size(), 1);
         EXPECT_FALSE(test::importSummary(view).has_value());
@@ -367,12 +373,11 @@ TEST_F(LedgerFileImportTest, AWorkbookWithoutCellReferencesImportsItsColumns)
     EXPECT_EQ(t.date.toLocalTime().date(), QDate(2024, 1, 5));
 }
 
-// A page let go while its import reads (the section rebuilt) takes the busy sheet with it; what the
-// worker still finds never reaches the document.
-TEST_F(LedgerFileImportTest, APageGoneDuringTheReadDropsTheImport)
+// A page let go while its import reads (its window closing) does not take the import with it: the
+// worker's rows still reach the document, once.
+TEST_F(LedgerFileImportTest, APageGoneDuringTheReadStillImports)
 {
     panel.openPath = bankFile(Kind::Csv, 500);
-    const quint64 before = store->revision();
     WorkerGate gate;
     // The page inside a window, as the main window holds it.
     QWidget window;
@@ -382,14 +387,12 @@ TEST_F(LedgerFileImportTest, APageGoneDuringTheReadDropsTheImport)
     layout->addWidget(view);
     ASSERT_TRUE(test::showActive(&window));
     choose(*view, itemText(Kind::Csv));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return test::openSheet<SheetDialog>(*view, "ledgerImportProgress") != nullptr; }));
-    QPointer<SheetDialog> sheet = test::openSheet<SheetDialog>(*view, "ledgerImportProgress");
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
     delete view.data();
-    EXPECT_TRUE(sheet.isNull()) << "the busy sheet outlived its page";
     gate.release();
+    ASSERT_TRUE(test::waitUntil([&] { return store->data().transactions.size() == 500; }));
     QThreadPool::globalInstance()->waitForDone();
     test::backInTheLoop();
-    EXPECT_EQ(store->revision(), before);
+    EXPECT_EQ(store->data().transactions.size(), 500);
     EXPECT_FALSE(store->lastError().has_value());
 }

@@ -1,11 +1,17 @@
-// The rows stay put as the bulk bar comes and goes, the undo banner takes room only while it shows,
-// and the filter pickers never move when a value is picked. And an empty result says so.
+// The first row lies under the filter bar while nothing is selected, the bulk bar and the undo
+// banner take room only while they show, the filter bar is one line at every window width, and the
+// filter pickers never move when a value is picked. And an empty result says so.
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "EventLoop.h"
 #include "LedgerRows.h"
+#include "MenuDriving.h"
 #include "TestStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Pages.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -15,13 +21,20 @@
 #include "gui/widgets/FitLabel.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStyleHints>
+#include <QTest>
+
+#include <algorithm>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -95,10 +108,10 @@ private:
 
 } // namespace
 
-// The bulk bar keeps its room while no row is selected, so the rows never move under the pointer
-// as a selection comes and goes (the second click of a double click lands where the first did);
-// the undo banner, which comes with a deletion, takes room only while it shows and reads whole.
-TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItShowsAndReadsWhole)
+// With nothing selected and no banner the first row lies right under the filter bar: the bulk bar
+// and the undo banner take room only while they show, the banner over the bar, and the banner
+// reads whole. A click that selects holds the bar back while a double click may still follow.
+TEST_F(LedgerLayoutTest, TheFirstRowLiesUnderTheFilterBarAndTheBarsTakeRoomOnlyWhileTheyShow)
 {
     seed();
     TransactionsPage view(*store);
@@ -107,10 +120,13 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
     view.show();
     settle();
     QListView* list = test::ledgerList(view);
+    QWidget* filterBar = test::child<QWidget>(view, "ledgerFilterBar");
     QWidget* divider = test::child<QWidget>(view, "ledgerDivider");
     auto* banner = test::child<UndoBanner>(view, "undoBanner");
     auto* bar = test::child<BulkBar>(view, "bulkBar");
-    const int listTopAtRest = placeIn(list, &view).top();
+    const auto firstRowTop = [&] {
+        return list->viewport()->mapTo(&view, list->visualRect(test::ledgerModel(view)->index(0)).topLeft()).y();
+    };
 
     struct Step
     {
@@ -128,6 +144,8 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
          true, false},
         {"banner closed", [&] { store->notices().setUndoBanner(std::nullopt); }, false, false},
         {"rows selected again", [&] { view.setSelection({store->data().transactions.at(1).id}); }, false, true},
+        {"selection cleared again", [&] { test::child<QPushButton>(view, "bulkClearSelection")->click(); }, false,
+         false},
     };
     for (const Step& step : steps) {
         step.act();
@@ -135,19 +153,42 @@ TEST_F(LedgerLayoutTest, TheBulkBarKeepsItsRoomAndTheBannerTakesRoomOnlyWhileItS
         SCOPED_TRACE(step.what);
         EXPECT_EQ(banner->isVisible(), step.banner);
         EXPECT_EQ(bar->isVisible(), step.bar);
-        // Only the banner moves the list, by its own height; the divider lies right above the list.
-        EXPECT_EQ(placeIn(list, &view).top(), listTopAtRest + (step.banner ? banner->height() : 0));
+        // Between the filter bar and the divider only what shows; the divider lies right above the list.
+        int between = 0;
+        if (step.banner)
+            between += banner->height();
+        if (step.bar)
+            between += bar->height();
+        EXPECT_EQ(placeIn(divider, &view).top(), placeIn(filterBar, &view).bottom() + 1 + between);
         EXPECT_EQ(placeIn(list, &view).top(), placeIn(divider, &view).bottom() + 1);
-        // The bar's room is the bar's own height, under the banner.
-        EXPECT_EQ(placeIn(bar, &view).bottom() + 1, placeIn(divider, &view).top());
+        EXPECT_EQ(firstRowTop(), placeIn(list, &view).top());
+        if (step.bar) {
+            EXPECT_EQ(placeIn(bar, &view).bottom() + 1, placeIn(divider, &view).top());
+        }
         if (step.banner) {
-            EXPECT_EQ(placeIn(banner, &view).bottom() + 1, placeIn(bar, &view).top());
+            EXPECT_EQ(placeIn(banner, &view).bottom() + 1 + (step.bar ? bar->height() : 0),
+                      placeIn(divider, &view).top());
             auto* text = test::child<FitLabel>(banner, "undoBannerText");
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->shownText(), QStringLiteral("Deleted 1 transaction"));
             EXPECT_EQ(banner->width(), view.width());
         }
     }
+
+    // A click on a row: nothing moves until a second click could no longer make it a double click
+    // (the look at half the interval is timed from before the click, so it comes first however
+    // slowly this runs).
+    const int restTop = firstRowTop();
+    const QRect row = list->visualRect(test::ledgerModel(view)->index(1));
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const auto click = [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center()); };
+    const auto shown = [&] { return std::pair(bar->isVisible(), firstRowTop()); };
+    EXPECT_EQ(test::seenBefore(interval / 2, click, shown), std::pair(false, restTop));
+    EXPECT_EQ(test::ledgerSelection(view).size(), 1);
+    EXPECT_TRUE(test::seenBefore(
+        interval + kWidgetTimersMs, [] {}, [&] { return bar->isVisible(); }));
+    settle();
+    EXPECT_EQ(firstRowTop(), restTop + bar->height());
 }
 
 TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
@@ -232,23 +273,40 @@ TEST_F(LedgerLayoutTest, PickersTakeOnlyTheWidthTheirRowGives)
     EXPECT_GE(squeezed, 2); // the narrow window leaves the pickers less than their entries ask
 }
 
-// The filter bar as the ledger's page shows it: the search, then the pickers titled "Category",
-// "Wallet", "Tag" and "Type" (each title beside its picker and naming it), the drill-down's period
-// chip as the sixth item, and the net at the end; the neutral entries read "All", "All wallets",
-// "All tags" and "All". A wide window holds the search and the pickers on one line; a narrow one
-// goes on in reading order on further lines.
-TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatOrder)
+// The filter bar as the ledger's page shows it in the window: the search, then the pickers titled
+// "Category", "Wallet", "Tag" and "Type" (each title beside its picker and naming it), the
+// drill-down's period chip as the sixth item, and the net at the end; the neutral entries read
+// "All", "All wallets", "All tags" and "All". All of it on one line at every window width from the
+// smallest up, with names as long as a user types them and a nine-digit net: the search field and
+// the pickers shrink (and elide what they show) before anything wraps.
+TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetOnOneLine)
 {
     seed();
-    for (const int width : {780, 1230}) {
+    const QString longName = QStringLiteral("A category name as long as seventy characters, typed in by a user..");
+    store->edit(DocumentChange::Transactions | DocumentChange::Accounts, [&](AppData& d) {
+        Account wide;
+        wide.name = QStringLiteral("A wallet name as long as seventy characters, typed in by a user......");
+        Transaction large =
+            tx(QStringLiteral("Sale of the house"), 987654321.98, TxType::Income, utc(2026, 3, 2), longName);
+        large.accountID = wide.id;
+        large.tags = {QStringLiteral("a-tag-as-long-as-seventy-characters-typed-in-by-a-user-------------")};
+        d.accounts.append(wide);
+        d.transactions.append(large);
+    });
+    PageRegistry::clearForTesting();
+    registerTransactionsPage();
+    const auto restore = qScopeGuard([] { PageRegistry::clearForTesting(); });
+    LedgerFigures figures(*store);
+    for (const int width : {MainWindow::kMinimumWidth, 1100, 1280, 1440}) {
         SCOPED_TRACE(width);
-        TransactionsPage view(*store);
-        view.resize(width, 600);
-        view.show();
-        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Expense"), utc(2026, 3, 1, 0, 0),
-                                                       utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});
+        MainWindow window(*store, figures, MainWindow::Options{});
+        window.resize(width, MainWindow::kMinimumHeight);
+        ASSERT_TRUE(test::showActive(&window));
+        store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 1, 1, 0, 0),
+                                                       utc(2027, 1, 1, 0, 0), QStringLiteral("September 2026")});
         runTimersFor(kWidgetTimersMs);
-        auto* bar = test::child<QWidget>(view, "ledgerFilterBar");
+        auto* view = test::currentPage<TransactionsPage>(window);
+        auto* bar = test::child<QWidget>(*view, "ledgerFilterBar");
 
         struct Picker
         {
@@ -259,16 +317,16 @@ TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatO
         const Picker pickers[] = {
             {"categoryFilter", "Category", {QStringLiteral("All")}},
             {"walletFilter", "Wallet", {QStringLiteral("All wallets"), QStringLiteral("Everyday Checking Account")}},
-            {"tagFilter", "Tag", {QStringLiteral("All tags"), QStringLiteral("#q1")}},
+            {"tagFilter", "Tag", {QStringLiteral("All tags")}},
             {"typeFilter",
              "Type",
              {QStringLiteral("All"), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")}},
         };
-        QList<QWidget*> order{test::child<QLineEdit>(view, "ledgerSearch")};
+        QList<QWidget*> order{test::child<QLineEdit>(*view, "ledgerSearch")};
         for (const Picker& p : pickers) {
             SCOPED_TRACE(p.name);
-            auto* box = test::child<QComboBox>(view, p.name);
-            auto* title = test::child<QLabel>(view, QString::fromLatin1(p.name) + QStringLiteral("Title"));
+            auto* box = test::child<QComboBox>(*view, p.name);
+            auto* title = test::child<QLabel>(*view, QString::fromLatin1(p.name) + QStringLiteral("Title"));
             ASSERT_TRUE(title->isVisible());
             EXPECT_EQ(title->text(), QString::fromLatin1(p.title));
             EXPECT_EQ(title->buddy(), box);
@@ -277,40 +335,35 @@ TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetInThatO
             for (int i = 0; i < p.firstEntries.size(); ++i)
                 entries << box->itemText(i);
             EXPECT_EQ(entries, p.firstEntries);
-            // Beside its picker, on its line.
-            const QRect t = placeIn(title, &view);
-            const QRect b = placeIn(box, &view);
-            EXPECT_LT(t.right(), b.left());
-            EXPECT_LE(std::abs(t.center().y() - b.center().y()), 1);
+            // The title reads whole.
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
             order << title << box;
         }
-        auto* chip = test::child<Chip>(view, "periodChip");
+        auto* chip = test::child<Chip>(*view, "periodChip");
         ASSERT_TRUE(chip->isVisible());
         EXPECT_TRUE(bar->isAncestorOf(chip));
-        EXPECT_FALSE(test::child<QWidget>(view, "ledgerTitleRow")->isAncestorOf(chip));
+        EXPECT_FALSE(test::child<QWidget>(*view, "ledgerTitleRow")->isAncestorOf(chip));
         order << chip;
+        auto* net = test::child<QLabel>(*view, "netLabel");
+        ASSERT_TRUE(net->text().contains(QStringLiteral("987,777,778.76"))) << net->text().toStdString();
+        EXPECT_GE(net->width(), net->fontMetrics().horizontalAdvance(net->text())) << "the net is cut";
+        order << net;
 
-        // Reading order: left to right along a line, then the next line down.
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            const QRect before = placeIn(order.at(i - 1), &view);
-            const QRect next = placeIn(order.at(i), &view);
-            const bool sameLine = std::abs(before.center().y() - next.center().y()) <= 2;
-            EXPECT_TRUE(sameLine ? before.right() < next.left() : next.top() > before.bottom())
-                << order.at(i)->objectName().toStdString() << " after " << order.at(i - 1)->objectName().toStdString();
+        // One line, left to right, inside the bar, and the bar no taller than that line.
+        const QRect line = placeIn(order.constFirst(), bar);
+        int tallest = 0;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const QRect here = placeIn(order.at(i), bar);
+            SCOPED_TRACE(order.at(i)->objectName().toStdString());
+            EXPECT_TRUE(bar->rect().contains(here));
+            EXPECT_LE(std::abs(here.center().y() - line.center().y()), 2) << "not on the first line";
+            if (i > 0) {
+                EXPECT_LT(placeIn(order.at(i - 1), bar).right(), here.left()) << "overlaps the one before";
+            }
+            tallest = std::max(tallest, here.height());
         }
-        if (width >= 1230) {
-            // The search and the pickers on one line (the chip of a long period may start the next).
-            for (QWidget* item : order.mid(0, order.size() - 1))
-                EXPECT_LE(std::abs(placeIn(item, &view).center().y() - placeIn(order.constFirst(), &view).center().y()),
-                          2)
-                    << item->objectName().toStdString() << " is not on the first line";
-        }
-        // The net last, at the end of the first line.
-        auto* net = test::child<QLabel>(view, "netLabel");
-        const QRect last = placeIn(net, &view);
-        for (QWidget* item : std::as_const(order))
-            EXPECT_GT(last.left(), placeIn(item, &view).right()) << item->objectName().toStdString();
-        EXPECT_LE(std::abs(last.center().y() - placeIn(order.constFirst(), &view).center().y()), 2);
+        const QMargins margins = bar->layout()->contentsMargins();
+        EXPECT_LE(bar->height(), tallest + margins.top() + margins.bottom());
         store->navigation().setTxDrilldown(std::nullopt);
     }
 }

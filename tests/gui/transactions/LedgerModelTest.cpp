@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -426,40 +427,135 @@ TEST_F(LedgerModelTest, RowsAndPickersFollowedFromChangesEqualTheFullWorkForATab
          [&] {
              store->deleteTransactions({at(0).id, at(1).id});
          }},
+        {"delete every one",
+         [&] {
+             QSet<QUuid> all;
+             for (const Transaction& t : store->data().transactions)
+                 all.insert(t.id);
+             store->notices().deleteWithUndo(all);
+         }},
+        {"undo of every one", [&] { store->notices().undoDelete(); }},
     };
 
-    for (const LedgerFilter& filter : {LedgerFilter{}, [] {
-                                           LedgerFilter f;
-                                           f.category = QStringLiteral("Dining");
-                                           return f;
-                                       }()}) {
+    // Laid out at once, and on a worker as a large ledger is (each step read once the worker is done).
+    const auto restore = qScopeGuard([] { LedgerModel::setInlineRowsForTesting(-1); });
+    for (const bool onWorker : {false, true})
+        for (const LedgerFilter& filter : {LedgerFilter{}, [] {
+                                               LedgerFilter f;
+                                               f.category = QStringLiteral("Dining");
+                                               return f;
+                                           }()}) {
+            SCOPED_TRACE(onWorker ? "on a worker" : "at once");
+            LedgerModel::setInlineRowsForTesting(onWorker ? 0 : -1);
+            const auto built = [](const LedgerModel& m) { return test::waitUntil([&] { return !m.isBuilding(); }); };
+            LedgerModel model(*store);
+            model.setFilter(filter);
+            ASSERT_TRUE(built(model));
+            Mirror mirror(model);
+            LedgerVocabulary vocabulary;
+            vocabulary.reset(store->data().transactions);
+            quint64 vocabularyRevision = store->revision();
+            for (const Edit& edit : edits) {
+                SCOPED_TRACE(edit.what);
+                edit.run();
+                ASSERT_TRUE(built(model));
+                const DocumentChange& change = store->lastChange();
+                if (change.fromRevision() != vocabularyRevision ||
+                    !vocabulary.apply(change, store->data().transactions))
+                    vocabulary.reset(store->data().transactions);
+                vocabularyRevision = store->revision();
+                ASSERT_EQ(vocabulary.categories(store->data()), ledger::allCategories(store->data()));
+                ASSERT_EQ(vocabulary.tags(), ledger::allTags(store->data()));
+                ASSERT_EQ(model.vocabulary().categories(store->data()), ledger::allCategories(store->data()));
+                ASSERT_EQ(model.vocabulary().tags(), ledger::allTags(store->data()));
+
+                double total = 0;
+                const QStringList expected = expectedRows(store->data(), filter, &total);
+                LedgerModel fresh(*store);
+                fresh.setFilter(filter);
+                ASSERT_TRUE(built(fresh));
+                ASSERT_EQ(rowsOf(model), expected);
+                ASSERT_EQ(rowsOf(fresh), expected);
+                ASSERT_EQ(mirror.rows(), expected);
+                ASSERT_EQ(model.filteredNet(), total);
+                ASSERT_EQ(model.filteredNet(), fresh.filteredNet());
+                ASSERT_EQ(model.filteredCount(), fresh.filteredCount());
+                ASSERT_EQ(test::ledgerIds(model), test::ledgerIds(fresh));
+            }
+        }
+}
+
+// Changes naming thousands of transactions (every row deleted, its undo, a large selection
+// re-categorised, a file's rows imported) lay the rows out anew rather than follow each one, at
+// once or on a worker, and a selection of a thousand re-categorised changes its rows in place: the rows equal the ones
+// worked out from scratch and a model built fresh, the row signals turn the old rows into the new, and the undo brings
+// back the same document.
+TEST_F(LedgerModelTest, ChangesOfThousandsOfRowsEqualAFreshLayout)
+{
+    const auto make = [](int i, const QString& payee) {
+        return tx(payee + QString::number(i), 1 + i % 23, static_cast<TxType>(i % 3),
+                  utc(2026, 6, 30).addSecs(-qint64(i) * 5 * 3600),
+                  i % 2 ? QStringLiteral("Dining") : QStringLiteral("Rent"));
+    };
+    const int count = int(LedgerModel::kFollowedIds) + 900;
+    store->edit(DocumentChange::Transactions, [&](AppData& d) {
+        d.transactions.clear();
+        for (int i = 0; i < count; ++i)
+            d.transactions.append(make(i, QStringLiteral("P")));
+    });
+    const QList<Transaction> original = store->data().transactions;
+    const auto ids = [&](qsizetype from, qsizetype to) {
+        QSet<QUuid> out;
+        for (qsizetype i = from; i < to; ++i)
+            out.insert(store->data().transactions.at(i).id);
+        return out;
+    };
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const QList<Edit> edits{
+        {"every row deleted", [&] { store->notices().deleteWithUndo(ids(0, count)); }},
+        {"its undo",
+         [&] {
+             store->notices().undoDelete();
+             ASSERT_EQ(store->data().transactions, original);
+         }},
+        {"about 1,100 rows re-categorised in place",
+         [&] { store->bulkRecategorize(ids(40, 1140), QStringLiteral("Groceries")); }},
+        {"most rows re-categorised", [&] { store->bulkRecategorize(ids(100, count), QStringLiteral("Travel")); }},
+        {"a file's rows imported",
+         [&] {
+             QList<Transaction> rows;
+             for (int i = 0; i < int(LedgerModel::kFollowedIds) + 10; ++i)
+                 rows.append(make(i * 3 + 1, QStringLiteral("Imported")));
+             store->addTransactions(rows);
+         }},
+    };
+    const auto restore = qScopeGuard([] { LedgerModel::setInlineRowsForTesting(-1); });
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a worker" : "at once");
+        LedgerModel::setInlineRowsForTesting(onWorker ? 0 : -1);
+        const auto built = [](const LedgerModel& m) { return test::waitUntil([&] { return !m.isBuilding(); }); };
+        store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = original; });
         LedgerModel model(*store);
-        model.setFilter(filter);
+        ASSERT_TRUE(built(model));
         Mirror mirror(model);
-        LedgerVocabulary vocabulary;
-        vocabulary.reset(store->data().transactions);
-        quint64 vocabularyRevision = store->revision();
         for (const Edit& edit : edits) {
             SCOPED_TRACE(edit.what);
             edit.run();
-            const DocumentChange& change = store->lastChange();
-            if (change.fromRevision() != vocabularyRevision || !vocabulary.apply(change, store->data().transactions))
-                vocabulary.reset(store->data().transactions);
-            vocabularyRevision = store->revision();
-            ASSERT_EQ(vocabulary.categories(store->data()), ledger::allCategories(store->data()));
-            ASSERT_EQ(vocabulary.tags(), ledger::allTags(store->data()));
-
+            ASSERT_TRUE(built(model));
             double total = 0;
-            const QStringList expected = expectedRows(store->data(), filter, &total);
+            const QStringList expected = expectedRows(store->data(), LedgerFilter{}, &total);
             LedgerModel fresh(*store);
-            fresh.setFilter(filter);
+            ASSERT_TRUE(built(fresh));
             ASSERT_EQ(rowsOf(model), expected);
-            ASSERT_EQ(rowsOf(fresh), expected);
             ASSERT_EQ(mirror.rows(), expected);
+            ASSERT_EQ(rowsOf(fresh), expected);
             ASSERT_EQ(model.filteredNet(), total);
-            ASSERT_EQ(model.filteredNet(), fresh.filteredNet());
-            ASSERT_EQ(model.filteredCount(), fresh.filteredCount());
-            ASSERT_EQ(test::ledgerIds(model), test::ledgerIds(fresh));
+            ASSERT_EQ(model.vocabulary().categories(store->data()), ledger::allCategories(store->data()));
+            ASSERT_EQ(model.vocabulary().tags(), ledger::allTags(store->data()));
         }
     }
 }

@@ -1,5 +1,6 @@
 // A ledger row's menu left open while the transaction goes (another window, a sync): its items leave
-// everything else as it was, the last delete's Undo included.
+// everything else as it was, the last delete's Undo included. And a row deleted from its menu hands
+// the keyboard to its neighbour.
 #include "EventLoop.h"
 #include "LedgerRows.h"
 #include "MenuDriving.h"
@@ -7,6 +8,7 @@
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
+#include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
 
 #include <QListView>
@@ -83,4 +85,76 @@ INSTANTIATE_TEST_SUITE_P(Items, LedgerStaleRowMenu,
                          ::testing::Values(StaleRowCase{"Edit", "rowEditAction"},
                                            StaleRowCase{"Duplicate", "rowDuplicateAction"},
                                            StaleRowCase{"Delete", "rowDeleteAction"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DeletedRowCase
+{
+    const char* name;
+    const char* deleted;
+    const char* neighbour; // the row the keyboard is on afterwards
+};
+
+class LedgerDeletedRowFocus : public ::testing::TestWithParam<DeletedRowCase>
+{
+protected:
+    ScopedClock clock{utc(2026, 3, 5, 15)};
+    TempStore store;
+};
+
+const Transaction* currentTransaction(const QListView* list)
+{
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() ? static_cast<const LedgerModel*>(list->model())->transactionAt(current.row()) : nullptr;
+}
+
+} // namespace
+
+// A row deleted from its menu by the keyboard hands the keyboard to its neighbour (the next
+// transaction, or the one before at the end of the list): the next Menu key opens that row's menu,
+// and its Delete deletes that row.
+TEST_P(LedgerDeletedRowFocus, TheMenuKeyThenActsOnTheNeighbouringRow)
+{
+    const DeletedRowCase& c = GetParam();
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
+        d.transactions = {tx(QStringLiteral("Cafe"), 4.5, TxType::Expense, utc(2026, 3, 4, 9)),
+                          tx(QStringLiteral("Bakery"), 3, TxType::Expense, utc(2026, 3, 4, 8)),
+                          tx(QStringLiteral("Market"), 30, TxType::Expense, utc(2026, 3, 2)),
+                          tx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 2, 27))};
+    });
+    TransactionsPage view(*store);
+    view.resize(900, 700);
+    ASSERT_TRUE(showActive(&view));
+    QListView* list = test::ledgerList(view);
+    list->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && !(currentTransaction(list) && currentTransaction(list)->payee == c.deleted); ++i)
+        keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(currentTransaction(list) && currentTransaction(list)->payee == c.deleted);
+
+    const auto deleteFromMenu = [&] {
+        return withOpenMenu([&] { keyClick(list, Qt::Key_Menu); },
+                            [&](QMenu* menu) { choose(menu, menuAction(menu, "rowDeleteAction"), Pick::Keys); });
+    };
+    ASSERT_TRUE(deleteFromMenu());
+    settle();
+    EXPECT_FALSE(payees(*store).contains(QString::fromLatin1(c.deleted)));
+    // The window's keyboard stays in the list (the offscreen platform gives the window its
+    // activation back only when asked, unlike a desktop's).
+    EXPECT_EQ(view.focusWidget(), list);
+    ASSERT_TRUE(showActive(&view));
+    ASSERT_NE(currentTransaction(list), nullptr) << "no row left for the keyboard";
+    EXPECT_EQ(currentTransaction(list)->payee, QString::fromLatin1(c.neighbour));
+    EXPECT_TRUE(test::ledgerSelection(view).isEmpty()) << "the neighbour is not selected by the deletion";
+
+    ASSERT_TRUE(deleteFromMenu()) << "the Menu key opened no menu";
+    EXPECT_FALSE(payees(*store).contains(QString::fromLatin1(c.neighbour)));
+    EXPECT_EQ(payees(*store).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LedgerDeletedRowFocus,
+                         ::testing::Values(DeletedRowCase{"FirstOfItsDay", "Cafe", "Bakery"},
+                                           DeletedRowCase{"LastOfItsDay", "Bakery", "Market"},
+                                           DeletedRowCase{"AloneOnItsDay", "Market", "Rent"},
+                                           DeletedRowCase{"LastOfTheList", "Rent", "Market"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/figures/LedgerMonths.h"
+#include "core/figures/SubscriptionGroups.h"
+#include "core/model/AppData.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+// Sums the months and groups the subscriptions of a whole document on a worker thread, for the
+// figures cache after a change too large to follow one transaction at a time (thousands deleted,
+// brought back or imported at once). What was kept before is let go on the worker as well: freeing
+// a hundred thousand entries costs the GUI thread time too. One rebuild at a time; starting another
+// drops the one under way, whose result never arrives.
+class FiguresRebuilder : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Rebuilt
+    {
+        quint64 revision = 0;
+        LedgerMonths months;
+        std::optional<SubscriptionGroups> subscriptions; // when they were kept before
+    };
+
+    explicit FiguresRebuilder(QObject* parent = nullptr);
+    ~FiguresRebuilder() override;
+
+    // Works the figures of `data` (copied; its lists are shared until either side changes them)
+    // out for `revision`; `old` is destroyed on the worker.
+    void start(const AppData& data, quint64 revision, bool withSubscriptions, LedgerMonths old,
+               SubscriptionGroups oldSubscriptions);
+    void cancel();
+    bool isRunning() const { return m_watcher != nullptr; }
+
+signals:
+    // On the GUI thread, from the event loop.
+    void rebuilt(std::shared_ptr<kv::FiguresRebuilder::Rebuilt> result);
+
+private:
+    QFutureWatcher<std::shared_ptr<Rebuilt>>* m_watcher = nullptr;
+};
+
+} // namespace kv
