@@ -288,8 +288,9 @@ TEST(ScreenPictures, AHugeHeicInALedgerRowIsNeverDecoded)
         const QColor after = list->viewport()->grab().toImage().pixelColor(where);
         // The placeholder both times: the picture is refused, not drawn.
         EXPECT_EQ(first, after);
-        EXPECT_LT((test::threadCpuTime() - guiCpu).count(), 1500) << "the GUI thread's processor time";
-        EXPECT_LT((test::processCpuTime() - processCpu).count(), 3000) << "all threads";
+        EXPECT_LT((test::threadCpuTime() - guiCpu).count(), test::cpuBudgetMs(1500))
+            << "the GUI thread's processor time";
+        EXPECT_LT((test::processCpuTime() - processCpu).count(), test::cpuBudgetMs(3000)) << "all threads";
         EXPECT_LT(memory.growthMB(), 150);
     }
 }
@@ -400,7 +401,7 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
             EXPECT_EQ(taken.shown.toStdString(), (QString::fromUtf8(route.prefix) + tooLarge).toStdString());
             EXPECT_EQ(QDir(store->locations().attachmentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
             EXPECT_EQ(QDir(store->locations().logosDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
-            EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
+            EXPECT_LT((test::processCpuTime() - cpu).count(), test::cpuBudgetMs(1500));
             EXPECT_LT(memory.growthMB(), 150);
         }
     }

@@ -367,7 +367,7 @@ TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
     EXPECT_EQ(scanError(*section), QStringLiteral("This picture could not be read. It is 16384 × 16384 pixels; a "
                                                   "picture may have at most 67 megapixels."));
     EXPECT_TRUE(ai.requests().isEmpty());
-    EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
+    EXPECT_LT((test::processCpuTime() - cpu).count(), test::cpuBudgetMs(1500));
     EXPECT_LT(memory.growthMB(), 150);
 }
 
