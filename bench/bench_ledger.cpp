@@ -5,7 +5,7 @@
 
 #include "gui/transactions/LedgerActions.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 
 #include <QComboBox>
@@ -194,7 +194,7 @@ void BM_EditThroughEditor(benchmark::State& state)
 {
     onScreenChange(state, [](TransactionsPage& view, AppStore& store, int i, benchmark::State& s) {
         s.PauseTiming();
-        TransactionEditor* editor = view.openEditor(store.data().transactions.at(300), false);
+        TransactionEditorSheet* editor = view.openEditor(store.data().transactions.at(300), false);
         editor->setNote(QStringLiteral("edited %1").arg(i));
         QCoreApplication::processEvents();
         s.ResumeTiming();

@@ -1,12 +1,15 @@
 // Store figures at 100k transactions: GUI-thread time per save, time until a save is on disk,
 // load at start (in the constructor, and on the worker thread as the application does, with the
-// peak memory it takes), and a save that has to merge a file another program changed.
+// peak memory it takes), a save that has to merge a file another program changed, and how long the
+// GUI thread is held when a QuorbMCP addition is merged in and the figures catch up.
 #include "DocumentGenerator.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/model/DataFile.h"
 #include "core/model/LargeLists.h"
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +27,7 @@
 #include <malloc.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace kv;
@@ -207,6 +211,87 @@ void BM_SaveMergingAChangedFile(benchmark::State& state)
 }
 BENCHMARK(BM_SaveMergingAChangedFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The longest the event loop was held by one event (outermost dispatches only), since the last reset.
+class StallMeter : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0)
+            return QCoreApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer held;
+        held.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        s_longestNs = std::max(s_longestNs, held.nsecsElapsed());
+        --m_depth;
+        return handled;
+    }
+
+    static qint64 takeLongestNs() { return std::exchange(s_longestNs, 0); }
+
+private:
+    int m_depth = 0;
+    static inline qint64 s_longestNs = 0;
+};
+
+// QuorbMCP's add_transaction appended a row at the end of the file, then a Quick Add here saves and
+// merges it: the longest single block of the GUI thread while the merged document comes back and
+// is announced (the figures cache follows the change there), and the first figures read after it,
+// as a page redrawing does.
+void BM_MergedQuorbWriteGuiBlock(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppStore store(optionsFor(dir));
+    AppData doc = document();
+    txorder::sort(doc.transactions);
+    store.setData(doc);
+    store.saves().saveNow();
+    waitIdle(store);
+    LedgerFigures figures(store);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    (void)figures.monthlyHistory(12, now);
+    (void)figures.totalsInMonthOf(now);
+    std::vector<double> figuresMs;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AppData other = store.data();
+        Transaction added;
+        added.payee = QStringLiteral("MCP %1").arg(++i);
+        added.amount = 12;
+        added.date = now.addDays(-40);
+        other.transactions.append(added); // where QuorbMCP puts it: at the end
+        fileops::writeAtomically(store.saves().dataFilePath(), DataFile::encode(other).value());
+        Transaction quick;
+        quick.payee = QStringLiteral("Quick %1").arg(i);
+        quick.date = now;
+        store.add(quick);
+        (void)figures.totalsInMonthOf(now);
+        store.saves().saveNow();
+        StallMeter::takeLongestNs();
+        const qsizetype expected = store.data().transactions.size() + 1;
+        state.ResumeTiming();
+        waitIdle(store);
+        const double blockNs = double(StallMeter::takeLongestNs());
+        if (store.data().transactions.size() != expected) {
+            state.SkipWithError("the merged addition did not come in");
+            break;
+        }
+        QElapsedTimer read;
+        read.start();
+        (void)figures.monthlyHistory(12, now);
+        (void)figures.totalsInMonthOf(now);
+        figuresMs.push_back(double(read.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(blockNs / 1e9);
+    }
+    std::sort(figuresMs.begin(), figuresMs.end());
+    state.counters["figures_read_ms"] = figuresMs.empty() ? 0 : figuresMs[figuresMs.size() / 2];
+}
+BENCHMARK(BM_MergedQuorbWriteGuiBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // Eight other writers (QuorbMCP instances) call back to back, each holding data.json.lock for a short
 // write; the application's save has to find its turn among them. Reports the time from saveNow() until
 // the save finished and how many saves gave up waiting.
@@ -267,7 +352,7 @@ BENCHMARK(BM_SaveBehindBusyWriters)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv)
 {
     keepLargeBlocksForReuse(); // as the application does
-    QCoreApplication app(argc, argv);
+    StallMeter app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

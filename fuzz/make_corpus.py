@@ -6,7 +6,6 @@ after changing a sample; the fuzzer's own finds are not kept here."""
 import io
 import json
 import pathlib
-import shutil
 import struct
 import zipfile
 import zlib
@@ -17,10 +16,13 @@ corpus = root / "fuzz" / "corpus"
 
 
 def seeds(target, items):
+    # Inputs a fuzzer once found are kept by hand as "regression-*" beside the written seeds; only
+    # what this script writes is replaced.
     folder = corpus / target
-    if folder.exists():
-        shutil.rmtree(folder)
-    folder.mkdir(parents=True)
+    folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.iterdir():
+        if not old.name.startswith("regression-"):
+            old.unlink()
     for name, data in items.items():
         if isinstance(data, str):
             data = data.encode("utf-8")
@@ -269,8 +271,9 @@ seeds("vcard", {p.name: p.read_bytes() for p in sorted((fixtures / "contacts").g
 
 # --- Pictures ------------------------------------------------------------------------------------
 # A small picture of each format (written by Qt), the HEIC pictures of make_heic.py (a real grid,
-# one with a preview, and the two that declare or build 16384 x 16384), and headers that declare
-# more than any picture may have.
+# one with a preview, those that declare or build 16384 x 16384 in each way a decoder may be told
+# so, and grids of up to 19,600 tiles, the largest 863 KB: the target's -max_len lets them in
+# whole), and headers that declare more than any picture may have.
 pictures = fixtures / "pictures"
 
 

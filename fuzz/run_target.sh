@@ -5,7 +5,9 @@
 # the run and leaves the input in <work>/artifacts.
 # usage: run_target.sh [--keep] <program> <seed corpus> <dictionary or -> <work folder> <seconds> [libFuzzer options]
 # The options given come after the defaults below, so they win (a target fuzzed for size shortens
-# -timeout).
+# -timeout). The program runs in the work folder, where libFuzzer writes what it leaves in its
+# working directory (the fuzz-<n>.log of each job of -jobs or -workers): relative paths in the
+# options given count from there.
 set -eu
 keep=no
 if [ "${1:-}" = --keep ]; then
@@ -19,6 +21,18 @@ if [ "$keep" = no ]; then
     rm -rf "$work"
 fi
 mkdir -p "$work/corpus" "$work/artifacts"
+absolute() {
+    case "$1" in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s/%s\n' "$(pwd)" "$1" ;;
+    esac
+}
+program=$(absolute "$program")
+seeds=$(absolute "$seeds")
+work=$(absolute "$work")
+if [ "$dict" != - ]; then
+    dict=$(absolute "$dict")
+fi
 if [ "$keep" = no ]; then
     cp -R "$seeds/." "$work/corpus/"
     set -- "$@" "$work/corpus"
@@ -41,7 +55,7 @@ for symbolizer in /usr/lib/llvm-14/bin/llvm-symbolizer /usr/bin/llvm-symbolizer-
 done
 
 status=0
-"$program" "$@" || status=$?
+(cd "$work" && exec "$program" "$@") || status=$?
 if [ "$status" -ne 0 ]; then
     echo "fuzz: $(basename "$program") failed (exit $status); the input that did it:" >&2
     ls -l "$work/artifacts" >&2

@@ -13,15 +13,16 @@ inline constexpr double maxAmount = 1e12;
 // The range of an exchange rate (the value of one unit in the base currency).
 inline constexpr double minRate = 1e-9;
 inline constexpr double maxRate = 1e9;
-// The longest text a field takes where text comes in (imports, the write tools). The application
-// shows a longer text of the data file shortened, and so do the listings.
+// The longest text a field takes where text comes in (imports, the write tools), in UTF-16 code
+// units as the application counts it (an emoji takes two). The application shows a longer text of
+// the data file shortened, and so do the listings.
 inline constexpr qsizetype maxTextChars = 4000;
 
 // Finite and at most maxAmount in magnitude.
 bool isAmount(double value);
 // Finite and within [minRate, maxRate].
 bool isRate(double value);
-// `text` itself when it has at most maxTextChars characters, else its start and "…" within them,
+// `text` itself when it has at most maxTextChars code units, else its start and "…" within them,
 // never cutting a character in two.
 QString shownText(QString text);
 

@@ -75,10 +75,40 @@ QString systemError(int error)
     return qt_error_string(error);
 }
 
+// "3.1 GB" or "257 MB", rounded up as the application writes a data file's size.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kMB = qint64(1) << 20;
+    constexpr qint64 kGB = qint64(1) << 30;
+    if (bytes >= kGB) {
+        const qint64 tenths = (bytes * 10 + kGB - 1) / kGB;
+        return QStringLiteral("%1.%2 GB").arg(tenths / 10).arg(tenths % 10);
+    }
+    return QStringLiteral("%1 MB").arg((bytes + kMB - 1) / kMB);
+}
+
 } // namespace
+
+namespace {
+
+std::function<void(int, short)>& readyWaitProbe()
+{
+    static std::function<void(int, short)> probe;
+    return probe;
+}
+
+} // namespace
+
+void setReadyWaitProbeForTesting(std::function<void(int fd, short events)> probe)
+{
+    readyWaitProbe() = std::move(probe);
+}
 
 bool waitUntilReady(int fd, short events)
 {
+    if (const std::function<void(int, short)>& probe = readyWaitProbe()) {
+        probe(fd, events);
+    }
     pollfd entry{fd, events, 0};
     for (;;) {
         const int ready = ::poll(&entry, 1, -1);
@@ -181,10 +211,40 @@ QString unreadableDataFileText(const QString& reason)
     return QStringLiteral("The data file could not be read as a Quorb data file: %1.").arg(reason);
 }
 
+std::optional<QString> tooLargeDataFile(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_size <= kMaxDataFileBytes) {
+        return std::nullopt;
+    }
+    return QStringLiteral("The data file is %1, larger than the %2 Quorb reads.")
+        .arg(sizeText(info.st_size), sizeText(kMaxDataFileBytes));
+}
+
+Result<std::optional<FileBytes>> readDataFileBytes(const QString& path)
+{
+    if (const std::optional<QString> tooLarge = tooLargeDataFile(path)) {
+        return Result<std::optional<FileBytes>>::failure(*tooLarge);
+    }
+    Result<std::optional<FileBytes>> bytes = FileBytes::read(path, kMaxDataFileBytes);
+    if (!bytes.ok()) {
+        return Result<std::optional<FileBytes>>::failure(unreadableDataFileText(bytes.error()));
+    }
+    return bytes;
+}
+
 LoadedData loadDataFile(const QString& path)
 {
     LoadedData loaded;
-    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path);
+    if (const std::optional<QString> tooLarge = tooLargeDataFile(path)) {
+        loaded.state = LoadState::Unreadable;
+        loaded.problem = *tooLarge;
+        loaded.tooLarge = true;
+        return loaded;
+    }
+    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path, kMaxDataFileBytes);
     if (!bytes.ok()) {
         loaded.state = LoadState::Unreadable;
         loaded.problem = bytes.error();
@@ -279,6 +339,12 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
         return Status::failure(QStringLiteral("The data could not be written as JSON: a number is not finite."));
     }
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
+    // Neither program writes a file the other then refuses to read.
+    if (bytes.size() > kMaxDataFileBytes) {
+        return Status::failure(QStringLiteral("The data file would be %1, larger than the %2 Quorb reads, so it was "
+                                              "left as it was.")
+                                   .arg(sizeText(bytes.size()), sizeText(kMaxDataFileBytes)));
+    }
 
     // A write killed between creating its temporary file and renaming it leaves a hidden full copy
     // behind; the next write clears those away.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBytes.h"
 #include "McpResult.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kv::mcp {
@@ -30,6 +32,19 @@ Status checkDocument(QByteArrayView bytes);
 // What the read tools answer for a data file that exists but cannot be read as a document.
 QString unreadableDataFileText(const QString& reason);
 
+// The largest data file the server reads, the application's own bound: a file of 100,000
+// transactions takes about 50 MB. A larger one is refused from its size before any of it is read
+// (parsing a file of a gigabyte or more can take all the memory there is) and never replaced.
+constexpr qint64 kMaxDataFileBytes = qint64(256) << 20;
+
+// A sentence naming the size of the data file at `path` when it is past kMaxDataFileBytes, as the
+// application says it; none for a file within it or no file.
+std::optional<QString> tooLargeDataFile(const QString& path);
+
+// The data file's bytes for a tool: none when there is no file; a failure, a sentence to show as
+// it is, for a file too large to read or one that cannot be read.
+Result<std::optional<FileBytes>> readDataFileBytes(const QString& path);
+
 enum class LoadState
 {
     Missing,    // no file: a write creates it
@@ -41,7 +56,8 @@ struct LoadedData
 {
     QJsonObject data;
     LoadState state = LoadState::Missing;
-    QString problem; // why the file is unreadable
+    QString problem;       // why the file is unreadable
+    bool tooLarge = false; // unreadable for its size alone; `problem` is then a whole sentence
 };
 
 LoadedData loadDataFile(const QString& path);
@@ -49,6 +65,9 @@ LoadedData loadDataFile(const QString& path);
 // Blocks until `fd` is ready for `events` (POLLIN, POLLOUT) or reports a hang-up or error;
 // false when it cannot be waited on at all.
 bool waitUntilReady(int fd, short events);
+// Test seam: runs on the waiting thread each time waitUntilReady is about to block, with its
+// arguments, so a test can act once the server waits instead of pausing and hoping. Empty removes it.
+void setReadyWaitProbeForTesting(std::function<void(int fd, short events)> probe);
 
 // Writes every byte to `fd`, retrying after signals and short writes, and waiting when a
 // non-blocking descriptor is full.

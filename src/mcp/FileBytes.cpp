@@ -70,7 +70,7 @@ bool FileBytes::reserve(size_t capacity)
     return true;
 }
 
-Result<std::optional<FileBytes>> FileBytes::read(const QString& path)
+Result<std::optional<FileBytes>> FileBytes::read(const QString& path, qint64 maxBytes)
 {
     using Read = Result<std::optional<FileBytes>>;
     // Non-blocking, so a FIFO standing where the file should be cannot hang the open.
@@ -111,6 +111,10 @@ Result<std::optional<FileBytes>> FileBytes::read(const QString& path)
             break;
         }
         bytes.m_size += size_t(got);
+        if (maxBytes >= 0 && bytes.m_size > size_t(maxBytes)) {
+            ::close(fd);
+            return Read::failure(QStringLiteral("it grew past %1 bytes while it was read").arg(maxBytes));
+        }
     }
     ::close(fd);
     return Read::success(std::move(bytes));

@@ -23,8 +23,9 @@ public:
     ~FileBytes();
 
     // None when there is no file (also when a folder on the way is missing). A file that exists
-    // but cannot be opened or read, or is not a regular file, is a failure naming why.
-    static Result<std::optional<FileBytes>> read(const QString& path);
+    // but cannot be opened or read, or is not a regular file, is a failure naming why; so is one
+    // that grows past `maxBytes` (negative: no bound) while it is read.
+    static Result<std::optional<FileBytes>> read(const QString& path, qint64 maxBytes = -1);
 
     QByteArrayView view() const { return QByteArrayView(m_data, qsizetype(m_size)); }
 

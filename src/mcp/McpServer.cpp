@@ -3,7 +3,9 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <exception>
 #include <functional>
+#include <new>
 
 namespace kv::mcp {
 
@@ -243,11 +245,22 @@ ToolResult McpServer::callTool(const QString& name, const QJsonObject& args)
         return {QStringLiteral("This Quorb connector is read-only; ") + name + QStringLiteral(" is disabled."), true};
     }
     const std::lock_guard<std::mutex> oneAtATime(m_toolMutex);
-    const Result<QString> outcome = tool->run(m_tools, args);
-    if (!outcome.ok()) {
-        return {QStringLiteral("Error: ") + outcome.error(), true};
+    // A failure thrown inside a tool (an allocation for a data file far larger than memory) is
+    // that call's error, never the end of the server: the lock is let go, no file was replaced
+    // half-way (every write renames a finished file) and the next request is answered.
+    try {
+        const Result<QString> outcome = tool->run(m_tools, args);
+        if (!outcome.ok()) {
+            return {QStringLiteral("Error: ") + outcome.error(), true};
+        }
+        return {outcome.value(), false};
+    } catch (const std::bad_alloc&) {
+        return {QStringLiteral("Error: There was not enough memory to run ") + name + u'.', true};
+    } catch (const std::exception& thrown) {
+        return {QStringLiteral("Error: ") + name + QStringLiteral(" failed unexpectedly: ") +
+                    QString::fromLocal8Bit(thrown.what()),
+                true};
     }
-    return {outcome.value(), false};
 }
 
 } // namespace kv::mcp

@@ -261,9 +261,9 @@ Result<DataSnapshot> readSnapshot(QByteArrayView bytes, const SnapshotRequest& r
 
 Result<DataSnapshot> loadSnapshot(const QString& path, const SnapshotRequest& request)
 {
-    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path);
+    const Result<std::optional<FileBytes>> bytes = readDataFileBytes(path);
     if (!bytes.ok()) {
-        return Result<DataSnapshot>::failure(unreadableDataFileText(bytes.error()));
+        return Result<DataSnapshot>::failure(bytes.error());
     }
     if (!bytes.value()) {
         return Result<DataSnapshot>::success(DataSnapshot());

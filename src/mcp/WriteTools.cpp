@@ -22,6 +22,12 @@ const QString kAmountRefusal = QStringLiteral("Error: amount must be greater tha
 const QString kUnreadableFile =
     QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched.");
 
+// Writing the empty object plus one addition over a file we could not read would lose it.
+QString unreadableRefusal(const LoadedData& loaded)
+{
+    return loaded.tooLarge ? loaded.problem + QStringLiteral(" It was left untouched.") : kUnreadableFile;
+}
+
 bool positiveAmount(const std::optional<double>& amount)
 {
     return amount && *amount > 0;
@@ -44,10 +50,13 @@ std::optional<QString> refusedAmount(double amount)
     return std::nullopt;
 }
 
+// The bound counts what the application counts, UTF-16 code units, so nothing written here is read
+// back shortened there; the refusal says so rather than "characters", since an emoji counts twice.
 std::optional<QString> refusedText(const QString& text, const char* what)
 {
     if (text.size() > bounds::maxTextChars) {
-        return QStringLiteral("The %1 is longer than %2 characters, so nothing was written.")
+        return QStringLiteral("The %1 is longer than Quorb keeps (%2 UTF-16 code units; most characters take one, "
+                              "an emoji two), so nothing was written.")
             .arg(QLatin1String(what), QLocale(QLocale::English).toString(bounds::maxTextChars));
     }
     if (!text.isValidUtf16()) {
@@ -140,9 +149,8 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     if (!locked.status.ok()) {
         return Result<QString>::failure(locked.status.error());
     }
-    // Writing the empty object plus one addition over a file we could not read would lose it.
     if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(kUnreadableFile);
+        return Result<QString>::failure(unreadableRefusal(locked.loaded));
     }
     QJsonObject& data = locked.loaded.data;
     const std::optional<QJsonArray> existing = listOfObjects(data, u"transactions");
@@ -218,7 +226,7 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
         return Result<QString>::failure(locked.status.error());
     }
     if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(kUnreadableFile);
+        return Result<QString>::failure(unreadableRefusal(locked.loaded));
     }
     QJsonObject& data = locked.loaded.data;
     QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");

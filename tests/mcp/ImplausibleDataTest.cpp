@@ -159,7 +159,8 @@ TEST_F(ImplausibleData, AMegabyteTextThroughAddTransactionIsRefusedAndTheFileSta
     const QJsonObject reply = QJsonDocument::fromJson(run.out.trimmed()).object();
     EXPECT_TRUE(reply.value(u"result").toObject().value(u"isError").toBool());
     EXPECT_EQ(textOfReply(run.out.trimmed()),
-              QStringLiteral("Error: The payee is longer than 4,000 characters, so nothing was written."));
+              QStringLiteral("Error: The payee is longer than Quorb keeps (4,000 UTF-16 code units; most characters "
+                             "take one, an emoji two), so nothing was written."));
     EXPECT_EQ(readBytes(m_path), before);
 
     // The longest text a field takes goes in, and the application reads it back whole.
@@ -172,6 +173,45 @@ TEST_F(ImplausibleData, AMegabyteTextThroughAddTransactionIsRefusedAndTheFileSta
     ASSERT_TRUE(decoded.ok());
     ASSERT_FALSE(decoded.value().data.transactions.isEmpty());
     EXPECT_EQ(decoded.value().data.transactions.last().payee, longest);
+}
+
+// The bound counts what the application counts, UTF-16 code units: what goes in is read back whole
+// there, and a refusal says what it counted (4,000 emoji were refused as "longer than 4,000
+// characters").
+TEST_F(ImplausibleData, TheTextBoundCountsWhatTheApplicationCounts)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString refusal = QStringLiteral("The payee is longer than Quorb keeps (4,000 UTF-16 code units; most "
+                                           "characters take one, an emoji two), so nothing was written.");
+    const struct
+    {
+        const char* name;
+        QString payee;
+        bool written;
+    } cases[] = {
+        {"4,000 letters", QString(4000, u'y'), true},
+        {"2,000 emoji", emoji.repeated(2000), true},
+        {"3,998 letters and an emoji", QString(3998, u'y') + emoji, true},
+        {"4,001 letters", QString(4001, u'y'), false},
+        {"3,999 letters and an emoji across the bound", QString(3999, u'y') + emoji, false},
+        {"4,000 emoji", emoji.repeated(4000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(m_path, "{}");
+        const Result<QString> result = tools().addTransaction(QJsonObject{{"amount", 2}, {"payee", c.payee}});
+        if (!c.written) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), refusal);
+            EXPECT_EQ(readBytes(m_path), QByteArray("{}"));
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << result.error().toStdString();
+        const kv::Result<kv::DecodedDocument> decoded = kv::DataFile::decode(readBytes(m_path));
+        ASSERT_TRUE(decoded.ok());
+        ASSERT_EQ(decoded.value().data.transactions.size(), 1);
+        EXPECT_EQ(decoded.value().data.transactions.first().payee, c.payee); // not held shortened
+    }
 }
 
 // A text the file already holds at megabytes is listed shortened, and a write keeps it as it was.

@@ -8,7 +8,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <condition_variable>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <poll.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +90,55 @@ TEST_F(Stdio, OverlongLinesAreDroppedWithBoundedMemory)
     EXPECT_EQ(serve(wide, qsizetype{200} * 1024), QByteArray());
 }
 
+// What the server said it waits for, for the client and the reader of this test to go on from.
+class ServerWaits
+{
+public:
+    ServerWaits(int input, int output)
+        : m_input(input)
+        , m_output(output)
+    {
+        setReadyWaitProbeForTesting([this](int fd, short events) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (fd == m_input && (events & POLLIN) != 0) {
+                ++m_forInput;
+            }
+            if (fd == m_output && (events & POLLOUT) != 0) {
+                ++m_forOutput;
+            }
+            m_changed.notify_all();
+        });
+    }
+    ~ServerWaits() { setReadyWaitProbeForTesting({}); }
+    ServerWaits(const ServerWaits&) = delete;
+    ServerWaits& operator=(const ServerWaits&) = delete;
+
+    // Until the server has found no input and waits for more; the limit only ends a broken build.
+    bool untilWaitingForInput()
+    {
+        return until([this] { return m_forInput > 0; });
+    }
+    // Until the server has found the output full and waits for the client to read.
+    bool untilWaitingForOutput()
+    {
+        return until([this] { return m_forOutput > 0; });
+    }
+
+private:
+    bool until(const std::function<bool()>& seen)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(2), seen);
+    }
+
+    const int m_input;
+    const int m_output;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_forInput = 0;
+    int m_forOutput = 0;
+};
+
 TEST_F(Stdio, NonBlockingPipesWaitForTheClientInsteadOfEnding)
 {
     // A client may hand over descriptors in non-blocking mode; a moment without input is not
@@ -97,18 +150,21 @@ TEST_F(Stdio, NonBlockingPipesWaitForTheClientInsteadOfEnding)
     for (const int fd : {in[0], out[1]}) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
-    // Replies larger than a pipe holds, read only after a pause.
     QByteArray request;
     for (int id = 1; id <= 3; ++id) {
         request += R"({"jsonrpc":"2.0","id":)" + QByteArray::number(id) + R"(,"method":"ping","pad":")" +
                    QByteArray(10, 'x') + "\"}\n";
     }
+    // Replies larger than a pipe holds, read only once the server waits for them to be read.
     const QByteArray big = R"({"id":4,"method":"tools/list"})"
                            "\n";
+    ServerWaits waits(in[0], out[1]);
+    bool sawInputWait = false;
+    bool sawOutputWait = false;
     std::thread client([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Half a request, then the rest once the server has read that half and found nothing more.
         writeAll(in[1], request.left(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sawInputWait = waits.untilWaitingForInput();
         writeAll(in[1], request.mid(20));
         for (int i = 0; i < 40; ++i) {
             writeAll(in[1], big);
@@ -117,7 +173,7 @@ TEST_F(Stdio, NonBlockingPipesWaitForTheClientInsteadOfEnding)
     });
     QByteArray received;
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        sawOutputWait = waits.untilWaitingForOutput();
         char buffer[65536];
         ssize_t got;
         while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) {
@@ -132,6 +188,8 @@ TEST_F(Stdio, NonBlockingPipesWaitForTheClientInsteadOfEnding)
     reader.join();
     ::close(in[0]);
     ::close(out[0]);
+    EXPECT_TRUE(sawInputWait) << "the server never waited for input";
+    EXPECT_TRUE(sawOutputWait) << "the server never waited for the output to drain";
     const QList<QByteArray> replies = received.split('\n');
     ASSERT_EQ(replies.size(), 44) << received.left(300).constData();
     EXPECT_EQ(replies.at(0), QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})"));

@@ -97,6 +97,18 @@ inline QStringList unnamedControls(QWidget* widget)
     return found;
 }
 
+// Every shown element under `widget` (itself included) that tells a screen reader it holds the
+// keyboard focus: one at most, the control that has it, or the reader announces the others too.
+inline QStringList focusedElements(QWidget* widget)
+{
+    QStringList found;
+    walkAccessible(QAccessible::queryAccessibleInterface(widget), [&](QAccessibleInterface* iface) {
+        if (iface->state().focused)
+            found.append(describe(iface));
+    });
+    return found;
+}
+
 // Every shown interactive control under `widget`, for checks that the walk saw something.
 inline int countControls(QWidget* widget)
 {

@@ -37,15 +37,9 @@ private:
     }
 };
 
-// The view is shown off screen at `width` so the chart lays its axes out as on a page.
-inline ChartLabels chartLabels(QChartView* view, int width)
+// The labels as the chart would draw them now, laid out or not.
+inline ChartLabels drawnLabels(const QChartView* view)
 {
-    QWidget* top = view->window();
-    top->setAttribute(Qt::WA_DontShowOnScreen);
-    top->show();
-    top->resize(std::max(top->width(), width + 40), std::max(top->height(), view->height() + 40));
-    view->resize(width, view->height());
-    settle();
     QChart* chart = view->chart();
     const QRectF plot = chart->plotArea();
     ChartLabels out;
@@ -64,6 +58,18 @@ inline ChartLabels chartLabels(QChartView* view, int width)
     std::sort(out.bottom.begin(), out.bottom.end(),
               [](const auto& a, const auto& b) { return a.centre.x() < b.centre.x(); });
     return out;
+}
+
+// The view is shown off screen at `width` so the chart lays its axes out as on a page.
+inline ChartLabels chartLabels(QChartView* view, int width)
+{
+    QWidget* top = view->window();
+    top->setAttribute(Qt::WA_DontShowOnScreen);
+    top->show();
+    top->resize(std::max(top->width(), width + 40), std::max(top->height(), view->height() + 40));
+    view->resize(width, view->height());
+    settle();
+    return drawnLabels(view);
 }
 
 } // namespace kv::test

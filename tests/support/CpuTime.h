@@ -26,4 +26,15 @@ inline std::chrono::milliseconds processCpuTime()
     return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
+// A bound on processor time for work the sanitizers slow down threefold or more: what separates
+// linear from quadratic work in a normal build would fail a sound one in the sanitizer build.
+inline qint64 cpuBudgetMs(qint64 normalBuildMs)
+{
+#ifdef KV_SANITIZED
+    return normalBuildMs * 3;
+#else
+    return normalBuildMs;
+#endif
+}
+
 } // namespace kv::test

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -90,7 +91,7 @@ inline Holding bitcoinHolding()
 }
 
 // A rule that files payees containing "market" under Groceries › Produce, with Produce listed
-// under Groceries (a rule's subcategory holds only where its category lists it).
+// under Groceries.
 inline void addMarketRule(AppData& d)
 {
     CategoryRule rule;
@@ -99,6 +100,17 @@ inline void addMarketRule(AppData& d)
     rule.subcategory = QStringLiteral("Produce");
     d.rules = {rule};
     d.settings.subcategories[QStringLiteral("Groceries")] = {QStringLiteral("Produce")};
+}
+
+// A parameterised case's name as GoogleTest takes it: its description with letters and digits kept.
+inline std::string caseName(const char* description)
+{
+    std::string name = description;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
 }
 
 // A temporary local data folder, user-defaults file and sync folder, plus a store factory.

@@ -1,5 +1,4 @@
 #include "core/ai/AITasks.h"
-#include "core/model/TextTrim.h"
 
 #include "core/imports/CsvDate.h"
 #include "core/imports/ImportedFields.h"
@@ -7,6 +6,7 @@
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/model/Plausible.h"
+#include "core/model/TextTrim.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -74,16 +74,13 @@ void LedgerMonths::apply(const QSet<QUuid>& gone, const QList<const Transaction*
         return;
     }
     for (const QUuid& id : gone) {
-        const auto it = m_monthOfId.find(id);
-        if (it != m_monthOfId.end()) {
-            markDirty(it->second);
-            m_monthOfId.erase(it);
-        }
+        if (const std::optional<qint64> was = m_monthOfId.take(id))
+            markDirty(*was);
     }
     for (const Transaction* tx : arrived) {
         const qint64 start = monthOf(ms(tx->date));
         // A second transaction under one id: the index can no longer say where each one was.
-        if (!m_monthOfId.emplace(tx->id, start).second) {
+        if (!m_monthOfId.emplace(tx->id, start)) {
             m_monthOfId.clear();
             m_indexed = false;
             forgetSums();
@@ -157,7 +154,7 @@ void LedgerMonths::indexAll(const AppData& data)
         }
         current->add(tx, rates, wallets);
         if (unique)
-            unique = m_monthOfId.emplace(tx.id, currentStart).second;
+            unique = m_monthOfId.emplace(tx.id, currentStart);
     }
     m_indexed = unique;
     if (!unique)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/figures/IdMap.h"
 #include "core/finance/FinanceDetail.h"
 #include "core/model/AppData.h"
 
@@ -90,7 +91,7 @@ private:
     void markDirty(qint64 startMs);
 
     bool m_indexed = false; // m_monthOfId holds every transaction
-    std::unordered_map<QUuid, qint64, finance_detail::UuidHash> m_monthOfId;
+    IdMap<qint64> m_monthOfId;
     std::map<qint64, std::unique_ptr<Month>> m_months;
     std::vector<std::pair<qint64, qint64>> m_monthBounds; // [start, end) of months met, for monthOf
     int m_computed = 0;

@@ -1,7 +1,5 @@
 #include "core/figures/SubscriptionGroups.h"
 
-#include "core/finance/Money.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +11,8 @@ void SubscriptionGroups::clear()
 {
     m_built = false;
     m_groupOfKey.clear();
+    m_payees = {};
+    m_groupOfPayee.clear();
     m_groups.clear();
     m_groupOfId.clear();
 }
@@ -30,20 +30,30 @@ void SubscriptionGroups::rebuild(const AppData& data)
     m_built = true;
 }
 
-bool SubscriptionGroups::join(const Transaction& tx)
+int SubscriptionGroups::groupOf(const QString& payee)
 {
-    if (tx.type != TxType::Expense || tx.payee.isEmpty())
-        return true;
-    const QString key = tx.payee.toLower();
+    const size_t spelling = size_t(m_payees.intern(payee));
+    if (spelling < m_groupOfPayee.size())
+        return m_groupOfPayee[spelling];
+    const QString key = payee.toLower();
     auto it = m_groupOfKey.constFind(key);
     if (it == m_groupOfKey.constEnd()) {
         it = m_groupOfKey.insert(key, int(m_groups.size()));
         m_groups.emplace_back();
     }
+    m_groupOfPayee.push_back(*it);
+    return *it;
+}
+
+bool SubscriptionGroups::join(const Transaction& tx)
+{
+    if (tx.type != TxType::Expense || tx.payee.isEmpty())
+        return true;
+    const int at = groupOf(tx.payee);
     // A second transaction under one id: nothing could tell which of them a later change meant.
-    if (!m_groupOfId.emplace(tx.id, *it).second)
+    if (!m_groupOfId.emplace(tx.id, at))
         return false;
-    Group& group = m_groups[size_t(*it)];
+    Group& group = m_groups[size_t(at)];
     group.members.push_back({ms(tx.date), tx.id, tx.amount, tx.currency});
     group.dirty = true;
     return true;
@@ -57,11 +67,10 @@ bool SubscriptionGroups::apply(const QSet<QUuid>& gone, const QList<const Transa
     // members once per departure, which made deleting every row cost seconds.
     std::vector<int> touched;
     for (const QUuid& id : gone) {
-        const auto it = m_groupOfId.find(id);
-        if (it == m_groupOfId.end())
+        const std::optional<int> at = m_groupOfId.take(id);
+        if (!at)
             continue;
-        touched.push_back(it->second);
-        m_groupOfId.erase(it);
+        touched.push_back(*at);
     }
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
@@ -113,7 +122,7 @@ std::vector<const SubscriptionGroups::Member*> SubscriptionGroups::inListOrder(c
     return order;
 }
 
-void SubscriptionGroups::work(const AppData& data, Group& group)
+void SubscriptionGroups::work(const AppData& data, const finance_detail::RateTable& rates, Group& group)
 {
     group.dirty = false;
     group.sub.reset();
@@ -126,7 +135,7 @@ void SubscriptionGroups::work(const AppData& data, Group& group)
     values.reserve(size_t(n));
     double sum = 0;
     for (const Member* m : order) {
-        values.push_back(m->amount * money::rate(data, m->currency));
+        values.push_back(m->amount * rates(m->currency));
         sum += values.back();
     }
     const double mean = sum / n;
@@ -149,9 +158,10 @@ QList<reports::DetectedSub> SubscriptionGroups::detected(const AppData& data)
 {
     // Groups in order of their newest member's place in the list (first appearance).
     std::vector<std::pair<qsizetype, const reports::DetectedSub*>> found;
+    const finance_detail::RateTable rates(data);
     for (Group& group : m_groups) {
         if (group.dirty)
-            work(data, group);
+            work(data, rates, group);
         if (!group.sub)
             continue;
         const auto newest = std::max_element(group.members.cbegin(), group.members.cend(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/figures/IdMap.h"
 #include "core/finance/FinanceDetail.h"
 #include "core/finance/ReportFigures.h"
 #include "core/model/AppData.h"
@@ -11,7 +12,6 @@
 #include <QUuid>
 
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -56,12 +56,16 @@ private:
     static std::vector<const Member*> inListOrder(const AppData& data, const Group& group);
     // False when the id is in a group already.
     bool join(const Transaction& tx);
-    void work(const AppData& data, Group& group);
+    // The group of a payee as written; its lower-cased key is worked out once per spelling.
+    int groupOf(const QString& payee);
+    void work(const AppData& data, const finance_detail::RateTable& rates, Group& group);
 
     bool m_built = false;
     QHash<QString, int> m_groupOfKey;
+    finance_detail::StringIndex m_payees;
+    std::vector<int> m_groupOfPayee; // by the payee's index in m_payees
     std::vector<Group> m_groups;
-    std::unordered_map<QUuid, int, finance_detail::UuidHash> m_groupOfId;
+    IdMap<int> m_groupOfId;
 };
 
 } // namespace kv

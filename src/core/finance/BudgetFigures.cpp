@@ -1,10 +1,12 @@
 #include "core/finance/BudgetFigures.h"
 
 #include "core/finance/Balances.h"
+#include "core/finance/BudgetRule.h"
 #include "core/finance/FinanceDetail.h"
 #include "core/finance/PeriodFigures.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kv {
 
@@ -12,35 +14,47 @@ using namespace finance_detail;
 
 namespace {
 
-constexpr int kRolloverMonths = 6;
-
-// Index of the month of interest inside a BudgetSpend that starts six months earlier.
-constexpr int kCurrent = kRolloverMonths;
-
-double usage(const BudgetStatusEntry& e)
+// What `budgets` spent in the months the budget rule reads around `anchor`, from one pass.
+BudgetRule::Spending spendingOf(const AppData& data, const QList<Budget>& budgets, const QDateTime& anchor,
+                                BudgetRule::Limits limits)
 {
-    return e.spent / std::max(e.budget.monthlyLimit, 0.01);
+    if (budgets.isEmpty())
+        return [](qsizetype, int) { return 0.0; };
+    const int before = BudgetRule::monthsBefore(budgets, limits);
+    const auto spend = std::make_shared<const BudgetSpend>(data, budgets, RateTable(data), anchor, -before, before + 1);
+    return [spend, before](qsizetype b, int monthsBack) { return spend->spent(int(b), before - monthsBack); };
 }
 
-QList<BudgetStatusEntry> statusFrom(const QList<Budget>& budgets, const BudgetSpend& spend, int month)
+QList<BudgetRule::Use> monthOf(const AppData& data, const QList<Budget>& budgets, const QDateTime& anchor,
+                               BudgetRule::Limits limits = BudgetRule::Limits::Effective)
+{
+    return BudgetRule::inOrderOfUse(budgets, spendingOf(data, budgets, anchor, limits), limits);
+}
+
+QList<BudgetStatusEntry> statusOf(const QList<Budget>& budgets, const QList<BudgetRule::Use>& uses)
 {
     QList<BudgetStatusEntry> out;
-    out.reserve(budgets.size());
-    for (qsizetype b = 0; b < budgets.size(); ++b)
-        out.append({budgets.at(b), spend.spent(int(b), month)});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const BudgetStatusEntry& a, const BudgetStatusEntry& b) { return usage(a) > usage(b); });
+    out.reserve(uses.size());
+    for (const BudgetRule::Use& use : uses)
+        out.append({budgets.at(use.index), use.spent});
     return out;
 }
 
-double effectiveFrom(const Budget& budget, const BudgetSpend& spend, int index)
+QList<double> limitsOf(const QList<BudgetRule::Use>& uses)
 {
-    if (!budget.rollover)
-        return budget.monthlyLimit;
-    double carry = 0;
-    for (int k = 1; k <= kRolloverMonths; ++k)
-        carry += budget.monthlyLimit - spend.spent(index, kCurrent - k);
-    return budget.monthlyLimit + std::max(carry, 0.0);
+    QList<double> out(uses.size());
+    for (const BudgetRule::Use& use : uses)
+        out[use.index] = use.limit;
+    return out;
+}
+
+// What the budgets still allow this month, added in their order of use.
+double roomOf(const QList<BudgetRule::Use>& uses)
+{
+    double room = 0;
+    for (const BudgetRule::Use& use : uses)
+        room += std::max(use.limit - use.spent, 0.0);
+    return room;
 }
 
 bool isLiquid(AccountType type)
@@ -49,7 +63,7 @@ bool isLiquid(AccountType type)
 }
 
 double safeToSpendFrom(const AppData& data, const QDateTime& now, const QList<double>& balances, const Totals& month,
-                       const BudgetSpend* spend)
+                       double room)
 {
     const RateTable rates(data);
 
@@ -60,20 +74,6 @@ double safeToSpendFrom(const AppData& data, const QDateTime& now, const QList<do
             liquid += balances.at(i) * rates(a.currency);
     }
     const double base = liquid > 0 ? liquid : std::max(month.income - month.expenses, 0.0);
-
-    // Budget room in status order (most used first), as the sum is defined.
-    double room = 0;
-    if (spend && !data.budgets.isEmpty()) {
-        std::vector<int> order(size_t(data.budgets.size()));
-        for (size_t b = 0; b < order.size(); ++b)
-            order[b] = int(b);
-        auto usageOf = [&](int b) {
-            return spend->spent(b, kCurrent) / std::max(data.budgets.at(b).monthlyLimit, 0.01);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return usageOf(a) > usageOf(b); });
-        for (int b : order)
-            room += std::max(effectiveFrom(data.budgets.at(b), *spend, b) - spend->spent(b, kCurrent), 0.0);
-    }
 
     const qint64 from = ms(now);
     const qint64 until = ms(monthStart(now, 1));
@@ -92,32 +92,25 @@ double safeToSpendFrom(const AppData& data, const QDateTime& now, const QList<do
 
 QList<BudgetStatusEntry> BudgetFigures::budgetStatus(const AppData& data, const QDateTime& inMonthOf)
 {
-    if (data.budgets.isEmpty())
-        return {};
-    const RateTable rates(data);
-    const BudgetSpend spend(data, data.budgets, rates, inMonthOf, 0, 1);
-    return statusFrom(data.budgets, spend, 0);
+    // The order of use alone: the carry-over never changes it, so no month before is summed.
+    return statusOf(data.budgets, monthOf(data, data.budgets, inMonthOf, BudgetRule::Limits::None));
+}
+
+QList<BudgetLine> BudgetFigures::budgetLines(const AppData& data, const QDateTime& now)
+{
+    return BudgetRule::lines(data.budgets, spendingOf(data, data.budgets, now, BudgetRule::Limits::Effective));
 }
 
 double BudgetFigures::effectiveLimit(const AppData& data, const Budget& budget, const QDateTime& inMonthOf)
 {
     if (!budget.rollover)
         return budget.monthlyLimit;
-    const RateTable rates(data);
-    const QList<Budget> one{budget};
-    const BudgetSpend spend(data, one, rates, inMonthOf, -kRolloverMonths, kRolloverMonths + 1);
-    return effectiveFrom(budget, spend, 0);
+    return monthOf(data, {budget}, inMonthOf).constFirst().limit;
 }
 
 QList<double> BudgetFigures::effectiveLimits(const AppData& data, const QDateTime& inMonthOf)
 {
-    QList<double> out;
-    out.reserve(data.budgets.size());
-    const RateTable rates(data);
-    const BudgetSpend spend(data, data.budgets, rates, inMonthOf, -kRolloverMonths, kRolloverMonths + 1);
-    for (qsizetype b = 0; b < data.budgets.size(); ++b)
-        out.append(effectiveFrom(data.budgets.at(b), spend, int(b)));
-    return out;
+    return limitsOf(monthOf(data, data.budgets, inMonthOf));
 }
 
 double BudgetFigures::safeToSpend(const AppData& data, const QDateTime& now)
@@ -128,29 +121,17 @@ double BudgetFigures::safeToSpend(const AppData& data, const QDateTime& now)
 double BudgetFigures::safeToSpend(const AppData& data, const QDateTime& now, const QList<double>& balances,
                                   const Totals& month)
 {
-    if (data.budgets.isEmpty())
-        return safeToSpendFrom(data, now, balances, month, nullptr);
-    const RateTable rates(data);
-    const BudgetSpend spend(data, data.budgets, rates, now, -kRolloverMonths, kRolloverMonths + 1);
-    return safeToSpendFrom(data, now, balances, month, &spend);
+    return safeToSpendFrom(data, now, balances, month, roomOf(monthOf(data, data.budgets, now)));
 }
 
 BudgetMonthFigures BudgetFigures::monthFigures(const AppData& data, const QDateTime& now, const QList<double>& balances,
                                                const Totals& month)
 {
+    const QList<BudgetRule::Use> uses = monthOf(data, data.budgets, now);
     BudgetMonthFigures out;
-    if (data.budgets.isEmpty()) {
-        out.safeToSpend = safeToSpendFrom(data, now, balances, month, nullptr);
-        return out;
-    }
-    // The status month is the last of the seven the rollover reads: the same sums, one pass.
-    const RateTable rates(data);
-    const BudgetSpend spend(data, data.budgets, rates, now, -kRolloverMonths, kRolloverMonths + 1);
-    out.status = statusFrom(data.budgets, spend, kCurrent);
-    out.limits.reserve(data.budgets.size());
-    for (qsizetype b = 0; b < data.budgets.size(); ++b)
-        out.limits.append(effectiveFrom(data.budgets.at(b), spend, int(b)));
-    out.safeToSpend = safeToSpendFrom(data, now, balances, month, &spend);
+    out.status = statusOf(data.budgets, uses);
+    out.limits = limitsOf(uses);
+    out.safeToSpend = safeToSpendFrom(data, now, balances, month, roomOf(uses));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/BudgetRule.h"
 #include "core/finance/PeriodFigures.h"
 #include "core/model/AppData.h"
 #include "core/model/Clock.h"
@@ -33,12 +34,14 @@ class BudgetFigures
 public:
     BudgetFigures() = delete;
 
-    // Every budget with its spending in the month of `inMonthOf`, most used first (spent divided by
-    // the plain limit, at least 0.01); equal usage keeps the stored order.
+    // Every budget with its spending in the month of `inMonthOf`, in BudgetRule's order of use.
     static QList<BudgetStatusEntry> budgetStatus(const AppData& data, const QDateTime& inMonthOf);
 
-    // The monthly limit plus, for a rollover budget, the unspent part of the six months before
-    // (the present limit standing for each of them), never below the monthly limit.
+    // One line per budget in the order of budgetStatus(), each with its effective limit for the
+    // month of `now`: what a page listing the budgets draws.
+    static QList<BudgetLine> budgetLines(const AppData& data, const QDateTime& now);
+
+    // The limit that applies in the month of `inMonthOf`: BudgetRule's carry-over.
     static double effectiveLimit(const AppData& data, const Budget& budget, const QDateTime& inMonthOf);
     // effectiveLimit of every stored budget, index for index with `data.budgets`, in one pass: for a
     // page that draws a row per budget.

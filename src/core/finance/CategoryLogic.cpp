@@ -1,8 +1,8 @@
 #include "core/finance/CategoryLogic.h"
-#include "core/model/TextTrim.h"
 
 #include "core/finance/FinanceDetail.h"
 #include "core/model/Catalogues.h"
+#include "core/model/TextTrim.h"
 
 #include <QSet>
 
@@ -92,10 +92,18 @@ const CategoryRule* firstMatch(const QList<PreparedRule>& rules, const QString& 
     return nullptr;
 }
 
-void assign(const AppData& data, Transaction& tx, const CategoryRule& rule)
+// A rule sets its category, and its subcategory whenever it has one, whether or not the category
+// lists it; a rule without one leaves the transaction's as it was.
+void assign(Transaction& tx, const CategoryRule& rule)
 {
-    tx.subcategory = CategoryLogic::subcategoryAfter(data, RuleMatch{rule.category, rule.subcategory}, tx.subcategory);
     tx.category = rule.category;
+    if (!rule.subcategory.isEmpty())
+        tx.subcategory = rule.subcategory;
+}
+
+bool alreadyAssigned(const Transaction& tx, const CategoryRule& rule)
+{
+    return tx.category == rule.category && (rule.subcategory.isEmpty() || tx.subcategory == rule.subcategory);
 }
 
 } // namespace
@@ -136,8 +144,8 @@ QString CategoryLogic::subcategoryAfter(const AppData& data, const RuleMatch& ma
 {
     if (match.subcategory.isEmpty())
         return current;
-    // As in the editor, where a subcategory its category does not list is cleared: a rule written
-    // elsewhere (another program, an older file) may name one.
+    // The editor clears a subcategory its category does not list as soon as the category changes,
+    // and a rule's category change is one of those.
     const QList<QString> listed = data.settings.subcategories.value(match.category);
     return listed.contains(match.subcategory) ? match.subcategory : QString();
 }
@@ -149,7 +157,7 @@ bool CategoryLogic::applyRulesToTransaction(const AppData& data, Transaction& tx
     const CategoryRule* r = firstMatch(prepare(data), tx.payee, tx.note);
     if (!r)
         return false;
-    assign(data, tx, *r);
+    assign(tx, *r);
     return true;
 }
 
@@ -168,11 +176,10 @@ int CategoryLogic::applyRulesToAll(AppData& data)
         const CategoryRule* r = firstMatch(rules, stored.payee, stored.note);
         if (!r)
             continue;
-        const RuleMatch match{r->category, r->subcategory};
-        if (stored.category == r->category && stored.subcategory == subcategoryAfter(data, match, stored.subcategory))
+        if (alreadyAssigned(stored, *r))
             continue;
         Transaction copy = stored;
-        assign(data, copy, *r);
+        assign(copy, *r);
         data.transactions[i] = std::move(copy);
         ++changed;
     }

@@ -35,13 +35,15 @@ public:
     // the note, or, for any other field, the payee and note joined by one space.
     static std::optional<RuleMatch> applyRules(const AppData& data, const QString& payee, const QString& note);
 
-    // The subcategory a transaction holds after `match` set its category, where it held `current`:
-    // the rule's own only when the rule's category lists it among its subcategories (else none), and
-    // `current` when the rule sets none.
+    // The subcategory the transaction editor shows after `match` set its category while the payee
+    // was typed, where it held `current`: the rule's own only when the rule's category lists it
+    // among its subcategories (else none), and `current` when the rule sets none. The editor's
+    // chain alone: every other road keeps the rule's subcategory as applyRulesToTransaction does.
     static QString subcategoryAfter(const AppData& data, const RuleMatch& match, const QString& current);
 
     // Applies the first matching rule to an expense the caller owns: its category, and its
-    // subcategory as subcategoryAfter says. True on a match, also when nothing actually changed.
+    // subcategory whenever the rule has one (listed under the category or not); a rule without one
+    // keeps the transaction's. True on a match, also when nothing actually changed.
     static bool applyRulesToTransaction(const AppData& data, Transaction& tx);
 
     // Applies the rules to every stored expense as applyRulesToTransaction does; returns how many

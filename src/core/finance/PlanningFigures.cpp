@@ -1,5 +1,6 @@
 #include "core/finance/PlanningFigures.h"
 
+#include "core/finance/BudgetFigures.h"
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/FinanceDetail.h"
 #include "core/finance/LedgerText.h"
@@ -19,13 +20,7 @@ using namespace finance_detail;
 
 namespace {
 
-constexpr int kRolloverMonths = 6;
 const QString kDot = QStringLiteral(" \u00B7 ");
-
-double usage(double spent, const Budget& budget)
-{
-    return spent / std::max(budget.monthlyLimit, 0.01);
-}
 
 } // namespace
 
@@ -49,29 +44,7 @@ qint64 clampedTruncate(double value)
 
 QList<BudgetLine> budgetLines(const AppData& data, const QDateTime& now)
 {
-    if (data.budgets.isEmpty())
-        return {};
-    // One pass gives this month's spending and the six months before it, for the status order and
-    // every effective limit alike.
-    const RateTable rates(data);
-    const BudgetSpend spend(data, data.budgets, rates, now, -kRolloverMonths, kRolloverMonths + 1);
-    QList<BudgetLine> out;
-    out.reserve(data.budgets.size());
-    for (qsizetype b = 0; b < data.budgets.size(); ++b) {
-        const Budget& budget = data.budgets.at(b);
-        double limit = budget.monthlyLimit;
-        if (budget.rollover) {
-            double carry = 0;
-            for (int k = 1; k <= kRolloverMonths; ++k)
-                carry += budget.monthlyLimit - spend.spent(int(b), kRolloverMonths - k);
-            limit += std::max(carry, 0.0);
-        }
-        out.append({budget, spend.spent(int(b), kRolloverMonths), limit});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const BudgetLine& a, const BudgetLine& b) {
-        return usage(a.spent, a.budget) > usage(b.spent, b.budget);
-    });
-    return out;
+    return BudgetFigures::budgetLines(data, now);
 }
 
 double budgetRatio(double spent, double limit)

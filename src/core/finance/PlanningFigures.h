@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/BudgetRule.h"
 #include "core/finance/RecurringPosting.h"
 #include "core/model/AppData.h"
 #include "core/model/Clock.h"
@@ -20,17 +21,9 @@ QString abbreviatedDate(const QDate& date, const QLocale& locale = QLocale());
 
 // ---- budgets
 
-struct BudgetLine
-{
-    Budget budget;
-    double spent = 0; // this month, base currency
-    double limit = 0; // effective limit: the monthly limit plus any rollover
+using BudgetLine = kv::BudgetLine;
 
-    bool operator==(const BudgetLine&) const = default;
-};
-
-// One line per budget in the order of the budget status (most used first by the plain limit, equal
-// usage in stored order), each with its effective limit for the month of `now`.
+// BudgetFigures::budgetLines.
 QList<BudgetLine> budgetLines(const AppData& data, const QDateTime& now = Clock::now());
 
 enum class BudgetTone

@@ -1,10 +1,10 @@
 #include "core/finance/Search.h"
-#include "core/model/TextTrim.h"
 
 #include "core/finance/FinanceDetail.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/TextTrim.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,5 @@
 #include "core/imports/Csv.h"
+
 #include "core/model/HexDigits.h"
 #include "core/model/TextTrim.h"
 

@@ -1,10 +1,10 @@
 #include "core/imports/CsvTransactions.h"
-#include "core/model/TextTrim.h"
 
 #include "core/imports/CsvDate.h"
 #include "core/model/Clock.h"
 #include "core/model/LongTexts.h"
 #include "core/model/Plausible.h"
+#include "core/model/TextTrim.h"
 
 #include <algorithm>
 #include <charconv>

@@ -15,7 +15,8 @@ namespace kv::importedfields {
 // every page that lays it out from stalling on it.
 inline constexpr qsizetype kMaxFieldChars = plausible::maxTextChars;
 
-// `text` cut in place to at most kMaxFieldChars characters, as plausible::cappedText cuts it.
+// `text` cut in place to at most kMaxFieldChars UTF-16 units, between whole characters, as
+// plausible::cappedText cuts it.
 void capText(QString& text);
 
 // Every text of an imported transaction (payee, category, subcategory, currency, note, tags,

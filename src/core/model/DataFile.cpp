@@ -15,6 +15,18 @@ Error notJson(const QString& detail)
     return Error{kDomain, DataFile::NotJson, QStringLiteral("The data file is not valid JSON (%1).").arg(detail)};
 }
 
+// "3.1 GB" or "257 MB": rounded up, so a size just past the bound never reads as the bound itself.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kMB = qint64(1) << 20;
+    constexpr qint64 kGB = qint64(1) << 30;
+    if (bytes >= kGB) {
+        const qint64 tenths = (bytes * 10 + kGB - 1) / kGB;
+        return QStringLiteral("%1.%2 GB").arg(tenths / 10).arg(tenths % 10);
+    }
+    return QStringLiteral("%1 MB").arg((bytes + kMB - 1) / kMB);
+}
+
 // Rough output size: pretty-printed transactions run near 600 bytes each.
 qsizetype estimateSize(const AppData& data)
 {
@@ -47,8 +59,17 @@ Result<QJsonObject> objectFromBytes(const QByteArray& bytes)
 
 } // namespace
 
+Error DataFile::tooLarge(qint64 size)
+{
+    return Error{kDomain, TooLarge,
+                 QStringLiteral("The data file is %1, larger than the %2 Quorb reads.")
+                     .arg(sizeText(size), sizeText(kMaxFileBytes))};
+}
+
 Result<DecodedDocument> DataFile::decode(QByteArrayView bytes)
 {
+    if (bytes.size() > kMaxFileBytes)
+        return tooLarge(bytes.size());
     detail::JsonReader r(bytes);
     DecodedDocument doc;
     const auto kind = r.peek();

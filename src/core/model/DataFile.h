@@ -38,12 +38,19 @@ public:
     // list element that cannot be read is left out (the rest of its list is kept), a key written
     // twice in one object keeps its first value, and a record whose id an earlier record of its list
     // has gets a new one. A text longer than its field keeps is held shortened (see LongTexts); that
-    // is no fault, and encode() writes the original back.
+    // is no fault, and encode() writes the original back. More than kMaxFileBytes fails (TooLarge).
     static Result<DecodedDocument> decode(QByteArrayView bytes);
     // Fails when a number is not finite or an instant cannot be written in the file's form.
     static Result<QByteArray> encode(const AppData& data);
 
     static constexpr int kMaxDepth = 256;
+    // The largest data file either program reads. One of 100,000 transactions takes about 50 MB;
+    // this leaves room for five times that. A larger file is refused from its size before any of
+    // it is read (reading and decoding a few gigabytes can take all the memory there is), and since
+    // it may well hold the user's records, it is left as it is, never kept aside and replaced.
+    static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+    // Why a data file of `size` bytes is not read, naming its size and the bound (TooLarge).
+    static Error tooLarge(qint64 size);
 
     // Error codes (domain "DataFile").
     enum ErrorCode
@@ -52,6 +59,7 @@ public:
         RootNotObject = 2,
         NotWritable = 3,
         RecordUnreadable = 4,
+        TooLarge = 5,
     };
 
     // Single records, for the store's merge and for tests. A record's JSON text is the same object

@@ -21,12 +21,26 @@ inline constexpr double maxQuote = 1e9;
 // the reply rather than a market move.
 inline constexpr double maxRateStep = 1000;
 
-// The longest text one field keeps where text comes in (imports, QuorbMCP, the data file). Real
-// payees, notes and names are far shorter; a longer text costs every page that lays it out.
+// The longest text one field keeps where text comes in (the editors, imports, QuorbMCP, the data
+// file), in UTF-16 units (QString::size), as every one of them counts it. Real payees, notes and
+// names are far shorter; a longer text costs every page that lays it out.
 inline constexpr qsizetype maxTextChars = 4000;
 
-// `text` cut to at most `max` characters, never between the two halves of a surrogate pair.
+// `text` cut to at most `max` UTF-16 units between two whole characters, as a reader sees them: never
+// inside a surrogate pair, nor between a letter and its accents, an emoji and its skin tone or the
+// parts of a flag or of a ZWJ sequence. Every bounded text is cut here.
 QString cappedText(const QString& text, qsizetype max = maxTextChars);
+
+// What an edit that turned `before` into `after` keeps within `max` UTF-16 units: `after` where it
+// fits, else `before` with what the edit put in (a key, a paste, a drop, a new text) cut by
+// cappedText to the room the rest leaves, and the cursor after what was kept of it. A text that
+// was already longer than `max` is cut by cappedText as a whole.
+struct CappedEdit
+{
+    QString text;
+    qsizetype cursor = -1; // -1 where `after` fits as it is
+};
+CappedEdit cappedEdit(const QString& before, const QString& after, qsizetype max = maxTextChars);
 
 // Finite and at most maxAmount in magnitude.
 bool isAmount(double value);

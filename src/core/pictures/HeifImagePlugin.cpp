@@ -60,6 +60,14 @@ bool withinWork(const HeifLayout::Cost& cost)
     return cost.pixels - areaOf(cost.canvas) <= 2 * maxPixels;
 }
 
+// The decoder gives each tile of a grid a thread of its own: worth it for the tiles of a photo
+// (512 × 512), not for many tiny ones, where starting the threads costs more than the decoding.
+bool tilesWorthAThread(const HeifLayout::Cost& cost)
+{
+    constexpr qint64 kTilePixels = qint64(256) * 256;
+    return cost.decoders <= 1 || (cost.pixels - areaOf(cost.canvas)) / cost.decoders >= kTilePixels;
+}
+
 // The decoded picture is handed to QImage without a copy; the QImage releases it when it goes.
 void releaseImage(void* image)
 {
@@ -81,7 +89,7 @@ public:
     {
         // The bound holds for whoever reads through this plugin, not only for pictures::decode:
         // a picture past it is never decoded.
-        if (!load() || !fitsBounds(m_declared))
+        if (!load() || m_state != State::Ready || !fitsBounds(m_declared))
             return false;
         Handle preview = previewFor(m_scaledSize);
         const heif_image_handle* source = preview ? preview.get() : m_primary.get();
@@ -135,14 +143,16 @@ public:
     }
 
 private:
-    // Reads the whole file once, finds its primary picture and what decoding it would build.
+    // Reads the whole file once, finds its primary picture and what decoding it would build. A
+    // picture that would build more than the bound allows is never handed to the decoder: the
+    // size it would build is what it declares, and the bound refuses it with that size.
     bool load()
     {
-        if (m_primary)
-            return true;
-        if (m_failed || !device() || device()->size() > maxFileBytes)
+        if (m_state != State::Unread)
+            return m_state != State::Failed;
+        m_state = State::Failed;
+        if (!device() || device()->size() > maxFileBytes)
             return false;
-        m_failed = true;
         m_bytes = device()->read(maxFileBytes + 1);
         if (m_bytes.isEmpty() || m_bytes.size() > maxFileBytes)
             return false;
@@ -152,11 +162,20 @@ private:
         const auto cost = m_layout->cost(m_layout->primary());
         if (!cost)
             return false;
+        if (!fitsBounds(cost->largest)) {
+            m_declared = cost->largest;
+            m_state = State::PastTheBound;
+            return true;
+        }
+        if (!withinWork(*cost))
+            return false;
         m_context.reset(heif_context_alloc());
         if (!m_context)
             return false;
-        // The decoder's own guard, per side; the area is held to the bound below.
+        // The decoder's own guard, per side; the area is held to the bound above.
         heif_context_set_maximum_image_size_limit(m_context.get(), maxSide + 1);
+        if (!tilesWorthAThread(*cost))
+            heif_context_set_max_decoding_threads(m_context.get(), 0);
         if (heif_context_read_from_memory_without_copy(m_context.get(), m_bytes.constData(), size_t(m_bytes.size()),
                                                        nullptr)
                 .code != heif_error_Ok)
@@ -165,13 +184,8 @@ private:
         if (heif_context_get_primary_image_handle(m_context.get(), &handle).code != heif_error_Ok)
             return false;
         m_primary.reset(handle);
-        if (!withinWork(*cost))
-            return false;
-        // What the bound is checked against: the size the picture declares, or the canvas decoding
-        // would build when that is past the bound (a grid that states a larger canvas than it
-        // declares).
-        m_declared = fitsBounds(cost->canvas) ? sizeOf(handle) : cost->canvas;
-        m_failed = false;
+        m_declared = sizeOf(handle);
+        m_state = State::Ready;
         return true;
     }
 
@@ -195,7 +209,7 @@ private:
             Handle owned(candidate);
             const QSize size = sizeOf(candidate);
             if (size.width() < wanted.width() || size.height() < wanted.height() || !fitsBounds(size) ||
-                !fitsBounds(cost->canvas) || !withinWork(*cost))
+                !fitsBounds(cost->largest) || !withinWork(*cost))
                 continue;
             if (!best || areaOf(size) < areaOf(sizeOf(best.get())))
                 best = std::move(owned);
@@ -209,7 +223,14 @@ private:
     Handle m_primary;
     QSize m_declared;
     QSize m_scaledSize;
-    bool m_failed = false;
+    enum class State
+    {
+        Unread,
+        Failed,
+        PastTheBound, // read, and never decoded
+        Ready,
+    };
+    State m_state = State::Unread;
 };
 
 } // namespace

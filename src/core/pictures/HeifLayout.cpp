@@ -1,5 +1,7 @@
 #include "core/pictures/HeifLayout.h"
 
+#include "core/pictures/HeifBoxes.h"
+#include "core/pictures/HevcStream.h"
 #include "core/pictures/PictureFormats.h"
 
 #include <limits>
@@ -7,187 +9,18 @@
 namespace kv::pictures {
 namespace {
 
-// Reads big-endian fields of a box with every access checked against its end: a file that says a
-// field lies further than the box reaches stops the reading, never the program.
-class BoxCursor
-{
-public:
-    BoxCursor(const QByteArray& bytes, qsizetype begin, qsizetype end)
-        : m_data(reinterpret_cast<const uchar*>(bytes.constData()))
-        , m_pos(begin)
-        , m_end(qMin(end, bytes.size()))
-    {
-    }
-
-    bool ok() const { return m_ok; }
-    qsizetype pos() const { return m_pos; }
-    qsizetype left() const { return m_ok ? m_end - m_pos : 0; }
-
-    quint64 read(int bytes)
-    {
-        if (!m_ok || bytes < 0 || bytes > 8 || left() < bytes) {
-            m_ok = false;
-            return 0;
-        }
-        quint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = (value << 8) | m_data[m_pos++];
-        return value;
-    }
-    quint8 u8() { return quint8(read(1)); }
-    quint16 u16() { return quint16(read(2)); }
-    quint32 u32() { return quint32(read(4)); }
-    QByteArray fourcc()
-    {
-        const quint32 code = u32();
-        QByteArray text(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            text[i] = char((code >> (24 - 8 * i)) & 0xff);
-        return text;
-    }
-    void skip(qsizetype bytes)
-    {
-        if (bytes < 0 || left() < bytes)
-            m_ok = false;
-        else
-            m_pos += bytes;
-    }
-
-private:
-    const uchar* m_data;
-    qsizetype m_pos;
-    qsizetype m_end;
-    bool m_ok = true;
-};
-
-struct Box
-{
-    QByteArray type;
-    qsizetype payload = 0; // where the box's content starts
-    qsizetype end = 0;
-};
-
-// The boxes between `begin` and `end`, in order; none after the first that does not fit.
-QList<Box> boxesIn(const QByteArray& bytes, qsizetype begin, qsizetype end)
-{
-    QList<Box> boxes;
-    end = qMin(end, bytes.size());
-    qsizetype at = begin;
-    while (end - at >= 8) {
-        BoxCursor cursor(bytes, at, end);
-        quint64 size = cursor.u32();
-        const QByteArray type = cursor.fourcc();
-        if (size == 1)
-            size = cursor.read(8);
-        else if (size == 0)
-            size = quint64(end - at);
-        const qsizetype header = cursor.pos() - at;
-        if (!cursor.ok() || size < quint64(header) || size > quint64(end - at))
-            break;
-        boxes.append(Box{type, cursor.pos(), at + qsizetype(size)});
-        at += qsizetype(size);
-    }
-    return boxes;
-}
+using heifboxes::Box;
+using heifboxes::BoxCursor;
+using heifboxes::boxesIn;
 
 constexpr int kMaxDerivationDepth = 1; // a grid or identity of coded pictures, nothing deeper
+
+// Enough of a sequence parameter set to reach its frame size, whatever sub-layers it lists.
+constexpr qint64 kParameterSetHead = 512;
 
 bool isCoded(const QByteArray& type)
 {
     return type == "hvc1";
-}
-
-// Reads the bits of an HEVC parameter set, its emulation-prevention bytes taken out.
-class BitCursor
-{
-public:
-    explicit BitCursor(const QByteArray& escaped)
-    {
-        int zeros = 0;
-        for (char c : escaped) {
-            if (zeros >= 2 && quint8(c) == 3) {
-                zeros = 0;
-                continue;
-            }
-            m_bytes.append(c);
-            zeros = c == 0 ? zeros + 1 : 0;
-        }
-    }
-    bool ok() const { return m_ok; }
-    quint32 bits(int count)
-    {
-        quint32 value = 0;
-        for (int i = 0; i < count; ++i) {
-            if (m_at >= qsizetype(m_bytes.size()) * 8) {
-                m_ok = false;
-                return 0;
-            }
-            value = (value << 1) | ((quint8(m_bytes.at(m_at >> 3)) >> (7 - (m_at & 7))) & 1);
-            ++m_at;
-        }
-        return value;
-    }
-    // An unsigned Exp-Golomb number.
-    quint64 number()
-    {
-        int zeros = 0;
-        while (m_ok && bits(1) == 0) {
-            if (++zeros > 32) {
-                m_ok = false;
-                return 0;
-            }
-        }
-        return (quint64(1) << zeros) - 1 + bits(zeros);
-    }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_at = 0;
-    bool m_ok = true;
-};
-
-// The picture size a decoder configuration (hvcC) gives in its sequence parameter set; invalid
-// when it holds none that reads.
-QSize codedSize(const QByteArray& bytes, qsizetype begin, qsizetype end)
-{
-    BoxCursor c(bytes, begin, end);
-    c.skip(22);
-    const int arrays = c.u8();
-    for (int a = 0; a < arrays && c.ok(); ++a) {
-        const int type = c.u8() & 0x3f;
-        const int units = c.u16();
-        for (int u = 0; u < units && c.ok(); ++u) {
-            const int length = c.u16();
-            const qsizetype at = c.pos();
-            c.skip(length);
-            if (!c.ok() || type != 33 || length < 3)
-                continue;
-            BitCursor sps(bytes.mid(at + 2, length - 2)); // after the two-byte unit header
-            sps.bits(4);                                  // video parameter set
-            const int subLayers = int(sps.bits(3));
-            sps.bits(1);
-            sps.bits(88 + 8); // the general profile, tier and level
-            QList<bool> profiles;
-            QList<bool> levels;
-            for (int i = 0; i < subLayers; ++i) {
-                profiles.append(sps.bits(1));
-                levels.append(sps.bits(1));
-            }
-            if (subLayers > 0)
-                sps.bits(2 * (8 - subLayers));
-            for (int i = 0; i < subLayers; ++i)
-                sps.bits((profiles.at(i) ? 88 : 0) + (levels.at(i) ? 8 : 0));
-            sps.number(); // its own id
-            if (sps.number() == 3)
-                sps.bits(1);
-            const quint64 width = sps.number();
-            const quint64 height = sps.number();
-            if (sps.ok() && width > 0 && height > 0 && width <= quint64(std::numeric_limits<int>::max()) &&
-                height <= quint64(std::numeric_limits<int>::max()))
-                return QSize(int(width), int(height));
-        }
-    }
-    return {};
 }
 
 qint64 pixelsIn(const QSize& size)
@@ -222,8 +55,8 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
     const QList<Box> children = boxesIn(bytes, begin + 4, end);
     struct Property
     {
-        QSize declared; // an ispe
-        QSize coded;    // an hvcC
+        QSize declared;                                   // an ispe
+        std::optional<hevc::Configuration> configuration; // an hvcC
     };
     QList<Property> properties; // by property index (1-based)
     QList<QPair<quint32, QList<int>>> associations;
@@ -236,8 +69,13 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
         } else if (box.type == "iinf") {
             const int version = c.u8();
             c.skip(3);
-            c.skip(version == 0 ? 2 : 4);
-            for (const Box& infe : boxesIn(bytes, c.pos(), box.end)) {
+            // More items than a picture needs are refused before the decoder reads them.
+            if ((version == 0 ? c.u16() : c.u32()) > quint32(maxItems))
+                return false;
+            const QList<Box> entries = boxesIn(bytes, c.pos(), box.end);
+            if (entries.size() > maxItems)
+                return false;
+            for (const Box& infe : entries) {
                 if (infe.type != "infe")
                     continue;
                 BoxCursor e(bytes, infe.payload, infe.end);
@@ -261,6 +99,8 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
             const int baseOffsetSize = more >> 4;
             const int indexSize = (version == 1 || version == 2) ? (more & 0x0f) : 0;
             const quint32 count = version < 2 ? c.u16() : c.u32();
+            if (count > quint32(maxItems))
+                return false;
             for (quint32 i = 0; i < count && c.ok(); ++i) {
                 const quint32 id = version < 2 ? c.u16() : c.u32();
                 int construction = 0;
@@ -269,7 +109,7 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
                 c.skip(2); // data reference index
                 const quint64 base = c.read(baseOffsetSize);
                 const quint16 extents = c.u16();
-                QList<QPair<quint64, quint64>> list;
+                heifboxes::Extents list;
                 for (quint16 x = 0; x < extents && c.ok(); ++x) {
                     c.read(indexSize);
                     const quint64 offset = c.read(offsetSize);
@@ -289,7 +129,10 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
         } else if (box.type == "iref") {
             const int version = c.u8();
             c.skip(3);
-            for (const Box& ref : boxesIn(bytes, c.pos(), box.end)) {
+            const QList<Box> references = boxesIn(bytes, c.pos(), box.end);
+            if (references.size() > maxItems)
+                return false;
+            for (const Box& ref : references) {
                 BoxCursor r(bytes, ref.payload, ref.end);
                 const int idSize = version == 0 ? 2 : 4;
                 const quint32 from = quint32(r.read(idSize));
@@ -309,26 +152,28 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
             for (const Box& part : boxesIn(bytes, box.payload, box.end)) {
                 if (part.type == "ipco") {
                     for (const Box& property : boxesIn(bytes, part.payload, part.end)) {
-                        QSize size;
-                        if (property.type == "hvcC")
-                            properties.append({QSize(), codedSize(bytes, property.payload, property.end)});
-                        else if (property.type == "ispe") {
+                        Property read;
+                        if (property.type == "hvcC") {
+                            read.configuration =
+                                hevc::configurationOf(bytes.mid(property.payload, property.end - property.payload));
+                        } else if (property.type == "ispe") {
                             BoxCursor p(bytes, property.payload, property.end);
                             p.skip(4);
                             const quint32 w = p.u32();
                             const quint32 h = p.u32();
                             if (p.ok() && w > 0 && h > 0 && w <= quint32(std::numeric_limits<int>::max()) &&
                                 h <= quint32(std::numeric_limits<int>::max()))
-                                size = QSize(int(w), int(h));
+                                read.declared = QSize(int(w), int(h));
                         }
-                        if (property.type != "hvcC")
-                            properties.append({size, QSize()});
+                        properties.append(read);
                     }
                 } else if (part.type == "ipma") {
                     BoxCursor a(bytes, part.payload, part.end);
                     const int version = a.u8();
                     const quint32 flags = quint32(a.read(3));
                     const quint32 entries = a.u32();
+                    if (entries > quint32(maxItems))
+                        return false;
                     for (quint32 i = 0; i < entries && a.ok(); ++i) {
                         const quint32 id = version < 1 ? a.u16() : a.u32();
                         const quint8 count = a.u8();
@@ -344,6 +189,7 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
         if (!c.ok())
             return false;
     }
+    // Where an item has a property twice, the decoder takes one and the bound the larger.
     for (const auto& [id, indexes] : associations) {
         auto item = m_items.find(id);
         if (item == m_items.end())
@@ -352,34 +198,64 @@ bool HeifLayout::readMeta(const QByteArray& bytes, qsizetype begin, qsizetype en
             if (index < 1 || index > properties.size())
                 continue;
             const Property& property = properties.at(index - 1);
-            if (property.declared.isValid())
-                item->declared = property.declared;
-            if (property.coded.isValid())
-                item->coded = property.coded;
+            item->declared = largerForBounds(item->declared, property.declared);
+            if (property.configuration) {
+                item->coded = largerForBounds(item->coded, property.configuration->largest);
+                if (!item->lengthSizes.contains(property.configuration->lengthSize))
+                    item->lengthSizes.append(property.configuration->lengthSize);
+            }
         }
     }
+    // The decoder is also given the parameter sets a coded picture carries in its own data.
+    for (Item& item : m_items) {
+        if (!isCoded(item.type) || !item.coded.isValid())
+            continue;
+        const std::optional<QSize> inData = framesInData(item);
+        item.coded = inData ? largerForBounds(item.coded, *inData) : QSize();
+    }
     return m_primary != 0 && m_items.contains(m_primary);
+}
+
+std::optional<QSize> HeifLayout::framesInData(const Item& item) const
+{
+    if (item.construction > 1)
+        return std::nullopt;
+    const QByteArray& source = item.construction == 0 ? m_bytes : m_idat;
+    // The decoder reads a four-byte size before each unit, as nearly every file writes it; a file
+    // whose configuration states another is read both ways.
+    QList<int> lengthSizes{4};
+    for (int size : item.lengthSizes) {
+        if (!lengthSizes.contains(size))
+            lengthSizes.append(size);
+    }
+    QSize largest;
+    for (int lengthSize : lengthSizes) {
+        heifboxes::ExtentCursor data(source, item.extents);
+        for (int units = 0;; ++units) {
+            const QByteArray prefix = data.take(lengthSize);
+            if (prefix.size() < lengthSize)
+                break;
+            if (units == maxUnits)
+                return std::nullopt;
+            quint64 length = 0;
+            for (char byte : prefix)
+                length = (length << 8) | quint8(byte);
+            const qint64 head = qint64(qMin<quint64>(length, kParameterSetHead));
+            const QByteArray unit = data.take(head);
+            largest = largerForBounds(largest, hevc::frameOf(unit));
+            if (unit.size() < head || !data.skip(qint64(length) - head))
+                break;
+        }
+    }
+    return largest;
 }
 
 QByteArray HeifLayout::itemData(quint32 id, qsizetype wanted) const
 {
     const auto item = m_items.constFind(id);
-    if (item == m_items.cend())
+    if (item == m_items.cend() || item->construction > 1)
         return {};
-    const QByteArray& source = item->construction == 0 ? m_bytes : m_idat;
-    if (item->construction > 1)
-        return {};
-    QByteArray data;
-    for (const auto& [offset, length] : item->extents) {
-        if (data.size() >= wanted || offset >= quint64(source.size()))
-            break;
-        // A length of 0 runs to the end of what holds the data.
-        const quint64 available = quint64(source.size()) - offset;
-        const quint64 take =
-            qMin<quint64>(length == 0 ? available : qMin(length, available), quint64(wanted - data.size()));
-        data.append(source.constData() + offset, qsizetype(take));
-    }
-    return data;
+    return heifboxes::ExtentCursor(item->construction == 0 ? m_bytes : m_idat, item->extents).take(wanted);
 }
 
 std::optional<HeifLayout::Cost> HeifLayout::codedCost(quint32 id) const
@@ -387,11 +263,12 @@ std::optional<HeifLayout::Cost> HeifLayout::codedCost(quint32 id) const
     const auto item = m_items.constFind(id);
     if (item == m_items.cend() || !isCoded(item->type) || !item->declared.isValid())
         return std::nullopt;
-    // The decoder builds the picture its stream describes, whatever the item declares; a stream
+    // The decoder builds the frame its stream describes, whatever the item declares; a stream
     // without readable parameters is decoded by nobody here.
-    if (!item->coded.isValid() || !fitsBounds(item->coded))
+    if (!item->coded.isValid())
         return std::nullopt;
-    return Cost{item->declared, qMax(pixelsIn(item->declared), pixelsIn(item->coded))};
+    return Cost{item->declared, qMax(pixelsIn(item->declared), pixelsIn(item->coded)),
+                largerForBounds(item->declared, item->coded), 1};
 }
 
 std::optional<HeifLayout::Cost> HeifLayout::derivedCost(quint32 id, int depth) const
@@ -403,8 +280,9 @@ std::optional<HeifLayout::Cost> HeifLayout::derivedCost(quint32 id, int depth) c
         return codedCost(id);
     if (depth >= kMaxDerivationDepth)
         return std::nullopt;
+    // A grid costs a decoder for each tile: more than a picture needs are not even looked at.
     const QList<quint32> parts = m_derivedFrom.value(id);
-    if (parts.isEmpty())
+    if (parts.isEmpty() || parts.size() > maxTiles)
         return std::nullopt;
 
     Cost cost;
@@ -446,11 +324,14 @@ std::optional<HeifLayout::Cost> HeifLayout::derivedCost(quint32 id, int depth) c
         return std::nullopt;
     }
     cost.pixels = pixelsIn(cost.canvas);
+    cost.largest = cost.canvas;
     for (quint32 part : parts) {
         const auto partCost = codedCost(part);
         if (!partCost)
             return std::nullopt;
         cost.pixels = plus(cost.pixels, partCost->pixels);
+        cost.largest = largerForBounds(cost.largest, partCost->largest);
+        cost.decoders += partCost->decoders;
     }
     return cost;
 }
@@ -468,6 +349,8 @@ std::optional<HeifLayout::Cost> HeifLayout::cost(quint32 id) const
         if (!extra)
             return std::nullopt;
         cost->pixels = plus(cost->pixels, extra->pixels);
+        cost->largest = largerForBounds(cost->largest, extra->largest);
+        cost->decoders += extra->decoders;
     }
     return cost;
 }

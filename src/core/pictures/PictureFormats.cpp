@@ -1,16 +1,29 @@
 #include "core/pictures/PictureFormats.h"
 
 #include "core/model/RegularFile.h"
+#include "core/model/TestProbe.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QtPlugin>
 
+#include <utility>
+
 // The HEIC/HEIF reader is built in; whatever tells a picture's format also makes it known.
 Q_IMPORT_PLUGIN(HeifImagePlugin)
 
 namespace kv::pictures {
+
+namespace {
+
+TestProbe& inspectProbe()
+{
+    static TestProbe probe;
+    return probe;
+}
+
+} // namespace
 
 Error notAPicture()
 {
@@ -44,6 +57,15 @@ bool fitsBounds(const QSize& size)
 {
     return size.width() > 0 && size.height() > 0 && size.width() <= maxSide && size.height() <= maxSide &&
            qint64(size.width()) * size.height() <= maxPixels;
+}
+
+QSize largerForBounds(const QSize& a, const QSize& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() ? a : b;
+    if (fitsBounds(a) != fitsBounds(b))
+        return fitsBounds(a) ? b : a;
+    return qint64(b.width()) * b.height() > qint64(a.width()) * a.height() ? b : a;
 }
 
 qint64 maxAreaOf(const QByteArray& format)
@@ -97,8 +119,24 @@ void applyAllocationLimit()
     Q_UNUSED(applied);
 }
 
+QString extensionOf(const QByteArray& format)
+{
+    const QByteArray lower = format.toLower();
+    if (lower == "jpeg" || lower == "jpg")
+        return QStringLiteral("jpg");
+    if (lower == "heif" || lower == "heic")
+        return QStringLiteral("heic");
+    return QString::fromLatin1(lower);
+}
+
+void setInspectProbeForTesting(std::function<void()> probe)
+{
+    inspectProbe().set(std::move(probe));
+}
+
 Result<Header> inspect(QImageReader& reader)
 {
+    inspectProbe().run();
     QIODevice* device = reader.device();
     if (!device || !device->isReadable())
         return unreadable();

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class QImageReader;
 
@@ -52,6 +54,9 @@ Error fileTooLarge();
 
 // True when a picture of `size` is within the bound of a whole decode.
 bool fitsBounds(const QSize& size);
+// Of two sizes a reader may build, the one the bound must hold for: one past the bound before one
+// within it, then the larger area. An invalid size counts as none.
+QSize largerForBounds(const QSize& a, const QSize& b);
 // The area a picture of `format` may declare: maxScaledPixels for a JPEG, maxPixels for the rest.
 qint64 maxAreaOf(const QByteArray& format);
 // True when a picture of `format` and `size` is within its format's bound.
@@ -84,5 +89,12 @@ Result<Header> inspect(QImageReader& reader);
 
 // Qt's readers refuse to allocate past the same bound; called by whatever decodes.
 void applyAllocationLimit();
+
+// The file name extension of a picture of `format` (as inspect names it): "jpg" for a JPEG,
+// "heic" for a HEIC or HEIF picture, the format's own name for the rest.
+QString extensionOf(const QByteArray& format);
+
+// Test seam: runs at the start of every header check, on the thread that makes it. Null removes it.
+void setInspectProbeForTesting(std::function<void()> probe);
 
 } // namespace kv::pictures

@@ -2,7 +2,9 @@
 
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
 #include "core/model/LargeLists.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/AIOperations.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
@@ -21,11 +23,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
+#include <utility>
 
 namespace kv {
 
@@ -53,6 +54,22 @@ AppData prepared(AppData doc)
     if (!txorder::isInOrder(doc.transactions))
         txorder::sort(doc.transactions);
     return doc;
+}
+
+// The data file read, decoded and made ready, or why it could not be: a failure thrown on the way
+// (an allocation for a file far larger than memory) ends the load as an unreadable file does, with
+// nothing known of the file, so no save replaces it unread.
+LoadOutcome loadPrepared(DocumentFile& file, const QString& path, const QDateTime& now)
+{
+    try {
+        LoadOutcome outcome = file.load(path, now);
+        if (outcome.data)
+            outcome.data = prepared(std::move(*outcome.data));
+        return outcome;
+    } catch (const std::exception& thrown) {
+        file.forget();
+        return LoadOutcome::failed(Error{QStringLiteral("DataFile"), 1, thrownReason(thrown)});
+    }
 }
 
 // Whether `list` is newest first, worked out once while `known` is unset.
@@ -117,10 +134,7 @@ AppStore::AppStore(Options options, QObject* parent)
     money::useGroupedLocale();
     const QString path = m_saves->dataFilePath();
     if (!m_options.loadInBackground) {
-        LoadOutcome outcome = m_saves->file()->load(path, Clock::now());
-        if (outcome.data)
-            outcome.data = prepared(std::move(*outcome.data));
-        applyLoaded(std::move(outcome), path);
+        applyLoaded(loadPrepared(*m_saves->file(), path, Clock::now()), path);
         return;
     }
 
@@ -133,24 +147,46 @@ AppStore::AppStore(Options options, QObject* parent)
         LoadOutcome outcome;
         std::optional<Result<SecretMap>> secrets;
     };
-    // Handed over in a holder the GUI thread empties, so the future keeps no share of the list.
-    QtConcurrent::run(m_saves->pool(), [file, path, now, secrets] {
-        // The keys are read beside the decode on a thread of their own: a keyring answers over
-        // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
-        // shared pool, where other work (a password check) could hold the read back. Nothing can
-        // reach an AI service before the load ends, so no call runs without its key.
-        std::future<Result<SecretMap>> keys =
-            std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
-        auto loaded = std::make_shared<Loaded>(Loaded{file->load(path, now), std::nullopt});
-        if (loaded->outcome.data)
-            loaded->outcome.data = prepared(std::move(*loaded->outcome.data));
-        loaded->secrets = keys.get();
-        return loaded;
-    }).then(this, [this, path](const std::shared_ptr<Loaded>& loaded) {
-        m_loading = false;
-        applyLoaded(std::move(loaded->outcome), path, std::move(*loaded->secrets));
-        emit loadingFinished();
-    });
+    // Handed over in a holder the GUI thread empties, so the worker keeps no share of the list.
+    WorkerTask::start<std::shared_ptr<Loaded>>(
+        m_saves->pool(), this,
+        [file, path, now, secrets](const WorkerTask::CancelCheck&) {
+            auto loaded = std::make_shared<Loaded>();
+            // The keys are read beside the decode on a thread of their own: a keyring answers over
+            // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
+            // shared pool, where other work (a password check) could hold the read back. Nothing can
+            // reach an AI service before the load ends, so no call runs without its key.
+            std::future<Result<SecretMap>> keys;
+            try {
+                keys = std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
+            } catch (const std::exception&) {
+                // No thread for it: the GUI thread reads them once the document is in.
+            }
+            loaded->outcome = loadPrepared(*file, path, now);
+            if (keys.valid()) {
+                try {
+                    loaded->secrets = keys.get();
+                } catch (const std::exception& thrown) {
+                    loaded->secrets = Result<SecretMap>(
+                        Error{QStringLiteral("Secrets"), 1,
+                              QStringLiteral("The keys could not be read (%1).").arg(thrownReason(thrown))});
+                }
+            }
+            return loaded;
+        },
+        [this, path](const std::shared_ptr<Loaded>& loaded) {
+            m_loading = false;
+            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets));
+            emit loadingFinished();
+        },
+        [this, path, file](const Error& error) {
+            // Whatever the load saw of the file is forgotten, so the first save reads the file again
+            // and keeps what it holds before anything replaces it.
+            m_saves->pool()->start([file] { file->forget(); });
+            m_loading = false;
+            applyLoaded(LoadOutcome::failed(error), path);
+            emit loadingFinished();
+        });
 }
 
 AppStore::~AppStore() = default;
@@ -307,7 +343,10 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 
 void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets)
 {
-    ChangeBatch batch(*this);
+    // A file there that was not read (too large, unreadable, a failure while reading) is not
+    // replaced, so a save of the start-up steps alone could only fail and hide why: the first
+    // change the user makes arms it.
+    ChangeBatch batch(*this, !outcome.error && !outcome.keepAsideError);
     SecretMap fromFile;
     if (outcome.data) {
         m_data = std::move(*outcome.data);
@@ -333,6 +372,9 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
                          .arg(outcome.keepAsideError->description()));
     } else if (!outcome.keptAside.isEmpty()) {
         setLastError(keptAsideMessage(outcome.keptAside, outcome.faults));
+    } else if (outcome.error && outcome.error->domain == QLatin1String("DataFile") &&
+               outcome.error->code == DataFile::TooLarge) {
+        setLastError(outcome.error->description() + QStringLiteral(" It will not be overwritten."));
     } else if (outcome.error) {
         setLastError(QStringLiteral("The data file %1 could not be read (%2). It will not be overwritten.")
                          .arg(fileName(path), outcome.error->description()));
@@ -344,17 +386,19 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
     m_ai->maybeGenerateMonthlyReport();
 }
 
-void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save)
+void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder)
 {
     applySecrets(doc.settings, secretsOf(m_data.settings));
-    m_data = std::move(doc);
+    m_saves->discard(std::exchange(m_data, std::move(doc)));
     DocumentChange touched = change;
     if (save) {
         // Read from disk as another program wrote it.
         keepBaseRate(m_data);
     }
     // What the other side added sits where it wrote it; rows move, so the list counts as changed.
-    if (putInOrder(m_txInOrder, m_data.transactions))
+    if (inOrder)
+        m_txInOrder = true;
+    else if (putInOrder(m_txInOrder, m_data.transactions))
         touched.merge(DocumentChange::of(DocumentChange::Transactions));
     if (save) {
         changed(touched);

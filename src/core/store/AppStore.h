@@ -127,21 +127,24 @@ private:
     class ChangeBatch
     {
     public:
-        explicit ChangeBatch(AppStore& store)
+        // `save`: the outermost batch re-arms the save when it announces.
+        explicit ChangeBatch(AppStore& store, bool save = true)
             : m_store(store)
+            , m_save(save)
         {
             ++m_store.m_batchDepth;
         }
         ~ChangeBatch()
         {
             if (--m_store.m_batchDepth == 0)
-                m_store.announce(true);
+                m_store.announce(m_save);
         }
         ChangeBatch(const ChangeBatch&) = delete;
         ChangeBatch& operator=(const ChangeBatch&) = delete;
 
     private:
         AppStore& m_store;
+        bool m_save;
     };
 
     void changed(const DocumentChange& change = DocumentChange::everything());
@@ -150,7 +153,7 @@ private:
     // the GUI thread; unset: read them now.
     void applyLoaded(LoadOutcome outcome, const QString& path,
                      std::optional<Result<SecretMap>> storedSecrets = std::nullopt);
-    void takeFromDisk(AppData doc, const DocumentChange& change, bool save) override;
+    void takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder) override;
 
     Options m_options;
     StoreLocations m_locations;

@@ -5,9 +5,14 @@
 #include "core/store/DamagedMerge.h"
 #include "core/store/DataFileLock.h"
 #include "core/store/DocumentMerge.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <new>
 
 namespace kv {
 
@@ -38,6 +43,55 @@ Result<QString> replaceableTarget(const QString& path)
     return target;
 }
 
+std::function<void()>& decodeProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+Result<DecodedDocument> decodeBytes(QByteArrayView bytes)
+{
+    if (const std::function<void()>& probe = decodeProbe())
+        probe();
+    return DataFile::decode(bytes);
+}
+
+// The data file's bytes; one past the bound is refused from its size, before it is read.
+Result<QByteArray> readDataFile(const QString& path)
+{
+    qint64 size = 0;
+    auto bytes = fileops::readAll(path, DataFile::kMaxFileBytes, &size);
+    if (!bytes && size > DataFile::kMaxFileBytes)
+        return DataFile::tooLarge(size);
+    return bytes;
+}
+
+// What a merge brought in from the other side (QuorbMCP appends at the end of the list), and what it
+// moved to another day, goes where the newest-first order wants it, and every other transaction
+// keeps its place: the store takes the merged list as it is, and the change it announces names
+// only those (a whole sort made every row count as changed). The same order as sorting all of it.
+void placeArrivalsInOrder(QList<Transaction>& merged, const QList<Transaction>& mine)
+{
+    if (txorder::isInOrder(merged))
+        return;
+    QHash<QUuid, QDateTime> dates;
+    dates.reserve(mine.size());
+    for (const Transaction& tx : mine)
+        dates.insert(tx.id, tx.date);
+    QSet<QUuid> moved;
+    for (const Transaction& tx : merged) {
+        const auto was = dates.constFind(tx.id);
+        if (was == dates.cend() || *was != tx.date)
+            moved.insert(tx.id);
+    }
+    txorder::sortMoved(merged, moved); // a list of mine out of order stays so; the store sorts it
+}
+
+bool isTooLarge(const Error& error)
+{
+    return error.domain == QLatin1String("DataFile") && error.code == DataFile::TooLarge;
+}
+
 SecretMap nonEmptySecrets(const AppSettings& settings)
 {
     SecretMap out = secretsOf(settings);
@@ -51,6 +105,26 @@ SecretMap nonEmptySecrets(const AppSettings& settings)
 }
 
 } // namespace
+
+QString thrownReason(const std::exception& thrown)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&thrown))
+        return QStringLiteral("there was not enough memory");
+    return QStringLiteral("it failed unexpectedly: %1").arg(QString::fromLocal8Bit(thrown.what()));
+}
+
+LoadOutcome LoadOutcome::failed(Error error)
+{
+    LoadOutcome out;
+    out.exists = true;
+    out.error = std::move(error);
+    return out;
+}
+
+void DocumentFile::setDecodeProbeForTesting(std::function<void()> probe)
+{
+    decodeProbe() = std::move(probe);
+}
 
 QString keptAsideMessage(const QString& keptAside, const DecodeFaults& faults)
 {
@@ -79,6 +153,20 @@ Result<QString> DocumentFile::keepAside(const QString& dataFile, const QByteArra
 
 LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
 {
+    try {
+        return loadFile(path, now);
+    } catch (const std::exception& thrown) {
+        // Nothing is known of the file: a save reads it again before anything replaces it.
+        m_base.reset();
+        m_baseBytes.clear();
+        m_stamp.reset();
+        m_pendingMerged.reset();
+        return LoadOutcome::failed(fileError(thrownReason(thrown)));
+    }
+}
+
+LoadOutcome DocumentFile::loadFile(const QString& path, const QDateTime& now)
+{
     LoadOutcome out;
     m_path = path;
     m_base.reset();
@@ -93,12 +181,12 @@ LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
         return out;
     }
     out.exists = true;
-    auto bytes = fileops::readAll(path);
+    auto bytes = readDataFile(path);
     if (!bytes) {
         out.error = bytes.error();
         return out; // no stamp: a save must read it again and keep it before replacing it
     }
-    auto decoded = DataFile::decode(bytes.value());
+    auto decoded = decodeBytes(bytes.value());
     if (decoded && decoded.value().clean()) {
         out.data = std::move(decoded.value().data);
         m_baseBytes = bytes.value();
@@ -196,26 +284,37 @@ Status DocumentFile::moveByCopy(const QString& to)
     return Done{};
 }
 
+bool ReadDocument::tooLarge() const
+{
+    return error && isTooLarge(*error);
+}
+
 ReadDocument ReadDocument::read(const QString& path)
 {
     ReadDocument out;
-    out.stamp = fileops::stamp(path);
-    out.exists = out.stamp.exists;
-    if (!out.exists)
-        return out;
-    auto bytes = fileops::readAll(path);
-    if (!bytes) {
-        out.error = bytes.error();
-        return out;
+    try {
+        out.stamp = fileops::stamp(path);
+        out.exists = out.stamp.exists;
+        if (!out.exists)
+            return out;
+        auto bytes = readDataFile(path);
+        if (!bytes) {
+            out.error = bytes.error();
+            return out;
+        }
+        out.bytes = std::move(bytes.value());
+        auto decoded = decodeBytes(out.bytes);
+        if (!decoded) {
+            out.error = decoded.error();
+            return out;
+        }
+        out.data = std::move(decoded.value().data);
+        out.faults = decoded.value().faults;
+    } catch (const std::exception& thrown) {
+        out.bytes.clear();
+        out.data.reset();
+        out.error = fileError(QStringLiteral("The data file could not be read (%1).").arg(thrownReason(thrown)));
     }
-    out.bytes = std::move(bytes.value());
-    auto decoded = DataFile::decode(out.bytes);
-    if (!decoded) {
-        out.error = decoded.error();
-        return out;
-    }
-    out.data = std::move(decoded.value().data);
-    out.faults = decoded.value().faults;
     return out;
 }
 
@@ -244,13 +343,26 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
     out.revision = request.revision;
     out.job = ++m_jobs;
     m_pendingMerged.reset();
+    try {
+        saveFile(request, out);
+    } catch (const std::exception& thrown) {
+        // Whatever the file holds now, the next save reads and merges it again.
+        m_stamp.reset();
+        m_pendingMerged.reset();
+        out.merged.reset();
+        out.error = fileError(QStringLiteral("The data file could not be written (%1).").arg(thrownReason(thrown)));
+    }
+    return out;
+}
 
+void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
+{
     AppData mine = request.snapshot;
     blankSecrets(mine.settings);
     auto bytes = DataFile::encode(mine);
     if (!bytes) {
         out.error = bytes.error();
-        return out;
+        return;
     }
 
     const QString& file = request.dataFile;
@@ -259,18 +371,18 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
         fileops::ensureDir(folder);
     if (!QFileInfo(folder).isDir()) {
         out.error = fileError(missingFolder(folder));
-        return out;
+        return;
     }
 
     DataFileLock lock(m_lockFile);
     if (const Status locked = lock.acquire(m_lockWait); !locked) {
         out.error = locked.error();
-        return out;
+        return;
     }
     const auto target = replaceableTarget(file);
     if (!target) {
         out.error = target.error();
-        return out;
+        return;
     }
 
     const bool samePath = m_path == file;
@@ -278,13 +390,18 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
     const bool diskKnown = samePath && m_stamp && *m_stamp == onDisk;
     AppData written = mine;
     if (onDisk.exists && !diskKnown) {
-        auto diskBytes = fileops::readAll(file);
+        auto diskBytes = readDataFile(file);
+        if (!diskBytes && isTooLarge(diskBytes.error())) {
+            // Perhaps all the user has, only too large to read here: it stays as it is.
+            out.error = fileError(diskBytes.error().description() + QStringLiteral(" It was not replaced."));
+            return;
+        }
         if (!diskBytes) {
             out.error = fileError(QStringLiteral("The data file on disk could not be read: ") +
                                   diskBytes.error().description());
-            return out;
+            return;
         }
-        auto decoded = DataFile::decode(diskBytes.value());
+        auto decoded = decodeBytes(diskBytes.value());
         if (!decoded || !decoded.value().clean()) {
             // Kept before anything replaces them; what the disk version lacks is not read as deletions.
             auto kept = keepAside(file, diskBytes.value(), request.now);
@@ -292,7 +409,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
                 out.error = fileError(QStringLiteral("The data file on disk could not be read, and a copy of it "
                                                      "could not be kept: ") +
                                       kept.error().description());
-                return out;
+                return;
             }
             out.keptAside = kept.value();
             out.keptAsideFaults =
@@ -309,16 +426,18 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
             auto merged = mergeDocuments(base, mine, theirs);
             if (!merged) {
                 out.error = merged.error();
-                return out;
+                return;
             }
+            placeArrivalsInOrder(merged.value().transactions, mine.transactions);
             if (!(merged.value() == mine)) {
                 written = std::move(merged.value());
                 bytes = DataFile::encode(written);
                 if (!bytes) {
                     out.error = bytes.error();
-                    return out;
+                    return;
                 }
                 out.merged = written;
+                out.mergedInOrder = txorder::isInOrder(written.transactions);
             }
         }
     }
@@ -329,7 +448,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
         bytes = DataFile::encode(withKeys);
         if (!bytes) {
             out.error = bytes.error();
-            return out;
+            return;
         }
     }
 
@@ -341,7 +460,7 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
     const Status status = fileops::writeAtomically(target.value(), bytes.value());
     if (!status) {
         out.error = status.error();
-        return out;
+        return;
     }
     m_path = file;
     if (out.merged) {
@@ -364,7 +483,6 @@ SaveOutcome DocumentFile::save(const SaveRequest& request)
             backups::scrubSecretsInDailyCopies(request.backupsDir);
     }
     m_sweep.afterSave(file, target.value(), QFileInfo(m_lockFile).absolutePath(), request.backupsDir);
-    return out;
 }
 
 } // namespace kv

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -20,6 +22,11 @@ namespace kv {
 // The lastError line after a faulty data file's bytes were kept aside: what could not be read, and
 // where the original is.
 QString keptAsideMessage(const QString& keptAside, const DecodeFaults& faults);
+
+// Why reading, decoding or merging the data file threw: in practice an allocation that failed, with
+// a file far larger than the memory left. Such a failure ends the work like any other fault of the
+// file, with this reason, never the program or the state that waits for the work.
+QString thrownReason(const std::exception& thrown);
 
 // What the store hands to a save: a snapshot and where it goes.
 struct SaveRequest
@@ -46,6 +53,7 @@ struct SaveOutcome
     // Set when changes made on disk by another writer were merged in: the document now on disk
     // (secrets blank). The store adopts it when its data did not change meanwhile.
     std::optional<AppData> merged;
+    bool mergedInOrder = false; // its transactions are newest first (checked here, off the GUI thread)
     // Secrets found in the disk version (a file written by an older program); moved to the keyring.
     SecretMap foundSecrets;
     // data.json.unreadable-… made before overwriting a file that did not decode cleanly.
@@ -65,11 +73,16 @@ struct ReadDocument
     DecodeFaults faults;
 
     bool clean() const { return data && faults.isEmpty(); }
+    // Refused for its size (DataFile::kMaxFileBytes): not read at all.
+    bool tooLarge() const;
     static ReadDocument read(const QString& path);
 };
 
 struct LoadOutcome
 {
+    // A load that threw: the file counts as existing and unreadable, so nothing replaces it unread.
+    static LoadOutcome failed(Error error);
+
     bool exists = false;
     std::optional<Error> error;  // the file exists but could not be read or decoded
     std::optional<AppData> data; // secrets as found in the file
@@ -101,7 +114,8 @@ public:
     }
 
     // Reads and decodes `path`; keeps a faulty file's bytes aside (see keepAside) and makes the
-    // decoded version the base for later saves to `path`.
+    // decoded version the base for later saves to `path`. A file past DataFile::kMaxFileBytes is not
+    // read, and like any file that could not be read no save replaces it until it reads.
     LoadOutcome load(const QString& path, const QDateTime& now);
     // After the store read `doc` from `path` (stamp as read) or wrote it there itself.
     void adopt(const QString& path, const AppData& doc, const fileops::FileStamp& stamp);
@@ -124,8 +138,15 @@ public:
     QString lockFile() const { return m_lockFile; }
     // How long a save waits for the shared lock before it fails (tests shorten it).
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+    // Test seam: runs on the reading thread just before the data file's bytes are decoded (the load,
+    // ReadDocument::read and a save's read of the file on disk); it may throw, as an allocation
+    // failure would. Null removes it.
+    static void setDecodeProbeForTesting(std::function<void()> probe);
 
 private:
+    LoadOutcome loadFile(const QString& path, const QDateTime& now);
+    void saveFile(const SaveRequest& request, SaveOutcome& out);
+
     QString m_lockFile;
     std::chrono::milliseconds m_lockWait = kLockWait;
     TemporarySweep m_sweep;

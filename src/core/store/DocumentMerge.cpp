@@ -38,10 +38,13 @@ QJsonObject mergeObject(const QJsonObject& b, const QJsonObject& m, const QJsonO
     return out;
 }
 
+template <typename T>
+Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList);
+
 // A record changed on both sides: merged field by field through its JSON form. Without a base
 // (added on both sides with the same id) every differing field is the application's.
 template <typename T>
-Result<T> mergeRecord(const T* b, const T& m, const T& t)
+Result<T> mergeFields(const T* b, const T& m, const T& t)
 {
     auto mj = DataFile::toJsonObject(m);
     if (!mj)
@@ -57,6 +60,42 @@ Result<T> mergeRecord(const T* b, const T& m, const T& t)
         bj = encoded.value();
     }
     return DataFile::fromJsonObject<T>(mergeObject(bj, mj.value(), tj.value()));
+}
+
+// A record that holds a list of records of its own (a debt's payments, a transaction's splits):
+// that list is merged by ids as the document's lists are, so a payment deleted on one side and
+// untouched on the other stays deleted, then the other fields one by one.
+template <typename T, typename Nested>
+Result<T> mergeWithNested(const T* b, const T& m, const T& t, QList<Nested> T::*nested)
+{
+    auto list = mergeList(b ? b->*nested : QList<Nested>(), m.*nested, t.*nested);
+    if (!list)
+        return list.error();
+    T mine = m;
+    T theirs = t;
+    mine.*nested = list.value();
+    theirs.*nested = list.value();
+    if (!b)
+        return mergeFields<T>(nullptr, mine, theirs);
+    T base = *b;
+    base.*nested = list.value();
+    return mergeFields(&base, mine, theirs);
+}
+
+template <typename T>
+Result<T> mergeRecord(const T* b, const T& m, const T& t)
+{
+    return mergeFields(b, m, t);
+}
+
+Result<Transaction> mergeRecord(const Transaction* b, const Transaction& m, const Transaction& t)
+{
+    return mergeWithNested(b, m, t, &Transaction::splits);
+}
+
+Result<Debt> mergeRecord(const Debt* b, const Debt& m, const Debt& t)
+{
+    return mergeWithNested(b, m, t, &Debt::payments);
 }
 
 template <typename T>

@@ -10,9 +10,10 @@ namespace kv {
 // Records of every list are matched by `id`. A record changed on one side only takes that side;
 // changed on both, it is merged field by field and the application's value wins only for a field
 // both sides changed. Additions of either side are kept; a deletion is kept unless the other side
-// changed the record meanwhile (then the changed record stays, so no edit is lost). Settings and
-// fxRates are merged key by key the same way. Records added on disk keep their place relative to
-// their neighbours in the disk version.
+// changed the record meanwhile (then the changed record stays, so no edit is lost). The lists a
+// record holds of records of its own (a debt's payments, a transaction's splits) are merged by
+// their ids in the same way. Settings and fxRates are merged key by key the same way. Records
+// added on disk keep their place relative to their neighbours in the disk version.
 Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs);
 
 } // namespace kv

@@ -146,12 +146,24 @@ bool ensureDir(const QString& path)
 
 Result<QByteArray> readAll(const QString& path)
 {
+    return readAll(path, -1);
+}
+
+Result<QByteArray> readAll(const QString& path, qint64 maxBytes, qint64* sizeOut)
+{
     QFile file;
     if (Status opened = regularfile::open(file, path); !opened)
         return opened.error();
     // A large file is read into one block backed by huge pages where the kernel offers them:
     // filling 50 MB of fresh 4 KiB pages costs ten times the copy itself.
     const qint64 expected = file.size();
+    const auto tooLarge = [&](qint64 size) {
+        if (sizeOut)
+            *sizeOut = size;
+        return ioError(tooLargeCode, QStringLiteral("The file is larger than %1 bytes.").arg(maxBytes));
+    };
+    if (maxBytes >= 0 && expected > maxBytes)
+        return tooLarge(expected);
     QByteArray bytes;
     if (expected >= kLargeRead) {
         bytes = QByteArray(expected, Qt::Uninitialized);
@@ -163,13 +175,20 @@ Result<QByteArray> readAll(const QString& path)
                 break;
             got += n;
         }
-        bytes.truncate(got);     // shorter than it was a moment ago
-        bytes += file.readAll(); // or longer
+        bytes.truncate(got); // shorter than it was a moment ago
+    }
+    // Or longer: the rest, in pieces, until one byte past the bound.
+    if (maxBytes < 0) {
+        bytes += file.readAll();
     } else {
-        bytes = file.readAll();
+        char piece[64 * 1024];
+        for (qint64 n; bytes.size() <= maxBytes && (n = file.read(piece, sizeof piece)) > 0;)
+            bytes.append(piece, n);
     }
     if (file.error() != QFileDevice::NoError)
         return ioError(int(file.error()), file.errorString());
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        return tooLarge(qMax(file.size(), qint64(bytes.size())));
     return bytes;
 }
 

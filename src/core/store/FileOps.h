@@ -35,6 +35,10 @@ bool ensureDir(const QString& path);
 
 // The whole file; anything but a regular file (a FIFO, a device) is refused without waiting on it.
 Result<QByteArray> readAll(const QString& path);
+// The same, for a file that may be far too large to hold: one of more than `maxBytes` is refused
+// from its size before anything is read, and one that grows past it while it is read stops there;
+// both fail with tooLargeCode and the size found in `sizeOut` (if given).
+Result<QByteArray> readAll(const QString& path, qint64 maxBytes, qint64* sizeOut = nullptr);
 
 // The file a write to `path` has to replace: `path` itself, or, when `path` is a symbolic link (or a
 // chain of them), the file at its end, which need not exist yet. Replacing the link itself would cut

@@ -5,13 +5,11 @@
 #include "core/contacts/GooglePeople.h"
 #include "core/contacts/VCardReader.h"
 #include "core/model/Clock.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/SetIfChanged.h"
 
 #include <QCoreApplication>
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 namespace kv {
 
@@ -180,16 +178,8 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     setBusy(true);
     setStatus(QStringLiteral("Reading a contacts file…"));
-    // The outcome comes from the event loop, never inside this call: a continuation attached with
-    // then() runs at once, here, when a quick worker has already finished, and the import would end
-    // before the button that started it had shown it busy.
     using Read = Result<contacts::vcard::ReadResult>;
-    auto* watcher = new QFutureWatcher<Read>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
-        watcher->deleteLater();
-        if (watcher->future().resultCount() == 0)
-            return;
-        Read read = watcher->future().takeResult();
+    const auto imported = [this, done](Read read) {
         if (!read) {
             setStatus(read.error().description());
         } else {
@@ -205,9 +195,13 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
         setBusy(false);
         if (done)
             done();
-    });
-    watcher->setFuture(
-        QtConcurrent::run([path, quitting = m_quitting] { return contacts::vcard::readFile(path, quitting.get()); }));
+    };
+    WorkerTask::start<Read>(
+        nullptr, this,
+        [path, quitting = m_quitting](const WorkerTask::CancelCheck&) {
+            return contacts::vcard::readFile(path, quitting.get());
+        },
+        imported, imported);
 }
 
 void GoogleContactsService::upsertContact(const Contact& contact)

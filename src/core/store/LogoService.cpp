@@ -4,6 +4,7 @@
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
+#include "core/store/LogoDomain.h"
 #include "core/store/SetIfChanged.h"
 #include "core/store/StoreText.h"
 
@@ -159,16 +160,7 @@ PickedFileCopy LogoService::setData(const QByteArray& bytes, const QString& ext,
 
 QString LogoService::normalizedDomain(const QString& domain)
 {
-    QString d = trimSpacesAndTabs(domain).toLower();
-    d.remove(QStringLiteral("https://"));
-    d.remove(QStringLiteral("http://"));
-    d.remove(QStringLiteral("www."));
-    const qsizetype slash = d.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        d.truncate(slash);
-    if (!d.isEmpty() && !d.contains(QLatin1Char('.')))
-        d += QStringLiteral(".com");
-    return d;
+    return logodomain::normalized(domain);
 }
 
 QString LogoService::serviceBase()
@@ -182,14 +174,15 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
 {
     const Completion<Done> complete(context ? context : this, std::move(done));
 
-    const QString d = normalizedDomain(domain);
-    const QString base = serviceBase();
-    // A domain that could not stand in an address as typed (a space, for instance) is no domain.
-    if (d.isEmpty() || !QUrl(base + QStringLiteral("/s2/favicons?sz=128&domain=") + d, QUrl::StrictMode).isValid()) {
-        complete.later(this, Done{});
+    // Only a host name is sent: not an empty text, a word with a space or a stray character. The
+    // sheet says why; the store asks nothing and says nothing.
+    const Result<QString> host = logodomain::host(domain);
+    if (!host) {
+        complete.later(this, host.error());
         return;
     }
-    QUrl url(base);
+    const QString d = host.value();
+    QUrl url(serviceBase());
     url.setPath(QStringLiteral("/s2/favicons"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("sz"), QStringLiteral("128"));

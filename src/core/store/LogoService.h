@@ -44,14 +44,15 @@ public:
     PickedFileCopy setData(const QByteArray& bytes, const QString& ext, const LogoTarget& target, QObject* context,
                            std::function<void(kv::Status)> done);
     // Asks the website-icon service for the domain's icon and stores it as the target's logo;
-    // busy while it runs. A domain that is empty once normalised completes with success
-    // at once, asking nothing. Dropped when `context` is destroyed first (null: this service).
+    // busy while it runs. A text that forms no host name (logodomain::host: empty once normalised,
+    // with a space or a stray character) asks nothing, sets no error and completes with why, from
+    // the event loop. Dropped when `context` is destroyed first (null: this service).
     void fetch(const QString& domain, const LogoTarget& target, QObject* context, std::function<void(kv::Status)> done);
     void remove(const LogoTarget& target);
 
     static QString key(const LogoTarget& target);
-    static QString normalizedDomain(const QString& domain);
-    static QString serviceBase(); // QUORB_URL_FAVICON or the website-icon service
+    static QString normalizedDomain(const QString& domain); // logodomain::normalized
+    static QString serviceBase();                           // QUORB_URL_FAVICON or the website-icon service
 
 signals:
     void busyChanged();

@@ -1,14 +1,11 @@
 #include "core/store/PickedFiles.h"
 
 #include "core/model/RegularFile.h"
+#include "core/model/TestProbe.h"
 #include "core/store/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QMutex>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -58,6 +55,11 @@ Status writePicture(const QByteArray& bytes, const QString& target, const Cancel
 {
     if (const Result<pictures::Header> header = pictures::inspect(bytes); !header)
         return header.error();
+    return writeCheckedPicture(bytes, target, cancelled);
+}
+
+Status writeCheckedPicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled)
+{
     fileops::ensureDir(QFileInfo(target).absolutePath()); // a failure shows as the write's own error
     return fileops::writeAtomically(target, bytes, cancelled);
 }
@@ -87,112 +89,53 @@ namespace kv {
 
 namespace {
 
-QMutex& probeMutex()
+TestProbe& workerProbe()
 {
-    static QMutex m;
-    return m;
-}
-
-std::function<void()>& workerProbe()
-{
-    static std::function<void()> probe;
+    static TestProbe probe;
     return probe;
 }
 
-std::function<void()> currentProbe()
-{
-    QMutexLocker lock(&probeMutex());
-    return workerProbe();
-}
-
-// Holds one copy for its context: a child of it, so that the context's end cancels the copy.
-class PickedFileRunner : public QObject
-{
-public:
-    PickedFileRunner(QObject* context, PickedFileCopy::Finish finish)
-        : QObject(context)
-        , m_finish(std::move(finish))
-    {
-        connect(&m_watcher, &QFutureWatcherBase::finished, this, &PickedFileRunner::deliver);
-    }
-    ~PickedFileRunner() override
-    {
-        // The worker sees it at its next check; what it made so far goes with its temporary file.
-        m_watcher.future().cancel();
-    }
-    PickedFileRunner(const PickedFileRunner&) = delete;
-    PickedFileRunner& operator=(const PickedFileRunner&) = delete;
-
-    void run(const QFuture<Result<QString>>& future) { m_watcher.setFuture(future); }
-    bool isRunning() const { return m_running; }
-
-    void cancel()
-    {
-        if (!m_running)
-            return;
-        m_running = false;
-        m_watcher.disconnect(this);
-        m_watcher.future().cancel();
-        deleteLater();
-    }
-
-private:
-    void deliver()
-    {
-        m_running = false;
-        deleteLater();
-        const QFuture<Result<QString>> future = m_watcher.future();
-        if (future.isCanceled() || future.resultCount() == 0)
-            return;
-        Result<QString> outcome = future.result();
-        if (!outcome && fileops::isCancelled(outcome.error()))
-            return;
-        if (m_finish)
-            m_finish(std::move(outcome));
-    }
-
-    QFutureWatcher<Result<QString>> m_watcher;
-    PickedFileCopy::Finish m_finish;
-    bool m_running = true;
-};
-
 } // namespace
 
-PickedFileCopy::PickedFileCopy(QObject* runner)
-    : m_runner(runner)
+PickedFileCopy::PickedFileCopy(WorkerTask task)
+    : m_task(std::move(task))
 {
 }
 
 PickedFileCopy PickedFileCopy::start(QObject* context, Copy copy, Finish finish)
 {
-    auto* runner = new PickedFileRunner(context, std::move(finish));
-    const std::function<void()> probe = currentProbe();
-    runner->run(QtConcurrent::run([copy = std::move(copy), probe](QPromise<Result<QString>>& promise) {
-        const pickedfiles::CancelCheck cancelled = [&promise, &probe] {
-            if (probe)
-                probe();
-            return promise.isCanceled();
-        };
-        promise.addResult(copy(cancelled));
-    }));
-    return PickedFileCopy(runner);
+    // A cancelled copy is reported to no one, whichever side saw the cancel first.
+    const auto deliver = [finish = std::move(finish)](const Result<QString>& outcome) {
+        if (!outcome && fileops::isCancelled(outcome.error()))
+            return;
+        if (finish)
+            finish(outcome);
+    };
+    return PickedFileCopy(WorkerTask::start<Result<QString>>(
+        nullptr, context,
+        [copy = std::move(copy), probe = workerProbe().get()](const WorkerTask::CancelCheck& cancelled) {
+            return copy([&cancelled, &probe] {
+                if (probe)
+                    probe();
+                return cancelled();
+            });
+        },
+        deliver, deliver));
 }
 
 bool PickedFileCopy::isRunning() const
 {
-    return m_runner && static_cast<PickedFileRunner*>(m_runner.data())->isRunning();
+    return m_task.isRunning();
 }
 
 void PickedFileCopy::cancel()
 {
-    if (m_runner)
-        static_cast<PickedFileRunner*>(m_runner.data())->cancel();
+    m_task.cancel();
 }
 
 void PickedFileCopy::setWorkerProbeForTesting(std::function<void()> probe)
 {
-    QMutexLocker lock(&probeMutex());
-    workerProbe() = std::move(probe);
+    workerProbe().set(std::move(probe));
 }
 
 } // namespace kv

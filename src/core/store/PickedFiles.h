@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/model/Result.h"
+#include "core/model/WorkerTask.h"
 #include "core/pictures/PictureFormats.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -41,6 +41,9 @@ Status copyPicture(const QString& source, const QString& target, const CancelChe
 // need be: only a raster picture within the bounds of pictures, checked by its header as a chosen
 // picture is.
 Status writePicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled);
+// The same for bytes whose header the caller has just checked with pictures::inspect, on the same
+// worker.
+Status writeCheckedPicture(const QByteArray& bytes, const QString& target, const CancelCheck& cancelled);
 // Copies any regular file of at most maxAttachmentBytes at `source` to `target`.
 Status copyAttachment(const QString& source, const QString& target, const CancelCheck& cancelled);
 
@@ -75,9 +78,9 @@ public:
     static void setWorkerProbeForTesting(std::function<void()> probe);
 
 private:
-    explicit PickedFileCopy(QObject* runner);
+    explicit PickedFileCopy(WorkerTask task);
 
-    QPointer<QObject> m_runner;
+    WorkerTask m_task;
 };
 
 } // namespace kv

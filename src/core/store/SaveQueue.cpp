@@ -2,6 +2,7 @@
 
 #include "core/model/Clock.h"
 #include "core/model/LargeLists.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/DocumentFile.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/InstanceLock.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -94,6 +94,11 @@ AppData SaveQueue::unshared(AppData doc)
     return doc;
 }
 
+void SaveQueue::discard(AppData doc)
+{
+    enqueue([held = std::make_shared<AppData>(std::move(doc))] { *held = AppData(); });
+}
+
 void SaveQueue::enqueue(std::function<void()> job)
 {
     m_pool->start(std::move(job));
@@ -126,22 +131,30 @@ void SaveQueue::saveNow()
     const quint64 generation = m_locationGeneration;
     std::shared_ptr<DocumentFile> file = m_file;
     auto held = std::make_shared<SaveRequest>(std::move(request));
-    QtConcurrent::run(m_pool.get(), [file, held] {
-        // The document file keeps what it wrote as the base of later merges: a copy of its own,
-        // taken here, so the GUI thread's next edit finds its list unshared and copies nothing.
-        SaveRequest request = std::move(*held);
-        held->snapshot = AppData();
-        request.snapshot = unshared(std::move(request.snapshot));
-        auto saved = std::make_shared<SavedState>();
-        saved->outcome = file->save(request);
-        if (saved->outcome.merged) {
-            saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
-            saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
-        }
-        return saved;
-    }).then(this, [this, generation](const std::shared_ptr<SavedState>& saved) {
-        applySaveOutcome(std::move(saved->outcome), saved->change, generation);
-    });
+    WorkerTask::start<std::shared_ptr<SavedState>>(
+        m_pool.get(), this,
+        [file, held](const WorkerTask::CancelCheck&) {
+            // The document file keeps what it wrote as the base of later merges: a copy of its own,
+            // taken here, so the GUI thread's next edit finds its list unshared and copies nothing.
+            SaveRequest request = std::move(*held);
+            held->snapshot = AppData();
+            request.snapshot = unshared(std::move(request.snapshot));
+            auto saved = std::make_shared<SavedState>();
+            saved->outcome = file->save(request);
+            if (saved->outcome.merged) {
+                saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
+                saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
+            }
+            return saved;
+        },
+        [this, generation](const std::shared_ptr<SavedState>& saved) {
+            applySaveOutcome(std::move(saved->outcome), saved->change, generation);
+        },
+        [this, generation](const Error& error) {
+            SaveOutcome failed;
+            failed.error = error;
+            applySaveOutcome(std::move(failed), DocumentChange(), generation);
+        });
 }
 
 void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation)
@@ -162,7 +175,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
         // Show what is on disk now: both sides' changes. It is already written, so no new save:
         // the revision the merge becomes counts as requested.
         m_requestedRevision = m_document.revision() + 1;
-        m_owner.takeFromDisk(std::move(*outcome.merged), mergedChange, false);
+        m_owner.takeFromDisk(std::move(*outcome.merged), mergedChange, false, outcome.mergedInOrder);
         std::shared_ptr<DocumentFile> file = m_file;
         const quint64 job = outcome.job;
         enqueue([file, job] { file->absorbed(job); });
@@ -205,7 +218,9 @@ void SaveQueue::writePending()
 
 void SaveQueue::afterQueuedSaves(QObject* context, const std::function<void()>& then)
 {
-    QtConcurrent::run(m_pool.get(), [] {}).then(context, then);
+    WorkerTask::start<Done>(
+        m_pool.get(), context, [](const WorkerTask::CancelCheck&) { return Done{}; }, [then](Done) { then(); },
+        [then](const Error&) { then(); });
 }
 
 void SaveQueue::pause()
@@ -246,7 +261,7 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
         else
             ++it;
     }
-    m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true);
+    m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true, false);
     m_secrets.migrate(found);
 }
 

@@ -31,7 +31,8 @@ public:
     virtual ~DiskDocumentOwner() = default;
     // Takes `doc` as it is on disk, keeping the keys held in memory, and announces `change`. With
     // `save` a save follows as after any edit; without it the document counts as written already.
-    virtual void takeFromDisk(AppData doc, const DocumentChange& change, bool save) = 0;
+    // `inOrder`: its transactions are known to be newest first, so they need not be looked over.
+    virtual void takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder) = 0;
 
 protected:
     DiskDocumentOwner() = default;
@@ -93,6 +94,10 @@ public:
     // Makes `doc`, read from `path` as `stamp`, the document and the base of later merges; keys
     // the file still holds are moved to the secret store.
     void adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp);
+
+    // Lets go of a document nothing reads any more on the save thread: freeing a list of 100,000
+    // transactions would hold the GUI thread for milliseconds.
+    void discard(AppData doc);
 
     // `doc` with a transaction list of its own, copied on the calling (worker) thread. A list the
     // queue keeps as its merge base must not be the one the GUI thread edits next, or that edit

@@ -28,6 +28,11 @@ QString newPictureName(const QString& ext)
     return QStringLiteral("img-") + storetext::upperUuid(QUuid::createUuid()) + QLatin1Char('.') + ext;
 }
 
+Error notADirectImage()
+{
+    return Error{kDomain, 3, QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png).")};
+}
+
 QString replyMimeType(const QNetworkReply* reply)
 {
     QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -37,7 +42,9 @@ QString replyMimeType(const QNetworkReply* reply)
     return type.trimmed().toLower();
 }
 
-// The picture's extension from its content type, else from the address; empty when neither says.
+// The picture's extension as the answer names it, by its content type, else by the address; empty
+// when neither names a picture, and then the link is not taken for one. The file is named for what
+// its bytes are.
 QString imageExtension(const QNetworkReply* reply, const QUrl& url)
 {
     const QString mime = replyMimeType(reply);
@@ -192,24 +199,12 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
                 m_document.setLastError(line);
                 return Error{QStringLiteral("HTTP"), status, line};
             }
-            const QByteArray& body = bounds->body();
             // A tiny answer is an error page or a tracking pixel: no picture, and nothing to report.
-            if (body.size() < kMinImageBytes)
+            if (bounds->body().size() < kMinImageBytes)
                 return Error{kDomain, 2, QStringLiteral("No image at that address.")};
-            const QString ext = imageExtension(reply, url);
-            // What the server calls an image may be a drawing that reads other files (SVG), or a
-            // picture that declares more pixels than any picture may have.
-            const Result<pictures::Header> header = pictures::inspect(body);
-            if (ext.isEmpty() || (!header && header.error().code == pictures::NotAPicture)) {
-                const QString line =
-                    QStringLiteral("That link isn't a direct image. Paste an image URL (ends in .jpg/.png).");
-                m_document.setLastError(line);
-                return Error{kDomain, 3, line};
-            }
-            if (!header) {
-                const QString line = QStringLiteral("Image fetch failed: ") + header.error().message;
-                m_document.setLastError(line);
-                return Error{header.error().domain, header.error().code, line};
+            if (imageExtension(reply, url).isEmpty()) {
+                m_document.setLastError(notADirectImage().message);
+                return notADirectImage();
             }
             return std::nullopt;
         }();
@@ -218,12 +213,36 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
             setBusy(false);
             return;
         }
-        // Written on a worker like a chosen picture; busy until it is in place.
-        storeImageData(bounds->body(), imageExtension(reply, url), this, [this, complete](Result<QString> stored) {
+        // Checked by its header and written on a worker, as a chosen picture is: a file of a few
+        // hundred kilobytes can take the header check seconds. Busy until it is in place.
+        storeFetchedImage(bounds->body(), [this, complete](const Result<QString>& stored) {
             complete(stored);
             setBusy(false);
         });
     });
+}
+
+void StoredFiles::storeFetchedImage(const QByteArray& bytes, Stored done)
+{
+    const QString dir = m_attachmentsDir;
+    startCopy(
+        this,
+        [bytes, dir](const pickedfiles::CancelCheck& cancelled) -> Result<QString> {
+            // What the server calls an image may be a drawing that reads other files (SVG), or a
+            // picture that declares more pixels than any picture may have.
+            const Result<pictures::Header> header = pictures::inspect(bytes);
+            if (!header && header.error().code == pictures::NotAPicture)
+                return notADirectImage();
+            if (!header)
+                return pickedfiles::failureLine(header.error(), QStringLiteral("Image fetch failed: "));
+            // Named for what it is, whatever the server called it.
+            const QString name = newPictureName(pictures::extensionOf(header.value().format));
+            const Status written = pickedfiles::writeCheckedPicture(bytes, QDir(dir).filePath(name), cancelled);
+            if (!written)
+                return pickedfiles::failureLine(written.error(), QStringLiteral("Could not save image: "));
+            return name;
+        },
+        std::move(done));
 }
 
 void StoredFiles::setBusy(bool value)

@@ -55,6 +55,9 @@ signals:
 private:
     void setBusy(bool value);
     PickedFileCopy startCopy(QObject* context, PickedFileCopy::Copy copy, Stored done);
+    // Checks a downloaded picture's header and writes it, both on a worker, under the extension
+    // of what it is; its failure lines are the download's.
+    void storeFetchedImage(const QByteArray& bytes, Stored done);
     QString ensuredDir() const;
 
     DocumentHost& m_document;

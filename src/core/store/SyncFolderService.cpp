@@ -1,5 +1,6 @@
 #include "core/store/SyncFolderService.h"
 
+#include "core/model/WorkerTask.h"
 #include "core/store/DocumentFile.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/FileOps.h"
@@ -8,8 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -57,6 +56,15 @@ QString unreadableReason(const ReadDocument& doc)
     return QStringLiteral("The data file could not be read completely: %1.").arg(doc.faults.describe());
 }
 
+// A read whose worker failed, told as a data file that could not be read.
+ReadDocument failedRead(const Error& error)
+{
+    ReadDocument doc;
+    doc.exists = true;
+    doc.error = error;
+    return doc;
+}
+
 } // namespace
 
 SyncFolderService::SyncFolderService(DocumentHost& document, SaveQueue& saves, StoreLocations locations,
@@ -102,14 +110,7 @@ void SyncFolderService::setFolder(const QString& folder)
         // A data file of 100,000 transactions takes longer to read and decode than the window may
         // wait: it is read on the save queue's thread, after any save still under way there.
         setBusy(true);
-        QtConcurrent::run(m_saves.pool(), [path, target, probe = syncReadProbe()] {
-            if (probe)
-                probe();
-            FolderRead found{ReadDocument::read(target), std::nullopt};
-            if (found.doc.clean())
-                found.notWritable = whyNotWritable(path, target);
-            return found;
-        }).then(this, [this, path, name, target](const FolderRead& found) {
+        const auto connectTo = [this, path, name, target](const FolderRead& found) {
             setBusy(false);
             if (!found.doc.clean()) {
                 m_document.setLastError(kSetPrefix + unreadableReason(found.doc));
@@ -128,7 +129,21 @@ void SyncFolderService::setFolder(const QString& folder)
             m_saves.adopt(*found.doc.data, target, found.doc.stamp);
             setStatus(QStringLiteral("Connected to existing data in ") + name + QStringLiteral("."));
             emit operationFinished();
-        });
+        };
+        WorkerTask::start<FolderRead>(
+            m_saves.pool(), this,
+            [path, target, probe = syncReadProbe()](const WorkerTask::CancelCheck&) {
+                if (probe)
+                    probe();
+                FolderRead found{ReadDocument::read(target), std::nullopt};
+                if (found.doc.clean())
+                    found.notWritable = whyNotWritable(path, target);
+                return found;
+            },
+            connectTo,
+            [connectTo](const Error& error) {
+                connectTo(FolderRead{failedRead(error), std::nullopt});
+            });
         return;
     }
 
@@ -137,12 +152,7 @@ void SyncFolderService::setFolder(const QString& folder)
     m_saves.pause();
     std::shared_ptr<DocumentFile> file = m_saves.file();
     const AppData snapshot = m_document.data();
-    QtConcurrent::run(m_saves.pool(), [file, target, snapshot]() -> std::optional<Error> {
-        const Status written = file->writeFresh(target, SaveQueue::unshared(snapshot));
-        if (!written)
-            return written.error();
-        return std::nullopt;
-    }).then(this, [this, path, name](const std::optional<Error>& error) {
+    const auto moved = [this, path, name](const std::optional<Error>& error) {
         if (error) {
             m_document.setLastError(kSetPrefix + error->description());
         } else {
@@ -152,7 +162,16 @@ void SyncFolderService::setFolder(const QString& folder)
                       QStringLiteral(". Point your other devices at the same folder."));
         }
         finishMove();
-    });
+    };
+    WorkerTask::start<std::optional<Error>>(
+        m_saves.pool(), this,
+        [file, target, snapshot](const WorkerTask::CancelCheck&) -> std::optional<Error> {
+            const Status written = file->writeFresh(target, SaveQueue::unshared(snapshot));
+            if (!written)
+                return written.error();
+            return std::nullopt;
+        },
+        moved, moved);
 }
 
 void SyncFolderService::reloadFromDisk()
@@ -176,11 +195,7 @@ void SyncFolderService::reload()
     const quint64 revision = m_document.revision();
     // Read off the GUI thread, like a folder's data file when it is chosen.
     setBusy(true);
-    QtConcurrent::run(m_saves.pool(), [path, probe = syncReadProbe()] {
-        if (probe)
-            probe();
-        return ReadDocument::read(path);
-    }).then(this, [this, path, revision](const ReadDocument& doc) {
+    const auto reloaded = [this, path, revision](const ReadDocument& doc) {
         setBusy(false);
         // Edited while the file was read: those edits are saved first, merged with the disk, and
         // the file read again, so that none of them is lost.
@@ -191,8 +206,9 @@ void SyncFolderService::reload()
         if (!doc.clean()) {
             m_document.setLastError(QStringLiteral("Reload failed: ") + unreadableReason(doc));
             // The file no longer holds the document: it is written again, the unreadable one kept
-            // aside.
-            m_saves.saveNow();
+            // aside. One too large to read may hold all the user has: it stays as it is.
+            if (!doc.tooLarge())
+                m_saves.saveNow();
             emit operationFinished();
             return;
         }
@@ -200,7 +216,15 @@ void SyncFolderService::reload()
         setStatus(QStringLiteral("Reloaded from ") +
                   (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
         emit operationFinished();
-    });
+    };
+    WorkerTask::start<ReadDocument>(
+        m_saves.pool(), this,
+        [path, probe = syncReadProbe()](const WorkerTask::CancelCheck&) {
+            if (probe)
+                probe();
+            return ReadDocument::read(path);
+        },
+        reloaded, [reloaded](const Error& error) { reloaded(failedRead(error)); });
 }
 
 void SyncFolderService::disconnect()
@@ -215,12 +239,7 @@ void SyncFolderService::disconnect()
     fileops::ensureDir(m_locations.dataDirectory);
     std::shared_ptr<DocumentFile> file = m_saves.file();
     const QString local = m_locations.localDataFile();
-    QtConcurrent::run(m_saves.pool(), [file, local]() -> std::optional<Error> {
-        const Status copied = file->moveByCopy(local);
-        if (!copied)
-            return copied.error();
-        return std::nullopt;
-    }).then(this, [this](const std::optional<Error>& error) {
+    const auto moved = [this](const std::optional<Error>& error) {
         if (error) {
             // The synced file stays the data file; the local one is untouched.
             m_document.setLastError(QStringLiteral("Could not disconnect sync folder: ") + error->description());
@@ -230,7 +249,16 @@ void SyncFolderService::disconnect()
             setStatus(QStringLiteral("Sync disconnected — using local storage."));
         }
         finishMove();
-    });
+    };
+    WorkerTask::start<std::optional<Error>>(
+        m_saves.pool(), this,
+        [file, local](const WorkerTask::CancelCheck&) -> std::optional<Error> {
+            const Status copied = file->moveByCopy(local);
+            if (!copied)
+                return copied.error();
+            return std::nullopt;
+        },
+        moved, moved);
 }
 
 void SyncFolderService::finishMove()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace kv::txorder {
 
@@ -26,6 +27,37 @@ bool isInOrder(const QList<Transaction>& transactions)
 void sort(QList<Transaction>& transactions)
 {
     std::stable_sort(transactions.begin(), transactions.end(), newerFirst);
+}
+
+bool sortMoved(QList<Transaction>& transactions, const QSet<QUuid>& moved)
+{
+    // A stable sort puts one before another when it is newer, or as new and earlier in the list:
+    // the staying ones are in that order already, so sorting the moved ones by it and merging the
+    // two gives the same list.
+    std::vector<qsizetype> staying;
+    std::vector<qsizetype> moving;
+    staying.reserve(size_t(transactions.size()));
+    for (qsizetype i = 0; i < transactions.size(); ++i)
+        (moved.contains(transactions.at(i).id) ? moving : staying).push_back(i);
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const Transaction& ta = transactions.at(a);
+        const Transaction& tb = transactions.at(b);
+        return newerFirst(ta, tb) || (!newerFirst(tb, ta) && a < b);
+    };
+    if (!std::is_sorted(staying.cbegin(), staying.cend(), before))
+        return false;
+    if (moving.empty())
+        return true;
+    std::sort(moving.begin(), moving.end(), before);
+    std::vector<qsizetype> order;
+    order.reserve(size_t(transactions.size()));
+    std::merge(staying.cbegin(), staying.cend(), moving.cbegin(), moving.cend(), std::back_inserter(order), before);
+    QList<Transaction> out;
+    out.reserve(transactions.size());
+    for (const qsizetype i : order)
+        out.append(std::move(transactions[i]));
+    transactions = std::move(out);
+    return true;
 }
 
 qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id)

@@ -13,6 +13,10 @@ namespace kv::txorder {
 bool newerFirst(const Transaction& a, const Transaction& b);
 bool isInOrder(const QList<Transaction>& transactions);
 void sort(QList<Transaction>& transactions);
+// The order sort() gives, to the tie, when every transaction but those `moved` names is in that
+// order already: only the moved ones are sorted and merged in, the rest keep their places relative
+// to each other. False, and the list as it was, when the others are out of order themselves.
+bool sortMoved(QList<Transaction>& transactions, const QSet<QUuid>& moved);
 // -1 when no transaction has this id.
 qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id);
 

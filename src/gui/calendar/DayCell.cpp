@@ -26,30 +26,6 @@ QColor dotColor(TxType type)
     return type == TxType::Expense ? Theme::withAlpha(Theme::red(), 0.6) : Theme::withAlpha(Theme::green(), 0.7);
 }
 
-// The day's figure on one line where it fits in `width`, else on two, broken after the digit
-// group separator that leaves the longer line shortest.
-QStringList netLines(const QString& text, const QFontMetricsF& metrics, qreal width)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return {text};
-    const QChar group = QLocale().groupSeparator().isEmpty() ? QLatin1Char(',') : QLocale().groupSeparator().at(0);
-    qsizetype best = -1;
-    qreal bestWidth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != group)
-            continue;
-        const qreal longer =
-            std::max(metrics.horizontalAdvance(text.left(i + 1)), metrics.horizontalAdvance(text.mid(i + 1)));
-        if (best < 0 || longer < bestWidth) {
-            best = i;
-            bestWidth = longer;
-        }
-    }
-    if (best < 0)
-        return {text};
-    return {text.left(best + 1), text.mid(best + 1)};
-}
-
 } // namespace
 
 DayCell::DayCell(QWidget* parent)
@@ -117,10 +93,15 @@ QSize DayCell::sizeHint() const
     return {64, kHeight};
 }
 
+qreal DayCell::netRoom() const
+{
+    return width() - 2 * kPadding;
+}
+
 QFont DayCell::netFont() const
 {
     // Shrunk to as little as 70 % to fit the cell.
-    const qreal available = width() - 2 * kPadding;
+    const qreal available = netRoom();
     QFont font = Theme::font(kNetPixelSize, QFont::DemiBold);
     qreal scale = 1.0;
     while (scale > kNetMinScale && QFontMetricsF(font).horizontalAdvance(m_netText) > available) {
@@ -130,18 +111,13 @@ QFont DayCell::netFont() const
     return font;
 }
 
-QStringList DayCell::shownNet() const
+QString DayCell::shownNet() const
 {
     if (m_figures.count <= 0)
         return {};
-    // A figure too wide for one line even at its smallest goes onto two, never losing a digit;
-    // only a cell too narrow for even that ends a line in "…".
-    const QFontMetricsF metrics(netFont());
-    const qreal available = width() - 2 * kPadding;
-    QStringList lines = netLines(m_netText, metrics, available);
-    for (QString& line : lines)
-        line = metrics.elidedText(line, Qt::ElideRight, available);
-    return lines;
+    // One line: past the smallest type a figure too wide for the cell ends in "…", never breaking
+    // onto a second line (a screen reader hears it whole).
+    return QFontMetricsF(netFont()).elidedText(m_netText, Qt::ElideRight, netRoom());
 }
 
 QSize DayCell::minimumSizeHint() const
@@ -182,7 +158,7 @@ void DayCell::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawEllipse(numberRect);
-        numberColor = Theme::withAlpha(Qt::white, m_inMonth ? 1.0 : 0.6);
+        numberColor = Theme::onHero(m_inMonth ? 1.0 : 0.6);
     } else {
         numberColor = m_inMonth ? Theme::label() : Theme::tertiaryLabel();
     }
@@ -193,17 +169,12 @@ void DayCell::paintEvent(QPaintEvent*)
         return;
 
     qreal y = numberRect.bottom() + 2;
-    const qreal available = width() - 2 * kPadding;
     const QFont netFont = this->netFont();
     p.setFont(netFont);
     p.setPen(m_figures.net < 0 ? Theme::red() : Theme::green());
-    const QFontMetricsF netMetrics(netFont);
-    for (const QString& line : shownNet()) {
-        const QRectF netRect(kPadding, y, available, netMetrics.height());
-        p.drawText(netRect, Qt::AlignLeft | Qt::AlignVCenter, line);
-        y = netRect.bottom();
-    }
-    y += 2;
+    const QRectF netRect(kPadding, y, netRoom(), QFontMetricsF(netFont).height());
+    p.drawText(netRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownNet());
+    y = netRect.bottom() + 2;
 
     p.setPen(Qt::NoPen);
     qreal x = kPadding;

@@ -33,8 +33,12 @@ public:
     bool isToday() const { return m_today; }
     const calendar::DayFigures& figures() const { return m_figures; }
     QString netText() const { return m_figures.count > 0 ? m_netText : QString(); }
-    // The net's lines as drawn at the cell's width: one, or two where one does not fit.
-    QStringList shownNet() const;
+    // The net as drawn at the cell's width: one line, in a type shrunk to as little as 70 % of its
+    // size to fit, ending in "…" where even that is too wide; empty for a day without transactions.
+    QString shownNet() const;
+    // The type the net is drawn in, and the width it is drawn into.
+    QFont netFont() const;
+    qreal netRoom() const;
     bool netIsNegative() const { return m_figures.net < 0; }
 
     QSize sizeHint() const override;
@@ -44,7 +48,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont netFont() const;
     void updateAccessibleText();
 
     QDate m_day;

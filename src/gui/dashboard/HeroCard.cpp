@@ -31,18 +31,13 @@ const QMargins kShadowRoom{6, 4, 6, 8};
 constexpr qreal kRadius = 18;
 constexpr int kPadding = 16;
 
-QColor white(qreal opacity)
-{
-    return QColor(255, 255, 255, int(std::lround(opacity * 255)));
-}
-
-QLabel* whiteLabel(const QString& text, const QFont& font, qreal opacity, QWidget* parent)
+QLabel* heroLabel(const QString& text, const QFont& font, qreal opacity, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
-    Theme::setTextColor(label, white(opacity));
+    Theme::setTextColor(label, Theme::onHero(opacity));
     return label;
 }
 
@@ -87,14 +82,14 @@ void HeroPill::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(Qt::NoPen);
-    p.setBrush(white(0.22));
+    p.setBrush(Theme::onHero(0.22));
     p.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     const QFontMetrics fm(font());
     const int icon = fm.height() - 2;
     const QString symbol = m_rising ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right");
     p.drawPixmap(QRect(8, (height() - icon) / 2, icon, icon),
-                 icons::pixmap(symbol, icon, Qt::white, devicePixelRatioF()));
-    p.setPen(Qt::white);
+                 icons::pixmap(symbol, icon, Theme::onHero(), devicePixelRatioF()));
+    p.setPen(Theme::onHero());
     p.setFont(font());
     p.drawText(QRect(8 + icon + 3, 0, width() - icon - 19, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
@@ -118,9 +113,9 @@ HeroCard::HeroCard(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* icon = new IconLabel(QStringLiteral("chart.line.uptrend.xyaxis"), 11, white(0.85), this);
+    auto* icon = new IconLabel(QStringLiteral("chart.line.uptrend.xyaxis"), 11, Theme::onHero(0.85), this);
     header->addWidget(icon);
-    auto* title = whiteLabel(QStringLiteral("NET WORTH"), tracked(10, 0.8), 0.85, this);
+    auto* title = heroLabel(QStringLiteral("NET WORTH"), tracked(10, 0.8), 0.85, this);
     title->setObjectName(QStringLiteral("heroTitle"));
     header->addWidget(title);
     header->addStretch(1);
@@ -130,7 +125,7 @@ HeroCard::HeroCard(QWidget* parent)
     m_amount->setObjectName(QStringLiteral("heroAmount"));
     QFont amountFont = Theme::font(36, QFont::Black);
     m_amount->setFont(amountFont);
-    m_amount->setColor(Qt::white);
+    m_amount->setColor(Theme::onHero());
     m_amount->setMinimumScale(0.5);
     m_amount->setKeepsWhole(true);
     column->addWidget(m_amount);
@@ -140,7 +135,7 @@ HeroCard::HeroCard(QWidget* parent)
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("heroDivider"));
     divider->setFixedHeight(1);
-    Theme::setFillColor(divider, white(0.25));
+    Theme::setFillColor(divider, Theme::onHero(0.25));
     column->addWidget(divider);
 
     // The three figures spread over the card's width: the first at the leading edge, the last at
@@ -163,13 +158,13 @@ QWidget* HeroCard::miniMetric(const QString& caption, FitLabel*& value)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     QLocale locale;
-    auto* label = whiteLabel(locale.toUpper(caption), tracked(9, 0.5), 0.7, box);
+    auto* label = heroLabel(locale.toUpper(caption), tracked(9, 0.5), 0.7, box);
     label->setObjectName(QStringLiteral("heroMetricCaption"));
     column->addWidget(label);
     value = new FitLabel(QString(), box);
     value->setObjectName(QStringLiteral("heroMetricValue"));
     value->setFont(Theme::font(13, QFont::Bold));
-    value->setColor(Qt::white);
+    value->setColor(Theme::onHero());
     value->setMinimumScale(0.7);
     value->setKeepsWhole(true);
     column->addWidget(value);
@@ -261,8 +256,8 @@ void HeroCard::drawPanel(QPainter& p, const QRectF& shape)
     const QPainterPath outline = paint::roundedRect(shape, kRadius);
     p.fillPath(outline, Theme::heroGradient(shape));
     QRadialGradient glow(shape.topRight(), 280);
-    glow.setColorAt(5.0 / 280, white(0.18));
-    glow.setColorAt(1, white(0));
+    glow.setColorAt(5.0 / 280, Theme::onHero(0.18));
+    glow.setColorAt(1, Theme::onHero(0));
     p.fillPath(outline, glow);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/dashboard/Sparkline.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -92,11 +93,11 @@ void Sparkline::paintEvent(QPaintEvent*)
     fill.lineTo(points.first().x(), height());
     fill.closeSubpath();
     QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0, QColor(255, 255, 255, int(0.35 * 255)));
-    shade.setColorAt(1, QColor(255, 255, 255, int(0.02 * 255)));
+    shade.setColorAt(0, Theme::onHero(0.35));
+    shade.setColorAt(1, Theme::onHero(0.02));
     p.fillPath(fill, shade);
 
-    p.setPen(QPen(Qt::white, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(Theme::onHero(), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(line);
 }

@@ -2,15 +2,14 @@
 
 #include "core/finance/DebtFigures.h"
 #include "core/model/DateHelpers.h"
-#include "gui/widgets/Accessibility.h"
+#include "gui/widgets/BandedSurface.h"
 #include "gui/widgets/CalendarPickerField.h"
-#include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/CardActions.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -24,9 +23,6 @@ constexpr int kPadding = 16;
 constexpr int kRowGap = 8;
 constexpr int kMenuWidth = 28;
 constexpr int kBarHeight = 7;
-constexpr qreal kRadius = 18;
-constexpr qreal kShadowBlur = 7;
-const QPointF kShadowOffset{0, 3};
 const QString kSettledText = QStringLiteral("Settled");
 const QString kPlanPill = QStringLiteral("Hire purchase");
 
@@ -62,9 +58,11 @@ QFont caption2Font()
     return Theme::font(Theme::TextStyle::Caption2);
 }
 
+// Room for the panel's shadow, which never deepens: the card does not lift.
 QMargins room()
 {
-    return paint::shadowMargins(kShadowBlur, kShadowOffset);
+    const paint::PanelStyle panel = BandedSurface::restingPanel();
+    return paint::shadowMargins(panel.shadowBlur, panel.shadowOffset);
 }
 
 // Line heights of the card's type, measured once: a column of hundreds of cards asks for heights
@@ -110,12 +108,9 @@ DebtCard::DebtCard(QWidget* parent)
     , m_remainingMotion(new NumericTransition(static_cast<QWidget*>(this)))
 {
     setObjectName(QStringLiteral("debtCard"));
-    a11y::setRole(this, QAccessible::Grouping);
-    // Reached with Tab; the Menu key and Shift+F10 open the actions menu at the card, and so do a
-    // screen reader's actions, which also edit the debt.
-    setFocusPolicy(Qt::StrongFocus);
-    ContextMenuKeys::install(this);
-    a11y::offerEditAndMenu(this, [this] { emit editRequested(m_debt); });
+    // A right click opens the actions menu at the pointer, the keyboard and a screen reader at the
+    // card; the card takes no double click.
+    CardActions::install(this, {.edit = [this] { emit editRequested(m_debt); }, .menu = [this] { return menu(); }});
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -222,13 +217,6 @@ void DebtCard::aimMenu()
 void DebtCard::showMenu()
 {
     menu()->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
-}
-
-void DebtCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    // A right click opens it at the pointer, the keyboard at the card (where its event points).
-    menu()->popup(event->globalPos());
-    event->accept();
 }
 
 int DebtCard::noteHeight(int width) const
@@ -403,14 +391,7 @@ void DebtCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(paintOpacity());
 
-    paint::PanelStyle style;
-    style.radius = kRadius;
-    style.fill = Theme::controlBackground();
-    style.stroke = Theme::label(0.06);
-    style.shadowBlur = kShadowBlur;
-    style.shadowOffset = kShadowOffset;
-    style.shadowOpacity = 0.05;
-    paint::panel(p, QRectF(g.panel), style);
+    paint::panel(p, QRectF(g.panel), BandedSurface::restingPanel());
 
     // Header: the capsules sit left of the menu button, right to left.
     int right = g.header.right() + 1 - kMenuWidth;
@@ -465,12 +446,9 @@ void DebtCard::paintEvent(QPaintEvent*)
         p.drawText(g.note, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_debt.interestNote);
     }
 
-    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
     if (hasFocus()) {
         p.setOpacity(1.0);
-        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(paint::roundedRect(QRectF(g.panel).adjusted(1, 1, -1, -1), kRadius - 1));
+        paint::focusRing(p, QRectF(g.panel), BandedSurface::restingPanel().radius);
     }
 }
 

@@ -19,8 +19,9 @@ class NumericTransition;
 // One debt on the debts screen: who and what, the remaining amount of the principal, the due date
 // (red when overdue), progress, the plan or progress line and the interest note, with an actions
 // menu and "Record payment". The card changes nothing: it reports the user's choice through its
-// signals. Everything but its two buttons is painted, so a screen of hundreds of debts stays
-// light; its texts reach a screen reader through the card's name and description.
+// signals (Return on the focused card asks for the editor, as the menu's Edit does). Everything but
+// its two buttons is painted, on the wallet cards' panel at rest, so a screen of hundreds of debts
+// stays light; its texts reach a screen reader through the card's name and description.
 class DebtCard : public QWidget
 {
     Q_OBJECT
@@ -66,7 +67,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Geometry

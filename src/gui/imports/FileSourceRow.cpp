@@ -1,17 +1,15 @@
 #include "gui/imports/FileSourceRow.h"
 
 #include "core/imports/StatementText.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -65,9 +63,10 @@ void FileSourceRow::choose()
 
 FileSourceRow::~FileSourceRow()
 {
-    // No signal from here: whoever listens may already be half destroyed.
-    if (m_watcher)
-        m_watcher->future().cancel();
+    // No signal from here: whoever listens may already be half destroyed. The job goes with the
+    // row, and its read with it.
+    if (m_job)
+        m_job->disconnect(this);
 }
 
 void FileSourceRow::setReaderForTesting(Reader reader)
@@ -75,57 +74,50 @@ void FileSourceRow::setReaderForTesting(Reader reader)
     testReader() = std::move(reader);
 }
 
+bool FileSourceRow::isReading() const
+{
+    return m_job && m_job->isRunning();
+}
+
 void FileSourceRow::startReading(const QString& path)
 {
     // A later choice replaces an earlier one still being read.
     const bool wasReading = isReading();
-    if (wasReading) {
-        m_watcher->disconnect(this);
-        m_watcher->future().cancel();
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
+    if (m_job) {
+        m_job->disconnect(this);
+        m_job->cancel();
     }
     Reader reader = testReader() ? testReader() : Reader(&StatementText::readFile);
+    using Read = Result<StatementText::FileText>;
     // The worker holds only its own copies: a row that goes away leaves it nothing to reach.
-    QFuture<StatementText::FileText> future =
-        QtConcurrent::run([reader = std::move(reader), path](QPromise<StatementText::FileText>& promise) {
-            promise.addResult(reader(path, [&promise] { return promise.isCanceled(); }));
-        });
-    auto* watcher = new QFutureWatcher<StatementText::FileText>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finishReading(watcher); });
-    watcher->setFuture(future);
-    m_watcher = watcher;
+    m_job = BackgroundJob::start<Read>(
+        this, this,
+        {window()->windowTitle(), QStringLiteral("Reading \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()),
+         QStringLiteral("fileRead")},
+        [reader = std::move(reader), path](const BackgroundJob::CancelCheck& cancelled) {
+            return Read(reader(path, cancelled));
+        },
+        [this](const Read& read) { finishReading(read); });
+    connect(m_job, &BackgroundJob::ended, this, [this] { emit readingChanged(false); });
     if (!wasReading)
         emit readingChanged(true);
 }
 
-void FileSourceRow::finishReading(QFutureWatcher<StatementText::FileText>* watcher)
+void FileSourceRow::finishReading(const Result<StatementText::FileText>& read)
 {
-    watcher->deleteLater();
-    if (watcher != m_watcher)
-        return;
-    m_watcher = nullptr;
-    const QFuture<StatementText::FileText> future = watcher->future();
-    emit readingChanged(false);
-    if (future.isCanceled() || future.resultCount() == 0)
-        return;
-    const StatementText::FileText read = future.result();
-    if (read.text)
-        emit textRead(*read.text);
+    if (!read)
+        emit readFailed(read.error().description());
+    else if (read.value().text)
+        emit textRead(*read.value().text);
     else
-        emit readFailed(read.error.value_or(QString()));
+        emit readFailed(read.value().error.value_or(QString()));
 }
 
 void FileSourceRow::cancel()
 {
-    if (!m_watcher)
-        return;
-    QFutureWatcher<StatementText::FileText>* watcher = std::exchange(m_watcher, nullptr);
-    watcher->disconnect(this);
-    // The worker sees the cancel at its next check; its result, if any, is dropped with the watcher.
-    watcher->future().cancel();
-    watcher->deleteLater();
-    emit readingChanged(false);
+    // The worker sees the cancel at its next check; nothing of it is reported.
+    if (isReading())
+        m_job->cancel();
 }
 
 } // namespace kv

@@ -2,7 +2,9 @@
 
 #include "core/imports/StatementText.h"
 
-#include <QFuture>
+#include "core/model/Result.h"
+
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,18 +12,18 @@
 
 class QLabel;
 class QPushButton;
-template <typename T>
-class QFutureWatcher;
 
 namespace kv {
 
+class BackgroundJob;
 class IconLabel;
 
 // "Choose file…" and, once a file is chosen, its name. Reads the chosen file on a worker thread
-// into one plain text (a workbook's first sheet as tab-separated lines, a PDF's or an e-mail's
-// readable text, anything else as strict UTF-8) and reports the text or why there is none, on the
-// GUI thread. Choosing another file, cancel() or destroying the row stops a running read: its
-// worker stops at its next check and its result is never reported.
+// (a BackgroundJob: a read that lasts shows its busy sheet, whose Cancel stops it) into one plain
+// text (a workbook's first sheet as tab-separated lines, a PDF's or an e-mail's readable text,
+// anything else as strict UTF-8) and reports the text or why there is none, on the GUI thread.
+// Choosing another file, cancel() or destroying the row stops a running read: its worker stops at
+// its next check and its result is never reported.
 class FileSourceRow : public QWidget
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
     void choose();
     // Stops waiting for a running read; nothing of it is reported.
     void cancel();
-    bool isReading() const { return m_watcher != nullptr; }
+    bool isReading() const;
 
     QString fileName() const { return m_fileName; }
 
@@ -54,14 +56,14 @@ signals:
 
 private:
     void startReading(const QString& path);
-    void finishReading(QFutureWatcher<StatementText::FileText>* watcher);
+    void finishReading(const Result<StatementText::FileText>& read);
 
     QStringList m_extensions;
     QString m_fileName;
     QPushButton* m_choose;
     IconLabel* m_icon;
     QLabel* m_name;
-    QFutureWatcher<StatementText::FileText>* m_watcher = nullptr;
+    QPointer<BackgroundJob> m_job;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/Painting.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -96,7 +97,7 @@ QWidget* StatementRowDelegate::createEditor(QWidget* parent, const QStyleOptionV
         return field;
     }
     case StatementRowModel::Payee: {
-        auto* line = new QLineEdit(parent);
+        auto* line = TextFields::line(QString(), parent);
         line->setObjectName(QStringLiteral("rowPayeeField"));
         line->setPlaceholderText(placeholderFor(StatementRowModel::Payee));
         line->setAccessibleName(QStringLiteral("Payee"));

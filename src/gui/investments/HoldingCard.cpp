@@ -3,24 +3,19 @@
 #include "core/finance/HoldingFigures.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
-#include "gui/widgets/Accessibility.h"
-#include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/CardActions.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/NumericTransition.h"
 #include "gui/widgets/Theme.h"
 
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QSpacerItem>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace kv {
 namespace {
@@ -42,28 +37,18 @@ HoldingCard::HoldingCard(const Holding& holding, QWidget* parent)
     , m_gain(Labels::make(QString(), Theme::TextStyle::Caption, QColor(), this))
 {
     setObjectName(QStringLiteral("holdingCard"));
-    setFocusPolicy(Qt::StrongFocus);
-    ContextMenuKeys::install(this);
-    a11y::setRole(this, QAccessible::Grouping);
-    a11y::offerEditAndMenu(this, [this] { emit editRequested(m_holding); });
+    CardActions::install(this, {.edit = [this] { emit editRequested(m_holding); },
+                                .menu = [this] { return makeMenu(); },
+                                .doubleClickEdits = true});
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(Theme::spacing(Theme::Spacing::S));
+    m_title->setObjectName(QStringLiteral("holdingTitle"));
+    m_unit->setObjectName(QStringLiteral("holdingUnit"));
+    QHBoxLayout* header = addHeader(m_title, m_unit);
     // A layout keeps no spacing beside a spacer: the room takes the gap to the titles in.
     const int iconSize = qRound(Theme::textSize(Theme::TextStyle::Title2));
     m_iconSize = iconSize;
     m_iconRoom->changeSize(iconSize + header->spacing(), iconSize, QSizePolicy::Fixed, QSizePolicy::Preferred);
-    header->addSpacerItem(m_iconRoom);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    m_title->setObjectName(QStringLiteral("holdingTitle"));
-    m_unit->setObjectName(QStringLiteral("holdingUnit"));
-    Labels::elideToFit(m_title);
-    Labels::elideToFit(m_unit);
-    titles->addWidget(m_title);
-    titles->addWidget(m_unit);
-    header->addLayout(titles, 1);
-    contentLayout()->addLayout(header);
+    header->insertSpacerItem(0, m_iconRoom);
 
     m_value->setObjectName(QStringLiteral("holdingValue"));
     m_value->setFont(Theme::font(kValueSize, QFont::Bold));
@@ -140,34 +125,15 @@ void HoldingCard::paintEvent(QPaintEvent* event)
     drawIcon(m_arrowSymbol, kArrowSize, m_arrowRoom, m_tone);
 }
 
-void HoldingCard::mouseDoubleClickEvent(QMouseEvent* event)
+QMenu* HoldingCard::makeMenu()
 {
-    BandedSurface::mouseDoubleClickEvent(event);
-    emit editRequested(m_holding);
-}
-
-void HoldingCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit editRequested(m_holding);
-        return;
-    }
-    BandedSurface::keyPressEvent(event);
-}
-
-void HoldingCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("holdingMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const Holding holding = m_holding;
-    QAction* edit = menu->addAction(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("holdingEditAction"));
-    connect(edit, &QAction::triggered, this, [this, holding] { emit editRequested(holding); });
-    QAction* remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("holdingDeleteAction"));
-    connect(remove, &QAction::triggered, this, [this, id = holding.id] { emit deleteRequested(id); });
-    menu->popup(event->globalPos());
+    return CardActions::menuOnce(
+        this, QStringLiteral("holdingMenu"),
+        {{QStringLiteral("Edit"), QStringLiteral("holdingEditAction"),
+          [this, holding] { emit editRequested(holding); }},
+         {QStringLiteral("Delete"), QStringLiteral("holdingDeleteAction"),
+          [this, id = holding.id] { emit deleteRequested(id); }, icons::icon(QStringLiteral("trash"))}});
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "gui/widgets/BandedSurface.h"
 
 class QLabel;
+class QMenu;
 class QSpacerItem;
 
 namespace kv {
@@ -16,7 +17,8 @@ namespace kv {
 
 // One holding in the investments grid: its kind's symbol, name (or symbol), quantity at the unit
 // price, the value and the gain against the cost basis with a whole percentage, all in the
-// holding's own currency. The page attaches the double click and the menu through its signals.
+// holding's own currency. A double click, Return and its menu's Edit ask the page for the editor
+// through its signals, as the menu's Delete asks for removal.
 class HoldingCard : public BandedSurface
 {
     Q_OBJECT
@@ -37,13 +39,11 @@ signals:
     void deleteRequested(const QUuid& id);
 
 protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    // Return or Enter on the focused card opens it, as a double click does.
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QMenu* makeMenu();
+
     Holding m_holding;
     bool m_filled = false;
     QString m_symbol;

@@ -3,6 +3,7 @@
 #include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
+#include "gui/widgets/BoundedTextArea.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"

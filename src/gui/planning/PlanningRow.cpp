@@ -1,16 +1,13 @@
 #include "gui/planning/PlanningRow.h"
 
 #include "gui/widgets/Accessibility.h"
-#include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/CardActions.h"
 #include "gui/widgets/GridMotion.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/Theme.h"
 
-#include <QContextMenuEvent>
 #include <QGridLayout>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,42 +19,21 @@ namespace kv {
 PlanningRow::PlanningRow(QWidget* parent)
     : QFrame(parent)
 {
-    // Reached with Tab (a click on the row leaves the focus where it was); the Menu key and
-    // Shift+F10 then open the row's menu at the row.
-    setFocusPolicy(Qt::TabFocus);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-    ContextMenuKeys::install(this);
-    // A group, as a wallet card is: Qt reads a frame as a window of its own. A screen reader's
-    // actions edit the record and open the row's menu, as the double click and the Menu key do.
-    a11y::setRole(this, QAccessible::Grouping);
-    a11y::offerEditAndMenu(this, [this] { emit editRequested(); });
+    // A click on the row leaves the focus where it was.
+    CardActions::install(this, {.edit = [this] { emit editRequested(); },
+                                .menu = [this] { return makeMenu(); },
+                                .doubleClickEdits = true,
+                                .focus = Qt::TabFocus});
 }
 
-void PlanningRow::mouseDoubleClickEvent(QMouseEvent* event)
+QMenu* PlanningRow::makeMenu()
 {
-    if (event->button() == Qt::LeftButton) {
-        emit editRequested();
-        event->accept();
-        return;
-    }
-    QFrame::mouseDoubleClickEvent(event);
-}
-
-void PlanningRow::contextMenuEvent(QContextMenuEvent* event)
-{
-    // Not run in a loop of its own: the row may be dropped while the menu is open (the document
-    // changed meanwhile), and the menu, its child, then simply goes with it.
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("rowMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("rowEditAction"));
-    connect(edit, &QAction::triggered, this, &PlanningRow::editRequested);
-    QAction* remove = menu->addAction(QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("rowDeleteAction"));
-    connect(remove, &QAction::triggered, this, &PlanningRow::deleteRequested);
-    menu->popup(event->globalPos());
-    event->accept();
+    // The row may be dropped while its menu is open (the document changed meanwhile), and the menu,
+    // its child, then simply goes with it.
+    return CardActions::menuOnce(
+        this, QStringLiteral("rowMenu"),
+        {{QStringLiteral("Edit"), QStringLiteral("rowEditAction"), [this] { emit editRequested(); }},
+         {QStringLiteral("Delete"), QStringLiteral("rowDeleteAction"), [this] { emit deleteRequested(); }}});
 }
 
 void PlanningRow::paintEvent(QPaintEvent*)
@@ -68,12 +44,8 @@ void PlanningRow::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.5));
     p.drawPath(paint::roundedRect(QRectF(rect()), 10));
-    // A row reached with Tab shows it holds the focus, in the kit's focus colour.
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(paint::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9));
-    }
+    if (hasFocus())
+        paint::focusRing(p, QRectF(rect()), 10);
 }
 
 namespace {

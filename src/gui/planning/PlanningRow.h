@@ -8,6 +8,7 @@
 #include <functional>
 
 class QGridLayout;
+class QMenu;
 class QScrollArea;
 class QSpacerItem;
 class QTimer;
@@ -18,8 +19,8 @@ class GridMotion;
 
 namespace kv {
 
-// One row of a planning list (budgets, goals, recurring items): a double click and the context
-// menu's "Edit" ask for its editor, "Delete" for its removal. The page decides what they do.
+// One row of a planning list (budgets, goals, recurring items): a double click, Return and the
+// context menu's "Edit" ask for its editor, "Delete" for its removal. The page decides what they do.
 class PlanningRow : public QFrame
 {
     Q_OBJECT
@@ -32,9 +33,10 @@ signals:
     void deleteRequested();
 
 protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QMenu* makeMenu();
 };
 
 // The column of a page's rows, each kept by its record's id across changes: arrange() reuses the

@@ -1,19 +1,14 @@
 #include "gui/reports/ReportPdf.h"
 
-#include "gui/reports/ReportContentView.h"
-#include "gui/widgets/Icons.h"
+#include "gui/reports/ReportCanvas.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPalette>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QVBoxLayout>
-#include <QWidget>
 
 namespace kv {
 namespace {
@@ -74,35 +69,17 @@ QByteArray withoutDocumentInfo(QByteArray pdf)
 
 QImage ReportPdf::render(const reports::ReportContentFigures& figures, const QString& symbol)
 {
-    // Symbols are made for the page's two pixels per point, not blown up from screen pictures.
-    const icons::ScopedPixelRatio pageResolution(kScale);
-    QWidget frame;
-    frame.setAttribute(Qt::WA_DontShowOnScreen);
-    const QColor background = QApplication::palette().color(QPalette::Window);
-    auto* column = new QVBoxLayout(&frame);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    auto* content = new ReportContentView(&frame);
-    content->setFixedWidth(kContentWidth);
-    content->setFigures(figures, symbol);
-    column->addWidget(content);
-    // Shown off screen so every layout and chart settles at its final size before it is drawn.
-    frame.show();
-    column->activate();
+    ReportCanvas canvas(figures, symbol);
+    QImage page = ReportCanvas::blankPage(canvas.layOut(), canvas.background());
+    if (!page.isNull())
+        canvas.paintAll(page);
+    return page;
+}
+
+void ReportPdf::inspectContent(QWidget* content)
+{
     if (contentInspector())
         contentInspector()(content);
-    const QSize size(kPageWidth, content->height() + 2 * kMargin);
-    frame.resize(size);
-    if (size.isEmpty())
-        return {};
-
-    QImage image(size * kScale, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.setDevicePixelRatio(kScale);
-    image.fill(background);
-    frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 QByteArray ReportPdf::fromImage(const QImage& image)
@@ -154,11 +131,16 @@ Status ReportPdf::write(const QString& path, const QByteArray& bytes, const std:
     return Done{};
 }
 
+Error ReportPdf::notCreated()
+{
+    return Error{QStringLiteral("ReportPdf"), 2, QStringLiteral("Could not create the report PDF.")};
+}
+
 Status ReportPdf::save(const QImage& image, const QString& path, const std::function<bool()>& cancelled)
 {
     const QByteArray pdf = fromImage(image);
     if (pdf.isEmpty())
-        return Error{QStringLiteral("ReportPdf"), 2, QStringLiteral("Could not create the report PDF.")};
+        return notCreated();
     if (cancelled && cancelled())
         return pdfWriteCancelled();
     return write(path, pdf, cancelled);

@@ -41,12 +41,17 @@ public:
     // PDF."), since an empty file would pass for a report that was saved. Safe on a worker thread.
     static Status save(const QImage& image, const QString& path, const std::function<bool()>& cancelled = {});
 
+    // "Could not create the report PDF.": the content gave no picture, or the picture no PDF.
+    static Error notCreated();
+
     // Test seam: asked after the bytes went into the temporary file; a text makes the write fail
     // with it before the rename, as a full disk would.
     using WriteFault = std::function<std::optional<QString>(const QString& path)>;
     static void setWriteFaultForTesting(WriteFault fault);
     // Test seam: shown the laid-out content just before it is drawn.
     static void setContentInspectorForTesting(std::function<void(QWidget*)> inspector);
+    // Shows the laid-out content to that seam, if one is set.
+    static void inspectContent(QWidget* content);
 };
 
 } // namespace kv

@@ -11,10 +11,10 @@
 #include "core/store/SecretsService.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"
+#include "gui/reports/ReportPdfExport.h"
 #include "gui/reports/ReportReaderSheet.h"
 #include "gui/reports/SavedReportsCard.h"
 #include "gui/reports/SubscriptionAuditCard.h"
-#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/FilePanels.h"
@@ -26,11 +26,12 @@
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/Theme.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -71,7 +72,15 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     frame->addScrollingBody(buildBody(), QStringLiteral("reportsScroll"));
 
     connect(&m_store, &AppStore::documentChanged, this, &ReportsPage::refresh);
-    refresh(DocumentChange::everything());
+    refreshContent();
+    m_saved->setReports(reports::reportsNewestFirst(m_store.data()));
+    updateAIButton();
+    // The audit groups every expense by payee, at 100k transactions a pass of its own the first
+    // time: it comes after the page has been drawn, so the page shows at once. A drawing is asked
+    // for at low priority; by the next event the page is shown and its drawing asked for, and the
+    // audit queued behind it at the same priority comes after it.
+    QTimer::singleShot(0, this,
+                       [this] { QCoreApplication::postEvent(this, new QEvent(auditEvent()), Qt::LowEventPriority); });
 }
 
 QWidget* ReportsPage::buildBody()
@@ -126,7 +135,7 @@ void ReportsPage::refresh(const DocumentChange& change)
     // going, a wallet or a budget edited leave the passes over the ledger out.
     if (change.touches(DocumentChange::Transactions | DocumentChange::FxRates | DocumentChange::Settings)) {
         refreshContent();
-        m_audit->setSubscriptions(m_ledgerFigures.detectSubscriptions(), money::baseSymbol(data));
+        refreshAudit();
     }
     if (change.touches(DocumentChange::Reports))
         m_saved->setReports(reports::reportsNewestFirst(data));
@@ -142,6 +151,24 @@ void ReportsPage::refreshContent()
     m_content->setFigures(m_figures, money::baseSymbol(data));
 }
 
+QEvent::Type ReportsPage::auditEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void ReportsPage::customEvent(QEvent* event)
+{
+    if (event->type() == auditEvent())
+        refreshAudit();
+    QWidget::customEvent(event);
+}
+
+void ReportsPage::refreshAudit()
+{
+    m_audit->setSubscriptions(m_ledgerFigures.detectSubscriptions(), money::baseSymbol(m_store.data()));
+}
+
 void ReportsPage::drilldown(TxType type)
 {
     // The month as it was when the content was built, not when the tile was clicked.
@@ -154,28 +181,15 @@ void ReportsPage::exportPDF()
 {
     // A second press while one runs (a screen reader's action reaches a button that is off) does
     // not stack a second export.
-    if (m_exportJob && m_exportJob->isRunning())
+    if (m_exportRun)
         return;
     const std::optional<QString> path = FilePanels::save(reports::pdfFileName(Clock::now()), {QStringLiteral("pdf")});
-    if (!path || (m_exportJob && m_exportJob->isRunning()))
+    if (!path || m_exportRun)
         return;
-    // Drawn here, where widgets live; made into a PDF and written on a worker.
-    const QImage image = ReportPdf::render(m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
-                                           money::baseSymbol(m_store.data()));
-    if (image.isNull())
-        return;
-    m_exportJob = BackgroundJob::start<Status>(
-        &m_store, this,
-        {QStringLiteral("Export PDF"), QStringLiteral("Writing \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()),
-         QStringLiteral("reportExport")},
-        [image, path = *path](const BackgroundJob::CancelCheck& cancelled) {
-            return ReportPdf::save(image, path, cancelled);
-        },
-        [store = &m_store](const Status& written) {
-            if (!written)
-                store->setLastError(written.error().message);
-        });
-    connect(m_exportJob, &BackgroundJob::ended, this, [this] {
+    // The figures and range as they are at the click; drawn and written in steps from here.
+    m_exportRun = ReportPdfExport::start(m_store, this, m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
+                                         money::baseSymbol(m_store.data()), *path);
+    connect(m_exportRun, &ReportPdfExport::ended, this, [this] {
         m_export->setBusy(false);
         m_export->setEnabled(true);
     });

@@ -4,17 +4,18 @@
 #include "core/model/SavedReport.h"
 #include "core/model/Transaction.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 namespace kv {
 
 class AppStore;
-class BackgroundJob;
 class BusyButton;
 class DocumentChange;
 class LedgerFigures;
 class ReportContentView;
+class ReportPdfExport;
 class ReportReaderSheet;
 class SavedReportsCard;
 class SegmentedControl;
@@ -33,9 +34,10 @@ public:
 
     void setRange(reports::ReportRange range);
 
-    // Asks where to save and renders the content for the current range; a worker makes the PDF and
-    // writes it (BackgroundJob: the button busy meanwhile, Cancel on its busy sheet), and finishes
-    // even when the page is rebuilt meanwhile. Failures go to the store's lastError.
+    // Asks where to save, then draws the content for the current range in steps and has a worker
+    // make the PDF and write it (ReportPdfExport: the button busy meanwhile, Cancel on the busy
+    // sheet of its writing), finishing even when the page is rebuilt meanwhile. Failures go to the
+    // store's lastError.
     void exportPDF();
     // Starts the AI report on the month under way. The request belongs to the store, so leaving the
     // page neither cancels it nor loses its report.
@@ -45,10 +47,15 @@ public:
     void deleteReport(const QUuid& id);
     void drilldown(TxType type);
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
+    static QEvent::Type auditEvent();
     QWidget* buildBody();
     void refresh(const DocumentChange& change);
     void refreshContent();
+    void refreshAudit();
     void setGenerating(bool generating);
     void updateAIButton();
 
@@ -63,7 +70,7 @@ private:
     SavedReportsCard* m_saved = nullptr;
     BusyButton* m_export = nullptr;
     BusyButton* m_aiReport = nullptr;
-    QPointer<BackgroundJob> m_exportJob;
+    QPointer<ReportPdfExport> m_exportRun;
     QPointer<ReportReaderSheet> m_reader;
 };
 

@@ -68,6 +68,9 @@ SubscriptionAuditCard::SubscriptionAuditCard(QWidget* parent)
     m_list->addWidget(m_summary);
     contentLayout()->addWidget(m_empty);
     contentLayout()->addLayout(m_list);
+    // Neither "none detected" nor an empty summary before the figures come.
+    m_empty->hide();
+    m_summary->hide();
 }
 
 void SubscriptionAuditCard::setSubscriptions(const QList<reports::DetectedSub>& subs, const QString& symbol)

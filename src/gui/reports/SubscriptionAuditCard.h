@@ -9,7 +9,8 @@ class QVBoxLayout;
 namespace kv {
 
 // "Subscription audit": the expenses that look like recurring charges, with their monthly sum, or
-// a hint when none qualify. Rows are redrawn only when the detected list changes.
+// a hint when none qualify; only its title until the first figures come. Rows are redrawn only
+// when the detected list changes.
 class SubscriptionAuditCard : public Card
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/ToolTips.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ CategoryColumn::CategoryColumn(AppStore& store, TxType type, QWidget* parent)
     , m_title(type == TxType::Income ? QStringLiteral("Income") : QStringLiteral("Expense"))
     , m_listBody(new QWidget)
     , m_list(new QVBoxLayout(m_listBody))
-    , m_field(new QLineEdit(this))
+    , m_field(TextFields::line(QString(), this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
 {
     const QString kind = m_title.toLower();

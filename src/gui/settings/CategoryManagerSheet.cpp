@@ -10,6 +10,7 @@
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ CategoryManagerSheet::CategoryManagerSheet(AppStore& store, QWidget* parent)
     , m_expense(new CategoryColumn(store, TxType::Expense, body()))
     , m_income(new CategoryColumn(store, TxType::Income, body()))
     , m_picker(new QComboBox(body()))
-    , m_newSub(new QLineEdit(body()))
+    , m_newSub(TextFields::line(QString(), body()))
     , m_addSub(new QPushButton(QStringLiteral("Add"), body()))
     , m_strip(new QWidget)
     , m_stripLayout(new QHBoxLayout(m_strip))

@@ -10,6 +10,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LinkLabel.h"
 #include "gui/widgets/Links.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/WorkingButton.h"
 
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ GoogleContactsSection::GoogleContactsSection(AppStore& store, QWidget* parent)
 
 QLineEdit* GoogleContactsSection::addField(QWidget* owner, const QString& label, const QString& name)
 {
-    auto* edit = new QLineEdit(owner);
+    auto* edit = TextFields::line(QString(), owner);
     edit->setObjectName(name);
     edit->setAccessibleName(label);
     edit->setFixedWidth(280);

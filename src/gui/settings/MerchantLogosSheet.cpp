@@ -9,6 +9,7 @@
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ QString MerchantLogosSheet::emptyText()
 MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     : SheetDialog(QStringLiteral("Merchant Logos"), QStringLiteral("Done"), parent)
     , m_store(store)
-    , m_field(new QLineEdit(body()))
+    , m_field(TextFields::line(QString(), body()))
     , m_add(new QPushButton(QStringLiteral("Add logo"), body()))
     , m_empty(new EmptyHint(emptyText(), body()))
     , m_listBody(new QWidget)

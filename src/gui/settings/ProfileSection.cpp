@@ -2,6 +2,7 @@
 
 #include "core/store/AppStore.h"
 #include "gui/widgets/FormRow.h"
+#include "gui/widgets/TextFields.h"
 
 #include <QLineEdit>
 
@@ -9,7 +10,7 @@ namespace kv {
 
 ProfileSection::ProfileSection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Profile"), parent)
-    , m_name(new QLineEdit(this))
+    , m_name(TextFields::line(QString(), this))
 {
     setObjectName(QStringLiteral("profileSection"));
     const QString label = QStringLiteral("Your name (used in greetings & AI chats)");

@@ -1,19 +1,20 @@
 #include "gui/settings/RulesManagerSheet.h"
 
 #include "core/finance/SettingsEdits.h"
-#include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
-#include "gui/widgets/Accessibility.h"
+#include "core/store/LedgerNotices.h"
+#include "core/store/RulesApply.h"
+#include "gui/settings/RuleRow.h"
+#include "gui/widgets/BackgroundJob.h"
+#include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
-#include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ScrollingPart.h"
+#include "gui/widgets/TextFields.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,19 +33,6 @@ constexpr int kFieldPickerWidth = 110;
 constexpr int kContainsWidth = 140;
 constexpr int kCategoryPickerWidth = 150;
 
-// What a rule sets: its category, and its subcategory when it has one (rules can arrive with one
-// from other writers of the data file, and it lands on every transaction the rule matches).
-QString ruleTarget(const CategoryRule& rule, const QString& category)
-{
-    return rule.subcategory.isEmpty() ? category : category + QStringLiteral(" \u203A ") + rule.subcategory;
-}
-
-QString ruleSummary(const CategoryRule& rule)
-{
-    return SettingsEdits::ruleFieldLabel(rule.field) + QStringLiteral(" contains \u201C") + rule.contains +
-           QStringLiteral("\u201D \u2192 ") + ruleTarget(rule, rule.category);
-}
-
 } // namespace
 
 QString RulesManagerSheet::emptyText()
@@ -58,7 +46,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_store(store)
     , m_draft(SettingsEdits::newRuleDraft())
     , m_field(new QComboBox(body()))
-    , m_contains(new QLineEdit(body()))
+    , m_contains(TextFields::line(QString(), body()))
     , m_category(new QComboBox(body()))
     , m_add(new QPushButton(QStringLiteral("Add"), body()))
     , m_empty(new EmptyHint(emptyText(), body()))
@@ -66,7 +54,7 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     , m_listLayout(new QVBoxLayout(m_listBody))
     // Made before the apply button: a screen reader reads the body's parts in the order they were made.
     , m_list(makeScrollingPart(m_listBody, QStringLiteral("rulesList"), body()))
-    , m_apply(new QPushButton(QStringLiteral("Apply rules to all existing transactions"), body()))
+    , m_apply(new BusyButton(QStringLiteral("Apply rules to all existing transactions"), body()))
 {
     setObjectName(QStringLiteral("rulesManagerSheet"));
     setFixedSize(kRulesManagerSheetWidth, kRulesManagerSheetHeight);
@@ -175,8 +163,33 @@ void RulesManagerSheet::remove(const QUuid& id)
 
 void RulesManagerSheet::applyToAll()
 {
-    const int count = m_store.rules().applyRulesToAll();
-    m_store.notices().showNotice(SettingsEdits::rulesBannerText(count));
+    // A second press (a screen reader's action reaches a button that is off) starts nothing.
+    if (m_applyJob && m_applyJob->isRunning())
+        return;
+    // The pass over every transaction runs on a worker, from the document as it is now; what it
+    // changes is written as one change. The store holds the job: the rules land, and the banner
+    // says how many, also when the sheet is closed meanwhile.
+    const AppData snapshot = m_store.data();
+    const quint64 revision = m_store.revision();
+    m_applyJob = BackgroundJob::start<rulesapply::Outcome>(
+        &m_store, this,
+        {QStringLiteral("Apply rules"), QStringLiteral("Recategorizing transactions\u2026"),
+         QStringLiteral("rulesApply")},
+        [snapshot, revision](const BackgroundJob::CancelCheck& cancelled) {
+            return rulesapply::compute(snapshot, revision, cancelled);
+        },
+        [store = &m_store](const rulesapply::Outcome& outcome) {
+            if (outcome.error)
+                store->setLastError(outcome.error->message);
+            else
+                store->notices().showNotice(SettingsEdits::rulesBannerText(rulesapply::write(*store, outcome)));
+        });
+    connect(m_applyJob, &BackgroundJob::ended, this, [this] {
+        m_apply->setBusy(false);
+        m_apply->setEnabled(true);
+    });
+    m_apply->setBusy(true);
+    m_apply->setEnabled(false);
 }
 
 void RulesManagerSheet::showDraft()
@@ -218,58 +231,14 @@ void RulesManagerSheet::rebuildRows()
     while (QLayoutItem* item = m_listLayout->takeAt(0))
         delete item;
     for (const CategoryRule& rule : std::as_const(m_shownRules)) {
-        QWidget* row = makeRow(rule);
+        auto* row = new RuleRow(rule, m_listBody);
+        const QUuid id = rule.id;
+        connect(row, &RuleRow::enabledToggled, this, [this, id](bool on) { setEnabled(id, on); });
+        connect(row, &RuleRow::deleteRequested, this, [this, id] { remove(id); });
         m_listLayout->addWidget(row);
         m_rowWidgets.append(row);
     }
     m_listLayout->addStretch(1);
-}
-
-QWidget* RulesManagerSheet::makeRow(const CategoryRule& rule)
-{
-    auto* row = new QWidget(m_listBody);
-    row->setObjectName(QStringLiteral("ruleRow"));
-    const QString summary = ruleSummary(rule);
-    a11y::setRole(row, QAccessible::Grouping);
-    row->setAccessibleName(summary);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XXS),
-                             Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XXS));
-
-    auto* toggle = new QCheckBox(row);
-    toggle->setObjectName(QStringLiteral("ruleEnabled"));
-    toggle->setChecked(rule.enabled);
-    toggle->setAccessibleName(QStringLiteral("Rule on: ") + summary);
-    line->addWidget(toggle);
-    line->addWidget(Labels::secondary(SettingsEdits::ruleFieldLabel(rule.field) + QStringLiteral(" contains"),
-                                      Theme::TextStyle::Caption, row));
-    QLabel* text = Labels::body(QStringLiteral("\u201C") + rule.contains + QStringLiteral("\u201D"), row);
-    QFont medium = text->font();
-    medium.setWeight(QFont::Medium);
-    text->setFont(medium);
-    line->addWidget(text);
-    line->addWidget(Labels::secondary(QStringLiteral("\u2192"), Theme::TextStyle::Body, row));
-    QLabel* target = Labels::body(ruleTarget(rule, Categories::labelled(rule.category)), row);
-    target->setObjectName(QStringLiteral("ruleTarget"));
-    line->addWidget(target);
-    line->addStretch(1);
-    auto* trash = new QPushButton(icons::tinted(QStringLiteral("trash"), Theme::negative()), QString(), row);
-    trash->setObjectName(QStringLiteral("ruleDelete"));
-    trash->setFlat(true);
-    trash->setAutoDefault(false);
-    trash->setToolTip(QStringLiteral("Delete rule"));
-    trash->setAccessibleName(QStringLiteral("Delete rule: ") + summary);
-    line->addWidget(trash);
-
-    if (!rule.enabled) {
-        auto* faded = new QGraphicsOpacityEffect(row);
-        faded->setOpacity(0.5);
-        row->setGraphicsEffect(faded);
-    }
-    const QUuid id = rule.id;
-    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setEnabled(id, on); });
-    connect(trash, &QPushButton::clicked, this, [this, id] { remove(id); });
-    return row;
 }
 
 } // namespace kv

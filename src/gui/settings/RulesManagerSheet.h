@@ -3,6 +3,8 @@
 #include "core/model/AppData.h"
 #include "gui/widgets/SheetDialog.h"
 
+#include <QPointer>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -12,12 +14,15 @@ class QVBoxLayout;
 namespace kv {
 
 class AppStore;
+class BackgroundJob;
+class BusyButton;
 class EmptyHint;
 
 // The automatic categorisation rules: add one (what to look in, the text, the category), switch
-// rules on and off, delete them, and apply them all to the stored transactions. Every change is
-// written at once; "Done" only closes. The rules' count goes to the ledger's banner as a notice,
-// which carries no Undo of an earlier deletion.
+// rules on and off, delete them, and apply them all to the stored transactions (on a worker, the
+// button busy meanwhile and a busy sheet with Cancel after a moment). Every change is written at
+// once; "Done" only closes. The rules' count goes to the ledger's banner as a notice, which carries
+// no Undo of an earlier deletion.
 class RulesManagerSheet : public SheetDialog
 {
     Q_OBJECT
@@ -34,7 +39,6 @@ private:
     void applyToAll();
     void refresh();
     void rebuildRows();
-    QWidget* makeRow(const CategoryRule& rule);
     void showDraft();
 
     AppStore& m_store;
@@ -47,7 +51,8 @@ private:
     QWidget* m_listBody;
     QVBoxLayout* m_listLayout;
     QScrollArea* m_list;
-    QPushButton* m_apply;
+    BusyButton* m_apply;
+    QPointer<BackgroundJob> m_applyJob;
     QList<CategoryRule> m_shownRules;
     QStringList m_shownCategories;
     QList<QWidget*> m_rowWidgets;

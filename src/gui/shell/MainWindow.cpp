@@ -123,6 +123,8 @@ void MainWindow::select(std::optional<Section> section)
 
 void MainWindow::rebuildPage()
 {
+    if (m_options.pageAfterLoading && (m_loading || m_store.isLoading()))
+        return;
     // Pages keep view state of their own; choosing a section always starts it afresh. The old
     // page may be the one asking for the switch, so it goes away after this event; a kept one
     // waits, hidden, for its section to be chosen again.
@@ -226,6 +228,8 @@ void MainWindow::setLoading(bool loading)
 {
     m_loading = loading;
     m_busy->setRunning(loading);
+    if (!loading && !m_page)
+        rebuildPage();
     applyEnabled();
 }
 

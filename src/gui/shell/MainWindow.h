@@ -41,6 +41,8 @@ public:
         bool quickAddInMenu = false;
         // While true the quick add refuses to add.
         std::function<bool()> lockedCheck;
+        // While loading, no page is built: the first comes when loading ends, with the document.
+        bool pageAfterLoading = false;
     };
 
     // `figures` is the store's figures cache, handed on to the pages.
@@ -58,7 +60,8 @@ public:
     void setContentLocked(bool locked);
 
     // While the document loads the content ignores input; a busy indicator shows only when the
-    // load takes longer than kBusyDelayMs, so a quick one does not flash it.
+    // load takes longer than kBusyDelayMs, so a quick one does not flash it. With pageAfterLoading
+    // the page chosen meanwhile is built when loading ends.
     static constexpr int kBusyDelayMs = 100;
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }

@@ -1,6 +1,6 @@
 #include "gui/shell/OnboardingView.h"
-#include "core/model/TextTrim.h"
 
+#include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/RatesService.h"
 #include "core/store/SecretsService.h"
@@ -13,6 +13,7 @@
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QChildEvent>
@@ -293,7 +294,7 @@ QWidget* OnboardingView::setupStep()
     auto* nameCaption =
         wrapped(Labels::secondary(QStringLiteral("What should I call you?"), Theme::TextStyle::Callout, page));
     nameStack->addWidget(nameCaption);
-    m_nameField = new QLineEdit(page);
+    m_nameField = TextFields::line(QString(), page);
     m_nameField->setObjectName(QStringLiteral("onboardingName"));
     m_nameField->setPlaceholderText(QStringLiteral("Your name"));
     nameCaption->setBuddy(m_nameField);

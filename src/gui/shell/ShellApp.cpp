@@ -8,8 +8,8 @@
 #include "gui/shell/LockManager.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/OnboardingView.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/shell/StartupReport.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/Theme.h"
@@ -82,6 +82,7 @@ bool ShellApp::start()
     MainWindow::Options options;
     options.quickAddInMenu = !trayAvailable;
     options.lockedCheck = [this] { return isLocked(); };
+    options.pageAfterLoading = true;
     m_window = std::make_unique<MainWindow>(*m_store, *m_figures, options);
     StartupReport::attach(m_window.get(), m_sinceLaunch);
     if (const std::optional<Section> section = StartupReport::sectionToShow())
@@ -101,9 +102,20 @@ bool ShellApp::start()
 void ShellApp::onDocumentLoaded()
 {
     // Lock first: the content it covers holds the user's data from now on.
-    m_window->setLoading(false);
     createLock();
     showOnboardingIfNeeded();
+    // The document came in with this event. What shows it follows in events of their own, so the
+    // window answers in between: the figures every page reads (a pass over every transaction),
+    // then the page.
+    QTimer::singleShot(0, this, [this] {
+        m_figures->currentBalances();
+        QTimer::singleShot(0, this, &ShellApp::showDocument);
+    });
+}
+
+void ShellApp::showDocument()
+{
+    m_window->setLoading(false);
     StartupReport::documentShown(m_window.get(), m_sinceLaunch);
     // Once the window is on screen with the document.
     QTimer::singleShot(0, this, &ShellApp::runLaunchChecks);

@@ -17,8 +17,8 @@ class TrayQuickAdd;
 
 // The application object: owns the one store (created before any window) with the figures cache
 // beside it, the main window and the tray item, and runs the start-up steps in order: the window is
-// shown while the store reads the document on its worker thread; the lock, onboarding and daily
-// checks follow once it is in.
+// shown while the store reads the document on its worker thread; the lock and onboarding follow
+// once it is in, then, each in an event of its own, the figures, the page and the daily checks.
 class ShellApp : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
 private:
     void showRefusal();
     void onDocumentLoaded();
+    void showDocument();
     void createLock();
     bool isLocked() const;
     void showOnboardingIfNeeded();

@@ -1,6 +1,6 @@
 #include "gui/shell/TrayQuickAdd.h"
 
-#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
@@ -24,7 +24,7 @@ QString QuickAddPanel::lockedText()
 
 QuickAddPanel::QuickAddPanel(AppStore& store, QWidget* parent)
     : QStackedWidget(parent)
-    , m_form(new MenuBarQuickAdd(store, this))
+    , m_form(new QuickAddForm(store, this))
     , m_notice(Labels::body(lockedText(), this))
 {
     setObjectName(QStringLiteral("quickAddPanel"));

@@ -13,7 +13,7 @@ class QSystemTrayIcon;
 namespace kv {
 
 class AppStore;
-class MenuBarQuickAdd;
+class QuickAddForm;
 
 // The quick-add form behind the application lock. While the lock check answers true only a
 // notice shows: no figure of the document, no field to type into. The form stays as it was, so
@@ -27,7 +27,7 @@ public:
     static QString lockedText();
 
     explicit QuickAddPanel(AppStore& store, QWidget* parent = nullptr);
-    MenuBarQuickAdd* form() const { return m_form; }
+    QuickAddForm* form() const { return m_form; }
     // Also the form's own check, so an add that slips through is refused too.
     void setLockedCheck(std::function<bool()> locked);
     bool showsLockedNotice() const;
@@ -40,7 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    MenuBarQuickAdd* m_form;
+    QuickAddForm* m_form;
     QLabel* m_notice;
     std::function<bool()> m_locked;
 };
@@ -52,7 +52,7 @@ class QuickAddPopup : public QFrame
 
 public:
     explicit QuickAddPopup(AppStore& store, QWidget* parent = nullptr);
-    MenuBarQuickAdd* form() const { return m_panel->form(); }
+    QuickAddForm* form() const { return m_panel->form(); }
     void setLockedCheck(std::function<bool()> locked) { m_panel->setLockedCheck(std::move(locked)); }
     // Opens under `anchor` (a point in screen coordinates), kept on that screen.
     void popupAt(const QPoint& anchor);

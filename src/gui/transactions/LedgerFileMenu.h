@@ -17,6 +17,12 @@ class BackgroundJob;
 // What one import's worker hands back: the file made ready for the ledger, or why not.
 struct LedgerFileRead
 {
+    LedgerFileRead() = default;
+    explicit LedgerFileRead(Error failure)
+        : error(std::move(failure))
+    {
+    }
+
     CSV::RowsRead read; // as read, to make ready again if the document changed meanwhile
     importpipeline::PreparedIngest prepared;
     std::optional<Error> error;

@@ -44,7 +44,6 @@ QItemSelectionModel::SelectionFlags LedgerListView::selectionCommand(const QMode
 
 void LedgerListView::mousePressEvent(QMouseEvent* event)
 {
-    m_pair.pressed(event);
     m_pressedRow = indexAt(event->position().toPoint());
     m_pressing = event->button() == Qt::LeftButton;
     QListView::mousePressEvent(event);
@@ -53,10 +52,11 @@ void LedgerListView::mousePressEvent(QMouseEvent* event)
 
 void LedgerListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_pair.pairs(event) && event->button() == Qt::LeftButton && m_pressedRow.isValid() &&
+    if (event->button() == Qt::LeftButton && m_pressedRow.isValid() &&
         m_pressedRow != indexAt(event->position().toPoint())) {
         // The rows moved under the pointer between the two clicks: the user meant the row the first
-        // click chose, which the selection still holds.
+        // click chose (the double-click gate lets no other first press through), which the
+        // selection still holds.
         const QModelIndex row = m_pressedRow;
         event->accept();
         emit doubleClicked(row);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gui/widgets/DoubleClickPair.h"
-
 #include <QListView>
 #include <QPersistentModelIndex>
 
@@ -33,7 +31,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    DoubleClickPair m_pair;
     QPersistentModelIndex m_pressedRow; // the row the last press took, followed as rows come and go
     bool m_pressing = false;
 };

@@ -1,8 +1,8 @@
 #include "gui/transactions/LedgerLogic.h"
-#include "core/model/TextTrim.h"
 
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Money.h"
+#include "core/model/TextTrim.h"
 
 #include <QSet>
 

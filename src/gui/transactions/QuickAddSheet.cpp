@@ -1,9 +1,9 @@
 #include "gui/transactions/QuickAddSheet.h"
-#include "core/model/TextTrim.h"
 
 #include "core/ai/AIService.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
+#include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/SecretsService.h"
@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace kv {
 
@@ -52,6 +53,13 @@ QuickAddSheet::QuickAddSheet(AppStore& store, QObject* speech, QWidget* parent)
     m_text->setObjectName(QStringLiteral("quickAddText"));
     m_text->setPlaceholderText(placeholder());
     m_text->setAccessibleName(QStringLiteral("Describe the transaction"));
+    // A screen reader reads the hint as the sentence it shows, without the asterisks of its source,
+    // and with the field it explains: a text tied to nothing is read again with the sheet around it
+    // whenever that is presented.
+    QTextDocument shown;
+    shown.setMarkdown(hintMarkdown());
+    hint->setAccessibleName(shown.toPlainText().trimmed());
+    hint->setBuddy(m_text);
     connect(m_text, &QLineEdit::textChanged, this, &QuickAddSheet::refresh);
     inputRow->addWidget(m_text, 1);
     m_mic = new MicButton(speech, body());

@@ -4,13 +4,10 @@
 #include "core/store/PickedFiles.h"
 
 #include <QGroupBox>
-#include <QPointer>
 #include <QUuid>
 
 #include <functional>
-#include <optional>
 
-class QLabel;
 class QPushButton;
 class QUrl;
 
@@ -18,7 +15,7 @@ namespace kv {
 
 class AppStore;
 class BusyButton;
-class BusyIndicator;
+class ReceiptScanRow;
 
 // The editor's "Receipt" section: attach a photo or PDF (copied into the attachments folder at
 // once), open it, remove it, and, with an Anthropic key, read a receipt image with the AI to fill
@@ -26,6 +23,7 @@ class BusyIndicator;
 //
 // The chosen receipt is copied on a worker thread while the attach button turns (attachingChanged:
 // the editor holds Save meanwhile); closing the editor stops the copy and drops it, leaving no file.
+// The scan is a part of its own (ReceiptScanRow), told which receipt is attached.
 class ReceiptSection : public QGroupBox
 {
     Q_OBJECT
@@ -34,25 +32,13 @@ public:
     ReceiptSection(AppStore& store, const QUuid& transactionId, const QString& attachment, QWidget* parent = nullptr);
 
     static QStringList attachExtensions();
-    static QStringList scanExtensions();
-    // What goes to the reader for a picture's bytes: PNG, JPEG, GIF and WebP as they are, any other
-    // picture (a HEIC photo) as a JPEG of it; an error when the bytes are no picture that decodes
-    // within the bounds of pictures. Decodes: call it off the GUI thread.
-    struct ScanPicture
-    {
-        QByteArray bytes;
-        QString mediaType;
-    };
-    static Result<ScanPicture> scanPicture(const QByteArray& bytes);
-    // The same for the regular file at `path`, refused past pictures::maxFileBytes.
-    static Result<ScanPicture> scanPictureFile(const QString& path);
 
     void attach();
     bool isAttaching() const { return m_copy.isRunning(); }
     void view();
     void remove();
     void scan();
-    bool isScanning() const { return static_cast<bool>(m_request); }
+    bool isScanning() const;
 
     // Test seam for "View": the default opens the file in the desktop's application for its type.
     using FileOpener = std::function<bool(const QUrl&)>;
@@ -68,9 +54,6 @@ private:
     void attached(const Result<QString>& name);
     void stopAttaching();
     void refresh();
-    void setScanning(bool on);
-    void showScanError(const QString& text);
-    void sendToReader(const ScanPicture& picture);
 
     AppStore& m_store;
     QUuid m_id;
@@ -79,11 +62,8 @@ private:
     QWidget* m_attachedRow;
     QPushButton* m_view;
     QPushButton* m_remove;
-    QPushButton* m_scan;
-    BusyIndicator* m_busy;
-    QLabel* m_error;
-    QPointer<QObject> m_request; // the running reading; dropped with the section
-    PickedFileCopy m_copy;       // the receipt being attached
+    ReceiptScanRow* m_scan;
+    PickedFileCopy m_copy; // the receipt being attached
 };
 
 } // namespace kv

@@ -14,7 +14,7 @@
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerSelection.h"
 #include "gui/transactions/QuickAddSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionRow.h"
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/BusyButton.h"
@@ -209,9 +209,9 @@ void TransactionsPage::applyDrilldown()
     m_store.navigation().setTxDrilldown(std::nullopt);
 }
 
-TransactionEditor* TransactionsPage::openEditor(const Transaction& tx, bool isNew)
+TransactionEditorSheet* TransactionsPage::openEditor(const Transaction& tx, bool isNew)
 {
-    return m_editor.show([&] { return new TransactionEditor(m_store, tx, isNew, this); });
+    return m_editor.show([&] { return new TransactionEditorSheet(m_store, tx, isNew, this); });
 }
 
 QString TransactionsPage::quickAddHelp()
@@ -225,9 +225,9 @@ QuickAddSheet* TransactionsPage::openQuickAdd()
     return m_quickAddSheet.show([this] { return new QuickAddSheet(m_store, m_speech, this); });
 }
 
-TransactionEditor* TransactionsPage::openNewTransaction()
+TransactionEditorSheet* TransactionsPage::openNewTransaction()
 {
-    return openEditor(TransactionEditor::newTransaction(m_store), true);
+    return openEditor(TransactionEditorSheet::newTransaction(m_store), true);
 }
 
 void TransactionsPage::editRow(int row)
@@ -319,7 +319,7 @@ void registerTransactionsPage()
     });
     // Other pages (the dashboard, the calendar) present these two sheets.
     PageRegistry::registerSheet(SheetKind::TransactionEditor, [](const SheetRequest& request) -> QDialog* {
-        return new TransactionEditor(request.store, request.transaction, request.isNew, request.parent);
+        return new TransactionEditorSheet(request.store, request.transaction, request.isNew, request.parent);
     });
     PageRegistry::registerSheet(SheetKind::QuickAdd, [](const SheetRequest& request) -> QDialog* {
         return new QuickAddSheet(request.store, request.speech, request.parent);

@@ -4,7 +4,7 @@
 #include "gui/shell/Pages.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/QuickAddSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/OpenOnce.h"
 
 #include <QDialog>
@@ -63,8 +63,8 @@ public:
     void startAfresh() override;
 
     // Opens the editor (one at a time) and returns it; the dialog deletes itself when closed.
-    TransactionEditor* openEditor(const Transaction& tx, bool isNew);
-    TransactionEditor* openNewTransaction();
+    TransactionEditorSheet* openEditor(const Transaction& tx, bool isNew);
+    TransactionEditorSheet* openNewTransaction();
 
     // Presents the AI quick-add sheet (one at a time) with the page's dictation service; the
     // sheet deletes itself when closed.
@@ -109,7 +109,7 @@ private:
     QTimer* m_barDelay = nullptr; // holds the bulk bar back while a double click may follow
     LedgerListArea* m_rows = nullptr;
     LedgerListView* m_list = nullptr;
-    OpenOnce<TransactionEditor> m_editor;
+    OpenOnce<TransactionEditorSheet> m_editor;
     OpenOnce<QuickAddSheet> m_quickAddSheet;
     OpenOnce<QDialog> m_statementImport;
 };

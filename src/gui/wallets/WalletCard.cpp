@@ -5,7 +5,7 @@
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Accessibility.h"
-#include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/CardActions.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MerchantLogo.h"
@@ -13,11 +13,7 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Theme.h"
 
-#include <QContextMenuEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -45,29 +41,18 @@ WalletCard::WalletCard(AppStore& store, const Account& account, double balance, 
 {
     setObjectName(QStringLiteral("walletCard"));
     setLiftsOnHover(true);
-    setFocusPolicy(Qt::StrongFocus);
-    ContextMenuKeys::install(this);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-    a11y::setRole(this, QAccessible::Grouping);
-    a11y::offerEditAndMenu(this, [this] { emit editRequested(m_account); });
+    CardActions::install(this, {.edit = [this] { emit editRequested(m_account); },
+                                .menu = [this] { return makeMenu(); },
+                                .doubleClickEdits = true});
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(Theme::spacing(Theme::Spacing::S));
     m_logoSlot->setFixedSize(kLogoSize, kLogoSize);
     auto* slotLayout = new QVBoxLayout(m_logoSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(m_logoSlot);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
     m_name->setObjectName(QStringLiteral("walletName"));
     m_type->setObjectName(QStringLiteral("walletType"));
-    // A long wallet name ends in "…" on one line rather than being cut mid-word.
-    for (QLabel* line : {m_name, m_type, m_base, m_limit})
+    addHeader(m_name, m_type)->insertWidget(0, m_logoSlot);
+    for (QLabel* line : {m_base, m_limit})
         Labels::elideToFit(line);
-    titles->addWidget(m_name);
-    titles->addWidget(m_type);
-    header->addLayout(titles, 1);
-    contentLayout()->addLayout(header);
 
     m_balance->setObjectName(QStringLiteral("walletBalance"));
     m_balance->setFont(Theme::font(kBalanceSize, QFont::Bold));
@@ -158,34 +143,14 @@ void WalletCard::placeLogo()
     m_logoSlot->layout()->addWidget(m_logo);
 }
 
-void WalletCard::mouseDoubleClickEvent(QMouseEvent* event)
+QMenu* WalletCard::makeMenu()
 {
-    BandedSurface::mouseDoubleClickEvent(event);
-    emit editRequested(m_account);
-}
-
-void WalletCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit editRequested(m_account);
-        return;
-    }
-    BandedSurface::keyPressEvent(event);
-}
-
-void WalletCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("walletMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const Account account = m_account;
-    QAction* edit = menu->addAction(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("walletEditAction"));
-    connect(edit, &QAction::triggered, this, [this, account] { emit editRequested(account); });
-    QAction* archive = menu->addAction(QStringLiteral("Archive"));
-    archive->setObjectName(QStringLiteral("walletArchiveAction"));
-    connect(archive, &QAction::triggered, this, [this, id = account.id] { emit archiveRequested(id); });
-    menu->popup(event->globalPos());
+    return CardActions::menuOnce(
+        this, QStringLiteral("walletMenu"),
+        {{QStringLiteral("Edit"), QStringLiteral("walletEditAction"), [this, account] { emit editRequested(account); }},
+         {QStringLiteral("Archive"), QStringLiteral("walletArchiveAction"),
+          [this, id = account.id] { emit archiveRequested(id); }}});
 }
 
 } // namespace kv

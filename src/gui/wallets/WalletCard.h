@@ -4,6 +4,7 @@
 #include "gui/widgets/BandedSurface.h"
 
 class QLabel;
+class QMenu;
 
 namespace kv {
 
@@ -15,7 +16,8 @@ class ProgressBar;
 
 // One wallet in the wallets grid: logo or type symbol, name and type, the balance in the wallet's
 // own currency, the base-currency value of a foreign wallet, and how much of a credit card's limit
-// is used. It only reads; the page attaches the double click and the menu through its signals.
+// is used. It only reads: a double click, Return and its menu's Edit ask the page for the editor
+// through its signals, as the menu's Archive asks for archiving.
 class WalletCard : public BandedSurface
 {
     Q_OBJECT
@@ -34,14 +36,9 @@ signals:
     void editRequested(const kv::Account& account);
     void archiveRequested(const QUuid& id);
 
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    // Return or Enter on the focused card opens it, as a double click does.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void placeLogo();
+    QMenu* makeMenu();
 
     AppStore& m_store;
     Account m_account;

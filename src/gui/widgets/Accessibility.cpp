@@ -37,6 +37,7 @@ constexpr char kValueProperty[] = "kvAccessibleValue";
 constexpr char kClickProperty[] = "kvAccessibleClick";
 constexpr char kDecorativeProperty[] = "kvAccessibleDecorative";
 constexpr char kPaintedProperty[] = "kvAccessiblePainted";
+constexpr char kLentFocusProperty[] = "kvAccessibleLentFocus";
 
 // A painted widget: the role its caller gave it, its accessible name and description, for a
 // progress bar the value in percent, and for a card with an editor its Edit and ShowMenu actions.
@@ -379,14 +380,15 @@ public:
     }
 };
 
-// The viewport of a scroll area, such as a text field's. Its focus proxy is the area, so Qt
-// reports it focused whenever the area is, and a screen reader looking for the focus found an
-// unnamed filler inside the named field. The area holds the focus; its viewport never does.
-class Viewport : public QAccessibleWidget
+// A widget whose focus proxy holds the keyboard for it: the viewport of a scroll area, such as a
+// text field's, or a part that lends its focus to a field (lendFocus). Qt reports it focused
+// whenever its proxy is, and a screen reader looking for the focus found an unnamed filler beside
+// the named field and announced both. The proxy holds the focus; this never does.
+class ProxiedFocus : public QAccessibleWidget
 {
 public:
-    explicit Viewport(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Client)
+    explicit ProxiedFocus(QWidget* widget, QAccessible::Role role = QAccessible::Client)
+        : QAccessibleWidget(widget, role)
     {
     }
 
@@ -496,7 +498,9 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     // A list's viewport is Qt's to answer for (its rows); a text field's or a scroll area's is ours.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
         area && area->viewport() == widget && !qobject_cast<QAbstractItemView*>(area))
-        return new Viewport(widget);
+        return new ProxiedFocus(widget);
+    if (const QVariant lent = widget->property(kLentFocusProperty); lent.isValid())
+        return new ProxiedFocus(widget, static_cast<QAccessible::Role>(lent.toInt()));
     if (widget->property(kDecorativeProperty).toBool())
         return new Decoration(widget);
     const QVariant role = widget->property(kRoleProperty);
@@ -581,14 +585,32 @@ void setDecorative(QWidget* widget)
     replaceEarlierAnswer<Decoration>(widget);
 }
 
+void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role)
+{
+    install();
+    widget->setFocusProxy(holder);
+    widget->setProperty(kLentFocusProperty, static_cast<int>(role));
+    replaceEarlierAnswer<ProxiedFocus>(widget);
+}
+
 void setValue(QWidget* widget, double percent)
 {
     const QVariant before = widget->property(kValueProperty);
     widget->setProperty(kValueProperty, percent);
-    if (QAccessible::isActive() && before.toDouble() != percent) {
-        QAccessibleValueChangeEvent event(widget, percent);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (before.toDouble() != percent && QAccessible::isActive())
+        tellValue(QAccessible::queryAccessibleInterface(widget),
+                  widget->parentWidget() ? widget->parentWidget() : widget, percent);
+}
+
+void tellValue(QAccessibleInterface* part, QWidget* holder, double percent)
+{
+    if (!part || !QAccessible::isActive())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !holder || !(focus == holder || holder->isAncestorOf(focus)) || !holder->isActiveWindow())
+        return;
+    QAccessibleValueChangeEvent event(part, percent);
+    QAccessible::updateAccessibility(&event);
 }
 
 void presentChart(QAbstractScrollArea* view)

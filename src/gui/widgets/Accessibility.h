@@ -32,9 +32,17 @@ void exposeRows(QAbstractItemView* view, const QString& name);
 void offerRowEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit);
 
 // Painted widgets present themselves as `role` with the widget's accessible name and description;
-// a progress bar also reports its value, 0 to 100, set with setValue.
+// a progress bar also reports its value, 0 to 100, set with setValue (and told as tellValue says,
+// the bar's parent holding it).
 void setRole(QWidget* widget, QAccessible::Role role);
 void setValue(QWidget* widget, double percent);
+
+// Tells a screen reader that the bar or ring `part` now stands at `percent`, only where the user
+// is: the keyboard on `holder` (the card or row holding the bar) or inside it, in the active
+// window. A bar that moves elsewhere on the screen (a budget's, as an expense goes in through the
+// quick add) stays quiet, where the reader would say a bare "3 percent" out of nowhere; its value
+// is read when the reader comes to it.
+void tellValue(QAccessibleInterface* part, QWidget* holder, double percent);
 
 // A card or row that is edited and has a menu of its own. Beside taking the focus, it offers a
 // screen reader the actions a list's rows offer: "Edit" (editAction) calls `edit`, what the card's
@@ -47,6 +55,12 @@ QString editAction();
 // its setRole role says, else as a group, of its parts in the order its layout shows them: its
 // controls, its painted lines as labels and its painted bars as progress bars.
 void readPaintedParts(QWidget* card);
+
+// Makes `holder` the focus proxy of `widget`: a part beside it that takes no focus of its own (a
+// list of suggestions under a field), where a click leaves the keyboard in `holder`, or a
+// composite whose keyboard lives in one of its parts (a calendar's grid of days). A screen reader
+// hears only `holder` focused, never `widget` as well; `widget` is read as `role`.
+void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role = QAccessible::Client);
 
 // A symbol that only decorates the text beside it: a screen reader passes over it as over a
 // hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it

@@ -37,18 +37,18 @@ BackgroundJob::BackgroundJob(QObject* context, QWidget* anchor, Sheet sheet)
 BackgroundJob::~BackgroundJob()
 {
     // The worker holds only its own copies: it stops at its next check, and its result goes with
-    // the watcher, a child of this job.
+    // this job.
     if (m_running)
-        m_future.cancel();
+        m_task.cancel();
     if (m_progress) {
         m_progress->disconnect(this);
         m_progress->close();
     }
 }
 
-void BackgroundJob::watch(const QFuture<void>& future)
+void BackgroundJob::watch(WorkerTask task)
 {
-    m_future = future;
+    m_task = std::move(task);
     QTimer::singleShot(kProgressDelayMs, this, [this] {
         if (m_running)
             showProgress();
@@ -86,8 +86,9 @@ void BackgroundJob::cancel()
 {
     if (!m_running)
         return;
-    // The worker sees the cancel at its next check; the watcher then reports nothing.
-    m_future.cancel();
+    // The worker sees the cancel at its next check; nothing of it is handed over.
+    m_task.cancel();
+    emit cancelled();
     end();
 }
 

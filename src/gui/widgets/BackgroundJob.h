@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QFuture>
-#include <QFutureWatcher>
+#include "core/model/WorkerTask.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QPromise>
 #include <QString>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
-#include <optional>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -28,16 +26,18 @@ class SheetDialog;
 // cancel the job: the work stops at its next check and nothing of it is reported. The sheet is a
 // child of `anchor`, so a page rebuilt meanwhile takes it along.
 //
-// The job belongs to `context`: `done` gets the work's result on the GUI thread unless the job was
-// cancelled or `context` is gone by then, and a context destroyed first cancels the job. A job
-// whose outcome must reach the user whatever happens to the page (an export, which writes a file
-// the user asked for) takes an object that outlives pages, such as the store.
+// The job belongs to `context`: `done` gets the work's result on the GUI thread, from the event loop
+// (WorkerTask), unless the job was cancelled or `context` is gone by then, and a context destroyed
+// first cancels the job. A job whose outcome must reach the user whatever happens to the page (an
+// export, which writes a file the user asked for) takes an object that outlives pages, such as the
+// store. A work that throws ends as a failure: `done` gets its result type made from the error
+// (WorkerTask::workerFailure), so the result type is one that can say it failed.
 class BackgroundJob : public QObject
 {
     Q_OBJECT
 
 public:
-    using CancelCheck = std::function<bool()>;
+    using CancelCheck = WorkerTask::CancelCheck;
 
     // The busy sheet: its heading ("Export CSV"), its line ("Writing “a.csv”…") and the stem of its
     // object names: <name>Progress (the sheet), <name>Cancel and <name>File (the line).
@@ -73,6 +73,8 @@ public:
     static void setWorkerProbeForTesting(std::function<void()> probe);
 
 signals:
+    // Stopped by the sheet's Cancel, Escape or cancel(): no outcome follows. Emitted before ended().
+    void cancelled();
     // The job is over (finished, cancelled or dropped), emitted before `done` runs, so the control
     // that started it is idle again when the outcome shows. The job deletes itself afterwards.
     void ended();
@@ -81,14 +83,14 @@ private:
     BackgroundJob(QObject* context, QWidget* anchor, Sheet sheet);
 
     static std::function<void()> currentProbe();
-    void watch(const QFuture<void>& future);
+    void watch(WorkerTask task);
     void showProgress();
     // Ends the job once: the sheet closes without a cancel of its own, ended() is emitted.
     void end();
 
     QPointer<QWidget> m_anchor;
     Sheet m_sheet;
-    QFuture<void> m_future;
+    WorkerTask m_task;
     QPointer<SheetDialog> m_progress;
     bool m_running = true;
 };
@@ -96,30 +98,24 @@ private:
 template <typename T>
 BackgroundJob* BackgroundJob::start(QObject* context, QWidget* anchor, Sheet sheet, Work<T> work, Done<T> done)
 {
+    static_assert(std::is_constructible_v<T, Error>, "a job's result says why it failed: it is made from an Error");
     auto* job = new BackgroundJob(context, anchor, std::move(sheet));
-    // Held as an optional: a result type need not be default-constructible.
-    QFuture<std::optional<T>> future =
-        QtConcurrent::run([work = std::move(work), probe = currentProbe()](QPromise<std::optional<T>>& promise) {
-            const CancelCheck cancelled = [&promise, &probe] {
+    const auto finish = [job, done = std::move(done)](T result) {
+        job->end();
+        if (done)
+            done(std::move(result));
+    };
+    // Owned by the job: a job that goes (its context went) takes the way home along.
+    job->watch(WorkerTask::start<T>(
+        nullptr, job,
+        [work = std::move(work), probe = currentProbe()](const WorkerTask::CancelCheck& cancelled) {
+            return work([&cancelled, &probe] {
                 if (probe)
                     probe();
-                return promise.isCanceled();
-            };
-            promise.addResult(std::optional<T>(work(cancelled)));
-        });
-    auto* watcher = new QFutureWatcher<std::optional<T>>(job);
-    connect(watcher, &QFutureWatcherBase::finished, job, [job, watcher, done = std::move(done)] {
-        const bool wasRunning = job->isRunning();
-        QFuture<std::optional<T>> finished = watcher->future();
-        job->end();
-        if (!wasRunning || finished.isCanceled() || finished.resultCount() == 0)
-            return;
-        std::optional<T> result = finished.takeResult();
-        if (result && done)
-            done(std::move(*result));
-    });
-    watcher->setFuture(future);
-    job->watch(QFuture<void>(future));
+                return cancelled();
+            });
+        },
+        finish, [finish](const Error& error) { finish(T(error)); }));
     return job;
 }
 

@@ -1,9 +1,11 @@
 #include "gui/widgets/BandedSurface.h"
 
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Motion.h"
-#include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -31,6 +33,33 @@ BandedSurface::BandedSurface(const QColor& tint, int bandHeight, QWidget* parent
     m_layout->setContentsMargins(paint::shadowMargins(kRoomBlur, kRoomOffset) +
                                  QMargins(kPadding, kPadding, kPadding, kPadding));
     m_layout->setSpacing(Theme::spacing(Theme::Spacing::S));
+}
+
+paint::PanelStyle BandedSurface::restingPanel()
+{
+    paint::PanelStyle style;
+    style.radius = kRadius;
+    style.fill = Theme::controlBackground();
+    style.stroke = Theme::label(0.06);
+    style.shadowBlur = 7;
+    style.shadowOffset = QPointF(0, 3);
+    style.shadowOpacity = 0.05;
+    return style;
+}
+
+QHBoxLayout* BandedSurface::addHeader(QLabel* title, QLabel* subtitle)
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(Theme::spacing(Theme::Spacing::S));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    for (QLabel* line : {title, subtitle}) {
+        Labels::elideToFit(line);
+        titles->addWidget(line);
+    }
+    header->addLayout(titles, 1);
+    m_layout->addLayout(header);
+    return header;
 }
 
 void BandedSurface::setTint(const QColor& tint)
@@ -70,13 +99,12 @@ void BandedSurface::paintEvent(QPaintEvent*)
         p.scale(scale, scale);
         p.translate(-shape.center());
     }
-    paint::PanelStyle style;
-    style.radius = kRadius;
-    style.fill = Theme::controlBackground();
+    // From rest to lifted; the border is drawn over the band, below.
+    paint::PanelStyle style = restingPanel();
     style.stroke = Qt::transparent;
-    style.shadowBlur = 7 + (12 - 7) * k;
-    style.shadowOffset = QPointF(0, 3 + (6 - 3) * k);
-    style.shadowOpacity = 0.05 + 0.05 * k;
+    style.shadowBlur += (12 - style.shadowBlur) * k;
+    style.shadowOffset.ry() += (6 - style.shadowOffset.y()) * k;
+    style.shadowOpacity += 0.05 * k;
     paint::panel(p, shape, style);
 
     const QPainterPath outline = paint::roundedRect(shape, kRadius);
@@ -93,11 +121,8 @@ void BandedSurface::paintEvent(QPaintEvent*)
         m_lifts ? m_hover->mixColor(Theme::label(0.06), Theme::withAlpha(m_tint, 0.5)) : Theme::label(0.06);
     p.setPen(QPen(border, 1.0));
     p.drawPath(paint::roundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5));
-    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
-        p.drawPath(paint::roundedRect(shape.adjusted(1, 1, -1, -1), kRadius - 1));
-    }
+    if (hasFocus())
+        paint::focusRing(p, shape, kRadius);
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "gui/widgets/FormRow.h"
 
 #include "core/model/Clock.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/ReadablePopup.h"
 #include "gui/widgets/ReturnRouter.h"
@@ -33,6 +34,10 @@ void nameCalendarParts(QCalendarWidget* calendar)
         if (auto* part = calendar->findChild<QWidget*>(QLatin1String(objectName)))
             part->setAccessibleName(name);
     }
+    // The grid of days holds the keyboard (Qt made it the calendar's focus proxy); read as the group
+    // around it, the calendar does not say it has the focus too.
+    if (auto* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+        a11y::lendFocus(calendar, days, QAccessible::Grouping);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/finance/Search.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
@@ -159,8 +160,9 @@ ContactField::ContactField(AppStore& store, const QString& label, const QString&
     m_list->setObjectName(QStringLiteral("contactSuggestions"));
     // A click on a row (which takes no focus) would otherwise hand the focus to the nearest
     // ancestor that takes it (a scroll area), and the field's focus-out would take the rows away
-    // before the release lands. Through the proxy the field already has it, so it stays.
-    m_list->setFocusProxy(m_edit);
+    // before the release lands. Through the proxy the field already has it, so it stays; a screen
+    // reader hears the field focused, not the list as well.
+    a11y::lendFocus(m_list, m_edit);
     m_listLayout->setContentsMargins(1, 1, 1, 1);
     m_listLayout->setSpacing(0);
     m_list->hide();

@@ -44,8 +44,19 @@ bool DoubleClickGate::eventFilter(QObject* watched, QEvent* event)
         const QWidget* window = static_cast<QWidget*>(watched)->window();
         const bool freshWindow = std::any_of(m_shownSincePress.cbegin(), m_shownSincePress.cend(),
                                              [window](const QPointer<QWidget>& shown) { return shown == window; });
-        if (watched != m_pressed && !freshWindow) {
-            m_dropRelease = watched;
+        if (watched != m_pressed) {
+            if (!freshWindow) {
+                m_dropRelease = watched;
+                return true;
+            }
+            // The first click of a window that came up meanwhile: it reaches the widget as the
+            // press it is, so no widget acts on a double click whose first press it never took.
+            QMouseEvent press(QEvent::MouseButtonPress, twice->position(), twice->scenePosition(),
+                              twice->globalPosition(), twice->button(), twice->buttons(), twice->modifiers(),
+                              twice->pointingDevice());
+            press.setTimestamp(twice->timestamp());
+            QCoreApplication::sendEvent(watched, &press);
+            event->accept();
             return true;
         }
         m_seen = true;

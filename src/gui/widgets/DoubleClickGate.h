@@ -12,9 +12,11 @@ namespace kv {
 // the application, whichever widget took that press: a search hit that closed its window on the
 // first click, a menu item, a popup the first click closed. The second click then lands on what
 // came up under the pointer, and a card or row there would open its editor, or a row be selected,
-// that the user never clicked. The gate, installed on the application while `owner` lives, drops
-// a double click (and its release) that reaches another widget than its first press did, unless
-// that widget's window came up after the first press: its first click is a click of its own.
+// that the user never clicked. The gate, installed on the application while `owner` lives, lets a
+// double click reach only the widget its first press went to: it drops one (and its release) that
+// reaches another widget, unless that widget's window came up after the first press, where it
+// arrives as the first click of that window, a plain press. A widget that acts on a double click
+// can thus take its own last press as the first click.
 class DoubleClickGate : public QObject
 {
     Q_OBJECT

@@ -39,9 +39,14 @@ public:
     // As elideToFit, keeping the last `keptTail` characters whole: a name and the amount after it
     // ("Checking · $1,400.00") shorten the name only.
     static QLabel* elideToFit(QLabel* label, qsizetype keptTail);
+    // Wraps `label`'s text onto at most `lines` lines, the last one ending in "…" where the text
+    // needs more, and keeps the label no taller than those lines. Its text and accessible name stay
+    // whole; the full text shows as a tool tip while cut.
+    static QLabel* elideToLines(QLabel* label, int lines);
     // True when `label` elides; layout checks take its text as fitting.
     static bool elides(const QLabel* label);
-    // What an eliding label draws at its present size: its text, or its text cut with "…".
+    // What an eliding label draws at its present size: its text, or its text cut with "…" (its
+    // lines joined by line breaks for one that wraps).
     static QString shownText(const QLabel* label);
 };
 

@@ -1,6 +1,7 @@
 #include "gui/widgets/LogoAssignSheet.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/LogoDomain.h"
 #include "core/store/LogoService.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -137,7 +138,10 @@ LogoAssignSheet::LogoAssignSheet(AppStore& store, const LogoTarget& target, cons
         m_copy.cancel();
         setCopying(false);
     });
-    connect(m_domain, &QLineEdit::textChanged, this, &LogoAssignSheet::refresh);
+    connect(m_domain, &QLineEdit::textChanged, this, [this] {
+        setError(QString()); // said of the text that was there
+        refresh();
+    });
     connect(&store, &AppStore::documentChanged, this, &LogoAssignSheet::refresh);
     connect(&store.logos(), &LogoService::busyChanged, this, &LogoAssignSheet::refresh);
     refresh();
@@ -151,8 +155,13 @@ QStringList LogoAssignSheet::allowedExtensions()
 
 void LogoAssignSheet::fetch()
 {
-    // The store normalises the text and ignores one that leaves no domain. The fetch is the store's:
-    // it completes and stores its logo even if the sheet is closed meanwhile.
+    // Only a text that forms a host name is fetched; for any other the sheet says why.
+    const Result<QString> host = logodomain::host(m_domain->text());
+    setError(host ? QString() : host.error().message);
+    if (!host)
+        return;
+    // The fetch is the store's: it completes and stores its logo even if the sheet is closed
+    // meanwhile.
     m_store.logos().fetch(m_domain->text(), m_target, this, {});
 }
 

@@ -13,8 +13,8 @@ namespace kv {
 // through open(), so it is window-modal); while it is up, show() only raises and activates it and
 // returns it. Once it is closed the next show() builds a fresh one.
 //
-//     OpenOnce<TransactionEditor> m_editor;
-//     m_editor.show([&] { return new TransactionEditor(m_store, tx, isNew, this); });
+//     OpenOnce<TransactionEditorSheet> m_editor;
+//     m_editor.show([&] { return new TransactionEditorSheet(m_store, tx, isNew, this); });
 template <typename T>
 class OpenOnce
 {

@@ -146,12 +146,8 @@ void PaintedParts::setBar(int index, const QString& name, double fraction)
     part.name = name;
     const double before = percent(index);
     part.fraction = fraction;
-    if (QAccessible::isActive() && before != percent(index)) {
-        if (QAccessibleInterface* bar = reading(index)) {
-            QAccessibleValueChangeEvent event(bar, percent(index));
-            QAccessible::updateAccessibility(&event);
-        }
-    }
+    if (QAccessible::isActive() && before != percent(index))
+        a11y::tellValue(reading(index), m_card, percent(index));
     part.animation->setTarget(ProgressBar::clampedFraction(fraction));
 }
 

@@ -253,6 +253,13 @@ QMargins shadowMargins(qreal blur, const QPointF& offset)
     return QMargins(spread, qMax(0, spread - int(offset.y())), spread, spread + int(std::ceil(offset.y())));
 }
 
+void focusRing(QPainter& painter, const QRectF& shape, qreal radius)
+{
+    painter.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(roundedRect(shape.adjusted(1, 1, -1, -1), radius - 1));
+}
+
 void panel(QPainter& painter, const QRectF& shape, const PanelStyle& style)
 {
     painter.save();

@@ -25,6 +25,10 @@ void softShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal blur
 // Room a widget keeps around its panel so the shadow is not cut off by its own edges.
 QMargins shadowMargins(qreal blur, const QPointF& offset);
 
+// The ring a card or row reached with Tab draws just inside its rounded shape, in the kit's focus
+// colour, to show that it holds the focus.
+void focusRing(QPainter& painter, const QRectF& shape, qreal radius);
+
 // A panel: shadow, fill and a 1 px inner stroke. Copied from a picture drawn once per size and look
 // where that gives the same pixels; at an opacity it is dimmed as a whole.
 struct PanelStyle

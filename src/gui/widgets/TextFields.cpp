@@ -2,13 +2,79 @@
 
 #include "core/model/Plausible.h"
 
-#include <QKeyEvent>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
-#include <QMimeData>
-
-#include <algorithm>
+#include <QValidator>
 
 namespace kv {
+
+namespace {
+
+// The rules of TextFields on one field. As its validator it sees every change of the text before the
+// field takes it, with what the field held before kept here; as a filter on the field it sees the
+// keyboard come and go.
+class LineRules : public QValidator
+{
+public:
+    explicit LineRules(QLineEdit* field)
+        : QValidator(field)
+        , m_field(field)
+        , m_held(field->text())
+        , m_entered(field->hasFocus())
+    {
+        field->installEventFilter(this);
+        // A text the program sets while the field is not entered shows from its start; an edit
+        // (textEdited comes first) keeps its cursor, wherever the keys came from.
+        connect(field, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!m_entered && !m_edited)
+                m_field->setCursorPosition(0);
+            m_edited = false;
+        });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (input.size() > plausible::maxTextChars) {
+            const plausible::CappedEdit kept = plausible::cappedEdit(m_held, input);
+            input = kept.text;
+            pos = int(kept.cursor);
+        }
+        m_held = input;
+        return Acceptable;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_field)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            // Entered from the keyboard or by the program (a click puts the cursor where it lands),
+            // the field takes keys after its text, where they went before; Tab then chooses it all.
+            if (!m_entered && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                m_field->end(false);
+            m_entered = true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // A menu or another window that takes the keyboard for a while leaves the field as it was.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                m_entered = false;
+                m_field->setCursorPosition(0);
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_field;
+    mutable QString m_held; // the text the field holds, for telling what a change put in
+    bool m_entered;
+    bool m_edited = false;
+};
+
+} // namespace
 
 QLineEdit* TextFields::line(const QString& text, QWidget* parent)
 {
@@ -20,47 +86,11 @@ QLineEdit* TextFields::line(const QString& text, QWidget* parent)
 
 void TextFields::bound(QLineEdit* field)
 {
-    field->setMaxLength(int(plausible::maxTextChars));
-}
-
-BoundedTextArea::BoundedTextArea(const QString& text, QWidget* parent)
-    : QPlainTextEdit(parent)
-{
-    setPlainText(plausible::cappedText(text));
-}
-
-qsizetype BoundedTextArea::room() const
-{
-    const qsizetype selected = textCursor().selectedText().size();
-    return plausible::maxTextChars - (toPlainText().size() - selected);
-}
-
-void BoundedTextArea::keyPressEvent(QKeyEvent* event)
-{
-    // A key that types text (Return and Tab included) adds one character or more; editing keys pass.
-    const QString typed = event->text();
-    const bool types =
-        !typed.isEmpty() &&
-        (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\r') || typed.at(0) == QLatin1Char('\t')) &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (types && room() < typed.size()) {
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-void BoundedTextArea::insertFromMimeData(const QMimeData* source)
-{
-    if (!source || !source->hasText())
-        return;
-    const qsizetype fits = std::max<qsizetype>(0, room());
-    const QString text = source->text();
-    if (text.size() <= fits) {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
-    }
-    insertPlainText(plausible::cappedText(text, fits));
+    if (field->text().size() > plausible::maxTextChars)
+        field->setText(plausible::cappedText(field->text()));
+    field->setValidator(new LineRules(field));
+    if (!field->hasFocus())
+        field->setCursorPosition(0);
 }
 
 } // namespace kv

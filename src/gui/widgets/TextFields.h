@@ -1,41 +1,30 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <QString>
 
 class QLineEdit;
+class QWidget;
 
 namespace kv {
 
-// The editors' free-text fields (names, payees, notes, descriptions): each keeps at most
-// plausible::maxTextChars characters, the bound the imports, QuorbMCP and the data file keep, so
-// a text typed or pasted here is never one the data file would refuse or cut later. Typing stops
-// at the bound; a paste keeps what fits.
+// The editors' one-line free-text fields (names, payees, notes, the texts of settings): every field
+// whose text goes into the document is one of these, or a BoundedTextArea where it takes lines.
+//
+// A field keeps at most plausible::maxTextChars UTF-16 units, the bound the imports, QuorbMCP and the
+// data file keep, so a text typed, pasted or set here is never one the data file would refuse or cut
+// later. Whatever brings text in (a key, a paste, a drop, an input method, setText) gives way where
+// it would pass the bound, cut by plausible::cappedEdit between whole characters; what the field held
+// around it stays.
+//
+// While it is not being edited a field shows its text from the start, as a field filled by the
+// program or left by the keyboard does; once entered it scrolls as the cursor goes.
 namespace TextFields {
 
 // A one-line field holding `text`.
 QLineEdit* line(const QString& text, QWidget* parent);
-// Bounds a one-line field made elsewhere (a subclass).
+// Gives a one-line field made elsewhere (a subclass) the same rules.
 void bound(QLineEdit* field);
 
 } // namespace TextFields
-
-// The multi-line area of TextFields: what a key, a paste or a drop would add beyond the bound is
-// left out, so the area never holds more than plausible::maxTextChars characters.
-class BoundedTextArea : public QPlainTextEdit
-{
-    Q_OBJECT
-
-public:
-    explicit BoundedTextArea(const QString& text = QString(), QWidget* parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
-
-private:
-    // How many characters may still come in place of the selection.
-    qsizetype room() const;
-};
 
 } // namespace kv

@@ -1,17 +1,16 @@
 #include "gui/widgets/Thumbnails.h"
 
+#include "core/model/WorkerTask.h"
 #include "core/pictures/PictureDecode.h"
 
 #include <QCache>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
-#include <QtConcurrent>
 
 namespace kv::thumbnails {
 namespace {
@@ -132,11 +131,16 @@ private:
             Job& job = m_jobs[key];
             job.running = true;
             ++m_running;
-            QtConcurrent::run(&m_pool, [before = m_beforeDecode, path = job.path, box = job.box] {
-                if (before)
-                    before();
-                return decodeForScreen(path, box);
-            }).then(this, [this, key](const QImage& image) { finished(key, image); });
+            // A decode that fails on the worker leaves the placeholder, as a picture that is none.
+            WorkerTask::start<QImage>(
+                &m_pool, this,
+                [before = m_beforeDecode, path = job.path, box = job.box](const WorkerTask::CancelCheck&) {
+                    if (before)
+                        before();
+                    return decodeForScreen(path, box);
+                },
+                [this, key](const QImage& image) { finished(key, image); },
+                [this, key](const Error&) { finished(key, QImage()); });
         }
     }
 

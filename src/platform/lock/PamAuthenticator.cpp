@@ -1,8 +1,8 @@
 #include "platform/lock/PamAuthenticator.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/model/WorkerTask.h"
+
+#include <QThreadPool>
 
 #include <security/pam_appl.h>
 
@@ -128,10 +128,16 @@ PamAuthenticator::PamAuthenticator()
 
 PamAuthenticator::PamAuthenticator(Options options)
     : m_options(std::move(options))
+    , m_pool(std::make_unique<QThreadPool>())
 {
+    // One check at a time, on a thread of its own: an unlock never waits behind an import, an
+    // export or a picture's decode on the shared pool.
+    m_pool->setMaxThreadCount(1);
     if (m_options.user.isEmpty())
         m_options.user = currentUserName();
 }
+
+PamAuthenticator::~PamAuthenticator() = default;
 
 QString PamAuthenticator::currentUserName()
 {
@@ -192,32 +198,24 @@ void PamAuthenticator::check(const QString& password, QObject* context, Callback
     auto bytes = std::make_shared<QByteArray>(password.toUtf8());
     const QString service = m_options.service;
     const QString user = m_options.user;
-    QFuture<std::optional<Error>> future = QtConcurrent::run([bytes, service, user]() -> std::optional<Error> {
-        Status status = lockError(3, QStringLiteral("The password could not be checked."));
-        try {
-            status = checkNow(service, user, *bytes);
-        } catch (...) {
-            scrub(*bytes);
-        }
-        if (status.ok())
-            return std::nullopt;
-        return status.error();
-    });
-    // The watcher lives in the context's thread and dies with it, so the outcome is delivered from
-    // that thread's event loop (always later, also for a check refused before PAM is asked) and
-    // never to a context that is gone. A continuation bound to the context would read the context
-    // from the worker thread while it may be being destroyed (and asserts on a gone one).
-    using Watcher = QFutureWatcher<std::optional<Error>>;
-    auto* watcher = new Watcher(context);
-    QObject::connect(watcher, &Watcher::finished, watcher, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        const std::optional<Error> error =
-            watcher->future().resultCount() > 0
-                ? watcher->result()
-                : std::optional<Error>(lockError(3, QStringLiteral("The password could not be checked.")));
+    // Fails closed: a check that could not finish proves nothing.
+    const auto answer = [done = std::move(done)](const std::optional<Error>& error) {
         done(error ? Status::failure(*error) : Status::success(Done{}));
-    });
-    watcher->setFuture(future);
+    };
+    WorkerTask::start<std::optional<Error>>(
+        m_pool.get(), context,
+        [bytes, service, user](const WorkerTask::CancelCheck&) -> std::optional<Error> {
+            Status status = lockError(3, QStringLiteral("The password could not be checked."));
+            try {
+                status = checkNow(service, user, *bytes);
+            } catch (...) {
+                scrub(*bytes);
+            }
+            if (status.ok())
+                return std::nullopt;
+            return status.error();
+        },
+        answer, [answer](const Error&) { answer(lockError(3, QStringLiteral("The password could not be checked."))); });
 }
 
 } // namespace kv

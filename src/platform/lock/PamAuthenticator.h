@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class QThreadPool;
+
 namespace kv {
 
 // Checks the password of the user running the application through PAM, with the service's auth
@@ -21,6 +25,10 @@ public:
 
     PamAuthenticator();
     explicit PamAuthenticator(Options options);
+    // Waits for a check still running; its outcome goes nowhere unless its context lives on.
+    ~PamAuthenticator() override;
+    PamAuthenticator(const PamAuthenticator&) = delete;
+    PamAuthenticator& operator=(const PamAuthenticator&) = delete;
 
     bool isAvailable() const override;
     void check(const QString& password, QObject* context, Callback done) override;
@@ -33,6 +41,7 @@ public:
 
 private:
     Options m_options;
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 } // namespace kv

@@ -121,19 +121,26 @@ TEST(CategoryRules, ApplyToTransaction)
     EXPECT_EQ(in, before);
 }
 
-// A rule's subcategory holds only where the rule's category lists it; one it does not list leaves
-// no subcategory, and a rule without one keeps the transaction's.
-TEST(CategoryRules, ARuleSubcategoryHoldsOnlyWhereItsCategoryListsIt)
+// A rule sets its subcategory whenever it has one, whether or not its category lists it, on one
+// transaction and on all stored ones; a rule without one keeps the transaction's. The transaction
+// editor's chain alone, where a category change clears a subcategory the new category does not
+// list, keeps the rule's only where the rule's category lists it.
+TEST(CategoryRules, ARuleSetsItsSubcategoryWhetherOrNotItsCategoryListsItExceptInTheEditor)
 {
     struct Case
     {
         const char* ruleSubcategory;
         const char* had;
         const char* expected;
+        const char* inEditor;
     };
     const Case cases[] = {
-        {"Parking", "", "Parking"}, {"Parking", "Fuel", "Parking"}, {"Taxi", "", ""},
-        {"Taxi", "Fuel", ""},       {"", "Fuel", "Fuel"},           {"parking", "", ""}, // listed names match exactly
+        {"Parking", "", "Parking", "Parking"},
+        {"Parking", "Fuel", "Parking", "Parking"},
+        {"Taxi", "", "Taxi", ""},
+        {"Taxi", "Fuel", "Taxi", ""},
+        {"", "Fuel", "Fuel", "Fuel"},
+        {"parking", "", "parking", ""}, // listed names match exactly
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ruleSubcategory) + " over " + c.had);
@@ -155,6 +162,10 @@ TEST(CategoryRules, ARuleSubcategoryHoldsOnlyWhereItsCategoryListsIt)
         EXPECT_EQ(CategoryLogic::applyRulesToAll(data), changes ? 1 : 0);
         EXPECT_EQ(data.transactions.at(0).subcategory, QString::fromLatin1(c.expected));
         EXPECT_EQ(CategoryLogic::applyRulesToAll(data), 0); // the rule's outcome is stable
+
+        const RuleMatch match{QStringLiteral("Transport"), QString::fromLatin1(c.ruleSubcategory)};
+        EXPECT_EQ(CategoryLogic::subcategoryAfter(data, match, QString::fromLatin1(c.had)),
+                  QString::fromLatin1(c.inEditor));
     }
 }
 

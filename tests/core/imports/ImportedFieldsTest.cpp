@@ -8,6 +8,10 @@
 TEST(ImportedFields, CappedKeepsWholeCharacters)
 {
     const QString emoji = QStringLiteral("\U0001F600"); // two UTF-16 units
+    const QString thumbsUp = QStringLiteral("\U0001F44D");
+    const QString tone = QStringLiteral("\U0001F3FD");                   // medium skin tone
+    const QString flag = QStringLiteral("\U0001F1F3\U0001F1EC");         // NG: four units
+    const QString family = QStringLiteral("\U0001F469\u200D\U0001F467"); // woman ZWJ girl
     struct
     {
         const char* name;
@@ -20,7 +24,17 @@ TEST(ImportedFields, CappedKeepsWholeCharacters)
         {"cut", QStringLiteral("Shopping"), 4, QStringLiteral("Shop")},
         {"pair_not_split", QStringLiteral("ab") + emoji, 3, QStringLiteral("ab")},
         {"pair_kept_whole", QStringLiteral("ab") + emoji + QStringLiteral("c"), 4, QStringLiteral("ab") + emoji},
+        // What a reader sees as one character goes or stays whole: an emoji with its skin tone, a
+        // flag of two regional indicators, a letter with its accent, a family joined by ZWJ, CR LF.
+        {"tone_not_split", QStringLiteral("ab") + thumbsUp + tone, 5, QStringLiteral("ab")},
+        {"tone_kept_whole", QStringLiteral("ab") + thumbsUp + tone + QStringLiteral("c"), 6,
+         QStringLiteral("ab") + thumbsUp + tone},
+        {"flag_not_split", QStringLiteral("ab") + flag, 4, QStringLiteral("ab")},
+        {"accent_not_split", QStringLiteral("abe\u0301"), 3, QStringLiteral("ab")},
+        {"zwj_sequence_not_split", QStringLiteral("a") + family, 5, QStringLiteral("a")},
+        {"crlf_not_split", QStringLiteral("ab\r\n"), 3, QStringLiteral("ab")},
         {"empty", QString(), 4, QString()},
+        {"nothing_kept", QStringLiteral("abc"), 0, QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(kv::plausible::cappedText(c.text, c.max), c.expected) << c.name;

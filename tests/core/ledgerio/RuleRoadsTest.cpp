@@ -15,10 +15,10 @@ class RuleRoads : public StillStoreFixture
 
 } // namespace
 
-// A rule's subcategory lands on a transaction only where the rule's category lists it, on every
-// road a rule takes into the ledger; a rule without one leaves the subcategory the transaction
-// came with.
-TEST_F(RuleRoads, ARuleSubcategoryHoldsOnlyWhereItsCategoryListsIt)
+// A rule's subcategory lands on a transaction whether or not the rule's category lists it, on every
+// road a rule takes into the ledger outside the editor; a rule without one leaves the subcategory
+// the transaction came with.
+TEST_F(RuleRoads, ARuleSetsItsSubcategoryWhetherOrNotItsCategoryListsIt)
 {
     struct Road
     {
@@ -50,7 +50,7 @@ TEST_F(RuleRoads, ARuleSubcategoryHoldsOnlyWhereItsCategoryListsIt)
         const char* expected;
     };
     // Transport lists Fuel and Parking; the transaction arrives with "Fuel" under "Other".
-    const Case cases[] = {{"Taxi", ""}, {"Parking", "Parking"}, {"", "Fuel"}};
+    const Case cases[] = {{"Taxi", "Taxi"}, {"Parking", "Parking"}, {"", "Fuel"}};
     for (const Road& road : roads) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road.name) + ", rule subcategory \"" + c.ruleSubcategory + "\"");

@@ -22,7 +22,7 @@ struct Hostile
 {
     const char* what;
     QByteArray bytes;
-    QSize declared; // as the refusal states it; none for a file whose parts contradict each other
+    QSize declared; // what it would build, as the refusal states it
 };
 
 QList<Hostile> hostilePictures()
@@ -30,13 +30,24 @@ QList<Hostile> hostilePictures()
     return {
         {"HEIC of 16384 x 16384", fixturePicture("huge-declared.heic"), QSize(16384, 16384)},
         {"HEIC that says 64 x 48 and builds 16384 x 16384", fixturePicture("huge-canvas.heic"), QSize(16384, 16384)},
-        {"HEIC whose coded stream says 16384 x 16384", fixturePicture("huge-stream.heic"), QSize()},
+        {"HEIC whose coded stream says 16384 x 16384", fixturePicture("huge-stream.heic"), QSize(16384, 16384)},
+        // Each says 64 x 64, in its first parameter set too, while the decoder takes another.
+        {"HEIC with a second parameter set of the same id", fixturePicture("twin-sps.heic"), QSize(16384, 16384)},
+        {"HEIC with two decoder configurations", fixturePicture("two-hvcc.heic"), QSize(16384, 16384)},
+        {"HEIC with parameter sets in its data", fixturePicture("sps-in-data.heic"), QSize(16384, 16384)},
         {"PNG of 16384 x 16384", pngDeclaring(QSize(16384, 16384)), QSize(16384, 16384)},
         {"PNG of 100000 x 1", pngDeclaring(QSize(100000, 1)), QSize(100000, 1)},
         {"JPEG of 65500 x 65500", jpegDeclaring(QSize(65500, 65500)), QSize(65500, 65500)},
         {"GIF of 65535 x 65535", gifDeclaring(QSize(65535, 65535)), QSize(65535, 65535)},
         {"WebP of 16383 x 16383", webpDeclaring(QSize(16383, 16383)), QSize(16383, 16383)},
     };
+}
+
+// What a header check or a decode answered, as the user would read it.
+template <typename T>
+std::string said(const Result<T>& result)
+{
+    return result ? std::string("(taken)") : result.error().message.toStdString();
 }
 
 } // namespace
@@ -49,15 +60,51 @@ TEST(PictureBounds, APictureThatDeclaresTooManyPixelsIsRefusedBeforeItIsDecoded)
         const PeakMemory memory;
         const auto cpu = processCpuTime();
         // As a row's thumbnail asks for it, and whole, as the receipt reader does.
-        for (const QSize& box : {QSize(102, 102), QSize()}) {
-            const Result<QImage> decoded = pictures::decode(picture.bytes, box);
-            ASSERT_FALSE(decoded.ok());
-            EXPECT_EQ(decoded.error(),
-                      picture.declared.isValid() ? pictures::tooLarge(picture.declared) : pictures::unreadable());
-        }
-        EXPECT_FALSE(pictures::inspect(picture.bytes).ok());
+        const std::string refusal = pictures::tooLarge(picture.declared).message.toStdString();
+        for (const QSize& box : {QSize(102, 102), QSize()})
+            EXPECT_EQ(said(pictures::decode(picture.bytes, box)), refusal);
+        EXPECT_EQ(said(pictures::inspect(picture.bytes)), refusal);
         // Refused from the header: no gigabyte of pixels, no seconds of decoding.
         EXPECT_LT((processCpuTime() - cpu).count(), 250);
+        EXPECT_LT(memory.growthMB(), 64);
+    }
+}
+
+// A grid of tiles of a few dozen bytes each: the decoder's own reading of twenty thousand of them
+// took 14 s, and decoding them 24 to 40 s more, for a picture of 128 x 128. A grid of more tiles
+// than a picture at the bound needs is refused before its tiles are read; one of that many still
+// decodes.
+TEST(PictureBounds, AGridOfMoreTilesThanAPictureNeedsIsRefusedBeforeItsTilesAreRead)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+    } grids[] = {
+        {"tiles-19600.heic", true},
+        {"tiles-10000.heic", true},
+        {"tiles-258.heic", true}, // all of one tile: the decoder decodes it for each cell
+        {"tiles-256.heic", false},
+    };
+    for (const auto& grid : grids) {
+        SCOPED_TRACE(grid.name);
+        const QByteArray bytes = fixturePicture(grid.name);
+        ASSERT_FALSE(bytes.isEmpty());
+        const PeakMemory memory;
+        const auto cpu = processCpuTime();
+        const std::string answer = grid.refused ? pictures::unreadable().message.toStdString() : "(taken)";
+        EXPECT_EQ(said(pictures::inspect(bytes)), answer);
+        if (grid.refused) {
+            EXPECT_LT((processCpuTime() - cpu).count(), 250) << "the header check";
+        }
+        const Result<QImage> decoded = pictures::decode(bytes);
+        EXPECT_EQ(said(decoded), answer);
+        if (decoded) {
+            EXPECT_EQ(decoded.value().size(), QSize(128, 128));
+        }
+        if (grid.refused) {
+            EXPECT_LT((processCpuTime() - cpu).count(), 250) << "the header check and the decode";
+        }
         EXPECT_LT(memory.growthMB(), 64);
     }
 }

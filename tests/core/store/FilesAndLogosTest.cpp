@@ -1,11 +1,14 @@
 // Attachments, pictures and logos: exact file names, the decision tables of the image and logo
 // downloads against a fake server on 127.0.0.1, busy flags and the bare-name rule.
 #include "StoreTestSupport.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/LogoService.h"
 #include "core/store/StoredFiles.h"
 
+#include "CpuTime.h"
 #include "FakeHttpServer.h"
 #include "FifoGuard.h"
+#include "PictureHeaders.h"
 #include "TickingGate.h"
 
 #include <QBuffer>
@@ -172,26 +175,35 @@ TEST_F(Files, ImageDownloadDecisions)
         const char* path;
         int status;
         const char* mime;
-        int bytes;
-        const char* ext;   // stored extension, or nullptr for nothing stored
-        const char* error; // lastError afterwards, or nullptr
+        const char* format; // of the bytes served
+        int bytes;          // served, or 0 for the picture as it is
+        const char* ext;    // stored extension, or nullptr for nothing stored
+        const char* error;  // lastError afterwards, or nullptr
     };
     const Case cases[] = {
-        {"/cat", 200, "image/jpeg", 201, "jpg", nullptr},
-        {"/cat", 200, "image/jpeg", 200, nullptr, nullptr},  // 200 bytes or fewer: silently nothing
-        {"/cat.jpg", 200, "image/png", 500, "png", nullptr}, // the MIME type wins over the address
-        {"/a", 200, "image/gif", 500, "gif", nullptr},
-        {"/a", 200, "image/webp; charset=binary", 500, "webp", nullptr},
-        {"/a", 200, "image/webp", 500, "webp", nullptr},
-        {"/PHOTO.JPEG", 200, "application/octet-stream", 500, "jpg", nullptr},
-        {"/a.heic", 200, "", 500, "heic", nullptr},
-        {"/page.html", 200, "text/html", 500, nullptr,
+        {"/cat", 200, "image/jpeg", "JPEG", 0, "jpg", nullptr},
+        {"/cat", 200, "image/png", "PNG", 201, "png", nullptr},
+        {"/cat", 200, "image/png", "PNG", 200, nullptr, nullptr},     // 200 bytes or fewer: silently nothing
+        {"/page.html", 200, "image/png", "PNG", 500, "png", nullptr}, // the MIME type wins over the address
+        {"/a", 200, "image/gif", "GIF", 500, "gif", nullptr},
+        {"/a", 200, "image/webp; charset=binary", "WEBP", 500, "webp", nullptr},
+        {"/PHOTO.JPEG", 200, "application/octet-stream", "JPEG", 0, "jpg", nullptr},
+        {"/a.heic", 200, "", "HEIC", 0, "heic", nullptr},
+        // Stored under the extension of what it is, whatever the answer calls it: a phone's photo
+        // served as a JPEG is a HEIC, and a PNG behind a JPEG's address and type a PNG.
+        {"/IMG_0042.jpg", 200, "image/jpeg", "HEIC", 0, "heic", nullptr},
+        {"/cat.jpg", 200, "image/jpeg", "PNG", 500, "png", nullptr},
+        {"/page.html", 200, "text/html", "PNG", 500, nullptr,
          "That link isn't a direct image. Paste an image URL (ends in .jpg/.png)."},
-        {"/cat.png", 404, "image/png", 500, nullptr, "Image fetch failed: HTTP 404"},
+        {"/cat.png", 404, "image/png", "PNG", 500, nullptr, "Image fetch failed: HTTP 404"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + c.mime);
-        server.reply(c.status, pictureBytes(c.bytes), c.mime);
+        SCOPED_TRACE(std::string(c.path) + " " + c.mime + " " + c.format);
+        const QByteArray body = QByteArray(c.format) == "HEIC"  ? fixturePicture("receipt.heic")
+                                : QByteArray(c.format) == "GIF" ? gifDeclaring(QSize(1, 1))
+                                                                : onePixel(c.format);
+        const QByteArray served = c.bytes == 0 ? body : body + QByteArray(qMax(0, c.bytes - int(body.size())), 'p');
+        server.reply(c.status, served, c.mime);
         store->setLastError(std::nullopt);
         const auto busy = countSignal(&store->files(), &StoredFiles::busyChanged);
         const auto name =
@@ -200,7 +212,7 @@ TEST_F(Files, ImageDownloadDecisions)
         if (c.ext) {
             ASSERT_TRUE(name);
             EXPECT_TRUE(name->endsWith(QLatin1Char('.') + QString::fromUtf8(c.ext))) << name->toStdString();
-            EXPECT_EQ(readFile(attachment(*name)).size(), c.bytes);
+            EXPECT_EQ(readFile(attachment(*name)), served);
         } else {
             EXPECT_FALSE(name);
         }
@@ -208,6 +220,31 @@ TEST_F(Files, ImageDownloadDecisions)
         EXPECT_EQ(*busy, 2) << "set, then cleared";
         EXPECT_FALSE(store->files().busy());
     }
+}
+
+// A downloaded picture's header is checked on the worker that writes it, as a chosen picture's is:
+// the check of a grid of twenty thousand tiles took 14 s, and the window froze for all of it. The
+// worker is held at the check until the GUI thread has ticked three times.
+TEST_F(Files, ADownloadedPictureIsCheckedOnAWorker)
+{
+    const QByteArray grid = fixturePicture("tiles-19600.heic");
+    ASSERT_FALSE(grid.isEmpty());
+    server.reply(200, grid, "image/heic");
+    std::optional<Result<QString>> got;
+    const auto guiCpu = threadCpuTime();
+    {
+        TickingGate gate(&pictures::setInspectProbeForTesting);
+        store->files().fetchImage(server.baseUrl() + QStringLiteral("/grid.heic"), nullptr,
+                                  [&](Result<QString> name) { got = std::move(name); });
+        ASSERT_TRUE(waitUntil([&] { return got.has_value() && !store->files().busy(); }));
+        EXPECT_FALSE(gate.ranOnGuiThread()) << "the picture was checked on the GUI thread";
+        EXPECT_TRUE(gate.reached()) << "no worker checked the picture";
+        EXPECT_GE(gate.ticksWhileHeld(), 3);
+    }
+    EXPECT_LT((threadCpuTime() - guiCpu).count(), 1000) << "the GUI thread's processor time";
+    ASSERT_FALSE(got->ok());
+    EXPECT_EQ(store->lastError(), QStringLiteral("Image fetch failed: It could not be read as a picture."));
+    EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());
 }
 
 // A picture is a raster image by its content, whatever the server calls it or the address ends in:
@@ -400,22 +437,33 @@ TEST_F(Logos, FetchStoresAnAnswerOfMoreThan100BytesAsPng)
     EXPECT_FALSE(store->logos().busy());
 }
 
+// Nothing that forms no host name reaches the icon service: no text, a word with a space, a stray
+// character, an emoji, a lone hyphen, or a text that would add to the request's query.
 TEST_F(Logos, FetchWithoutAUsableDomainDoesNothing)
 {
     const auto busy = countSignal(&store->logos(), &LogoService::busyChanged);
-    for (const char* typed : {"", "   ", "https://www.", "my shop.com"})
-        fetchLogo(QString::fromUtf8(typed), LogoTarget::merchant(QStringLiteral("Shop")));
+    for (const char* typed :
+         {"", "   ", "https://www.", "http://", "my shop.com", "a b", "%%%", "-", "😀", "evil.com&sz=1#x"}) {
+        SCOPED_TRACE(typed);
+        std::optional<Status> got;
+        store->logos().fetch(QString::fromUtf8(typed), LogoTarget::merchant(QStringLiteral("Shop")), nullptr,
+                             [&](Status outcome) { got = std::move(outcome); });
+        EXPECT_FALSE(got) << "reported inside the call";
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        EXPECT_FALSE(got->ok());
+    }
     EXPECT_EQ(*busy, 0);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(store->lastError());
 }
 
-TEST_F(Logos, DomainTextCannotAddQueryParameters)
+// A host of another script goes into the query percent-encoded, as every value does.
+TEST_F(Logos, DomainTextIsPercentEncoded)
 {
     server.reply(200, pictureBytes(300, 'i'), "image/png");
-    fetchLogo(QStringLiteral("evil.com&sz=1#x"), LogoTarget::merchant(QStringLiteral("Shop")));
+    fetchLogo(QStringLiteral("Bücher.example"), LogoTarget::merchant(QStringLiteral("Shop")));
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=evil.com%26sz%3D1%23x"));
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=b%C3%BCcher.example"));
 }
 
 TEST_F(Logos, FetchTransportFailure)

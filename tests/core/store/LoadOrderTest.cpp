@@ -102,8 +102,11 @@ TEST_F(LoadOrder, MergedAppendFromAnotherProgramComesFirst)
     ASSERT_TRUE(settle(*store));
 
     EXPECT_EQ(payees(store->data()), QStringList({"mcp", "app", "b", "a"}));
-    // The rows moved: the list is announced as changed, not as a few exact edits.
+    // Only the other program's row came in: the change names it alone, so the screens and the
+    // figures take that row rather than starting over.
     ASSERT_TRUE(announced.has_value());
-    EXPECT_TRUE(announced->touches(DocumentChange::Transactions));
-    EXPECT_FALSE(announced->transactionsExact());
+    EXPECT_TRUE(announced->transactionsExact());
+    EXPECT_EQ(announced->addedTransactions(), QSet<QUuid>{store->data().transactions.first().id});
+    EXPECT_TRUE(announced->removedTransactions().isEmpty());
+    EXPECT_TRUE(announced->changedTransactions().isEmpty());
 }

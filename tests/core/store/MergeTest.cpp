@@ -109,7 +109,175 @@ TEST(DocumentMerge, ThreeWayCases)
     }
 }
 
+namespace {
+
+// A list of records a record holds, reached the same way whichever it is: the three-way merge must
+// match its elements by id as it matches the document's own records.
+struct NestedList
+{
+    const char* name;
+    std::function<void(AppData&)> make; // one record holding three, texts "P0" to "P2"
+    std::function<QStringList(const AppData&)> texts;
+    std::function<void(AppData&, qsizetype, const QString&)> setText;
+    std::function<void(AppData&, qsizetype, double)> setAmount;
+    std::function<double(const AppData&, qsizetype)> amount;
+    std::function<void(AppData&, qsizetype)> remove;
+    std::function<void(AppData&, const QString&)> add;
+};
+
+const NestedList kNestedLists[] = {
+    {"a debt's payments",
+     [](AppData& d) {
+         Debt debt;
+         debt.title = QStringLiteral("Car");
+         debt.principal = 900;
+         for (int i = 0; i < 3; ++i) {
+             DebtPayment p;
+             p.date = kMergeDay.addDays(i);
+             p.amount = 100;
+             p.note = QStringLiteral("P%1").arg(i);
+             debt.payments.append(p);
+         }
+         d.debts = {debt};
+     },
+     [](const AppData& d) {
+         QStringList out;
+         for (const DebtPayment& p : d.debts.at(0).payments)
+             out << p.note;
+         return out;
+     },
+     [](AppData& d, qsizetype i, const QString& text) { d.debts[0].payments[i].note = text; },
+     [](AppData& d, qsizetype i, double amount) { d.debts[0].payments[i].amount = amount; },
+     [](const AppData& d, qsizetype i) { return d.debts.at(0).payments.at(i).amount; },
+     [](AppData& d, qsizetype i) { d.debts[0].payments.removeAt(i); },
+     [](AppData& d, const QString& text) {
+         DebtPayment p;
+         p.date = kMergeDay;
+         p.amount = 5;
+         p.note = text;
+         d.debts[0].payments.append(p);
+     }},
+    {"a transaction's splits",
+     [](AppData& d) {
+         Transaction tx = makeTx(QStringLiteral("Market"), kMergeDay, 300);
+         for (int i = 0; i < 3; ++i) {
+             Split s;
+             s.category = QStringLiteral("Food");
+             s.subcategory = QStringLiteral("P%1").arg(i);
+             s.amount = 100;
+             tx.splits.append(s);
+         }
+         d.transactions = {tx};
+     },
+     [](const AppData& d) {
+         QStringList out;
+         for (const Split& s : d.transactions.at(0).splits)
+             out << s.subcategory;
+         return out;
+     },
+     [](AppData& d, qsizetype i, const QString& text) { d.transactions[0].splits[i].subcategory = text; },
+     [](AppData& d, qsizetype i, double amount) { d.transactions[0].splits[i].amount = amount; },
+     [](const AppData& d, qsizetype i) { return d.transactions.at(0).splits.at(i).amount; },
+     [](AppData& d, qsizetype i) { d.transactions[0].splits.removeAt(i); },
+     [](AppData& d, const QString& text) {
+         Split s;
+         s.category = QStringLiteral("Fun");
+         s.subcategory = text;
+         s.amount = 5;
+         d.transactions[0].splits.append(s);
+     }},
+};
+
+} // namespace
+
+TEST(DocumentMerge, ListsInsideRecordsMergeByIdAsTheDocumentsListsDo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const NestedList&, AppData&)> mine;
+        std::function<void(const NestedList&, AppData&)> theirs;
+        QStringList texts;
+        std::function<void(const NestedList&, const AppData&)> check = {};
+    };
+    const Case cases[] = {
+        {"deleted there, another edited here: stays deleted",
+         [](const NestedList& l, AppData& d) { l.setText(d, 2, QStringLiteral("P2 here")); },
+         [](const NestedList& l, AppData& d) { l.remove(d, 1); },
+         {"P0", "P2 here"}},
+        {"deleted here, another edited there: stays deleted, the edit kept",
+         [](const NestedList& l, AppData& d) { l.remove(d, 1); },
+         [](const NestedList& l, AppData& d) { l.setText(d, 2, QStringLiteral("P2 there")); },
+         {"P0", "P2 there"}},
+        {"added on both sides: both kept, the disk's after its neighbour",
+         [](const NestedList& l, AppData& d) { l.add(d, QStringLiteral("Mine")); },
+         [](const NestedList& l, AppData& d) { l.add(d, QStringLiteral("Theirs")); },
+         {"P0", "P1", "P2", "Theirs", "Mine"}},
+        {"deleted on both sides",
+         [](const NestedList& l, AppData& d) { l.remove(d, 0); },
+         [](const NestedList& l, AppData& d) { l.remove(d, 2); },
+         {"P1"}},
+        {"deleted there but changed here: the change stays",
+         [](const NestedList& l, AppData& d) { l.setText(d, 1, QStringLiteral("P1 here")); },
+         [](const NestedList& l, AppData& d) { l.remove(d, 1); },
+         {"P0", "P1 here", "P2"}},
+        {"one element changed on both sides in different fields: both changes",
+         [](const NestedList& l, AppData& d) { l.setText(d, 0, QStringLiteral("P0 here")); },
+         [](const NestedList& l, AppData& d) { l.setAmount(d, 0, 99); },
+         {"P0 here", "P1", "P2"},
+         [](const NestedList& l, const AppData& r) { EXPECT_EQ(l.amount(r, 0), 99); }},
+        {"one field changed on both sides: the application's",
+         [](const NestedList& l, AppData& d) { l.setText(d, 0, QStringLiteral("mine")); },
+         [](const NestedList& l, AppData& d) { l.setText(d, 0, QStringLiteral("theirs")); },
+         {"mine", "P1", "P2"}},
+    };
+    for (const NestedList& list : kNestedLists) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(list.name) + ": " + c.name);
+            AppData base;
+            list.make(base);
+            AppData mine = base;
+            AppData theirs = base;
+            c.mine(list, mine);
+            c.theirs(list, theirs);
+            auto merged = mergeDocuments(base, mine, theirs);
+            ASSERT_TRUE(merged.ok()) << merged.error().description().toStdString();
+            EXPECT_EQ(list.texts(merged.value()).join(QStringLiteral(" | ")).toStdString(),
+                      c.texts.join(QStringLiteral(" | ")).toStdString());
+            if (c.check)
+                c.check(list, merged.value());
+        }
+    }
+}
+
 using ConcurrentWriter = StoreFixture;
+
+// Another device deleted a payment of a debt; here the user then edited another payment of the
+// same debt. The save merges the two: the deleted payment stays deleted (it came back, 3 of 3).
+TEST_F(ConcurrentWriter, APaymentDeletedElsewhereStaysDeletedWhenAnotherIsEditedHere)
+{
+    auto store = makeStore(150);
+    AppData doc;
+    kNestedLists[0].make(doc);
+    store->setData(doc);
+    ASSERT_TRUE(settle(*store));
+
+    {
+        QLockFile lock(dataDir() + QStringLiteral("/data.json.lock"));
+        ASSERT_TRUE(lock.tryLock(5000));
+        AppData elsewhere = decodeFile(localFile());
+        elsewhere.debts[0].payments.removeAt(1);
+        ASSERT_TRUE(fileops::writeAtomically(localFile(), DataFile::encode(elsewhere).value()).ok());
+    }
+    store->edit(DocumentChange::Debts, [](AppData& d) { d.debts[0].payments[2].note = QStringLiteral("P2 here"); });
+    ASSERT_TRUE(settle(*store));
+
+    for (const AppData& d : {decodeFile(localFile()), store->data()}) {
+        EXPECT_EQ(kNestedLists[0].texts(d).join(QStringLiteral(" | ")).toStdString(), "P0 | P2 here");
+        EXPECT_EQ(d.debts[0].remaining(), 700);
+    }
+    EXPECT_FALSE(store->saves().hasUnsavedChanges());
+}
 
 // Writes the file the way QuorbMCP does: untyped JSON, under the shared lock, atomically.
 static void mcpAddTransactionAndGoalSaving(const QString& file, const QUuid& goalId)

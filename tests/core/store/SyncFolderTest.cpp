@@ -12,6 +12,8 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <functional>
+#include <new>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +289,38 @@ TEST_F(SyncFolder, ReloadTextsAndAFailedReload)
     const QStringList kept = QDir(folder).entryList({QStringLiteral("data.json.unreadable-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFile(folder + QStringLiteral("/") + kept.first()), QByteArray("garbage"));
+}
+
+// A read that fails on its worker (memory runs out on a large data file) ends the operation with a
+// message, never with the folder left busy and nothing said; nothing moves.
+TEST_F(SyncFolder, AReadThatFailsOnItsWorkerEndsTheOperationWithAMessage)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(settle(*store));
+    const QString shared = syncDir();
+    writeFile(shared + QStringLiteral("/data.json"), DataFile::encode(store->data()).value());
+    SyncFolderService::setReadProbeForTesting([] { throw std::bad_alloc(); });
+    const struct
+    {
+        const char* name;
+        std::function<void()> start;
+        const char* said;
+    } ways[] = {
+        {"connecting", [&] { store->syncFolder().setFolder(shared); },
+         "Could not set sync folder: There was not enough memory to finish it."},
+        {"reloading", [&] { store->syncFolder().reloadFromDisk(); },
+         "Reload failed: There was not enough memory to finish it."},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        store->setLastError(std::nullopt);
+        const bool ended = runSync(*store, way.start);
+        EXPECT_TRUE(ended) << "the operation never ended";
+        EXPECT_FALSE(store->syncFolder().busy());
+        EXPECT_EQ(store->lastError().value_or(QString()), QString::fromUtf8(way.said));
+        EXPECT_FALSE(store->syncFolder().folder().has_value());
+    }
+    SyncFolderService::setReadProbeForTesting({});
 }
 
 TEST_F(SyncFolder, DisconnectCopiesTheSyncedFileIntoPlace)

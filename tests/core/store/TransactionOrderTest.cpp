@@ -153,3 +153,47 @@ TEST(TransactionOrder, ReplacingMovesOnlyWhenTheDateLeavesItsPlace)
         ASSERT_EQ(list.at(txorder::indexOf(list, changed.id)).payee, QStringLiteral("changed"));
     }
 }
+
+// Arrivals spread anywhere in a list otherwise in order (a merge keeps the other side's additions
+// beside their neighbours there, and an append at the end), and ones whose date changed: sorting
+// only those gives what sorting the whole list gives, to the tie.
+TEST(TransactionOrder, SortingOnlyTheMovedGivesWhatAStableSortGives)
+{
+    QRandomGenerator rng(13);
+    for (const OrderShape& shape : kOrderShapes) {
+        for (int movedCount : {0, 1, 4}) {
+            for (int round = 0; round < 10; ++round) {
+                QList<Transaction> list = sortedList(rng, shape.size, shape.instants);
+                QSet<QUuid> moved;
+                for (int i = 0; i < movedCount; ++i) {
+                    Transaction t = tx(rng, shape.instants);
+                    moved.insert(t.id);
+                    // At the end, as an append leaves it, or anywhere.
+                    list.insert(i % 2 == 0 ? list.size() : rng.bounded(int(list.size()) + 1), t);
+                }
+                if (!list.isEmpty() && movedCount > 0) {
+                    const qsizetype redated = rng.bounded(int(list.size()));
+                    list[redated].date = kBase.addSecs(qint64(rng.bounded(shape.instants)) * 3600);
+                    moved.insert(list.at(redated).id);
+                }
+                QList<Transaction> expected = list;
+                txorder::sort(expected);
+
+                ASSERT_TRUE(txorder::sortMoved(list, moved)) << "size " << shape.size;
+                ASSERT_EQ(ids(list), ids(expected)) << "size " << shape.size << " moved " << movedCount;
+            }
+        }
+    }
+}
+
+TEST(TransactionOrder, SortingOnlyTheMovedRefusesAListOutOfOrderElsewhere)
+{
+    QRandomGenerator rng(17);
+    QList<Transaction> list = sortedList(rng, 30, 30);
+    std::swap(list[3], list[20]);
+    if (list.at(3).date == list.at(20).date)
+        list[3].date = list.at(3).date.addDays(-400);
+    const QList<QUuid> before = ids(list);
+    EXPECT_FALSE(txorder::sortMoved(list, {list.at(0).id}));
+    EXPECT_EQ(ids(list), before);
+}

@@ -3,6 +3,7 @@ accessibility bus as a notification that starts showing ("object:state-changed:s
 detail 1), holding its text in a label. That is what Orca reads out, wherever the focus is: the
 word "notification", then the labels inside it."""
 
+import copy
 import json
 import os
 import re
@@ -79,6 +80,29 @@ def test_an_error_line_in_a_sheet_is_read_out(session):
     label = next(c for c in app.children(event.source) if c.getRoleName() == "label")
     assert label.description == "Error", label.description
     app.find("dialog", "AI Quick Add")
+    events.close()
+    app.stop()
+
+
+def test_the_ai_quick_add_hint_is_read_as_plain_text_with_its_field(session):
+    # The hint says its sentence without the asterisks of its Markdown, and labels the field it
+    # explains: a label tied to nothing is read again with the sheet around it, before each error.
+    app, window = _start(session, key=True)
+    _open(app, "Transactions")
+    app.press(app.find("push button", "AI Quick Add", within=window))
+    sheet = app.find("dialog", "AI Quick Add")
+    field = app.find("text", "Describe the transaction", within=sheet)
+    hint = app.find("label", re.compile(r"^Describe the transaction in plain English"), within=sheet)
+    assert "*" not in hint.name and '"spent $42.50 at Trader Joe\'s yesterday"' in hint.name, hint.name
+    events = _listen(app)
+    for attempt in range(2):
+        app.set_text(field, f"Coffee 4.50 at Quay Lantern {attempt}")
+        mark = len(events.seen)
+        app.press(app.find("push button", "Parse with AI", within=sheet))
+        event = _read_out(app, events, "Could not connect to the server.", mark)
+        assert _said(app, event.source) == ["Could not connect to the server."], _said(app, event.source)
+        tied = [r for r in hint.getRelationSet() if r.getRelationType() == kvgui.pyatspi.RELATION_LABEL_FOR]
+        assert tied and tied[0].getTarget(0) == field, [r.getRelationType() for r in hint.getRelationSet()]
     events.close()
     app.stop()
 
@@ -201,5 +225,63 @@ def test_a_status_line_says_how_many_contacts_a_file_brought(session):
     app.key("Return")
     app.wait_gone("dialog", "Import")
     _read_out(app, events, "Imported 2 contacts from a contacts file.", mark)
+    events.close()
+    app.stop()
+
+
+def _bar_values(app, events, after):
+    """The values progress bars said they moved to, from event `after` on, once every event the
+    program sent before its answer to a call of ours has arrived."""
+    app.root.get_child_count()
+    events.pump()
+    return [round(e.source.queryValue().currentValue) for e in events.seen[after:]
+            if e.source.get_role_name() == "progress bar"]
+
+
+def test_a_bar_that_moves_elsewhere_on_the_screen_says_nothing(session):
+    # A budget's bar moves as an expense goes in through the File menu's quick add: the keyboard is
+    # in the quick add, so a screen reader hears "Added", not a bare "3 percent".
+    document = copy.deepcopy(documents.small_document())
+    document["budgets"] = [{"id": "D0000000-0000-4000-8000-000000000001", "category": "Groceries",
+                            "subcategory": "", "monthlyLimit": 1000.0, "rollover": False, "note": ""}]
+    app, window = _start(session, document=document)
+    _open(app, "Budgets")
+    app.find("label", "$1,000.00 left this month", within=window)
+    events = kvgui.Events(app, "object:property-change:accessible-value")
+    mark = len(events.seen)
+    app.press(app.find("menu item", "File"), action_names=("ShowMenu", "Press"))
+    app.press(app.find("menu item", "Quick Add\u2026"))
+    quick = app.wait_until(lambda: next((c for c in app.children(app.root)
+                                         if c.name == "Quick Add" and app._showing(c)), None),
+                           what="the Quick Add window")
+    app.set_value(app.find("spin button", "Amount", within=quick), 30)
+    app.set_text(app.find("text", "Merchant", within=quick), "Kiosk Tamber")
+    app.press(app.find("push button", "Add", within=quick))
+    app.find("label", "$970.00 left this month", within=window)
+    assert _bar_values(app, events, mark) == []
+    events.close()
+    app.stop()
+
+
+def test_a_bar_where_the_user_is_says_its_new_value(session):
+    # Savings added on a wish's card with the keyboard: the card's bar, where the keyboard is, says
+    # where it stands now.
+    document = copy.deepcopy(documents.small_document())
+    document["wishlist"] = [{"id": "B0000000-0000-4000-8000-000000000001", "name": "Lamp Orvel", "price": 200.0,
+                             "saved": 20.0, "currency": "USD", "priority": "High", "url": "", "note": "",
+                             "image": "", "desc": ""}]
+    app, window = _start(session, document=document)
+    _open(app, "Wishlist")
+    app.find("label", "$20.00 saved \u00b7 10%", within=window)
+    events = kvgui.Events(app, "object:property-change:accessible-value")
+    mark = len(events.seen)
+    app.focus(app.find("text", "Add savings", within=window))
+    app.type_keys("30")
+    app.key("Tab")
+    app.wait_until(lambda: app.has_state(app.find("push button", "Add", within=window), "focused"),
+                   what="the card's Add to take the focus")
+    app.key("space")
+    app.find("label", "$50.00 saved \u00b7 25%", within=window)
+    assert _bar_values(app, events, mark) == [25], _bar_values(app, events, mark)
     events.close()
     app.stop()

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kv;
 
@@ -346,30 +349,68 @@ TEST_F(CalendarPageTest, ThePanelListsTheDayAsTheLedgersFullRowsReadAlike)
               QStringLiteral("Tags #fun #q1, With Mara, EUR \u2248 $24.00"));
 }
 
+// Rows of `cell`'s picture below its day number that hold the day's net drawn in `ink` (its text's
+// cores, not the dots, which are lighter), counted as separate bands of lines.
+int netBands(DayCell* cell, const QColor& ink)
+{
+    const QImage picture = cell->grab().toImage();
+    const int numberBottom = cell->fontMetrics().height() + 8;
+    int bands = 0;
+    bool inBand = false;
+    for (int y = numberBottom; y < picture.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < picture.width() && !inked; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            inked = std::abs(c.red() - ink.red()) < 24 && std::abs(c.green() - ink.green()) < 24 &&
+                    std::abs(c.blue() - ink.blue()) < 24;
+        }
+        if (inked && !inBand)
+            ++bands;
+        inBand = inked;
+    }
+    return bands;
+}
+
 } // namespace
 
-// Ten-digit days and month totals in the place the page has in a window of either size: every day
-// figure shows every digit, on two lines where one does not fit its cell, and In, Out and Net show
-// every digit in their boxes.
-TEST_F(CalendarPageTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
+// Nine- and ten-digit days and month totals in the place the page has in a window of 1000 × 640 and
+// of 1440 × 900: every day figure is drawn on one line, in a type no smaller than 70 % of its size,
+// whole where that fits and else ending in "…" (a screen reader hears it whole), and In, Out and Net
+// show every digit in their boxes.
+TEST_F(CalendarPageTest, ADaysNetStaysOnOneLineShrinkingThenEndingInAnEllipsis)
 {
     store->edit(DocumentChange::Transactions | DocumentChange::Settings, [](AppData& d) {
-        d.settings.baseCurrency = QStringLiteral("KES");
-        d.transactions = {
-            tx(TxType::Expense, 1145679005.39, utc(2026, 3, 4)), tx(TxType::Income, 7012345.65, utc(2026, 3, 8)),
-            tx(TxType::Expense, 987654315.99, utc(2026, 3, 6)), tx(TxType::Expense, 20.5, utc(2026, 3, 2))};
+        d.settings.baseCurrency = QStringLiteral("USD");
+        d.transactions = {tx(TxType::Expense, 1145679005.39, utc(2026, 3, 4)),
+                          tx(TxType::Income, 7012345.65, utc(2026, 3, 8)),
+                          tx(TxType::Expense, 987654321.99, utc(2026, 3, 6)),
+                          tx(TxType::Expense, 641975.31, utc(2026, 3, 11)), tx(TxType::Expense, 20.5, utc(2026, 3, 2))};
     });
     CalendarPage view(*store, figures);
+    const QFont full = Theme::font(9 * 4.0 / 3.0, QFont::DemiBold);
     for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
         view.resize(place);
         view.show();
         QApplication::processEvents();
-        for (const QDate day : {QDate(2026, 3, 4), QDate(2026, 3, 8), QDate(2026, 3, 6), QDate(2026, 3, 2)}) {
+        for (const QDate day :
+             {QDate(2026, 3, 4), QDate(2026, 3, 8), QDate(2026, 3, 6), QDate(2026, 3, 11), QDate(2026, 3, 2)}) {
+            SCOPED_TRACE(std::to_string(place.width()) + " " + day.toString(Qt::ISODate).toStdString());
             DayCell* cell = cellFor(view, day);
             ASSERT_NE(cell, nullptr);
-            const QStringList lines = cell->shownNet();
-            EXPECT_EQ(lines.join(QString()), cell->netText()) << place.width() << " " << qPrintable(day.toString());
-            EXPECT_LE(lines.size(), 2);
+            const QString shown = cell->shownNet();
+            EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+            EXPECT_LE(QFontMetricsF(cell->netFont()).horizontalAdvance(shown), cell->netRoom());
+            EXPECT_GE(cell->netFont().pixelSize(), qRound(full.pixelSize() * 0.7));
+            const bool fitsShrunk = cell->netFont().pixelSize() < full.pixelSize() || shown == cell->netText();
+            if (shown != cell->netText()) {
+                // Cut only at the smallest type, and then at its end.
+                EXPECT_EQ(cell->netFont().pixelSize(), qRound(full.pixelSize() * 0.7));
+                ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << qPrintable(shown);
+                EXPECT_TRUE(cell->netText().startsWith(shown.chopped(1))) << qPrintable(shown);
+            }
+            EXPECT_TRUE(fitsShrunk);
+            EXPECT_TRUE(cell->accessibleName().endsWith(cell->netText())) << qPrintable(cell->accessibleName());
+            EXPECT_EQ(netBands(cell, cell->netIsNegative() ? Theme::red() : Theme::green()), 1);
         }
         for (const char* name : {"calendarIn", "calendarOut", "calendarNet"}) {
             auto* value = test::child<FitLabel>(test::child<MiniStat>(view, name), "miniStatValue");
@@ -377,4 +418,11 @@ TEST_F(CalendarPageTest, LargeFiguresShowEveryDigitInTheirCellsAndBoxes)
             EXPECT_LE(value->mapTo(&view, QPoint(value->width(), 0)).x(), view.width()) << name;
         }
     }
+    // At 1000 × 640 the day of $641,975.31, which broke after "$641," onto a second line, keeps its
+    // thousands on its one line.
+    view.resize(786, 590);
+    QApplication::processEvents();
+    DayCell* day = cellFor(view, QDate(2026, 3, 11));
+    EXPECT_TRUE(day->shownNet().startsWith(QStringLiteral("$641,9"))) << qPrintable(day->shownNet());
+    EXPECT_EQ(netBands(day, Theme::red()), 1);
 }

@@ -40,7 +40,7 @@
 #include "gui/planning/wishlist/WishCard.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishlistPage.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletEditorSheet.h"
@@ -340,7 +340,7 @@ const EditorCase kEditors[] = {
          const QModelIndex cafe = rowWith(list, QStringLiteral("Cafe"));
          if (!chooseFromMenu(list->viewport(), QStringLiteral("Edit"), list->visualRect(cafe).center()))
              return nullptr;
-         return waitForSheet<TransactionEditor>(page);
+         return waitForSheet<TransactionEditorSheet>(page);
      },
      [](SheetDialog* sheet) { typeName(sheet, "noteField"); }},
 };

@@ -2,10 +2,11 @@
 // no digit of a nine-digit part is cut off at the field's edge.
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "ScopedZone.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -20,12 +21,12 @@ using namespace kv;
 TEST(SplitAmountWidth, ANineDigitPartShowsWhole)
 {
     ScopedClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC)};
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale locale;
     test::TempStore store;
-    Transaction t = TransactionEditor::newTransaction(*store);
+    Transaction t = TransactionEditorSheet::newTransaction(*store);
     t.payee = QStringLiteral("Market");
     t.amount = 987'654'321.99;
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     editor.show();
     editor.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
@@ -60,5 +61,4 @@ TEST(SplitAmountWidth, ANineDigitPartShowsWhole)
         << "the field is " << line->contentsRect().width() << " px wide for " << textWidth << " px of text";
     // And still inside the editor.
     EXPECT_TRUE(editor.rect().contains(QRect(part->mapTo(&editor, QPoint(0, 0)), part->size())));
-    QLocale::setDefault(QLocale::c());
 }

@@ -1,11 +1,14 @@
-// Every free-text field of the editors keeps at most the 4,000 characters the data file, the
-// imports and QuorbMCP keep: a paste of 4,001 keeps the first 4,000, and a key typed at the bound
-// adds nothing. One-line fields and multi-line areas alike, through the keyboard and the clipboard.
+// Every free-text field whose text goes into the document (the editors, the quick add, the first-run
+// flow, Settings) keeps at most the 4,000 UTF-16 units the data file, the imports and QuorbMCP keep: a paste of 4,001
+// keeps the first 4,000, and a key typed at the bound adds nothing. One-line fields and multi-line areas alike, through
+// the keyboard, the clipboard and the field's setter, and the cut always falls between whole characters: an emoji
+// astride the bound is left out whole, never kept as half a surrogate pair that the data file would write as U+FFFD.
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
 #include "core/model/Plausible.h"
 #include "gui/contacts/ContactEditorSheet.h"
 #include "gui/debts/DebtEditorSheet.h"
@@ -14,19 +17,30 @@
 #include "gui/planning/goals/GoalEditorSheet.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/settings/CategoryColumn.h"
+#include "gui/settings/CategoryManagerSheet.h"
+#include "gui/settings/GoogleContactsSection.h"
+#include "gui/settings/MerchantLogosSheet.h"
+#include "gui/settings/ProfileSection.h"
+#include "gui/settings/RulesManagerSheet.h"
+#include "gui/shell/OnboardingView.h"
+#include "gui/shell/QuickAddForm.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/wallets/TransferSheet.h"
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/widgets/ContactField.h"
+#include "gui/widgets/SheetDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -43,6 +57,22 @@ struct BoundedField
     bool contactField = false;
 };
 
+// The first-run flow over a window of its own, on its page that asks for the user's name.
+std::unique_ptr<QWidget> onboardingBasics(AppStore& store)
+{
+    auto host = std::make_unique<QWidget>();
+    host->resize(1000, 640);
+    auto* view = new OnboardingView(store, host.get(), OnboardingView::Options{0});
+    view->show();
+    const QList<QPushButton*> buttons = view->findChildren<QPushButton*>();
+    const auto start = std::find_if(buttons.cbegin(), buttons.cend(),
+                                    [](const QPushButton* b) { return b->text() == QStringLiteral("Get started"); });
+    EXPECT_NE(start, buttons.cend());
+    if (start != buttons.cend())
+        (*start)->click();
+    return host;
+}
+
 template <typename Sheet, typename Record>
 std::function<std::unique_ptr<QWidget>(AppStore&)> editorOf(Record record = {})
 {
@@ -51,13 +81,19 @@ std::function<std::unique_ptr<QWidget>(AppStore&)> editorOf(Record record = {})
 
 const BoundedField kFields[] = {
     {"TransactionPayee",
-     [](AppStore& s) { return std::make_unique<TransactionEditor>(s, TransactionEditor::newTransaction(s), true); },
+     [](AppStore& s) {
+         return std::make_unique<TransactionEditorSheet>(s, TransactionEditorSheet::newTransaction(s), true);
+     },
      "payeeField", true},
     {"TransactionNote",
-     [](AppStore& s) { return std::make_unique<TransactionEditor>(s, TransactionEditor::newTransaction(s), true); },
+     [](AppStore& s) {
+         return std::make_unique<TransactionEditorSheet>(s, TransactionEditorSheet::newTransaction(s), true);
+     },
      "noteField"},
     {"TransactionTag",
-     [](AppStore& s) { return std::make_unique<TransactionEditor>(s, TransactionEditor::newTransaction(s), true); },
+     [](AppStore& s) {
+         return std::make_unique<TransactionEditorSheet>(s, TransactionEditorSheet::newTransaction(s), true);
+     },
      "tagField"},
     {"WalletName", [](AppStore& s) { return std::make_unique<WalletEditorSheet>(s, Account{}, true); },
      "walletNameField"},
@@ -78,6 +114,16 @@ const BoundedField kFields[] = {
     {"WishNote", editorOf<WishEditorSheet, WishlistItem>(), "noteField"},
     {"WishDescription", editorOf<WishEditorSheet, WishlistItem>(), "descriptionField"},
     {"TransferNote", [](AppStore& s) { return std::make_unique<TransferSheet>(s); }, "transferNote"},
+    // The texts that go into the document from the quick add, the first-run flow and Settings.
+    {"QuickAddPayee", [](AppStore& s) { return std::make_unique<QuickAddForm>(s); }, "payeeField"},
+    {"OnboardingName", onboardingBasics, "onboardingName"},
+    {"ProfileName", [](AppStore& s) { return std::make_unique<ProfileSection>(s); }, "userNameField"},
+    {"NewCategory", [](AppStore& s) { return std::make_unique<CategoryColumn>(s, TxType::Expense); },
+     "expenseCategoryField"},
+    {"NewSubcategory", [](AppStore& s) { return std::make_unique<CategoryManagerSheet>(s); }, "subcategoryField"},
+    {"MerchantName", [](AppStore& s) { return std::make_unique<MerchantLogosSheet>(s); }, "merchantNameField"},
+    {"RuleText", [](AppStore& s) { return std::make_unique<RulesManagerSheet>(s); }, "ruleContainsField"},
+    {"GoogleClientId", [](AppStore& s) { return std::make_unique<GoogleContactsSection>(s); }, "googleClientIdField"},
 };
 
 class TextBound : public ::testing::TestWithParam<BoundedField>
@@ -104,31 +150,79 @@ QString textOf(QWidget* field)
     return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
 }
 
+void setTextOf(QWidget* field, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->setText(text);
+    else
+        qobject_cast<QPlainTextEdit*>(field)->setPlainText(text);
+}
+
+// The field of `bounded` in its shown editor, with the keyboard focus.
+QWidget* focusedField(QWidget& editor, const BoundedField& bounded)
+{
+    editor.show();
+    editor.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return editor.isActiveWindow(); }));
+    QWidget* field = bounded.contactField
+                         ? static_cast<QWidget*>(test::child<ContactField>(editor, bounded.field)->lineEdit())
+                         : test::child<QWidget>(editor, bounded.field);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field)) << bounded.field;
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+    return field;
+}
+
+void paste(QWidget* field, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+}
+
+// One key that types `text`, as a keyboard or an input method sends a character outside the Basic
+// Multilingual Plane: a single event (QTest::keyClicks would send each half of the pair alone).
+void typeKey(QWidget* field, const QString& text)
+{
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+// `actual` is `expected`; told by size and last units, as texts of thousands of units would drown the report.
+::testing::AssertionResult isText(const QString& actual, const QString& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    const auto tail = [](const QString& text) {
+        QString units;
+        for (const QChar c : text.right(2))
+            units += QStringLiteral(" U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        return QString::number(text.size()) + QStringLiteral(" units ending in") + units;
+    };
+    return ::testing::AssertionFailure() << tail(actual).toStdString() << ", expected " << tail(expected).toStdString();
+}
+
+const QString kEmoji = QStringLiteral("\U0001F600");
+// 3,999 units: an emoji after it straddles the bound.
+const QString kStart = QStringLiteral("Groceries, ") + QStringLiteral("x").repeated(3988);
+// 5,000 units whose emoji takes units 3,999 and 4,000.
+const QString kStraddling = kStart + kEmoji + QStringLiteral("y").repeated(999);
+
 } // namespace
 
 TEST_P(TextBound, KeepsAtMostTheDataFilesBound)
 {
     ASSERT_EQ(plausible::maxTextChars, 4000);
     std::unique_ptr<QWidget> editor = GetParam().open(*store);
-    editor->show();
-    editor->activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return editor->isActiveWindow(); }));
-    QWidget* field = GetParam().contactField
-                         ? static_cast<QWidget*>(test::child<ContactField>(*editor, GetParam().field)->lineEdit())
-                         : test::child<QWidget>(*editor, GetParam().field);
-    ASSERT_TRUE(qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field)) << GetParam().field;
-    field->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+    QWidget* field = focusedField(*editor, GetParam());
+    ASSERT_TRUE(field->hasFocus());
 
-    // A paste of 4,001 characters keeps the first 4,000.
+    // A paste of 4,001 units keeps the first 4,000.
     const QString pasted = QStringLiteral("Groceries, ") + QStringLiteral("x").repeated(3988) + QStringLiteral("yz");
     ASSERT_EQ(pasted.size(), 4001);
-    QApplication::clipboard()->setText(pasted);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    QCoreApplication::processEvents();
+    paste(field, pasted);
     EXPECT_EQ(textOf(field).size(), 4000);
-    EXPECT_EQ(textOf(field), pasted.left(4000));
+    EXPECT_TRUE(isText(textOf(field), pasted.left(4000)));
 
     // A key typed at the bound adds nothing; once a character goes, one fits again.
     QTest::keyClick(field, Qt::Key_End);
@@ -141,4 +235,103 @@ TEST_P(TextBound, KeepsAtMostTheDataFilesBound)
     EXPECT_TRUE(textOf(field).endsWith(QLatin1Char('q')));
 }
 
+TEST_P(TextBound, CutsBetweenWholeCharacters)
+{
+    ASSERT_EQ(kStraddling.size(), 5000);
+    std::unique_ptr<QWidget> editor = GetParam().open(*store);
+    QWidget* field = focusedField(*editor, GetParam());
+    ASSERT_TRUE(field->hasFocus());
+
+    // A paste whose emoji straddles the bound keeps what comes before the emoji.
+    paste(field, kStraddling);
+    EXPECT_TRUE(isText(textOf(field), kStart));
+
+    // With room for one unit an emoji typed adds nothing, and a letter fits.
+    QTest::keyClick(field, Qt::Key_End);
+    typeKey(field, kEmoji);
+    EXPECT_TRUE(isText(textOf(field), kStart));
+    typeKey(field, QStringLiteral("q"));
+    EXPECT_TRUE(isText(textOf(field), kStart + QStringLiteral("q")));
+    // Two units freed, the emoji fits whole.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    typeKey(field, kEmoji);
+    EXPECT_TRUE(isText(textOf(field), kStart.left(3998) + kEmoji));
+
+    // A text the program puts in, as a reading or a record does, is cut the same way.
+    setTextOf(field, kStraddling);
+    EXPECT_TRUE(isText(textOf(field), kStart));
+}
+
 INSTANTIATE_TEST_SUITE_P(EditorFields, TextBound, ::testing::ValuesIn(kFields), fieldName);
+
+namespace {
+
+// A field whose paste is then saved: the record the store holds and what the data file reads back.
+struct SavedField
+{
+    const char* name;
+    BoundedField bounded;
+    // Makes the editor savable without touching the field (an amount where one is needed).
+    std::function<void(QWidget&)> prepare;
+    std::function<QString(const AppData&)> saved;
+};
+
+void typeAmount(QWidget& editor)
+{
+    QLineEdit* amount = test::child<QWidget>(editor, "amountField")->findChild<QLineEdit*>();
+    amount->setFocus(Qt::TabFocusReason);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("12"));
+}
+
+const SavedField kSavedFields[] = {
+    {"TransactionPayee", kFields[0], typeAmount, [](const AppData& d) { return d.transactions.value(0).payee; }},
+    {"TransactionNote", kFields[1], typeAmount, [](const AppData& d) { return d.transactions.value(0).note; }},
+    {"WalletName", kFields[3], {}, [](const AppData& d) { return d.accounts.value(0).name; }},
+    {"ContactName", kFields[9], {}, [](const AppData& d) { return d.contacts.value(0).name; }},
+};
+
+void PrintTo(const SavedField& field, std::ostream* out)
+{
+    *out << field.name;
+}
+
+std::string savedName(const ::testing::TestParamInfo<SavedField>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+class SavedText : public ::testing::TestWithParam<SavedField>
+{
+protected:
+    ScopedClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC)};
+    test::TempStore store;
+};
+
+TEST_P(SavedText, KeepsWholeCharactersThroughTheDataFile)
+{
+    const SavedField& c = GetParam();
+    std::unique_ptr<QWidget> editor = c.bounded.open(*store);
+    editor->show();
+    if (c.prepare)
+        c.prepare(*editor);
+    QWidget* field = focusedField(*editor, c.bounded);
+    ASSERT_TRUE(field->hasFocus());
+    paste(field, kStraddling);
+    auto* sheet = qobject_cast<SheetDialog*>(editor.get());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->primaryButton()->isEnabled());
+    QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(isText(c.saved(store->data()), kStart));
+    const Result<QByteArray> bytes = DataFile::encode(store->data());
+    ASSERT_TRUE(bytes.ok());
+    const Result<DecodedDocument> read = DataFile::decode(bytes.value());
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(isText(c.saved(read.value().data), kStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, SavedText, ::testing::ValuesIn(kSavedFields), savedName);

@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 using namespace kv;
 
@@ -414,6 +415,23 @@ TEST_P(Exports, AFailedWriteIsReported)
     }
     EXPECT_EQ(test::filesIn(folder).filter(QStringLiteral(".tmp")), QStringList()) << "a temporary file was left";
     EXPECT_EQ(successLine(), lineBefore);
+}
+
+// A worker that fails on its way (memory runs out while it writes) still ends the export in a
+// message, never in silence, leaves no file behind and the control on for another try.
+TEST_P(Exports, AWorkerThatFailsIsReported)
+{
+    const QString folder = store.path(QStringLiteral("short"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    panel.path = QDir(folder).filePath(QString::fromLatin1(route().fileName));
+    BackgroundJob::setWorkerProbeForTesting([] { throw std::bad_alloc(); });
+    start();
+    const bool reported = test::waitUntil([&] { return store->lastError().has_value(); }, 60'000);
+    BackgroundJob::setWorkerProbeForTesting({});
+    ASSERT_TRUE(reported) << "the export ended without a word";
+    EXPECT_EQ(*store->lastError(), QStringLiteral("There was not enough memory to finish it."));
+    EXPECT_TRUE(test::waitUntil([&] { return controlIsOn(); }));
+    EXPECT_EQ(test::filesIn(folder), QStringList()) << "a file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, Exports, ::testing::ValuesIn(kRoutes), routeName);

@@ -10,8 +10,10 @@
 #include "gui/imports/StatementRowModel.h"
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/ErrorLine.h"
+#include "gui/widgets/SheetDialog.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <functional>
 
 #include <limits>
+#include <new>
 
 using namespace kv;
 using namespace kv::test;
@@ -261,6 +264,32 @@ TEST_F(StatementImportTest, ClosingTheSheetWithACellBeingEditedIsSafe)
     EXPECT_TRUE(guard.isNull());
 }
 
+// A row's payee is typed in the editors' bounded field: a paste of 5,000 units whose emoji straddles
+// the bound keeps the 3,999 before it, and that is what the row takes.
+TEST_F(StatementImportTest, ARowsPayeeKeepsTheBoundOfEveryStoredText)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    analyzeAndWait(sheet);
+    sheet.show();
+    QCoreApplication::processEvents();
+    QTableView* table = child<QTableView>(resultOf(sheet), "statementRows");
+    table->setFocus();
+    table->setCurrentIndex(resultOf(sheet)->model()->index(1, StatementRowModel::Payee));
+    auto* editor = test::child<QLineEdit>(table, "rowPayeeField");
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
+    const QString start = QStringLiteral("Bus ") + QStringLiteral("x").repeated(3995);
+    QApplication::clipboard()->setText(start + QStringLiteral("\U0001F68C") + QStringLiteral("y").repeated(999));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text().size(), 3999);
+    // The table takes the text from the event loop, once Return has closed the editor.
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return resultOf(sheet)->model()->rows()[1].tx.payee != QStringLiteral("Bus"); }));
+    EXPECT_TRUE(resultOf(sheet)->model()->rows()[1].tx.payee == start);
+    sheet.hide();
+}
+
 TEST_F(StatementImportTest, ARowWithoutAFiniteAmountAboveZeroCannotBeImported)
 {
     replyWithStatement();
@@ -298,9 +327,8 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
         rule.contains = QStringLiteral("bus");
         rule.category = QStringLiteral("Transport");
         rule.subcategory = QStringLiteral("Fares");
+        // Transport lists no subcategory: the rule's own lands all the same.
         d.rules = {rule};
-        // A rule's subcategory holds where its category lists it.
-        d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Fares")};
     });
     StatementImportSheet sheet(*store);
     sheet.open();
@@ -530,7 +558,8 @@ TEST_F(StatementImportTest, AChosenFileOfOneUnbrokenLineShowsWithoutHoldingTheWi
     const auto spent = test::threadCpuTime() - before;
 
     EXPECT_EQ(editor->toPlainText().size(), line.size());
-    EXPECT_LT(spent.count(), 2000) << "the GUI thread spent " << spent.count() << " ms of processor time";
+    EXPECT_LT(spent.count(), test::cpuBudgetMs(2000))
+        << "the GUI thread spent " << spent.count() << " ms of processor time";
     EXPECT_EQ(sheet.rawText(), QString::fromLatin1(line)) << "the text itself is as the file has it";
 }
 
@@ -612,4 +641,52 @@ TEST_F(StatementImportTest, ChoosingAgainReplacesARunningRead)
     EXPECT_EQ(sheet.rawText(), QStringLiteral("second\n"));
     EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("second.csv"));
     EXPECT_FALSE(sheet.isBusy());
+}
+
+// A file that takes long to read brings up the busy sheet over the import: it names the file, and
+// its Cancel stops the worker at its next check and drops what it read; the import stays open.
+TEST_F(StatementImportTest, AFileThatTakesLongToReadShowsABusySheetWhoseCancelStopsIt)
+{
+    HeldReader reader;
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("june.csv"), "late,text\n");
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
+    ASSERT_TRUE(waitUntil([&] { return reader.entered.load(); }, 10000));
+    SheetDialog* progress = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        progress = sheet.findChild<SheetDialog*>(QStringLiteral("fileReadProgress"));
+        return progress && progress->isVisible();
+    }));
+    EXPECT_EQ(test::child<QLabel>(progress, "fileReadFile")->text(),
+              QStringLiteral("Reading \u201Cjune.csv\u201D\u2026"));
+
+    leftClick(test::child<QPushButton>(progress, "fileReadCancel"));
+    EXPECT_FALSE(fileRowOf(sheet)->isReading());
+    EXPECT_FALSE(sheet.isBusy());
+    ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000));
+    EXPECT_TRUE(reader.sawCancel.load()) << "the worker stops at its next check";
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_TRUE(sheet.rawText().isEmpty());
+    EXPECT_TRUE(sheet.error().isEmpty());
+    EXPECT_TRUE(sheet.isVisible()) << "only the read is cancelled";
+}
+
+// A reader that fails on its worker (memory runs out on a large file) says so; the sheet is idle.
+TEST_F(StatementImportTest, AReadThatFailsOnItsWorkerSaysSo)
+{
+    FileSourceRow::setReaderForTesting(
+        [](const QString&, const StatementText::CancelCheck&) -> StatementText::FileText { throw std::bad_alloc(); });
+    StatementImportSheet sheet(*store);
+    sheet.show();
+    panel.answer = writeFile(QStringLiteral("year.csv"), "Date,Payee,Amount\n");
+    leftClick(chooseButtonOf(fileRowOf(sheet)));
+    const bool ended = waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 10000);
+    FileSourceRow::setReaderForTesting({});
+    ASSERT_TRUE(ended);
+    settle();
+    EXPECT_EQ(sheet.error(), QStringLiteral("There was not enough memory to finish it."));
+    EXPECT_FALSE(sheet.isBusy());
+    EXPECT_TRUE(sheet.rawText().isEmpty());
 }

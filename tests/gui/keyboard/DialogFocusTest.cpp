@@ -32,7 +32,7 @@
 #include "gui/settings/RulesManagerSheet.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/transactions/QuickAddSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/wallets/TransferSheet.h"
 #include "gui/wallets/WalletEditorSheet.h"
 #include "gui/widgets/LogoAssignSheet.h"
@@ -100,10 +100,10 @@ WishlistItem wish()
 }
 
 const FocusCase kDialogCases[] = {
-    {"AddTransaction", [](AppStore& s, QObject*) { return new TransactionEditor(s, Transaction{}, true); },
+    {"AddTransaction", [](AppStore& s, QObject*) { return new TransactionEditorSheet(s, Transaction{}, true); },
      "amountField"},
     {"EditTransaction",
-     [](AppStore& s, QObject*) { return new TransactionEditor(s, expense(12.5, local(2026, 3, 4)), false); },
+     [](AppStore& s, QObject*) { return new TransactionEditorSheet(s, expense(12.5, local(2026, 3, 4)), false); },
      "amountField"},
     {"SplitTransaction",
      [](AppStore& s, QObject*) {
@@ -111,7 +111,7 @@ const FocusCase kDialogCases[] = {
          split.splits = {Split{}, Split{}};
          split.splits[0].amount = 25;
          split.splits[1].amount = 15;
-         return new TransactionEditor(s, split, false);
+         return new TransactionEditorSheet(s, split, false);
      },
      "amountField"},
     {"AIQuickAdd", [](AppStore& s, QObject* speech) { return new QuickAddSheet(s, speech); }, "quickAddText"},

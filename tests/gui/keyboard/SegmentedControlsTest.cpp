@@ -18,8 +18,8 @@
 #include "gui/investments/HoldingEditorSheet.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/reports/ReportsPage.h"
-#include "gui/shell/MenuBarQuickAdd.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/shell/QuickAddForm.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/SegmentedControl.h"
 
 #include <QAccessible>
@@ -68,13 +68,12 @@ Host host(W* window, const char* control)
 }
 
 const SegmentCase kSegmentCases[] = {
-    {"TransactionEditor",
+    {"TransactionEditorSheet",
      [](AppStore& store, LedgerFigures&) {
-         return host(new TransactionEditor(store, income(2500, local(2026, 3, 1)), false), "typeControl");
+         return host(new TransactionEditorSheet(store, income(2500, local(2026, 3, 1)), false), "typeControl");
      },
      1},
-    {"MenuBarQuickAdd", [](AppStore& store, LedgerFigures&) { return host(new MenuBarQuickAdd(store), "typeControl"); },
-     -1},
+    {"QuickAddForm", [](AppStore& store, LedgerFigures&) { return host(new QuickAddForm(store), "typeControl"); }, -1},
     {"RecurringEditor",
      [](AppStore& store, LedgerFigures&) {
          RecurringRule rule;

@@ -1,5 +1,6 @@
 #include "LayoutCheck.h"
 
+#include "gui/calendar/DayCell.h"
 #include "gui/widgets/ElidingComboBox.h"
 
 #include <QAbstractButton>
@@ -208,6 +209,23 @@ std::optional<QString> clippedElidingCombo(const ElidingComboBox* combo)
     return std::nullopt;
 }
 
+// A day's net, which its calendar cell paints: one line within the cell, in a type shrunk to fit
+// and past that ending in "…", never broken onto a second line.
+std::optional<QString> clippedDayNet(const DayCell* cell)
+{
+    const QString shown = cell->shownNet();
+    if (shown.isEmpty())
+        return std::nullopt;
+    if (shown.contains(QLatin1Char('\n')))
+        return QStringLiteral("drawn on %1 lines").arg(shown.count(QLatin1Char('\n')) + 1);
+    const qreal needed = QFontMetricsF(cell->netFont()).horizontalAdvance(shown);
+    if (needed > cell->netRoom() + kSlack)
+        return QStringLiteral("%1 px of text in %2 px").arg(needed).arg(cell->netRoom());
+    if (shown != cell->netText() && !shown.endsWith(QChar(0x2026)))
+        return QStringLiteral("shows \"%1\" without \"…\"").arg(shown);
+    return std::nullopt;
+}
+
 // A horizontal scroll bar makes anything past the edge reachable.
 bool scrollsSideways(const QWidget* viewport)
 {
@@ -306,6 +324,9 @@ QList<LayoutFinding> checkLayout(QWidget* root)
         if (auto* label = qobject_cast<QLabel*>(w)) {
             clipped = clippedLabel(label);
             text = label->text();
+        } else if (auto* cell = qobject_cast<DayCell*>(w)) {
+            clipped = clippedDayNet(cell);
+            text = cell->netText();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             clipped = clippedButton(button);
             text = button->text();

@@ -115,6 +115,36 @@ AppData richDocument()
         tx.cleared = i % 2 == 0;
         d.transactions.append(tx);
     }
+    // A day whose net alone, in the base currency, has nine digits before the point: the widest
+    // figure a calendar cell draws (other days hold nine- and ten-digit nets converted from other
+    // currencies).
+    Transaction fees;
+    fees.date = kLayoutNow.addDays(-3);
+    fees.payee =
+        named(QStringLiteral("Alliance High School Kikuyu Bursar's Office for the Whole Year's Boarding"), kNameLength);
+    fees.category = ownCategory;
+    fees.subcategory = ownSubcategory;
+    fees.amount = 641975310.31;
+    fees.currency = d.settings.baseCurrency;
+    fees.type = TxType::Expense;
+    fees.accountID = d.accounts.first().id;
+    d.transactions.append(fees);
+
+    // A rule as long as a user types it, filing a long payee under the user's own category and
+    // subcategory.
+    CategoryRule rule;
+    rule.contains = named(
+        QStringLiteral("Naivas Supermarket Westgate Mall Branch on Mwanzi Road in Westlands, Nairobi"), kNameLength);
+    rule.field = QStringLiteral("payee");
+    rule.category = ownCategory;
+    rule.subcategory = ownSubcategory;
+    d.rules.append(rule);
+    CategoryRule shortRule;
+    shortRule.contains = QStringLiteral("uber");
+    shortRule.field = QStringLiteral("any");
+    shortRule.category = QStringLiteral("Transport");
+    d.rules.append(shortRule);
+
     for (int i = 0; i < categories.size(); ++i) {
         Budget b;
         b.category = categories[i];

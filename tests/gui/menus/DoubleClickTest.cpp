@@ -5,6 +5,7 @@
 #include "ChildByName.h"
 #include "CurrentPage.h"
 #include "FinanceTestUtil.h"
+#include "OpenSheet.h"
 #include "TempStore.h"
 #include "UserDoubleClick.h"
 
@@ -27,6 +28,7 @@
 #include "gui/shell/Sidebar.h"
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletsPage.h"
+#include "gui/widgets/DoubleClickGate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,31 +55,6 @@ const QString kClickedCategory = QStringLiteral("Dining");
 QDateTime middayOn(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
-}
-
-// The sheets open over `root` now.
-QList<QDialog*> sheetsOpenOver(const QWidget* root)
-{
-    QList<QDialog*> out;
-    for (QDialog* sheet : root->findChildren<QDialog*>()) {
-        if (sheet->isVisible())
-            out.append(sheet);
-    }
-    return out;
-}
-
-// Whether `sheet` edits the record named `name`: one of its fields or pickers shows the name.
-bool sheetEdits(const QDialog* sheet, const QString& name)
-{
-    for (const QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
-        if (field->text() == name)
-            return true;
-    }
-    for (const QComboBox* picker : sheet->findChildren<QComboBox*>()) {
-        if (picker->currentText().contains(name))
-            return true;
-    }
-    return false;
 }
 
 // One list or grid, built over a store with two records or more, and where its second one is.
@@ -426,4 +403,38 @@ TEST_F(DoubleClickTest, AWindowThatCameUpAfterTheFirstClickTakesTheSecondAsItsOw
     EXPECT_EQ(window.shownSection(), Section::Budgets);
     EXPECT_EQ(window.findChild<GlobalSearchView*>(), nullptr);
     EXPECT_TRUE(sheetsOpenOver(&window).isEmpty());
+}
+
+// A card whose window came up between two quick clicks at one spot takes the second as the first
+// click of its own, a press: it opens no editor, for it never had the double click's first press.
+TEST_F(DoubleClickTest, ACardThatCameUpBetweenTheClicksTakesTheSecondAsAPressAndOpensNothing)
+{
+    QObject owner;
+    new DoubleClickGate(&owner);
+    const Account account = wallet(QStringLiteral("Cash"), AccountType::Cash, 20);
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts = {account}; });
+    QWidget before;
+    before.setObjectName(QStringLiteral("closedOnTheFirstClick"));
+    before.resize(320, 220);
+    before.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
+    const QPoint spot = before.mapToGlobal(before.rect().center());
+    WalletCard card(*store, account, 20);
+    card.resize(before.size());
+    QSignalSpy edits(&card, &WalletCard::editRequested);
+    const auto cardComesUp = [&] {
+        before.hide();
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        // Where the pointer rests: a window's frame, if the platform gives it one, moves it a little.
+        card.move(card.pos() + spot - card.mapToGlobal(card.rect().center()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(card.mapToGlobal(card.rect().center()), spot);
+    };
+
+    userDoubleClick(&before, before.rect().center(), kDoubleClickWays[1], cardComesUp);
+
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(edits.size(), 0);
+    EXPECT_TRUE(sheetsOpenOver(&card).isEmpty());
 }

@@ -14,7 +14,7 @@
 #include "core/store/LogoService.h"
 #include "core/store/StoredFiles.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 
@@ -62,15 +62,17 @@ const QList<ChosenRoute>& chosenRoutes()
     static const QList<ChosenRoute> routes{
         {"TransactionPhoto", "addImage", "IMG_2041.png", "Could not add image: ",
          [](AppStore& store) -> SheetDialog* {
-             return new TransactionEditor(store, TransactionEditor::newTransaction(store), true);
+             return new TransactionEditorSheet(store, TransactionEditorSheet::newTransaction(store), true);
          },
-         [](AppStore&, SheetDialog* sheet) { return static_cast<TransactionEditor*>(sheet)->transaction().image; },
+         [](AppStore&, SheetDialog* sheet) { return static_cast<TransactionEditorSheet*>(sheet)->transaction().image; },
          attachmentsOf},
         {"Receipt", "attachReceiptButton", "Statement scan.pdf", "Could not attach file: ",
          [](AppStore& store) -> SheetDialog* {
-             return new TransactionEditor(store, TransactionEditor::newTransaction(store), true);
+             return new TransactionEditorSheet(store, TransactionEditorSheet::newTransaction(store), true);
          },
-         [](AppStore&, SheetDialog* sheet) { return static_cast<TransactionEditor*>(sheet)->transaction().attachment; },
+         [](AppStore&, SheetDialog* sheet) {
+             return static_cast<TransactionEditorSheet*>(sheet)->transaction().attachment;
+         },
          attachmentsOf},
         {"WishPicture", "addImage", "lamp.png", "Could not add image: ",
          [](AppStore& store) -> SheetDialog* { return new WishEditorSheet(store, WishEditorSheet::newWish(), true); },

@@ -17,7 +17,8 @@
 #include "core/store/StoredFiles.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishlistPage.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/ReceiptSection.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/FilePanels.h"
@@ -28,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -286,94 +288,122 @@ TEST(ScreenPictures, AHugeHeicInALedgerRowIsNeverDecoded)
         const QColor after = list->viewport()->grab().toImage().pixelColor(where);
         // The placeholder both times: the picture is refused, not drawn.
         EXPECT_EQ(first, after);
-        EXPECT_LT((test::threadCpuTime() - guiCpu).count(), 1500) << "the GUI thread's processor time";
-        EXPECT_LT((test::processCpuTime() - processCpu).count(), 3000) << "all threads";
+        EXPECT_LT((test::threadCpuTime() - guiCpu).count(), test::cpuBudgetMs(1500))
+            << "the GUI thread's processor time";
+        EXPECT_LT((test::processCpuTime() - processCpu).count(), test::cpuBudgetMs(3000)) << "all threads";
         EXPECT_LT(memory.growthMB(), 150);
     }
 }
 
-// The same picture chosen as a transaction's or a wish's picture or as a logo, or served behind a
-// wish's image link or by the website-icon service: fetched, refused from its header with its
-// size, and nothing is stored.
+// Each picture says or builds 16384 x 16384 (a gigabyte of pixels): says so, builds a canvas that
+// large, or says 64 x 64 in its first parameter set while the decoder takes another. Chosen as a
+// transaction's or a wish's picture or as a logo, read by the receipt scan, or served behind a
+// wish's image link or by the website-icon service: refused from its header with that size, and
+// nothing is stored or sent.
 TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
 {
-    const QByteArray heic = test::fixturePicture("huge-declared.heic");
+    const char* const pictures[] = {"huge-declared.heic", "huge-canvas.heic", "twin-sps.heic", "two-hvcc.heic",
+                                    "sps-in-data.heic"};
     const QString tooLarge = "It is 16384 × 16384 pixels; a picture may have at most 67 megapixels.";
+    struct Taken
+    {
+        bool kept = false; // stored, or sent to be read
+        QString shown;     // what the user is told
+    };
     struct Route
     {
         const char* what;
-        const char* prefix; // of the line lastError gets
-        // Opens the screen, takes the picture the way a user does, and says whether it was kept.
-        std::function<bool(AppStore&, const QString& server)> take;
+        const char* prefix; // of the line the user is told
+        // Opens the screen and takes the picture the way a user does.
+        std::function<Taken(AppStore&, const test::RawHttpServer& server)> take;
     };
+    const auto lastError = [](const AppStore& store) { return store.lastError().value_or(QString()); };
     const Route routes[] = {
         {"transaction photo", "Could not add image: ",
-         [](AppStore& store, const QString&) {
-             TransactionEditor editor(store, TransactionEditor::newTransaction(store), true);
+         [&](AppStore& store, const test::RawHttpServer&) {
+             TransactionEditorSheet editor(store, TransactionEditorSheet::newTransaction(store), true);
              editor.show();
              QTest::mouseClick(test::child<QPushButton>(editor, "addImage"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !editor.isBusy(); }, 20000));
-             return !editor.transaction().image.isEmpty();
+             return Taken{!editor.transaction().image.isEmpty(), lastError(store)};
+         }},
+        {"receipt scan", "This picture could not be read. ",
+         [](AppStore& store, const test::RawHttpServer& server) {
+             qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+             store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = "sk-ant"; });
+             TransactionEditorSheet editor(store, TransactionEditorSheet::newTransaction(store), true);
+             editor.show();
+             auto* section = test::child<ReceiptSection>(editor, "receiptSection");
+             QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
+             EXPECT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 20000));
+             qunsetenv("QUORB_URL_ANTHROPIC");
+             const auto* line = test::child<QLabel>(section, "scanReceiptError");
+             return Taken{server.requestCount() > 0, line->isVisibleTo(section) ? line->text() : QString()};
          }},
         {"wish picture from a file", "Could not add image: ",
-         [](AppStore& store, const QString&) {
+         [&](AppStore& store, const test::RawHttpServer&) {
              WishEditorSheet sheet(store, WishEditorSheet::newWish(), true);
              sheet.show();
              QTest::mouseClick(test::child<QPushButton>(sheet, "addImage"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !sheet.isBusy(); }, 20000));
-             return !sheet.item().image.isEmpty();
+             return Taken{!sheet.item().image.isEmpty(), lastError(store)};
          }},
         {"wish picture from a link", "Image fetch failed: ",
-         [](AppStore& store, const QString& server) {
+         [&](AppStore& store, const test::RawHttpServer& server) {
              WishEditorSheet sheet(store, WishEditorSheet::newWish(), true);
              sheet.show();
-             QTest::keyClicks(test::child<QLineEdit>(sheet, "imageURLField"), server + "/lamp.heic");
+             QTest::keyClicks(test::child<QLineEdit>(sheet, "imageURLField"), server.baseUrl() + "/lamp.heic");
              QTest::mouseClick(test::child<QPushButton>(sheet, "fetchImageButton"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !store.files().busy(); }, 20000));
-             return !sheet.item().image.isEmpty();
+             return Taken{!sheet.item().image.isEmpty(), lastError(store)};
          }},
         {"logo from a file", "Could not set logo: ",
-         [](AppStore& store, const QString&) {
+         [&](AppStore& store, const test::RawHttpServer&) {
              LogoAssignSheet sheet(store, LogoTarget::merchant("Shop"), "Shop");
              sheet.show();
              QTest::mouseClick(test::child<QPushButton>(sheet, "logoChoose"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !sheet.isCopying(); }, 20000));
-             return store.logos().has(LogoTarget::merchant("Shop"));
+             return Taken{store.logos().has(LogoTarget::merchant("Shop")), lastError(store)};
          }},
         {"logo from the website-icon service", "Could not save logo: ",
-         [](AppStore& store, const QString& server) {
-             qputenv("QUORB_URL_FAVICON", server.toUtf8());
+         [&](AppStore& store, const test::RawHttpServer& server) {
+             qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
              LogoAssignSheet sheet(store, LogoTarget::merchant("Shop"), "Shop");
              sheet.show();
              QTest::keyClicks(test::child<QLineEdit>(sheet, "logoDomain"), "shop.example");
              QTest::mouseClick(test::child<QPushButton>(sheet, "logoFetch"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !store.logos().busy(); }, 20000));
              qunsetenv("QUORB_URL_FAVICON");
-             return store.logos().has(LogoTarget::merchant("Shop"));
+             return Taken{store.logos().has(LogoTarget::merchant("Shop")), lastError(store)};
          }},
     };
-    for (const Route& route : routes) {
-        SCOPED_TRACE(route.what);
-        test::TempStore store;
-        test::ScriptedPanel panel;
-        panel.answer = store.path("IMG_0001.HEIC");
-        writeBytes(*panel.answer, heic);
-        FilePanels::setDialogsForTesting(&panel);
-        test::RawHttpServer server;
-        server.answer(
-            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(heic.size()) + "\r\n",
-            heic);
-        const test::PeakMemory memory;
-        const auto cpu = test::processCpuTime();
-        EXPECT_FALSE(route.take(*store, server.baseUrl()));
-        FilePanels::setDialogsForTesting(nullptr);
-        EXPECT_LE(server.requestCount(), 1);
-        ASSERT_TRUE(test::picturesDecoded());
-        EXPECT_EQ(store->lastError(), QString::fromUtf8(route.prefix) + tooLarge);
-        EXPECT_EQ(QDir(store->locations().attachmentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_EQ(QDir(store->locations().logosDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
-        EXPECT_LT(memory.growthMB(), 150);
+    for (const char* picture : pictures) {
+        const QByteArray heic = test::fixturePicture(picture);
+        ASSERT_FALSE(heic.isEmpty()) << picture;
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(picture) + ", " + route.what);
+            test::TempStore store;
+            test::ScriptedPanel panel;
+            panel.answer = store.path("IMG_0001.HEIC");
+            writeBytes(*panel.answer, heic);
+            FilePanels::setDialogsForTesting(&panel);
+            test::RawHttpServer server;
+            server.answer("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                              QByteArray::number(heic.size()) + "\r\n",
+                          heic);
+            const test::PeakMemory memory;
+            const auto cpu = test::processCpuTime();
+            const Taken taken = route.take(*store, server);
+            FilePanels::setDialogsForTesting(nullptr);
+            EXPECT_FALSE(taken.kept);
+            EXPECT_LE(server.requestCount(), 1);
+            ASSERT_TRUE(test::picturesDecoded());
+            EXPECT_EQ(taken.shown.toStdString(), (QString::fromUtf8(route.prefix) + tooLarge).toStdString());
+            EXPECT_EQ(QDir(store->locations().attachmentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            EXPECT_EQ(QDir(store->locations().logosDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            EXPECT_LT((test::processCpuTime() - cpu).count(), test::cpuBudgetMs(1500));
+            EXPECT_LT(memory.growthMB(), 150);
+        }
     }
 }
 

@@ -552,16 +552,25 @@ TEST_F(WishlistPageTest, TheLightboxHeaderHoldsTheTitleAndTheCloseButton)
     EXPECT_FALSE(symbol->pixmap().isNull());
 }
 
-// The lightbox opened from a card's picture names the wish on one line beside the close button: a
-// name that fits shows whole, a long one ends in "…" (whole in the tool tip and for a screen
-// reader), never wrapped onto a second line that the header has no room for. Its picture gives way
-// on a short screen instead of running under the price.
-TEST_F(WishlistPageTest, TheLightboxTitleIsOneLineEndingInAnEllipsisWhereTooLong)
+// The lightbox opened from a card's picture names the wish beside the close button in the title
+// type on at most two lines: a name that fits shows whole, one or two lines, and a longer one ends
+// its second line in "…" (whole in the tool tip and for a screen reader). Its picture gives way on a
+// short screen instead of running under the price.
+TEST_F(WishlistPageTest, TheLightboxTitleTakesAtMostTwoLinesTheSecondEndingInAnEllipsisWhereLonger)
 {
-    const QString longName =
+    const QString twoLines =
         QStringLiteral("Professional Espresso Machine with Double Boiler and Conical Burr Grinder");
-    for (const QString& name : {QStringLiteral("Camera with image"), longName}) {
-        WishlistItem w = wish(name, 987654321.99, 75, WishPriority::Low);
+    const QString longer = twoLines + QStringLiteral(", the Stainless One from the Showroom on Ngong Road with "
+                                                     "the Two-Year Warranty and the Spare Portafilter");
+    const struct
+    {
+        QString name;
+        int lines;
+        bool cut;
+    } cases[] = {{QStringLiteral("Camera with image"), 1, false}, {twoLines, 2, false}, {longer, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        WishlistItem w = wish(c.name, 987654321.99, 75, WishPriority::Low);
         w.image = QStringLiteral("camera.png");
         w.targetDate = test::at(2027, 6, 13);
         w.desc = QStringLiteral("The stainless one from the showroom on Ngong Road, with the two-year warranty");
@@ -586,21 +595,31 @@ TEST_F(WishlistPageTest, TheLightboxTitleIsOneLineEndingInAnEllipsisWhereTooLong
         box->grab(); // paints, as the screen does: an eliding label names its cut text then
 
         QLabel* title = box->headingLabel();
-        const QString full = QStringLiteral("\U0001F331 ") + name;
+        const QString full = QStringLiteral("\U0001F331 ") + c.name;
         EXPECT_EQ(title->text(), full);
-        EXPECT_FALSE(title->wordWrap()) << qPrintable(name);
-        EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << qPrintable(name);
-        EXPECT_TRUE(Labels::elides(title)) << qPrintable(name);
-        const bool cut = title->fontMetrics().horizontalAdvance(full) > title->contentsRect().width();
-        EXPECT_EQ(cut, name == longName);
-        EXPECT_EQ(title->toolTip(), cut ? full : QString()) << qPrintable(name);
+        EXPECT_EQ(title->font().pointSizeF(), Theme::font(Theme::TextStyle::Title2).pointSizeF());
+        EXPECT_TRUE(Labels::elides(title));
+        const QStringList lines = Labels::shownText(title).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.lines) << qPrintable(lines.join(QStringLiteral(" | ")));
+        // The lines are the name's start, in order, the last one cut with "…" only where it goes on.
+        QString shown = lines.join(QLatin1Char(' '));
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << qPrintable(shown);
+        if (c.cut)
+            shown.chop(1);
+        EXPECT_TRUE(full.startsWith(shown)) << qPrintable(shown);
+        EXPECT_EQ(shown == full, !c.cut);
+        const int spacing = title->fontMetrics().lineSpacing();
+        EXPECT_GE(title->contentsRect().height(), spacing * c.lines);
+        EXPECT_LE(title->height(), spacing * 2 + 2);
+        for (const QString& line : lines)
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(line), title->contentsRect().width()) << qPrintable(line);
+        EXPECT_EQ(title->toolTip(), c.cut ? full : QString());
         auto* close = test::child<QToolButton>(box, "closeButton");
         EXPECT_LT(title->mapTo(box, QPoint(title->width(), 0)).x(), close->mapTo(box, QPoint(0, 0)).x());
 
         auto* picture = test::child<QWidget>(box, "lightboxImage");
         auto* price = test::child<QLabel>(box, "lightboxPrice");
-        EXPECT_LE(picture->mapTo(box, QPoint(0, picture->height())).y(), price->mapTo(box, QPoint(0, 0)).y())
-            << qPrintable(name);
+        EXPECT_LE(picture->mapTo(box, QPoint(0, picture->height())).y(), price->mapTo(box, QPoint(0, 0)).y());
         EXPECT_LE(picture->height(), 360);
         box->close();
         ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") == nullptr; }));

@@ -1,3 +1,4 @@
+#include "ChartLabels.h"
 #include "ChildByName.h"
 #include "EventLoop.h"
 #include "ReportsFixture.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -164,6 +166,58 @@ TEST_F(ReportPdfTest, SymbolsAreMadeAtThePagesResolution)
     EXPECT_TRUE(blurred.isEmpty()) << blurred.join(QLatin1Char(' ')).toStdString();
     // The screen's own symbols stay at the screen's ratio.
     EXPECT_EQ(icons::pixmap(QStringLiteral("calendar"), 12, Qt::black, 1.0).devicePixelRatio(), 1.0);
+}
+
+// Both charts of the page mark every month of a year, as they do on the screen at that width, not
+// the few marks a chart had before it was laid out at its final size.
+TEST_F(ReportPdfTest, TheChartsMarkEveryMonthOfAYear)
+{
+    seed();
+    ReportsPage view(*store, figures);
+    test::child<SegmentedControl>(view, "reportsRange")->segment(4)->click();
+    QStringList months;
+    for (const QPointF& p :
+         test::linePoints(test::child<HistoryChartCard>(view, "reportHistoryCard")->chart(), QStringLiteral("Income")))
+        months << QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(p.x()), Qt::UTC),
+                                     QStringLiteral("MMM ''yy"));
+    ASSERT_EQ(months.size(), 12);
+    QMap<QString, QStringList> marked;
+    ReportPdf::setContentInspectorForTesting([&](QWidget* content) {
+        for (const char* name : {"reportHistoryChart", "reportCategoryChart"}) {
+            const auto* chart = test::child<QChartView>(content, name);
+            // Below the plot: the dates, and the legend's names.
+            QStringList dates = test::drawnLabels(chart).bottomTexts();
+            for (const QAbstractSeries* series : chart->chart()->series())
+                dates.removeAll(series->name());
+            marked[QString::fromLatin1(name)] = dates;
+        }
+    });
+    dialogs.answer = dir.filePath(QStringLiteral("year.pdf"));
+    exportFrom(view);
+    ReportPdf::setContentInspectorForTesting({});
+    ASSERT_TRUE(QFile::exists(*dialogs.answer));
+    for (const char* chart : {"reportHistoryChart", "reportCategoryChart"})
+        EXPECT_EQ(marked.value(QString::fromLatin1(chart)), months) << chart;
+}
+
+// The press answers at once: the button is busy and nothing is drawn yet; the content is laid
+// out, drawn and written in later events.
+TEST_F(ReportPdfTest, ThePressReturnsBeforeTheContentIsDrawn)
+{
+    seed();
+    ReportsPage view(*store, figures);
+    int laidOut = 0;
+    ReportPdf::setContentInspectorForTesting([&](QWidget*) { ++laidOut; });
+    dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
+    auto* button = test::child<QPushButton>(view, "reportsExportPDF");
+    button->click();
+    EXPECT_EQ(laidOut, 0);
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled(); }));
+    ReportPdf::setContentInspectorForTesting({});
+    EXPECT_EQ(laidOut, 1);
+    EXPECT_TRUE(QFile::exists(*dialogs.answer));
+    EXPECT_FALSE(store->lastError().has_value());
 }
 
 TEST_F(ReportPdfTest, ACancelledPanelWritesAndShowsNothing)

@@ -128,6 +128,7 @@ TEST_F(ReportsTest, MonthTilesAskTheLedgerForThisMonthsIncomeOrExpenses)
 TEST_F(ReportsTest, AnEmptyDocumentShowsZerosAndBothHints)
 {
     ReportsPage view(*store, figures);
+    settle(); // the audit comes an event after the page
     ReportContentView* content = test::child<ReportContentView>(view, "reportContent");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthIn")->value(), "$0.00");
     EXPECT_EQ(test::child<TileButton>(content, "reportThisMonthOut")->value(), "$0.00");
@@ -165,6 +166,13 @@ TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
     seed();
     ReportsPage view(*store, figures);
     SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
+    // The page shows at once with its content; the audit, which groups every expense by payee,
+    // comes an event later and says nothing meanwhile.
+    EXPECT_EQ(test::child<TileButton>(view, "reportThisMonthOut")->value(), "$135.00");
+    EXPECT_TRUE(test::shownRows(*audit, "subscriptionRow").isEmpty());
+    EXPECT_TRUE(test::child<QLabel>(audit, "subscriptionAuditEmpty")->isHidden());
+    EXPECT_TRUE(test::child<QLabel>(audit, "subscriptionSummary")->isHidden());
+    settle();
     EXPECT_EQ(test::auditSummary(*audit), "Detected 1 likely recurring charges \u2014 $15.00 / month ");
     ASSERT_EQ(test::shownRows(*audit, "subscriptionRow").size(), 1);
     EXPECT_EQ(test::auditRowTexts(*audit, 0),
@@ -174,6 +182,54 @@ TEST_F(ReportsTest, TheAuditListsChargesOfOnePayeeAtNearlyTheSameAmount)
     store->add(makeTx(TxType::Expense, 60, utc(2026, 12, 10), QStringLiteral("STREAMLY")));
     EXPECT_EQ(test::shownRows(*audit, "subscriptionRow").size(), 0);
     EXPECT_TRUE(test::auditSummary(*audit).startsWith("No recurring subscription-like charges detected."));
+}
+
+namespace {
+
+// Notes, at the first paint of a widget, what `look` says then.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget* widget, std::function<bool()> look)
+        : m_look(std::move(look))
+    {
+        widget->installEventFilter(this);
+    }
+    std::optional<bool> seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen)
+            m_seen = m_look();
+        return false;
+    }
+
+private:
+    std::function<bool()> m_look;
+    std::optional<bool> m_seen;
+};
+
+} // namespace
+
+// Chosen in a window on screen, the page is drawn with its content first; the audit, a pass over
+// every expense of its own, comes after that drawing instead of holding it back.
+TEST_F(ReportsTest, TheAuditComesAfterThePageIsFirstDrawn)
+{
+    seed();
+    QWidget window;
+    window.resize(1100, 900);
+    window.show();
+    settle();
+    auto* view = new ReportsPage(*store, figures, &window);
+    view->resize(window.size());
+    SubscriptionAuditCard* audit = test::child<SubscriptionAuditCard>(view, "subscriptionAudit");
+    const FirstPaint drawn(test::child<TileButton>(view, "reportThisMonthOut"),
+                           [&] { return !test::shownRows(*audit, "subscriptionRow").isEmpty(); });
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !test::shownRows(*audit, "subscriptionRow").isEmpty(); }));
+    ASSERT_TRUE(drawn.seen().has_value()) << "the page was not drawn";
+    EXPECT_FALSE(*drawn.seen()) << "the audit ran before the page was drawn";
 }
 
 TEST_F(ReportsTest, SavedReportsShowNewestFirstOpenInTheReaderAndDeleteOneByOne)

@@ -2,6 +2,7 @@
 // afresh on the same document shows, while what a change left as it was (a chart's lines, its
 // axes) stays in place.
 #include "ChildByName.h"
+#include "EventLoop.h"
 #include "ReportsFixture.h"
 
 #include "core/model/Clock.h"
@@ -237,6 +238,8 @@ TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
         ReportsPage page(*store, figures);
         page.resize(1000, 900);
         test::child<SegmentedControl>(&page, "reportsRange")->segment(segment)->click();
+        // The audit comes an event after the page.
+        test::settle();
         for (const Edit& edit : edits()) {
             SCOPED_TRACE(std::string(edit.name) + " at range " + std::to_string(segment));
             edit.apply(*store);
@@ -244,6 +247,7 @@ TEST_F(ReportsUpdateTest, AfterEachEditThePageShowsWhatAFreshPageShows)
             ReportsPage fresh(*store, figures);
             fresh.resize(1000, 900);
             test::child<SegmentedControl>(&fresh, "reportsRange")->segment(segment)->click();
+            test::settle();
             fresh.grab();
             EXPECT_EQ(shown(page), shown(fresh));
         }

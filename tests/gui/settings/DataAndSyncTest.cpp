@@ -213,7 +213,9 @@ TEST_F(SettingsTest, ASyncFoldersDataFileIsReadWhileTheWindowAnswers)
         test::TickingGate gate(&SyncFolderService::setReadProbeForTesting);
         QPushButton* button = test::child<QPushButton>(sync, QString::fromLatin1(step.button));
         button->click();
-        ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+        // A reload first writes what the connection left to save: 100,000 transactions, which a
+        // sanitizer build on a busy machine takes far longer than the default wait to get through.
+        ASSERT_TRUE(waitUntil([&] { return gate.reached(); }, 120'000));
         EXPECT_TRUE(store->syncFolder().busy());
         EXPECT_FALSE(button->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return status() == step.status && !store->syncFolder().busy(); }, 120'000));

@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "ScopedZone.h"
 #include "SettingsFixture.h"
 
 #include "core/model/Catalogues.h"
@@ -165,16 +166,12 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
 // The user's own notation: a German user types a decimal comma and reads one.
 TEST_F(SettingsTest, RatesSheetReadsAndShowsTheUsersNotation)
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    {
-        FxRatesSheet sheet(*store);
-        ASSERT_TRUE(showActive(sheet));
-        typeOver(rateField(sheet, "EUR"), QStringLiteral("0,92"));
-        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
-        EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0,9200"));
-    }
-    QLocale::setDefault(before);
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    FxRatesSheet sheet(*store);
+    ASSERT_TRUE(showActive(sheet));
+    typeOver(rateField(sheet, "EUR"), QStringLiteral("0,92"));
+    EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92);
+    EXPECT_EQ(rateField(sheet, "EUR")->text(), QStringLiteral("0,9200"));
 }
 
 TEST_F(SettingsTest, ReturnInARateFieldCommitsWithoutClosing)
@@ -385,14 +382,17 @@ TEST_F(SettingsTest, RulesAddToggleDeleteAndApplyWithTheBannerText)
     ASSERT_EQ(ruleRows(sheet).size(), 1);
     EXPECT_TRUE(test::child<QPushButton>(sheet, "applyRulesButton")->isVisibleTo(&sheet));
 
-    // "spotify " with its space matches "Spotify AB".
+    // "spotify " with its space matches "Spotify AB". The rules run on a worker; the banner comes
+    // with their outcome.
+    const auto banner = [this] { return store->notices().undoBanner().value_or(QString()); };
     test::child<QPushButton>(sheet, "applyRulesButton")->click();
-    EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
-              QStringLiteral("Recategorized 1 transaction by rules"));
+    ASSERT_TRUE(waitUntil([&] { return !banner().isEmpty(); }));
+    EXPECT_EQ(banner(), QStringLiteral("Recategorized 1 transaction by rules"));
     EXPECT_EQ(store->data().transactions.first().category, QStringLiteral("Subscriptions"));
+    settle();
     test::child<QPushButton>(sheet, "applyRulesButton")->click();
-    EXPECT_EQ(store->notices().undoBanner().value_or(QString()),
-              QStringLiteral("Recategorized 0 transactions by rules"));
+    ASSERT_TRUE(waitUntil([&] { return banner() != QStringLiteral("Recategorized 1 transaction by rules"); }));
+    EXPECT_EQ(banner(), QStringLiteral("Recategorized 0 transactions by rules"));
 
     test::child<QCheckBox>(ruleRows(sheet).first(), "ruleEnabled")->click();
     settle();
@@ -463,7 +463,7 @@ TEST_F(SettingsTest, TheRulesBannerNeverUndoesAnEarlierDeletion)
     store->notices().deleteWithUndo({store->data().transactions.first().id});
     RulesManagerSheet sheet(*store);
     test::child<QPushButton>(sheet, "applyRulesButton")->click();
-    EXPECT_FALSE(store->notices().canUndoDelete());
+    ASSERT_TRUE(waitUntil([this] { return !store->notices().canUndoDelete(); }));
     store->notices().undoDelete();
     ASSERT_EQ(store->data().transactions.size(), 1);
     EXPECT_EQ(store->data().transactions.first().payee, QStringLiteral("Keep"));

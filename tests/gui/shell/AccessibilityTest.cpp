@@ -9,8 +9,8 @@
 #include "core/model/Clock.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/OnboardingView.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/shell/Sidebar.h"
 
 #include <QAccessible>
@@ -114,7 +114,7 @@ TEST(ShellAccessibility, SidebarGroupHeadersAreHeadingsAndNeverChoices)
 TEST(ShellAccessibility, QuickAddFormNamesEveryControl)
 {
     test::TempStore store;
-    MenuBarQuickAdd form(*store);
+    QuickAddForm form(*store);
     form.show();
     QApplication::processEvents();
     EXPECT_GT(test::countControls(&form), 4);

@@ -9,8 +9,8 @@
 #include "gui/shell/LockManager.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/OnboardingView.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/ErrorLine.h"
@@ -287,17 +287,17 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             auto* window = test::topLevel<MainWindow>("mainWindow");
             EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
 
-            MenuBarQuickAdd* form = nullptr;
+            QuickAddForm* form = nullptr;
             if (TrayQuickAdd::isAvailable()) {
-                form = test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
+                form = test::child<QuickAddForm>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
             } else {
                 // While locked the File menu offers no quick add at all.
                 QAction* quickAdd = test::child<QAction>(window, "quickAddAction");
                 EXPECT_EQ(quickAdd->isEnabled(), !lockOn);
                 quickAdd->trigger();
                 if (!lockOn)
-                    form = test::child<MenuBarQuickAdd>(window, "quickAdd");
-                EXPECT_EQ(window->findChild<MenuBarQuickAdd*>(QStringLiteral("quickAdd")) != nullptr, !lockOn);
+                    form = test::child<QuickAddForm>(window, "quickAdd");
+                EXPECT_EQ(window->findChild<QuickAddForm*>(QStringLiteral("quickAdd")) != nullptr, !lockOn);
             }
             ASSERT_EQ(form != nullptr, !lockOn || TrayQuickAdd::isAvailable());
             if (form) {
@@ -463,7 +463,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
             QWidget* shown = open();
             ASSERT_NE(shown, nullptr);
             ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
-            auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
+            auto* form = test::child<QuickAddForm>(shown, "quickAdd");
             const QString texts = shownTexts(shown).join(QLatin1Char('\n'));
             EXPECT_TRUE(texts.contains(QStringLiteral("Quorb is locked"))) << texts.toStdString();
             EXPECT_FALSE(texts.contains(QStringLiteral("Net worth"))) << texts.toStdString();
@@ -483,7 +483,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         QWidget* shown = open();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return shown->isVisible(); }));
-        auto* form = test::child<MenuBarQuickAdd>(shown, "quickAdd");
+        auto* form = test::child<QuickAddForm>(shown, "quickAdd");
         ASSERT_TRUE(test::child<MoneyField>(form, "amountField")->isVisibleTo(shown));
         EXPECT_EQ(test::child<MoneyField>(form, "amountField")->value(), 0.0); // nothing was taken in unseen
         EXPECT_TRUE(shownTexts(shown).join(QLatin1Char('\n')).contains(QStringLiteral("Net worth")));

@@ -7,7 +7,7 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "gui/shell/GlobalSearchView.h"
-#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/MoneyField.h"
@@ -203,7 +203,7 @@ class QuickAddTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        form = std::make_unique<MenuBarQuickAdd>(*store);
+        form = std::make_unique<QuickAddForm>(*store);
         form->setSchedulerForTesting([this](int ms, std::function<void()> action) {
             scheduledMs << ms;
             scheduled.push_back(std::move(action));
@@ -231,7 +231,7 @@ protected:
     }
 
     test::TempStore store;
-    std::unique_ptr<MenuBarQuickAdd> form;
+    std::unique_ptr<QuickAddForm> form;
     QList<int> scheduledMs;
     std::vector<std::function<void()>> scheduled;
 };

@@ -7,9 +7,9 @@
 #include "core/store/AppStore.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/MenuBarQuickAdd.h"
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/QuickAddForm.h"
 #include "gui/shell/ShellApp.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,16 @@ AppData documentWith(int transactions, bool lock)
     return doc;
 }
 
-MenuBarQuickAdd* quickAddForm()
+QuickAddForm* quickAddForm()
 {
     if (TrayQuickAdd::isAvailable())
-        return test::child<MenuBarQuickAdd>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
+        return test::child<QuickAddForm>(test::topLevel<QuickAddPopup>("quickAddPopup"), "quickAdd");
     auto* window = test::topLevel<MainWindow>("mainWindow");
     // Without a tray the quick add is in the window's menu, when the window offers one.
     if (window->findChildren<QAction*>(QStringLiteral("quickAddAction")).isEmpty())
         return nullptr;
     window->openQuickAdd();
-    return window->findChild<MenuBarQuickAdd*>();
+    return window->findChild<QuickAddForm*>();
 }
 
 } // namespace
@@ -95,7 +96,7 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
             EXPECT_FALSE(test::child<QAction>(window, "searchAction")->isEnabled());
             EXPECT_EQ(window->findChild<LockScreen*>(), nullptr);
 
-            MenuBarQuickAdd* form = quickAddForm();
+            QuickAddForm* form = quickAddForm();
             if (form) {
                 form->setAmount(12);
                 form->add();
@@ -105,13 +106,48 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
 
             ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading(); }));
             EXPECT_EQ(app.store().data().transactions.size(), 3) << "only the file's transactions";
-            EXPECT_FALSE(window->isLoading());
+            // The page that shows the document follows in an event of its own.
+            ASSERT_TRUE(test::waitUntil([&] { return !window->isLoading(); }));
             EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
             EXPECT_EQ(window->centralWidget()->isEnabled(), !lockOn);
         }
         QApplication::setQuitOnLastWindowClosed(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The page that shows the document is not built, nor its figures worked out, in the event that
+// brings the document in: at 100k transactions those are each a block of their own, and together
+// they held the window longest of the whole start. The window shows no page while it loads.
+TEST(StartupOrder, ThePageThatShowsTheDocumentComesInALaterEventThanTheDocument)
+{
+    Home home(documentWith(3, false));
+    ShellApp app{QElapsedTimer()};
+    ASSERT_TRUE(app.start());
+    auto* window = test::topLevel<MainWindow>("mainWindow");
+    const auto shownPage = [window]() -> QWidget* {
+        for (QWidget* page :
+             test::child<QWidget>(window, "detail")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // Onboarding may cover it: shown in its place is what counts.
+            if (page->property("section").isValid() && !page->isHidden())
+                return page;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(shownPage(), nullptr);
+    std::optional<bool> pageWithTheDocument;
+    std::optional<bool> pageAnEventLater;
+    QObject::connect(&app.store(), &AppStore::loadingFinished, window, [&] {
+        pageWithTheDocument = shownPage() != nullptr;
+        QTimer::singleShot(0, window, [&] { pageAnEventLater = shownPage() != nullptr; });
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isLoading(); }));
+    EXPECT_EQ(pageWithTheDocument, std::optional<bool>(false));
+    EXPECT_EQ(pageAnEventLater, std::optional<bool>(false));
+    ASSERT_NE(shownPage(), nullptr);
+    EXPECT_EQ(shownPage()->property("section").toString(), sections::title(Section::Dashboard));
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)

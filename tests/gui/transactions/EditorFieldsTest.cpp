@@ -5,7 +5,7 @@
 #include "TestStore.h"
 
 #include "core/model/Clock.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/Theme.h"
@@ -99,7 +99,7 @@ protected:
 TEST_F(EditorFieldsTest, ReturnInThePersonFieldAddsThePersonAndKeepsTheEditorOpen)
 {
     const Transaction t = stored();
-    TransactionEditor editor(*store, t, false);
+    TransactionEditorSheet editor(*store, t, false);
     showActive(&editor);
     auto* person = test::child<ContactField>(editor, "companionField");
     ASSERT_NE(person, nullptr);
@@ -136,7 +136,7 @@ TEST_F(EditorFieldsTest, TypingIntoTheAmountReplacesTheShownValueHoweverItGetsTh
 {
     for (const Gesture& gesture : gestures()) {
         SCOPED_TRACE(gesture.name);
-        TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+        TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
         showActive(&editor);
         auto* amount = test::child<QDoubleSpinBox>(editor, "amountField");
         ASSERT_NE(amount, nullptr);
@@ -158,7 +158,7 @@ TEST_F(EditorFieldsTest, TypingIntoASplitAmountReplacesTheShownValue)
     for (const Gesture& gesture : gestures()) {
         SCOPED_TRACE(gesture.name);
         Transaction t = stored();
-        TransactionEditor editor(*store, t, false);
+        TransactionEditorSheet editor(*store, t, false);
         showActive(&editor);
         editor.setUseSplits(true);
         editor.addSplit();
@@ -180,7 +180,7 @@ TEST_F(EditorFieldsTest, TypingIntoASplitAmountReplacesTheShownValue)
 
 TEST_F(EditorFieldsTest, TheCurrencyPickerShowsItsLongestEntryWhole)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     showActive(&editor);
     QComboBox* currency = test::child<CurrencyPicker>(editor, "currencyField")->comboBox();
     ASSERT_GT(currency->count(), 0);
@@ -200,7 +200,7 @@ TEST_F(EditorFieldsTest, TheCurrencyPickerShowsItsLongestEntryWhole)
 
 TEST_F(EditorFieldsTest, TheChosenTypeLooksChosenInTheAccentAndTheOtherDoesNot)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     showActive(&editor);
     auto* expense = test::child<QPushButton>(editor, "typeExpense");
     auto* income = test::child<QPushButton>(editor, "typeIncome");

@@ -7,7 +7,7 @@
 
 #include "core/contacts/ContactLists.h"
 #include "core/model/Clock.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/ContactField.h"
 
@@ -35,7 +35,7 @@ protected:
     test::TempStore store;
 
     // The editor shown as a window of its own, active, so focus and clicks behave as on screen.
-    static void showActive(TransactionEditor& editor)
+    static void showActive(TransactionEditorSheet& editor)
     {
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isActiveWindow(); }, kTimeout));
     }
 
-    static QLineEdit* field(TransactionEditor& editor, const char* name)
+    static QLineEdit* field(TransactionEditorSheet& editor, const char* name)
     {
         return test::child<ContactField>(editor, QString::fromLatin1(name))->lineEdit();
     }
@@ -58,7 +58,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }, kTimeout));
     }
 
-    static void typeAmount(TransactionEditor& editor, const QString& text)
+    static void typeAmount(TransactionEditorSheet& editor, const QString& text)
     {
         auto* amount = test::child<QAbstractSpinBox>(editor, "amountField");
         ASSERT_NE(amount, nullptr);
@@ -126,7 +126,7 @@ TEST_F(EditorTypingTest, ARuleSetsItsCategoryAndASubcategoryItsCategoryListsForE
                                      QStringLiteral("Uber ride")}) {
             SCOPED_TRACE(typed.toStdString() + " with the rule's subcategory " + c.ruleSubcategory);
             store->edit(DocumentChange::Transactions, [](AppData& d) { d.transactions.clear(); });
-            TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+            TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
             showActive(editor);
             QLineEdit* payee = field(editor, "payeeField");
             clickInto(payee);
@@ -154,7 +154,7 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
     stored.subcategory = QStringLiteral("Taxi");
     store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {stored}; });
 
-    TransactionEditor editor(*store, stored, false);
+    TransactionEditorSheet editor(*store, stored, false);
     showActive(editor);
     auto* picker = test::child<QComboBox>(editor, "subcategoryPicker");
     ASSERT_NE(picker, nullptr);
@@ -174,7 +174,7 @@ TEST_F(EditorTypingTest, ASubcategoryTheCategoryDoesNotListCanBeSeenAndCleared)
 TEST_F(EditorTypingTest, AClickOnASuggestionChoosesItsContact)
 {
     setContacts({QStringLiteral("Ama Mensah"), QStringLiteral("Amelia Ward"), QStringLiteral("Kofi")});
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     showActive(editor);
     QLineEdit* payee = field(editor, "payeeField");
     clickInto(payee);
@@ -205,9 +205,9 @@ TEST_F(EditorTypingTest, ArrowKeysAndReturnChooseASuggestion)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.field), c.chosen).toStdString());
-        Transaction fresh = TransactionEditor::newTransaction(*store);
+        Transaction fresh = TransactionEditorSheet::newTransaction(*store);
         fresh.amount = 5; // Return reaching the sheet would save
-        TransactionEditor editor(*store, fresh, true);
+        TransactionEditorSheet editor(*store, fresh, true);
         showActive(editor);
         QLineEdit* edit = field(editor, c.field);
         clickInto(edit);
@@ -228,9 +228,9 @@ TEST_F(EditorTypingTest, ArrowKeysAndReturnChooseASuggestion)
 TEST_F(EditorTypingTest, ReturnWithoutAHighlightedSuggestionGoesWhereItWent)
 {
     setContacts({QStringLiteral("Ama Mensah")});
-    Transaction fresh = TransactionEditor::newTransaction(*store);
+    Transaction fresh = TransactionEditorSheet::newTransaction(*store);
     fresh.amount = 5;
-    TransactionEditor editor(*store, fresh, true);
+    TransactionEditorSheet editor(*store, fresh, true);
     showActive(editor);
     QLineEdit* companion = field(editor, "companionField");
     clickInto(companion);
@@ -262,7 +262,7 @@ TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
     };
     for (const auto& open : opens) {
         open();
-        TransactionEditor* editor = test::openSheet<TransactionEditor>(page, "transactionEditor");
+        TransactionEditorSheet* editor = test::openSheet<TransactionEditorSheet>(page, "transactionEditor");
         ASSERT_NE(editor, nullptr);
         showActive(*editor);
         auto* amount = test::child<QAbstractSpinBox>(editor, "amountField");
@@ -276,7 +276,7 @@ TEST_F(EditorTypingTest, TheEditorOpensWithTheKeyboardOnTheAmount)
         EXPECT_DOUBLE_EQ(editor->transaction().amount, 23.40);
         editor->reject();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return test::openSheet<TransactionEditor>(page, "transactionEditor") == nullptr; }, kTimeout));
+            [&] { return test::openSheet<TransactionEditorSheet>(page, "transactionEditor") == nullptr; }, kTimeout));
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(EditorTypingTest, ANewPayerOfAnIncomeIsAnnouncedWithItsTransactionOnly)
         contacts::sortByName(stored);
         ASSERT_EQ(contactNames(stored), c.stored.join(QStringLiteral(" | ")).toStdString()); // as the list is kept
 
-        TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+        TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
         showActive(editor);
         QTest::mouseClick(test::child<QWidget>(editor, "typeIncome"), Qt::LeftButton);
         QLineEdit* payee = field(editor, "payeeField");

@@ -16,7 +16,7 @@
 #include "gui/shell/Pages.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/QuickAddSheet.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/TransactionRowPainter.h"
@@ -129,7 +129,7 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
     view.show();
 
     Transaction withAll = store->data().transactions.at(0);
-    TransactionEditor* editor = view.openEditor(withAll, false);
+    TransactionEditorSheet* editor = view.openEditor(withAll, false);
     editor->setUseSplits(true);
     editor->addSplit();
     test::child<ContactField>(editor, "companionField")

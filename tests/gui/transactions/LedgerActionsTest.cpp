@@ -15,7 +15,7 @@
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/transactions/UndoBanner.h"
 #include "gui/widgets/FilePanels.h"
@@ -167,8 +167,8 @@ TEST_F(LedgerActionsTest, RowMenuEditsDuplicatesAndDeletesOnlyTheClickedRow)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}));
 
     ASSERT_TRUE(test::chooseRowItem(view, list[0].id, "rowEditAction"));
-    ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
-    test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
+    ASSERT_NE(test::openSheet<TransactionEditorSheet>(view, "transactionEditor"), nullptr);
+    test::openSheet<TransactionEditorSheet>(view, "transactionEditor")->reject();
     QCoreApplication::processEvents();
 
     // The copy is dated now, so it sorts first; everything else is kept.
@@ -339,7 +339,7 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
         rule.category = QStringLiteral("Transport");
         rule.subcategory = QStringLiteral("Rides");
         d.rules = {rule};
-        // A rule's subcategory holds where its category lists it.
+        // Listed as a user who made the rule would have it; the import applies the rule's subcategory either way.
         d.settings.subcategories[QStringLiteral("Transport")] = {QStringLiteral("Rides")};
         d.settings.baseCurrency = QStringLiteral("EUR");
         d.settings.apiKey = QStringLiteral("sk-test");

@@ -9,7 +9,7 @@
 #include "core/model/Clock.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionsPage.h"
 
 #include <QApplication>
@@ -61,9 +61,9 @@ protected:
 
     QListView* list() const { return test::ledgerList(*view); }
 
-    TransactionEditor* openEditor() const
+    TransactionEditorSheet* openEditor() const
     {
-        for (auto* editor : view->findChildren<TransactionEditor*>()) {
+        for (auto* editor : view->findChildren<TransactionEditorSheet*>()) {
             if (editor->isVisible())
                 return editor;
         }
@@ -72,7 +72,7 @@ protected:
 
     void closeEditors()
     {
-        for (auto* editor : view->findChildren<TransactionEditor*>())
+        for (auto* editor : view->findChildren<TransactionEditorSheet*>())
             editor->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -148,7 +148,7 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickOnAnUnselectedRowEditsThatRow)
 
             test::userDoubleClick(list()->viewport(), point, way);
 
-            TransactionEditor* editor = openEditor();
+            TransactionEditorSheet* editor = openEditor();
             EXPECT_NE(editor, nullptr) << "no editor opened";
             if (editor) {
                 EXPECT_EQ(editor->heading(), QStringLiteral("Edit Transaction"));
@@ -184,7 +184,7 @@ TEST_F(LedgerDoubleClickTest, ADoubleClickEditsTheRowItsFirstClickChoseWhenTheRo
 
         ASSERT_NE(list()->visualRect(test::ledgerModel(*view)->index(test::ledgerRowOf(*view, id))),
                   place); // it did move
-        TransactionEditor* editor = openEditor();
+        TransactionEditorSheet* editor = openEditor();
         ASSERT_NE(editor, nullptr) << "no editor opened";
         EXPECT_EQ(editor->transaction().id, id);
         EXPECT_EQ(test::ledgerSelection(*view), QSet<QUuid>{id});

@@ -75,7 +75,7 @@ TEST_P(LedgerStaleRowMenu, AnItemChosenAfterItsTransactionWentChangesNothing)
                              }));
     settle();
     EXPECT_EQ(payees(*store), QStringList{QStringLiteral("Cafe")});
-    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
+    EXPECT_EQ(test::openSheet<TransactionEditorSheet>(view, "transactionEditor"), nullptr);
     EXPECT_EQ(store->notices().undoBanner(), QStringLiteral("Deleted 1 transaction"));
     store->notices().undoDelete();
     EXPECT_EQ(payees(*store), (QStringList{QStringLiteral("Cafe"), QStringLiteral("Rent")}));

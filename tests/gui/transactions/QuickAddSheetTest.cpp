@@ -18,6 +18,7 @@
 #include "gui/widgets/MicButton.h"
 #include "platform/speech/SpeechService.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -558,4 +559,34 @@ TEST_F(QuickAddTest, TheLedgerButtonNeedsAKeyAndOpensAFreshSheetWithThePagesSpee
     EXPECT_EQ(field(*fresh)->text(), QString());
     EXPECT_FALSE(previewShown(*fresh));
     fresh->reject();
+}
+
+// A screen reader reads the hint as the sentence it shows, without the asterisks that set its
+// examples in italics, and with the field it explains: a text tied to no control is read again
+// with the sheet around it, before each of the sheet's errors. Errors leave it and the field as
+// they were.
+TEST_F(QuickAddTest, TheHintIsReadAsPlainTextWithTheFieldItExplains)
+{
+    server.reply(500, R"({"error":{"message":"overloaded"}})");
+    QuickAddSheet sheet(*store, &speech);
+    sheet.show();
+    QLabel* hint = test::child<QLabel>(sheet, "quickAddHint");
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(hint);
+    const QString plain = QStringLiteral("Describe the transaction in plain English \u2014 type it or dictate it. "
+                                         "Examples: \"spent $42.50 at Trader Joe's yesterday\", \"got paid 3200 "
+                                         "salary\", \"lunch with Oru, 24 bucks\".");
+    QAccessibleInterface* sentence = QAccessible::queryAccessibleInterface(field(sheet));
+    for (int parse = 0; parse < 2; ++parse) {
+        SCOPED_TRACE(parse);
+        EXPECT_EQ(reading->text(QAccessible::Name), plain);
+        const auto explains = reading->relations(QAccessible::Labelled);
+        ASSERT_EQ(explains.size(), 1);
+        EXPECT_EQ(explains.first().first, sentence);
+        const auto explained = sentence->relations(QAccessible::Label);
+        ASSERT_EQ(explained.size(), 1);
+        EXPECT_EQ(explained.first().first, reading);
+        EXPECT_EQ(sentence->text(QAccessible::Name), QStringLiteral("Describe the transaction"));
+        parseAndWait(sheet, QStringLiteral("coffee 4.50"));
+        EXPECT_TRUE(shown(sheet, "quickAddError"));
+    }
 }

@@ -6,18 +6,23 @@
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
 #include "HeldServer.h"
+#include "MenuDriving.h"
 #include "PeakMemory.h"
 #include "PictureHeaders.h"
 #include "ScriptedPanel.h"
 #include "TestStore.h"
+#include "TickingGate.h"
 
 #include "core/model/Clock.h"
+#include "core/pictures/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 #include "gui/transactions/ReceiptSection.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/MoneyField.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,11 +32,16 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
 
 using namespace kv;
 using kv::test::anthropicReply;
@@ -101,8 +111,8 @@ protected:
 
 TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
 {
-    Transaction tx = TransactionEditor::newTransaction(*store);
-    TransactionEditor editor(*store, tx, true);
+    Transaction tx = TransactionEditorSheet::newTransaction(*store);
+    TransactionEditorSheet editor(*store, tx, true);
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->title(), QStringLiteral("Receipt"));
@@ -136,7 +146,7 @@ TEST_F(ReceiptTest, AttachViewAndRemoveKeepTheNameInTheEditorsCopy)
     EXPECT_TRUE(test::child<QPushButton>(section, "attachReceiptButton")->isVisibleTo(section));
 
     // A receipt whose file has gone opens nothing.
-    TransactionEditor other(
+    TransactionEditorSheet other(
         *store,
         [&] {
             Transaction t = tx;
@@ -154,7 +164,7 @@ TEST_F(ReceiptTest, ScanOnlyWithAnAnthropicKey)
         d.settings.apiKey.clear();
         d.settings.openAIKey = QStringLiteral("sk-openai");
     });
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     EXPECT_FALSE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")
                      ->isVisibleTo(test::child<ReceiptSection>(editor, "receiptSection")));
     EXPECT_TRUE(test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")
@@ -171,7 +181,7 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
         rule.category = QStringLiteral("Groceries");
         d.rules = {rule};
     });
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("receipt.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "attachReceiptButton")->click();
     ASSERT_TRUE(test::waitUntil([&] { return !test::child<ReceiptSection>(editor, "receiptSection")->isAttaching(); }));
@@ -203,11 +213,11 @@ TEST_F(ReceiptTest, ScanningAnAttachedImageFillsTheFormForReview)
 TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
 {
     ai.reply(200, anthropicReply(QJsonObject{{"payee", ""}, {"amount", 0}, {"note", "from the AI"}}));
-    Transaction tx = TransactionEditor::newTransaction(*store);
+    Transaction tx = TransactionEditorSheet::newTransaction(*store);
     tx.payee = QStringLiteral("Typed");
     tx.amount = 7;
     tx.note = QStringLiteral("mine");
-    TransactionEditor editor(*store, tx, true);
+    TransactionEditorSheet editor(*store, tx, true);
     // With a PDF attached (or none) the scan asks for an image, which is read but not attached.
     panel.answer = file(QStringLiteral("snap.jpeg"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
@@ -226,7 +236,7 @@ TEST_F(ReceiptTest, AReadingKeepsATypedNoteAndIgnoresEmptyFields)
 TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 {
     ai.reply(401, R"({"error":{"message":"invalid x-api-key"}})");
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
 
     panel.answer = file(QStringLiteral("broken.png"), "not an image");
@@ -249,7 +259,7 @@ TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
 {
     test::HeldServer held;
     qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
-    auto* editor = new TransactionEditor(*store, TransactionEditor::newTransaction(*store), true);
+    auto* editor = new TransactionEditorSheet(*store, TransactionEditorSheet::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("r.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
     ASSERT_TRUE(test::waitUntil([&] { return held.seen(); }));
@@ -287,7 +297,7 @@ std::pair<QString, QByteArray> sentPicture(const QByteArray& body)
 TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
 {
     ai.reply(200, anthropicReply(QJsonObject{{"payee", "Corner Market"}, {"amount", 18.4}}));
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
@@ -310,7 +320,7 @@ TEST_F(ReceiptTest, AHeicPhotoIsAttachedAndScannedAsAJpegOfItself)
 
 TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     const QByteArray heic = heicReceipt();
@@ -346,7 +356,7 @@ TEST_F(ReceiptTest, APictureThatCannotBeReadSaysSo)
 // the worker, with its size; nothing is sent and no gigabyte of pixels is ever built.
 TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
 {
-    TransactionEditor editor(*store, TransactionEditor::newTransaction(*store), true);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     editor.show();
     ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
     panel.answer = file(QStringLiteral("IMG_9999.HEIC"), test::fixturePicture("huge-declared.heic"));
@@ -357,6 +367,127 @@ TEST_F(ReceiptTest, APictureThatDeclaresTooManyPixelsIsRefusedWithItsSize)
     EXPECT_EQ(scanError(*section), QStringLiteral("This picture could not be read. It is 16384 × 16384 pixels; a "
                                                   "picture may have at most 67 megapixels."));
     EXPECT_TRUE(ai.requests().isEmpty());
-    EXPECT_LT((test::processCpuTime() - cpu).count(), 1500);
+    EXPECT_LT((test::processCpuTime() - cpu).count(), test::cpuBudgetMs(1500));
     EXPECT_LT(memory.growthMB(), 150);
+}
+
+// The editor goes while the worker holds its picture: the worker stops at its next check, and
+// neither a picture nor a reading reaches anything (the sanitizer build runs this suite).
+TEST_F(ReceiptTest, ClosingTheEditorDuringAScanDropsItAndNothingArrives)
+{
+    ai.reply(200, anthropicReply(QJsonObject{{"payee", "Late"}, {"amount", 3}}));
+    const struct
+    {
+        const char* name;
+        std::function<void(TransactionEditorSheet*)> close;
+    } ways[] = {
+        {"Escape", [](TransactionEditorSheet* e) { QTest::keyClick(e, Qt::Key_Escape); }},
+        {"Cancel", [](TransactionEditorSheet* e) { QTest::mouseClick(e->cancelButton(), Qt::LeftButton); }},
+        {"destroyed", [](TransactionEditorSheet* e) { delete e; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Holds the picture's worker after the file is read, before it is decoded.
+        test::TickingGate held(&BackgroundJob::setWorkerProbeForTesting);
+        held.holdUntilReleased();
+        // As the ledger opens it: one editor, gone once closed.
+        QPointer<TransactionEditorSheet> editor =
+            new TransactionEditorSheet(*store, TransactionEditorSheet::newTransaction(*store), true);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        ASSERT_TRUE(test::showActive(editor));
+        panel.answer = file(QStringLiteral("IMG_0042.HEIC"), heicReceipt());
+        QTest::mouseClick(test::child<QPushButton>(editor.data(), "scanReceiptButton"), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return held.reached(); }));
+
+        way.close(editor);
+        test::settle();
+        ASSERT_TRUE(editor.isNull());
+        held.release();
+        QThreadPool::globalInstance()->waitForDone();
+        test::settle();
+        EXPECT_TRUE(ai.requests().isEmpty()) << "a picture reached the reader after its editor went";
+    }
+}
+
+// Pressed with the keyboard, the scan button is off for its work and keeps the keyboard; a picture
+// that takes long brings up its busy sheet, whose Cancel has the keyboard meanwhile, and the editor
+// keeps the button as the place the keyboard comes back to.
+TEST_F(ReceiptTest, TheScanButtonKeepsTheKeyboardThroughTheScan)
+{
+    ai.reply(200, anthropicReply(QJsonObject{{"payee", "Corner Market"}, {"amount", 18.4}}));
+    test::TickingGate held(&BackgroundJob::setWorkerProbeForTesting);
+    held.holdUntilReleased();
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
+    ASSERT_TRUE(test::showActive(&editor));
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
+    auto* button = test::child<QPushButton>(section, "scanReceiptButton");
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    panel.answer = file(QStringLiteral("receipt.png"), pngBytes());
+
+    // Looked at well before the busy sheet may come.
+    const bool kept = test::seenBefore(
+        BackgroundJob::kProgressDelayMs / 2, [&] { QTest::keyClick(button, Qt::Key_Space); },
+        [&] { return !button->isEnabled() && QApplication::focusWidget() == button; });
+    EXPECT_TRUE(kept) << "the button let the keyboard go as it turned off";
+    EXPECT_EQ(button->text(), QStringLiteral("Reading receipt\u2026"));
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* busy = editor.findChild<QWidget*>(QStringLiteral("scanReceiptProgress"));
+        return held.reached() && busy && busy->isVisible();
+    }));
+    EXPECT_EQ(editor.focusWidget(), button);
+    held.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !ai.requests().isEmpty(); }));
+    EXPECT_EQ(editor.focusWidget(), button) << "the reader is being asked";
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isScanning(); }));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(editor.focusWidget(), button);
+    // Back in the editor (a window manager activates it again once the busy sheet has gone).
+    ASSERT_TRUE(test::showActive(&editor));
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(editor.transaction().payee, QStringLiteral("Corner Market"));
+}
+
+// A refusal by a bound says the bound; a file that is no picture is told what to choose; a worker
+// that fails on the way says so and ends the scan.
+TEST_F(ReceiptTest, ARefusedPictureSaysWhyAndTheScanEnds)
+{
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
+    editor.show();
+    ReceiptSection* section = test::child<ReceiptSection>(editor, "receiptSection");
+    const QString largeFile = file(QStringLiteral("scan.png"), pngBytes());
+    ASSERT_TRUE(QFile(largeFile).resize(pictures::maxFileBytes + 1)); // sparse: nothing is written
+    const QString advice =
+        QStringLiteral("This picture could not be read. Choose a PNG, JPEG, GIF, WebP or HEIC photo of the receipt.");
+    const struct
+    {
+        const char* name;
+        QString path;
+        bool workerFails;
+        QString said;
+    } cases[] = {
+        {"past the file bound", largeFile, false,
+         QStringLiteral("This picture could not be read. It is larger than 64 MB.")},
+        {"past the side bound", file(QStringLiteral("strip.png"), test::pngDeclaring(QSize(40000, 10))), false,
+         QStringLiteral("This picture could not be read. It is 40000 × 10 pixels; a picture may be at most 32767 "
+                        "pixels wide or high.")},
+        {"no picture", file(QStringLiteral("notes.png"), "shopping list"), false, advice},
+        // Memory runs out on the worker, after the file is read.
+        {"out of memory on the worker", file(QStringLiteral("ok.png"), pngBytes()), true,
+         QStringLiteral("This picture could not be read. There was not enough memory to finish it.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.workerFails)
+            BackgroundJob::setWorkerProbeForTesting([] { throw std::bad_alloc(); });
+        panel.answer = c.path;
+        QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
+        const bool ended = test::waitUntil([&] { return !section->isScanning(); });
+        BackgroundJob::setWorkerProbeForTesting({});
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(scanError(*section), c.said);
+        EXPECT_TRUE(test::child<QPushButton>(section, "scanReceiptButton")->isEnabled());
+    }
+    EXPECT_TRUE(ai.requests().isEmpty());
 }

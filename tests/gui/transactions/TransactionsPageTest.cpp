@@ -270,22 +270,22 @@ TEST_F(TransactionsPageTest, AddAndDoubleClickOpenTheEditor)
     });
     TransactionsPage view(*store);
     test::child<QPushButton>(view, "addTransactionButton")->click();
-    TransactionEditor* editor = test::openSheet<TransactionEditor>(view, "transactionEditor");
+    TransactionEditorSheet* editor = test::openSheet<TransactionEditorSheet>(view, "transactionEditor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->heading(), QStringLiteral("Add Transaction"));
     EXPECT_EQ(editor->transaction().amount, 0);
     EXPECT_EQ(editor->transaction().category, QStringLiteral("Other"));
     editor->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
+    EXPECT_EQ(test::openSheet<TransactionEditorSheet>(view, "transactionEditor"), nullptr);
 
     emit test::ledgerList(view)->doubleClicked(test::ledgerModel(view)->index(1));
-    ASSERT_NE(test::openSheet<TransactionEditor>(view, "transactionEditor"), nullptr);
-    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor")->heading(),
+    ASSERT_NE(test::openSheet<TransactionEditorSheet>(view, "transactionEditor"), nullptr);
+    EXPECT_EQ(test::openSheet<TransactionEditorSheet>(view, "transactionEditor")->heading(),
               QStringLiteral("Edit Transaction"));
-    EXPECT_EQ(test::openSheet<TransactionEditor>(view, "transactionEditor")->transaction(),
+    EXPECT_EQ(test::openSheet<TransactionEditorSheet>(view, "transactionEditor")->transaction(),
               store->data().transactions.at(0));
-    test::openSheet<TransactionEditor>(view, "transactionEditor")->reject();
+    test::openSheet<TransactionEditorSheet>(view, "transactionEditor")->reject();
 }
 
 TEST_F(TransactionsPageTest, AFilterSetWhileTheDocumentChangesGroupsTheNewList)

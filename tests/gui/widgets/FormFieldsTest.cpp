@@ -184,6 +184,30 @@ TEST(ContactField, ChoosingCopiesTheNameExactlyAndFocusLossHidesTheList)
     EXPECT_EQ(h.field->text(), QStringLiteral("  Ama  Mensah"));
 }
 
+// While the suggestions show under the field, a screen reader hears the field alone focused: the
+// box of suggestions and its rows never say they hold the focus, as the keys move the highlight,
+// and a click on a row leaves the keyboard in the field.
+TEST(ContactField, OnlyTheFieldIsFocusedForAScreenReaderWhileSuggestionsShow)
+{
+    ContactHarness h(
+        {contact(QStringLiteral("Ama Mensah"), QStringLiteral("google"), QStringLiteral("ama@example.com")),
+         contact(QStringLiteral("Amara Okafor"))});
+    const QStringList field{test::describe(QAccessible::queryAccessibleInterface(h.field->lineEdit()))};
+    h.focusField();
+    ASSERT_TRUE(h.field->suggestionListVisible());
+    EXPECT_EQ(test::focusedElements(&h.window), field);
+    QTest::keyClicks(h.field->lineEdit(), QStringLiteral("am"));
+    QTest::keyClick(h.field->lineEdit(), Qt::Key_Down);
+    ASSERT_EQ(h.field->currentSuggestion(), 0);
+    EXPECT_EQ(test::focusedElements(&h.window), field);
+    QTest::mouseClick(h.shownRows().at(1), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(h.field->text(), QStringLiteral("Amara Okafor"));
+    EXPECT_TRUE(h.field->lineEdit()->hasFocus());
+    ASSERT_TRUE(h.field->suggestionListVisible());
+    EXPECT_EQ(test::focusedElements(&h.window), field);
+}
+
 TEST(ContactField, NoContactsNeverShowsAList)
 {
     ContactHarness h({});
@@ -504,4 +528,31 @@ TEST(CalendarPickerField, CalendarIsAReadableWindowThatClosesAsAPopupDoes)
         EXPECT_FALSE(calendarShown(*field)) << what;
         EXPECT_TRUE(host.isVisible()) << what;
     }
+}
+
+// With the calendar up, a screen reader hears one control focused, its grid of days (and the day
+// the grid holds current, as a list's current row), never the calendar or the popup around it.
+TEST(CalendarPickerField, OnlyTheGridOfDaysIsFocusedForAScreenReader)
+{
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* field = new CalendarPickerField(QStringLiteral("Due"), QDateTime(QDate(2026, 2, 3), QTime(12, 0), Qt::UTC));
+    column->addWidget(field);
+    column->addWidget(new QLineEdit);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::mouseClick(test::child<QPushButton>(field, "dateButton"), Qt::LeftButton);
+    ASSERT_TRUE(calendarShown(*field));
+    auto* popup = test::child<QFrame>(field, "calendarPopup");
+    auto* grid = popup->findChild<QTableView*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    QStringList focused = test::focusedElements(popup);
+    // The day the grid holds current says so, as a list's current row does.
+    const QString cell = QString::number(int(QAccessible::Cell), 16);
+    focused.removeIf([&](const QString& element) { return element == cell; });
+    EXPECT_EQ(focused, QStringList{test::describe(QAccessible::queryAccessibleInterface(grid))});
+    // Read as a group named by the calendar, around its parts.
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(test::child<QWidget>(popup, "calendar"));
+    EXPECT_EQ(calendar->role(), QAccessible::Grouping);
+    EXPECT_EQ(calendar->text(QAccessible::Name), QStringLiteral("Calendar"));
 }

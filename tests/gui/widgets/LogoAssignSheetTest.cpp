@@ -7,9 +7,11 @@
 #include "FakeHttpServer.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/LogoDomain.h"
 #include "core/store/LogoService.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/FilePanels.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
@@ -19,11 +21,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,50 @@ TEST_F(LogoSheet, ReturnFetchesABareWordAsDotComAndTheSheetFollowsTheStore)
     auto* preview = test::child<MerchantLogo>(sheet, "logoPreview");
     EXPECT_TRUE(kv::test::waitUntil([&] { return preview->shows() == MerchantLogo::Shows::Logo; }));
     EXPECT_TRUE(sheet.isVisible());
+}
+
+// Fetch acts only on a text that forms a host name, and otherwise the sheet says why: nothing is
+// asked of the icon service for a scheme alone, a word with a space, stray characters, a hyphen or
+// an emoji, by the button or by Return. Typing again clears the line, and a host is fetched.
+TEST_F(LogoSheet, FetchAsksOnlyForAHostAndOtherwiseSaysWhy)
+{
+    auto* field = test::child<QLineEdit>(sheet, "logoDomain");
+    auto* fetch = test::child<BusyButton>(sheet, "logoFetch");
+    for (const QString& typed : {QStringLiteral("http://"), QStringLiteral("a b"), QStringLiteral("%%%"),
+                                 QStringLiteral("-"), QStringLiteral("😀")}) {
+        SCOPED_TRACE(typed.toStdString());
+        field->clear();
+        field->setFocus();
+        if (typed.at(0).isHighSurrogate()) {
+            // An emoji comes from the input method, whole.
+            QInputMethodEvent picked;
+            picked.setCommitString(typed);
+            QApplication::sendEvent(field, &picked);
+        } else {
+            QTest::keyClicks(field, typed);
+        }
+        ASSERT_EQ(field->text(), typed);
+        const std::string why = logodomain::host(typed).error().message.toStdString();
+        ASSERT_TRUE(fetch->isEnabled());
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        EXPECT_TRUE(sheet.errorLine()->isVisible());
+        EXPECT_EQ(sheet.errorLine()->message().toStdString(), why);
+        pressReturnIn(field);
+        EXPECT_EQ(sheet.errorLine()->message().toStdString(), why);
+        test::settle();
+        EXPECT_FALSE(store->logos().busy());
+        EXPECT_TRUE(sheet.isVisible());
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_FALSE(sheet.errorLine()->isVisible()) << "said of the text that was there";
+    server.reply(200, pngBytes(), "image/png");
+    QTest::keyClicks(field, QStringLiteral("acme.example"));
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    EXPECT_FALSE(sheet.errorLine()->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1 && !store->logos().busy(); }));
+    EXPECT_EQ(server.lastRequest().target, QByteArray("/s2/favicons?sz=128&domain=acme.example"));
 }
 
 TEST_F(LogoSheet, ChooseRemoveAndDone)

@@ -1,13 +1,15 @@
+#include "EventLoop.h"
+
 #include "platform/lock/PamAuthenticator.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QObject>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace kv;
@@ -43,6 +45,21 @@ TEST(PamAuthenticator, RefusesWithoutUserOrPasswordBeforeAskingPam)
     EXPECT_FALSE(PamAuthenticator::currentUserName().isEmpty());
 }
 
+namespace {
+
+// Runs the event loop until a check on a live context has answered. Checks run one after another
+// on the authenticator's own thread and post their outcomes in that order, so every check started
+// before this one has ended by then, and its outcome, if any, has been delivered.
+bool laterCheckAnswered(PamAuthenticator& authenticator)
+{
+    QObject context;
+    bool answered = false;
+    authenticator.check(QString(), &context, [&answered](const Status&) { answered = true; });
+    return test::waitUntil([&answered] { return answered; }, 30000);
+}
+
+} // namespace
+
 TEST(PamAuthenticator, DeliversTheOutcomeOnTheContextThreadAndDropsItForAGoneContext)
 {
     // An empty password is refused before PAM is asked, so this needs no failure delay.
@@ -50,15 +67,11 @@ TEST(PamAuthenticator, DeliversTheOutcomeOnTheContextThreadAndDropsItForAGoneCon
 
     QObject context;
     std::optional<Status> outcome;
-    QEventLoop loop;
     authenticator.check(QString(), &context, [&](const Status& status) {
         EXPECT_EQ(QThread::currentThread(), context.thread());
         outcome = status;
-        loop.quit();
     });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 30000));
     EXPECT_FALSE(outcome->ok());
 
     bool called = false;
@@ -66,8 +79,8 @@ TEST(PamAuthenticator, DeliversTheOutcomeOnTheContextThreadAndDropsItForAGoneCon
         auto gone = std::make_unique<QObject>();
         authenticator.check(QString(), gone.get(), [&](const Status&) { called = true; });
     }
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(laterCheckAnswered(authenticator));
+    test::settle();
     EXPECT_FALSE(called);
 }
 
@@ -87,9 +100,35 @@ TEST(PamAuthenticator, AContextDestroyedWhilePamRunsGetsNothingAndNothingBreaks)
         auto gone = std::make_unique<QObject>();
         authenticator.check(QStringLiteral("not-the-password"), gone.get(), [&](const Status&) { called = true; });
     }
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(laterCheckAnswered(authenticator));
+    test::settle();
     EXPECT_FALSE(called);
     EXPECT_TRUE(answered);
+}
+
+// Long work fills the shared pool (imports, exports, pictures decoded on every thread it has): the
+// password check runs beside it, never behind it.
+TEST(PamAuthenticator, AnUnlockIsAnsweredWhileLongJobsHoldEverySharedWorker)
+{
+    PamAuthenticator authenticator(PamAuthenticator::Options{QStringLiteral("quorb"), kNoSuchUser});
+    QThreadPool* shared = QThreadPool::globalInstance();
+    const int workers = shared->maxThreadCount();
+    QSemaphore running;
+    QSemaphore gate;
+    for (int i = 0; i < workers; ++i) {
+        shared->start([&running, &gate] {
+            running.release();
+            gate.acquire();
+        });
+    }
+    running.acquire(workers); // every shared worker is held now
+
+    QObject lockScreen;
+    std::optional<Status> outcome;
+    authenticator.check(QString(), &lockScreen, [&outcome](const Status& status) { outcome = status; });
+    const bool answered = test::waitUntil([&] { return outcome.has_value(); }, 30000);
+    gate.release(workers);
+    shared->waitForDone();
+    ASSERT_TRUE(answered) << "the check waited behind the shared pool's work";
+    EXPECT_FALSE(outcome->ok()) << "an empty password never opens the lock";
 }

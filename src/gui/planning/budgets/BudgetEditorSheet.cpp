@@ -4,9 +4,9 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
+#include "gui/widgets/BoundedTextArea.h"
 #include "gui/widgets/ElidingComboBox.h"
 #include "gui/widgets/MoneyField.h"
-#include "gui/widgets/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

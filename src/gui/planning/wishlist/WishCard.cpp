@@ -8,14 +8,13 @@
 #include "gui/planning/wishlist/WishLightbox.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BusyButton.h"
-#include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/CardActions.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuButton.h"
 #include "gui/widgets/PaintedParts.h"
 #include "gui/widgets/Painting.h"
 #include "gui/widgets/Theme.h"
 
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -63,11 +62,10 @@ WishCard::WishCard(AppStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("wishCard"));
     setMinimumWidth(280);
-    // Reached with Tab; the Menu key and Shift+F10 then open the card's menu at the card, and a
-    // right click opens it at the pointer.
-    setFocusPolicy(Qt::TabFocus);
-    ContextMenuKeys::install(this);
-    a11y::offerEditAndMenu(this, [this] { emit editRequested(); });
+    // Reached with Tab, not by a click; the card takes no double click.
+    CardActions::install(this, {.edit = [this] { emit editRequested(); },
+                                .menu = [this] { return m_menu->ensureMenu(); },
+                                .focus = Qt::TabFocus});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -223,21 +221,11 @@ void WishCard::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.5));
     p.drawPath(paint::roundedRect(QRectF(rect()), 12));
-    // A card reached with Tab shows it holds the focus, in the kit's focus colour.
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::withAlpha(Theme::brand(), 0.8), 2.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(paint::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11));
-    }
+    if (hasFocus())
+        paint::focusRing(p, QRectF(rect()), 12);
     // The lines are drawn as a label draws its text, without the shapes' smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
     m_parts->paint(p);
-}
-
-void WishCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    m_menu->ensureMenu()->popup(event->globalPos());
-    event->accept();
 }
 
 } // namespace kv

@@ -21,7 +21,8 @@ class WishImageBand;
 
 // One wish of the wishlist grid: image band (opens the lightbox), title with its menu, price, bar,
 // saved line and date, the add-savings field with "Add" and "Afford?", description and note. It
-// changes nothing itself: every change goes to the page through its signals. The page keeps each
+// changes nothing itself: every change goes to the page through its signals (Return on the focused
+// card asks for the editor, as the menu's Edit does). The page keeps each
 // card by the wish's id, so the half-typed amount stays with its wish.
 class WishCard : public QWidget
 {
@@ -46,7 +47,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QMenu* makeMenu();

@@ -42,13 +42,18 @@ WishLightbox::WishLightbox(AppStore& store, const WishlistItem& item, QWidget* p
     setObjectName(QStringLiteral("wishLightbox"));
     setFixedWidth(460);
     setHeadingAlignment(Qt::AlignLeft);
-    // The wish's name in the large title weight, on one line beside the close button, ending in
-    // "…" where the sheet is too narrow for it (the full name shows as its tool tip).
+    // The wish's name in the large title weight beside the close button, on at most two lines, the
+    // second ending in "…" where the name needs more (the full name shows as its tool tip).
     QFont titleFont = Theme::font(Theme::TextStyle::Title2);
     titleFont.setWeight(QFont::DemiBold);
     headingLabel()->setFont(titleFont);
-    Labels::elideToFit(headingLabel());
-    headingLabel()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    headingLabel()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Labels::elideToLines(headingLabel(), 2);
+    // All the row's room goes to the name, which wraps within it.
+    QSizePolicy titlePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    titlePolicy.setHorizontalStretch(1);
+    titlePolicy.setHeightForWidth(true);
+    headingLabel()->setSizePolicy(titlePolicy);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("doneButton"));
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);

@@ -17,9 +17,10 @@ namespace kv {
 class AppStore;
 class SegmentedControl;
 
-// The small form of the tray popup: an expense or income in the base currency, category rules
+// The quick-add form of the tray popup and of the File menu's Quick Add window (the AI quick add
+// of the ledger is QuickAddSheet): an expense or income in the base currency, category rules
 // applied, then added to the store. Shows the net worth underneath.
-class MenuBarQuickAdd : public QWidget
+class QuickAddForm : public QWidget
 {
     Q_OBJECT
 
@@ -28,7 +29,7 @@ public:
     using Scheduler = std::function<void(int ms, std::function<void()> action)>;
     static constexpr int kAddedNoteMs = 1500;
 
-    explicit MenuBarQuickAdd(AppStore& store, QWidget* parent = nullptr);
+    explicit QuickAddForm(AppStore& store, QWidget* parent = nullptr);
 
     void setSchedulerForTesting(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
     // While this answers true the form adds nothing (the application is locked).

@@ -3,7 +3,7 @@
 
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
-#include "gui/transactions/TransactionEditor.h"
+#include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/LogoAssignSheet.h"
 #include "gui/widgets/MerchantLogo.h"
@@ -24,13 +24,13 @@ using kv::test::utc;
 
 namespace {
 
-class TransactionEditorTest : public ::testing::Test
+class TransactionEditorSheetTest : public ::testing::Test
 {
 protected:
     ScopedClock clock{utc(2026, 3, 5, 15)};
     test::TempStore store;
 
-    Transaction fresh() { return TransactionEditor::newTransaction(*store); }
+    Transaction fresh() { return TransactionEditorSheet::newTransaction(*store); }
 
     static int contactsNamed(const AppData& d, const QString& name)
     {
@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(TransactionEditorTest, NewTransactionStartsEmptyInTheBaseCurrency)
+TEST_F(TransactionEditorSheetTest, NewTransactionStartsEmptyInTheBaseCurrency)
 {
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); });
     const Transaction t = fresh();
@@ -53,9 +53,9 @@ TEST_F(TransactionEditorTest, NewTransactionStartsEmptyInTheBaseCurrency)
     EXPECT_TRUE(t.payee.isEmpty() && t.tags.isEmpty() && t.splits.isEmpty() && !t.accountID && !t.cleared);
 }
 
-TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
+TEST_F(TransactionEditorSheetTest, SaveNeedsAPositiveAmountAndAddsOnce)
 {
-    TransactionEditor editor(*store, fresh(), true);
+    TransactionEditorSheet editor(*store, fresh(), true);
     EXPECT_EQ(editor.primaryButton()->text(), QStringLiteral("Add"));
     EXPECT_FALSE(editor.primaryButton()->isEnabled());
     auto* amount = test::child<QDoubleSpinBox>(editor, "amountField");
@@ -78,14 +78,14 @@ TEST_F(TransactionEditorTest, SaveNeedsAPositiveAmountAndAddsOnce)
     EXPECT_EQ(editor.result(), QDialog::Accepted);
 }
 
-TEST_F(TransactionEditorTest, CancelAfterEditingWritesNothing)
+TEST_F(TransactionEditorSheetTest, CancelAfterEditingWritesNothing)
 {
     Transaction stored = tx(QStringLiteral("Market"), 20, TxType::Income, utc(2026, 3, 1), QStringLiteral("Salary"));
     store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {stored}; });
     const AppData before = store->data();
     const quint64 revision = store->revision();
     {
-        TransactionEditor editor(*store, stored, false);
+        TransactionEditorSheet editor(*store, stored, false);
         EXPECT_EQ(editor.primaryButton()->text(), QStringLiteral("Save"));
         editor.setPayee(QStringLiteral("Someone New"));
         editor.setAmount(999);
@@ -98,13 +98,13 @@ TEST_F(TransactionEditorTest, CancelAfterEditingWritesNothing)
     EXPECT_EQ(store->revision(), revision);
 }
 
-TEST_F(TransactionEditorTest, BaseCurrencyCaptionFollowsTheCurrency)
+TEST_F(TransactionEditorSheetTest, BaseCurrencyCaptionFollowsTheCurrency)
 {
     store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 1.1); });
     Transaction t = fresh();
     t.currency = QStringLiteral("EUR");
     t.amount = 10;
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     auto* caption = test::child<QLabel>(editor, "baseCaption");
     EXPECT_EQ(caption->text(), QStringLiteral("\u2248 $11.00 in USD"));
     EXPECT_TRUE(caption->isVisibleTo(&editor));
@@ -113,15 +113,15 @@ TEST_F(TransactionEditorTest, BaseCurrencyCaptionFollowsTheCurrency)
 
     Transaction blank = fresh();
     blank.currency.clear();
-    TransactionEditor second(*store, blank, true);
+    TransactionEditorSheet second(*store, blank, true);
     EXPECT_EQ(second.transaction().currency, QStringLiteral("USD"));
 }
 
-TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
+TEST_F(TransactionEditorSheetTest, TypeChangeKeepsOrReplacesTheCategory)
 {
     Transaction t = fresh();
     t.category = QStringLiteral("Groceries");
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     test::child<QPushButton>(editor, "typeIncome")->click();
     EXPECT_EQ(editor.transaction().type, TxType::Income);
     EXPECT_EQ(editor.transaction().category, QStringLiteral("Salary"));
@@ -129,12 +129,12 @@ TEST_F(TransactionEditorTest, TypeChangeKeepsOrReplacesTheCategory)
 
     Transaction gift = fresh();
     gift.category = QStringLiteral("Gifts");
-    TransactionEditor second(*store, gift, true);
+    TransactionEditorSheet second(*store, gift, true);
     second.setType(TxType::Income);
     EXPECT_EQ(second.transaction().category, QStringLiteral("Gifts"));
 }
 
-TEST_F(TransactionEditorTest, RulesApplyWhileTypingANewExpenseOnly)
+TEST_F(TransactionEditorSheetTest, RulesApplyWhileTypingANewExpenseOnly)
 {
     store->edit(DocumentChange::Rules | DocumentChange::Settings, [](AppData& d) {
         d.settings.subcategories.insert(QStringLiteral("Dining"), {QStringLiteral("Coffee")});
@@ -146,23 +146,23 @@ TEST_F(TransactionEditorTest, RulesApplyWhileTypingANewExpenseOnly)
         rule.enabled = true;
         d.rules = {rule};
     });
-    TransactionEditor editor(*store, fresh(), true);
+    TransactionEditorSheet editor(*store, fresh(), true);
     test::typeInto(test::child<ContactField>(editor, "payeeField")->lineEdit(), QStringLiteral("Starbucks #12"));
     EXPECT_EQ(editor.transaction().category, QStringLiteral("Dining"));
     EXPECT_EQ(editor.transaction().subcategory, QStringLiteral("Coffee"));
 
     Transaction stored = tx(QString(), 4, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Other"));
-    TransactionEditor edit(*store, stored, false);
+    TransactionEditorSheet edit(*store, stored, false);
     edit.setPayee(QStringLiteral("Starbucks"));
     EXPECT_EQ(edit.transaction().category, QStringLiteral("Other"));
 
-    TransactionEditor income(*store, fresh(), true);
+    TransactionEditorSheet income(*store, fresh(), true);
     income.setType(TxType::Income);
     income.setPayee(QStringLiteral("Starbucks"));
     EXPECT_EQ(income.transaction().category, QStringLiteral("Other")); // in both lists, so it stayed
 }
 
-TEST_F(TransactionEditorTest, AnIncomePayerBecomesAContactOnce)
+TEST_F(TransactionEditorSheetTest, AnIncomePayerBecomesAContactOnce)
 {
     store->edit(DocumentChange::Contacts, [](AppData& d) {
         Contact existing;
@@ -175,7 +175,7 @@ TEST_F(TransactionEditorTest, AnIncomePayerBecomesAContactOnce)
     income.category = QStringLiteral("Salary");
     income.amount = 100;
     income.payee = QStringLiteral("  Acme Ltd\t");
-    TransactionEditor editor(*store, income, true);
+    TransactionEditorSheet editor(*store, income, true);
     editor.save();
     ASSERT_EQ(store->data().contacts.size(), 2);
     const Contact& made = store->data().contacts.at(0); // sorted by name ignoring case
@@ -186,24 +186,24 @@ TEST_F(TransactionEditorTest, AnIncomePayerBecomesAContactOnce)
 
     income.id = QUuid::createUuid();
     income.payee = QStringLiteral("ACME LTD");
-    TransactionEditor again(*store, income, true);
+    TransactionEditorSheet again(*store, income, true);
     again.save();
     EXPECT_EQ(store->data().contacts.size(), 2);
 
     Transaction expense = fresh();
     expense.amount = 5;
     expense.payee = QStringLiteral("Corner Shop");
-    TransactionEditor shop(*store, expense, true);
+    TransactionEditorSheet shop(*store, expense, true);
     shop.save();
     EXPECT_EQ(contactsNamed(store->data(), QStringLiteral("Corner Shop")), 0);
 }
 
-TEST_F(TransactionEditorTest, TransfersOpenWithoutASegmentAndKeepTheirReceivingWallet)
+TEST_F(TransactionEditorSheetTest, TransfersOpenWithoutASegmentAndKeepTheirReceivingWallet)
 {
     Transaction transfer = tx(QString(), 30, TxType::Transfer, utc(2026, 3, 1), QStringLiteral("Salary"));
     transfer.transferAccountID = QUuid::createUuid();
     store->edit(DocumentChange::Transactions, [&](AppData& d) { d.transactions = {transfer}; });
-    TransactionEditor editor(*store, transfer, false);
+    TransactionEditorSheet editor(*store, transfer, false);
     EXPECT_FALSE(test::child<QPushButton>(editor, "typeExpense")->isChecked());
     EXPECT_FALSE(test::child<QPushButton>(editor, "typeIncome")->isChecked());
     EXPECT_EQ(editor.categories(),
@@ -217,11 +217,11 @@ TEST_F(TransactionEditorTest, TransfersOpenWithoutASegmentAndKeepTheirReceivingW
     EXPECT_EQ(store->data().transactions.at(0).type, TxType::Transfer);
 }
 
-TEST_F(TransactionEditorTest, SplitsTakeTheRemainderAndGateTheSave)
+TEST_F(TransactionEditorSheetTest, SplitsTakeTheRemainderAndGateTheSave)
 {
     Transaction t = fresh();
     t.amount = 100;
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     EXPECT_FALSE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
     test::child<QCheckBox>(editor, "splitToggle")->click();
     EXPECT_TRUE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
@@ -263,11 +263,11 @@ TEST_F(TransactionEditorTest, SplitsTakeTheRemainderAndGateTheSave)
     EXPECT_EQ(store->data().transactions.at(0).splits.size(), 2);
 }
 
-TEST_F(TransactionEditorTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveAnUnchangedSave)
+TEST_F(TransactionEditorSheetTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveAnUnchangedSave)
 {
     Transaction t = fresh();
     t.amount = 50;
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     editor.setUseSplits(true);
     editor.addSplit();
     editor.setUseSplits(false);
@@ -279,7 +279,7 @@ TEST_F(TransactionEditorTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveA
     split.splits = {Split{QUuid::createUuid(), QStringLiteral("Dining"), QStringLiteral("Lunch"), 10},
                     Split{QUuid::createUuid(), QStringLiteral("Custom"), {}, 20}};
     store->add(split);
-    TransactionEditor reopen(*store, split, false);
+    TransactionEditorSheet reopen(*store, split, false);
     EXPECT_TRUE(test::child<QCheckBox>(reopen, "splitToggle")->isChecked());
     reopen.save();
     const auto it = std::find_if(store->data().transactions.cbegin(), store->data().transactions.cend(),
@@ -288,9 +288,9 @@ TEST_F(TransactionEditorTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSurviveA
     EXPECT_EQ(it->splits, split.splits);
 }
 
-TEST_F(TransactionEditorTest, TagsAreNormalisedAndDeduplicatedExactly)
+TEST_F(TransactionEditorSheetTest, TagsAreNormalisedAndDeduplicatedExactly)
 {
-    TransactionEditor editor(*store, fresh(), true);
+    TransactionEditorSheet editor(*store, fresh(), true);
     auto* field = test::child<QLineEdit>(editor, "tagField");
     auto* add = test::child<QPushButton>(editor, "addTagButton");
     EXPECT_FALSE(add->isEnabled());
@@ -313,7 +313,7 @@ TEST_F(TransactionEditorTest, TagsAreNormalisedAndDeduplicatedExactly)
     EXPECT_EQ(editor.transaction().tags.size(), 2);
 }
 
-TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContactsAtOnce)
+TEST_F(TransactionEditorSheetTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContactsAtOnce)
 {
     store->edit(DocumentChange::Contacts, [](AppData& d) {
         Contact mac;
@@ -323,7 +323,7 @@ TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContacts
     });
     Transaction t = fresh();
     t.companions = {QStringLiteral("Dup"), QStringLiteral("Dup")};
-    TransactionEditor editor(*store, t, true);
+    TransactionEditorSheet editor(*store, t, true);
     auto* add = test::child<QPushButton>(editor, "addPersonButton");
     EXPECT_FALSE(add->isEnabled());
     test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("  Mara "));
@@ -354,11 +354,11 @@ TEST_F(TransactionEditorTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContacts
     EXPECT_TRUE(store->data().transactions.isEmpty());
 }
 
-TEST_F(TransactionEditorTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTheTrimmedName)
+TEST_F(TransactionEditorSheetTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTheTrimmedName)
 {
     Transaction transfer = fresh();
     transfer.type = TxType::Transfer;
-    TransactionEditor editor(*store, transfer, true);
+    TransactionEditorSheet editor(*store, transfer, true);
     auto* button = test::child<QToolButton>(editor, "logoButton");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
@@ -376,7 +376,7 @@ TEST_F(TransactionEditorTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTheTrim
     sheet->reject();
 }
 
-TEST_F(TransactionEditorTest, PartsOffByExactlyOneCentMaySaveButShowTheWarning)
+TEST_F(TransactionEditorSheetTest, PartsOffByExactlyOneCentMaySaveButShowTheWarning)
 {
     struct Case
     {
@@ -395,14 +395,14 @@ TEST_F(TransactionEditorTest, PartsOffByExactlyOneCentMaySaveButShowTheWarning)
         t.amount = c.amount;
         for (double part : c.parts)
             t.splits.append(Split{QUuid::createUuid(), QStringLiteral("Groceries"), {}, part});
-        TransactionEditor editor(*store, t, true);
+        TransactionEditorSheet editor(*store, t, true);
         editor.setUseSplits(true);
         EXPECT_EQ(editor.primaryButton()->isEnabled(), c.canSave) << c.amount << " " << c.parts.size();
         EXPECT_EQ(editor.splitCaptionIsWarning(), c.warning) << c.amount << " " << c.parts.size();
     }
 }
 
-TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchivedOne)
+TEST_F(TransactionEditorSheetTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchivedOne)
 {
     Account archived;
     archived.name = QStringLiteral("Old card");
@@ -414,7 +414,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
         d.transactions = {t};
     });
     {
-        TransactionEditor editor(*store, t, false);
+        TransactionEditorSheet editor(*store, t, false);
         EXPECT_FALSE(test::child<QComboBox>(editor, "walletPicker")->isVisibleTo(&editor));
         editor.save();
         EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
@@ -422,7 +422,7 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     Account active;
     active.name = QStringLiteral("Checking");
     store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(active); });
-    TransactionEditor editor(*store, t, false);
+    TransactionEditorSheet editor(*store, t, false);
     auto* wallet = test::child<QComboBox>(editor, "walletPicker");
     ASSERT_TRUE(wallet->isVisibleTo(&editor));
     EXPECT_EQ(wallet->itemText(0), QStringLiteral("None"));
@@ -433,9 +433,9 @@ TEST_F(TransactionEditorTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArchived
     EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
 }
 
-TEST_F(TransactionEditorTest, ReturnInThePersonFieldAddsThePersonAsTheButtonDoes)
+TEST_F(TransactionEditorSheetTest, ReturnInThePersonFieldAddsThePersonAsTheButtonDoes)
 {
-    TransactionEditor editor(*store, fresh(), true);
+    TransactionEditorSheet editor(*store, fresh(), true);
     auto* field = test::child<ContactField>(editor, "companionField");
     ASSERT_NE(field, nullptr);
     test::typeInto(field->lineEdit(), QStringLiteral("Mara"));

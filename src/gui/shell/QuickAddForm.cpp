@@ -1,4 +1,4 @@
-#include "gui/shell/MenuBarQuickAdd.h"
+#include "gui/shell/QuickAddForm.h"
 
 #include "core/finance/Balances.h"
 #include "core/finance/CategoryLogic.h"
@@ -13,6 +13,7 @@
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/ReturnRouter.h"
 #include "gui/widgets/SegmentedControl.h"
+#include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
@@ -28,13 +29,13 @@
 
 namespace kv {
 
-MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
+QuickAddForm::QuickAddForm(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_typeControl(
           new SegmentedControl(QStringLiteral("Type"), {QStringLiteral("Expense"), QStringLiteral("Income")}, this))
     , m_amount(new MoneyField(this))
-    , m_payee(new QLineEdit(this))
+    , m_payee(TextFields::line(QString(), this))
     , m_categoryPicker(new QComboBox(this))
     , m_addedNote(new QWidget(this))
     , m_add(new QPushButton(QStringLiteral("Add"), this))
@@ -108,30 +109,30 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppStore& store, QWidget* parent)
     connect(m_typeControl, &SegmentedControl::activated, this,
             [this](int index) { setType(index == 0 ? TxType::Expense : TxType::Income); });
 
-    connect(m_amount, &QDoubleSpinBox::valueChanged, this, &MenuBarQuickAdd::updateAddEnabled);
+    connect(m_amount, &QDoubleSpinBox::valueChanged, this, &QuickAddForm::updateAddEnabled);
     connect(m_categoryPicker, &QComboBox::activated, this,
             [this](int index) { m_category = m_categoryPicker->itemText(index); });
-    connect(m_add, &QPushButton::clicked, this, &MenuBarQuickAdd::add);
+    connect(m_add, &QPushButton::clicked, this, &QuickAddForm::add);
     // Return adds from any field of the form, like a default button in a dialog.
     (new ReturnRouter(this))->setDefaultAction([this] {
         m_amount->interpretText();
         if (m_add->isEnabled())
             add();
     });
-    connect(&m_store, &AppStore::documentChanged, this, &MenuBarQuickAdd::refreshStoreTexts);
+    connect(&m_store, &AppStore::documentChanged, this, &QuickAddForm::refreshStoreTexts);
 
     rebuildCategories();
     m_storeTextsStale = true;
     updateAddEnabled();
 }
 
-QStringList MenuBarQuickAdd::categoriesForType() const
+QStringList QuickAddForm::categoriesForType() const
 {
     return m_type == TxType::Expense ? CategoryLogic::expenseCategories(m_store.data())
                                      : CategoryLogic::incomeCategories(m_store.data());
 }
 
-void MenuBarQuickAdd::rebuildCategories()
+void QuickAddForm::rebuildCategories()
 {
     const QStringList names = categoriesForType();
     m_categoryPicker->clear();
@@ -139,14 +140,14 @@ void MenuBarQuickAdd::rebuildCategories()
     m_categoryPicker->setCurrentIndex(names.indexOf(m_category));
 }
 
-void MenuBarQuickAdd::resetCategoryToDefault()
+void QuickAddForm::resetCategoryToDefault()
 {
     const QStringList names = categoriesForType();
     m_category = names.isEmpty() ? QStringLiteral("Other") : names.constFirst();
     rebuildCategories();
 }
 
-void MenuBarQuickAdd::setType(TxType type)
+void QuickAddForm::setType(TxType type)
 {
     if (type == TxType::Transfer)
         return;
@@ -159,23 +160,23 @@ void MenuBarQuickAdd::setType(TxType type)
     resetCategoryToDefault();
 }
 
-void MenuBarQuickAdd::setAmount(double amount)
+void QuickAddForm::setAmount(double amount)
 {
     m_amount->setValue(std::isfinite(amount) ? amount : 0.0);
 }
 
-void MenuBarQuickAdd::setPayee(const QString& payee)
+void QuickAddForm::setPayee(const QString& payee)
 {
     m_payee->setText(payee);
 }
 
-void MenuBarQuickAdd::setCategory(const QString& category)
+void QuickAddForm::setCategory(const QString& category)
 {
     m_category = category;
     m_categoryPicker->setCurrentIndex(m_categoryPicker->findText(category));
 }
 
-void MenuBarQuickAdd::refreshStoreTexts()
+void QuickAddForm::refreshStoreTexts()
 {
     // A hidden popup catches up when it is shown; no figures are computed for nobody.
     if (!isVisible()) {
@@ -195,12 +196,12 @@ void MenuBarQuickAdd::refreshStoreTexts()
         rebuildCategories();
 }
 
-void MenuBarQuickAdd::updateAddEnabled()
+void QuickAddForm::updateAddEnabled()
 {
     m_add->setEnabled(m_amount->value() > 0);
 }
 
-void MenuBarQuickAdd::setSaved(bool saved)
+void QuickAddForm::setSaved(bool saved)
 {
     // Each add is read out, also one while the note of the last still shows.
     if (saved)
@@ -209,7 +210,7 @@ void MenuBarQuickAdd::setSaved(bool saved)
         m_addedNote->setVisible(false);
 }
 
-void MenuBarQuickAdd::add()
+void QuickAddForm::add()
 {
     m_amount->interpretText();
     const double value = m_amount->value();
@@ -237,7 +238,7 @@ void MenuBarQuickAdd::add()
     m_scheduler(kAddedNoteMs, [this] { setSaved(false); });
 }
 
-void MenuBarQuickAdd::showEvent(QShowEvent* event)
+void QuickAddForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_storeTextsStale)
