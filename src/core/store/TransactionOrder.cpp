@@ -138,7 +138,6 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     }
     qsizetype write = firstIndex;
     const qsizetype rest = txs.size() - firstIndex;
-    removed.reserve(std::min(ids.size(), rest));
     if (removedOut && removedOut->isEmpty() && ids.size() > rest / 2) {
         // Most of the list goes (a whole ledger selected and deleted): the ones that go keep the
         // list's own memory and the fewer that stay move to a new list. Memory touched for the
@@ -153,15 +152,20 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
                 kept.append(std::move(txs[read]));
                 continue;
             }
-            removed.insert(txs.at(read).id);
             if (read != write)
                 txs[write] = std::move(txs[read]);
             ++write;
         }
         txs.resize(write);
         *removedOut = std::exchange(txs, std::move(kept));
+        // Every id found (the usual case) is the set asked for; only otherwise is one made.
+        if (removedOut->size() == ids.size())
+            return ids;
+        for (const Transaction& t : std::as_const(*removedOut))
+            removed.insert(t.id);
         return removed;
     }
+    removed.reserve(std::min(ids.size(), rest));
     if (removedOut)
         removedOut->reserve(removedOut->size() + std::min(ids.size(), rest));
     for (qsizetype read = write; read < txs.size(); ++read) {

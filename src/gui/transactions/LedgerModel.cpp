@@ -147,21 +147,22 @@ void LedgerModel::rebuildAll()
 
 void LedgerModel::rebuildNow()
 {
-    m_inPlace = false;
-    beginResetModel();
     const QList<Transaction>& txs = m_store.data().transactions;
     LedgerFacts::sharedDays().trim(txs.size());
-    LedgerFacts facts(m_store.data(), m_filter);
-    m_table.info.resize(txs.size());
-    for (qsizetype i = 0; i < txs.size(); ++i)
-        m_table.info[i] = facts.of(txs.at(i));
-    m_table.orderByDay();
-    m_table.install(LedgerTable::layOut(m_table.order, m_table.info));
-    m_vocabulary.reset(txs);
-    m_revision = m_store.revision();
+    install(rebuildLedger(m_store.data(), m_filter, true, LedgerFacts::sharedDays(), {}), m_store.revision());
+    emit rebuilt();
+}
+
+void LedgerModel::install(LedgerRebuilt built, quint64 revision)
+{
+    m_inPlace = false;
+    beginResetModel();
+    m_table = std::move(built.table);
+    if (built.vocabulary)
+        m_vocabulary = std::move(*built.vocabulary);
+    m_revision = revision;
     m_stale = false;
     endResetModel();
-    emit rebuilt();
 }
 
 void LedgerModel::startRebuild(bool withVocabulary)
@@ -182,14 +183,7 @@ void LedgerModel::onRebuilt(const LedgerRebuilder::Request& request, const std::
         startRebuild(request.withVocabulary);
         return;
     }
-    m_inPlace = false;
-    beginResetModel();
-    m_table = std::move(result->table);
-    if (result->vocabulary)
-        m_vocabulary = std::move(*result->vocabulary);
-    m_revision = request.revision;
-    m_stale = false;
-    endResetModel();
+    install(std::move(*result), request.revision);
     emit buildingChanged();
     emit rebuilt();
 }

@@ -98,6 +98,8 @@ private:
     // ledger; a large one goes to the worker and shows no rows meanwhile.
     void rebuildAll();
     void rebuildNow();
+    // Puts the rows of a layout in place as one reset.
+    void install(LedgerRebuilt built, quint64 revision);
     void startRebuild(bool withVocabulary);
     void onRebuilt(const LedgerRebuilder::Request& request, const std::shared_ptr<LedgerRebuilt>& result);
     // False when the change could not be followed; the caller then rebuilds.

@@ -82,15 +82,19 @@ void LedgerSelection::prune()
 {
     if (m_ids.isEmpty())
         return;
-    // One pass over the document, and only while something is selected.
+    // One pass over the document, and only while something is selected; the ids are copied only
+    // when some went (a whole ledger selected costs a look-up per transaction, not a second set).
+    const QList<Transaction>& txs = m_store.data().transactions;
+    const qsizetype stored =
+        std::count_if(txs.cbegin(), txs.cend(), [this](const Transaction& tx) { return m_ids.contains(tx.id); });
+    if (stored == m_ids.size())
+        return;
     QSet<QUuid> existing;
-    existing.reserve(m_ids.size());
-    for (const Transaction& tx : m_store.data().transactions) {
+    existing.reserve(stored);
+    for (const Transaction& tx : txs) {
         if (m_ids.contains(tx.id))
             existing.insert(tx.id);
     }
-    if (existing.size() == m_ids.size())
-        return;
     m_ids = std::move(existing);
     emit changed();
 }
@@ -153,13 +157,19 @@ void LedgerSelection::onListChanged(const QItemSelection& selected, const QItemS
 {
     if (m_restoring)
         return;
-    for (const QModelIndex& index : deselected.indexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            m_ids.remove(tx->id);
+    // Row by row within each range: a select-all is one range of every row, whose list of indexes
+    // alone would cost a pass over the model's flags.
+    for (const QItemSelectionRange& range : deselected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const Transaction* tx = m_model->transactionAt(row))
+                m_ids.remove(tx->id);
+        }
     }
-    for (const QModelIndex& index : selected.indexes()) {
-        if (const Transaction* tx = m_model->transactionAt(index.row()))
-            m_ids.insert(tx->id);
+    for (const QItemSelectionRange& range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const Transaction* tx = m_model->transactionAt(row))
+                m_ids.insert(tx->id);
+        }
     }
     emit changed();
 }
