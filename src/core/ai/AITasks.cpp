@@ -136,6 +136,24 @@ bool isUuidText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// The usable rows of a reply's "transactions" list: each with its positive amount, in the currency
+// `currencyOf` gives for its row. An empty row or one without a usable amount is left out.
+template <typename CurrencyOf>
+QList<Transaction> listedTransactions(const QJsonObject& object, CurrencyOf currencyOf)
+{
+    QList<Transaction> transactions;
+    for (const QJsonObject& row : objectRows(object, "transactions")) {
+        const std::optional<double> amount = positiveAmount(row, "amount");
+        if (row.isEmpty() || !amount)
+            continue;
+        Transaction tx = transactionFrom(row, true);
+        tx.amount = *amount;
+        tx.currency = currencyOf(row);
+        transactions.append(tx);
+    }
+    return transactions;
+}
+
 } // namespace
 
 // --- Schemas ----------------------------------------------------------------------------------
@@ -373,16 +391,10 @@ Result<AIService::StatementRead> readStatement(const QString& reply, const QStri
     if (!object)
         return AIError::malformed();
     AIService::StatementRead read;
-    for (const QJsonObject& row : objectRows(*object, "transactions")) {
-        const std::optional<double> amount = positiveAmount(row, "amount");
-        if (row.isEmpty() || !amount)
-            continue;
-        Transaction tx = transactionFrom(row, true);
-        tx.amount = *amount;
+    read.transactions = listedTransactions(*object, [&](const QJsonObject& row) {
         const QString currency = trimSpacesAndTabs(stringOr(row, "currency", QString())).toUpper();
-        tx.currency = currency.isEmpty() ? baseCurrency : currency;
-        read.transactions.append(tx);
-    }
+        return currency.isEmpty() ? baseCurrency : currency;
+    });
     read.bankGuess = stringOr(*object, "bank", QString());
     read.accountGuess = stringOr(*object, "matched_account", QString());
     return read;
@@ -408,15 +420,7 @@ Result<AIService::SheetUnderstanding> readSheet(const QString& reply, const QStr
         budget.rollover = false;
         sheet.budgets.append(budget);
     }
-    for (const QJsonObject& row : objectRows(*object, "transactions")) {
-        const std::optional<double> amount = positiveAmount(row, "amount");
-        if (row.isEmpty() || !amount)
-            continue;
-        Transaction tx = transactionFrom(row, true);
-        tx.amount = *amount;
-        tx.currency = baseCurrency;
-        sheet.transactions.append(tx);
-    }
+    sheet.transactions = listedTransactions(*object, [&](const QJsonObject&) { return baseCurrency; });
     return sheet;
 }
 

@@ -39,6 +39,11 @@ BoundedReply* BoundedReply::watch(QNetworkReply* reply, const Limits& limits, Si
     return new BoundedReply(reply, limits, std::move(sink));
 }
 
+QNetworkReply* BoundedReply::reply() const
+{
+    return m_reply.data();
+}
+
 BoundedReply::BoundedReply(QNetworkReply* reply, const Limits& limits, Sink sink)
     : QObject(reply)
     , m_reply(reply)

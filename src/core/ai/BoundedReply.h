@@ -83,6 +83,8 @@ public:
     std::optional<Error> failure() const;
     // Everything read so far (without a sink).
     const QByteArray& body() const { return m_body; }
+    // The reply it reads: its parent, so there as long as it is.
+    QNetworkReply* reply() const;
 
 private:
     BoundedReply(QNetworkReply* reply, const Limits& limits, Sink sink);

@@ -56,12 +56,8 @@ void giveRepeatsInsideNewIds(QList<Debt>& records, DecodeFaults* faults)
 template <typename T, typename ReadOne>
 Outcome readEach(JsonReader& r, QList<T>& out, const QString& place, DecodeFaults* faults, ReadOne readOne)
 {
-    if (r.readNull())
-        return Outcome::Null;
-    if (!r.beginArray()) {
-        r.skipValue();
-        return Outcome::Bad;
-    }
+    if (const Outcome opened = openList(r); opened != Outcome::Ok)
+        return opened;
     out.clear();
     int leftOut = 0;
     while (r.nextElement()) {
@@ -127,11 +123,7 @@ Outcome readLenientField(JsonReader& r, QMap<QString, double>& out, const QStrin
 template <typename F>
 Outcome readLenientField(JsonReader& r, F& out, const QString&, DecodeFaults*)
 {
-    F value{};
-    const Outcome o = readField(r, value);
-    if (o == Outcome::Ok)
-        out = std::move(value);
-    return o;
+    return readKept<F>(r, out);
 }
 
 // Each key decodes on its own; a null or unreadable value leaves the field at its default. A key

@@ -121,6 +121,18 @@ requires std::is_enum_v<E> Outcome readField(JsonReader& r, E& out)
     return Outcome::Bad;
 }
 
+// Reads a T and stores it in `out` only where it read whole: a null or unreadable value leaves `out`
+// as it was.
+template <typename T, typename Out>
+Outcome readKept(JsonReader& r, Out& out)
+{
+    T value{};
+    const Outcome o = readField(r, value);
+    if (o == Outcome::Ok)
+        out = std::move(value);
+    return o;
+}
+
 template <typename T>
 Outcome readField(JsonReader& r, std::optional<T>& out)
 {
@@ -128,11 +140,7 @@ Outcome readField(JsonReader& r, std::optional<T>& out)
         out.reset();
         return Outcome::Ok;
     }
-    T value{};
-    const Outcome o = readField(r, value);
-    if (o == Outcome::Ok)
-        out = std::move(value);
-    return o;
+    return readKept<T>(r, out);
 }
 
 // A record read into a list starts as a copy of this one: cheap (static texts, no new id), and
@@ -144,10 +152,8 @@ const T& prototype()
     return proto;
 }
 
-// A list inside a record is part of the record's value: one element that cannot be read fails the
-// list, and so the record (the rest of the list is still read past).
-template <typename T, typename ReadOne>
-Outcome readWholeList(JsonReader& r, QList<T>& out, ReadOne readOne)
+// Enters a list: Ok where one begins, Null for a null, Bad for any other value (consumed).
+inline Outcome openList(JsonReader& r)
 {
     if (r.readNull())
         return Outcome::Null;
@@ -155,6 +161,16 @@ Outcome readWholeList(JsonReader& r, QList<T>& out, ReadOne readOne)
         r.skipValue();
         return Outcome::Bad;
     }
+    return Outcome::Ok;
+}
+
+// A list inside a record is part of the record's value: one element that cannot be read fails the
+// list, and so the record (the rest of the list is still read past).
+template <typename T, typename ReadOne>
+Outcome readWholeList(JsonReader& r, QList<T>& out, ReadOne readOne)
+{
+    if (const Outcome opened = openList(r); opened != Outcome::Ok)
+        return opened;
     out.clear();
     bool ok = true;
     while (r.nextElement()) {

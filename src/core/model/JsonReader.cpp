@@ -565,33 +565,24 @@ bool JsonReader::readNumber(double& out, bool& consumed)
 bool JsonReader::readBool(bool& out)
 {
     const Kind k = peek();
-    if (k == Kind::True) {
-        if (m_end - m_pos >= 4 && std::memcmp(m_pos, "true", 4) == 0) {
-            m_pos += 4;
-            out = true;
-            return true;
-        }
-        fail("invalid literal");
+    if (k != Kind::True && k != Kind::False)
         return false;
-    }
-    if (k == Kind::False) {
-        if (m_end - m_pos >= 5 && std::memcmp(m_pos, "false", 5) == 0) {
-            m_pos += 5;
-            out = false;
-            return true;
-        }
-        fail("invalid literal");
+    const bool value = k == Kind::True;
+    if (!readLiteral(value ? "true" : "false"))
         return false;
-    }
-    return false;
+    out = value;
+    return true;
 }
 
 bool JsonReader::readNull()
 {
-    if (peek() != Kind::Null)
-        return false;
-    if (m_end - m_pos >= 4 && std::memcmp(m_pos, "null", 4) == 0) {
-        m_pos += 4;
+    return peek() == Kind::Null && readLiteral("null");
+}
+
+bool JsonReader::readLiteral(std::string_view word)
+{
+    if (m_end - m_pos >= qsizetype(word.size()) && std::memcmp(m_pos, word.data(), word.size()) == 0) {
+        m_pos += word.size();
         return true;
     }
     fail("invalid literal");

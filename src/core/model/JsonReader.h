@@ -85,6 +85,8 @@ public:
 
 private:
     void fail(const char* reason);
+    // Consumes `word` where the text spells it; a fault where it does not.
+    bool readLiteral(std::string_view word);
     // Most calls find no whitespace at all; only runs go out of line.
     void skipWhitespace()
     {

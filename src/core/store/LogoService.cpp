@@ -194,21 +194,15 @@ void LogoService::fetch(const QString& domain, const LogoTarget& target, QObject
     }
 
     setBusy(true);
-    QNetworkRequest request(url);
-    network::applyTo(request, m_limits);
-    QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
+    const network::BoundedReply* bounds = network::boundedGet(m_network.get(), url, m_limits);
+    QNetworkReply* reply = bounds->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, d, target, complete] {
         reply->deleteLater();
         Status outcome = Done{};
         // The status is not looked at: the icon service answers unknown sites with a small default.
-        if (const auto refused = bounds->failure()) {
-            m_document.setLastError(QStringLiteral("Logo fetch failed: ") + refused->message);
-            outcome = *refused;
-        } else if (network::transportFailed(reply)) {
-            const Error error = network::replyError(reply);
-            m_document.setLastError(QStringLiteral("Logo fetch failed: ") + error.message);
-            outcome = error;
+        if (const auto failed = network::fetchFailure(*bounds)) {
+            m_document.setLastError(QStringLiteral("Logo fetch failed: ") + failed->message);
+            outcome = *failed;
         } else {
             const QByteArray& body = bounds->body();
             if (body.size() >= kMinLogoBytes) {

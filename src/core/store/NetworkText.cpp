@@ -3,6 +3,7 @@
 #include "core/ai/AIError.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 namespace kv::network {
 
@@ -34,6 +35,22 @@ bool transportFailed(const QNetworkReply* reply)
 int httpStatus(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+const BoundedReply* boundedGet(QNetworkAccessManager* manager, const QUrl& url, const Limits& limits)
+{
+    QNetworkRequest request(url);
+    applyTo(request, limits);
+    return BoundedReply::watch(manager->get(request), limits);
+}
+
+std::optional<Error> fetchFailure(const BoundedReply& bounds)
+{
+    if (auto refused = bounds.failure())
+        return refused;
+    if (transportFailed(bounds.reply()))
+        return replyError(bounds.reply());
+    return std::nullopt;
 }
 
 QNetworkAccessManager* LazyManager::get()

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class QUrl;
 
 namespace kv::network {
 
@@ -25,6 +26,14 @@ bool transportFailed(const QNetworkReply* reply);
 
 // The reply's HTTP status, or 0 when there was none.
 int httpStatus(const QNetworkReply* reply);
+
+// Starts a GET of `url` within `limits`; the reply is the returned reader's reply(), which the caller
+// connects to after the reader.
+const BoundedReply* boundedGet(QNetworkAccessManager* manager, const QUrl& url, const Limits& limits);
+
+// Why a finished bounded GET has no answer to read: its limits first, then the transfer. None once the
+// server answered, whatever its status.
+std::optional<Error> fetchFailure(const BoundedReply& bounds);
 
 // A service's own network manager, made on first use (most runs never fetch): a child of `owner`
 // whose transfers end after `timeoutMs` without a byte.

@@ -71,10 +71,8 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
         return;
     }
 
-    QNetworkRequest request(url);
-    network::applyTo(request, m_limits);
-    QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
+    const network::BoundedReply* bounds = network::boundedGet(m_network.get(), url, m_limits);
+    QNetworkReply* reply = bounds->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, asked, base, vs, complete] {
         reply->deleteLater();
         const auto fail = [&](const Error& error, const QString& line) {
@@ -82,12 +80,8 @@ void PricesService::refresh(QObject* context, std::function<void(Status)> done)
             setBusy(false);
             complete(error);
         };
-        if (const auto refused = bounds->failure())
-            return fail(*refused, QStringLiteral("Price fetch failed: ") + refused->message);
-        if (network::transportFailed(reply)) {
-            const Error error = network::replyError(reply);
-            return fail(error, QStringLiteral("Price fetch failed: ") + error.message);
-        }
+        if (const auto failed = network::fetchFailure(*bounds))
+            return fail(*failed, QStringLiteral("Price fetch failed: ") + failed->message);
         const int status = network::httpStatus(reply);
         if (status < 200 || status > 299) {
             const QString line = QStringLiteral("Price fetch failed: HTTP %1").arg(status);

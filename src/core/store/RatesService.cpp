@@ -130,16 +130,11 @@ void RatesService::fetch(QObject* context, std::function<void(Status)> done)
         complete.later(this, network::unusableAddress());
         return;
     }
-    QNetworkRequest request(url);
-    network::applyTo(request, m_limits);
-    QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
+    const network::BoundedReply* bounds = network::boundedGet(m_network.get(), url, m_limits);
+    QNetworkReply* reply = bounds->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, base, complete] {
         reply->deleteLater();
-        std::optional<Error> failed = bounds->failure();
-        if (!failed && network::transportFailed(reply))
-            failed = network::replyError(reply);
-        if (failed) {
+        if (const auto failed = network::fetchFailure(*bounds)) {
             m_document.setLastError(QStringLiteral("Rate fetch failed: ") + failed->message);
             return complete(*failed);
         }

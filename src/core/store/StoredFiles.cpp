@@ -176,23 +176,16 @@ void StoredFiles::fetchImage(const QString& text, QObject* context, std::functio
     }
 
     setBusy(true);
-    QNetworkRequest request(url);
-    network::applyTo(request, m_limits);
-    QNetworkReply* reply = m_network.get()->get(request);
-    const auto* bounds = network::BoundedReply::watch(reply, m_limits);
+    const network::BoundedReply* bounds = network::boundedGet(m_network.get(), url, m_limits);
+    QNetworkReply* reply = bounds->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, bounds, url, complete] {
         reply->deleteLater();
         // Why the answer gives no picture to store; none when it does.
         const std::optional<Error> refusal = [&]() -> std::optional<Error> {
             const int status = network::httpStatus(reply);
-            if (const auto refused = bounds->failure()) {
-                m_document.setLastError(QStringLiteral("Image fetch failed: ") + refused->message);
-                return *refused;
-            }
-            if (network::transportFailed(reply)) {
-                const Error error = network::replyError(reply);
-                m_document.setLastError(QStringLiteral("Image fetch failed: ") + error.message);
-                return error;
+            if (auto failed = network::fetchFailure(*bounds)) {
+                m_document.setLastError(QStringLiteral("Image fetch failed: ") + failed->message);
+                return failed;
             }
             if (status < 200 || status > 299) {
                 const QString line = QStringLiteral("Image fetch failed: HTTP %1").arg(status);

@@ -18,6 +18,13 @@ void ContactsModel::setContacts(const QList<Contact>& contacts, const QString& s
     endResetModel();
 }
 
+std::optional<QUuid> ContactsModel::idAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    return contactAt(row).id;
+}
+
 int ContactsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

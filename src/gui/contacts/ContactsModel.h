@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 // The contacts a search lets through, in stored order (the store keeps them sorted by name). Holds
@@ -24,6 +26,8 @@ public:
 
     void setContacts(const QList<Contact>& contacts, const QString& search);
     const Contact& contactAt(int row) const { return m_contacts.at(m_rows.at(row)); }
+    // The id of the contact at `row`; none for a row the list does not have.
+    std::optional<QUuid> idAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

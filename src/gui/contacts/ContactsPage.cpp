@@ -141,33 +141,36 @@ void ContactsPage::openNewContact()
 
 void ContactsPage::openEditor(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    openEditorFor(m_model->contactAt(row).id);
+    if (const std::optional<QUuid> id = m_model->idAt(row))
+        openEditorFor(*id);
+}
+
+const Contact* ContactsPage::storedContact(const QUuid& id) const
+{
+    const QList<Contact>& all = m_store.data().contacts;
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; });
+    return it == all.end() ? nullptr : &*it;
 }
 
 void ContactsPage::openEditorFor(const QUuid& id)
 {
-    const QList<Contact>& all = m_store.data().contacts;
-    const auto it = std::find_if(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; });
-    if (it == all.end())
+    const Contact* contact = storedContact(id);
+    if (!contact)
         return;
-    auto* sheet = new ContactEditorSheet(m_store, *it, false, this);
+    auto* sheet = new ContactEditorSheet(m_store, *contact, false, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
 void ContactsPage::deleteRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    deleteContact(m_model->contactAt(row).id);
+    if (const std::optional<QUuid> id = m_model->idAt(row))
+        deleteContact(*id);
 }
 
 void ContactsPage::deleteContact(const QUuid& id)
 {
-    const QList<Contact>& all = m_store.data().contacts;
-    if (std::none_of(all.begin(), all.end(), [&](const Contact& c) { return c.id == id; }))
+    if (!storedContact(id))
         return;
     m_store.edit(DocumentChange::Contacts,
                  [id](AppData& d) { d.contacts.removeIf([id](const Contact& c) { return c.id == id; }); });

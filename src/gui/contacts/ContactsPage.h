@@ -12,6 +12,7 @@ class QStackedWidget;
 namespace kv {
 
 class AppStore;
+struct Contact;
 class ContactsModel;
 class EmptyHint;
 class GoogleStateBar;
@@ -36,6 +37,8 @@ public:
     void deleteContact(const QUuid& id);
 
 private:
+    // The stored contact with `id`; null when none is stored.
+    const Contact* storedContact(const QUuid& id) const;
     void refresh();
     void showContextMenu(const QPoint& position);
 

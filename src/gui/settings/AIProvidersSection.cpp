@@ -7,8 +7,6 @@
 #include "gui/widgets/AISetupHint.h"
 #include "gui/widgets/FormRow.h"
 #include "gui/widgets/Labels.h"
-#include "gui/widgets/LinkLabel.h"
-#include "gui/widgets/Links.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,7 +14,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -63,13 +60,7 @@ AIProvidersSection::AIProvidersSection(AppStore& store, QWidget* parent)
 
     auto* linkRow = new QHBoxLayout;
     linkRow->setSpacing(Theme::spacing(Theme::Spacing::L));
-    for (const AISetupHint::KeyLink& link : AISetupHint::keyLinks()) {
-        auto* label = new LinkLabel(link.label, link.url, this);
-        label->setObjectName(QStringLiteral("aiKeyLink"));
-        label->setFont(Theme::font(Theme::TextStyle::Callout));
-        connect(label, &QLabel::linkActivated, this, [](const QString& url) { links::open(QUrl(url)); });
-        linkRow->addWidget(label);
-    }
+    AISetupHint::addKeyLinks(linkRow, this);
     linkRow->addStretch(1);
     addRow(linkRow);
 

@@ -65,6 +65,17 @@ const QList<AISetupHint::KeyLink>& AISetupHint::keyLinks()
     return links;
 }
 
+void AISetupHint::addKeyLinks(QHBoxLayout* row, QWidget* owner)
+{
+    for (const KeyLink& link : keyLinks()) {
+        auto* label = new LinkLabel(link.label, link.url, owner);
+        label->setObjectName(QStringLiteral("aiKeyLink"));
+        label->setFont(Theme::font(Theme::TextStyle::Callout));
+        connect(label, &QLabel::linkActivated, owner, [](const QString& url) { links::open(QUrl(url)); });
+        row->addWidget(label);
+    }
+}
+
 AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     : QWidget(parent)
 {
@@ -98,13 +109,7 @@ AISetupHint::AISetupHint(const QString& feature, QWidget* parent)
     auto* linkRow = new QHBoxLayout;
     linkRow->setSpacing(14);
     linkRow->addStretch(1);
-    for (const KeyLink& link : keyLinks()) {
-        auto* label = new LinkLabel(link.label, link.url, this);
-        label->setObjectName(QStringLiteral("aiKeyLink"));
-        label->setFont(Theme::font(Theme::TextStyle::Callout));
-        connect(label, &QLabel::linkActivated, this, [](const QString& url) { links::open(QUrl(url)); });
-        linkRow->addWidget(label);
-    }
+    addKeyLinks(linkRow, this);
     linkRow->addStretch(1);
     column->addLayout(linkRow);
 

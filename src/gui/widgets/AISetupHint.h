@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace kv {
@@ -25,6 +26,8 @@ public:
         QString url;
     };
     static const QList<KeyLink>& keyLinks();
+    // One label per key page, each opening its page, added to `row` as children of `owner`.
+    static void addKeyLinks(QHBoxLayout* row, QWidget* owner);
 
 private:
     QLabel* m_sentence;

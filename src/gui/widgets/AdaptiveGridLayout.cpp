@@ -11,17 +11,11 @@
 namespace kv {
 
 AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_minimumColumnWidth(minimumColumnWidth)
     , m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
-}
-
-AdaptiveGridLayout::~AdaptiveGridLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
 }
 
 int AdaptiveGridLayout::columnsFor(int width, int minimumColumnWidth, int spacing)
@@ -57,21 +51,6 @@ void AdaptiveGridLayout::reorder(const QList<QWidget*>& order)
     a11y::followLayoutOrder(parentWidget());
 }
 
-void AdaptiveGridLayout::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem* AdaptiveGridLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem* AdaptiveGridLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
 QSize AdaptiveGridLayout::sizeHint() const
 {
     const int width = 2 * m_minimumColumnWidth + m_spacing;
@@ -82,17 +61,6 @@ QSize AdaptiveGridLayout::minimumSize() const
 {
     const QMargins m = contentsMargins();
     return QSize(m_minimumColumnWidth + m.left() + m.right(), 0);
-}
-
-int AdaptiveGridLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-void AdaptiveGridLayout::setGeometry(const QRect& rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
 }
 
 int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const

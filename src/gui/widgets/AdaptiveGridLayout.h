@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLayout>
+#include "gui/widgets/ArrangedLayout.h"
+
 #include <QList>
 
 namespace kv {
@@ -8,13 +9,12 @@ namespace kv {
 // A grid of cards whose column count follows the width: as many columns as fit at the minimum
 // column width, each column as wide as the room allows, rows as high as their tallest card. Cards
 // keep the order they were added in; the height follows the width (for scroll areas).
-class AdaptiveGridLayout : public QLayout
+class AdaptiveGridLayout : public ItemListLayout
 {
     Q_OBJECT
 
 public:
     AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent = nullptr);
-    ~AdaptiveGridLayout() override;
 
     // How many columns a width holds: at least one.
     static int columnsFor(int width, int minimumColumnWidth, int spacing);
@@ -23,21 +23,13 @@ public:
     // Puts the listed widgets in the listed order (others after them, as they were).
     void reorder(const QList<QWidget*>& order);
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
 
 private:
-    int arrange(const QRect& rect, bool apply) const;
+    int arrange(const QRect& rect, bool apply) const override;
 
-    QList<QLayoutItem*> m_items;
     int m_minimumColumnWidth;
     int m_spacing;
     mutable int m_columns = 1;

@@ -19,7 +19,7 @@ int preferredHeight(const QLayoutItem* item, int width)
 } // namespace
 
 StepGridLayout::StepGridLayout(QList<int> steps, QWidget* parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent)
+    : ArrangedLayout(parent)
     , m_steps(std::move(steps))
     , m_horizontal(horizontalSpacing)
     , m_vertical(verticalSpacing)
@@ -153,17 +153,6 @@ QSize StepGridLayout::minimumSize() const
     // The height follows the width: the least it can be is the height of one line of the most
     // columns, which a parent that knows the width replaces with heightForWidth.
     return QSize(widest + m.left() + m.right(), heightForWidth(std::max(widestLineMinimum(), widest)));
-}
-
-int StepGridLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-void StepGridLayout::setGeometry(const QRect& rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
 }
 
 Qt::Orientations StepGridLayout::expandingDirections() const

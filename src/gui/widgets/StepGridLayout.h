@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLayout>
+#include "gui/widgets/ArrangedLayout.h"
+
 #include <QList>
 
 namespace kv {
@@ -15,7 +16,7 @@ namespace kv {
 // widget without a stretch keeps its preferred width (never more than its maximum), and a line
 // with no stretch at all spreads its widgets: the first at the leading edge, the last at the
 // trailing one. The height follows the width (for scroll areas).
-class StepGridLayout : public QLayout
+class StepGridLayout : public ArrangedLayout
 {
     Q_OBJECT
 
@@ -43,9 +44,6 @@ public:
     QLayoutItem* takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
     Qt::Orientations expandingDirections() const override;
 
 private:
@@ -61,7 +59,7 @@ private:
     int widestMinimum() const;
     // The minimum width of a line of `entries` in a layout of `columns` columns.
     int lineMinimum(const QList<Entry>& entries, int columns) const;
-    int arrange(const QRect& rect, bool apply) const;
+    int arrange(const QRect& rect, bool apply) const override;
 
     QList<Entry> m_items;
     QList<int> m_steps;
