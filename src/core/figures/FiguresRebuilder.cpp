@@ -1,6 +1,6 @@
 #include "core/figures/FiguresRebuilder.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QDebug>
 
 #include <utility>
 
@@ -19,8 +19,9 @@ void FiguresRebuilder::start(const AppData& data, quint64 revision, bool withSub
     cancel();
     auto gone =
         std::make_shared<std::pair<LedgerMonths, SubscriptionGroups>>(std::move(old), std::move(oldSubscriptions));
-    QFuture<std::shared_ptr<Rebuilt>> future =
-        QtConcurrent::run([snapshot = data, revision, withSubscriptions, gone = std::move(gone)]() mutable {
+    m_task = WorkerTask::start<std::shared_ptr<Rebuilt>>(
+        nullptr, this,
+        [snapshot = data, revision, withSubscriptions, gone = std::move(gone)](const WorkerTask::CancelCheck&) mutable {
             gone.reset();
             auto out = std::make_shared<Rebuilt>();
             out->revision = revision;
@@ -30,25 +31,17 @@ void FiguresRebuilder::start(const AppData& data, quint64 revision, bool withSub
                 out->subscriptions->rebuild(snapshot);
             }
             return out;
+        },
+        [this](std::shared_ptr<Rebuilt> result) { emit rebuilt(std::move(result)); },
+        [this](const Error& error) {
+            qWarning().noquote() << "The figures could not be summed on a worker:" << error.message;
+            emit rebuilt(nullptr);
         });
-    // A watcher per rebuild: one dropped goes with its watcher and never reports.
-    m_watcher = new QFutureWatcher<std::shared_ptr<Rebuilt>>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        std::shared_ptr<Rebuilt> result = m_watcher->future().result();
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
-        emit rebuilt(std::move(result));
-    });
-    m_watcher->setFuture(future);
 }
 
 void FiguresRebuilder::cancel()
 {
-    if (!m_watcher)
-        return;
-    m_watcher->disconnect(this);
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
+    m_task.cancel();
 }
 
 } // namespace kv

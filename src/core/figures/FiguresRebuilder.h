@@ -3,8 +3,8 @@
 #include "core/figures/LedgerMonths.h"
 #include "core/figures/SubscriptionGroups.h"
 #include "core/model/AppData.h"
+#include "core/model/WorkerTask.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 
 #include <memory>
@@ -16,7 +16,8 @@ namespace kv {
 // figures cache after a change too large to follow one transaction at a time (thousands deleted,
 // brought back or imported at once). What was kept before is let go on the worker as well: freeing
 // a hundred thousand entries costs the GUI thread time too. One rebuild at a time; starting another
-// drops the one under way, whose result never arrives.
+// drops the one under way, whose result never arrives. A rebuild that fails (memory ran out) hands
+// home no result: the figures are then worked out from the document when read.
 class FiguresRebuilder : public QObject
 {
     Q_OBJECT
@@ -37,14 +38,14 @@ public:
     void start(const AppData& data, quint64 revision, bool withSubscriptions, LedgerMonths old,
                SubscriptionGroups oldSubscriptions);
     void cancel();
-    bool isRunning() const { return m_watcher != nullptr; }
+    bool isRunning() const { return m_task.isRunning(); }
 
 signals:
-    // On the GUI thread, from the event loop.
+    // On the GUI thread, from the event loop; null when the rebuild failed.
     void rebuilt(std::shared_ptr<kv::FiguresRebuilder::Rebuilt> result);
 
 private:
-    QFutureWatcher<std::shared_ptr<Rebuilt>>* m_watcher = nullptr;
+    WorkerTask m_task;
 };
 
 } // namespace kv

@@ -106,28 +106,51 @@ void LedgerFigures::noteSummedWith(const AppData& data)
         m_wallets.emplace_back(a.id, a.currency);
 }
 
+void LedgerFigures::stopRebuild()
+{
+    if (!m_rebuilder->isRunning())
+        return;
+    m_rebuilder->cancel();
+    emit rebuildEnded();
+}
+
+void LedgerFigures::sumInBackground()
+{
+    if (isRebuilding() || m_months.indexed())
+        return;
+    catchUp();
+    rebuildInBackground(true);
+}
+
 void LedgerFigures::forgetEverything()
 {
-    m_rebuilder->cancel();
+    stopRebuild();
     m_months.forgetEverything();
     m_subscriptions.clear();
 }
 
-void LedgerFigures::rebuildInBackground()
+void LedgerFigures::rebuildInBackground(bool withSubscriptions)
 {
     m_monthsComputedBefore += m_months.computed();
-    const bool subscriptions = m_subscriptions.isBuilt();
-    m_rebuilder->start(m_store.data(), m_store.revision(), subscriptions, std::exchange(m_months, {}),
+    m_rebuildingSubscriptions = withSubscriptions;
+    m_rebuilder->start(m_store.data(), m_store.revision(), withSubscriptions, std::exchange(m_months, {}),
                        std::exchange(m_subscriptions, {}));
 }
 
 void LedgerFigures::onRebuilt(const std::shared_ptr<FiguresRebuilder::Rebuilt>& result)
 {
-    if (m_months.indexed() || !catchUp() || !m_store.transactionsInOrder())
-        return; // a read summed the document meanwhile, or cannot use the months
+    take(result);
+    if (!isRebuilding())
+        emit rebuildEnded();
+}
+
+void LedgerFigures::take(const std::shared_ptr<FiguresRebuilder::Rebuilt>& result)
+{
+    if (!result || m_months.indexed() || !catchUp() || !m_store.transactionsInOrder())
+        return; // failed, a read summed the document meanwhile, or the months cannot be used
     if (result->revision != m_store.revision()) {
         // The document moved on while the worker summed it: once more, as it is now.
-        rebuildInBackground();
+        rebuildInBackground(m_rebuildingSubscriptions);
         return;
     }
     m_months = std::move(result->months);
@@ -153,7 +176,7 @@ void LedgerFigures::apply(const DocumentChange& change)
     const qsizetype named =
         change.addedTransactions().size() + change.removedTransactions().size() + change.changedTransactions().size();
     if (named > followedIds()) {
-        rebuildInBackground();
+        rebuildInBackground(m_subscriptions.isBuilt());
         return;
     }
 

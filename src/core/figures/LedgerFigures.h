@@ -97,8 +97,17 @@ public:
     static constexpr qsizetype kFollowedIds = 2048;
     // Test seam: follows changes of up to `ids` transactions (kFollowedIds when negative).
     static void setFollowedIdsForTesting(qsizetype ids);
-    // A rebuild on a worker is under way (for tests).
+    // A rebuild on a worker is under way.
     bool isRebuilding() const;
+    // Sums every month and groups the subscriptions on a worker, unless the months are summed or
+    // being summed already: the window answers meanwhile, and the pages read them at once after.
+    // rebuildEnded() follows.
+    void sumInBackground();
+
+signals:
+    // A rebuild on a worker stopped: its figures are in, or it failed or was let go (the figures
+    // are then worked out from the document when read). From the event loop or from a change.
+    void rebuildEnded();
 
 private:
     const QList<Transaction>& transactions() const;
@@ -107,9 +116,13 @@ private:
     bool catchUp();
     void apply(const DocumentChange& change);
     void forgetEverything();
-    // Lets go of what is kept and sums the document anew on a worker.
-    void rebuildInBackground();
+    // Lets go of what is kept and sums the document anew on a worker, grouping the subscriptions
+    // too when asked.
+    void rebuildInBackground(bool withSubscriptions);
     void onRebuilt(const std::shared_ptr<FiguresRebuilder::Rebuilt>& result);
+    void take(const std::shared_ptr<FiguresRebuilder::Rebuilt>& result);
+    // Drops a rebuild under way, if any, and says so.
+    void stopRebuild();
     // The base currency, rates and wallets the months are summed with: those of the document now.
     void noteSummedWith(const AppData& data);
     // Whether the cached figures may answer: the list is newest first and every change is in.
@@ -126,6 +139,7 @@ private:
     SubscriptionGroups m_subscriptions;
     FiguresRebuilder* m_rebuilder;
     int m_monthsComputedBefore = 0; // by months let go
+    bool m_rebuildingSubscriptions = false;
 };
 
 } // namespace kv

@@ -135,18 +135,41 @@ void MainWindow::rebuildPage()
             m_page->deleteLater();
     }
     const Section section = shownSection();
-    if (QWidget* kept = m_keptPages.value(section)) {
+    if (m_prepared && m_preparedSection == section) {
+        m_page = m_prepared;
+        m_prepared = nullptr;
+    } else if (QWidget* kept = m_keptPages.value(section)) {
         m_page = kept;
         dynamic_cast<KeptPage*>(kept)->startAfresh();
     } else {
-        m_page = PageRegistry::create(section, m_store, m_ledgerFigures, m_detail);
-        m_page->setProperty("section", sections::title(section));
-        if (dynamic_cast<KeptPage*>(m_page))
-            m_keptPages.insert(section, m_page);
+        m_page = makePage(section);
+    }
+    if (m_prepared) {
+        // Made for a section chosen while loading and left since.
+        m_keptPages.remove(m_preparedSection);
+        m_prepared->deleteLater();
+        m_prepared = nullptr;
     }
     m_detailLayout->addWidget(m_page);
     m_page->show();
     emit pageBuilt(section);
+}
+
+QWidget* MainWindow::makePage(Section section)
+{
+    QWidget* page = PageRegistry::create(section, m_store, m_ledgerFigures, m_detail);
+    page->setProperty("section", sections::title(section));
+    if (dynamic_cast<KeptPage*>(page))
+        m_keptPages.insert(section, page);
+    return page;
+}
+
+void MainWindow::preparePage()
+{
+    if (m_page || m_prepared || m_store.isLoading())
+        return;
+    m_preparedSection = shownSection();
+    m_prepared = makePage(m_preparedSection);
 }
 
 void MainWindow::onDrilldownChanged()

@@ -65,6 +65,9 @@ public:
     static constexpr int kBusyDelayMs = 100;
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    // With pageAfterLoading: makes the chosen section's page while the window still shows the
+    // load, in an event of its own, so that setLoading(false) only has to put it on screen.
+    void preparePage();
 
 public slots:
     void openSearch();
@@ -78,6 +81,7 @@ private:
     void buildMenus();
     QWidget* buildQuickAddWindow();
     void rebuildPage();
+    QWidget* makePage(Section section);
     void onDrilldownChanged();
     void onLastErrorChanged();
     void applyEnabled();
@@ -89,6 +93,8 @@ private:
     QWidget* m_detail;
     QVBoxLayout* m_detailLayout;
     QWidget* m_page = nullptr;
+    QPointer<QWidget> m_prepared; // made by preparePage(), not on screen yet
+    Section m_preparedSection = Section::Dashboard;
     QMap<Section, QWidget*> m_keptPages; // children of the detail area, built once
     std::optional<Section> m_selection = Section::Dashboard;
     std::optional<TxDrilldown> m_lastDrilldown;

@@ -104,13 +104,20 @@ void ShellApp::onDocumentLoaded()
     // Lock first: the content it covers holds the user's data from now on.
     createLock();
     showOnboardingIfNeeded();
-    // The document came in with this event. What shows it follows in events of their own, so the
-    // window answers in between: the figures every page reads (a pass over every transaction),
-    // then the page.
-    QTimer::singleShot(0, this, [this] {
-        m_figures->currentBalances();
+    // The document came in with this event. What shows it follows in steps of their own, so the
+    // window answers in between: the figures every page reads (a pass over every transaction) are
+    // summed on a worker, then the page is made, then it comes on screen.
+    auto makePage = [this] {
+        m_window->preparePage();
         QTimer::singleShot(0, this, &ShellApp::showDocument);
-    });
+    };
+    m_figures->sumInBackground();
+    if (m_figures->isRebuilding()) {
+        connect(m_figures.get(), &LedgerFigures::rebuildEnded, this, makePage,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        QTimer::singleShot(0, this, makePage);
+    }
 }
 
 void ShellApp::showDocument()

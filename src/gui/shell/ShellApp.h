@@ -18,7 +18,8 @@ class TrayQuickAdd;
 // The application object: owns the one store (created before any window) with the figures cache
 // beside it, the main window and the tray item, and runs the start-up steps in order: the window is
 // shown while the store reads the document on its worker thread; the lock and onboarding follow
-// once it is in, then, each in an event of its own, the figures, the page and the daily checks.
+// once it is in; then the figures are summed on a worker, and the page is made, shown and the daily
+// checks run, each in an event of its own.
 class ShellApp : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     bool start();
 
     AppStore& store() { return *m_store; }
+    LedgerFigures& figures() { return *m_figures; }
 
     // Test seam: makes the password check of the lock (the system's own when unset).
     static void setAuthenticatorForTesting(std::function<std::unique_ptr<Authenticator>()> make);

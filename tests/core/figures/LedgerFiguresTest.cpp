@@ -553,6 +553,38 @@ TEST_P(LedgerFiguresTest, ChangesTooLargeToFollowAreSummedAnewOnAWorker)
     }
 }
 
+// At start-up the figures are summed on a worker before the first page reads them: it ends once,
+// with the document as it is by then (an edit made while it summed is in), and the reads after it
+// sum nothing more on the calling thread.
+TEST_P(LedgerFiguresTest, SummedOnAWorkerBeforeTheFirstRead)
+{
+    ScopedZone guard(GetParam());
+    LedgerFigures figures(*store);
+    int ended = 0;
+    QObject::connect(&figures, &LedgerFigures::rebuildEnded, [&ended] { ++ended; });
+    figures.sumInBackground();
+    ASSERT_TRUE(figures.isRebuilding());
+    figures.sumInBackground(); // a second ask while it runs starts nothing more
+    for (const Edit& edit : edits()) {
+        const std::string name = edit.name;
+        if (name == "edit amount" || name == "a steady charge added in another spelling")
+            edit.apply(*store, localFile());
+    }
+    ASSERT_TRUE(settle(*store));
+    ASSERT_TRUE(waitUntil([&] { return !figures.isRebuilding(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 1);
+    const int summed = figures.monthsComputed();
+    EXPECT_GT(summed, 0);
+    (void)figures.currentBalances();
+    EXPECT_EQ(figures.monthsComputed(), summed) << "every month of the document came from the worker";
+    expectSameFigures(figures, "summed on a worker");
+
+    // Once summed, asking again starts nothing.
+    figures.sumInBackground();
+    EXPECT_FALSE(figures.isRebuilding());
+}
+
 // What a page of figures shows (reports, wallets, dashboard, budgets, subscriptions, anomalies),
 // flattened to labelled numbers so two readings compare to the cent.
 using Shown = QList<QPair<QString, double>>;

@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "CurrentPage.h"
 #include "EventLoop.h"
 #include "TempStore.h"
 
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -118,7 +121,9 @@ TEST(StartupOrder, TheWindowComesFirstAndNothingEditsBeforeTheDocumentIsIn)
 
 // The page that shows the document is not built, nor its figures worked out, in the event that
 // brings the document in: at 100k transactions those are each a block of their own, and together
-// they held the window longest of the whole start. The window shows no page while it loads.
+// they held the window longest of the whole start. The figures are summed on a worker, the page is
+// made while the window still shows the load and comes on screen an event later. The window shows
+// no page while it loads.
 TEST(StartupOrder, ThePageThatShowsTheDocumentComesInALaterEventThanTheDocument)
 {
     Home home(documentWith(3, false));
@@ -137,17 +142,64 @@ TEST(StartupOrder, ThePageThatShowsTheDocumentComesInALaterEventThanTheDocument)
     EXPECT_EQ(shownPage(), nullptr);
     std::optional<bool> pageWithTheDocument;
     std::optional<bool> pageAnEventLater;
+    std::optional<bool> summedOnAWorker;
     QObject::connect(&app.store(), &AppStore::loadingFinished, window, [&] {
         pageWithTheDocument = shownPage() != nullptr;
+        summedOnAWorker = app.figures().isRebuilding();
         QTimer::singleShot(0, window, [&] { pageAnEventLater = shownPage() != nullptr; });
     });
     ASSERT_TRUE(test::waitUntil([&] { return !window->isLoading(); }));
     EXPECT_EQ(pageWithTheDocument, std::optional<bool>(false));
     EXPECT_EQ(pageAnEventLater, std::optional<bool>(false));
+    EXPECT_EQ(summedOnAWorker, std::optional<bool>(true));
     ASSERT_NE(shownPage(), nullptr);
     EXPECT_EQ(shownPage()->property("section").toString(), sections::title(Section::Dashboard));
     EXPECT_TRUE(window->centralWidget()->isEnabled());
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The page is made once the figures are in, while the window still shows the load, and comes on
+// screen an event later; a section chosen in between is the one that comes on screen, and the page
+// made for the other goes.
+TEST(StartupOrder, ThePageMadeWhileLoadingIsShownUnlessAnotherSectionIsChosenMeanwhile)
+{
+    for (const bool chooseAnother : {false, true}) {
+        SCOPED_TRACE(chooseAnother ? "Budgets chosen meanwhile" : "nothing chosen");
+        Home home(documentWith(3, false));
+        ShellApp app{QElapsedTimer()};
+        ASSERT_TRUE(app.start());
+        auto* window = test::topLevel<MainWindow>("mainWindow");
+        QPointer<QWidget> made;
+        QObject::connect(&app.store(), &AppStore::loadingFinished, window, [&] {
+            // Queued behind the start-up's own step that makes the page.
+            QObject::connect(
+                &app.figures(), &LedgerFigures::rebuildEnded, window,
+                [&] {
+                    if (!window->isLoading())
+                        return;
+                    for (QWidget* page : test::child<QWidget>(window, "detail")
+                                             ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                        if (page->property("section").isValid())
+                            made = page;
+                    }
+                    if (chooseAnother)
+                        window->select(Section::Budgets);
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return !window->isLoading(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* shown = test::currentPage(window);
+        if (chooseAnother) {
+            EXPECT_EQ(shown->property("section").toString(), sections::title(Section::Budgets));
+            EXPECT_EQ(made, nullptr) << "the dashboard made while loading is gone";
+        } else {
+            ASSERT_NE(made, nullptr) << "a page was made while the window showed the load";
+            EXPECT_EQ(made.data(), shown);
+            EXPECT_EQ(shown->property("section").toString(), sections::title(Section::Dashboard));
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
 }
 
 TEST(StartupOrder, TheBusyIndicatorShowsOnlyForALoadThatTakesAWhile)
