@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 #include <utility>
 
@@ -165,8 +167,14 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
         },
         [store = &m_store, self = QPointer<LedgerFileMenu>(this), source, snapshotRevision](LedgerFileRead result) {
             const std::optional<QString> summary = finishImport(*store, std::move(result), source, snapshotRevision);
-            if (summary && self)
-                emit self->imported(*summary);
+            // The rows went in with this event; the summary's alert follows in one of its own, so
+            // the window answers in between.
+            if (summary && self) {
+                QTimer::singleShot(0, self, [self, text = *summary] {
+                    if (self)
+                        emit self->imported(text);
+                });
+            }
         });
     connect(m_importJob, &BackgroundJob::ended, this, [this] {
         refreshItems();

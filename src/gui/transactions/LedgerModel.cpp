@@ -178,6 +178,12 @@ void LedgerModel::startRebuild(bool withVocabulary)
 
 void LedgerModel::onRebuilt(const LedgerRebuilder::Request& request, const std::shared_ptr<LedgerRebuilt>& result)
 {
+    if (!result) {
+        // Failed on the worker: laid out here instead, so the rows still come.
+        rebuildNow();
+        emit buildingChanged();
+        return;
+    }
     if (request.revision != m_store.revision() || request.filter != m_filter) {
         // The document or the filter moved on while the worker laid the rows out: once more.
         startRebuild(request.withVocabulary);

@@ -3,7 +3,7 @@
 #include "core/finance/LedgerDays.h"
 #include "gui/transactions/LedgerFacts.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QDebug>
 
 #include <utility>
 
@@ -50,45 +50,34 @@ LedgerRebuilder::~LedgerRebuilder()
 void LedgerRebuilder::start(const AppData& data, Request request)
 {
     cancel();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    m_cancelled = cancelled;
     m_running = request;
     // The worker holds only its own copies; the days are worked out afresh there, since the GUI
     // thread's cache of them is not to be shared.
-    QFuture<std::shared_ptr<LedgerRebuilt>> future = QtConcurrent::run(
-        [snapshot = data, filter = request.filter, withVocabulary = request.withVocabulary, cancelled] {
+    m_task = WorkerTask::start<std::shared_ptr<LedgerRebuilt>>(
+        nullptr, this,
+        [snapshot = data, filter = request.filter,
+         withVocabulary = request.withVocabulary](const WorkerTask::CancelCheck& cancelled) {
             LedgerDays days;
-            return std::make_shared<LedgerRebuilt>(
-                rebuildLedger(snapshot, filter, withVocabulary, days, [&cancelled] { return cancelled->load(); }));
+            return std::make_shared<LedgerRebuilt>(rebuildLedger(snapshot, filter, withVocabulary, days, cancelled));
+        },
+        [this](std::shared_ptr<LedgerRebuilt> result) { finished(std::move(result)); },
+        [this](const Error& error) {
+            qWarning().noquote() << "The ledger could not be laid out on a worker:" << error.message;
+            finished(nullptr);
         });
-    // A watcher per layout: one cancelled goes with its watcher and never reports.
-    m_watcher = new QFutureWatcher<std::shared_ptr<LedgerRebuilt>>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &LedgerRebuilder::finished);
-    m_watcher->setFuture(future);
 }
 
 void LedgerRebuilder::cancel()
 {
-    if (m_cancelled)
-        m_cancelled->store(true);
-    m_cancelled.reset();
+    m_task.cancel();
     m_running.reset();
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
-    }
 }
 
-void LedgerRebuilder::finished()
+void LedgerRebuilder::finished(std::shared_ptr<LedgerRebuilt> result)
 {
-    if (!m_watcher || !m_running)
+    if (!m_running)
         return;
-    std::shared_ptr<LedgerRebuilt> result = m_watcher->future().result();
     const Request request = *m_running;
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
-    m_cancelled.reset();
     m_running.reset();
     emit built(request, std::move(result));
 }

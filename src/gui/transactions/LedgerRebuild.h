@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/model/WorkerTask.h"
 #include "gui/transactions/LedgerLogic.h"
 #include "gui/transactions/LedgerTable.h"
 #include "gui/transactions/LedgerVocabulary.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +32,8 @@ LedgerRebuilt rebuildLedger(const AppData& data, const LedgerFilter& filter, boo
 
 // Lays a large ledger out on a worker thread, one layout at a time: starting another cancels the
 // one under way, whose result is then never delivered. `built` reaches the GUI thread from the
-// event loop, never inside start(); the caller checks that what it was asked for still holds.
+// event loop, never inside start(); the caller checks that what it was asked for still holds. A
+// layout that failed on the worker (memory ran out) arrives as a null result.
 class LedgerRebuilder : public QObject
 {
     Q_OBJECT
@@ -60,10 +60,9 @@ signals:
     void built(const kv::LedgerRebuilder::Request& request, std::shared_ptr<kv::LedgerRebuilt> result);
 
 private:
-    void finished();
+    void finished(std::shared_ptr<LedgerRebuilt> result);
 
-    QFutureWatcher<std::shared_ptr<LedgerRebuilt>>* m_watcher = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    WorkerTask m_task;
     std::optional<Request> m_running;
 };
 

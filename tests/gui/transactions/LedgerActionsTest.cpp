@@ -352,7 +352,8 @@ TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
                                                              "2026-03-03,Uber refund,Refunds,5.00,income,\n");
     chooseFileItem(view, kImportCsv);
 
-    ASSERT_TRUE(test::importSummary(view).has_value());
+    // The summary follows the rows in an event of its own.
+    ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
     EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 2 transactions from bank.csv. Skipped 1 likely "
                                                          "duplicate. 1 auto-categorized by rules. Use \u201CAI "
                                                          "Categorize\u201D to label the rest."));
