@@ -425,7 +425,7 @@ TEST_F(LedgerActionsTest, ARuleHitOnASkippedDuplicateStillCounts)
     dialogs.openPath = writeFile(QStringLiteral("again.csv"), "Date,Payee,Category,Amount,Type,Note\n"
                                                               "2026-03-02,Market,Groceries,30.00,expense,\n");
     chooseFileItem(view, kImportCsv);
-    ASSERT_TRUE(test::importSummary(view).has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
     EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 0 transactions from again.csv. Skipped 1 likely "
                                                          "duplicate. 1 auto-categorized by rules."));
     EXPECT_EQ(store->data().transactions.size(), 3);
@@ -445,7 +445,7 @@ TEST_F(LedgerActionsTest, XlsxImportTakesBothIdenticalRowsOfOneFile)
     ASSERT_TRUE(XLSX::write({XLSX::Sheet{QStringLiteral("Sheet1"), rows}}, path).ok());
     dialogs.openPath = path;
     chooseFileItem(view, kImportXlsx);
-    ASSERT_TRUE(test::importSummary(view).has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
     EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 2 transactions from Sheet.XLSX."));
     EXPECT_EQ(payees(), (QStringList{QStringLiteral("Bakery"), QStringLiteral("Bakery")}));
     dismissAlert(view);
@@ -462,7 +462,7 @@ TEST_F(LedgerActionsTest, AFileWithoutTransactionsStillReportsItsImport)
         dialogs.openPath = writeFile(QStringLiteral("empty.csv"), bytes);
         chooseFileItem(view, kImportCsv);
         EXPECT_FALSE(store->lastError().has_value());
-        ASSERT_TRUE(test::importSummary(view).has_value());
+        ASSERT_TRUE(test::waitUntil([&] { return test::importSummary(view).has_value(); }));
         EXPECT_EQ(*test::importSummary(view), QStringLiteral("Imported 0 transactions from empty.csv. Use \u201CAI "
                                                              "Categorize\u201D to label the rest."));
         EXPECT_EQ(store->data().transactions.size(), 3);
