@@ -131,6 +131,8 @@ protected:
             return !FilePanels::isAsking() && !test::ledgerFileMenu(view)->isImporting() &&
                    !test::ledgerFileMenu(view)->isExporting();
         }));
+        // An import's summary follows its rows in an event of its own.
+        test::runTimersFor(50);
     }
 
     // Presses the alert's OK; the alert goes.
