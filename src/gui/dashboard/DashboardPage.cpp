@@ -18,6 +18,7 @@
 #include "gui/shell/Pages.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
+#include "gui/widgets/Motion.h"
 #include "gui/widgets/PageFrame.h"
 #include "gui/widgets/PageHeader.h"
 #include "gui/widgets/PageScroll.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -45,10 +47,9 @@ DashboardPage::DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* p
     : QWidget(parent)
     , m_store(store)
     , m_ledgerFigures(figures)
-    , m_speech(new SpeechService(this))
 {
     setObjectName(QStringLiteral("dashboardPage"));
-    m_speech->setObjectName(QStringLiteral("dashboardDictation"));
+    makeSpeech();
     setWindowTitle(QStringLiteral("Dashboard"));
 
     auto* frame = new PageFrame(this, QStringLiteral("Dashboard"));
@@ -79,7 +80,8 @@ DashboardPage::DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* p
         // Recurring items, goals, contacts, rules and saved reports show nowhere on this page.
         constexpr auto kUnread = DocumentChange::Recurring | DocumentChange::Goals | DocumentChange::Contacts |
                                  DocumentChange::Rules | DocumentChange::Reports;
-        if (change.touches(~DocumentChange::Parts(kUnread)))
+        // Set aside, the page catches up when it is chosen again.
+        if (!m_setAside && change.touches(~DocumentChange::Parts(kUnread)))
             refresh();
     });
     refresh();
@@ -181,6 +183,34 @@ void DashboardPage::refresh()
     m_projection->setFigures(overview.projection, symbol);
     m_wishes->setWishes(DashboardFigures::topWishes(data.wishlist));
     m_activity->setTransactions(DashboardFigures::recent(data), data.settings.merchantLogos);
+}
+
+void DashboardPage::makeSpeech()
+{
+    m_speech = new SpeechService(this);
+    m_speech->setObjectName(QStringLiteral("dashboardDictation"));
+}
+
+void DashboardPage::setAside()
+{
+    // As the page would go with its section: its sheets close and its dictation ends.
+    m_setAside = true;
+    for (QDialog* sheet : {m_editor.current(), m_quickAdd.current()}) {
+        if (sheet)
+            sheet->reject();
+    }
+    m_speech->deleteLater();
+    makeSpeech();
+}
+
+void DashboardPage::startAfresh()
+{
+    // As a page built anew: its figures as of now (the day, the hour's greeting and any change made
+    // meanwhile), shown at rest, the column at its top.
+    m_setAside = false;
+    refresh();
+    motion::finishAll(this);
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 QDialog* DashboardPage::openQuickAdd()

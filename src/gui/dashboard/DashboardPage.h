@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/shell/Pages.h"
 #include "gui/widgets/OpenOnce.h"
 
 #include <QDialog>
@@ -26,9 +27,10 @@ class SpendingCard;
 class WishlistCard;
 
 // The overview page: greeting, net-worth card and month tiles, then the cards, in one scrolling
-// column. Everything it shows is worked out from the store on every change; the page itself writes
-// nothing, only the two sheets it opens do.
-class DashboardPage : public QWidget
+// column. Everything it shows is worked out from the store on every change while it is on screen,
+// and anew each time its section is chosen; the page itself writes nothing, only the two sheets it
+// opens do. The window keeps it once built: its cards and chart cost more to make than to refresh.
+class DashboardPage : public QWidget, public KeptPage
 {
     Q_OBJECT
 
@@ -45,15 +47,20 @@ public:
     QDialog* openQuickAdd();
     QDialog* openNewTransaction();
 
+    void startAfresh() override;
+    void setAside() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildColumn();
+    void makeSpeech();
 
     AppStore& m_store;
     LedgerFigures& m_ledgerFigures;
-    SpeechService* m_speech;
+    SpeechService* m_speech = nullptr;
+    bool m_setAside = false;
     OpenOnce<QDialog> m_editor;
     OpenOnce<QDialog> m_quickAdd;
 

@@ -131,7 +131,9 @@ void MainWindow::rebuildPage()
     if (m_page) {
         m_detailLayout->removeWidget(m_page);
         m_page->hide();
-        if (!dynamic_cast<KeptPage*>(m_page))
+        if (auto* kept = dynamic_cast<KeptPage*>(m_page))
+            kept->setAside();
+        else
             m_page->deleteLater();
     }
     const Section section = shownSection();

@@ -70,12 +70,14 @@ public:
 
 // A page the main window builds once and keeps: choosing its section again shows the same page,
 // which then starts its own state afresh (filters, selection, open sheets), as a page built anew
-// would. For a page whose building costs more than a moment; a hidden kept page still follows the
-// document.
+// would. For a page whose building costs more than a moment; a hidden kept page follows the
+// document, or catches up with it when chosen again.
 class KeptPage
 {
 public:
     virtual void startAfresh() = 0;
+    // Another section's page has taken its place; it waits, hidden, to be chosen again.
+    virtual void setAside() {}
 
 protected:
     KeptPage() = default;

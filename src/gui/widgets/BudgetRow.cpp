@@ -219,7 +219,9 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
     m_name->setProperty("kvFullName", full);
     elide();
 
-    m_bar->setFraction(m_ratio);
+    // The row's first figure is where its bar starts; only later changes fill or drain it.
+    m_bar->setFraction(m_ratio, m_placed ? ProgressBar::Shown::Animated : ProgressBar::Shown::Placed);
+    m_placed = true;
     m_bar->setColor(colourFor(m_ratio));
     m_bar->setAccessibleName(full);
     a11y::setValue(m_bar, std::clamp(m_ratio, 0.0, 1.0) * 100);

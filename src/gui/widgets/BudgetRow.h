@@ -61,6 +61,7 @@ private:
     QLabel* warningMark();
 
     double m_ratio = 0;
+    bool m_placed = false;
     int m_amountsColumn = 0;
     QString m_amountsText;
     QString m_nameText;

@@ -162,6 +162,18 @@ void SpringAnimation::updateCurrentTime(int currentTime)
     emit valueChanged(m_value);
 }
 
+void SpringAnimation::finish()
+{
+    if (state() == QAbstractAnimation::Running)
+        settle();
+}
+
+void finishAll(QObject* root)
+{
+    for (SpringAnimation* spring : root->findChildren<SpringAnimation*>())
+        spring->finish();
+}
+
 void SpringAnimation::settle()
 {
     m_velocity = 0;

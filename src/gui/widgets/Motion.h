@@ -49,6 +49,10 @@ inline constexpr Spring figure{0.5, 1.0};
 // whatever the platform says.
 bool reduced();
 
+// Every motion under `root` put at rest at its target: what comes back on screen shows its final
+// state, as if it had just been built.
+void finishAll(QObject* root);
+
 // Drives one number toward a target with a spring on Qt's animation timer. A new target keeps
 // the current value and velocity, so a change in mid-flight bends the motion instead of jumping.
 // Under reduced motion every target is reached at once.
@@ -64,6 +68,8 @@ public:
     void jumpTo(double value);
     double value() const { return m_value; }
     double target() const { return m_target; }
+    // Ends a motion under way at its target, as if it had come to rest there.
+    void finish();
     Spring spring() const { return m_spring; }
     // Settled within this distance of the target (and this speed per second); 1e-3 by default,
     // which suits values from 0 to 1.

@@ -33,11 +33,14 @@ ProgressBar::ProgressBar(double fraction, const QColor& color, int height, QWidg
     connect(m_animation, &motion::SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void ProgressBar::setFraction(double fraction)
+void ProgressBar::setFraction(double fraction, Shown shown)
 {
     m_fraction = fraction;
     a11y::setValue(this, clampedFraction(fraction) * 100);
-    m_animation->setTarget(clampedFraction(fraction));
+    if (shown == Shown::Placed)
+        m_animation->jumpTo(clampedFraction(fraction));
+    else
+        m_animation->setTarget(clampedFraction(fraction));
 }
 
 void ProgressBar::setColor(const QColor& color)

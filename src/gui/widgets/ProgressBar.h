@@ -29,7 +29,13 @@ public:
     double fraction() const { return m_fraction; }
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
-    void setFraction(double fraction);
+    // A change of fraction animates the fill; `Placed` shows it at once (a row's first figure).
+    enum class Shown
+    {
+        Animated,
+        Placed,
+    };
+    void setFraction(double fraction, Shown shown = Shown::Animated);
     // Width of the fill once any animation has finished.
     qreal targetFillWidth() const;
     double drawnFraction() const;

@@ -8,16 +8,19 @@
 #include "core/model/Clock.h"
 #include "gui/dashboard/ActivityCard.h"
 #include "gui/dashboard/DashboardPage.h"
+#include "gui/shell/Pages.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/FitLabel.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kv::test {
 
@@ -61,6 +64,38 @@ protected:
         auto view = std::make_unique<DashboardPage>(*store, figures);
         view->resize(1100, 800);
         return view;
+    }
+};
+
+// Records what the page hands the two Transactions sheets, in place of the real ones.
+struct SheetProbe
+{
+    std::optional<Transaction> editorTx;
+    bool editorIsNew = false;
+    int editorCount = 0;
+    QList<QObject*> speeches;
+
+    SheetProbe()
+    {
+        PageRegistry::registerSheet(SheetKind::TransactionEditor, [this](const SheetRequest& request) -> QDialog* {
+            editorTx = request.transaction;
+            editorIsNew = request.isNew;
+            ++editorCount;
+            auto* sheet = new QDialog(request.parent);
+            sheet->setObjectName(QStringLiteral("probeEditor"));
+            return sheet;
+        });
+        PageRegistry::registerSheet(SheetKind::QuickAdd, [this](const SheetRequest& request) -> QDialog* {
+            speeches.append(request.speech);
+            auto* sheet = new QDialog(request.parent);
+            sheet->setObjectName(QStringLiteral("probeQuickAdd"));
+            return sheet;
+        });
+    }
+    ~SheetProbe()
+    {
+        PageRegistry::registerSheet(SheetKind::TransactionEditor, {});
+        PageRegistry::registerSheet(SheetKind::QuickAdd, {});
     }
 };
 

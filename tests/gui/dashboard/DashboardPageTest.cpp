@@ -329,42 +329,6 @@ TEST_F(DashboardTest, CompactRowPictureRuleAndSign)
     EXPECT_EQ(rows[2]->accessibleName(), QStringLiteral("Groceries, Plain \u00B7 Mar 7, 2026, +$12.50"));
 }
 
-namespace {
-
-// Records what the page hands the two Transactions sheets, in place of the real ones.
-struct SheetProbe
-{
-    std::optional<Transaction> editorTx;
-    bool editorIsNew = false;
-    int editorCount = 0;
-    QList<QObject*> speeches;
-
-    SheetProbe()
-    {
-        PageRegistry::registerSheet(SheetKind::TransactionEditor, [this](const SheetRequest& request) -> QDialog* {
-            editorTx = request.transaction;
-            editorIsNew = request.isNew;
-            ++editorCount;
-            auto* sheet = new QDialog(request.parent);
-            sheet->setObjectName(QStringLiteral("probeEditor"));
-            return sheet;
-        });
-        PageRegistry::registerSheet(SheetKind::QuickAdd, [this](const SheetRequest& request) -> QDialog* {
-            speeches.append(request.speech);
-            auto* sheet = new QDialog(request.parent);
-            sheet->setObjectName(QStringLiteral("probeQuickAdd"));
-            return sheet;
-        });
-    }
-    ~SheetProbe()
-    {
-        PageRegistry::registerSheet(SheetKind::TransactionEditor, {});
-        PageRegistry::registerSheet(SheetKind::QuickAdd, {});
-    }
-};
-
-} // namespace
-
 TEST_F(DashboardTest, CtrlNOpensANewExpenseInTheBaseCurrency)
 {
     SheetProbe probe;

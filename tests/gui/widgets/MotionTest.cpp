@@ -2,6 +2,7 @@
 // the grid's comings and goings, and the reduce-motion switch that makes every change immediate.
 #include "gui/widgets/Motion.h"
 #include "ChildByName.h"
+#include "ReduceMotion.h"
 #include "gui/widgets/AdaptiveGridLayout.h"
 #include "gui/widgets/BandedSurface.h"
 #include "gui/widgets/FitLabel.h"
@@ -25,32 +26,10 @@
 #include <optional>
 
 using namespace kv;
+using kv::test::ReduceMotion;
 using motion::Spring;
 
 namespace {
-
-// Sets QUORB_REDUCE_MOTION for one test and puts back what was there.
-class ReduceMotion
-{
-public:
-    explicit ReduceMotion(const char* value)
-        : m_had(qEnvironmentVariableIsSet("QUORB_REDUCE_MOTION"))
-        , m_old(qgetenv("QUORB_REDUCE_MOTION"))
-    {
-        qputenv("QUORB_REDUCE_MOTION", value);
-    }
-    ~ReduceMotion()
-    {
-        if (m_had)
-            qputenv("QUORB_REDUCE_MOTION", m_old);
-        else
-            qunsetenv("QUORB_REDUCE_MOTION");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Runs a running animation frame by frame (60 per second) until it stops; false when it never does.
 bool runToEnd(QAbstractAnimation* animation, int frameMs = 16, int limitMs = 10000)
