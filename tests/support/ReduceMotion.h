@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QtGlobal>
+#include "ScopedEnv.h"
 
 namespace kv::test {
 
@@ -11,24 +10,12 @@ class ReduceMotion
 {
 public:
     explicit ReduceMotion(const char* value)
-        : m_had(qEnvironmentVariableIsSet("QUORB_REDUCE_MOTION"))
-        , m_old(qgetenv("QUORB_REDUCE_MOTION"))
+        : m_env("QUORB_REDUCE_MOTION", value)
     {
-        qputenv("QUORB_REDUCE_MOTION", value);
     }
-    ~ReduceMotion()
-    {
-        if (m_had)
-            qputenv("QUORB_REDUCE_MOTION", m_old);
-        else
-            qunsetenv("QUORB_REDUCE_MOTION");
-    }
-    ReduceMotion(const ReduceMotion&) = delete;
-    ReduceMotion& operator=(const ReduceMotion&) = delete;
 
 private:
-    bool m_had;
-    QByteArray m_old;
+    ScopedEnv m_env;
 };
 
 } // namespace kv::test

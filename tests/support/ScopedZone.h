@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnv.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QtGlobal>
@@ -14,26 +16,18 @@ class ScopedZone
 {
 public:
     explicit ScopedZone(const char* zone)
-        : m_old(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
+        : m_env("TZ", zone)
     {
-        qputenv("TZ", zone);
         ::tzset();
     }
-    ~ScopedZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
 
 private:
-    QByteArray m_old;
-    bool m_had;
+    // Members go in the reverse of their order: TZ is put back first, then read again.
+    struct Reread
+    {
+        ~Reread() { ::tzset(); }
+    } m_reread;
+    ScopedEnv m_env;
 };
 
 // Switches the default QLocale for one scope. Money, number and date texts in tests are written
