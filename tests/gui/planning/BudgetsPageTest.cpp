@@ -1,7 +1,9 @@
 // The Budgets page and its editor against a store in a temporary folder.
 #include "AccessibleReading.h"
 #include "ChildByName.h"
+#include "EventLoop.h"
 #include "PlanningTestUtil.h"
+#include "ReduceMotion.h"
 
 #include "core/figures/LedgerFigures.h"
 #include "core/store/AppStore.h"
@@ -244,6 +246,23 @@ TEST_F(BudgetsPageTest, RowsAreKeptAcrossChangesAndFollowTheData)
     store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets[1].monthlyLimit = 50; });
     EXPECT_EQ(page.rows()->rowAt(0), first);
     EXPECT_EQ(test::child<QLabel>(page.row(1), "budgetCaption")->text(), "$50.00 left this month");
+}
+
+// With motion on, a row's bar is drawn at its figure from the start (a new row is not a change);
+// a later change of that figure moves the fill toward it.
+TEST_F(BudgetsPageTest, ABarStartsAtItsFigureAndMovesOnlyWhenItChanges)
+{
+    test::ReduceMotion motionOn("0");
+    setBudgets({budget("Food", 200)}, {test::spend(150, test::at(2026, 6, 10), "Food")});
+    BudgetsPage page(*store, figures);
+    auto* bar = test::child<ProgressBar>(page.row(0), "budgetBar");
+    EXPECT_EQ(bar->drawnFraction(), 0.75);
+
+    store->edit(DocumentChange::Budgets, [](AppData& d) { d.budgets[0].monthlyLimit = 600; });
+    EXPECT_EQ(test::child<ProgressBar>(page.row(0), "budgetBar"), bar);
+    EXPECT_EQ(bar->fraction(), 0.25);
+    EXPECT_EQ(bar->drawnFraction(), 0.75) << "the fill moves from where it was";
+    ASSERT_TRUE(test::waitUntil([&] { return bar->drawnFraction() == 0.25; }));
 }
 
 TEST_F(BudgetsPageTest, DoubleClickOpensTheEditorForThatBudget)
