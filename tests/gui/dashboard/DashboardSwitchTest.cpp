@@ -123,7 +123,9 @@ void PrintTo(const AwayCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class DashboardComeBack : public DashboardTest, public ::testing::WithParamInterface<AwayCase>
+// The real window with the Dashboard registered, over a month of spending, a wallet with a
+// nine-digit balance, a budget over its limit and a wish; the clock moves as a test says.
+class DashboardInWindow : public DashboardTest
 {
 protected:
     void SetUp() override
@@ -159,8 +161,18 @@ protected:
         PageRegistry::clearForTesting();
     }
 
+    void open()
+    {
+        window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        ASSERT_TRUE(showActive(window.get()));
+    }
+
     QDateTime m_now = utc(2026, 3, 20, 15);
     std::unique_ptr<MainWindow> window;
+};
+
+class DashboardComeBack : public DashboardInWindow, public ::testing::WithParamInterface<AwayCase>
+{
 };
 
 } // namespace
@@ -171,8 +183,7 @@ protected:
 TEST_P(DashboardComeBack, ShowsWhatAPageBuiltAnewShows)
 {
     ReduceMotion motionOn("0");
-    window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
-    ASSERT_TRUE(showActive(window.get()));
+    open();
     choose(*window, Section::Dashboard);
     auto* page = currentPage<DashboardPage>(*window);
     ASSERT_NE(page, nullptr);
@@ -223,13 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Ctrl+N adds a transaction while the Dashboard shows, and does nothing on another section's page,
 // though the window keeps the dashboard.
-TEST_F(DashboardTest, CtrlNOnlyWhileTheDashboardShows)
+TEST_F(DashboardInWindow, CtrlNOnlyWhileTheDashboardShows)
 {
-    PageRegistry::clearForTesting();
-    registerDashboardPage();
     SheetProbe probe;
-    auto window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
-    ASSERT_TRUE(showActive(window.get()));
+    open();
     choose(*window, Section::Calendar);
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(probe.editorCount, 0);
@@ -238,6 +246,4 @@ TEST_F(DashboardTest, CtrlNOnlyWhileTheDashboardShows)
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(probe.editorCount, 1);
     EXPECT_NE(shownChild<QDialog>(currentPage<DashboardPage>(*window), "probeEditor"), nullptr);
-    window.reset();
-    PageRegistry::clearForTesting();
 }
