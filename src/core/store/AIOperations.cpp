@@ -2,6 +2,7 @@
 
 #include "core/ai/AIError.h"
 #include "core/ai/AIService.h"
+#include "core/finance/ReportFigures.h"
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
 #include "core/store/CategoryRules.h"
@@ -14,6 +15,12 @@
 #include <QLocale>
 
 namespace kv {
+namespace {
+
+// The report the user asks for from Reports: long enough for its sections.
+constexpr int kUserReportTokens = 2500;
+
+} // namespace
 
 AIOperations::AIOperations(DocumentHost& document, const SecretsService& secrets, const RatesService& rates,
                            const CategoryRules& rules)
@@ -143,6 +150,37 @@ void AIOperations::maybeGenerateMonthlyReport()
                                m_document.edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
                                emit monthlyReportFinished(true);
                            });
+}
+
+void AIOperations::generateMonthlyReport()
+{
+    if (m_reportBusy)
+        return;
+    setReportBusy(true);
+    // Taken now: changes made while the request runs do not reach it.
+    const QDateTime now = Clock::now();
+    const QString label = reports::monthLabel(now);
+    const QString prompt = reports::monthlyReportPrompt(label, Snapshot::financialContext(m_document.data(), now));
+    AIService::completeAny(prompt, reports::monthlyReportSystemText(), m_document.data().settings.defaultModel,
+                           m_secrets.aiKeys(), kUserReportTokens, this, [this, label](Result<QString> reply) {
+                               if (reply) {
+                                   SavedReport report;
+                                   report.id = QUuid::createUuid();
+                                   report.created = Clock::now();
+                                   report.title = label + QStringLiteral(" Report");
+                                   report.body = reply.value();
+                                   m_document.edit(DocumentChange::Reports,
+                                                   [&](AppData& d) { d.reports.append(report); });
+                               } else {
+                                   m_document.setLastError(reply.error().message);
+                               }
+                               setReportBusy(false);
+                           });
+}
+
+void AIOperations::setReportBusy(bool value)
+{
+    setIfChanged(m_reportBusy, value, this, &AIOperations::reportBusyChanged);
 }
 
 void AIOperations::setDescribeBusy(bool value)

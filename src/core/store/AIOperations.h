@@ -24,6 +24,7 @@ class AIOperations : public QObject
     Q_OBJECT
     Q_PROPERTY(bool describeBusy READ describeBusy NOTIFY describeBusyChanged)
     Q_PROPERTY(bool categorizingBusy READ categorizingBusy NOTIFY categorizingBusyChanged)
+    Q_PROPERTY(bool reportBusy READ reportBusy NOTIFY reportBusyChanged)
 
 public:
     AIOperations(DocumentHost& document, const SecretsService& secrets, const RatesService& rates,
@@ -33,6 +34,8 @@ public:
     bool describeBusy() const { return m_describeBusy; }
     // True while a batch categorisation runs.
     bool categorizingBusy() const { return m_categorizingBusy; }
+    // True while the report the user asked for is written.
+    bool reportBusy() const { return m_reportBusy; }
 
     // `ids` none: every expense without splits; an empty set selects nothing. `done` gets how many
     // transactions changed category. The answer is applied even when `context` has gone; only the
@@ -45,6 +48,10 @@ public:
     // Once a month, when a key is set: a report on last month added to the saved reports. Started
     // without being asked, so its failures stay silent.
     void maybeGenerateMonthlyReport();
+    // The report on the month under way that the user asked for (Reports' "AI Monthly Report"),
+    // added to the saved reports; a failure goes to lastError. It belongs to the store: a page
+    // built meanwhile reads reportBusy, and a second request while one runs is not sent.
+    void generateMonthlyReport();
 
 signals:
     // The automatic report's request ended; `saved` tells whether a report was added. Only a
@@ -52,10 +59,12 @@ signals:
     void monthlyReportFinished(bool saved);
     void describeBusyChanged();
     void categorizingBusyChanged();
+    void reportBusyChanged();
 
 private:
     void setDescribeBusy(bool value);
     void setCategorizingBusy(bool value);
+    void setReportBusy(bool value);
 
     DocumentHost& m_document;
     const SecretsService& m_secrets;
@@ -63,6 +72,7 @@ private:
     const CategoryRules& m_rules;
     bool m_describeBusy = false;
     bool m_categorizingBusy = false;
+    bool m_reportBusy = false;
 };
 
 } // namespace kv

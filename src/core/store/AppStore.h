@@ -8,6 +8,7 @@
 #include "core/store/RecordWrite.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SecretStore.h"
+#include "core/store/StoreJobs.h"
 #include "core/store/StoreLocations.h"
 
 #include <QDateTime>
@@ -114,6 +115,8 @@ public:
     GoogleContactsService& google() const { return *m_google; }
     LedgerNotices& notices() const { return *m_notices; }
     Navigation& navigation() const { return *m_navigation; }
+    // Busy states and Cancel of the work that outlives the page that started it.
+    StoreJobs& jobs() const { return *m_jobs; }
 
 signals:
     // Emitted for every change of the document, with what it touched.
@@ -170,6 +173,7 @@ private:
     std::optional<QString> m_lastError;
 
     // Made last and destroyed first: their requests may still call back into the state above.
+    std::unique_ptr<StoreJobs> m_jobs = std::make_unique<StoreJobs>();
     std::unique_ptr<SecretsService> m_secretsService;
     std::unique_ptr<SaveQueue> m_saves;
     std::unique_ptr<GoogleContactsService> m_google;

@@ -7,8 +7,10 @@
 #include "core/finance/Money.h"
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
+#include "core/store/AIOperations.h"
 #include "core/store/AppStore.h"
 #include "core/store/SecretsService.h"
+#include "core/store/StoreJobs.h"
 #include "gui/reports/ReportContentView.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportPdfExport.h"
@@ -72,9 +74,15 @@ ReportsPage::ReportsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     frame->addScrollingBody(buildBody(), QStringLiteral("reportsScroll"));
 
     connect(&m_store, &AppStore::documentChanged, this, &ReportsPage::refresh);
+    connect(&m_store.ai(), &AIOperations::reportBusyChanged, this, &ReportsPage::updateAIButton);
+    connect(&m_store.jobs(), &StoreJobs::runningChanged, this, [this](StoreJob job) {
+        if (job == StoreJob::ReportExport)
+            updateExportButton();
+    });
     refreshContent();
     m_saved->setReports(reports::reportsNewestFirst(m_store.data()));
     updateAIButton();
+    updateExportButton();
     // The audit groups every expense by payee, at 100k transactions a pass of its own the first
     // time: it comes after the page has been drawn, so the page shows at once. A drawing is asked
     // for at low priority; by the next event the page is shown and its drawing asked for, and the
@@ -179,64 +187,35 @@ void ReportsPage::drilldown(TxType type)
 
 void ReportsPage::exportPDF()
 {
-    // A second press while one runs (a screen reader's action reaches a button that is off) does
-    // not stack a second export.
-    if (m_exportRun)
+    // A second press while one runs (a screen reader's action reaches a button that is off, or the
+    // page was built anew meanwhile) does not stack a second export.
+    if (m_store.jobs().isRunning(StoreJob::ReportExport))
         return;
     const std::optional<QString> path = FilePanels::save(reports::pdfFileName(Clock::now()), {QStringLiteral("pdf")});
-    if (!path || m_exportRun)
+    if (!path)
         return;
     // The figures and range as they are at the click; drawn and written in steps from here.
-    m_exportRun = ReportPdfExport::start(m_store, this, m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
-                                         money::baseSymbol(m_store.data()), *path);
-    connect(m_exportRun, &ReportPdfExport::ended, this, [this] {
-        m_export->setBusy(false);
-        m_export->setEnabled(true);
-    });
-    m_export->setBusy(true);
-    m_export->setEnabled(false);
+    ReportPdfExport::start(m_store, this, m_ledgerFigures.reportContentFigures(m_range, Clock::now()),
+                           money::baseSymbol(m_store.data()), *path);
 }
 
 void ReportsPage::generateMonthlyReport()
 {
-    if (m_generating)
-        return;
-    setGenerating(true);
-    // Taken now: changes made while the request runs do not reach it.
-    const QDateTime now = Clock::now();
-    const QString label = reports::monthLabel(now);
-    const QString prompt = reports::monthlyReportPrompt(label, Snapshot::financialContext(m_store.data(), now));
-    const QString model = m_store.data().settings.defaultModel;
-    const AIService::Keys keys = m_store.secrets().aiKeys();
-    AppStore* store = &m_store;
-    QPointer<ReportsPage> self(this);
-    AIService::completeAny(prompt, reports::monthlyReportSystemText(), model, keys, kReportTokens, store,
-                           [store, self, label](Result<QString> reply) {
-                               if (reply) {
-                                   SavedReport report;
-                                   report.id = QUuid::createUuid();
-                                   report.created = Clock::now();
-                                   report.title = label + QStringLiteral(" Report");
-                                   report.body = reply.value();
-                                   store->edit(DocumentChange::Reports, [&](AppData& d) { d.reports.append(report); });
-                               } else {
-                                   store->setLastError(reply.error().message);
-                               }
-                               if (self)
-                                   self->setGenerating(false);
-                           });
-}
-
-void ReportsPage::setGenerating(bool generating)
-{
-    m_generating = generating;
-    m_aiReport->setBusy(generating);
-    updateAIButton();
+    m_store.ai().generateMonthlyReport();
 }
 
 void ReportsPage::updateAIButton()
 {
-    m_aiReport->setEnabled(!m_generating && m_store.secrets().anyAIKey());
+    const bool busy = m_store.ai().reportBusy();
+    m_aiReport->setBusy(busy);
+    m_aiReport->setEnabled(!busy && m_store.secrets().anyAIKey());
+}
+
+void ReportsPage::updateExportButton()
+{
+    const bool busy = m_store.jobs().isRunning(StoreJob::ReportExport);
+    m_export->setBusy(busy);
+    m_export->setEnabled(!busy);
 }
 
 ReportReaderSheet* ReportsPage::openReport(const SavedReport& report)

@@ -23,8 +23,9 @@ class SubscriptionAuditCard;
 
 // The Reports section: the range row, the report content (month tiles that open the ledger, the
 // averages, the two trend charts, year over year), the subscription audit and the saved AI reports.
-// The toolbar exports the content as a one-page PDF and asks the AI for this month's report. Its
-// state (range, busy flag, open reader) is view state and starts afresh with each page.
+// The toolbar exports the content as a one-page PDF and asks the AI for this month's report; both
+// belong to the store, which keeps their busy state, so a page built while one runs shows it busy.
+// The rest (range, open reader) is view state and starts afresh with each page.
 class ReportsPage : public QWidget
 {
     Q_OBJECT
@@ -35,9 +36,9 @@ public:
     void setRange(reports::ReportRange range);
 
     // Asks where to save, then draws the content for the current range in steps and has a worker
-    // make the PDF and write it (ReportPdfExport: the button busy meanwhile, Cancel on the busy
-    // sheet of its writing), finishing even when the page is rebuilt meanwhile. Failures go to the
-    // store's lastError.
+    // make the PDF and write it (ReportPdfExport: the button busy meanwhile, Cancel on its busy
+    // sheet from the first step), finishing even when the page is rebuilt meanwhile. Failures go to
+    // the store's lastError. Nothing while an export runs.
     void exportPDF();
     // Starts the AI report on the month under way. The request belongs to the store, so leaving the
     // page neither cancels it nor loses its report.
@@ -56,21 +57,20 @@ private:
     void refresh(const DocumentChange& change);
     void refreshContent();
     void refreshAudit();
-    void setGenerating(bool generating);
+    // Both read the store: the export and the AI report outlive the page that started them.
     void updateAIButton();
+    void updateExportButton();
 
     AppStore& m_store;
     LedgerFigures& m_ledgerFigures;
     reports::ReportRange m_range = reports::ReportRange::Months12;
     reports::ReportContentFigures m_figures;
-    bool m_generating = false;
     SegmentedControl* m_picker = nullptr;
     ReportContentView* m_content = nullptr;
     SubscriptionAuditCard* m_audit = nullptr;
     SavedReportsCard* m_saved = nullptr;
     BusyButton* m_export = nullptr;
     BusyButton* m_aiReport = nullptr;
-    QPointer<ReportPdfExport> m_exportRun;
     QPointer<ReportReaderSheet> m_reader;
 };
 

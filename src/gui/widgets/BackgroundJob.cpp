@@ -59,22 +59,27 @@ void BackgroundJob::showProgress()
 {
     if (!m_anchor)
         return;
-    auto* sheet = new SheetDialog(m_sheet.heading, QString(), m_anchor);
-    sheet->setObjectName(m_sheet.name + QStringLiteral("Progress"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->primaryButton()->hide();
-    sheet->setPrimaryEnabled(false);
-    sheet->cancelButton()->setObjectName(m_sheet.name + QStringLiteral("Cancel"));
-    QLabel* text = Labels::body(m_sheet.line, sheet->body());
-    text->setObjectName(m_sheet.name + QStringLiteral("File"));
-    Labels::elideToFit(text);
-    sheet->bodyLayout()->addWidget(text);
-    sheet->setBusy(true);
-    sheet->setInitialFocus(sheet->cancelButton());
+    m_progress = openProgressSheet(m_anchor, m_sheet);
     // Cancel, Escape and closing the window all stop the work.
-    connect(sheet, &QDialog::rejected, this, &BackgroundJob::cancel);
-    m_progress = sheet;
-    sheet->open();
+    connect(m_progress, &QDialog::rejected, this, &BackgroundJob::cancel);
+}
+
+SheetDialog* BackgroundJob::openProgressSheet(QWidget* anchor, const Sheet& sheet)
+{
+    auto* dialog = new SheetDialog(sheet.heading, QString(), anchor);
+    dialog->setObjectName(sheet.name + QStringLiteral("Progress"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->primaryButton()->hide();
+    dialog->setPrimaryEnabled(false);
+    dialog->cancelButton()->setObjectName(sheet.name + QStringLiteral("Cancel"));
+    QLabel* text = Labels::body(sheet.line, dialog->body());
+    text->setObjectName(sheet.name + QStringLiteral("File"));
+    Labels::elideToFit(text);
+    dialog->bodyLayout()->addWidget(text);
+    dialog->setBusy(true);
+    dialog->setInitialFocus(dialog->cancelButton());
+    dialog->open();
+    return dialog;
 }
 
 SheetDialog* BackgroundJob::progressSheet() const

@@ -66,6 +66,9 @@ public:
     void cancel();
     // The busy sheet once it shows; null otherwise.
     SheetDialog* progressSheet() const;
+    // Opens the busy sheet of `sheet` over `anchor` (deleted when closed), for work made of steps of
+    // its own that shows the same sheet as a job; its rejected() is the Cancel.
+    static SheetDialog* openProgressSheet(QWidget* anchor, const Sheet& sheet);
 
     static constexpr int kProgressDelayMs = 300;
 

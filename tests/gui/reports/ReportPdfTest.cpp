@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "ReportsFixture.h"
 
+#include "core/store/StoreJobs.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportsPage.h"
 #include "gui/widgets/Icons.h"
@@ -271,3 +272,50 @@ TEST(ReportPdf, NoImageMakesNoPdf)
 }
 
 } // namespace
+
+// The export belongs to the store: a Reports page built while it paints (the section chosen again)
+// shows it busy, and its Export starts nothing over the first; the one file is written once.
+TEST_F(ReportPdfTest, APageBuiltWhileTheExportPaintsShowsItBusyAndStartsNoSecond)
+{
+    seed();
+    dialogs.answer = dir.filePath(QStringLiteral("first.pdf"));
+    auto first = std::make_unique<ReportsPage>(*store, figures);
+    test::child<QPushButton>(*first, "reportsExportPDF")->click();
+    ASSERT_TRUE(store->jobs().isRunning(StoreJob::ReportExport));
+    first.reset(); // the section left while the content is still drawn
+
+    ReportsPage again(*store, figures);
+    auto* button = test::child<QPushButton>(again, "reportsExportPDF");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Busy"));
+    dialogs.answer = dir.filePath(QStringLiteral("second.pdf"));
+    QMetaObject::invokeMethod(&again, &ReportsPage::exportPDF); // as a screen reader's press would
+    EXPECT_EQ(dialogs.suggested.size(), 1);
+
+    ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled(); }));
+    EXPECT_FALSE(store->jobs().isRunning(StoreJob::ReportExport));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("first.pdf"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("second.pdf"))));
+    EXPECT_FALSE(store->lastError().has_value());
+}
+
+// The store's Cancel reaches the export from its first step: nothing is drawn further, nothing is
+// written, and the page's Export is free again.
+TEST_F(ReportPdfTest, CancelFromTheFirstStepWritesNothing)
+{
+    seed();
+    ReportsPage view(*store, figures);
+    int laidOut = 0;
+    ReportPdf::setContentInspectorForTesting([&](QWidget*) { ++laidOut; });
+    dialogs.answer = dir.filePath(QStringLiteral("summary.pdf"));
+    auto* button = test::child<QPushButton>(view, "reportsExportPDF");
+    button->click();
+    ASSERT_FALSE(button->isEnabled());
+    store->jobs().cancel(StoreJob::ReportExport);
+    EXPECT_TRUE(button->isEnabled());
+    test::settle();
+    ReportPdf::setContentInspectorForTesting({});
+    EXPECT_EQ(laidOut, 0);
+    EXPECT_FALSE(QFile::exists(*dialogs.answer));
+    EXPECT_FALSE(store->lastError().has_value());
+}

@@ -349,6 +349,26 @@ TEST_F(MonthlyReportTest, LeavingThePageDoesNotLoseTheReport)
     EXPECT_EQ(store->data().reports[0].body, "Kept.");
 }
 
+// The request belongs to the store, which keeps its busy state: a page built while it runs (the
+// section chosen again) shows the button busy, and its press sends no second request.
+TEST_F(MonthlyReportTest, APageBuiltWhileTheReportIsWrittenShowsItBusy)
+{
+    server.reply(200, R"({"content":[{"type":"text","text":"Once."}]})");
+    auto first = std::make_unique<ReportsPage>(*store, figures);
+    test::child<BusyButton>(*first, "reportsAIMonthlyReport")->click();
+    first.reset();
+    ReportsPage again(*store, figures);
+    auto* button = test::child<BusyButton>(again, "reportsAIMonthlyReport");
+    EXPECT_TRUE(test::showsBusy(button));
+    EXPECT_FALSE(button->isEnabled());
+    again.generateMonthlyReport();
+    ASSERT_TRUE(waitUntil([&] { return !test::showsBusy(button); }));
+    settle();
+    EXPECT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(store->data().reports.size(), 1);
+    EXPECT_TRUE(button->isEnabled());
+}
+
 TEST_F(ReportsTest, EveryControlHasANameAndTheChartsDescribeTheirFigures)
 {
     seed();
