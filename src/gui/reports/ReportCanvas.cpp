@@ -1,7 +1,6 @@
 #include "gui/reports/ReportCanvas.h"
 
 #include "gui/reports/ReportContentView.h"
-#include "gui/reports/ReportPdf.h"
 #include "gui/widgets/Icons.h"
 
 #include <QApplication>
@@ -18,6 +17,12 @@ namespace kv {
 namespace {
 
 constexpr int kSettleRounds = 4;
+
+std::function<void(QWidget*)>& contentInspector()
+{
+    static std::function<void(QWidget*)> inspector;
+    return inspector;
+}
 
 // The content's blocks, top to bottom: the widgets its column holds.
 QList<QWidget*> blocksOf(const ReportContentView* content)
@@ -49,13 +54,13 @@ ReportCanvas::ReportCanvas(const reports::ReportContentFigures& figures, const Q
     , m_background(QApplication::palette().color(QPalette::Window))
 {
     // Symbols are made for the page's two pixels per point, not blown up from screen pictures.
-    const icons::ScopedPixelRatio pageResolution(ReportPdf::kScale);
+    const icons::ScopedPixelRatio pageResolution(kScale);
     m_frame->setAttribute(Qt::WA_DontShowOnScreen);
     auto* column = new QVBoxLayout(m_frame.get());
-    column->setContentsMargins(ReportPdf::kMargin, ReportPdf::kMargin, ReportPdf::kMargin, ReportPdf::kMargin);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSizeConstraint(QLayout::SetFixedSize);
     m_content = new ReportContentView(m_frame.get());
-    m_content->setFixedWidth(ReportPdf::kContentWidth);
+    m_content->setFixedWidth(kContentWidth);
     m_content->setFigures(figures, symbol);
     column->addWidget(m_content);
 }
@@ -64,12 +69,13 @@ ReportCanvas::~ReportCanvas() = default;
 
 QSize ReportCanvas::layOut()
 {
-    const icons::ScopedPixelRatio pageResolution(ReportPdf::kScale);
+    const icons::ScopedPixelRatio pageResolution(kScale);
     m_frame->show();
     m_frame->layout()->activate();
     settleCharts(m_frame.get());
-    ReportPdf::inspectContent(m_content);
-    const QSize size(ReportPdf::kPageWidth, m_content->height() + 2 * ReportPdf::kMargin);
+    if (contentInspector())
+        contentInspector()(m_content);
+    const QSize size(kPageWidth, m_content->height() + 2 * kMargin);
     m_frame->resize(size);
     // Shown off screen the frame would be painted whole once more, for a screen it never reaches,
     // in the next event: hidden, it keeps its layout and is drawn only onto the page.
@@ -81,10 +87,10 @@ QImage ReportCanvas::blankPage(QSize points, const QColor& background)
 {
     if (points.isEmpty())
         return {};
-    QImage page(points * ReportPdf::kScale, QImage::Format_RGB32);
+    QImage page(points * kScale, QImage::Format_RGB32);
     if (page.isNull())
         return {};
-    page.setDevicePixelRatio(ReportPdf::kScale);
+    page.setDevicePixelRatio(kScale);
     page.fill(background);
     return page;
 }
@@ -99,15 +105,20 @@ void ReportCanvas::paintBlock(QImage& page, int index) const
     QWidget* block = blocksOf(m_content).value(index);
     if (!block)
         return;
-    const icons::ScopedPixelRatio pageResolution(ReportPdf::kScale);
+    const icons::ScopedPixelRatio pageResolution(kScale);
     QPainter painter(&page);
     block->render(&painter, block->mapTo(m_frame.get(), QPoint(0, 0)), QRegion(), QWidget::DrawChildren);
 }
 
 void ReportCanvas::paintAll(QImage& page) const
 {
-    const icons::ScopedPixelRatio pageResolution(ReportPdf::kScale);
+    const icons::ScopedPixelRatio pageResolution(kScale);
     m_frame->render(&page, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+void ReportCanvas::setContentInspectorForTesting(std::function<void(QWidget*)> inspector)
+{
+    contentInspector() = std::move(inspector);
 }
 
 } // namespace kv

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+
 #include <memory>
 
 class QWidget;
@@ -21,6 +23,12 @@ class ReportContentView;
 class ReportCanvas
 {
 public:
+    // The page: the content's width, the frame's margin and the pixels per point.
+    static constexpr int kContentWidth = 760;
+    static constexpr int kMargin = 24;
+    static constexpr int kPageWidth = kContentWidth + 2 * kMargin;
+    static constexpr int kScale = 2;
+
     ReportCanvas(const reports::ReportContentFigures& figures, const QString& symbol);
     ~ReportCanvas();
     ReportCanvas(const ReportCanvas&) = delete;
@@ -42,6 +50,9 @@ public:
     void paintAll(QImage& page) const;
 
     ReportContentView* content() const { return m_content; }
+
+    // Test seam: sees the laid-out content (the frame) before it is hidden. Null removes it.
+    static void setContentInspectorForTesting(std::function<void(QWidget*)> inspector);
 
 private:
     std::unique_ptr<QWidget> m_frame;

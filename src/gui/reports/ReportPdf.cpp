@@ -29,12 +29,6 @@ Error pdfWriteCancelled()
     return Error{QStringLiteral("ReportPdf"), 3, QStringLiteral("Writing the report PDF was cancelled.")};
 }
 
-std::function<void(QWidget*)>& contentInspector()
-{
-    static std::function<void(QWidget*)> inspector;
-    return inspector;
-}
-
 // The writer always adds a document information dictionary (producer, creation date), which the
 // page is meant to go without. Its object becomes `null`, padded to its old length so that every
 // offset of the cross-reference table still holds, and the trailer stops naming it. Anything not
@@ -74,12 +68,6 @@ QImage ReportPdf::render(const reports::ReportContentFigures& figures, const QSt
     if (!page.isNull())
         canvas.paintAll(page);
     return page;
-}
-
-void ReportPdf::inspectContent(QWidget* content)
-{
-    if (contentInspector())
-        contentInspector()(content);
 }
 
 QByteArray ReportPdf::fromImage(const QImage& image)
@@ -144,11 +132,6 @@ Status ReportPdf::save(const QImage& image, const QString& path, const std::func
     if (cancelled && cancelled())
         return pdfWriteCancelled();
     return write(path, pdf, cancelled);
-}
-
-void ReportPdf::setContentInspectorForTesting(std::function<void(QWidget*)> inspector)
-{
-    contentInspector() = std::move(inspector);
 }
 
 void ReportPdf::setWriteFaultForTesting(WriteFault fault)

@@ -2,6 +2,7 @@
 
 #include "core/finance/ReportFigures.h"
 #include "core/model/Result.h"
+#include "gui/reports/ReportCanvas.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -22,10 +23,11 @@ class ReportPdf
 public:
     ReportPdf() = delete;
 
-    static constexpr int kContentWidth = 760;
-    static constexpr int kMargin = 24;
-    static constexpr int kPageWidth = kContentWidth + 2 * kMargin;
-    static constexpr int kScale = 2;
+    // The page as the canvas lays it out.
+    static constexpr int kContentWidth = ReportCanvas::kContentWidth;
+    static constexpr int kMargin = ReportCanvas::kMargin;
+    static constexpr int kPageWidth = ReportCanvas::kPageWidth;
+    static constexpr int kScale = ReportCanvas::kScale;
 
     // The content for these figures as an image whose device pixel ratio is kScale; null when
     // nothing could be drawn.
@@ -49,9 +51,10 @@ public:
     using WriteFault = std::function<std::optional<QString>(const QString& path)>;
     static void setWriteFaultForTesting(WriteFault fault);
     // Test seam: shown the laid-out content just before it is drawn.
-    static void setContentInspectorForTesting(std::function<void(QWidget*)> inspector);
-    // Shows the laid-out content to that seam, if one is set.
-    static void inspectContent(QWidget* content);
+    static void setContentInspectorForTesting(std::function<void(QWidget*)> inspector)
+    {
+        ReportCanvas::setContentInspectorForTesting(std::move(inspector));
+    }
 };
 
 } // namespace kv
