@@ -3,7 +3,6 @@
 #include "gui/transactions/LedgerListView.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionRow.h"
-#include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/EmptyHint.h"
 
@@ -34,7 +33,7 @@ LedgerListArea::LedgerListArea(LedgerModel* model, TransactionRowDelegate* deleg
     auto* emptyPage = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->addStretch(1);
-    m_empty = new EmptyHint(TransactionsPage::emptyLedgerText(), emptyPage);
+    m_empty = new EmptyHint(emptyLedgerText(), emptyPage);
     m_empty->setObjectName(QStringLiteral("ledgerEmpty"));
     emptyColumn->addWidget(m_empty);
     emptyColumn->addStretch(1);
@@ -73,8 +72,18 @@ void LedgerListArea::refresh(bool noTransactions)
         setCurrentIndex(BusyPlace);
         return;
     }
-    m_empty->setText(noTransactions ? TransactionsPage::emptyLedgerText() : TransactionsPage::noMatchText());
+    m_empty->setText(noTransactions ? emptyLedgerText() : noMatchText());
     setCurrentIndex(m_model->filteredCount() == 0 ? EmptyPlace : ListPlace);
+}
+
+QString LedgerListArea::emptyLedgerText()
+{
+    return QStringLiteral("No transactions yet.\nClick + to add one, \u2728 for AI Quick Add, or import a statement.");
+}
+
+QString LedgerListArea::noMatchText()
+{
+    return QStringLiteral("No transactions match the current filters.");
 }
 
 } // namespace kv

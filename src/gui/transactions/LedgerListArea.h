@@ -23,6 +23,10 @@ public:
     // Shows what the model has; `noTransactions` tells the empty state's two texts apart.
     void refresh(bool noTransactions);
 
+    // The empty state's two texts: no transactions at all, or none the filters let through.
+    static QString emptyLedgerText();
+    static QString noMatchText();
+
 private:
     LedgerModel* m_model;
     EmptyHint* m_empty;

@@ -100,12 +100,12 @@ TransactionsPage::~TransactionsPage() = default;
 
 QString TransactionsPage::emptyLedgerText()
 {
-    return QStringLiteral("No transactions yet.\nClick + to add one, \u2728 for AI Quick Add, or import a statement.");
+    return LedgerListArea::emptyLedgerText();
 }
 
 QString TransactionsPage::noMatchText()
 {
-    return QStringLiteral("No transactions match the current filters.");
+    return LedgerListArea::noMatchText();
 }
 
 void TransactionsPage::buildHeader(PageHeader* header)
