@@ -1,6 +1,7 @@
 #include "gui/imports/AssistantSourcePicker.h"
 
 #include "core/ai/AIService.h"
+#include "core/model/Graphemes.h"
 #include "core/model/TextTrim.h"
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/RawTextEdit.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -104,11 +104,7 @@ QStringList AssistantSourcePicker::fileExtensions()
 
 QString AssistantSourcePicker::loadedText(const QString& rawText)
 {
-    int count = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rawText);
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return QStringLiteral("Loaded %1 characters.").arg(count);
+    return QStringLiteral("Loaded %1 characters.").arg(graphemeCount(rawText));
 }
 
 void AssistantSourcePicker::setSource(Source source)

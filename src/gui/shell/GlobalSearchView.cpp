@@ -1,5 +1,6 @@
 #include "gui/shell/GlobalSearchView.h"
 
+#include "core/model/Graphemes.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Divider.h"
@@ -19,23 +20,12 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace kv {
 namespace {
 
 constexpr int kKindWidth = 80;
-
-// Characters as the user sees them (an emoji or an accented letter counts once).
-int perceivedLength(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 // Kind in a fixed column, title over subtitle, a chevron at the end.
 class HitDelegate : public QStyledItemDelegate
@@ -219,7 +209,7 @@ void GlobalSearchView::chooseRow(int row)
 void GlobalSearchView::refresh()
 {
     const QString query = m_query->text();
-    if (perceivedLength(query) < 2) {
+    if (graphemeCount(query) < 2) {
         m_model->setHits({});
         m_hint->setText(shortQueryHint());
         m_results->setCurrentWidget(m_hint);
