@@ -24,7 +24,9 @@ public:
     std::optional<RuleMatch> applyRules(const QString& payee, const QString& note) const;
     // Sets the category of `tx` (not yet stored) from the first matching rule; true when one matched.
     bool applyRulesToTransaction(Transaction& tx) const;
-    // Re-categorises every stored transaction a rule matches; returns how many changed.
+    // Re-categorises every stored transaction a rule matches, in one pass on the calling thread;
+    // returns how many changed. Not the program's road: "Apply rules" runs through rulesapply
+    // (RulesApply.h) on a worker. Kept as the oracle the tests hold that road against.
     int applyRulesToAll();
     // Puts the round-up of a new expense into the goal chosen for it.
     void applyRoundUp(const Transaction& tx);
