@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "gui/debts/DebtDraft.h"
 #include "gui/widgets/SheetDialog.h"
 
-#include <QDateTime>
-
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -22,7 +23,8 @@ class SegmentedControl;
 
 // Adds a debt or edits one: direction, title, counterparty, principal and currency, an optional
 // due date, an interest note and an optional hire-purchase plan with the count of payments that
-// clear the principal. Works on a copy; "Add"/"Save" writes it once (an edit replaces the first
+// clear the principal. Works on a copy (a DebtDraft, which keeps the form's rules); "Add"/"Save"
+// writes it once (an edit replaces the first
 // stored debt with its id; when that debt is gone, nothing is written and the sheet stays open
 // saying so).
 class DebtEditorSheet : public SheetDialog
@@ -38,13 +40,22 @@ public slots:
     void save();
 
 private:
+    void addTypeRows(QFormLayout* form, QWidget* host);
+    void addPrincipalRow(QFormLayout* form, QWidget* host);
+    void addDueRows(QFormLayout* form, QWidget* host);
+    void addPlanSection(QBoxLayout* column, QWidget* host);
+    // The form's edits, as its controls make them, go into the draft.
+    void connectEdits();
+    template <typename Edit>
+    void edit(Edit change)
+    {
+        change(m_draft);
+        refresh();
+    }
     void refresh();
 
     AppStore& m_store;
-    Debt m_debt;
-    bool m_isNew;
-    bool m_hasDue = false;
-    QDateTime m_due;
+    DebtDraft m_draft;
     SegmentedControl* m_type;
     QLineEdit* m_title;
     ContactField* m_counterparty;

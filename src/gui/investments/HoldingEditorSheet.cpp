@@ -58,6 +58,22 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
 
+    addNameRows();
+    addPriceRows();
+    m_tip->setObjectName(QStringLiteral("holdingCryptoTip"));
+    m_tip->setWordWrap(true);
+    m_form->addRow(m_tip);
+    bodyLayout()->addLayout(m_form);
+    holdLabelColumn();
+    bodyLayout()->addStretch(1);
+
+    connectEdits();
+    connect(primaryButton(), &QPushButton::clicked, this, &HoldingEditorSheet::save);
+    setKind(holding.kind);
+}
+
+void HoldingEditorSheet::addNameRows()
+{
     m_kind->setObjectName(QStringLiteral("holdingKindField"));
     m_form->addRow(QStringLiteral("Type"), m_kind);
 
@@ -65,21 +81,24 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_name->setObjectName(QStringLiteral("holdingNameField"));
     m_name->setPlaceholderText(namePrompt);
     m_name->setAccessibleName(namePrompt);
-    m_name->setText(holding.name);
+    m_name->setText(m_holding.name);
     m_form->addRow(m_name);
 
     m_symbolLabel->setObjectName(QStringLiteral("holdingSymbolLabel"));
     m_symbolLabel->setTextFormat(Qt::PlainText);
     m_symbolLabel->setBuddy(m_symbol);
     m_symbol->setObjectName(QStringLiteral("holdingSymbolField"));
-    m_symbol->setText(holding.symbol);
+    m_symbol->setText(m_holding.symbol);
     m_form->addRow(m_symbolLabel, m_symbol);
 
     m_quantity->setObjectName(QStringLiteral("holdingQuantityField"));
     m_quantity->setAccessibleName(QStringLiteral("Quantity"));
-    m_quantity->setValue(holding.quantity);
+    m_quantity->setValue(m_holding.quantity);
     m_form->addRow(QStringLiteral("Quantity"), m_quantity);
+}
 
+void HoldingEditorSheet::addPriceRows()
+{
     // The price and its currency share the field column, so the price lines up with the fields
     // above and below it.
     auto* priceRow = new QWidget(body());
@@ -88,7 +107,7 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_price->setObjectName(QStringLiteral("holdingPriceField"));
     m_price->setAccessibleName(QStringLiteral("Price per unit"));
     m_price->setSigned(true);
-    m_price->setValue(holding.currentPrice);
+    m_price->setValue(m_holding.currentPrice);
     // It gives way to the picker beside it, so the pair fits the field column.
     m_price->setMinimumWidth(60);
     m_price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -113,16 +132,12 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     m_cost->setObjectName(QStringLiteral("holdingCostField"));
     m_cost->setAccessibleName(QStringLiteral("Total invested (cost basis)"));
     m_cost->setSigned(true);
-    m_cost->setValue(holding.costBasis);
+    m_cost->setValue(m_holding.costBasis);
     m_form->addRow(QStringLiteral("Total invested (cost basis)"), m_cost);
+}
 
-    m_tip->setObjectName(QStringLiteral("holdingCryptoTip"));
-    m_tip->setWordWrap(true);
-    m_form->addRow(m_tip);
-    bodyLayout()->addLayout(m_form);
-    holdLabelColumn();
-    bodyLayout()->addStretch(1);
-
+void HoldingEditorSheet::connectEdits()
+{
     connect(m_kind, &SegmentedControl::activated, this,
             [this](int index) { setKind(allHoldingKinds().value(index, HoldingKind::Stock)); });
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -137,8 +152,6 @@ HoldingEditorSheet::HoldingEditorSheet(AppStore& store, const Holding& holding, 
     connect(m_price, &QDoubleSpinBox::valueChanged, this, [this](double v) { m_holding.currentPrice = v; });
     connect(m_cost, &QDoubleSpinBox::valueChanged, this, [this](double v) { m_holding.costBasis = v; });
     connect(m_currency, &CurrencyPicker::codeChanged, this, [this](const QString& code) { m_holding.currency = code; });
-    connect(primaryButton(), &QPushButton::clicked, this, &HoldingEditorSheet::save);
-    setKind(holding.kind);
 }
 
 void HoldingEditorSheet::holdLabelColumn()

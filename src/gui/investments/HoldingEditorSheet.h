@@ -32,6 +32,11 @@ public:
     const Holding& holding() const { return m_holding; }
 
 private:
+    void addNameRows();
+    // The quantity, the price with its currency, and the cost basis.
+    void addPriceRows();
+    // The form's edits, as its controls make them, go into the copy.
+    void connectEdits();
     void holdLabelColumn();
     void setKind(HoldingKind kind);
     void refresh();

@@ -56,19 +56,33 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
 
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    addNameRows();
+    addMoneyRows();
+    addLogoRow();
+    bodyLayout()->addLayout(m_form);
+    bodyLayout()->addStretch(1);
+    if (!isNew)
+        addArchiveButton();
 
+    connectEdits();
+    connect(primaryButton(), &QPushButton::clicked, this, &WalletEditorSheet::save);
+    setType(account.type);
+}
+
+void WalletEditorSheet::addNameRows()
+{
     const QString namePrompt = QStringLiteral("Name (e.g. Chase Checking, MTN MoMo)");
     m_name->setObjectName(QStringLiteral("walletNameField"));
     m_name->setPlaceholderText(namePrompt);
     m_name->setAccessibleName(namePrompt);
-    m_name->setText(account.name);
+    m_name->setText(m_account.name);
     m_form->addRow(m_name);
 
     m_type->setObjectName(QStringLiteral("walletTypeField"));
     m_type->setAccessibleDescription(QStringLiteral("Type"));
     for (const AccountType type : allAccountTypes())
         m_type->addItem(icons::icon(WalletFigures::typeSymbol(type)), toString(type), int(type));
-    m_type->setCurrentIndex(m_type->findData(int(account.type)));
+    m_type->setCurrentIndex(m_type->findData(int(m_account.type)));
     m_form->addRow(QStringLiteral("Type"), m_type);
 
     m_currency->setObjectName(QStringLiteral("walletCurrencyField"));
@@ -77,32 +91,38 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     currencyCaption->setTextFormat(Qt::PlainText);
     currencyCaption->setBuddy(m_currency->comboBox());
     m_form->addRow(currencyCaption, m_currency);
+}
 
+void WalletEditorSheet::addMoneyRows()
+{
     m_balanceLabel->setObjectName(QStringLiteral("walletBalanceTitle"));
     m_balanceLabel->setTextFormat(Qt::PlainText);
     m_balanceLabel->setBuddy(m_balance);
     m_balance->setObjectName(QStringLiteral("walletBalanceField"));
     m_balance->setSigned(true);
-    m_balance->setValue(account.openingBalance);
+    m_balance->setValue(m_account.openingBalance);
     m_form->addRow(m_balanceLabel, m_balance);
 
     m_limitLabel->setBuddy(m_limit);
     m_limit->setObjectName(QStringLiteral("walletLimitField"));
     m_limit->setAccessibleName(QStringLiteral("Credit limit"));
     m_limit->setSigned(true);
-    m_limit->setValue(account.creditLimit);
+    m_limit->setValue(m_account.creditLimit);
     m_form->addRow(m_limitLabel, m_limit);
 
     m_netWorth->setObjectName(QStringLiteral("walletNetWorthField"));
-    m_netWorth->setChecked(account.includeInNetWorth);
+    m_netWorth->setChecked(m_account.includeInNetWorth);
     m_form->addRow(m_netWorth);
 
     m_note->setObjectName(QStringLiteral("walletNoteField"));
     m_note->setPlaceholderText(QStringLiteral("Note"));
     m_note->setAccessibleName(QStringLiteral("Note"));
-    m_note->setText(account.note);
+    m_note->setText(m_account.note);
     m_form->addRow(m_note);
+}
 
+void WalletEditorSheet::addLogoRow()
+{
     auto* logoRow = new QWidget(body());
     auto* logoLayout = new QHBoxLayout(logoRow);
     logoLayout->setContentsMargins(0, 0, 0, 0);
@@ -118,18 +138,20 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     m_logoButton->setAutoDefault(false);
     logoLayout->addWidget(m_logoButton);
     m_form->addRow(logoRow);
-    bodyLayout()->addLayout(m_form);
-    bodyLayout()->addStretch(1);
+}
 
-    if (!isNew) {
-        m_archive = new QPushButton(QStringLiteral("Archive"), this);
-        m_archive->setObjectName(QStringLiteral("walletArchive"));
-        m_archive->setAutoDefault(false);
-        Theme::setTextColor(m_archive, Theme::red());
-        addFooterWidget(m_archive, FooterSide::BeforeCancel);
-        connect(m_archive, &QPushButton::clicked, this, &WalletEditorSheet::archive);
-    }
+void WalletEditorSheet::addArchiveButton()
+{
+    m_archive = new QPushButton(QStringLiteral("Archive"), this);
+    m_archive->setObjectName(QStringLiteral("walletArchive"));
+    m_archive->setAutoDefault(false);
+    Theme::setTextColor(m_archive, Theme::red());
+    addFooterWidget(m_archive, FooterSide::BeforeCancel);
+    connect(m_archive, &QPushButton::clicked, this, &WalletEditorSheet::archive);
+}
 
+void WalletEditorSheet::connectEdits()
+{
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_account.name = text;
         refresh();
@@ -142,9 +164,6 @@ WalletEditorSheet::WalletEditorSheet(AppStore& store, const Account& account, bo
     connect(m_netWorth, &QCheckBox::toggled, this, [this](bool on) { m_account.includeInNetWorth = on; });
     connect(m_note, &QLineEdit::textChanged, this, [this](const QString& text) { m_account.note = text; });
     connect(m_logoButton, &QPushButton::clicked, this, &WalletEditorSheet::openLogoSheet);
-    connect(primaryButton(), &QPushButton::clicked, this, &WalletEditorSheet::save);
-
-    setType(account.type);
 }
 
 QString WalletEditorSheet::logoSheetTitle() const

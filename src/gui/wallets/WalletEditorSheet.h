@@ -38,6 +38,12 @@ public:
     SheetDialog* openLogoSheet();
 
 private:
+    void addNameRows();
+    void addMoneyRows();
+    void addLogoRow();
+    void addArchiveButton();
+    // The form's edits, as its controls make them, go into the copy.
+    void connectEdits();
     void save();
     void archive();
     void setType(AccountType type);
