@@ -67,7 +67,7 @@ LoadOutcome loadPrepared(DocumentFile& file, const QString& path, const QDateTim
             outcome.data = prepared(std::move(*outcome.data));
         return outcome;
     } catch (const std::exception& thrown) {
-        file.forget();
+        file.forget(thrownReason(thrown));
         return LoadOutcome::failed(Error{QStringLiteral("DataFile"), 1, thrownReason(thrown)});
     }
 }
@@ -182,7 +182,7 @@ AppStore::AppStore(Options options, QObject* parent)
         [this, path, file](const Error& error) {
             // Whatever the load saw of the file is forgotten, so the first save reads the file again
             // and keeps what it holds before anything replaces it.
-            m_saves->pool()->start([file] { file->forget(); });
+            m_saves->pool()->start([file, why = error.description()] { file->forget(why); });
             m_loading = false;
             applyLoaded(LoadOutcome::failed(error), path);
             emit loadingFinished();
@@ -384,6 +384,8 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
     edit(DocumentChange::FxRates, keepBaseRate);
     m_recurring->processRecurring();
     m_ai->maybeGenerateMonthlyReport();
+    // Not read, and its bytes not kept aside either: the file stays as it is.
+    m_saves->loaded((outcome.error && outcome.keptAside.isEmpty()) || outcome.keepAsideError);
 }
 
 void AppStore::takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder)

@@ -7,6 +7,7 @@
 #include "core/store/DocumentMerge.h"
 #include "core/store/TransactionOrder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -161,8 +162,32 @@ LoadOutcome DocumentFile::load(const QString& path, const QDateTime& now)
         m_baseBytes.clear();
         m_stamp.reset();
         m_pendingMerged.reset();
+        refuse(path, thrownReason(thrown));
         return LoadOutcome::failed(fileError(thrownReason(thrown)));
     }
+}
+
+void DocumentFile::refuse(const QString& path, const QString& reason)
+{
+    m_refused.insert(QFileInfo(path).absoluteFilePath(), reason);
+}
+
+void DocumentFile::readAgain(const QString& path)
+{
+    m_refused.remove(QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QString> DocumentFile::refusedAt(const QString& path) const
+{
+    const QFileInfo at(path);
+    if (!at.exists())
+        return std::nullopt; // nothing there to keep
+    const QString canonical = at.canonicalFilePath();
+    for (auto it = m_refused.cbegin(); it != m_refused.cend(); ++it) {
+        if (it.key() == at.absoluteFilePath() || QFileInfo(it.key()).canonicalFilePath() == canonical)
+            return it.value();
+    }
+    return std::nullopt;
 }
 
 LoadOutcome DocumentFile::loadFile(const QString& path, const QDateTime& now)
@@ -173,6 +198,8 @@ LoadOutcome DocumentFile::loadFile(const QString& path, const QDateTime& now)
     m_baseBytes.clear();
     m_stamp.reset();
     m_pendingMerged.reset();
+    m_keptAsideStamp.reset();
+    readAgain(path);
 
     const fileops::FileStamp st = fileops::stamp(path);
     if (!st.exists) {
@@ -184,6 +211,7 @@ LoadOutcome DocumentFile::loadFile(const QString& path, const QDateTime& now)
     auto bytes = readDataFile(path);
     if (!bytes) {
         out.error = bytes.error();
+        refuse(path, bytes.error().description());
         return out; // no stamp: a save must read it again and keep it before replacing it
     }
     auto decoded = decodeBytes(bytes.value());
@@ -203,9 +231,11 @@ LoadOutcome DocumentFile::loadFile(const QString& path, const QDateTime& now)
     auto kept = keepAside(path, bytes.value(), now);
     if (!kept) {
         out.keepAsideError = kept.error();
+        refuse(path, out.error ? out.error->description() : out.faults.describe());
         return out; // no stamp, so no save replaces the file until its bytes are kept
     }
     out.keptAside = kept.value();
+    m_keptAsideStamp = st; // its bytes are kept: no .bak of them as well
     AppData base = out.data.value_or(AppData());
     blankSecrets(base.settings);
     m_base = std::move(base);
@@ -231,6 +261,7 @@ const AppData* DocumentFile::base()
 void DocumentFile::adopt(const QString& path, const AppData& doc, const fileops::FileStamp& stamp)
 {
     m_path = path;
+    readAgain(path);
     AppData base = doc;
     blankSecrets(base.settings);
     m_base = std::move(base);
@@ -271,10 +302,19 @@ Status DocumentFile::moveByCopy(const QString& to)
     const auto target = replaceableTarget(to);
     if (!target)
         return target.error();
+    if (const std::optional<QString> why = refusedAt(to)) {
+        // Perhaps all the user has, only not readable here: never replaced by what was read elsewhere.
+        return fileError(QStringLiteral("“%1” was not read (%2), so it was not replaced. Move it out of its folder, "
+                                        "then try again.")
+                             .arg(QDir::toNativeSeparators(to), *why));
+    }
     Status copied = fileops::copyAtomically(m_path, target.value());
     if (!copied)
         return copied;
     const bool known = m_stamp && *m_stamp == fileops::stamp(m_path);
+    // A copy of a file that was not read is not read either.
+    if (const std::optional<QString> why = refusedAt(m_path))
+        refuse(to, *why);
     m_path = to;
     // The copy holds what the old file held; if that was known, so is the copy.
     if (known)
@@ -328,9 +368,12 @@ void DocumentFile::absorbed(quint64 job)
     m_stamp = m_pendingStamp;
 }
 
-void DocumentFile::forget()
+void DocumentFile::forget(const QString& why)
 {
+    if (!m_path.isEmpty())
+        refuse(m_path, why);
     m_path.clear();
+    m_keptAsideStamp.reset();
     m_base.reset();
     m_baseBytes.clear();
     m_stamp.reset();
@@ -393,10 +436,12 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
         auto diskBytes = readDataFile(file);
         if (!diskBytes && isTooLarge(diskBytes.error())) {
             // Perhaps all the user has, only too large to read here: it stays as it is.
+            refuse(file, diskBytes.error().description());
             out.error = fileError(diskBytes.error().description() + QStringLiteral(" It was not replaced."));
             return;
         }
         if (!diskBytes) {
+            refuse(file, diskBytes.error().description());
             out.error = fileError(QStringLiteral("The data file on disk could not be read: ") +
                                   diskBytes.error().description());
             return;
@@ -406,6 +451,7 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
             // Kept before anything replaces them; what the disk version lacks is not read as deletions.
             auto kept = keepAside(file, diskBytes.value(), request.now);
             if (!kept) {
+                refuse(file, decoded ? decoded.value().faults.describe() : decoded.error().description());
                 out.error = fileError(QStringLiteral("The data file on disk could not be read, and a copy of it "
                                                      "could not be kept: ") +
                                       kept.error().description());
@@ -415,6 +461,7 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
             out.keptAsideFaults =
                 decoded ? decoded.value().faults : DecodeFaults::notDecoded(decoded.error().description());
         }
+        readAgain(file); // read, or its bytes kept
         if (decoded) {
             AppData theirs = std::move(decoded.value().data);
             out.foundSecrets = nonEmptySecrets(theirs.settings);
@@ -455,7 +502,9 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
     // While some keys live only in the data file, older copies keep theirs too.
     const bool scrub = (request.scrubSecrets || !out.foundSecrets.isEmpty()) && request.keepSecrets.isEmpty();
     out.scrubbed = scrub;
-    if (request.backups && onDisk.exists)
+    // A version whose bytes were kept aside as unreadable is not kept a second time as .bak.
+    const bool keptAlready = !out.keptAside.isEmpty() || (diskKnown && m_keptAsideStamp && *m_keptAsideStamp == onDisk);
+    if (request.backups && onDisk.exists && !keptAlready)
         backups::refreshBak(file, scrub);
     const Status status = fileops::writeAtomically(target.value(), bytes.value());
     if (!status) {

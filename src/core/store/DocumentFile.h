@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -127,7 +128,9 @@ public:
     SaveOutcome save(const SaveRequest& request);
     // The store took over the merged document of save `job`: it is the new common version.
     void absorbed(quint64 job);
-    void forget();
+    // The store did not take in what was read (the load failed on the way): nothing is known of the
+    // file, which counts as not read for `why`.
+    void forget(const QString& why);
 
     // Copies `bytes` to "<data file>.unreadable-yyyyMMdd-HHmmss" beside `dataFile`.
     static Result<QString> keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now);
@@ -146,6 +149,13 @@ public:
 private:
     LoadOutcome loadFile(const QString& path, const QDateTime& now);
     void saveFile(const SaveRequest& request, SaveOutcome& out);
+    // A data file that could not be read (too large, unreadable, a read that threw) is perhaps all
+    // the user has: no later write replaces it, moves over it or copies over it, wherever the data
+    // file has moved since, until it has been read (or its bytes kept aside).
+    void refuse(const QString& path, const QString& reason);
+    void readAgain(const QString& path);
+    // Why the existing file at `path` was not read; none when it was, or nothing is there.
+    std::optional<QString> refusedAt(const QString& path) const;
 
     QString m_lockFile;
     std::chrono::milliseconds m_lockWait = kLockWait;
@@ -157,7 +167,9 @@ private:
     const AppData* base();
     std::optional<AppData> m_base;
     QByteArray m_baseBytes;
-    std::optional<fileops::FileStamp> m_stamp; // absent: the disk version must be read and merged
+    std::optional<fileops::FileStamp> m_stamp;          // absent: the disk version must be read and merged
+    std::optional<fileops::FileStamp> m_keptAsideStamp; // the loaded version, kept aside as unreadable
+    QHash<QString, QString> m_refused;                  // absolute path → why it was not read
     quint64 m_jobs = 0;
     std::optional<AppData> m_pendingMerged; // merged document of job m_jobs, until absorbed
     fileops::FileStamp m_pendingStamp;

@@ -10,8 +10,12 @@
 #include "core/store/SecretsService.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -104,17 +108,9 @@ void SaveQueue::enqueue(std::function<void()> job)
     m_pool->start(std::move(job));
 }
 
-void SaveQueue::saveNow()
+SaveRequest SaveQueue::nextRequest()
 {
-    m_timer.stop();
-    if (!ownsInstance() || m_document.isLoading())
-        return; // a second instance never writes the folder another one owns; nothing is in yet
-    if (m_paused) {
-        m_saveOnResume = true;
-        return;
-    }
     m_secrets.persistChanged();
-
     SaveRequest request;
     request.revision = m_document.revision();
     request.snapshot = m_document.data(); // implicitly shared lists: cheap
@@ -127,6 +123,19 @@ void SaveQueue::saveNow()
     request.scrubSecrets = m_secrets.scrubPending();
     m_requestedRevision = request.revision;
     ++m_savesInFlight;
+    return request;
+}
+
+void SaveQueue::saveNow()
+{
+    m_timer.stop();
+    if (!ownsInstance() || m_document.isLoading())
+        return; // a second instance never writes the folder another one owns; nothing is in yet
+    if (m_paused) {
+        m_saveOnResume = true;
+        return;
+    }
+    SaveRequest request = nextRequest();
 
     const quint64 generation = m_locationGeneration;
     std::shared_ptr<DocumentFile> file = m_file;
@@ -162,11 +171,13 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
     --m_savesInFlight;
     if (outcome.error) {
         m_lastSaveFailed = true;
+        m_lastSaveError = outcome.error->description();
         m_document.setLastError(QStringLiteral("Save failed: ") + outcome.error->description());
         emit saveFinished(false);
         return;
     }
     m_lastSaveFailed = false;
+    m_inFileRevision = std::max(m_inFileRevision, outcome.revision);
     if (outcome.scrubbed)
         m_secrets.scrubDone();
     if (!outcome.keptAside.isEmpty())
@@ -176,6 +187,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
         // the revision the merge becomes counts as requested.
         m_requestedRevision = m_document.revision() + 1;
         m_owner.takeFromDisk(std::move(*outcome.merged), mergedChange, false, outcome.mergedInOrder);
+        m_inFileRevision = m_document.revision();
         std::shared_ptr<DocumentFile> file = m_file;
         const quint64 job = outcome.job;
         enqueue([file, job] { file->absorbed(job); });
@@ -186,24 +198,83 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
     emit saveFinished(true);
 }
 
-void SaveQueue::flushForQuit()
+bool SaveQueue::changesInNoFile() const
 {
-    if (m_timer.isActive() || hasUnsavedChanges() || m_saveOnResume || m_lastSaveFailed) {
-        m_paused = false;
-        saveNow();
+    return !m_document.isLoading() && m_document.revision() > m_inFileRevision;
+}
+
+void SaveQueue::loaded(bool refused)
+{
+    m_inFileRevision = m_document.revision();
+    m_loadRefused = refused;
+    if (refused)
+        m_requestedRevision = m_document.revision();
+}
+
+void SaveQueue::takeEndedSaves()
+{
+    for (QObject* child : children()) {
+        if (dynamic_cast<detail::TaskReceiver*>(child))
+            QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
     }
+}
+
+QuitOutcome SaveQueue::flushForQuit()
+{
+    m_timer.stop();
+    m_paused = false;
+    m_saveOnResume = false;
     m_pool->waitForDone();
+    // After quit no event loop runs to take the saves' outcomes home: they are taken here, and the
+    // last save is written here too, so what it did is known before the program ends.
+    takeEndedSaves();
+    QuitOutcome out;
+    if (!changesInNoFile())
+        return out;
+    if (ownsInstance()) {
+        const quint64 generation = m_locationGeneration;
+        SaveRequest request = nextRequest();
+        request.snapshot = unshared(std::move(request.snapshot));
+        SaveOutcome saved = m_file->save(request);
+        DocumentChange change;
+        if (saved.merged)
+            change = DocumentChange::between(request.snapshot, *saved.merged);
+        applySaveOutcome(std::move(saved), change, generation);
+        m_pool->waitForDone();
+        if (!changesInNoFile())
+            return out;
+    } else {
+        m_lastSaveError = QStringLiteral("the data folder cannot be written");
+    }
+    out.changesInNoFile = true;
+    out.whyNotSaved = m_lastSaveError;
+    const QString dataFile = dataFilePath();
+    const QStringList folders = {QFileInfo(dataFile).absolutePath(), m_locations.dataDirectory, QDir::homePath()};
+    const auto kept = unsaved::keep(m_document.data(), folders, QFileInfo(dataFile).fileName(), Clock::now());
+    if (kept) {
+        out.keptIn = kept.value();
+        m_inFileRevision = m_document.revision(); // in a file now, if not the data file
+    } else {
+        out.keepError = kept.error();
+    }
+    return out;
 }
 
 void SaveQueue::installQuitHandlers()
 {
     if (m_quitWatcher)
         return;
+    // No question can be asked on the way out: where the changes went is said on standard error.
+    const auto flush = [this] {
+        const QuitOutcome outcome = flushForQuit();
+        if (outcome.changesInNoFile)
+            qWarning().noquote() << outcome.message();
+    };
     if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &SaveQueue::flushForQuit);
+        connect(app, &QCoreApplication::aboutToQuit, this, flush);
     m_quitWatcher = new QuitWatcher(this);
-    connect(m_quitWatcher, &QuitWatcher::quitRequested, this, [this](int) {
-        flushForQuit();
+    connect(m_quitWatcher, &QuitWatcher::quitRequested, this, [flush](int) {
+        flush();
         QCoreApplication::quit();
     });
 }
@@ -240,6 +311,7 @@ void SaveQueue::resume()
 void SaveQueue::fileMoved(bool copiedFromDisk)
 {
     ++m_locationGeneration;
+    m_loadRefused = false;
     if (copiedFromDisk && m_lastSaveFailed)
         m_saveOnResume = true; // the copy lacks what the failed save could not write
 }
@@ -247,6 +319,7 @@ void SaveQueue::fileMoved(bool copiedFromDisk)
 void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp)
 {
     ++m_locationGeneration;
+    m_loadRefused = false;
     std::shared_ptr<DocumentFile> file = m_file;
     // The file's merge base gets a list of its own, so the next edit here copies nothing.
     enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
@@ -262,6 +335,7 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
             ++it;
     }
     m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true, false);
+    m_inFileRevision = m_document.revision(); // as read, with only the base rate put back
     m_secrets.migrate(found);
 }
 

@@ -4,6 +4,7 @@
 #include "core/store/DocumentChange.h"
 #include "core/store/FileOps.h"
 #include "core/store/StoreLocations.h"
+#include "core/store/UnsavedChanges.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,7 @@ class InstanceLock;
 class QuitWatcher;
 class SecretsService;
 struct SaveOutcome;
+struct SaveRequest;
 
 // Where a document read or merged from disk goes: the store that owns it.
 class DiskDocumentOwner
@@ -61,10 +63,22 @@ public:
     // Re-arms the debounced save after a change.
     void schedule();
     void saveNow();
-    // Writes a pending change and waits for every queued save; for quitting.
-    void flushForQuit();
-    // Connects QCoreApplication::aboutToQuit and SIGTERM/SIGINT/SIGHUP to flushForQuit().
+    // Writes a pending change and waits for every queued save; for quitting. Changes that still no
+    // file holds (the data file refused them, or this copy may not write its folder) are written
+    // beside the data file as unsaved::fileName() (or, failing that, in the local data folder or the
+    // home folder), and the outcome says where.
+    QuitOutcome flushForQuit();
+    // Connects QCoreApplication::aboutToQuit and SIGTERM/SIGINT/SIGHUP to flushForQuit(); where no
+    // question can be asked, what it kept elsewhere is told on standard error.
     void installQuitHandlers();
+    // Changes were made since the document was last read from or written to a file.
+    bool changesInNoFile() const;
+    // The document just read in is what its file holds (the start-up steps add nothing the user
+    // entered). `refused`: the file was not read, and no save is due for the start-up steps.
+    void loaded(bool refused);
+    // Changes wait that the data file where it is now did not take: it was not read when loaded, or
+    // its last save failed.
+    bool cannotSaveHere() const { return changesInNoFile() && (m_loadRefused || m_lastSaveFailed); }
     bool isSaving() const { return m_savesInFlight > 0; }
     // A change waits for its debounced save.
     bool isScheduled() const { return m_timer.isActive(); }
@@ -110,6 +124,9 @@ signals:
 
 private:
     void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation);
+    SaveRequest nextRequest();
+    // Hands home the outcomes of saves that ended, which wait in the event queue.
+    void takeEndedSaves();
     void enqueue(std::function<void()> job);
 
     DocumentHost& m_document;
@@ -128,6 +145,9 @@ private:
     bool m_paused = false;
     bool m_saveOnResume = false; // a save asked for while paused
     bool m_lastSaveFailed = false;
+    QString m_lastSaveError;
+    quint64 m_inFileRevision = 0; // the newest revision a file holds
+    bool m_loadRefused = false;   // the data file where it is now was not read
 };
 
 } // namespace kv

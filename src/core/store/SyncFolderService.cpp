@@ -123,10 +123,19 @@ void SyncFolderService::setFolder(const QString& folder)
                 emit operationFinished();
                 return;
             }
-            // Pending edits belong to the old location: they go there first (saves run in order).
-            m_saves.writePending();
-            m_defaults.setSyncDir(path);
-            m_saves.adopt(*found.doc.data, target, found.doc.stamp);
+            if (m_saves.cannotSaveHere()) {
+                // Edits the old location could not take (its file was not read, or refused the last
+                // save) would be dropped by taking the folder's document as it is: the next save merges
+                // them into it instead.
+                m_defaults.setSyncDir(path);
+                m_saves.fileMoved(false);
+                m_saves.saveNow();
+            } else {
+                // Pending edits belong to the old location: they go there first (saves run in order).
+                m_saves.writePending();
+                m_defaults.setSyncDir(path);
+                m_saves.adopt(*found.doc.data, target, found.doc.stamp);
+            }
             setStatus(QStringLiteral("Connected to existing data in ") + name + QStringLiteral("."));
             emit operationFinished();
         };

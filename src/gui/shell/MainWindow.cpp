@@ -4,6 +4,7 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LayerStack.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/QuitRequest.h"
 #include "gui/shell/Sidebar.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -101,7 +102,7 @@ void MainWindow::buildMenus()
         m_quickAddAction->setObjectName(QStringLiteral("quickAddAction"));
         file->addSeparator();
     }
-    QAction* quit = file->addAction(QStringLiteral("Quit"), qApp, &QCoreApplication::quit);
+    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] { requestQuit(m_store, this); });
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence::Quit);
 

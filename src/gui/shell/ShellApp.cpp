@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -63,7 +64,7 @@ bool ShellApp::start()
 {
     // Before any dialog: a SIGTERM while one is open must still end the program.
     m_store->saves().installQuitHandlers();
-    if (!m_store->saves().ownsInstance()) {
+    if (!m_store->saves().ownsInstance() && !opensReadOnly()) {
         showRefusal();
         return false;
     }
@@ -99,8 +100,24 @@ bool ShellApp::start()
     return true;
 }
 
+bool ShellApp::opensReadOnly() const
+{
+    // A folder that exists but takes no change (a read-only medium, a folder of another user) can
+    // still be looked at; one that is not there has nothing to show.
+    const InstanceLock* lock = m_store->saves().instanceLock();
+    return lock && lock->state() == InstanceLock::State::FolderNotWritable && QFileInfo(lock->dataDirectory()).isDir();
+}
+
 void ShellApp::onDocumentLoaded()
 {
+    if (!m_store->saves().ownsInstance()) {
+        // Every change stays in memory; at quit it is kept in a file of its own (SaveQueue::flushForQuit).
+        QString text = m_store->saves().instanceLock()->refusal() +
+                       QStringLiteral(". Quorb opened it read-only: changes cannot be saved.");
+        if (const std::optional<QString> error = m_store->lastError())
+            text += QStringLiteral("\n\n") + *error;
+        m_store->setLastError(text);
+    }
     // Lock first: the content it covers holds the user's data from now on.
     createLock();
     showOnboardingIfNeeded();

@@ -29,7 +29,8 @@ public:
     ~ShellApp() override;
 
     // Shows the window and the tray item. Returns false when this data folder is already in
-    // use by another running copy, or cannot be written (the user has been told).
+    // use by another running copy, or cannot be made (the user has been told). A folder that
+    // exists but cannot be written is opened read-only, and the user is told so.
     bool start();
 
     AppStore& store() { return *m_store; }
@@ -40,6 +41,8 @@ public:
 
 private:
     void showRefusal();
+    // The data folder cannot be written but can be read: it is shown, and nothing is saved.
+    bool opensReadOnly() const;
     void onDocumentLoaded();
     void showDocument();
     void createLock();

@@ -1,6 +1,7 @@
 #include "gui/shell/TrayQuickAdd.h"
 
 #include "gui/shell/QuickAddForm.h"
+#include "gui/shell/QuitRequest.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
@@ -121,7 +122,7 @@ TrayQuickAdd::TrayQuickAdd(AppStore& store, const std::function<void()>& showWin
             showWindow();
     });
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Quit Quorb"), qApp, &QCoreApplication::quit);
+    m_menu->addAction(QStringLiteral("Quit Quorb"), this, [&store] { requestQuit(store, nullptr); });
     m_tray->setContextMenu(m_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
