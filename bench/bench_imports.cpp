@@ -204,6 +204,36 @@ void BM_LedgerImportCommit10kInto100k(benchmark::State& state)
 }
 BENCHMARK(BM_LedgerImportCommit10kInto100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same for the largest import a file brings: 380,000 rows into a fresh 100k ledger, each
+// iteration on a store of its own (the rows stay in the one they went into).
+void BM_LedgerImportCommit380kInto100k(benchmark::State& state)
+{
+    constexpr int kIncoming = 380'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<kv::bench::PageStore>(document());
+        QList<kv::Transaction> incoming;
+        incoming.reserve(kIncoming);
+        const QList<kv::Transaction>& stored = document().transactions;
+        for (int i = 0; i < kIncoming; ++i) {
+            kv::Transaction tx = stored.at((i * 37) % stored.size());
+            tx.id = QUuid::createUuid();
+            tx.payee = QStringLiteral("Imported line %1").arg(i);
+            incoming.append(tx);
+        }
+        kv::importpipeline::PreparedIngest prepared =
+            kv::importpipeline::prepareIngest(fresh->store->data(), std::move(incoming));
+        state.ResumeTiming();
+        const auto outcome = kv::importpipeline::commitIngest(*fresh->store, std::move(prepared));
+        state.PauseTiming();
+        if (outcome.imported != kIncoming)
+            state.SkipWithError("rows not imported");
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LedgerImportCommit380kInto100k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -22,7 +22,7 @@ public:
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 m_sockets.append(socket);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    socket->readAll();
+                    m_bytes += socket->readAll().size();
                     if (!m_asked.contains(socket))
                         m_asked.append(socket);
                 });
@@ -36,6 +36,9 @@ public:
     // connection is gone can never be answered, so nothing of it can arrive any more.
     int asked() const { return int(m_asked.size()); }
     int dropped() const { return m_dropped; }
+    // Every connection made, and every byte received on them, sent in part or whole.
+    int connections() const { return int(m_sockets.size()); }
+    qint64 bytesReceived() const { return m_bytes; }
     void release(const QByteArray& body)
     {
         for (const QPointer<QTcpSocket>& socket : m_sockets) {
@@ -52,6 +55,7 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
     QList<QTcpSocket*> m_asked;
     int m_dropped = 0;
+    qint64 m_bytes = 0;
 };
 
 } // namespace kv::test

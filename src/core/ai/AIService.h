@@ -110,6 +110,14 @@ public:
     // --- Tasks ------------------------------------------------------------------------------
     static void readReceipt(const QByteArray& imageData, const QString& mediaType, const QString& model,
                             const QString& apiKey, QObject* context, Completion<ReceiptRead> done);
+    // readReceipt in its two steps. The body carries the picture as base64: for a photo of tens of
+    // megabytes its making takes a while, so a window makes it on a worker (it touches nothing shared;
+    // `today`, the local date the prompt names, is read from the clock by the caller) and sends it
+    // from the GUI thread.
+    static QByteArray receiptBody(const QByteArray& imageData, const QString& mediaType, const QString& model,
+                                  const QDate& today);
+    static void sendReceipt(const QByteArray& body, const QString& apiKey, QObject* context,
+                            Completion<ReceiptRead> done);
     static void categorizeBatch(const QList<CategorizeRow>& rows, const QStringList& categories, const QString& model,
                                 const Keys& keys, QObject* context, Completion<QHash<QUuid, QString>> done);
     static void parseQuickAdd(const QString& text, const QString& model, const Keys& keys,

@@ -4,10 +4,12 @@
 #include "core/ai/AIHttp.h"
 #include "core/ai/AITasks.h"
 #include "core/ai/AIText.h"
+#include "core/model/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace kv {
 
@@ -33,18 +35,17 @@ AIService::Completion<QString> mapped(std::function<Result<T>(const QString&)> r
 
 } // namespace
 
-void AIService::readReceipt(const QByteArray& imageData, const QString& mediaType, const QString& model,
-                            const QString& apiKey, QObject* context, Completion<ReceiptRead> done)
+QByteArray AIService::receiptBody(const QByteArray& imageData, const QString& mediaType, const QString& model,
+                                  const QDate& today)
 {
-    if (apiKey.isEmpty()) {
-        aihttp::deliverLater(context, [done] { done(AIError::noKey()); });
-        return;
-    }
-    const QJsonObject image{
-        {QStringLiteral("type"), QStringLiteral("image")},
-        {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
-                                               {QStringLiteral("media_type"), mediaType},
-                                               {QStringLiteral("data"), QString::fromLatin1(imageData.toBase64())}}}};
+    // The picture goes in as base64, which needs no escaping in JSON: the body is made around a
+    // stand-in and the picture's text put in its place, so a photo of tens of megabytes is not
+    // copied through the JSON writer's text once more.
+    const QString standIn = QStringLiteral("@receipt-picture-%1@").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QJsonObject image{{QStringLiteral("type"), QStringLiteral("image")},
+                            {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
+                                                                   {QStringLiteral("media_type"), mediaType},
+                                                                   {QStringLiteral("data"), standIn}}}};
     const QJsonObject text{
         {QStringLiteral("type"), QStringLiteral("text")},
         {QStringLiteral("text"), QStringLiteral("Extract the transaction details from this receipt.")}};
@@ -53,16 +54,32 @@ void AIService::readReceipt(const QByteArray& imageData, const QString& mediaTyp
     const QJsonObject body{
         {QStringLiteral("model"), model},
         {QStringLiteral("max_tokens"), 800},
-        {QStringLiteral("system"), aitasks::receiptSystem(aitext::todayYMD())},
+        {QStringLiteral("system"), aitasks::receiptSystem(today.toString(QStringLiteral("yyyy-MM-dd")))},
         {QStringLiteral("output_config"), QJsonObject{{QStringLiteral("format"), format}}},
         {QStringLiteral("messages"), QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                                             {QStringLiteral("content"), QJsonArray{image, text}}}}}};
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray marker = standIn.toLatin1();
+    const qsizetype at = json.indexOf(marker);
+    const QByteArray base64 = imageData.toBase64();
+    QByteArray out;
+    out.reserve(json.size() - marker.size() + base64.size());
+    out.append(QByteArrayView(json).first(at)).append(base64).append(QByteArrayView(json).sliced(at + marker.size()));
+    return out;
+}
 
+void AIService::sendReceipt(const QByteArray& body, const QString& apiKey, QObject* context,
+                            Completion<ReceiptRead> done)
+{
+    if (apiKey.isEmpty()) {
+        aihttp::deliverLater(context, [done] { done(AIError::noKey()); });
+        return;
+    }
     aihttp::Request request;
     request.url = endpoint();
     request.headers = {
         {"Content-Type", "application/json"}, {"x-api-key", apiKey.toUtf8()}, {"anthropic-version", "2023-06-01"}};
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.body = body;
     request.timeoutSeconds = kReceiptTimeout;
     aihttp::send(request, context, [apiKey, done = std::move(done)](Result<aihttp::Response> result) {
         if (!result.ok())
@@ -75,6 +92,16 @@ void AIService::readReceipt(const QByteArray& imageData, const QString& mediaTyp
         }
         done(aitasks::readReceiptResponse(response.body));
     });
+}
+
+void AIService::readReceipt(const QByteArray& imageData, const QString& mediaType, const QString& model,
+                            const QString& apiKey, QObject* context, Completion<ReceiptRead> done)
+{
+    if (apiKey.isEmpty()) {
+        aihttp::deliverLater(context, [done] { done(AIError::noKey()); });
+        return;
+    }
+    sendReceipt(receiptBody(imageData, mediaType, model, Clock::today()), apiKey, context, std::move(done));
 }
 
 void AIService::categorizeBatch(const QList<CategorizeRow>& rows, const QStringList& categories, const QString& model,

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QReadWriteLock>
 
+#include <algorithm>
 #include <atomic>
 
 namespace kv::longtexts {
@@ -47,23 +48,28 @@ public:
         const auto known = m_shortOf.constFind(cut);
         if (known != m_shortOf.constEnd())
             return known.value();
-        // The longest free start of the original; another original with the same start already
-        // holds the longer ones.
-        for (qsizetype keep = max - 1; keep > 0; --keep) {
-            qsizetype at = keep;
-            if (cut.text.at(at - 1).isHighSurrogate() && cut.text.at(at).isLowSurrogate())
-                --at;
-            if (at == 0)
-                break;
-            QString candidate = cut.text.left(at) + QChar(kEllipsis);
-            if (m_originalOf.contains(candidate))
-                continue;
-            m_originalOf.insert(candidate, cut.text);
-            m_shortOf.insert(cut, candidate);
-            m_any.store(true, std::memory_order_release);
-            return candidate;
+        // The longest start of the original; when another original with the same start holds it, the
+        // start followed by a number, counted on from the last one that start gave out. Each new text
+        // costs one or two looks whatever the number of texts alike: trying every shorter start against
+        // all the earlier ones made a file of thousands of long texts alike take minutes to read.
+        const QString start = startOf(cut.text, max - 1);
+        if (start.isEmpty())
+            return cut.text; // no whole character fits: kept whole rather than mistaken for another
+        const QString longest = start + QChar(kEllipsis);
+        if (!m_originalOf.contains(longest))
+            return take(cut, longest);
+        qsizetype& next = m_nextNumber[longest];
+        for (next = std::max<qsizetype>(next, 2);; ++next) {
+            const QString number = QStringLiteral(" (%1)").arg(next) + QChar(kEllipsis);
+            const QString numbered = startOf(cut.text, max - number.size());
+            if (numbered.isEmpty())
+                return cut.text; // no room for a start and a number
+            QString candidate = numbered + number;
+            if (!m_originalOf.contains(candidate)) {
+                ++next;
+                return take(cut, std::move(candidate));
+            }
         }
-        return cut.text; // every start is taken: kept whole rather than mistaken for another
     }
 
     QString original(const QString& text) const
@@ -75,9 +81,30 @@ public:
     }
 
 private:
+    // At most `units` UTF-16 units of the start of `text`, never half a surrogate pair.
+    static QString startOf(const QString& text, qsizetype units)
+    {
+        if (units <= 0)
+            return {};
+        qsizetype at = std::min(units, text.size());
+        if (at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+            --at;
+        return text.left(at);
+    }
+
+    // Under the write lock.
+    QString take(const Cut& cut, QString held)
+    {
+        m_originalOf.insert(held, cut.text);
+        m_shortOf.insert(cut, held);
+        m_any.store(true, std::memory_order_release);
+        return held;
+    }
+
     mutable QReadWriteLock m_lock;
-    QHash<QString, QString> m_originalOf; // shortened text -> original
-    QHash<Cut, QString> m_shortOf;        // original and length -> shortened text
+    QHash<QString, QString> m_originalOf;   // shortened text -> original
+    QHash<Cut, QString> m_shortOf;          // original and length -> shortened text
+    QHash<QString, qsizetype> m_nextNumber; // longest start taken -> the number its next alike gets
     std::atomic<bool> m_any{false};
 };
 

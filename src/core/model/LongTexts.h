@@ -11,9 +11,11 @@ namespace kv::longtexts {
 // document alike, while a field edited to another text is written as edited.
 //
 // A shortened text is the start of its original followed by "…", at most `max` characters long.
-// Two different originals never share one (a later one is cut shorter), and one original read again
-// gets the same one, so decoding a file twice gives equal documents. Safe from any thread: files are
-// read and written on workers.
+// Two different originals never share one: where an earlier original with the same start holds it, a
+// later one gets a shorter start followed by a number, " (2)…", " (3)…" and on, found in one or two
+// looks however many texts start alike. Nothing reads the form: the writer finds the original by the
+// whole shortened text. One original read again gets the same one, so decoding a file twice gives
+// equal documents. Safe from any thread: files are read and written on workers.
 
 // `text` itself when it has at most `max` characters, else its shortened form.
 QString shortened(QString text, qsizetype max);

@@ -28,19 +28,27 @@ inline constexpr qsizetype maxTextChars = 4000;
 
 // `text` cut to at most `max` UTF-16 units between two whole characters, as a reader sees them: never
 // inside a surrogate pair, nor between a letter and its accents, an emoji and its skin tone or the
-// parts of a flag or of a ZWJ sequence. Every bounded text is cut here.
+// parts of a flag or of a ZWJ sequence. Every bounded text is cut here. The one exception is a first
+// character longer than `max` by itself (a letter with thousands of combining accents): it could
+// never be kept whole, so what fits of it is kept, cut between code points, never an empty text.
 QString cappedText(const QString& text, qsizetype max = maxTextChars);
+
+// What of `inserted`, put into a text of bound `max`, fits in the `room` the rest of the text leaves:
+// cut as cappedText cuts, a character that could fit whole elsewhere left out whole.
+QString cappedInsert(const QString& inserted, qsizetype room, qsizetype max = maxTextChars);
 
 // What an edit that turned `before` into `after` keeps within `max` UTF-16 units: `after` where it
 // fits, else `before` with what the edit put in (a key, a paste, a drop, a new text) cut by
-// cappedText to the room the rest leaves, and the cursor after what was kept of it. A text that
-// was already longer than `max` is cut by cappedText as a whole.
+// cappedInsert to the room the rest leaves, and the cursor after what was kept of it. `cursor` is
+// where the edit left the cursor in `after`, the end of what it put in (-1 when not known: the part
+// the two texts do not share is taken for what it put in). A text that was already longer than
+// `max` is cut by cappedText as a whole.
 struct CappedEdit
 {
     QString text;
     qsizetype cursor = -1; // -1 where `after` fits as it is
 };
-CappedEdit cappedEdit(const QString& before, const QString& after, qsizetype max = maxTextChars);
+CappedEdit cappedEdit(const QString& before, const QString& after, qsizetype max = maxTextChars, qsizetype cursor = -1);
 
 // Finite and at most maxAmount in magnitude.
 bool isAmount(double value);

@@ -1,5 +1,6 @@
 #include "gui/transactions/ReceiptScanRow.h"
 
+#include "core/model/Clock.h"
 #include "core/model/RegularFile.h"
 #include "core/pictures/PictureDecode.h"
 #include "core/pictures/PictureFormats.h"
@@ -125,21 +126,35 @@ void ReceiptScanRow::scan()
     m_error->hide();
     m_error->clear();
     setScanning(true);
-    // The photo is read and decoded on a worker: a large one takes a while, and the window keeps
-    // answering. The job is the row's: it goes with the row, and with the editor's end.
-    m_picture = BackgroundJob::start<Result<ScanPicture>>(
+    // The photo is read, decoded and put into the request's body on a worker: a large one takes a
+    // while, the window keeps answering, and an editor closed meanwhile stops the job before any
+    // request starts. The job is the row's: it goes with the row, and with the editor's end.
+    const QString model = m_store.data().settings.defaultModel;
+    const QDate today = Clock::today();
+    m_picture = BackgroundJob::start<Result<QByteArray>>(
         this, this,
         {QStringLiteral("Scan a receipt with AI"),
          QStringLiteral("Reading \u201C%1\u201D\u2026").arg(QFileInfo(path).fileName()), QStringLiteral("scanReceipt")},
-        [path](const BackgroundJob::CancelCheck& cancelled) { return scanPictureFile(path, cancelled); },
-        [this](const Result<ScanPicture>& picture) { pictureRead(picture); });
+        [path, model, today](const BackgroundJob::CancelCheck& cancelled) -> Result<QByteArray> {
+            const Result<ScanPicture> picture = scanPictureFile(path, cancelled);
+            if (!picture)
+                return picture.error();
+            // A cancelled scan's body goes to no one: it is not made.
+            if (cancelled())
+                return pictures::unreadable();
+            QByteArray body = AIService::receiptBody(picture.value().bytes, picture.value().mediaType, model, today);
+            if (cancelled())
+                return pictures::unreadable();
+            return body;
+        },
+        [this](const Result<QByteArray>& body) { pictureRead(body); });
     connect(m_picture, &BackgroundJob::cancelled, this, [this] { setScanning(false); });
     // The scan belongs to the editor: leaving it (Cancel, Escape, Save) drops it.
     if (auto* dialog = qobject_cast<QDialog*>(window()))
         connect(dialog, &QDialog::finished, this, &ReceiptScanRow::stop, Qt::UniqueConnection);
 }
 
-void ReceiptScanRow::pictureRead(const Result<ScanPicture>& picture)
+void ReceiptScanRow::pictureRead(const Result<QByteArray>& picture)
 {
     if (picture) {
         sendToReader(picture.value());
@@ -164,11 +179,10 @@ void ReceiptScanRow::showScanError(const QString& text)
     m_error->show();
 }
 
-void ReceiptScanRow::sendToReader(const ScanPicture& picture)
+void ReceiptScanRow::sendToReader(const QByteArray& body)
 {
     m_request = new QObject(this);
-    const AppSettings& settings = m_store.data().settings;
-    AIService::readReceipt(picture.bytes, picture.mediaType, settings.defaultModel, settings.apiKey, m_request,
+    AIService::sendReceipt(body, m_store.data().settings.apiKey, m_request,
                            [this](const Result<AIService::ReceiptRead>& read) {
                                if (!read) {
                                    showScanError(read.error().description());

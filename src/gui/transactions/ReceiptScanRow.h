@@ -24,9 +24,11 @@ class WorkingButton;
 // line. It reads the attached receipt when that is a picture, otherwise one the user picks, then
 // asks the reader and hands back what it read.
 //
-// The picture is read and decoded on a worker (a BackgroundJob: a large photo brings up its busy
-// sheet, whose Cancel stops it). Closing the editor drops the scan at either step, and the button,
-// off while it works, keeps the keyboard for whoever pressed it.
+// The picture is read, decoded and made into the request's body on a worker (a BackgroundJob: a
+// large photo brings up its busy sheet, whose Cancel stops it); the GUI thread only starts the
+// request. Closing the editor drops the scan at either step: while the body is being made no request
+// is ever started, and one in flight is aborted. The button, off while it works, keeps the keyboard
+// for whoever pressed it.
 class ReceiptScanRow : public QWidget
 {
     Q_OBJECT
@@ -58,9 +60,10 @@ signals:
 
 private:
     void setScanning(bool on);
-    void pictureRead(const Result<ScanPicture>& picture);
+    // The request's body, or why the picture could not be read.
+    void pictureRead(const Result<QByteArray>& picture);
     void showScanError(const QString& text);
-    void sendToReader(const ScanPicture& picture);
+    void sendToReader(const QByteArray& body);
     // Drops a running scan: neither its picture nor the reader's answer arrives.
     void stop();
 
@@ -69,7 +72,7 @@ private:
     WorkingButton* m_scan;
     BusyIndicator* m_busy;
     QLabel* m_error;
-    QPointer<BackgroundJob> m_picture; // the picture being read and decoded
+    QPointer<BackgroundJob> m_picture; // the picture being read, decoded and made into the body
     QPointer<QObject> m_request;       // the running reading; dropped with the row
 };
 

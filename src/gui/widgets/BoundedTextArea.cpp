@@ -51,7 +51,7 @@ void BoundedTextArea::insertFromMimeData(const QMimeData* source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    insertPlainText(plausible::cappedText(text, fits));
+    insertPlainText(plausible::cappedInsert(text, fits));
 }
 
 void BoundedTextArea::keepBound()

@@ -37,7 +37,8 @@ public:
     State validate(QString& input, int& pos) const override
     {
         if (input.size() > plausible::maxTextChars) {
-            const plausible::CappedEdit kept = plausible::cappedEdit(m_held, input);
+            // The field's cursor stands after what the edit put in (a paste, a drop, a key, a set text).
+            const plausible::CappedEdit kept = plausible::cappedEdit(m_held, input, plausible::maxTextChars, pos);
             input = kept.text;
             pos = int(kept.cursor);
         }

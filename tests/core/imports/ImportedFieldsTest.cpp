@@ -33,6 +33,12 @@ TEST(ImportedFields, CappedKeepsWholeCharacters)
         {"accent_not_split", QStringLiteral("abe\u0301"), 3, QStringLiteral("ab")},
         {"zwj_sequence_not_split", QStringLiteral("a") + family, 5, QStringLiteral("a")},
         {"crlf_not_split", QStringLiteral("ab\r\n"), 3, QStringLiteral("ab")},
+        // A character longer than the bound by itself could never be kept whole: what fits of it stays,
+        // never half a surrogate pair, rather than nothing.
+        {"letter_with_more_accents_than_the_bound", QStringLiteral("e") + QString(9, QChar(0x301)), 4,
+         QStringLiteral("e") + QString(3, QChar(0x301))},
+        {"long_character_cut_between_pairs", QStringLiteral("a") + QStringLiteral("\U0001D167").repeated(5), 4,
+         QStringLiteral("a\U0001D167")},
         {"empty", QString(), 4, QString()},
         {"nothing_kept", QStringLiteral("abc"), 0, QString()},
     };

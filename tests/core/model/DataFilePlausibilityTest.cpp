@@ -1,11 +1,15 @@
 // What a data file from another device or an older version may hold beyond what the program lets in
 // at its other doors: absurd numbers cost their record, repeated ids are made unique, and texts of
 // megabytes are held shortened while the file keeps them whole.
+#include "CpuTime.h"
 #include "ModelTestUtil.h"
 
 #include "core/model/LongTexts.h"
 #include "core/model/Plausible.h"
 
+#include <QUuid>
+
+#include <algorithm>
 #include <functional>
 
 using namespace kv;
@@ -381,6 +385,60 @@ TEST(DataFilePlausibility, LongTextsThatStartAlikeKeepTheirOwnEnds)
     }
     EXPECT_EQ(shown.size(), 3);
     EXPECT_EQ(encodeOk(held), file);
+}
+
+namespace {
+
+// A data file of `count` payees past the bound that share a start of 4,500 characters and differ in
+// their ends; a start no earlier file of the run had.
+QByteArray fileOfPayeesAlike(int count)
+{
+    const QString start = QUuid::createUuid().toString() + QString(4500, u'p');
+    AppData d;
+    for (int i = 0; i < count; ++i) {
+        Transaction t;
+        t.payee = start + QString::number(i);
+        d.transactions.append(t);
+    }
+    return encodeOk(d);
+}
+
+} // namespace
+
+// A file of thousands of long payees alike (written by another tool, or damaged) reads in time in
+// proportion to their number: each one's shortened form is found at once, not by trying shorter
+// starts against every earlier one.
+TEST(DataFilePlausibility, ThousandsOfLongTextsAlikeReadInLinearTime)
+{
+    QList<QByteArray> small;
+    for (int i = 0; i < 10; ++i)
+        small.append(fileOfPayeesAlike(200));
+    const QByteArray large = fileOfPayeesAlike(2000);
+    // Once unmeasured, so the memory the large reading needs is the process's already for both.
+    ASSERT_EQ(decodeOk(fileOfPayeesAlike(2000)).data.transactions.size(), 2000);
+
+    const auto smallStart = test::threadCpuTime();
+    for (const QByteArray& file : small)
+        ASSERT_EQ(decodeOk(file).data.transactions.size(), 200);
+    const qint64 smallMs = std::max<qint64>((test::threadCpuTime() - smallStart).count(), 1);
+    const auto largeStart = test::threadCpuTime();
+    const AppData held = decodeOk(large).data;
+    const qint64 largeMs = (test::threadCpuTime() - largeStart).count();
+
+    // Ten files of 200 and one of 2,000 hold as many payees: linear work takes about as long for both
+    // (the larger file's allocations cost up to about three times as much), work that grows with the
+    // square of the count ten times as long and more.
+    EXPECT_LT(largeMs, 5 * smallMs + 50) << "2,000 payees alike: " << largeMs << " ms; 10 x 200: " << smallMs << " ms";
+
+    ASSERT_EQ(held.transactions.size(), 2000);
+    QSet<QString> shown;
+    for (const Transaction& t : held.transactions) {
+        EXPECT_LE(t.payee.size(), plausible::maxTextChars);
+        EXPECT_TRUE(t.payee.endsWith(QChar(0x2026)));
+        shown.insert(t.payee);
+    }
+    EXPECT_EQ(shown.size(), 2000);
+    EXPECT_EQ(encodeOk(held), large);
 }
 
 TEST(DataFilePlausibility, ALongTextNeverSplitsACharacter)

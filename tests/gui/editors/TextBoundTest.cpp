@@ -263,6 +263,74 @@ TEST_P(TextBound, CutsBetweenWholeCharacters)
     EXPECT_TRUE(isText(textOf(field), kStart));
 }
 
+namespace {
+
+// `units` UTF-16 units of numbered words that never repeat, ending in `last`: a text whose every
+// prefix is its own.
+QString numberedText(qsizetype units, QChar last)
+{
+    QString text;
+    for (int i = 1; text.size() < units; ++i)
+        text += QStringLiteral("w%1 ").arg(i);
+    text.truncate(units - 1);
+    return text + last;
+}
+
+// One letter followed by `accents` combining acute accents: a single character as a reader sees it.
+QString letterWithAccents(qsizetype accents)
+{
+    return QStringLiteral("e") + QString(accents, QChar(0x0301));
+}
+
+// Pastes the clipboard with Ctrl+V, over whatever the field has selected.
+void pasteOverSelection(QWidget* field, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The extremes of a paste: one character longer than the field keeps what fits of it instead of
+// emptying the field, and a long paste over a selected word keeps the start of the paste, never the
+// start of the paste and the word's last letter.
+TEST_P(TextBound, APasteKeepsWhatFitsOfItsOwnStart)
+{
+    const QString word = QStringLiteral("Tea cat");
+    const struct
+    {
+        const char* name;
+        QString held;    // the field's text before the paste
+        bool selectWord; // the last word selected (otherwise the whole text)
+        QString pasted;
+        QString expected;
+    } cases[] = {
+        {"one_character_of_4501_units_into_an_empty_field", QString(), false, letterWithAccents(4500),
+         letterWithAccents(3999)},
+        {"one_character_of_4501_units_after_a_word", word, true, letterWithAccents(4500),
+         QStringLiteral("Tea ") + letterWithAccents(3995)},
+        {"5000_units_over_a_word_ending_alike", word, true, numberedText(5000, u't'),
+         QStringLiteral("Tea ") + numberedText(5000, u't').left(3996)},
+        {"100000_units_over_a_word_ending_alike", word, true, numberedText(100'000, u't'),
+         QStringLiteral("Tea ") + numberedText(100'000, u't').left(3996)},
+    };
+    std::unique_ptr<QWidget> editor = GetParam().open(*store);
+    QWidget* field = focusedField(*editor, GetParam());
+    ASSERT_TRUE(field->hasFocus());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTextOf(field, c.held);
+        QTest::keyClick(field, Qt::Key_End);
+        if (c.selectWord)
+            QTest::keyClick(field, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        pasteOverSelection(field, c.pasted);
+        EXPECT_TRUE(isText(textOf(field), c.expected));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EditorFields, TextBound, ::testing::ValuesIn(kFields), fieldName);
 
 namespace {
@@ -275,7 +343,21 @@ struct SavedField
     // Makes the editor savable without touching the field (an amount where one is needed).
     std::function<void(QWidget&)> prepare;
     std::function<QString(const AppData&)> saved;
+    // Saves what the field holds; null: the sheet's primary button.
+    std::function<void(QWidget&)> save = {};
 };
+
+void saveFrom(QWidget& editor, const SavedField& c)
+{
+    if (c.save) {
+        c.save(editor);
+        return;
+    }
+    auto* sheet = qobject_cast<SheetDialog*>(&editor);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->primaryButton()->isEnabled());
+    QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+}
 
 void typeAmount(QWidget& editor)
 {
@@ -290,6 +372,10 @@ const SavedField kSavedFields[] = {
     {"TransactionNote", kFields[1], typeAmount, [](const AppData& d) { return d.transactions.value(0).note; }},
     {"WalletName", kFields[3], {}, [](const AppData& d) { return d.accounts.value(0).name; }},
     {"ContactName", kFields[9], {}, [](const AppData& d) { return d.contacts.value(0).name; }},
+    // The quick add saves with its Add button, the profile's name as it is typed.
+    {"QuickAddPayee", kFields[18], typeAmount, [](const AppData& d) { return d.transactions.value(0).payee; },
+     [](QWidget& form) { QTest::mouseClick(test::child<QPushButton>(form, "addButton"), Qt::LeftButton); }},
+    {"ProfileName", kFields[20], {}, [](const AppData& d) { return d.settings.userName; }, [](QWidget&) {}},
 };
 
 void PrintTo(const SavedField& field, std::ostream* out)
@@ -321,10 +407,8 @@ TEST_P(SavedText, KeepsWholeCharactersThroughTheDataFile)
     QWidget* field = focusedField(*editor, c.bounded);
     ASSERT_TRUE(field->hasFocus());
     paste(field, kStraddling);
-    auto* sheet = qobject_cast<SheetDialog*>(editor.get());
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(sheet->primaryButton()->isEnabled());
-    QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+    saveFrom(*editor, c);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_TRUE(isText(c.saved(store->data()), kStart));
     const Result<QByteArray> bytes = DataFile::encode(store->data());
@@ -332,6 +416,28 @@ TEST_P(SavedText, KeepsWholeCharactersThroughTheDataFile)
     const Result<DecodedDocument> read = DataFile::decode(bytes.value());
     ASSERT_TRUE(read.ok());
     EXPECT_TRUE(isText(c.saved(read.value().data), kStart));
+}
+
+// One character longer than the field, pasted, is saved with what fits of it, never as an empty text.
+TEST_P(SavedText, OneCharacterLongerThanTheFieldIsSavedWithWhatFits)
+{
+    const SavedField& c = GetParam();
+    std::unique_ptr<QWidget> editor = c.bounded.open(*store);
+    editor->show();
+    if (c.prepare)
+        c.prepare(*editor);
+    QWidget* field = focusedField(*editor, c.bounded);
+    ASSERT_TRUE(field->hasFocus());
+    paste(field, letterWithAccents(4500));
+    saveFrom(*editor, c);
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(isText(c.saved(store->data()), letterWithAccents(3999)));
+    const Result<QByteArray> bytes = DataFile::encode(store->data());
+    ASSERT_TRUE(bytes.ok());
+    const Result<DecodedDocument> read = DataFile::decode(bytes.value());
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(isText(c.saved(read.value().data), letterWithAccents(3999)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, SavedText, ::testing::ValuesIn(kSavedFields), savedName);

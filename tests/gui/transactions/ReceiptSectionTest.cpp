@@ -16,6 +16,7 @@
 #include "core/model/Clock.h"
 #include "core/pictures/PictureFormats.h"
 #include "core/store/StoredFiles.h"
+#include "gui/transactions/ReceiptScanRow.h"
 #include "gui/transactions/ReceiptSection.h"
 #include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/widgets/BackgroundJob.h"
@@ -32,16 +33,25 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <new>
+#include <optional>
 
 using namespace kv;
 using kv::test::anthropicReply;
@@ -407,6 +417,131 @@ TEST_F(ReceiptTest, ClosingTheEditorDuringAScanDropsItAndNothingArrives)
         test::settle();
         EXPECT_TRUE(ai.requests().isEmpty()) << "a picture reached the reader after its editor went";
     }
+}
+
+namespace {
+
+// Holds the scan's worker at its `nth` look at whether it was cancelled (1: the file read; 2: the
+// picture decoded; 3: the request's body made) until released, and records that it got there.
+class NthCheckGate
+{
+public:
+    explicit NthCheckGate(int nth)
+        : m_nth(nth)
+    {
+        BackgroundJob::setWorkerProbeForTesting([this] {
+            if (++m_seen == m_nth) {
+                m_reached = true;
+                m_open.acquire();
+            }
+        });
+    }
+    ~NthCheckGate()
+    {
+        release();
+        BackgroundJob::setWorkerProbeForTesting({});
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    NthCheckGate(const NthCheckGate&) = delete;
+    NthCheckGate& operator=(const NthCheckGate&) = delete;
+
+    bool reached() const { return m_reached.load(); }
+    void release() { m_open.release(1'000'000); }
+
+private:
+    const int m_nth;
+    std::atomic<int> m_seen{0};
+    std::atomic<bool> m_reached{false};
+    QSemaphore m_open;
+};
+
+// A photo of `size` pixels of noise, stored uncompressed: a PNG of tens of megabytes, as a phone's
+// photo is.
+QByteArray noisePhoto(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator generator(42);
+    for (int y = 0; y < image.height(); ++y)
+        generator.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return bytes;
+}
+
+} // namespace
+
+// The editor closed at any moment of the scan's preparation (the picture read, decoded and made
+// into the request) sends nothing: no request is ever started, so no byte of the picture leaves.
+TEST_F(ReceiptTest, AnEditorClosedWhileItsScanIsPreparedSendsNothing)
+{
+    test::HeldServer reader;
+    qputenv("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
+    const QString photo = file(QStringLiteral("receipt.png"), pngBytes());
+    const struct
+    {
+        const char* name;
+        int heldAtCheck; // 0: closed at once after Scan
+    } moments[] = {
+        {"right after Scan", 0},
+        {"the file read", 1},
+        {"the picture decoded", 2},
+        {"the request's body made", 3},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        std::optional<NthCheckGate> gate;
+        if (moment.heldAtCheck > 0)
+            gate.emplace(moment.heldAtCheck);
+        QPointer<TransactionEditorSheet> editor =
+            new TransactionEditorSheet(*store, TransactionEditorSheet::newTransaction(*store), true);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        ASSERT_TRUE(test::showActive(editor));
+        panel.answer = photo;
+        QTest::mouseClick(test::child<QPushButton>(editor.data(), "scanReceiptButton"), Qt::LeftButton);
+        if (gate) {
+            ASSERT_TRUE(test::waitUntil([&] { return gate->reached(); }));
+        }
+        QTest::keyClick(editor, Qt::Key_Escape);
+        test::settle();
+        ASSERT_TRUE(editor.isNull());
+        gate.reset(); // lets the worker go on and waits for it
+        test::settle();
+    }
+    // A request made now reaches the reader: none of the closed editors' came before it.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> later(
+        network.get(QNetworkRequest(QUrl(reader.baseUrl() + QStringLiteral("/later")))));
+    ASSERT_TRUE(test::waitUntil([&] { return reader.seen(); }));
+    EXPECT_EQ(reader.connections(), 1) << reader.bytesReceived() << " bytes received";
+    EXPECT_LT(reader.bytesReceived(), 1000) << "no picture was sent";
+}
+
+// A photo of tens of megabytes is made into its request on the worker: when the picture is ready
+// the GUI thread only starts the request, so a close a moment after Scan is seen while the
+// preparation runs, and the window keeps answering.
+TEST_F(ReceiptTest, ALargePhotoIsMadeIntoItsRequestOffTheGuiThread)
+{
+    test::HeldServer reader;
+    qputenv("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
+    const QByteArray photo = noisePhoto(QSize(4000, 3000));
+    ASSERT_GT(photo.size(), 30 * 1024 * 1024);
+    TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
+    ASSERT_TRUE(test::showActive(&editor));
+    ReceiptScanRow* row = test::child<ReceiptScanRow>(editor, "receiptScanRow");
+    panel.answer = file(QStringLiteral("IMG_0042.png"), photo);
+    QTest::mouseClick(test::child<QPushButton>(row, "scanReceiptButton"), Qt::LeftButton);
+    auto* job = row->findChild<BackgroundJob*>();
+    ASSERT_NE(job, nullptr);
+    std::optional<std::chrono::milliseconds> pictureReady;
+    QObject::connect(job, &BackgroundJob::ended, row, [&] { pictureReady = test::threadCpuTime(); });
+    ASSERT_TRUE(test::waitUntil([&] { return pictureReady.has_value(); }, 60000));
+    // The picture's handing over ends with the request started; then the reader gets its connection.
+    ASSERT_TRUE(test::waitUntil([&] { return reader.connections() > 0; }, 60000));
+    const qint64 handingOverMs = (test::threadCpuTime() - *pictureReady).count();
+    EXPECT_LT(handingOverMs, test::cpuBudgetMs(50)) << "the GUI thread made the request's body";
+    ASSERT_TRUE(test::waitUntil([&] { return reader.bytesReceived() > photo.size(); }, 60000));
 }
 
 // Pressed with the keyboard, the scan button is off for its work and keeps the keyboard; a picture
