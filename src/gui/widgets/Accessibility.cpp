@@ -1,9 +1,11 @@
 #include "gui/widgets/Accessibility.h"
 
 #include "gui/widgets/AccessibleCard.h"
+#include "gui/widgets/AccessibleFieldParts.h"
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleMenuItem.h"
 #include "gui/widgets/Announcements.h"
+#include "gui/widgets/KeyboardReading.h"
 #include "gui/widgets/MenuButton.h"
 #include "gui/widgets/PaintedPartsReader.h"
 #include "gui/widgets/ToolTips.h"
@@ -491,10 +493,11 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         widget->setProperty(kClickProperty, static_cast<int>(checkableRole(button)));
         return new ClickedControl(widget);
     }
-    if (widget->property(kRowsProperty).toBool()) {
-        if (auto* view = qobject_cast<QAbstractItemView*>(widget))
-            return new RowList(view);
-    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+        view && (widget->property(kRowsProperty).toBool() || isComboList(view)))
+        return new RowList(view);
+    if (QAccessibleInterface* clear = clearButtonInterface(widget))
+        return clear;
     // A list's viewport is Qt's to answer for (its rows); a text field's or a scroll area's is ours.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
         area && area->viewport() == widget && !qobject_cast<QAbstractItemView*>(area))
@@ -536,6 +539,7 @@ void install()
         QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
         if (application && !dynamic_cast<ApplicationWithMenus*>(application))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
+        watchKeyboard();
         return true;
     }();
     Q_UNUSED(installed);

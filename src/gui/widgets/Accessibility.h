@@ -17,8 +17,9 @@ namespace kv::a11y {
 constexpr int RowRole = Qt::UserRole + 0xA11;
 
 // Installs, once per process, the interfaces through which a screen reader reads the application's
-// own painted widgets and lists. Every widget that relies on them calls it from its constructor,
-// so it is in place before anything can ask.
+// own painted widgets and lists, and what it hears as the keyboard arrives in a field or changes a
+// picker (KeyboardReading.h). Every widget that relies on them calls it from its constructor, so it
+// is in place before anything can ask.
 void install();
 
 // Makes `view` present each row of its model as one child of a list named `name`: a list item or

@@ -53,9 +53,21 @@ protected:
             return false;
         if (event->type() == QEvent::FocusIn) {
             // Entered from the keyboard or by the program (a click puts the cursor where it lands),
-            // the field takes keys after its text, where they went before; Tab then chooses it all.
-            if (!m_entered && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-                m_field->end(false);
+            // the field takes keys after its text, where they went before. Tab (and a shortcut)
+            // chooses it all, which puts the cursor there too. Otherwise the cursor goes there once
+            // the arrival is told: a cursor moved first is taken by a screen reader for the
+            // arrival, which it then reads as nothing.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (!m_entered && reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
+                reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, at = m_field->cursorPosition()] {
+                        // Unless a key or a click moved it meanwhile.
+                        if (m_field->hasFocus() && !m_field->hasSelectedText() && m_field->cursorPosition() == at)
+                            m_field->end(false);
+                    },
+                    Qt::QueuedConnection);
             m_entered = true;
         } else if (event->type() == QEvent::FocusOut) {
             // A menu or another window that takes the keyboard for a while leaves the field as it was.

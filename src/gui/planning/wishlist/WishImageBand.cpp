@@ -1,10 +1,13 @@
 #include "gui/planning/wishlist/WishImageBand.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/Painting.h"
 #include "gui/widgets/StoredImage.h"
 #include "gui/widgets/Theme.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -45,6 +48,38 @@ protected:
     }
 };
 
+// The focus ring over the picture, drawn while the band holds the keyboard: the picture covers
+// the band itself.
+class BandRing : public QWidget
+{
+public:
+    explicit BandRing(QWidget* band)
+        : QWidget(band)
+    {
+        setObjectName(QStringLiteral("bandRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        a11y::setDecorative(this);
+        band->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!parentWidget()->hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint::focusRing(p, QRectF(rect()), 10);
+    }
+};
+
 } // namespace
 
 WishImageBand::WishImageBand(AppStore& store, QWidget* parent)
@@ -56,11 +91,14 @@ WishImageBand::WishImageBand(AppStore& store, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Tap to enlarge"));
     setAccessibleName(QStringLiteral("Tap to enlarge"));
+    setFocusPolicy(Qt::StrongFocus);
+    a11y::actAsClick(this, QAccessible::Button);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_image, 0, 0);
     layout->addWidget(new ExpandMark(this), 0, 0, Qt::AlignTop | Qt::AlignRight);
+    layout->addWidget(new BandRing(this), 0, 0);
 }
 
 void WishImageBand::setFilename(const QString& filename)
@@ -76,6 +114,23 @@ void WishImageBand::mouseReleaseEvent(QMouseEvent* event)
     }
     event->accept();
     emit clicked();
+}
+
+void WishImageBand::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() & ~Qt::KeypadModifier)
+            break;
+        event->accept();
+        emit clicked();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace kv

@@ -8,8 +8,10 @@ class AppStore;
 class StoredImage;
 
 // The picture band at the top of a wish card: the wish's stored picture with an enlarge mark in
-// its top trailing corner. A left click asks for the lightbox. A card makes one only once its wish
-// has a picture: most wishes have none.
+// its top trailing corner. A left click asks for the lightbox, and so do Return and Space on the
+// band, a Tab stop read as a button whose press does what the click does: the enlarged view and
+// its product link are for the keyboard and a screen reader too. A card makes one only once its
+// wish has a picture: most wishes have none.
 class WishImageBand : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     StoredImage* m_image;

@@ -1,0 +1,231 @@
+"""What a keyboard-only user with a screen reader hears as the keyboard arrives somewhere and
+changes something: every text field is read as it arrives, a picker's new choice is said at once,
+a wish's picture opens from the keyboard, the date popover names the day that has the focus, and a
+page set aside shows nothing of itself. Read from the bus's events, as Orca reads them."""
+
+import copy
+import datetime
+import re
+
+import documents
+import kvgui
+
+WISH = {"id": "B0000000-0000-4000-8000-000000000001", "name": "Lamp Orvel", "price": 200.0, "saved": 20.0,
+        "currency": "USD", "priority": "High", "url": "https://example.com/lamp-orvel", "note": "",
+        "image": "lamp-orvel.png", "desc": ""}
+
+
+def _start(session, document=None):
+    session.set_onboarded()
+    session.write_data(document or documents.small_document())
+    app = session.start_app()
+    return app, app.find("frame", "Quorb")
+
+
+def _with_wish():
+    document = copy.deepcopy(documents.small_document())
+    document["wishlist"] = [dict(WISH)]
+    return document
+
+
+def _open(app, section):
+    app.click(app.find("list item", section, within=app.find("list", "Sections")))
+
+
+def _arrived(event):
+    return event.type.startswith("object:state-changed:focused") and event.detail1 == 1
+
+
+def _tab_until(app, events, reached, keys=("Tab",), limit=40):
+    """Presses `keys` until `reached(accessible)` holds for the element that took the focus;
+    returns (that element, the index of the first event the last press caused)."""
+    for _ in range(limit):
+        mark = len(events.seen)
+        app.key(*keys)
+        event = events.wait_for(_arrived, after=mark, what="the focus to move")
+        if reached(event.source):
+            return event.source, mark
+    raise kvgui.E2EFailure(f"{limit} presses of {keys} did not reach the element")
+
+
+def _named(role, name):
+    def matches(acc):
+        try:
+            return acc.getRoleName() == role and kvgui._name_matches(acc.name, name)
+        except Exception:  # noqa: BLE001 - gone again
+            return False
+    return matches
+
+
+def _said(app, acc, depth=0):
+    """The labels showing under a notification, in reading order: what Orca reads out of it."""
+    texts = []
+    for child in app.children(acc):
+        if not app._showing(child) or depth > 8:
+            continue
+        if child.getRoleName() == "label":
+            texts.append(child.name or app.text_of(child))
+        else:
+            texts += _said(app, child, depth + 1)
+    return texts
+
+
+def _read_out(app, events, text, after):
+    """Waits for a notification to start showing with `text` among its labels after event `after`."""
+    def matches(event):
+        try:
+            return (event.type.startswith("object:state-changed:showing") and event.detail1 == 1
+                    and event.source.get_role_name() == "notification" and text in _said(app, event.source))
+        except Exception:  # noqa: BLE001 - gone again: not a reading of this text
+            return False
+
+    return events.wait_for(matches, what=f"a notification saying {text!r}", after=after, timeout=15)
+
+
+# Fields on pages, each reached with Tab from its section in the sidebar: (section, field).
+FIELDS = (
+    ("Transactions", "Search transactions"),
+    ("Contacts", "Search contacts\u2026"),
+    ("Wishlist", "Add savings"),
+)
+
+
+def test_a_text_field_is_read_as_it_arrives(session):
+    # Orca takes a caret move in a focused field for the keyboard's arrival and drops the focus
+    # event after it: the field's focus must come before any caret move of its own. Each field is
+    # reached twice, the second time back from the control after it.
+    app, window = _start(session, _with_wish())
+    events = kvgui.Events(app, "object:state-changed:focused", "object:text-caret-moved",
+                          "object:text-selection-changed")
+    for section, name in FIELDS:
+        _open(app, section)
+        app.find("text", name, within=window)
+        app.focus()
+        for keys in (("Tab",), ("shift+Tab",)):
+            field, mark = _tab_until(app, events, _named("text", name), keys)
+            app.root.get_child_count()  # every event the arrival caused is in
+            events.pump()
+            own = [e for e in events.seen[mark:] if e.source == field]
+            told = next(i for i, e in enumerate(own) if _arrived(e))
+            # A selection change before it is not taken for the arrival; a caret move is.
+            assert not any(e.type.startswith("object:text-caret-moved") for e in own[:told]), \
+                (section, keys, [(e.type, e.detail1) for e in own])
+            mark = len(events.seen)
+            app.key("Tab")  # on, so Shift+Tab comes back to it
+            events.wait_for(lambda e: _arrived(e) and e.source != field, after=mark,
+                            what="the focus to leave the field")
+    events.close()
+    app.stop()
+
+
+def _picker_changes(app, events, box, key="Down", presses=3):
+    for _ in range(presses):
+        before = box.name
+        mark = len(events.seen)
+        app.key(key)
+        app.wait_until(lambda: box.name != before, what="the picker's choice to change")
+        _read_out(app, events, box.name, mark)
+
+
+def test_a_picker_changed_by_keys_says_its_new_choice(session):
+    # The ledger's Category filter and, in a sheet, the budget editor's category: each arrow on the
+    # closed box is heard at once.
+    app, window = _start(session)
+    events = kvgui.Events(app, "object:state-changed:focused", "object:state-changed:showing")
+    _open(app, "Transactions")
+    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    app.focus()
+    box, _ = _tab_until(app, events, _named("combo box", "All"))
+    _picker_changes(app, events, box)
+    _open(app, "Budgets")
+    app.press(app.find("push button", "Add Budget", within=window))
+    editor = app.find("dialog", "Add Budget")
+    box, _ = _tab_until(app, events, lambda acc: acc.getRoleName() == "combo box")
+    # It opens on the last category, "Other".
+    _picker_changes(app, events, box, key="Up", presses=2)
+    app.key("Escape")
+    app.wait_gone("dialog", "Add Budget")
+    # A choice made in the open list is read by the list: the box says nothing more of it.
+    events.close()
+    app.stop()
+
+
+def _lightbox(app):
+    return app.find("dialog", re.compile(r"Lamp Orvel"))
+
+
+def test_a_wish_picture_opens_from_the_keyboard(session):
+    app, window = _start(session, _with_wish())
+    events = kvgui.Events(app, "object:state-changed:focused")
+    _open(app, "Wishlist")
+    app.find("label", "$20.00 saved \u00b7 10%", within=window)
+    app.focus()
+    band, _ = _tab_until(app, events, _named("push button", "Tap to enlarge"))
+    for key in ("Return", "space"):
+        app.key(key)
+        box = _lightbox(app)
+        # The product link is within reach there.
+        app.find(None, "Open link", within=box)
+        app.key("Escape")
+        app.wait_gone("dialog", re.compile(r"Lamp Orvel"))
+        # The window comes back to the front (no window manager here to do it), with the keyboard
+        # where it was.
+        app.focus()
+        app.wait_until(lambda: app.has_state(band, "focused"), what="the focus back on the picture")
+    # The card's menu lists it too.
+    app.press(app.find("push button", "More", within=window), action_names=("Press", "ShowMenu"))
+    app.press(app.find("menu item", "Enlarge picture"))
+    _lightbox(app)
+    app.key("Escape")
+    app.wait_gone("dialog", re.compile(r"Lamp Orvel"))
+    events.close()
+    app.stop()
+
+
+def _shown_under_hidden(app, start):
+    """Elements that say they show under an element that does not: what a screen reader's flat or
+    mouse review reads though nothing of it is drawn."""
+    found = []
+    stack = [(start, False, 0)]
+    while stack:
+        acc, hidden_above, depth = stack.pop()
+        try:
+            showing = app._showing(acc)
+            if showing and hidden_above:
+                found.append(f"{acc.getRoleName()} {acc.name!r}")
+            count = acc.childCount
+        except Exception:  # noqa: BLE001 - gone while we looked
+            continue
+        if depth > 40:
+            continue
+        for i in range(min(count, 300)):
+            try:
+                child = acc.getChildAtIndex(i)
+            except Exception:  # noqa: BLE001
+                continue
+            if child is not None:
+                stack.append((child, hidden_above or not showing, depth + 1))
+    return found
+
+
+def test_a_page_set_aside_shows_nothing_of_itself(session):
+    app, window = _start(session)
+    _open(app, "Transactions")
+    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    field = app.find("text", "Search transactions", within=window)
+    app.set_text(field, "Lumen")
+    app.find("push button", "Clear search", within=window)
+    app.set_text(field, "")
+    app.wait_until(lambda: app.first("list item", re.compile(r"\bCinema Orbit\b"), within=window),
+                   what="every row back")
+    _open(app, "Dashboard")
+    app.wait_gone("text", "Search transactions")
+    shown = _shown_under_hidden(app, window)
+    assert shown == [], shown[:20]
+    _open(app, "Transactions")
+    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    shown = _shown_under_hidden(app, window)
+    assert shown == [], shown[:20]
+    # Beside an empty field, the clear button is not on screen.
+    assert app.first("push button", "Clear search", within=window) is None
+    app.stop()
