@@ -45,6 +45,8 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("fxRatesDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     m_explanation->setObjectName(QStringLiteral("fxExplanation"));
