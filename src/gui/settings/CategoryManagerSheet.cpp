@@ -48,6 +48,8 @@ CategoryManagerSheet::CategoryManagerSheet(AppStore& store, QWidget* parent)
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("categoriesDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     auto* columns = new QHBoxLayout;

@@ -7,12 +7,14 @@
 #include "core/store/RatesService.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/DecimalField.h"
+#include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -45,6 +47,8 @@ FxRatesSheet::FxRatesSheet(AppStore& store, QWidget* parent)
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("fxRatesDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     m_explanation->setObjectName(QStringLiteral("fxExplanation"));
@@ -95,12 +99,19 @@ void FxRatesSheet::rebuildRows()
         delete item;
     }
     m_fields.clear();
+    m_refusals.clear();
     m_order.clear();
     const QString symbol = Currencies::symbol(m_base);
     for (const CurrencyInfo& info : SettingsEdits::rateRows(m_base)) {
         auto* row = new QWidget(m_rows);
-        auto* line = new QHBoxLayout(row);
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(Theme::spacing(Theme::Spacing::XXS));
+        auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
+        // As a row of its own would space it, not as the column it sits in.
+        line->setSpacing(row->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+        lines->addLayout(line);
         QLabel* code = Labels::body(info.code + QStringLiteral(" (") + info.symbol + QStringLiteral(")"), row);
         code->setFixedWidth(kCodeWidth);
         line->addWidget(code);
@@ -114,15 +125,25 @@ void FxRatesSheet::rebuildRows()
         field->setFixedWidth(kFieldWidth);
         field->setAlignment(Qt::AlignRight);
         // 0 shows a currency without a rate; a rate typed has at most the digits of the least one.
-        field->setRange(0, plausible::maxQuote);
+        // A sign can be typed, so that a negative rate is refused with a word rather than by a key
+        // that does nothing.
+        field->setRange(-plausible::maxQuote, plausible::maxQuote);
         field->setDecimals(kRateDecimals);
         field->setShownDecimals(kShownRateDecimals);
         field->setStepping(false);
         line->addWidget(field);
         line->addWidget(Labels::secondary(symbol, Theme::TextStyle::Body, row));
         line->addStretch(1);
+        // Under the field, lined up with it.
+        auto* refusal = new ErrorLine(row);
+        refusal->setObjectName(QStringLiteral("rateRefused_") + info.code);
+        auto* under = new QHBoxLayout;
+        under->setContentsMargins(kCodeWidth + kUnitWidth + 2 * line->spacing(), 0, 0, 0);
+        under->addWidget(refusal);
+        lines->addLayout(under);
         m_rowsLayout->addWidget(row);
         m_fields.insert(info.code, field);
+        m_refusals.insert(info.code, refusal);
         m_order.append(info.code);
 
         const QString c = info.code;
@@ -158,7 +179,12 @@ void FxRatesSheet::commit(const QString& code)
         // The field's number: what was typed, or the value before where the text read as none.
         const double rate = field->value();
         const auto& rates = m_store.data().fxRates;
-        if (plausible::isQuote(rate) && !(rates.contains(code) && rates.value(code) == rate))
+        ErrorLine* refusal = m_refusals.value(code);
+        // Cleared first, so a second refusal in a row is said again.
+        refusal->clear();
+        if (!plausible::isQuote(rate))
+            refusal->setMessage(code + QStringLiteral(" not kept: a rate must be more than 0."));
+        else if (!(rates.contains(code) && rates.value(code) == rate))
             m_store.edit(DocumentChange::FxRates, [&code, rate](AppData& d) { d.fxRates[code] = rate; });
     }
     showStored(code);

@@ -49,6 +49,8 @@ MerchantLogosSheet::MerchantLogosSheet(AppStore& store, QWidget* parent)
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("logosDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     auto* addRow = new QHBoxLayout;

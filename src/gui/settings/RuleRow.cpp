@@ -13,9 +13,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
+
+// The least room the category keeps beside a long text: its symbol and its first letters.
+constexpr int kTargetLeastWidth = 110;
 
 // What a rule sets: its category, and its subcategory when it has one (rules can arrive with one
 // from other writers of the data file, and it lands on every transaction the rule matches).
@@ -55,13 +60,18 @@ RuleRow::RuleRow(const CategoryRule& rule, QWidget* parent)
     QFont medium = text->font();
     medium.setWeight(QFont::Medium);
     text->setFont(medium);
-    // The closing quote stays, so a cut text still reads as a quotation.
+    // The closing quote stays, so a cut text still reads as a quotation. The words the rule
+    // matches are what the row is about: the text asks for its whole width and gives way only
+    // after the category is down to its first letters.
     line->addWidget(Labels::elideToFit(text, 1));
     line->addWidget(Labels::secondary(QStringLiteral("\u2192"), Theme::TextStyle::Body, this));
     QLabel* target = Labels::body(ruleTarget(rule, Categories::labelled(rule.category)), this);
     target->setObjectName(QStringLiteral("ruleTarget"));
-    line->addWidget(Labels::elideToFit(target));
-    line->addStretch(1);
+    Labels::elideToFit(target);
+    // The category takes the room the text leaves, down to its symbol and a few letters; its
+    // stretch also fills the gap before the trash button, so it starts right after the arrow.
+    target->setMinimumWidth(std::min(target->sizeHint().width(), kTargetLeastWidth));
+    line->addWidget(target, 1);
     auto* trash = new QPushButton(icons::tinted(QStringLiteral("trash"), Theme::negative()), QString(), this);
     trash->setObjectName(QStringLiteral("ruleDelete"));
     trash->setFlat(true);

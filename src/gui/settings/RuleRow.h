@@ -8,8 +8,9 @@ namespace kv {
 
 // One rule of the rules manager: its switch, "<Field> contains", the text in quotes, an arrow, the
 // category it sets and its trash button, faded while the rule is off. The text and the category
-// give way with "…" before anything else, so the trash button stays in view however long they are;
-// the row's name for a screen reader always says the whole rule.
+// give way with "…" before anything else, the category first, so the trash button and the text's
+// first words stay in view however long they are; the row's name for a screen reader always says
+// the whole rule.
 class RuleRow : public QWidget
 {
     Q_OBJECT

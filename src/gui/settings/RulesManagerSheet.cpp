@@ -61,6 +61,8 @@ RulesManagerSheet::RulesManagerSheet(AppStore& store, QWidget* parent)
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("rulesDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     QLabel* newRule = Labels::make(QStringLiteral("New rule"), Theme::TextStyle::Subheadline, QColor(), body());

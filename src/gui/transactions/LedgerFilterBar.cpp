@@ -3,12 +3,12 @@
 #include "core/finance/Balances.h"
 #include "core/finance/Money.h"
 #include "core/store/AppStore.h"
+#include "gui/transactions/FilterRowLayout.h"
 #include "gui/transactions/LedgerFilterPicker.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/Theme.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -45,10 +45,11 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     setObjectName(QStringLiteral("ledgerFilterBar"));
     // The controls in their order on one line, the net at its end. A narrow window shrinks the
     // search field and the pickers, each eliding what it shows, rather than wrap the line or cut
-    // the net.
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(Theme::margins(Theme::Spacing::M));
-    row->setSpacing(Theme::spacing(Theme::Spacing::M));
+    // the net: first the search and the pickers left at their neutral entries, and only then what
+    // the user has chosen (keepChosen).
+    m_row = new FilterRowLayout(this);
+    m_row->setContentsMargins(Theme::margins(Theme::Spacing::M));
+    m_row->setSpacing(Theme::spacing(Theme::Spacing::M));
 
     m_search->setObjectName(QStringLiteral("ledgerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search payee, note, category, tag\u2026"));
@@ -58,7 +59,7 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
         clear->setAccessibleName(QStringLiteral("Clear search"));
     m_search->setMinimumWidth(kSearchMinimumWidth);
     m_search->setMaximumWidth(kSearchWidth);
-    row->addWidget(m_search);
+    m_row->addControl(m_search, FilterRowLayout::Yield::First);
 
     // Each picker titled beside it; the neutral entries read "All", and "All wallets" and "All
     // tags" where the picker says so.
@@ -74,8 +75,9 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
          {ledger::allText(), QStringLiteral("Expense"), QStringLiteral("Income"), QStringLiteral("Transfer")})
         m_type->addItem(type, type);
     for (TitledFilterPicker* group : {m_categoryGroup, m_walletGroup, m_tagGroup, m_typeGroup}) {
-        row->addWidget(group);
+        m_row->addControl(group, FilterRowLayout::Yield::First);
         connect(group->picker(), &QComboBox::currentIndexChanged, this, [this] {
+            keepChosen();
             if (!m_syncing)
                 emit edited();
         });
@@ -93,16 +95,27 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     m_chip->elideText();
     m_chip->hide();
     connect(m_chip, &Chip::removeRequested, this, &LedgerFilterBar::periodCleared);
-    row->addWidget(m_chip);
-    row->addStretch(1);
+    m_row->addControl(m_chip, FilterRowLayout::Yield::Last);
+    m_row->addStretch();
 
     m_net = new QLabel(this);
     m_net->setObjectName(QStringLiteral("netLabel"));
     m_net->setTextFormat(Qt::PlainText);
     m_net->setFont(Theme::font(14, QFont::DemiBold));
     m_net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_net);
+    m_row->addControl(m_net, FilterRowLayout::Yield::Never);
     fitPickers();
+    keepChosen();
+}
+
+void LedgerFilterBar::keepChosen()
+{
+    // A picker showing another entry than its first (the neutral "All", "All wallets", "All tags")
+    // holds a filter the user set: it keeps its width while the neutral ones give theirs.
+    for (TitledFilterPicker* group : {m_categoryGroup, m_walletGroup, m_tagGroup, m_typeGroup}) {
+        const bool chosen = group->picker()->currentIndex() > 0;
+        m_row->setYield(group, chosen ? FilterRowLayout::Yield::Last : FilterRowLayout::Yield::First);
+    }
 }
 
 void LedgerFilterBar::fitPickers()
@@ -120,6 +133,15 @@ void LedgerFilterBar::showFilter(const LedgerFilter& f)
     selectData(m_wallet, f.account ? f.account->toString() : QString());
     selectData(m_tag, f.tag);
     selectData(m_type, f.type);
+    const std::optional<QString> shownPeriod =
+        m_chip->isHidden() ? std::nullopt : std::optional<QString>(m_chip->text());
+    if (shownPeriod != f.periodLabel) {
+        // A period that comes or goes moves the line's controls anyway: the net's room starts again
+        // from the next total, so a month's small net leaves the room a larger one needed to the
+        // filters just set.
+        m_net->setMinimumWidth(0);
+        m_netRoomFromTotal = true;
+    }
     m_chip->setVisible(f.periodLabel.has_value());
     if (f.periodLabel) {
         m_chip->setText(*f.periodLabel);
@@ -198,11 +220,16 @@ void LedgerFilterBar::setNet(double net)
     m_net->setText(QStringLiteral("Net: ") + money::format(net, money::baseSymbol(m_store.data())));
     Theme::setTextColor(m_net, net >= 0 ? Theme::positive() : Theme::negative());
     // The room only grows: a shorter total leaves the controls where they are. It starts wide
-    // enough for totals of five digits.
-    const QFontMetrics metrics(m_net->font());
-    const int typical = metrics.horizontalAdvance(QStringLiteral("Net: ") +
-                                                  money::format(-99999.99, money::baseSymbol(m_store.data())));
-    m_net->setMinimumWidth(std::max({m_net->minimumWidth(), typical, metrics.horizontalAdvance(m_net->text())}));
+    // enough for totals of five digits or, once a period came or went, as wide as the next total.
+    const int floor = m_netRoomFromTotal ? 0 : typicalNetWidth();
+    m_net->setMinimumWidth(
+        std::max({m_net->minimumWidth(), floor, QFontMetrics(m_net->font()).horizontalAdvance(m_net->text())}));
+}
+
+int LedgerFilterBar::typicalNetWidth() const
+{
+    return QFontMetrics(m_net->font())
+        .horizontalAdvance(QStringLiteral("Net: ") + money::format(-99999.99, money::baseSymbol(m_store.data())));
 }
 
 } // namespace kv

@@ -16,14 +16,18 @@ namespace kv {
 
 class AppStore;
 class Chip;
+class FilterRowLayout;
 class TitledFilterPicker;
 
 // The ledger's filter bar, one line at every window width: search, the titled category, wallet,
 // tag and type pickers, the period chip of a drill-down, and the net of what is listed; a narrow
-// window shrinks the search, the pickers and the chip, which elide what they show. It shows a
-// filter and reports the user's edits; the page owns the filter. Nothing in it changes width when a value is picked, so
-// no control moves under the pointer: each picker is as wide as its longest entry (within its maximum) and the net
-// keeps the widest room it has needed.
+// window shrinks the search, the pickers and the chip, which elide what they show, taking the room
+// from the search and the neutral pickers before the filters that are set and the chip. It shows a
+// filter and reports the user's edits; the page owns the filter. Where the line has room nothing in
+// it changes width when a value is picked, so no control moves under the pointer: each picker is as
+// wide as its longest entry (within its maximum) and the net keeps the widest room it has needed
+// since the period last changed. In a narrow window a picker that is set widens to that width over
+// the place it had, the neutral ones giving the room.
 class LedgerFilterBar : public QWidget
 {
     Q_OBJECT
@@ -48,8 +52,13 @@ signals:
 
 private:
     void fitPickers();
+    // Marks the pickers that hold a filter as the last to give way.
+    void keepChosen();
+    // The net's room for totals of up to five digits.
+    int typicalNetWidth() const;
 
     AppStore& m_store;
+    FilterRowLayout* m_row;
     // What the pickers list, to leave them alone when a change keeps it.
     QStringList m_categories;
     QStringList m_tags;
@@ -67,6 +76,8 @@ private:
     Chip* m_chip;
     QLabel* m_net;
     bool m_syncing = false;
+    // The net's room grows from its own total rather than the typical one once a period changed.
+    bool m_netRoomFromTotal = false;
 };
 
 } // namespace kv

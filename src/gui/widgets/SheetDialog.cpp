@@ -197,6 +197,14 @@ void SheetDialog::moveCancelToHeading()
     m_headingRow->addWidget(m_cancel, 0, Qt::AlignVCenter);
 }
 
+void SheetDialog::movePrimaryToHeading()
+{
+    if (m_footer->indexOf(m_primary) < 0)
+        return;
+    m_footer->removeWidget(m_primary);
+    m_headingRow->addWidget(m_primary, 0, Qt::AlignVCenter);
+}
+
 void SheetDialog::addFooterWidget(QWidget* widget, FooterSide side)
 {
     // The footer's leading end: the widgets put before Cancel, Cancel (unless it sits in the

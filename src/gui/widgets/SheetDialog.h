@@ -70,6 +70,10 @@ public:
     // Moves Cancel from the footer's leading end to the trailing end of the heading's row: a sheet
     // whose dismiss button ("Close") sits beside its title. Escape still runs it.
     void moveCancelToHeading();
+    // Moves the primary action to the trailing end of the heading's row: a sheet whose controls
+    // each act at once and whose one way out, "Done", sits beside its title. It stays the default
+    // action: Return outside a field that claims it runs it.
+    void movePrimaryToHeading();
 
     QWidget* body() const { return m_body; }
     QVBoxLayout* bodyLayout() const { return m_bodyLayout; }

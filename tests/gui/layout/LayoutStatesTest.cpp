@@ -1,9 +1,10 @@
 // The states of the screens that the page check does not reach by opening pages and the sheets of
 // their buttons and menus: a ledger with rows chosen, a search that finds nothing, an editor split
 // in parts, the AI sheets while they work and when they answer or fail, the import sheets step by
-// step, the search window, the quick adds, the lock screen, the Google connection and a chosen
-// day. Each is entered as a user gets there, on the rich document at both window sizes, checked as
-// the pages are and, with KV_SCREENSHOT_DIR set, saved beside their pictures.
+// step, the search window, the quick adds, the lock screen, the Google connection, a chosen day, the
+// ledger's filter bar after a drill-down and the settings sheets with a rate refused. Each is
+// entered as a user gets there, on the rich document at both window sizes, checked as the pages are
+// and, with KV_SCREENSHOT_DIR set, saved beside their pictures.
 #include "ChildByName.h"
 #include "CurrentPage.h"
 #include "EventLoop.h"
@@ -36,23 +37,29 @@
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/FilePanels.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/SheetDialog.h"
 #include "platform/lock/Authenticator.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -499,6 +506,164 @@ void calendarAndReportStates(StateStage& stage)
     }
 }
 
+// ---------------------------------------------------------------- the user's choices in view
+
+// The text `box` draws in its closed box at its present width, as the ledger's pickers elide it.
+QString drawnText(const QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    return box->fontMetrics().elidedText(box->currentText(), Qt::ElideRight, field.width());
+}
+
+// The ledger's filter pickers, each with its titled group.
+const char* const kFilterPickers[] = {"categoryFilter", "walletFilter", "tagFilter", "typeFilter"};
+
+// Checks the filter bar of the ledger on screen after a drill-down: one line; every filter that is
+// set (a picker away from its neutral first entry) as wide as where the window has room and its
+// value drawn whole, and the period chip's label whole, unless `squeezed`, where those may shorten
+// only once the search and the neutral pickers are down to their least.
+void checkChosenFilters(StateStage& stage, const QString& where, bool squeezed)
+{
+    QWidget* page = test::currentPage(*stage.window);
+    auto* bar = test::child<QWidget>(page, "ledgerFilterBar");
+    auto* search = test::child<QLineEdit>(bar, "ledgerSearch");
+    auto* chip = test::child<QWidget>(bar, "periodChip");
+    auto* chipText = test::child<QLabel>(chip, "chipText");
+    auto* net = test::child<QLabel>(bar, "netLabel");
+    QStringList cut;    // what the user chose, shown shorter than where the window has room
+    QStringList giving; // neutral controls still wider than their least
+    int pickersSet = 0;
+    for (const char* name : kFilterPickers) {
+        auto* picker = test::child<QComboBox>(bar, QString::fromLatin1(name));
+        auto* group = test::child<QWidget>(bar, QString::fromLatin1(name) + QStringLiteral("Group"));
+        if (!group->isVisible())
+            continue;
+        if (picker->currentIndex() > 0) {
+            ++pickersSet;
+            if (picker->width() < picker->sizeHint().width())
+                cut << QStringLiteral("%1 %2 px of %3, drawn \"%4\"")
+                           .arg(QLatin1String(name))
+                           .arg(picker->width())
+                           .arg(picker->sizeHint().width())
+                           .arg(drawnText(picker));
+        } else if (group->width() > group->minimumSizeHint().width()) {
+            giving << QLatin1String(name);
+        }
+        // One line: every control sits on the net's line.
+        if (std::abs(group->geometry().center().y() - net->geometry().center().y()) > 2)
+            stage.failures << where + QStringLiteral(": %1 is off the filter bar's line").arg(QLatin1String(name));
+    }
+    if (search->width() > search->minimumWidth())
+        giving << QStringLiteral("ledgerSearch");
+    if (!chip->isVisible())
+        stage.failures << where + QStringLiteral(": no period chip after the drill-down");
+    else if (Labels::shownText(chipText) != chipText->text())
+        cut << QStringLiteral("periodChip drawn \"%1\" of \"%2\"").arg(Labels::shownText(chipText), chipText->text());
+    if (pickersSet == 0)
+        stage.failures << where + QStringLiteral(": no filter set by the drill-down");
+    if (net->geometry().right() > bar->contentsRect().right() || Labels::shownText(net) != net->text())
+        stage.failures << where + QStringLiteral(": the net is past the bar's end");
+    if (!cut.isEmpty() && (!squeezed || !giving.isEmpty()))
+        stage.failures << where + QStringLiteral(": the filters set are cut (%1) while %2 still give room")
+                                      .arg(cut.join(QStringLiteral("; ")), giving.isEmpty()
+                                                                               ? QStringLiteral("none")
+                                                                               : giving.join(QStringLiteral(", ")));
+}
+
+// Clicks Reports' "This month out" tile, which opens the ledger on this month's expenses.
+void drillDownFromReports(StateStage& stage)
+{
+    QWidget* reports = stage.open(Section::Reports);
+    click(test::child<QWidget>(reports, "reportThisMonthOut"));
+    ASSERT_NE(test::currentPage(*stage.window)->findChild<QWidget*>(QStringLiteral("ledgerFilterBar")), nullptr);
+}
+
+// The ledger after a drill-down from Reports: in December 2026, a month without transactions, the
+// net is ordinary and the type set and the period chip read whole at either window size; in March
+// 2026 the net has nine digits, and only a narrow window may shorten what is set, once the search
+// and the neutral pickers have given all they can.
+void ledgerFilterStates(StateStage& stage)
+{
+    Clock::setSourceForTesting([] { return QDateTime(QDate(2026, 12, 10), QTime(10, 30), Qt::UTC); });
+    drillDownFromReports(stage);
+    Clock::setSourceForTesting([] { return test::kLayoutNow; });
+    stage.shoot(stage.window.get(), QStringLiteral("Transactions drill-down"));
+    checkChosenFilters(stage, QStringLiteral("Transactions drill-down"), false);
+
+    drillDownFromReports(stage);
+    stage.shoot(stage.window.get(), QStringLiteral("Transactions drill-down nine-digit net"));
+    const bool narrow = stage.window->width() < 1440;
+    checkChosenFilters(stage, QStringLiteral("Transactions drill-down nine-digit net"), narrow);
+}
+
+// The settings sheets whose changes are written as they are made close with "Done" beside their
+// title, the default action; the rates sheet says under a field why a negative rate was not kept;
+// the rules sheet shows the first words of a rule as long as a user types it, however long the
+// category it sets.
+void settingsSheetStates(StateStage& stage)
+{
+    QWidget* settings = stage.open(Section::Settings);
+    const struct
+    {
+        const char* opener;
+        const char* done;
+    } sheets[] = {{"editRatesButton", "fxRatesDone"},
+                  {"manageCategoriesButton", "categoriesDone"},
+                  {"rulesButton", "rulesDone"},
+                  {"merchantLogosButton", "logosDone"}};
+    for (const auto& s : sheets) {
+        auto* opener = test::child<QPushButton>(settings, QString::fromLatin1(s.opener));
+        test::child<QScrollArea>(settings, "settingsScroll")->ensureWidgetVisible(opener);
+        SheetDialog* sheet = stage.sheetOpenedBy(opener);
+        ASSERT_NE(sheet, nullptr) << s.opener;
+        const QString where = QStringLiteral("Settings › ") + sheet->heading();
+        stage.shoot(sheet, where);
+        auto* done = test::child<QPushButton>(sheet, QString::fromLatin1(s.done));
+        const QRect title(sheet->headingLabel()->mapTo(sheet, QPoint(0, 0)), sheet->headingLabel()->size());
+        const QRect button(done->mapTo(sheet, QPoint(0, 0)), done->size());
+        const int bodyTop = sheet->body()->mapTo(sheet, QPoint(0, 0)).y();
+        if (!(button.top() < title.bottom() && button.bottom() > title.top() && button.left() > title.right() &&
+              button.bottom() < bodyTop))
+            stage.failures << where + QStringLiteral(": \"Done\" at (%1, %2) is not in the title's row at (%3, %4)")
+                                          .arg(button.x())
+                                          .arg(button.y())
+                                          .arg(title.x())
+                                          .arg(title.y());
+        if (!done->isDefault() || sheet->primaryButton() != done || done->text() != QStringLiteral("Done"))
+            stage.failures << where + QStringLiteral(": \"Done\" is not the default action");
+
+        if (QLatin1String(s.done) == QLatin1String("fxRatesDone")) {
+            // A negative rate refused, and the line under its field saying why.
+            auto* eur = test::child<QWidget>(sheet, "rate_EUR");
+            type(eur, QStringLiteral("-1"));
+            QTest::keyClick(eur, Qt::Key_Tab);
+            if (!test::child<QLabel>(sheet, "rateRefused_EUR")->isVisible())
+                stage.failures << where + QStringLiteral(": a negative rate is refused without a word");
+            stage.shoot(sheet, where + QStringLiteral(" refused"));
+        }
+        if (QLatin1String(s.done) == QLatin1String("rulesDone")) {
+            for (const CategoryRule& rule : stage.store().data().rules) {
+                const QString words = rule.contains.section(QLatin1Char(' '), 0, 2);
+                QLabel* text = nullptr;
+                for (QLabel* label : sheet->findChildren<QLabel*>(QStringLiteral("ruleText"))) {
+                    if (label->text() == QStringLiteral("\u201C") + rule.contains + QStringLiteral("\u201D"))
+                        text = label;
+                }
+                if (!text)
+                    stage.failures << where + QStringLiteral(": no row for the rule ") + rule.contains;
+                else if (!Labels::shownText(text).startsWith(QStringLiteral("\u201C") + words))
+                    stage.failures << where + QStringLiteral(": the rule ") + rule.contains +
+                                          QStringLiteral(" reads \"") + Labels::shownText(text) +
+                                          QStringLiteral("\" in %1 px").arg(text->width());
+            }
+        }
+        stage.close(sheet);
+    }
+}
+
 struct StateFlow
 {
     const char* name;
@@ -514,6 +679,8 @@ const StateFlow kStateFlows[] = {
     {"StatementImport", statementImportStates},
     {"ImportAssistant", importAssistantStates},
     {"CalendarAndReport", calendarAndReportStates},
+    {"LedgerFilters", ledgerFilterStates},
+    {"SettingsSheets", settingsSheetStates},
 };
 
 struct StateCase

@@ -122,7 +122,7 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
         {"1.08", 1.08, "1.0800"},
         {"inf", 0.92, "0.9200"},                    // no letter enters the field
         {"nan", 0.92, "0.9200"},                    //
-        {"-", 0.92, "0.9200"},                      // nor a sign
+        {"-", 0.92, "0.9200"},                      // a sign alone is no number
         {"", 0.92, "0.9200"},                       // an emptied field puts the rate back
         {"0", 0.92, "0.9200"},                      // 0 is no rate
         {"0.0000000001", 0.92, "0.9200"},           // the tenth decimal never enters: 0
@@ -139,7 +139,7 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
 
     // Pasted text that is not a finite number never enters either.
     store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates[QStringLiteral("EUR")] = 0.92; });
-    for (const char* pasted : {"1e400", "inf", "nan", "1e999", "-2"}) {
+    for (const char* pasted : {"1e400", "inf", "nan", "1e999", "-1e400"}) {
         QApplication::clipboard()->setText(QString::fromLatin1(pasted));
         ASSERT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(pasted));
         eur->setFocus(Qt::TabFocusReason);
@@ -161,6 +161,64 @@ TEST_F(SettingsTest, RatesSheetStoresOnlyTypedRatesWithinTheBounds)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(store->revision(), revision);
     EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP")));
+}
+
+// A zero or negative rate would zero or turn around every amount in its currency: typed or pasted,
+// and left by Tab or Return, it is not kept, and a line under its field says why; a rate then
+// kept clears the line. The same holds for a currency that has no rate yet.
+TEST_F(SettingsTest, RatesSheetRefusesZeroAndNegativeRatesAndSaysWhy)
+{
+    FxRatesSheet sheet(*store);
+    ASSERT_TRUE(showActive(sheet));
+    enum class Leave
+    {
+        Tab,
+        Return,
+        PasteThenTab,
+    };
+    const struct
+    {
+        const char* code;
+        const char* value;
+        Leave leave;
+    } cases[] = {
+        {"EUR", "0", Leave::Tab},        {"EUR", "-2.5", Leave::Tab},        {"EUR", "0", Leave::Return},
+        {"EUR", "-0.92", Leave::Return}, {"EUR", "-2", Leave::PasteThenTab}, {"EUR", "0.0000", Leave::PasteThenTab},
+        {"GBP", "0", Leave::Tab},        {"GBP", "-1.27", Leave::Return},
+    };
+    for (const auto& c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        const QString value = QString::fromLatin1(c.value);
+        store->edit(DocumentChange::FxRates, [](AppData& d) {
+            d.fxRates[QStringLiteral("EUR")] = 0.92;
+            d.fxRates.remove(QStringLiteral("GBP"));
+        });
+        const QString shown = code == QStringLiteral("EUR") ? QStringLiteral("0.9200") : QStringLiteral("0.0000");
+        DecimalField* field = rateField(sheet, code);
+        auto* refusal = test::child<QLabel>(sheet, QStringLiteral("rateRefused_") + code);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (c.leave == Leave::PasteThenTab) {
+            QApplication::clipboard()->setText(value);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(field, value);
+        }
+        EXPECT_EQ(field->text(), value) << c.value; // it entered the field
+        QTest::keyClick(field, c.leave == Leave::Return ? Qt::Key_Return : Qt::Key_Tab);
+        EXPECT_EQ(store->data().fxRates.value(QStringLiteral("EUR")), 0.92) << c.code << ' ' << c.value;
+        EXPECT_FALSE(store->data().fxRates.contains(QStringLiteral("GBP"))) << c.code << ' ' << c.value;
+        EXPECT_EQ(field->text(), shown) << c.code << ' ' << c.value;
+        EXPECT_TRUE(refusal->isVisibleTo(&sheet)) << c.code << ' ' << c.value;
+        EXPECT_EQ(refusal->text(), code + QStringLiteral(" not kept: a rate must be more than 0."));
+        // The line sits under its field.
+        EXPECT_GE(refusal->mapTo(&sheet, QPoint(0, 0)).y(), field->mapTo(&sheet, QPoint(0, field->height())).y());
+
+        // A rate that is kept takes the line away.
+        typeOver(field, QStringLiteral("1.5"));
+        EXPECT_EQ(store->data().fxRates.value(code), 1.5) << c.code << ' ' << c.value;
+        EXPECT_FALSE(refusal->isVisibleTo(&sheet)) << c.code << ' ' << c.value;
+    }
 }
 
 // The user's own notation: a German user types a decimal comma and reads one.

@@ -191,6 +191,10 @@ TEST_F(LedgerLayoutTest, TheFirstRowLiesUnderTheFilterBarAndTheBarsTakeRoomOnlyW
     EXPECT_EQ(firstRowTop(), restTop + bar->height());
 }
 
+// Where the bar has room for every picker, nothing moves whatever value is picked. Where it has
+// not, a picker set to a value widens to show it, the search and the neutral pickers giving the
+// room, and never leaves the place it had, so the pointer stays on it; set back to its neutral
+// entry, everything is where it was.
 TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
 {
     seed();
@@ -223,7 +227,16 @@ TEST_F(LedgerLayoutTest, PickersKeepTheirPlaceAndWidthWhateverValueIsPicked)
             for (int i = box->count() - 1; i >= 0; --i) {
                 box->setCurrentIndex(i);
                 runTimersFor(kWidgetTimersMs);
-                EXPECT_EQ(places(), before) << box->objectName().toStdString() << " " << box->itemText(i).toStdString();
+                const std::string picked = box->objectName().toStdString() + " " + box->itemText(i).toStdString();
+                const QList<QRect> now = places();
+                if (width >= 1230 || i == 0) {
+                    EXPECT_EQ(now, before) << picked;
+                } else {
+                    EXPECT_TRUE(now.at(c).contains(before.at(c))) << picked;
+                    EXPECT_GE(box->width(), std::min(box->sizeHint().width(), box->maximumWidth())) << picked;
+                    for (qsizetype k = 0; k < now.size(); ++k)
+                        EXPECT_EQ(now.at(k).y(), before.at(k).y()) << picked;
+                }
                 nets.insert(test::ledgerNet(view));
             }
         }
