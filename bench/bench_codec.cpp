@@ -64,8 +64,22 @@ void BM_Encode(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * size);
 }
 
+// What an import's records add to the data file, worked out before it changes anything (on the
+// import's worker for file imports, on the GUI thread for a statement's or the assistant's rows).
+void BM_ListedBytes(benchmark::State& state)
+{
+    const kv::AppData data = kv::bench::makeDocument(int(state.range(0)));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = kv::DataFile::listedBytes(data.transactions);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+
 } // namespace
 
+BENCHMARK(BM_ListedBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeDamaged)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include "FileBytes.h"
+#include "JsonLayout.h"
 #include "JsonRead.h"
 #include "JsonScanner.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <atomic>
 
 #include <cerrno>
 #include <climits>
@@ -87,7 +90,29 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 MB").arg((bytes + kMB - 1) / kMB);
 }
 
+// The bounds a test set; zero: the constants.
+std::atomic<qint64> g_testReadBytes{0};
+std::atomic<qint64> g_testKeepBytes{0};
+
 } // namespace
+
+qint64 maxDataFileBytes()
+{
+    const qint64 test = g_testReadBytes.load(std::memory_order_relaxed);
+    return test > 0 ? test : kMaxDataFileBytes;
+}
+
+qint64 keepDataFileBytes()
+{
+    const qint64 test = g_testKeepBytes.load(std::memory_order_relaxed);
+    return test > 0 ? test : kKeepDataFileBytes;
+}
+
+void setDataFileBoundsForTesting(qint64 readBytes, qint64 keepBytes)
+{
+    g_testReadBytes.store(readBytes, std::memory_order_relaxed);
+    g_testKeepBytes.store(keepBytes, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -216,11 +241,11 @@ std::optional<QString> tooLargeDataFile(const QString& path)
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_size <= kMaxDataFileBytes) {
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_size <= maxDataFileBytes()) {
         return std::nullopt;
     }
     return QStringLiteral("The data file is %1, larger than the %2 Quorb reads.")
-        .arg(sizeText(info.st_size), sizeText(kMaxDataFileBytes));
+        .arg(sizeText(info.st_size), sizeText(maxDataFileBytes()));
 }
 
 Result<std::optional<FileBytes>> readDataFileBytes(const QString& path)
@@ -228,7 +253,7 @@ Result<std::optional<FileBytes>> readDataFileBytes(const QString& path)
     if (const std::optional<QString> tooLarge = tooLargeDataFile(path)) {
         return Result<std::optional<FileBytes>>::failure(*tooLarge);
     }
-    Result<std::optional<FileBytes>> bytes = FileBytes::read(path, kMaxDataFileBytes);
+    Result<std::optional<FileBytes>> bytes = FileBytes::read(path, maxDataFileBytes());
     if (!bytes.ok()) {
         return Result<std::optional<FileBytes>>::failure(unreadableDataFileText(bytes.error()));
     }
@@ -244,10 +269,11 @@ LoadedData loadDataFile(const QString& path)
         loaded.tooLarge = true;
         return loaded;
     }
-    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path, kMaxDataFileBytes);
+    const Result<std::optional<FileBytes>> bytes = FileBytes::read(path, maxDataFileBytes());
     if (!bytes.ok()) {
         loaded.state = LoadState::Unreadable;
         loaded.problem = bytes.error();
+        loaded.notAFile = true;
         return loaded;
     }
     if (!bytes.value()) {
@@ -317,7 +343,7 @@ int removeStaleTemporaries(const QString& target, std::chrono::seconds age)
     return removed;
 }
 
-Status saveDataFile(const QString& path, const QJsonObject& data)
+Status saveDataFile(const QString& path, const QJsonObject& data, WriteKind kind)
 {
     // A data file the user linked elsewhere stays a link: the file at the end of the chain is replaced.
     const std::optional<QString> target = followLinks(path);
@@ -338,12 +364,18 @@ Status saveDataFile(const QString& path, const QJsonObject& data)
     if (!allNumbersFinite(data)) {
         return Status::failure(QStringLiteral("The data could not be written as JSON: a number is not finite."));
     }
-    const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = layoutDocument(data);
     // Neither program writes a file the other then refuses to read.
-    if (bytes.size() > kMaxDataFileBytes) {
+    if (bytes.size() > maxDataFileBytes()) {
         return Status::failure(QStringLiteral("The data file would be %1, larger than the %2 Quorb reads, so it was "
                                               "left as it was.")
-                                   .arg(sizeText(bytes.size()), sizeText(kMaxDataFileBytes)));
+                                   .arg(sizeText(bytes.size()), sizeText(maxDataFileBytes())));
+    }
+    // An addition past the size both programs keep is refused, as the application refuses an import.
+    if (kind == WriteKind::AddsRecord && bytes.size() > keepDataFileBytes()) {
+        return Status::failure(QStringLiteral("The data file would be %1, larger than the %2 Quorb keeps, so it was "
+                                              "left as it was.")
+                                   .arg(sizeText(bytes.size()), sizeText(keepDataFileBytes())));
     }
 
     // A write killed between creating its temporary file and renaming it leaves a hidden full copy

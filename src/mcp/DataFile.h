@@ -36,8 +36,20 @@ QString unreadableDataFileText(const QString& reason);
 // transactions takes about 50 MB. A larger one is refused from its size before any of it is read
 // (parsing a file of a gigabyte or more can take all the memory there is) and never replaced.
 constexpr qint64 kMaxDataFileBytes = qint64(256) << 20;
+// The largest document a write that adds a record may leave, the application's own keep bound:
+// past it the application refuses imports too, and the room up to kMaxDataFileBytes is for its
+// single edits, so whatever either program writes, both read. Both programs write the same
+// layout, so the two count the same bytes (a test holds these figures equal to the application's).
+constexpr qint64 kKeepDataFileBytes = qint64(240) << 20;
+static_assert(kMaxDataFileBytes - kKeepDataFileBytes >= qint64(16) << 20, "room for single edits");
 
-// A sentence naming the size of the data file at `path` when it is past kMaxDataFileBytes, as the
+// The bounds in force: the constants above, or those a test set.
+qint64 maxDataFileBytes();
+qint64 keepDataFileBytes();
+// Test seam: lowers both bounds together (keep below read); zeros put the constants back.
+void setDataFileBoundsForTesting(qint64 readBytes, qint64 keepBytes);
+
+// A sentence naming the size of the data file at `path` when it is past maxDataFileBytes(), as the
 // application says it; none for a file within it or no file.
 std::optional<QString> tooLargeDataFile(const QString& path);
 
@@ -58,6 +70,7 @@ struct LoadedData
     LoadState state = LoadState::Missing;
     QString problem;       // why the file is unreadable
     bool tooLarge = false; // unreadable for its size alone; `problem` is then a whole sentence
+    bool notAFile = false; // it could not be opened or read as a file (not a regular file, no access)
 };
 
 LoadedData loadDataFile(const QString& path);
@@ -73,11 +86,20 @@ void setReadyWaitProbeForTesting(std::function<void(int fd, short events)> probe
 // non-blocking descriptor is full.
 Status writeAll(int fd, const QByteArray& bytes);
 
-// Pretty-printed with sorted keys, written to a 0600 temporary file beside the target and
-// renamed over it, so a reader sees the old file or the new one. The folder is created
-// (0700) when missing. A file the user made read-only is not replaced. Temporary files of
-// earlier writes that were killed half-way are removed first (see removeStaleTemporaries).
-Status saveDataFile(const QString& path, const QJsonObject& data);
+// What a write does to the document: adds a record (bounded by keepDataFileBytes(), as the
+// application's imports are), or changes one in place (bounded only by what both programs read).
+enum class WriteKind
+{
+    AddsRecord,
+    ChangesRecord,
+};
+
+// In the application's layout (see layoutDocument), written to a 0600 temporary file beside the
+// target and renamed over it, so a reader sees the old file or the new one. The folder is created
+// (0700) when missing. A file the user made read-only is not replaced; neither is one whose new
+// version would pass the bound of `kind`. Temporary files of earlier writes that were killed
+// half-way are removed first (see removeStaleTemporaries).
+Status saveDataFile(const QString& path, const QJsonObject& data, WriteKind kind = WriteKind::ChangesRecord);
 
 // How old a temporary file of ours must be before it counts as left behind by a killed write;
 // no write holds one open for anywhere near this long.

@@ -25,7 +25,12 @@ const QString kUnreadableFile =
 // Writing the empty object plus one addition over a file we could not read would lose it.
 QString unreadableRefusal(const LoadedData& loaded)
 {
-    return loaded.tooLarge ? loaded.problem + QStringLiteral(" It was left untouched.") : kUnreadableFile;
+    if (loaded.tooLarge)
+        return loaded.problem + QStringLiteral(" It was left untouched.");
+    // A file that could not be opened or is no regular file: the reason the read tools give.
+    if (loaded.notAFile)
+        return unreadableDataFileText(loaded.problem) + QStringLiteral(" It was left untouched.");
+    return kUnreadableFile;
 }
 
 bool positiveAmount(const std::optional<double>& amount)
@@ -189,7 +194,7 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     transactions.append(tx);
     data.insert(QStringLiteral("transactions"), transactions);
 
-    const Status saved = saveDataFile(path, data);
+    const Status saved = saveDataFile(path, data, WriteKind::AddsRecord);
     if (!saved.ok()) {
         return Result<QString>::failure(saved.error());
     }

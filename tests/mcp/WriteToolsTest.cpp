@@ -70,7 +70,7 @@ TEST_F(WriteTools, AddTransactionAppendsOneRecordAndKeepsEverythingElse)
 
     // Pretty-printed, sorted keys, private to the user.
     const QByteArray bytes = readBytes(m_path);
-    EXPECT_TRUE(bytes.startsWith("{\n    \"accounts\": [\n"));
+    EXPECT_TRUE(bytes.startsWith("{\n  \"accounts\" : [\n"));
     EXPECT_LT(bytes.indexOf("\"futureFeature\""), bytes.indexOf("\"goals\""));
     EXPECT_EQ(modeOf(m_path), 0600u);
     EXPECT_FALSE(QFileInfo::exists(DataFileLock::lockPath()));

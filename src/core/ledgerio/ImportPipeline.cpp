@@ -3,6 +3,7 @@
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Search.h"
 #include "core/imports/ImportedFields.h"
+#include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
 
@@ -127,6 +128,15 @@ StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, 
             }
         }
     }
+    if (!batch.isEmpty()) {
+        if (Status room = store.makeRoomFor(DataFile::listedBytes(batch)); !room) {
+            outcome.imported = 0;
+            outcome.skipped = 0;
+            outcome.refused = room.error();
+            outcome.summary = room.error().description();
+            return outcome;
+        }
+    }
     outcome.summary = statementSummary(outcome.imported, outcome.skipped, wallet);
     // One change naming the new ids: the ledger inserts their rows instead of laying out all again.
     if (!batch.isEmpty())
@@ -145,14 +155,11 @@ QString statementSummary(int imported, int skipped, const QString& walletName)
 AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, const QList<Transaction>& transactions)
 {
     AssistantOutcome outcome;
-    outcome.budgets = int(budgets.size());
-    if (!budgets.isEmpty()) {
-        QList<Budget> capped = budgets;
-        for (Budget& budget : capped)
-            importedfields::capFields(budget);
-        store.edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.append(capped); });
-    }
+    QList<Budget> capped = budgets;
+    for (Budget& budget : capped)
+        importedfields::capFields(budget);
 
+    // The budgets change no rule, so the transactions are made ready against the document as it is.
     const QSet<QUuid> stored = storedIds(store.data());
     QSet<QUuid> taken;
     QList<Transaction> batch;
@@ -165,6 +172,18 @@ AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, 
         taken.insert(tx.id);
         batch.append(std::move(tx));
     }
+    if (!capped.isEmpty() || !batch.isEmpty()) {
+        const qint64 added = DataFile::listedBytes(capped) + DataFile::listedBytes(batch);
+        if (Status room = store.makeRoomFor(added); !room) {
+            outcome.refused = room.error();
+            outcome.summary = room.error().description();
+            return outcome;
+        }
+    }
+
+    outcome.budgets = int(capped.size());
+    if (!capped.isEmpty())
+        store.edit(DocumentChange::Budgets, [&](AppData& d) { d.budgets.append(capped); });
     outcome.transactions = int(batch.size());
     // Added together they land where one add after another would put them; the round-up then goes
     // to the goal for each expense, as it does for a hand-added one.
@@ -206,14 +225,21 @@ PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, i
     }
     outcome.imported = int(prepared.kept.size());
     outcome.skipped = int(incoming.size() - prepared.kept.size());
+    prepared.addedBytes = DataFile::listedBytes(prepared.kept);
     return prepared;
 }
 
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
 {
+    if (prepared.kept.isEmpty())
+        return prepared.outcome;
+    if (Status room = store.makeRoomFor(prepared.addedBytes); !room) {
+        IngestOutcome refused;
+        refused.refused = room.error();
+        return refused;
+    }
     // One change naming the new ids, one save.
-    if (!prepared.kept.isEmpty())
-        store.addTransactions(std::move(prepared.kept));
+    store.addTransactions(std::move(prepared.kept));
     return prepared.outcome;
 }
 
@@ -224,6 +250,8 @@ IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadabl
 
 QString ingestSummary(const IngestOutcome& outcome, const QString& source, bool anyAIKey)
 {
+    if (outcome.refused)
+        return outcome.refused->description();
     QString text = QStringLiteral("Imported %1 transactions from %2.").arg(outcome.imported).arg(source);
     if (outcome.unreadableRows == 1)
         text += QStringLiteral(" 1 row could not be read and was skipped.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/model/Result.h"
 
 #include <QList>
 #include <QString>
@@ -62,11 +63,14 @@ struct StatementOutcome
     int imported = 0;
     int skipped = 0;
     QString summary;
+    // Nothing was added: the data file would pass the size both programs keep (the reason names it).
+    std::optional<Error> refused = std::nullopt;
 };
 
 // Stores the ticked rows with an importable amount under `account` (none: no wallet), rules
 // applied to expenses, in one change that keeps the ledger newest first; no round-up. A row
 // whose transaction id is already stored is skipped, so the same rows can never go in twice.
+// Rows that would grow the data file past the size both programs keep add nothing (`refused`).
 StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account);
 
 // "Imported 12 transactions into Momo. Skipped 2."
@@ -77,11 +81,14 @@ struct AssistantOutcome
     int budgets = 0;
     int transactions = 0;
     QString summary;
+    // Nothing was added: the data file would pass the size both programs keep (the reason names it).
+    std::optional<Error> refused = std::nullopt;
 };
 
 // Appends the budgets, texts cut, nothing merged; then adds each transaction with an importable
 // amount, rules applied to expenses, as a hand-added one is added (round-up included). A
-// transaction whose id is already stored is left out.
+// transaction whose id is already stored is left out. Nothing at all is added when it would grow
+// the data file past the size both programs keep (`refused`).
 AssistantOutcome commitAssistant(AppStore& store, const QList<Budget>& budgets, const QList<Transaction>& transactions);
 
 // "Added 1 budget and 1 transaction."
@@ -95,6 +102,8 @@ struct IngestOutcome
     int skipped = 0; // likely duplicates
     int ruleHits = 0;
     int unreadableRows = 0; // rows of the file that gave no transaction
+    // Nothing was added: the data file would pass the size both programs keep (the reason names it).
+    std::optional<Error> refused = std::nullopt;
 };
 
 // What a file brings, made ready against one version of the document: base currency set, rules
@@ -104,16 +113,19 @@ struct PreparedIngest
 {
     QList<Transaction> kept;
     IngestOutcome outcome;
+    qint64 addedBytes = 0; // what `kept` adds to the data file (worked out here, off the GUI thread)
 };
 PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows = 0);
 
-// Adds what was prepared (no round-up) in one change, keeping the ledger newest first.
+// Adds what was prepared (no round-up) in one change, keeping the ledger newest first; nothing
+// when it would grow the data file past the size both programs keep (`refused`).
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared);
 
 // Both steps against the store's document as it is now.
 IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadableRows = 0);
 
-// "Imported 4 transactions from bank.csv.", then what was skipped, matched by rules and the AI hint.
+// "Imported 4 transactions from bank.csv.", then what was skipped, matched by rules and the AI hint;
+// for an import refused for the data file's size, the reason.
 QString ingestSummary(const IngestOutcome& outcome, const QString& source, bool anyAIKey);
 
 } // namespace importpipeline

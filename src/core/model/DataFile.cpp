@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <atomic>
+
 namespace kv {
 namespace {
 
@@ -15,17 +17,9 @@ Error notJson(const QString& detail)
     return Error{kDomain, DataFile::NotJson, QStringLiteral("The data file is not valid JSON (%1).").arg(detail)};
 }
 
-// "3.1 GB" or "257 MB": rounded up, so a size just past the bound never reads as the bound itself.
-QString sizeText(qint64 bytes)
-{
-    constexpr qint64 kMB = qint64(1) << 20;
-    constexpr qint64 kGB = qint64(1) << 30;
-    if (bytes >= kGB) {
-        const qint64 tenths = (bytes * 10 + kGB - 1) / kGB;
-        return QStringLiteral("%1.%2 GB").arg(tenths / 10).arg(tenths % 10);
-    }
-    return QStringLiteral("%1 MB").arg((bytes + kMB - 1) / kMB);
-}
+// The bounds a test set; zero: the constants.
+std::atomic<qint64> g_testReadBytes{0};
+std::atomic<qint64> g_testKeepBytes{0};
 
 // Rough output size: pretty-printed transactions run near 600 bytes each.
 qsizetype estimateSize(const AppData& data)
@@ -59,16 +53,83 @@ Result<QJsonObject> objectFromBytes(const QByteArray& bytes)
 
 } // namespace
 
+QString DataFile::sizeText(qint64 bytes)
+{
+    constexpr qint64 kMB = qint64(1) << 20;
+    constexpr qint64 kGB = qint64(1) << 30;
+    if (bytes >= kGB) {
+        const qint64 tenths = (bytes * 10 + kGB - 1) / kGB;
+        return QStringLiteral("%1.%2 GB").arg(tenths / 10).arg(tenths % 10);
+    }
+    return QStringLiteral("%1 MB").arg((bytes + kMB - 1) / kMB);
+}
+
+qint64 DataFile::maxFileBytes()
+{
+    const qint64 test = g_testReadBytes.load(std::memory_order_relaxed);
+    return test > 0 ? test : kMaxFileBytes;
+}
+
+qint64 DataFile::keepFileBytes()
+{
+    const qint64 test = g_testKeepBytes.load(std::memory_order_relaxed);
+    return test > 0 ? test : kKeepFileBytes;
+}
+
+void DataFile::setBoundsForTesting(qint64 readBytes, qint64 keepBytes)
+{
+    g_testReadBytes.store(readBytes, std::memory_order_relaxed);
+    g_testKeepBytes.store(keepBytes, std::memory_order_relaxed);
+}
+
 Error DataFile::tooLarge(qint64 size)
 {
     return Error{kDomain, TooLarge,
                  QStringLiteral("The data file is %1, larger than the %2 Quorb reads.")
-                     .arg(sizeText(size), sizeText(kMaxFileBytes))};
+                     .arg(sizeText(size), sizeText(maxFileBytes()))};
 }
+
+Error DataFile::tooLargeToWrite(qint64 size)
+{
+    return Error{kDomain, TooLargeToWrite,
+                 QStringLiteral("The data file would be %1, larger than the %2 Quorb reads, so it was left as it "
+                                "was. Remove some records to save your changes.")
+                     .arg(sizeText(size), sizeText(maxFileBytes()))};
+}
+
+Error DataFile::pastKeepBound(qint64 size)
+{
+    return Error{kDomain, PastKeepBound,
+                 QStringLiteral("This would make the data file about %1, larger than the %2 Quorb keeps, so "
+                                "nothing was added.")
+                     .arg(sizeText(size), sizeText(keepFileBytes()))};
+}
+
+template <typename T>
+qint64 DataFile::listedBytes(const QList<T>& records)
+{
+    // Each record as it stands in the file: after ",", its line break and indent, two levels down.
+    qint64 total = records.isEmpty() ? 0 : 4; // the line break before "]" of a list that was empty
+    detail::JsonWriter w(4096, 2);
+    bool first = true;
+    for (const T& record : records) {
+        detail::writeRecord(w, record);
+        // The writer puts the "," before every record but the first; the first one's "," goes
+        // between it and the records already in the list.
+        total += w.written() + (first ? 1 : 0);
+        first = false;
+        w.discardWritten();
+    }
+    return total;
+}
+
+template qint64 DataFile::listedBytes<Transaction>(const QList<Transaction>&);
+template qint64 DataFile::listedBytes<Budget>(const QList<Budget>&);
+template qint64 DataFile::listedBytes<Contact>(const QList<Contact>&);
 
 Result<DecodedDocument> DataFile::decode(QByteArrayView bytes)
 {
-    if (bytes.size() > kMaxFileBytes)
+    if (bytes.size() > maxFileBytes())
         return tooLarge(bytes.size());
     detail::JsonReader r(bytes);
     DecodedDocument doc;

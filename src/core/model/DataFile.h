@@ -49,8 +49,39 @@ public:
     // it is read (reading and decoding a few gigabytes can take all the memory there is), and since
     // it may well hold the user's records, it is left as it is, never kept aside and replaced.
     static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+    // The largest document an operation that brings records in in bulk may grow to, in either
+    // program: an import of any kind (ledger file, statement, import assistant, contacts file,
+    // Google contacts) or a QuorbMCP write that would pass it is refused before anything changes.
+    // The room between it and kMaxFileBytes is for the single edits (a Quick Add, a changed note)
+    // that are never refused, so a document either program writes is one both read again. Both
+    // programs write the same layout, so one document has one size whoever writes it; QuorbMCP
+    // keeps the same two figures (a test holds them equal).
+    static constexpr qint64 kKeepFileBytes = qint64(240) << 20;
+    static_assert(kMaxFileBytes - kKeepFileBytes >= qint64(16) << 20, "room for single edits above the keep bound");
+
+    // The bounds in force: the constants above, or those a test set.
+    static qint64 maxFileBytes();
+    static qint64 keepFileBytes();
+    // Test seam: lowers both bounds together (keep below read) so a test can reach them with a
+    // small document; zeros put the constants back.
+    static void setBoundsForTesting(qint64 readBytes, qint64 keepBytes);
+
     // Why a data file of `size` bytes is not read, naming its size and the bound (TooLarge).
     static Error tooLarge(qint64 size);
+    // Why a save whose file would be `size` bytes writes nothing: neither program would read it
+    // (TooLargeToWrite).
+    static Error tooLargeToWrite(qint64 size);
+    // Why an operation that would grow the document to about `size` bytes changed nothing
+    // (PastKeepBound).
+    static Error pastKeepBound(qint64 size);
+    // "3.1 GB" or "257 MB", rounded up.
+    static QString sizeText(qint64 bytes);
+
+    // About what `records` add to the data file as members of one of its top-level lists, in bytes
+    // (exact up to a few bytes per list). Costs as much as writing them: for a worker, or for a few
+    // records on the GUI thread. Defined for Transaction, Budget and Contact.
+    template <typename T>
+    static qint64 listedBytes(const QList<T>& records);
 
     // Error codes (domain "DataFile").
     enum ErrorCode
@@ -60,6 +91,8 @@ public:
         NotWritable = 3,
         RecordUnreadable = 4,
         TooLarge = 5,
+        TooLargeToWrite = 6,
+        PastKeepBound = 7,
     };
 
     // Single records, for the store's merge and for tests. A record's JSON text is the same object

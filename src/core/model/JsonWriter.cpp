@@ -30,6 +30,12 @@ JsonWriter::JsonWriter(qsizetype reserve)
     m_end = m_ptr + m_buffer.size();
 }
 
+JsonWriter::JsonWriter(qsizetype reserve, int depth)
+    : JsonWriter(reserve)
+{
+    m_depth = depth;
+}
+
 void JsonWriter::grow(qsizetype n)
 {
     const qsizetype used = m_ptr - m_buffer.data();

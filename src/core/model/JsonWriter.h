@@ -17,6 +17,9 @@ class JsonWriter
 {
 public:
     explicit JsonWriter(qsizetype reserve = 4096);
+    // Writes values as members of containers `depth` levels down (a record of a top-level list is
+    // at depth 2): the indent and the line break before the value are those it has there.
+    JsonWriter(qsizetype reserve, int depth);
 
     void beginObject();
     void endObject();
@@ -37,6 +40,10 @@ public:
     bool failed() const { return m_failed; }
     const QString& failure() const { return m_failure; }
     QByteArray take();
+    // Bytes written since the start or the last discardWritten().
+    qsizetype written() const { return m_ptr - m_buffer.constData(); }
+    // Drops what was written and goes on as if it were there (for measuring, not for output).
+    void discardWritten() { m_ptr = m_buffer.data(); }
 
 private:
     void beforeValue();

@@ -262,6 +262,14 @@ bool AppStore::transactionsInOrder() const
     return inOrder(m_txInOrder, m_data.transactions);
 }
 
+Status AppStore::makeRoomFor(qint64 addedBytes)
+{
+    const Status room = m_saves->size().allows(addedBytes);
+    if (room)
+        m_saves->size().grew(m_revision, addedBytes);
+    return room;
+}
+
 void AppStore::addTransactions(QList<Transaction> transactions)
 {
     if (!mayChange(m_loading))
@@ -354,6 +362,7 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
         changed();
+        m_saves->size().known(m_revision, fileops::stamp(path).size);
     }
     if (storedSecrets)
         m_secretsService->use(*storedSecrets);

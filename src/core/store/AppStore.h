@@ -101,6 +101,7 @@ public:
     void bulkRecategorize(const QSet<QUuid>& ids, const QString& category);
     // Puts `transactions` where the newest-first order wants them, as one change (imports, undo).
     void addTransactions(QList<Transaction> transactions) override;
+    Status makeRoomFor(qint64 addedBytes) override;
 
     // ---- what this store owns beside the document; each works on this store's document
     SecretsService& secrets() const { return *m_secretsService; }

@@ -61,8 +61,8 @@ Result<DecodedDocument> decodeBytes(QByteArrayView bytes)
 Result<QByteArray> readDataFile(const QString& path)
 {
     qint64 size = 0;
-    auto bytes = fileops::readAll(path, DataFile::kMaxFileBytes, &size);
-    if (!bytes && size > DataFile::kMaxFileBytes)
+    auto bytes = fileops::readAll(path, DataFile::maxFileBytes(), &size);
+    if (!bytes && size > DataFile::maxFileBytes())
         return DataFile::tooLarge(size);
     return bytes;
 }
@@ -277,6 +277,8 @@ Status DocumentFile::writeFresh(const QString& path, const AppData& doc)
     auto bytes = DataFile::encode(blank);
     if (!bytes)
         return bytes.error();
+    if (bytes.value().size() > DataFile::maxFileBytes())
+        return DataFile::tooLargeToWrite(bytes.value().size());
     DataFileLock lock(m_lockFile);
     if (Status locked = lock.acquire(m_lockWait); !locked)
         return locked;
@@ -498,6 +500,13 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
             return;
         }
     }
+
+    // Neither program reads a larger file, so none is written: the changes stay in the program.
+    if (bytes.value().size() > DataFile::maxFileBytes()) {
+        out.error = DataFile::tooLargeToWrite(bytes.value().size());
+        return;
+    }
+    out.bytes = bytes.value().size();
 
     // While some keys live only in the data file, older copies keep theirs too.
     const bool scrub = (request.scrubSecrets || !out.foundSecrets.isEmpty()) && request.keepSecrets.isEmpty();

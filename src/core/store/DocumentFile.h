@@ -61,6 +61,7 @@ struct SaveOutcome
     QString keptAside;
     DecodeFaults keptAsideFaults;
     bool scrubbed = false; // .bak and the daily copies were rewritten without keys
+    qint64 bytes = 0;      // the size of the file written
 };
 
 // The data file read and decoded, with nothing kept aside and no state touched.
@@ -74,7 +75,7 @@ struct ReadDocument
     DecodeFaults faults;
 
     bool clean() const { return data && faults.isEmpty(); }
-    // Refused for its size (DataFile::kMaxFileBytes): not read at all.
+    // Refused for its size (DataFile::maxFileBytes()): not read at all.
     bool tooLarge() const;
     static ReadDocument read(const QString& path);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/model/Result.h"
 #include "core/store/DocumentChange.h"
 
 #include <QList>
@@ -34,6 +35,10 @@ public:
     virtual QList<Transaction> deleteTransactions(const QSet<QUuid>& ids) = 0;
     // Puts `transactions` where the newest-first order wants them, as one change.
     virtual void addTransactions(QList<Transaction> transactions) = 0;
+    // Before an operation brings records in in bulk (an import): success when the document may
+    // grow by about `addedBytes` and stay within the size both programs keep, and the growth is
+    // then counted; otherwise the reason, naming the size, and the operation changes nothing.
+    virtual Status makeRoomFor(qint64 addedBytes) = 0;
     // True from a background load's start until its document is in; changes are refused meanwhile.
     virtual bool isLoading() const = 0;
     // Whether the transactions are known to be newest first (worked out once per unknown state).

@@ -5,6 +5,7 @@
 #include "core/contacts/GooglePeople.h"
 #include "core/contacts/VCardReader.h"
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
 #include "core/model/WorkerTask.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/SetIfChanged.h"
@@ -19,6 +20,29 @@ Error notConnected()
 {
     return contacts::makeError(contacts::googleAuthDomain, 9, QStringLiteral("Not connected to Google."));
 }
+
+// What putting `incoming` in place of the contacts of `source` adds to the data file; negative when
+// it takes away more than it brings.
+qint64 replacementBytes(const QList<Contact>& stored, const QList<Contact>& incoming, const QString& source)
+{
+    QList<Contact> replaced;
+    for (const Contact& contact : stored) {
+        if (contact.source == source)
+            replaced.append(contact);
+    }
+    return DataFile::listedBytes(incoming) - DataFile::listedBytes(replaced);
+}
+
+// A contacts file read on a worker, with what it would add to the data file worked out there too.
+struct ContactsFileRead
+{
+    ContactsFileRead(Result<contacts::vcard::ReadResult> r = Error{})
+        : read(std::move(r))
+    {
+    }
+    Result<contacts::vcard::ReadResult> read;
+    qint64 addedBytes = 0;
+};
 
 } // namespace
 
@@ -151,6 +175,12 @@ void GoogleContactsService::finishSync(quint64 connection, Result<QList<Contact>
         return;
     }
     const qsizetype count = fetched.value().size();
+    const qint64 added = replacementBytes(m_document.data().contacts, fetched.value(), contacts::googleSource);
+    if (Status room = m_document.makeRoomFor(added); !room) {
+        setStatus(QStringLiteral("Sync failed: ") + room.error().description());
+        setBusy(false);
+        return;
+    }
     QList<Contact> merged =
         contacts::replaceSource(m_document.data().contacts, std::move(fetched.value()), contacts::googleSource);
     m_document.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
@@ -178,10 +208,13 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     setBusy(true);
     setStatus(QStringLiteral("Reading a contacts file…"));
-    using Read = Result<contacts::vcard::ReadResult>;
-    const auto imported = [this, done](Read read) {
+    const auto imported = [this, done](ContactsFileRead fileRead) {
+        Result<contacts::vcard::ReadResult>& read = fileRead.read;
+        Status room = read ? m_document.makeRoomFor(fileRead.addedBytes) : Status(Done{});
         if (!read) {
             setStatus(read.error().description());
+        } else if (!room) {
+            setStatus(room.error().description());
         } else {
             const qsizetype count = read.value().contacts.size();
             QList<Contact> merged = contacts::replaceSource(m_document.data().contacts,
@@ -196,12 +229,16 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
         if (done)
             done();
     };
-    WorkerTask::start<Read>(
+    // The stored contacts as they are now; the copy shares their list.
+    WorkerTask::start<ContactsFileRead>(
         nullptr, this,
-        [path, quitting = m_quitting](const WorkerTask::CancelCheck&) {
-            return contacts::vcard::readFile(path, quitting.get());
+        [path, quitting = m_quitting, stored = m_document.data().contacts](const WorkerTask::CancelCheck&) {
+            ContactsFileRead fileRead(contacts::vcard::readFile(path, quitting.get()));
+            if (fileRead.read)
+                fileRead.addedBytes = replacementBytes(stored, fileRead.read.value().contacts, contacts::fileSource);
+            return fileRead;
         },
-        imported, imported);
+        imported, [imported](const Error& error) { imported(ContactsFileRead(error)); });
 }
 
 void GoogleContactsService::upsertContact(const Contact& contact)

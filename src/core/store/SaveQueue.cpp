@@ -178,6 +178,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
     }
     m_lastSaveFailed = false;
     m_inFileRevision = std::max(m_inFileRevision, outcome.revision);
+    m_size.known(outcome.revision, outcome.bytes);
     if (outcome.scrubbed)
         m_secrets.scrubDone();
     if (!outcome.keptAside.isEmpty())
@@ -323,6 +324,7 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
     std::shared_ptr<DocumentFile> file = m_file;
     // The file's merge base gets a list of its own, so the next edit here copies nothing.
     enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
+    m_size.known(m_document.revision(), stamp.size);
 
     // The keys live outside the file: the ones in memory stay, and any the file still holds that
     // memory lacks are taken over.

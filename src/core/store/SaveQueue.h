@@ -2,6 +2,7 @@
 
 #include "core/model/AppData.h"
 #include "core/store/DocumentChange.h"
+#include "core/store/DocumentSize.h"
 #include "core/store/FileOps.h"
 #include "core/store/StoreLocations.h"
 #include "core/store/UnsavedChanges.h"
@@ -109,6 +110,10 @@ public:
     // the file still holds are moved to the secret store.
     void adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp);
 
+    // How large the data file is for the document now, as far as the last read or write tells.
+    DocumentSize& size() { return m_size; }
+    const DocumentSize& size() const { return m_size; }
+
     // Lets go of a document nothing reads any more on the save thread: freeing a list of 100,000
     // transactions would hold the GUI thread for milliseconds.
     void discard(AppData doc);
@@ -148,6 +153,7 @@ private:
     QString m_lastSaveError;
     quint64 m_inFileRevision = 0; // the newest revision a file holds
     bool m_loadRefused = false;   // the data file where it is now was not read
+    DocumentSize m_size;
 };
 
 } // namespace kv

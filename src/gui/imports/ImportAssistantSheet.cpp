@@ -110,6 +110,11 @@ void ImportAssistantSheet::performImport()
         m_result->importTransactions() ? m_result->result().transactions : QList<Transaction>();
     const importpipeline::AssistantOutcome outcome =
         importpipeline::commitAssistant(m_store, m_result->budgetModel()->pickedBudgets(), transactions);
+    // Refused for the data file's size: nothing went in, and the rows stay for the user to trim.
+    if (outcome.refused) {
+        setError(outcome.refused->description());
+        return;
+    }
     presentImported(outcome.summary);
 }
 

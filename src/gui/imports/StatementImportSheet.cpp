@@ -154,6 +154,11 @@ void StatementImportSheet::performImport()
         return;
     const importpipeline::StatementOutcome outcome =
         importpipeline::commitStatement(m_store, m_result->model()->rows(), m_result->chosenAccount());
+    // Refused for the data file's size: nothing went in, and the rows stay for the user to trim.
+    if (outcome.refused) {
+        setError(outcome.refused->description());
+        return;
+    }
     presentImported(outcome.summary);
 }
 

@@ -22,6 +22,7 @@ namespace kv {
 DataSection::DataSection(AppStore& store, QWidget* parent)
     : SettingsSection(store, QStringLiteral("Data"), parent)
     , m_reveal(new QPushButton(QStringLiteral("Reveal data file in file manager"), this))
+    , m_size(Labels::make(QString(), Theme::TextStyle::Caption, QColor(), this))
     , m_excel(new BusyButton(QStringLiteral("Export everything to Excel\u2026"), this))
     , m_csv(new BusyButton(QStringLiteral("Export transactions CSV\u2026"), this))
     , m_message(Labels::make(QString(), Theme::TextStyle::Caption, Theme::green(), this))
@@ -31,6 +32,10 @@ DataSection::DataSection(AppStore& store, QWidget* parent)
     auto* storage = new QWidget(this);
     captionedRow(storage, QStringLiteral("Storage"), m_reveal)->addWidget(m_reveal);
     addRow(storage);
+    m_size->setObjectName(QStringLiteral("dataFileSizeLabel"));
+    m_size->setWordWrap(true);
+    m_size->hide();
+    addRow(m_size);
 
     m_excel->setObjectName(QStringLiteral("exportExcelButton"));
     m_csv->setObjectName(QStringLiteral("exportCsvButton"));
@@ -48,6 +53,16 @@ DataSection::DataSection(AppStore& store, QWidget* parent)
     connect(m_reveal, &QPushButton::clicked, this, [this] { FileReveal::reveal(m_store.saves().dataFilePath()); });
     connect(m_excel, &QPushButton::clicked, this, [this] { startExport(Export::Workbook); });
     connect(m_csv, &QPushButton::clicked, this, [this] { startExport(Export::Csv); });
+    // The size is known anew after each save.
+    connect(&m_store.saves(), &SaveQueue::saveFinished, this, &DataSection::refresh);
+    refresh();
+}
+
+void DataSection::refresh()
+{
+    const std::optional<QString> notice = m_store.saves().size().notice();
+    m_size->setText(notice.value_or(QString()));
+    m_size->setVisible(notice.has_value());
 }
 
 void DataSection::startExport(Export kind)

@@ -12,7 +12,8 @@ namespace kv {
 class BackgroundJob;
 class BusyButton;
 
-// "Data": the data file shown in the file manager, and the Excel and CSV exports. An export writes
+// "Data": the data file shown in the file manager (with its size once it nears the size Quorb
+// keeps), and the Excel and CSV exports. An export writes
 // a copy of the document taken when its file was chosen, on a worker thread (BackgroundJob): its
 // button turns busy, both export buttons are off until it ends, and a busy sheet with Cancel comes
 // up while it takes long. It finishes even when the page is rebuilt meanwhile. A failed export goes
@@ -25,7 +26,7 @@ public:
     explicit DataSection(AppStore& store, QWidget* parent = nullptr);
 
 protected:
-    void refresh() override {}
+    void refresh() override;
 
 private:
     enum class Export
@@ -38,6 +39,7 @@ private:
     void setExportMessage(const QString& message);
 
     QPushButton* m_reveal;
+    QLabel* m_size; // the data file's size, once it nears what Quorb keeps
     BusyButton* m_excel;
     BusyButton* m_csv;
     QLabel* m_message;

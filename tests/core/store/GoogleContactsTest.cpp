@@ -446,3 +446,30 @@ TEST_F(GoogleContacts, UpsertStoresAsGivenAndKeepsTheOrder)
     EXPECT_EQ(names(store->data().contacts), (QStringList{" Zed", "Al"}));
     EXPECT_EQ(store->data().contacts.first().id, bea.id);
 }
+
+// A sync that would grow the data file past the size Quorb keeps changes nothing and says the size;
+// one that fits goes in. The bounds are lowered so a few thousand contacts reach them.
+TEST_F(GoogleContacts, ASyncPastTheKeepBoundChangesNothing)
+{
+    struct LoweredBounds
+    {
+        LoweredBounds() { DataFile::setBoundsForTesting(qint64(2) << 20, qint64(1) << 20); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered;
+    connected("live", QDateTime::currentDateTimeUtc().addSecs(600));
+    const Contact al = person("Al", "google", "r1");
+    store->edit(DocumentChange::Contacts, [&](AppData& d) { d.contacts = {al}; });
+    QList<std::pair<QString, QString>> many;
+    for (int i = 0; i < 6000; ++i)
+        many.append({QStringLiteral("Person %1").arg(i), QStringLiteral("people/%1").arg(i)});
+    people.reply(200, peoplePage(many));
+    sync();
+    EXPECT_EQ(store->google().status(), "Sync failed: This would make the data file about 2 MB, larger than the "
+                                        "1 MB Quorb keeps, so nothing was added.");
+    EXPECT_EQ(store->data().contacts, QList<Contact>{al});
+
+    people.reply(200, peoplePage({{"Al", "r1"}, {"Dee", "r2"}}));
+    sync();
+    EXPECT_EQ(store->google().status(), "Synced 2 Google contacts.");
+    EXPECT_EQ(names(store->data().contacts), (QStringList{"Al", "Dee"}));
+}

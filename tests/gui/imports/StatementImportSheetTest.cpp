@@ -3,6 +3,7 @@
 #include "CpuTime.h"
 #include "ImportsFixture.h"
 
+#include "core/model/DataFile.h"
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/StatementImportSheet.h"
 #include "gui/imports/StatementResultView.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -353,6 +355,34 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
     alerts.dismiss();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// Rows that would grow the data file past the size Quorb keeps go in not at all: the sheet says the
+// size on its error line and stays open on its rows. The bound is set just above the saved file.
+TEST_F(StatementImportTest, RowsPastTheKeptSizeAreRefusedOnTheSheet)
+{
+    replyWithStatement();
+    store->saves().saveNow();
+    ASSERT_TRUE(waitUntil([&] { return !store->saves().isSaving(); }));
+    const qint64 saved = QFileInfo(store->saves().dataFilePath()).size();
+    struct LoweredBounds
+    {
+        explicit LoweredBounds(qint64 size) { DataFile::setBoundsForTesting(size + (qint64(1) << 20), size + 500); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered(saved);
+    StatementImportSheet sheet(*store);
+    sheet.open();
+    analyzeAndWait(sheet);
+    const QList<Transaction> before = store->data().transactions;
+    sheet.primaryButton()->click();
+
+    EXPECT_TRUE(alerts.titles.isEmpty());
+    EXPECT_EQ(sheet.error(), QStringLiteral("This would make the data file about 1 MB, larger than the 1 MB Quorb "
+                                            "keeps, so nothing was added."));
+    EXPECT_EQ(store->data().transactions, before);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Import 2"));
 }
 
 TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)

@@ -326,3 +326,36 @@ TEST_F(SettingsTest, TheDeleteEverythingAlertDefaultsToCancel)
 }
 
 } // namespace
+
+// The data section says how large the data file is once it nears the size Quorb keeps, and not
+// before; the bound is lowered for the test so a few megabytes reach it.
+TEST_F(SettingsTest, DataSectionTellsTheSizeNearTheBound)
+{
+    struct LoweredBounds
+    {
+        LoweredBounds() { DataFile::setBoundsForTesting(qint64(4) << 20, qint64(3) << 20); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered;
+    store->setData(filled());
+    savedDocument();
+    SettingsPage view(*store);
+    DataSection* data = test::child<DataSection>(view, "dataSection");
+    QLabel* size = test::child<QLabel>(data, "dataFileSizeLabel");
+    EXPECT_TRUE(size->isHidden());
+
+    // Some 2.8 MB: past four fifths of the bound, within it.
+    const Transaction one = expense(QStringLiteral("Payee 0000"), 3, QStringLiteral("A note of some length"));
+    const qint64 rowBytes = DataFile::listedBytes(QList<Transaction>{one});
+    QList<Transaction> rows;
+    for (qint64 i = 0; i < (qint64(28) << 20) / 10 / rowBytes; ++i)
+        rows.append(expense(QStringLiteral("Payee %1").arg(i, 4, 10, QLatin1Char('0')), 3, one.note));
+    store->addTransactions(rows);
+    savedDocument();
+    ASSERT_TRUE(waitUntil([&] { return !size->isHidden(); }));
+    const qint64 onDisk = QFileInfo(store->saves().dataFilePath()).size();
+    EXPECT_GE(onDisk, (qint64(3) << 20) / 5 * 4);
+    EXPECT_LE(onDisk, qint64(3) << 20);
+    EXPECT_EQ(size->text(),
+              QStringLiteral("The data file is %1. Quorb keeps up to 3 MB: an import that would pass it is refused.")
+                  .arg(DataFile::sizeText(onDisk)));
+}
