@@ -125,6 +125,7 @@ void SaveQueue::saveNow()
     request.createFolder = m_defaults.syncDir().isEmpty();
     request.keepSecrets = m_secrets.unsecured();
     request.scrubSecrets = m_secrets.scrubPending();
+    request.derivedInBulk = m_derivedInBulk;
     m_requestedRevision = request.revision;
     ++m_savesInFlight;
 
@@ -167,6 +168,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
         return;
     }
     m_lastSaveFailed = false;
+    m_derivedInBulk.savedUpTo(outcome.revision);
     if (outcome.scrubbed)
         m_secrets.scrubDone();
     if (!outcome.keptAside.isEmpty())
@@ -247,6 +249,7 @@ void SaveQueue::fileMoved(bool copiedFromDisk)
 void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp)
 {
     ++m_locationGeneration;
+    m_derivedInBulk.clear(); // `doc` is the document and the base alike
     std::shared_ptr<DocumentFile> file = m_file;
     // The file's merge base gets a list of its own, so the next edit here copies nothing.
     enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });
