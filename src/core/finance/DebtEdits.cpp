@@ -2,6 +2,7 @@
 
 #include "core/finance/DebtFigures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::debts {
@@ -104,11 +105,22 @@ Transaction paymentTransaction(const Debt& debt, const PaymentEntry& entry)
 bool deletePayment(AppData& data, const QUuid& debtId, const QUuid& paymentId)
 {
     Debt* debt = find(data, debtId);
-    if (!debt)
+    if (!debt || !hasPayment(*debt, paymentId))
         return false;
     const QUuid target = paymentId;
     debt->payments.removeIf([&](const DebtPayment& p) { return p.id == target; });
     return true;
+}
+
+bool hasPayment(const Debt& debt, const QUuid& paymentId)
+{
+    return std::any_of(debt.payments.cbegin(), debt.payments.cend(),
+                       [&](const DebtPayment& p) { return p.id == paymentId; });
+}
+
+QString goneRecordNoun(const AppData& data, const QUuid& debtId)
+{
+    return indexOf(data, debtId) < 0 ? QStringLiteral("debt") : QStringLiteral("payment");
 }
 
 bool updatePayments(AppData& data, const QUuid& debtId, const std::function<void(QList<DebtPayment>&)>& change)
@@ -126,6 +138,11 @@ bool savePayment(AppData& data, const QUuid& debtId, const DebtPayment& edited)
 {
     if (!isRecordable(edited.amount))
         return false;
+    // A payment deleted meanwhile (another device, merged in) is not written back, nor is the
+    // debt re-opened for an edit that was not saved.
+    const qsizetype index = indexOf(data, debtId);
+    if (index < 0 || !hasPayment(data.debts.at(index), edited.id))
+        return false;
     const DebtPayment copy = edited;
     return updatePayments(data, debtId, [&](QList<DebtPayment>& payments) {
         for (DebtPayment& p : payments) {
@@ -139,6 +156,9 @@ bool savePayment(AppData& data, const QUuid& debtId, const DebtPayment& edited)
 
 bool removePayment(AppData& data, const QUuid& debtId, const QUuid& paymentId)
 {
+    const qsizetype index = indexOf(data, debtId);
+    if (index < 0 || !hasPayment(data.debts.at(index), paymentId))
+        return false;
     const QUuid target = paymentId;
     return updatePayments(data, debtId, [&](QList<DebtPayment>& payments) {
         payments.removeIf([&](const DebtPayment& p) { return p.id == target; });

@@ -52,15 +52,22 @@ Transaction paymentTransaction(const Debt& debt, const PaymentEntry& entry);
 // The payment record of an entry, with a new id.
 DebtPayment paymentRecord(const PaymentEntry& entry);
 
-// The history's context-menu delete: removes the payment and leaves the settled flag alone.
+// The history's context-menu delete: removes the payment and leaves the settled flag alone. Nothing
+// when the debt holds no payment with the id.
 bool deletePayment(AppData& data, const QUuid& debtId, const QUuid& paymentId);
 
 // The edit sheet's change: applies `change` to the debt's payments, then re-opens the debt when
 // more than the threshold remains (it never settles one).
 bool updatePayments(AppData& data, const QUuid& debtId, const std::function<void(QList<DebtPayment>&)>& change);
 // Replaces the first payment with the edited one's id (its note stays as the edited copy holds it).
+// Nothing, not even the re-opening, when the debt holds no payment with that id any more.
 bool savePayment(AppData& data, const QUuid& debtId, const DebtPayment& edited);
-// Removes every payment with the id.
+// Removes every payment with the id; nothing when there is none.
 bool removePayment(AppData& data, const QUuid& debtId, const QUuid& paymentId);
+// Whether the debt holds a payment with the id.
+bool hasPayment(const Debt& debt, const QUuid& paymentId);
+// What a payment's editor names as deleted elsewhere when its write found nothing: the "debt" when
+// the debt is gone, else the "payment".
+QString goneRecordNoun(const AppData& data, const QUuid& debtId);
 
 } // namespace kv::debts

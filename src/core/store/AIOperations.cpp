@@ -72,7 +72,7 @@ void AIOperations::autoCategorize(const std::optional<QSet<QUuid>>& ids, QObject
                                        }
                                        if (count == 0)
                                            return std::nullopt;
-                                       return DocumentChange::transactions({}, {}, std::move(touched));
+                                       return DocumentChange::derivedInBulk(std::move(touched));
                                    });
                                    setCategorizingBusy(false);
                                    complete(count);

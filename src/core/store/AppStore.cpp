@@ -227,6 +227,8 @@ void AppStore::changed(const DocumentChange& change)
     ++m_revision;
     if (change.touches(DocumentChange::Transactions) && !change.transactionsExact())
         m_txInOrder.reset();
+    if (change.isDerivedInBulk())
+        m_saves->markDerivedInBulk(m_data, change.changedTransactions(), m_revision);
     m_pending.merge(change);
     if (m_batchDepth == 0)
         announce(true);
@@ -344,7 +346,8 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
             touched.insert(t.id);
         }
     }
-    changed(DocumentChange::transactions({}, {}, std::move(touched)));
+    // Derived for a selection at once: it brings back none of them that another device deleted.
+    changed(DocumentChange::derivedInBulk(std::move(touched)));
 }
 
 // ---------------------------------------------------------------- loading

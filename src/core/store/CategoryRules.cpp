@@ -2,6 +2,7 @@
 
 #include "core/finance/RecurringPosting.h"
 #include "core/store/DocumentHost.h"
+#include "core/store/RulesApply.h"
 
 namespace kv {
 
@@ -41,14 +42,9 @@ bool CategoryRules::applyRulesToTransaction(Transaction& tx) const
 
 int CategoryRules::applyRulesToAll()
 {
-    int changedCount = 0;
-    m_document.editTracked([&](AppData& d) -> std::optional<DocumentChange> {
-        changedCount = CategoryLogic::applyRulesToAll(d);
-        if (changedCount == 0)
-            return std::nullopt;
-        return DocumentChange::of(DocumentChange::Transactions);
-    });
-    return changedCount;
+    // The worker's two halves run here one after the other, so this road names the transactions it
+    // changed as a change derived in bulk, as the Rules sheet's does.
+    return rulesapply::write(m_document, rulesapply::compute(m_document.data(), m_document.revision()));
 }
 
 void CategoryRules::applyRoundUp(const Transaction& tx)

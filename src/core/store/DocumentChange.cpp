@@ -37,6 +37,13 @@ DocumentChange DocumentChange::transactions(QSet<QUuid> added, QSet<QUuid> remov
     return change;
 }
 
+DocumentChange DocumentChange::derivedInBulk(QSet<QUuid> changed)
+{
+    DocumentChange change = transactions({}, {}, std::move(changed));
+    change.m_derivedInBulk = true;
+    return change;
+}
+
 DocumentChange::Parts DocumentChange::differingParts(const AppData& before, const AppData& after)
 {
     Parts parts;
@@ -140,12 +147,14 @@ void DocumentChange::merge(const DocumentChange& later)
         return;
     if (!hadTransactions) {
         m_exactTransactions = later.m_exactTransactions;
+        m_derivedInBulk = later.m_derivedInBulk;
         m_added = later.m_added;
         m_removed = later.m_removed;
         m_changed = later.m_changed;
         return;
     }
     m_exactTransactions = m_exactTransactions && later.m_exactTransactions;
+    m_derivedInBulk = m_derivedInBulk && later.m_derivedInBulk;
     if (!m_exactTransactions) {
         m_added.clear();
         m_removed.clear();

@@ -44,6 +44,10 @@ public:
     // Exactly these transactions were added, removed or changed; every other transaction is
     // unchanged and keeps its order relative to the other unchanged ones.
     static DocumentChange transactions(QSet<QUuid> added, QSet<QUuid> removed, QSet<QUuid> changed);
+    // Exactly these transactions were re-categorised by a change the program derived for many at
+    // once (rules, a re-categorise of a selection, the AI's categories), not edited one by one: a
+    // deletion of one of them made elsewhere meanwhile wins over it when the save merges.
+    static DocumentChange derivedInBulk(QSet<QUuid> changed);
 
     Parts parts() const { return m_parts; }
     bool touches(Parts parts) const { return (m_parts & parts) != 0; }
@@ -62,6 +66,9 @@ public:
     // The parts whose values differ; a list still shared between the two is the same list, and
     // transactions not shared count as differing without being compared.
     static Parts differingParts(const AppData& before, const AppData& after);
+
+    // Whether every transaction this change names as changed was changed in bulk (derivedInBulk()).
+    bool isDerivedInBulk() const { return transactionsExact() && m_derivedInBulk; }
 
     // An id in any of the three sets: the transaction (or its absence) must be looked at again.
     bool mentions(const QUuid& id) const;
@@ -82,6 +89,7 @@ public:
 private:
     Parts m_parts;
     bool m_exactTransactions = true; // meaningful only while Transactions is among the parts
+    bool m_derivedInBulk = false;
     QSet<QUuid> m_added;
     QSet<QUuid> m_removed;
     QSet<QUuid> m_changed;

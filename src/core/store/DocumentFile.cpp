@@ -472,7 +472,7 @@ void DocumentFile::saveFile(const SaveRequest& request, SaveOutcome& out)
             const AppData base = known ? *known : AppData();
             if (!decoded.value().clean())
                 theirs = withBaseForUnread(std::move(theirs), base, decoded.value().faults);
-            auto merged = mergeDocuments(base, mine, theirs);
+            auto merged = mergeDocuments(base, mine, theirs, request.derivedInBulk);
             if (!merged) {
                 out.error = merged.error();
                 return;

@@ -3,6 +3,7 @@
 #include "core/model/AppData.h"
 #include "core/model/DecodeFaults.h"
 #include "core/model/Result.h"
+#include "core/store/DerivedInBulk.h"
 #include "core/store/FileOps.h"
 #include "core/store/SecretStore.h"
 #include "core/store/TemporarySweep.h"
@@ -44,6 +45,8 @@ struct SaveRequest
     // Keys the secret store refused to hold: they stay in the data file, or they would be lost when
     // the program ends.
     SecretMap keepSecrets;
+    // Transactions re-categorised in bulk since the last save: a deletion on disk wins over them.
+    DerivedInBulk derivedInBulk;
 };
 
 struct SaveOutcome

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace kv {
@@ -38,8 +39,14 @@ QJsonObject mergeObject(const QJsonObject& b, const QJsonObject& m, const QJsonO
     return out;
 }
 
+// Whether a record changed here (`mine`, from `base`) and deleted on disk stays deleted; by default
+// the change here wins and the record stays.
 template <typename T>
-Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList);
+using YieldsToDeletion = std::function<bool(const T& base, const T& mine)>;
+
+template <typename T>
+Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
+                           const YieldsToDeletion<T>& yields = {});
 
 // A record changed on both sides: merged field by field through its JSON form. Without a base
 // (added on both sides with the same id) every differing field is the application's.
@@ -62,7 +69,7 @@ Result<T> mergeFields(const T* b, const T& m, const T& t)
     return DataFile::fromJsonObject<T>(mergeObject(bj, mj.value(), tj.value()));
 }
 
-// A record that holds a list of records of its own (a debt's payments, a transaction's splits):
+// A record that holds a list of records of its own (a debt's payments):
 // that list is merged by ids as the document's lists are, so a payment deleted on one side and
 // untouched on the other stays deleted, then the other fields one by one.
 template <typename T, typename Nested>
@@ -88,9 +95,27 @@ Result<T> mergeRecord(const T* b, const T& m, const T& t)
     return mergeFields(b, m, t);
 }
 
+// A transaction's amount and its splits are one value: the splits add up to the amount, so taking
+// the amount from one side and the splits (or some of them) from the other would leave them apart.
+// Changed on one side only, the pair takes that side; changed on both, the application's pair.
+// The other fields merge one by one.
 Result<Transaction> mergeRecord(const Transaction* b, const Transaction& m, const Transaction& t)
 {
-    return mergeWithNested(b, m, t, &Transaction::splits);
+    const auto changed = [b](const Transaction& side) {
+        return !b || side.amount != b->amount || side.splits != b->splits;
+    };
+    const Transaction& chosen = changed(m) || !changed(t) ? m : t;
+    const auto withPair = [&chosen](Transaction tx) {
+        tx.amount = chosen.amount;
+        tx.splits = chosen.splits;
+        return tx;
+    };
+    const Transaction mine = withPair(m);
+    const Transaction theirs = withPair(t);
+    if (!b)
+        return mergeFields<Transaction>(nullptr, mine, theirs);
+    const Transaction base = withPair(*b);
+    return mergeFields(&base, mine, theirs);
 }
 
 Result<Debt> mergeRecord(const Debt* b, const Debt& m, const Debt& t)
@@ -121,7 +146,8 @@ QHash<QUuid, qsizetype> indexById(const QList<T>& list)
 }
 
 template <typename T>
-Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList)
+Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
+                           const YieldsToDeletion<T>& yields)
 {
     if (mList == bList)
         return tList;
@@ -146,10 +172,10 @@ Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const Q
             if (!merged)
                 return merged.error();
             kept.append(std::move(merged.value()));
-        } else if (!bRec || !(*bRec == m)) {
+        } else if (!bRec || (!(*bRec == m) && !(yields && yields(*bRec, m)))) {
             kept.append(m); // added here, or changed here while deleted there
         }
-        // else: deleted on disk and untouched here
+        // else: deleted on disk and untouched here (or changed here only in a way that yields)
     }
 
     // Records only on disk: additions there, or records deleted here that the disk side changed.
@@ -248,9 +274,10 @@ Result<AppSettings> mergeSettings(const AppSettings& b, const AppSettings& m, co
 }
 
 template <typename T>
-bool mergeInto(QList<T>& out, const QList<T>& b, const QList<T>& m, const QList<T>& t, std::optional<Error>& error)
+bool mergeInto(QList<T>& out, const QList<T>& b, const QList<T>& m, const QList<T>& t, std::optional<Error>& error,
+               const YieldsToDeletion<T>& yields = {})
 {
-    auto merged = mergeList(b, m, t);
+    auto merged = mergeList(b, m, t, yields);
     if (!merged) {
         error = merged.error();
         return false;
@@ -261,21 +288,29 @@ bool mergeInto(QList<T>& out, const QList<T>& b, const QList<T>& m, const QList<
 
 } // namespace
 
-Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs)
+Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs,
+                               const DerivedInBulk& derivedInBulk)
 {
     AppData out;
     std::optional<Error> error;
-    const bool ok = mergeInto(out.transactions, base.transactions, mine.transactions, theirs.transactions, error) &&
-                    mergeInto(out.budgets, base.budgets, mine.budgets, theirs.budgets, error) &&
-                    mergeInto(out.wishlist, base.wishlist, mine.wishlist, theirs.wishlist, error) &&
-                    mergeInto(out.recurring, base.recurring, mine.recurring, theirs.recurring, error) &&
-                    mergeInto(out.goals, base.goals, mine.goals, theirs.goals, error) &&
-                    mergeInto(out.contacts, base.contacts, mine.contacts, theirs.contacts, error) &&
-                    mergeInto(out.accounts, base.accounts, mine.accounts, theirs.accounts, error) &&
-                    mergeInto(out.debts, base.debts, mine.debts, theirs.debts, error) &&
-                    mergeInto(out.rules, base.rules, mine.rules, theirs.rules, error) &&
-                    mergeInto(out.reports, base.reports, mine.reports, theirs.reports, error) &&
-                    mergeInto(out.holdings, base.holdings, mine.holdings, theirs.holdings, error);
+    YieldsToDeletion<Transaction> bulkYields;
+    if (!derivedInBulk.isEmpty()) {
+        bulkYields = [&derivedInBulk](const Transaction& b, const Transaction& m) {
+            return derivedInBulk.yieldsToDeletion(b, m);
+        };
+    }
+    const bool ok =
+        mergeInto(out.transactions, base.transactions, mine.transactions, theirs.transactions, error, bulkYields) &&
+        mergeInto(out.budgets, base.budgets, mine.budgets, theirs.budgets, error) &&
+        mergeInto(out.wishlist, base.wishlist, mine.wishlist, theirs.wishlist, error) &&
+        mergeInto(out.recurring, base.recurring, mine.recurring, theirs.recurring, error) &&
+        mergeInto(out.goals, base.goals, mine.goals, theirs.goals, error) &&
+        mergeInto(out.contacts, base.contacts, mine.contacts, theirs.contacts, error) &&
+        mergeInto(out.accounts, base.accounts, mine.accounts, theirs.accounts, error) &&
+        mergeInto(out.debts, base.debts, mine.debts, theirs.debts, error) &&
+        mergeInto(out.rules, base.rules, mine.rules, theirs.rules, error) &&
+        mergeInto(out.reports, base.reports, mine.reports, theirs.reports, error) &&
+        mergeInto(out.holdings, base.holdings, mine.holdings, theirs.holdings, error);
     if (!ok)
         return *error;
     out.fxRates = mergeRates(base.fxRates, mine.fxRates, theirs.fxRates);

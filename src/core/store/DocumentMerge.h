@@ -2,6 +2,7 @@
 
 #include "core/model/AppData.h"
 #include "core/model/Result.h"
+#include "core/store/DerivedInBulk.h"
 
 namespace kv {
 
@@ -10,10 +11,13 @@ namespace kv {
 // Records of every list are matched by `id`. A record changed on one side only takes that side;
 // changed on both, it is merged field by field and the application's value wins only for a field
 // both sides changed. Additions of either side are kept; a deletion is kept unless the other side
-// changed the record meanwhile (then the changed record stays, so no edit is lost). The lists a
-// record holds of records of its own (a debt's payments, a transaction's splits) are merged by
-// their ids in the same way. Settings and fxRates are merged key by key the same way. Records
-// added on disk keep their place relative to their neighbours in the disk version.
-Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs);
+// changed the record meanwhile (then the changed record stays, so no edit is lost), except for a
+// transaction whose change here is only the category `derivedInBulk` set: a change the program
+// derived for many records at once loses to a deletion. A debt's payments are merged by their ids
+// in the same way. A transaction's amount and its splits are one value, taken whole from one side
+// (the application's where both changed it). Settings and fxRates are merged key by key the same
+// way. Records added on disk keep their place relative to their neighbours in the disk version.
+Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs,
+                               const DerivedInBulk& derivedInBulk = DerivedInBulk());
 
 } // namespace kv

@@ -77,7 +77,7 @@ int write(DocumentHost& document, const Outcome& outcome)
         }
         if (touched.isEmpty())
             return std::nullopt;
-        return DocumentChange::transactions({}, {}, std::move(touched));
+        return DocumentChange::derivedInBulk(std::move(touched));
     });
     return count;
 }

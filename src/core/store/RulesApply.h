@@ -46,7 +46,9 @@ Outcome compute(const AppData& snapshot, quint64 revision, const std::function<b
 // Writes `outcome` as one change that names the transactions it changed; returns how many. Where
 // the document moved on meanwhile, a transaction changed since takes the rule's category only if
 // its type, category and subcategory are still as the copy had them (the later change keeps what
-// it set), and one deleted since stays deleted. Nothing changed: nothing is announced or saved.
+// it set), and one deleted since stays deleted. The change is announced as derived in bulk, so one
+// that another device deletes before the save writes it stays deleted too. Nothing changed:
+// nothing is announced or saved.
 int write(DocumentHost& document, const Outcome& outcome);
 
 } // namespace rulesapply

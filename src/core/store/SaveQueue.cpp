@@ -121,6 +121,7 @@ SaveRequest SaveQueue::nextRequest()
     request.createFolder = m_defaults.syncDir().isEmpty();
     request.keepSecrets = m_secrets.unsecured();
     request.scrubSecrets = m_secrets.scrubPending();
+    request.derivedInBulk = m_derivedInBulk;
     m_requestedRevision = request.revision;
     ++m_savesInFlight;
     return request;
@@ -179,6 +180,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
     m_lastSaveFailed = false;
     m_inFileRevision = std::max(m_inFileRevision, outcome.revision);
     m_size.known(outcome.revision, outcome.bytes);
+    m_derivedInBulk.savedUpTo(outcome.revision);
     if (outcome.scrubbed)
         m_secrets.scrubDone();
     if (!outcome.keptAside.isEmpty())
@@ -321,6 +323,7 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
 {
     ++m_locationGeneration;
     m_loadRefused = false;
+    m_derivedInBulk.clear(); // `doc` is the document and the base alike
     std::shared_ptr<DocumentFile> file = m_file;
     // The file's merge base gets a list of its own, so the next edit here copies nothing.
     enqueue([file, path, doc, stamp] { file->adopt(path, unshared(doc), stamp); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/store/DerivedInBulk.h"
 #include "core/store/DocumentChange.h"
 #include "core/store/DocumentSize.h"
 #include "core/store/FileOps.h"
@@ -114,6 +115,13 @@ public:
     DocumentSize& size() { return m_size; }
     const DocumentSize& size() const { return m_size; }
 
+    // The transactions of `doc` with these ids were re-categorised in bulk by the change that made
+    // `revision`: until a save writes them, a deletion of one of them on disk wins when it merges.
+    void markDerivedInBulk(const AppData& doc, const QSet<QUuid>& ids, quint64 revision)
+    {
+        m_derivedInBulk.mark(doc, ids, revision);
+    }
+
     // Lets go of a document nothing reads any more on the save thread: freeing a list of 100,000
     // transactions would hold the GUI thread for milliseconds.
     void discard(AppData doc);
@@ -144,6 +152,7 @@ private:
     std::unique_ptr<InstanceLock> m_instance;
     QuitWatcher* m_quitWatcher = nullptr;
     QTimer m_timer;
+    DerivedInBulk m_derivedInBulk;
     quint64 m_requestedRevision = 0;  // revision of the newest snapshot handed to a save
     quint64 m_locationGeneration = 0; // bumped when the data file changes location or is reread
     int m_savesInFlight = 0;

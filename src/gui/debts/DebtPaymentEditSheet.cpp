@@ -71,20 +71,18 @@ void DebtPaymentEditSheet::save()
         return;
     const DebtPayment edited = m_payment;
     const QUuid id = m_debtId;
-    closeWhenWritten(
-        *this,
-        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::savePayment(d, id, edited); }),
-        QStringLiteral("debt"));
+    const RecordWrite written =
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::savePayment(d, id, edited); });
+    closeWhenWritten(*this, written, debts::goneRecordNoun(m_store.data(), m_debtId));
 }
 
 void DebtPaymentEditSheet::deletePayment()
 {
     const QUuid id = m_debtId;
     const QUuid paymentId = m_payment.id;
-    closeWhenWritten(
-        *this,
-        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::removePayment(d, id, paymentId); }),
-        QStringLiteral("debt"));
+    const RecordWrite written =
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::removePayment(d, id, paymentId); });
+    closeWhenWritten(*this, written, debts::goneRecordNoun(m_store.data(), m_debtId));
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "core/finance/DebtFigures.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
+#include "core/store/RecordWrite.h"
 #include "gui/debts/DebtPaymentEditSheet.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContextMenuKeys.h"
@@ -227,11 +228,13 @@ DebtPaymentEditSheet* DebtPaymentsSheet::openEditor(const DebtPayment& payment)
 
 void DebtPaymentsSheet::deletePayment(const QUuid& paymentId)
 {
-    if (debts::indexOf(m_store.data(), m_debtId) < 0)
-        return;
     const QUuid id = m_debtId;
     const QUuid target = paymentId;
-    m_store.edit(DocumentChange::Debts, [&](AppData& d) { debts::deletePayment(d, id, target); });
+    // A payment deleted elsewhere meanwhile: nothing is written, and the sheet says why.
+    const RecordWrite written =
+        writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::deletePayment(d, id, target); });
+    setError(written == RecordWrite::Gone ? recordGoneMessage(debts::goneRecordNoun(m_store.data(), m_debtId))
+                                          : QString());
 }
 
 } // namespace kv

@@ -383,14 +383,22 @@ TEST(DebtEditsTest, EditSheetReopensWhenMoreThanTheThresholdRemainsAndNeverSettl
     }
 }
 
-TEST(DebtEditsTest, EditSheetWithAGonePaymentStillAppliesTheReopenRule)
+// A payment deleted meanwhile (on another device, merged in) while its debt stays: none of the
+// payment's changes finds it, so none writes anything, not even the edit sheet's re-opening, and each
+// says so, so that its sheet can tell the user the change was not saved.
+TEST(DebtEditsTest, ChangesToAGonePaymentWriteNothing)
 {
     AppData data;
     data.debts = {debt("x", DebtKind::IOwe, 100, {30}, true)};
-    const QList<DebtPayment> before = data.debts.at(0).payments;
-    ASSERT_TRUE(debts::savePayment(data, data.debts.at(0).id, pay(5)));
-    EXPECT_EQ(data.debts.at(0).payments, before);
-    EXPECT_FALSE(data.debts.at(0).settled);
+    const AppData before = data;
+    const QUuid id = data.debts.at(0).id;
+    const DebtPayment gone = pay(5);
+    EXPECT_FALSE(debts::savePayment(data, id, gone));
+    EXPECT_FALSE(debts::removePayment(data, id, gone.id));
+    EXPECT_FALSE(debts::deletePayment(data, id, gone.id));
+    EXPECT_EQ(data, before);
+    EXPECT_EQ(debts::goneRecordNoun(data, id), QStringLiteral("payment"));
+    EXPECT_EQ(debts::goneRecordNoun(data, QUuid::createUuid()), QStringLiteral("debt"));
 }
 
 TEST(DebtEditsTest, ChangesToAGoneDebtWriteNothing)

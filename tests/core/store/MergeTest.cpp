@@ -112,10 +112,12 @@ TEST(DocumentMerge, ThreeWayCases)
 namespace {
 
 // A list of records a record holds, reached the same way whichever it is: the three-way merge must
-// match its elements by id as it matches the document's own records.
+// match a debt's payments by id as it matches the document's own records, while a transaction's
+// splits go with its amount as one value, taken whole from one side.
 struct NestedList
 {
     const char* name;
+    bool mergedById;
     std::function<void(AppData&)> make; // one record holding three, texts "P0" to "P2"
     std::function<QStringList(const AppData&)> texts;
     std::function<void(AppData&, qsizetype, const QString&)> setText;
@@ -126,7 +128,7 @@ struct NestedList
 };
 
 const NestedList kNestedLists[] = {
-    {"a debt's payments",
+    {"a debt's payments", true,
      [](AppData& d) {
          Debt debt;
          debt.title = QStringLiteral("Car");
@@ -157,7 +159,7 @@ const NestedList kNestedLists[] = {
          p.note = text;
          d.debts[0].payments.append(p);
      }},
-    {"a transaction's splits",
+    {"a transaction's splits", false,
      [](AppData& d) {
          Transaction tx = makeTx(QStringLiteral("Market"), kMergeDay, 300);
          for (int i = 0; i < 3; ++i) {
@@ -242,6 +244,11 @@ TEST(DocumentMerge, ListsInsideRecordsMergeByIdAsTheDocumentsListsDo)
             c.theirs(list, theirs);
             auto merged = mergeDocuments(base, mine, theirs);
             ASSERT_TRUE(merged.ok()) << merged.error().description().toStdString();
+            if (!list.mergedById) {
+                // Both sides changed the splits: the application's amount and splits, whole.
+                EXPECT_EQ(merged.value().transactions, mine.transactions);
+                continue;
+            }
             EXPECT_EQ(list.texts(merged.value()).join(QStringLiteral(" | ")).toStdString(),
                       c.texts.join(QStringLiteral(" | ")).toStdString());
             if (c.check)
@@ -250,7 +257,199 @@ TEST(DocumentMerge, ListsInsideRecordsMergeByIdAsTheDocumentsListsDo)
     }
 }
 
+namespace {
+
+Split split(const QString& category, double amount)
+{
+    Split s;
+    s.category = category;
+    s.amount = amount;
+    return s;
+}
+
+// A transaction's splits in order, as "Category amount" texts.
+QStringList splitTexts(const Transaction& tx)
+{
+    QStringList out;
+    for (const Split& s : tx.splits)
+        out << QStringLiteral("%1 %2").arg(s.category).arg(s.amount);
+    return out;
+}
+
+double splitSum(const Transaction& tx)
+{
+    double sum = 0;
+    for (const Split& s : tx.splits)
+        sum += s.amount;
+    return sum;
+}
+
+Split& splitOf(Transaction& tx, const QString& category)
+{
+    for (Split& s : tx.splits) {
+        if (s.category == category)
+            return s;
+    }
+    ADD_FAILURE() << "no split " << category.toStdString();
+    return tx.splits.first();
+}
+
+void removeSplit(Transaction& tx, const QString& category)
+{
+    tx.splits.removeIf([&](const Split& s) { return s.category == category; });
+}
+
+// 100 in Food 60 and Fun 40.
+Transaction splitSpending()
+{
+    Transaction tx = makeTx(QStringLiteral("Market"), kMergeDay, 100);
+    tx.splits = {split(QStringLiteral("Food"), 60), split(QStringLiteral("Fun"), 40)};
+    return tx;
+}
+
+} // namespace
+
+// Each side's edit of a transaction keeps its splits adding up to its amount; the merge must too. The
+// amount and the splits are one value: changed on one side, that side's; changed on both, the
+// application's, as for a field both sides changed. Nothing else of the record is taken as a whole.
+TEST(DocumentMerge, ATransactionsAmountAndSplitsMergeAsOneValue)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Transaction&)> base = {}; // from splitSpending()
+        std::function<void(Transaction&)> mine;
+        std::function<void(Transaction&)> theirs;
+        double amount;
+        QStringList splits;
+        QString note = {};
+    };
+    const Case cases[] = {
+        {"a split removed and another retargeted here, the amount and a split changed there",
+         {},
+         [](Transaction& t) {
+             removeSplit(t, QStringLiteral("Fun"));
+             splitOf(t, QStringLiteral("Food")).amount = 100;
+         },
+         [](Transaction& t) {
+             t.amount = 90;
+             splitOf(t, QStringLiteral("Fun")).amount = 30;
+         },
+         100,
+         {"Food 100"}},
+        {"a split added on each side with the amount raised",
+         {},
+         [](Transaction& t) {
+             t.amount = 110;
+             t.splits.append(split(QStringLiteral("Gifts"), 10));
+         },
+         [](Transaction& t) {
+             t.amount = 110;
+             t.splits.append(split(QStringLiteral("Travel"), 10));
+         },
+         110,
+         {"Food 60", "Fun 40", "Gifts 10"}},
+        {"every split removed here, one split edited there",
+         {},
+         [](Transaction& t) { t.splits.clear(); },
+         [](Transaction& t) {
+             splitOf(t, QStringLiteral("Food")).amount = 70;
+             splitOf(t, QStringLiteral("Fun")).amount = 30;
+         },
+         100,
+         {}},
+        {"every split removed there, one split edited here",
+         {},
+         [](Transaction& t) {
+             splitOf(t, QStringLiteral("Food")).amount = 70;
+             splitOf(t, QStringLiteral("Fun")).amount = 30;
+         },
+         [](Transaction& t) { t.splits.clear(); },
+         100,
+         {"Food 70", "Fun 30"}},
+        {"the amount changed here, splits made there",
+         [](Transaction& t) { t.splits.clear(); },
+         [](Transaction& t) { t.amount = 120; },
+         [](Transaction& t) {
+             t.splits = {split(QStringLiteral("Food"), 60), split(QStringLiteral("Fun"), 40)};
+         },
+         120,
+         {}},
+        {"splits made here, the amount changed there",
+         [](Transaction& t) { t.splits.clear(); },
+         [](Transaction& t) {
+             t.splits = {split(QStringLiteral("Food"), 60), split(QStringLiteral("Fun"), 40)};
+         },
+         [](Transaction& t) { t.amount = 120; },
+         100,
+         {"Food 60", "Fun 40"}},
+        {"only the disk side changed them: its pair, the note from here",
+         {},
+         [](Transaction& t) { t.note = QStringLiteral("here"); },
+         [](Transaction& t) {
+             t.amount = 90;
+             splitOf(t, QStringLiteral("Fun")).amount = 30;
+         },
+         90,
+         {"Food 60", "Fun 30"},
+         QStringLiteral("here")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppData base;
+        base.transactions = {splitSpending()};
+        if (c.base)
+            c.base(base.transactions[0]);
+        AppData mine = base;
+        AppData theirs = base;
+        c.mine(mine.transactions[0]);
+        c.theirs(theirs.transactions[0]);
+        auto merged = mergeDocuments(base, mine, theirs);
+        ASSERT_TRUE(merged.ok()) << merged.error().description().toStdString();
+        ASSERT_EQ(merged.value().transactions.size(), 1);
+        const Transaction& tx = merged.value().transactions.at(0);
+        EXPECT_EQ(tx.amount, c.amount);
+        EXPECT_EQ(splitTexts(tx).join(QStringLiteral(" | ")).toStdString(),
+                  c.splits.join(QStringLiteral(" | ")).toStdString());
+        if (!tx.splits.isEmpty()) {
+            EXPECT_EQ(splitSum(tx), tx.amount) << "the splits do not add up to the amount";
+        }
+        EXPECT_EQ(tx.note, c.note);
+    }
+}
+
 using ConcurrentWriter = StoreFixture;
+
+// The editor here removes a split and gives its share to the other while another device lowers the
+// amount and that split: the save writes one side's amount and splits, never 100 + 30 of 90.
+TEST_F(ConcurrentWriter, ATransactionsSplitsStayWithItsAmountThroughASave)
+{
+    auto store = makeStore(150);
+    AppData doc;
+    doc.transactions = {splitSpending()};
+    store->setData(doc);
+    ASSERT_TRUE(settle(*store));
+    {
+        QLockFile lock(dataDir() + QStringLiteral("/data.json.lock"));
+        ASSERT_TRUE(lock.tryLock(5000));
+        AppData elsewhere = decodeFile(localFile());
+        elsewhere.transactions[0].amount = 90;
+        splitOf(elsewhere.transactions[0], QStringLiteral("Fun")).amount = 30;
+        ASSERT_TRUE(fileops::writeAtomically(localFile(), DataFile::encode(elsewhere).value()).ok());
+    }
+    Transaction edited = store->data().transactions.at(0);
+    removeSplit(edited, QStringLiteral("Fun"));
+    splitOf(edited, QStringLiteral("Food")).amount = 100;
+    ASSERT_EQ(store->update(edited), RecordWrite::Written);
+    ASSERT_TRUE(settle(*store));
+
+    for (const AppData& d : {decodeFile(localFile()), store->data()}) {
+        ASSERT_EQ(d.transactions.size(), 1);
+        EXPECT_EQ(d.transactions[0].amount, 100);
+        EXPECT_EQ(splitTexts(d.transactions[0]), QStringList{QStringLiteral("Food 100")});
+    }
+    EXPECT_FALSE(store->saves().hasUnsavedChanges());
+}
 
 // Another device deleted a payment of a debt; here the user then edited another payment of the
 // same debt. The save merges the two: the deleted payment stays deleted (it came back, 3 of 3).
