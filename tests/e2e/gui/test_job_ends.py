@@ -270,3 +270,19 @@ def test_apply_rules_reads_out_its_count_in_the_rules_sheet(session):
     app.stop()
     moved = [t for t in session.read_data()["transactions"] if t["payee"].startswith("Ferry Tolvan")]
     assert len(moved) == 5000 and all(t["category"] == "Transport" for t in moved)
+
+
+def test_search_reads_out_its_count_once_typing_pauses(session):
+    app, window = open_ledger(session)
+    app.press(app.find("push button", "Search", within=window))
+    sheet = app.find("dialog", "Search")
+    app.focus(app.find("text", "Search everything", within=sheet))
+    hearing = _Hearing(app)
+    for typed, count in (("Bakery Lu", "1 result"), ("\b\b\b\b\b\b\b\bZzq", "No matches for \u201cBZzq\u201d.")):
+        mark = hearing.mark()
+        app.type_keys(typed)
+        app.wait_until(lambda: ("notification", [count]) in hearing.since(mark), what=f"{count!r} read out")
+        said = [what for kind, what in hearing.since(mark) if kind == "notification"]
+        assert said == [[count]], said
+    hearing.close()
+    app.stop()
