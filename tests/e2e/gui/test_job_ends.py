@@ -286,3 +286,36 @@ def test_search_reads_out_its_count_once_typing_pauses(session):
         assert said == [[count]], said
     hearing.close()
     app.stop()
+
+
+def _labels_under(app, acc):
+    return [a.name or app.text_of(a) for a, role in app._walk(acc, True, 200, skip_items=False)
+            if a is not acc and role == "label"]
+
+
+def test_budget_and_goal_rows_read_each_figure_once(session):
+    # A row's figures are its own labels, read after its name; its description adds only what
+    # nothing else says (the state its colour shows).
+    document = copy.deepcopy(documents.small_document())
+    later = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=400)
+    document["budgets"] = [{"id": "D0000000-0000-4000-8000-000000000001", "category": "Groceries",
+                            "subcategory": "", "monthlyLimit": 1000.0, "rollover": False, "note": ""}]
+    document["goals"] = [{"id": "D0000000-0000-4000-8000-000000000002", "name": "Boat Fund", "target": 1000.0,
+                          "saved": 250.0, "currency": "USD", "targetDate": later.strftime("%Y-%m-%dT%H:%M:%SZ"),
+                          "recurring": False, "desc": ""}]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    for section, row_name, figure in (("Budgets", "Groceries", "$1,000.00 left this month"),
+                                      ("Goals", "Boat Fund", "$250.00 / $1,000.00")):
+        app.click(app.find("list item", section, within=app.find("list", "Sections")))
+        window = app.find("frame", "Quorb")
+        app.find("label", figure, within=window)
+        rows = [r for r in app.find_all(None, row_name, within=window) if app.children(r)]
+        assert rows, app.dump()
+        for row in rows:
+            said = [text for text in _labels_under(app, row) if text and any(c.isdigit() for c in text)]
+            assert said, f"{section}: no figure among the labels of {row_name!r}"
+            repeated = [text for text in said if text in (row.description or "")]
+            assert not repeated, f"{section}: {row_name!r} reads {repeated} again in {row.description!r}"
+    app.stop()
