@@ -6,6 +6,7 @@
 #include "core/store/LedgerNotices.h"
 #include "core/store/RulesApply.h"
 #include "gui/settings/RuleRow.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Divider.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -180,11 +182,17 @@ void RulesManagerSheet::applyToAll()
         [snapshot, revision](const BackgroundJob::CancelCheck& cancelled) {
             return rulesapply::compute(snapshot, revision, cancelled);
         },
-        [store = &m_store](const rulesapply::Outcome& outcome) {
-            if (outcome.error)
+        [store = &m_store, self = QPointer<RulesManagerSheet>(this)](const rulesapply::Outcome& outcome) {
+            if (outcome.error) {
                 store->setLastError(outcome.error->message);
-            else
-                store->notices().showNotice(SettingsEdits::rulesBannerText(rulesapply::write(*store, outcome)));
+                return;
+            }
+            const QString count = SettingsEdits::rulesBannerText(rulesapply::write(*store, outcome));
+            store->notices().showNotice(count);
+            // The banner is the ledger's, on a page the user may not open for a while: the count
+            // is read out here, where the button was pressed, without a message the sheet shows.
+            if (self)
+                a11y::announce(self, count);
         });
     connect(m_applyJob, &BackgroundJob::ended, this, [this] {
         m_apply->setBusy(false);

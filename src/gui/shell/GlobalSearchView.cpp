@@ -3,6 +3,7 @@
 #include "core/model/Graphemes.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/Announcements.h"
 #include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/IconLabel.h"
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -135,6 +137,11 @@ QString GlobalSearchView::noMatchText(const QString& query)
     return QStringLiteral("No matches for “") + query + QStringLiteral("”.");
 }
 
+QString GlobalSearchView::countText(int hits)
+{
+    return hits == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(hits);
+}
+
 GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
@@ -144,6 +151,7 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     , m_hint(new EmptyHint(shortQueryHint(), this))
     , m_list(new QListView(this))
     , m_model(new SearchHitModel(this))
+    , m_countDelay(new QTimer(this))
 {
     setObjectName(QStringLiteral("globalSearch"));
     setWindowTitle(QStringLiteral("Search"));
@@ -188,6 +196,14 @@ GlobalSearchView::GlobalSearchView(AppStore& store, QWidget* parent)
     // Escape closes through QDialog's own cancel handling; Close does the same.
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_query, &QLineEdit::textChanged, this, &GlobalSearchView::refresh);
+    // The list changes under the field as each key goes in, where the keyboard stays: once typing
+    // pauses, a screen reader hears how many hits there are (a count per key would be cut short
+    // by the next).
+    m_countDelay->setObjectName(QStringLiteral("searchCountDelay"));
+    m_countDelay->setSingleShot(true);
+    m_countDelay->setInterval(kCountDelayMs);
+    connect(m_countDelay, &QTimer::timeout, this, &GlobalSearchView::sayCount);
+    connect(m_query, &QLineEdit::textChanged, m_countDelay, qOverload<>(&QTimer::start));
     connect(&m_store, &AppStore::documentChanged, this, &GlobalSearchView::refresh);
     // Return, and a click where the style activates items on a single click; otherwise the click.
     // Never both for one click, so a hit opens its section once.
@@ -224,6 +240,15 @@ void GlobalSearchView::refresh()
     }
     m_model->setHits(std::move(hits));
     m_results->setCurrentWidget(m_list);
+}
+
+void GlobalSearchView::sayCount()
+{
+    const QString query = m_query->text();
+    if (perceivedLength(query) < 2)
+        return;
+    const int hits = m_model->rowCount();
+    a11y::announce(m_query, hits == 0 ? noMatchText(query) : countText(hits));
 }
 
 } // namespace kv

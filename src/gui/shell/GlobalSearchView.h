@@ -10,6 +10,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace kv {
 
@@ -49,6 +50,10 @@ class GlobalSearchView : public QDialog
 public:
     static QString shortQueryHint();
     static QString noMatchText(const QString& query);
+    // What a screen reader hears once typing pauses: "1 result", "12 results", or the no-match text.
+    static QString countText(int hits);
+    // How long typing pauses before the count is read out.
+    static constexpr int kCountDelayMs = 500;
 
     explicit GlobalSearchView(AppStore& store, QWidget* parent = nullptr);
 
@@ -62,6 +67,7 @@ signals:
 
 private:
     void refresh();
+    void sayCount();
 
     AppStore& m_store;
     QLineEdit* m_query;
@@ -70,6 +76,7 @@ private:
     EmptyHint* m_hint;
     QListView* m_list;
     SearchHitModel* m_model;
+    QTimer* m_countDelay;
 };
 
 } // namespace kv

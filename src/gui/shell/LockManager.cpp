@@ -19,6 +19,10 @@ void LockManager::authenticate(const QString& password)
 {
     if (!m_locked || m_checking || password.isEmpty())
         return;
+    // Each try gets an answer of its own: the error of the last one goes as this one starts, so a
+    // refusal that says the same again is news (the lock screen reads it out) rather than a line
+    // left as it was, which told a screen reader's user nothing about this try.
+    clearLastError();
     if (!m_biometricsAvailable) {
         setLastError(QStringLiteral("The password cannot be checked on this computer."));
         return;
@@ -42,6 +46,14 @@ void LockManager::finish(const Status& status)
     }
     const QString text = status.error().description();
     setLastError(text.isEmpty() ? QStringLiteral("The password could not be checked.") : text);
+}
+
+void LockManager::clearLastError()
+{
+    if (!m_lastError)
+        return;
+    m_lastError.reset();
+    emit lastErrorChanged();
 }
 
 void LockManager::setLastError(const QString& text)

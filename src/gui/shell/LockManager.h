@@ -31,6 +31,7 @@ public:
 
     // One attempt with the typed password; the outcome arrives later as lockedChanged or
     // lastErrorChanged. Ignored while unlocked, while an attempt runs, or for an empty password.
+    // An attempt clears the last error as it starts, so every refusal is a new one.
     void authenticate(const QString& password);
 
 signals:
@@ -41,6 +42,7 @@ signals:
 private:
     void finish(const Status& status);
     void setLastError(const QString& text);
+    void clearLastError();
 
     std::unique_ptr<Authenticator> m_authenticator;
     bool m_locked;

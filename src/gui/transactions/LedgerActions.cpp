@@ -9,6 +9,7 @@
 #include "gui/transactions/LedgerSelection.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Icons.h"
+#include "gui/widgets/WhenNoSheetIsOpen.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -165,10 +166,25 @@ void LedgerActions::setImportSummary(const std::optional<QString>& summary)
         alerts.updateMessage(m_page, kImportAlert, *summary);
         return;
     }
+    // The import or categorisation ran while the window was free; the user may be in a sheet by
+    // now (Add Transaction on another page), and the alert would take the keys typed there.
+    whenNoSheetIsOpen(m_page, [self = QPointer<LedgerActions>(this), text = *summary] {
+        if (self)
+            self->showImportSummary(text);
+    });
+}
+
+void LedgerActions::showImportSummary(const QString& summary)
+{
+    AlertPresenter& alerts = AlertPresenter::current();
+    if (m_importAlertShowing) {
+        alerts.updateMessage(m_page, kImportAlert, summary);
+        return;
+    }
     Alert alert;
     alert.name = kImportAlert;
     alert.title = QStringLiteral("Import complete");
-    alert.message = *summary;
+    alert.message = summary;
     m_importAlertShowing = true;
     // OK and every other way of dismissing it end the alert; the next summary opens a new one.
     QPointer<LedgerActions> self(this);

@@ -40,7 +40,8 @@ public:
     // Asks the AI for categories of the selected expenses (or all) and reports the count.
     void aiCategorize();
 
-    // Shows the "Import complete" alert with `summary`, or closes it.
+    // Shows the "Import complete" alert with `summary` (once no sheet is open in the window), or
+    // closes it.
     void setImportSummary(const std::optional<QString>& summary);
 
 signals:
@@ -51,6 +52,7 @@ private:
     void duplicate(const Transaction& tx);
     void deleteRow(const Transaction& tx);
     void refreshAICategorize();
+    void showImportSummary(const QString& summary);
 
     AppStore& m_store;
     LedgerSelection& m_selection;

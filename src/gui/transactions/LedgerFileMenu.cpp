@@ -9,6 +9,7 @@
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/SheetDialog.h"
+#include "gui/widgets/WhenNoSheetIsOpen.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -166,6 +167,16 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
             return result;
         },
         [store = &m_store, self = QPointer<LedgerFileMenu>(this), source, snapshotRevision](LedgerFileRead result) {
+            // A file that could not be read ends in the "Error" alert, which waits, as the summary
+            // does, for a sheet the user opened meanwhile to close.
+            if (result.error && !ledgerio::isCancelled(*result.error)) {
+                const QString message = result.error->description();
+                if (self)
+                    whenNoSheetIsOpen(self, [store, message] { store->setLastError(message); });
+                else
+                    store->setLastError(message);
+                return;
+            }
             const std::optional<QString> summary = finishImport(*store, std::move(result), source, snapshotRevision);
             // The rows went in with this event; the summary's alert follows in one of its own, so
             // the window answers in between.

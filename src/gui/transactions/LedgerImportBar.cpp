@@ -18,7 +18,6 @@ LedgerImportBar::LedgerImportBar(QWidget* parent)
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("ledgerImport"));
-    a11y::presentAsNotification(this);
     Theme::setFillColor(this, Theme::withAlpha(Theme::brand(), 0.1));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Theme::spacing(Theme::Spacing::M), Theme::spacing(Theme::Spacing::S),
@@ -39,14 +38,18 @@ void LedgerImportBar::start(const QString& line)
 {
     m_line->setText(line);
     m_busy->start();
-    a11y::announce(this);
+    show();
+    // Read out as words that stay until the next key: the bar itself goes as soon as a small file
+    // is in, often before a screen reader has asked for its text, which left a bare
+    // "notification".
+    a11y::announce(this, line);
 }
 
 void LedgerImportBar::stop()
 {
-    // A message says how the import ended (the summary or the error); a cancel the user asked for
-    // needs none.
-    m_busy->stop();
+    // One message says how the import ended (the summary's alert or the error's); a cancel the
+    // user asked for needs none. A "Done" of the busy state would come before the alert.
+    m_busy->stopSaidElsewhere();
     hide();
 }
 

@@ -22,6 +22,8 @@ public:
 
     // Shows the bar with `line` ("Reading “bank.csv”…") and tells a screen reader.
     void start(const QString& line);
+    // Hides it without a word: the import's own end (its alert, or nothing after a cancel) says
+    // how it went.
     void stop();
 
 signals:

@@ -63,6 +63,20 @@ public:
             state.invisible = true;
         return state;
     }
+
+    // The text labels its notification. Tied to it, it is no loose label of the sheet around it:
+    // Orca reads a notification that shows with its dialog's name and every label of the dialog
+    // tied to nothing, which said a sheet's error twice, once after the sheet's name and once
+    // after "notification".
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> tied;
+        if (match & QAccessible::Labelled) {
+            if (QAccessibleInterface* notification = parent())
+                tied.append({notification, QAccessible::Labelled});
+        }
+        return tied;
+    }
 };
 
 // A message read as a notification: no name of its own, its labels (or a label's own text) inside.
@@ -89,6 +103,14 @@ public:
     }
 
     int childCount() const override { return label() ? 1 : QAccessibleWidget::childCount(); }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> tied = QAccessibleWidget::relations(match);
+        if (QAccessibleInterface* text = textPart(); text && (match & QAccessible::Label))
+            tied.append({text, QAccessible::Label});
+        return tied;
+    }
 
     QAccessibleInterface* child(int index) const override
     {

@@ -243,10 +243,11 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
                                   : (level == BudgetLevel::Close ? QStringLiteral("close to the limit")
                                                                  : QStringLiteral("within budget"));
     // A subcategory's row is named as it reads; its category comes first in the description, as
-    // the badge shows it.
+    // the badge shows it. The figures are the row's own labels, read after its name: the
+    // description adds only what colour says, so they are not read twice.
     setAccessibleName(m_nameText);
     const QString category = budget.subcategory.isEmpty() ? QString() : budget.category + QStringLiteral(", ");
-    setAccessibleDescription(category + m_amountsText + QStringLiteral(", ") + state);
+    setAccessibleDescription(category + state);
 }
 
 bool BudgetRow::showsWarning() const

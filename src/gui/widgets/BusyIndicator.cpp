@@ -69,6 +69,13 @@ void BusyIndicator::stop()
         a11y::announceBusyEnd(this);
 }
 
+void BusyIndicator::stopSaidElsewhere()
+{
+    m_running = false;
+    m_delay->stop();
+    hide();
+}
+
 void BusyIndicator::setRunning(bool running)
 {
     if (running)

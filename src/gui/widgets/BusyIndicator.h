@@ -27,6 +27,9 @@ public:
 
     void start();
     void stop();
+    // Stops without "Done": the work's owner says how it ended itself (an alert, an error, the
+    // count it read out), or the user cancelled it and needs no word of it.
+    void stopSaidElsewhere();
     void setRunning(bool running);
     // Started and not stopped, whether or not the delay has passed yet.
     bool isRunning() const { return m_running; }

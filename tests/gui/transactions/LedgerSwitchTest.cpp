@@ -21,6 +21,7 @@
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
+#include "gui/widgets/ContactField.h"
 #include "gui/widgets/FilePanels.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
@@ -324,6 +326,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, LedgerImportAway,
                                            ImportCase{"ErrorSidebarClick", Route::SidebarClick, false},
                                            ImportCase{"ErrorSidebarKeys", Route::SidebarKeys, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- an import that ends under a sheet
+
+namespace {
+
+class LedgerImportUnderASheet : public LedgerSwitchTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// The window is free while an import reads: the user opens Add Transaction meanwhile and types. The
+// import ends (in its rows, or in a file that cannot be read) while they type: its alert waits for
+// the sheet to close and every key reaches the sheet's field; once the sheet is closed the alert
+// says how the import went.
+TEST_P(LedgerImportUnderASheet, WaitsForTheSheetToClose)
+{
+    const bool readable = GetParam();
+    const qsizetype before = store->data().transactions.size();
+    panel.answer = readable ? store.writeFile(QStringLiteral("bank.csv"), bankCsv(300))
+                            : store.writeFile(QStringLiteral("bank.csv"), QByteArray("Date,Amount\n\xff\xfe,1\n"));
+    TickingGate gate([](std::function<void()> probe) { BackgroundJob::setWorkerProbeForTesting(std::move(probe)); });
+    gate.holdUntilReleased();
+    open();
+    go(*window, *store, Section::Transactions, Route::SidebarClick);
+    QPointer<TransactionsPage> page = ledger();
+    ASSERT_NE(page, nullptr);
+    chooseLedgerFileItem(*page, QStringLiteral("Import CSV\u2026"));
+    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+    ASSERT_TRUE(showActive(window.get()));
+
+    QTest::mouseClick(child<QPushButton>(*page, "addTransactionButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    QWidget* sheet = QApplication::activeModalWidget();
+    ASSERT_EQ(sheet->objectName(), QStringLiteral("transactionEditor"));
+    QLineEdit* payee = child<ContactField>(sheet, "payeeField")->lineEdit();
+    QTest::mouseClick(payee, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == payee; }));
+    const auto typeHere = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    typeHere(QStringLiteral("kiosk "));
+
+    gate.release();
+    const auto ended = [&] {
+        return readable ? store->data().transactions.size() == before + 300 : !ledgerFileMenu(*page)->isImporting();
+    };
+    ASSERT_TRUE(waitUntil(ended));
+    backInTheLoop();
+    backInTheLoop();
+    typeHere(QStringLiteral("tamber"));
+
+    EXPECT_EQ(payee->text(), QStringLiteral("kiosk tamber")) << "keys typed in the sheet went elsewhere";
+    EXPECT_EQ(QApplication::activeModalWidget(), sheet);
+    EXPECT_EQ(importAlert(*page), nullptr) << "the summary came up over the sheet";
+    EXPECT_EQ(MessageBoxPresenter::shown(window.get(), QStringLiteral("errorAlert")), nullptr)
+        << "the error came up over the sheet";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (readable) {
+        ASSERT_TRUE(waitUntil([&] { return page && importAlert(*page) != nullptr; })) << "no summary after the sheet";
+        EXPECT_TRUE(importSummary(*page)->contains(QStringLiteral("300")));
+        importAlert(*page)->accept();
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return MessageBoxPresenter::shown(window.get(), QStringLiteral("errorAlert")); }))
+            << "no error after the sheet";
+        EXPECT_TRUE(store->lastError()->contains(QStringLiteral("bank.csv")));
+        MessageBoxPresenter::shown(window.get(), QStringLiteral("errorAlert"))->accept();
+    }
+    backInTheLoop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LedgerImportUnderASheet, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Rows" : "Unreadable"; });
 
 // Runs only as the child of LedgerQuit: the main window with an import reading its file (held on
 // its worker until the program quits) and a change not yet saved; the window is then closed by

@@ -51,7 +51,8 @@ void BudgetLimitRow::setLine(const planning::BudgetLine& line, const QString& sy
         m_caption->palette().color(QPalette::WindowText) != captionColour)
         Theme::setTextColor(m_caption, captionColour);
     setAccessibleName(BudgetRow::shownName(line.budget));
-    setAccessibleDescription(m_row->accessibleDescription() + QStringLiteral(", ") + caption.text);
+    // The caption is a label of the row, read with it: the description says only the state.
+    setAccessibleDescription(m_row->accessibleDescription());
 }
 
 } // namespace kv

@@ -170,7 +170,6 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
         dateLabel()->setVisible(goal.targetDate.has_value());
     if (status || m_pill)
         pill()->setVisible(status.has_value());
-    QString spoken = amounts;
     if (goal.targetDate) {
         m_date->setText(QStringLiteral("by ") + planning::abbreviatedDate(dates::localDate(*goal.targetDate)));
         if (status) {
@@ -178,7 +177,6 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
             m_pill->setTint(statusColor(status->kind));
             m_pill->setAccessibleName(status->text);
         }
-        spoken += QStringLiteral(", ") + m_date->text() + (status ? QStringLiteral(", ") + status->text : QString());
     }
     if (!goal.desc.isEmpty() || m_desc) {
         descriptionLabel()->setText(goal.desc);
@@ -189,8 +187,9 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
     m_ring->setAccessibleDescription(percent);
     m_bar->setAccessibleName(goal.name);
     a11y::setValue(m_bar, std::clamp(progress, 0.0, 1.0) * 100);
+    // Its figures, date and status are its own labels and its ring, read after its name; a
+    // description saying them again had a screen reader read each twice.
     setAccessibleName(goal.name);
-    setAccessibleDescription(spoken + QStringLiteral(", ") + percent);
 }
 
 } // namespace kv
