@@ -245,7 +245,7 @@ void GlobalSearchView::refresh()
 void GlobalSearchView::sayCount()
 {
     const QString query = m_query->text();
-    if (perceivedLength(query) < 2)
+    if (graphemeCount(query) < 2)
         return;
     const int hits = m_model->rowCount();
     a11y::announce(m_query, hits == 0 ? noMatchText(query) : countText(hits));
