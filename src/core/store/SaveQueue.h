@@ -3,6 +3,7 @@
 #include "core/model/AppData.h"
 #include "core/store/DocumentChange.h"
 #include "core/store/FileOps.h"
+#include "core/store/SecretStore.h"
 #include "core/store/StoreLocations.h"
 
 #include <QObject>
@@ -111,6 +112,9 @@ signals:
 private:
     void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation);
     void enqueue(std::function<void()> job);
+    // Keys a data file brought: into the document at once, into the secret store on the save
+    // thread (counted as a save under way until they are in).
+    void storeFoundKeys(const SecretMap& found);
 
     DocumentHost& m_document;
     DiskDocumentOwner& m_owner;
