@@ -217,9 +217,12 @@ void BM_StartUp(benchmark::State& state)
             return;
         }
         qApp->removeEventFilter(&expose);
+        // With the lock on, the lock screen covers the document once it is in.
         const bool loaded = input::waitFor([] {
             probeTheBus();
-            return !program().store().isLoading() && program().page(Section::Dashboard);
+            QWidget* lock = find(&program().window(), "lockScreen");
+            return !program().store().isLoading() &&
+                   (program().page(Section::Dashboard) || (lock && lock->isVisible()));
         });
         if (!loaded) {
             state.SkipWithError("the document did not load");

@@ -98,7 +98,7 @@ def main():
     plans = [("", args.filter, "")]
     for start in filter(None, args.starts.split(",")):
         words = start.split("+")
-        plans.append((",".join(words), "BM_StartUp$|BM_IdleFloor", "start-up with " + ", ".join(start_labels.get(w, w) for w in words)))
+        plans.append((",".join(words), "BM_StartUp/|BM_IdleFloor", "start-up with " + ", ".join(start_labels.get(w, w) for w in words)))
     for start, only, title in plans:
         for mode in args.modes.split(","):
             for i in range(args.runs):
