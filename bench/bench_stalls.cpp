@@ -509,11 +509,18 @@ void BM_OtherDeviceThenQuickAdd(benchmark::State& state)
             before = storedCount();
         },
         counted([] { input::click(find(quickAdd(), "addButton")); }),
-        [&before] {
+        [&before, note = otherDeviceNote(1)] {
+            // Cheap, as it is asked on the GUI thread all through the action: the new row is in
+            // and the store took the merge (the last of the changed transactions has its note).
             const QList<Transaction>& txs = program().store().data().transactions;
-            return txs.size() == before + 1 && std::count_if(txs.cbegin(), txs.cend(), [](const Transaction& tx) {
-                                                   return tx.note == otherDeviceNote(1);
-                                               }) == kOtherDeviceChanges;
+            if (txs.size() != before + 1)
+                return false;
+            const qsizetype looked = 2 * txs.size() / kOtherDeviceChanges + 8;
+            for (qsizetype i = txs.size() - 1; i >= 0 && txs.size() - i <= looked; --i) {
+                if (txs.at(i).note == note)
+                    return true;
+            }
+            return false;
         });
     if (!written)
         state.SkipWithError("the other device's file could not be written");
