@@ -146,6 +146,52 @@ void onScreenChange(benchmark::State& state, Change change)
     }
 }
 
+// One change of one transaction with the page kept as the window keeps it: on screen (range 0) or
+// set aside after another section was chosen (range 1, hidden). What one row costs, whichever.
+template <typename Change>
+void keptPageChange(benchmark::State& state, Change change)
+{
+    AppStore& store = *fixture().store;
+    TransactionsPage view(store);
+    bench::showSettled(view, kPageSize);
+    while (view.findChild<LedgerModel*>(QStringLiteral("ledgerModel"))->isBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (state.range(0) == 1)
+        view.hide();
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        change(store, ++i);
+        QCoreApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 1 ? "set aside" : "on screen");
+}
+
+void BM_KeptAddOne(benchmark::State& state)
+{
+    keptPageChange(state, [](AppStore& store, int i) {
+        Transaction tx = store.data().transactions.at(20);
+        tx.id = QUuid::createUuid();
+        tx.date = tx.date.addSecs(i);
+        store.add(tx);
+    });
+}
+
+void BM_KeptDeleteOne(benchmark::State& state)
+{
+    keptPageChange(
+        state, [](AppStore& store, int) { store.notices().deleteWithUndo({store.data().transactions.at(900).id}); });
+}
+
+void BM_KeptEditOne(benchmark::State& state)
+{
+    keptPageChange(state, [](AppStore& store, int i) {
+        Transaction tx = store.data().transactions.at(300);
+        tx.amount += i % 2 ? 1 : -1; // its day's net moves too
+        store.update(tx);
+    });
+}
+
 void BM_AddOne(benchmark::State& state)
 {
     onScreenChange(state, [](TransactionsPage&, AppStore& store, int i, benchmark::State&) {
@@ -265,6 +311,9 @@ BENCHMARK(BM_DocumentChangeWithoutPage)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_LedgerModelRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LedgerModelBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintScrolledList)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_KeptAddOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KeptDeleteOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KeptEditOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AddOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DeleteOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UndoDelete)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -14,6 +14,7 @@
 #include "StallProgram.h"
 #include "UserInput.h"
 
+#include "core/model/DataFile.h"
 #include "core/model/LargeLists.h"
 #include "core/store/AppStore.h"
 #include "core/store/LedgerNotices.h"
@@ -31,10 +32,12 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSaveFile>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -214,9 +217,12 @@ void BM_StartUp(benchmark::State& state)
             return;
         }
         qApp->removeEventFilter(&expose);
+        // With the lock on, the lock screen covers the document once it is in.
         const bool loaded = input::waitFor([] {
             probeTheBus();
-            return !program().store().isLoading() && program().page(Section::Dashboard);
+            QWidget* lock = find(&program().window(), "lockScreen");
+            return !program().store().isLoading() &&
+                   (program().page(Section::Dashboard) || (lock && lock->isVisible()));
         });
         if (!loaded) {
             state.SkipWithError("the document did not load");
@@ -232,6 +238,15 @@ void BM_StartUp(benchmark::State& state)
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     input::waitFor([&window] { return QApplication::activeWindow() == &window; }, 10000);
+}
+
+// The floor of this run: the longest wait while the program has nothing to do (a second of its
+// window on screen, no input), which the machine's other work and the meters themselves cause. The
+// figures of the actions read against it.
+void BM_IdleFloor(benchmark::State& state)
+{
+    state.SetLabel("the idle floor (a second with no input)");
+    measure(state, {}, counted([] { input::runFor(1000); }), [] { return true; });
 }
 
 // ---------------------------------------------------------------- the ledger
@@ -456,7 +471,69 @@ void BM_McpThenQuickAdd(benchmark::State& state)
         shown->close();
 }
 
+// Another device's save in the folder: the document as this window holds it, 1,000 transactions
+// spread over the ledger with a new note, written over the data file as a sync service puts it.
+constexpr int kOtherDeviceChanges = 1000;
+
+QString otherDeviceNote(int round)
+{
+    return QStringLiteral("changed on the other device %1").arg(round);
+}
+
+bool writeOtherDevicesFile(int round)
+{
+    AppData doc = program().store().data();
+    const qsizetype n = doc.transactions.size();
+    for (int k = 0; k < kOtherDeviceChanges; ++k)
+        doc.transactions[(n / kOtherDeviceChanges) * k + 3].note = otherDeviceNote(round);
+    const auto bytes = DataFile::encode(doc);
+    if (!bytes)
+        return false;
+    QSaveFile file(program().dataFile());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.value()) == bytes.value().size() && file.commit();
+}
+
+void BM_OtherDeviceThenQuickAdd(benchmark::State& state)
+{
+    state.SetLabel("a Quick Add whose save merges another device's 1,000 changed transactions");
+    qsizetype before = 0;
+    bool written = false;
+    measure(
+        state,
+        [&] {
+            if (!quickAdd())
+                input::chooseFromMenuBar(&program().window(), QStringLiteral("File"), QStringLiteral("quickAddAction"));
+            input::waitFor([] { return quickAdd() != nullptr; });
+            written = writeOtherDevicesFile(1);
+            fillQuickAdd(QStringLiteral("Kiosk"), QStringLiteral("4.10"));
+            before = storedCount();
+        },
+        counted([] { input::click(find(quickAdd(), "addButton")); }),
+        [&before, note = otherDeviceNote(1)] {
+            // Cheap, as it is asked on the GUI thread all through the action: the new row is in
+            // and the store took the merge (the last of the changed transactions has its note).
+            const QList<Transaction>& txs = program().store().data().transactions;
+            if (txs.size() != before + 1)
+                return false;
+            const qsizetype looked = 2 * txs.size() / kOtherDeviceChanges + 8;
+            for (qsizetype i = txs.size() - 1; i >= 0 && txs.size() - i <= looked; --i) {
+                if (txs.at(i).note == note)
+                    return true;
+            }
+            return false;
+        });
+    if (!written)
+        state.SkipWithError("the other device's file could not be written");
+    if (QWidget* shown = quickAdd())
+        shown->close();
+}
+
 // ---------------------------------------------------------------- other pages
+
+void BM_AssistantFirstTime(benchmark::State& state)
+{
+    choosePage(state, Section::Assistant, "choose Assistant in the sidebar (first time)", {});
+}
 
 void BM_CalendarMonth(benchmark::State& state)
 {
@@ -540,6 +617,7 @@ void once(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_StartUp)->Apply(once);
+BENCHMARK(BM_IdleFloor)->Apply(once);
 BENCHMARK(BM_TransactionsFirstTime)->Apply(once);
 BENCHMARK(BM_SelectAll)->Apply(once);
 BENCHMARK(BM_BulkDelete)->Apply(once);
@@ -553,11 +631,13 @@ BENCHMARK(BM_ImportCsv)->Apply(once);
 BENCHMARK(BM_QuickAddOpen)->Apply(once);
 BENCHMARK(BM_QuickAddSave)->Apply(once);
 BENCHMARK(BM_McpThenQuickAdd)->Apply(once);
+BENCHMARK(BM_OtherDeviceThenQuickAdd)->Apply(once);
 BENCHMARK(BM_CalendarMonth)->Apply(once);
 BENCHMARK(BM_ApplyRules)->Apply(once);
 BENCHMARK(BM_ReportsFirstTime)->Apply(once);
 BENCHMARK(BM_ExportPdf)->Apply(once);
 BENCHMARK(BM_ReportsTile)->Apply(once);
+BENCHMARK(BM_AssistantFirstTime)->Apply(once);
 
 int main(int argc, char** argv)
 {

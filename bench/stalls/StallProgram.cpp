@@ -71,6 +71,28 @@ QByteArray bankCsv(int rows)
     return csv;
 }
 
+// The start the run asks for in KV_STALLS_START, a list of words: "key" (the data file still holds
+// an AI key, as one written before the keys moved out or arriving from another device), "lock" (the
+// lock on), "month" (a month away: 30 recurring postings due) and "sync" (the data file in a sync
+// folder).
+bool startHas(const char* word)
+{
+    return qEnvironmentVariable("KV_STALLS_START").split(QLatin1Char(',')).contains(QLatin1String(word));
+}
+
+void addDuePostings(AppData& doc, int count)
+{
+    const QDateTime monthAgo = QDateTime::currentDateTimeUtc().addDays(-20);
+    for (int i = 0; i < count; ++i) {
+        RecurringRule rule;
+        rule.name = QStringLiteral("Standing order %1").arg(i + 1);
+        rule.amount = 10 + i;
+        rule.frequency = RecurFrequency::Monthly;
+        rule.nextDate = monthAgo.addSecs(i * 3600);
+        doc.recurring.append(rule);
+    }
+}
+
 } // namespace
 
 StallProgram::StallProgram() = default;
@@ -83,6 +105,8 @@ StallProgram::~StallProgram()
 
 QString StallProgram::dataFile() const
 {
+    if (startHas("sync"))
+        return m_home.filePath(QStringLiteral("Sync/Quorb/data.json"));
     return m_home.filePath(QStringLiteral("data/Kestrelvault/data.json"));
 }
 
@@ -102,12 +126,20 @@ bool StallProgram::prepare()
     AppData doc = makeDocument(kTransactions);
     endToday(doc);
     addContacts(doc, kContacts);
+    if (startHas("key"))
+        doc.settings.apiKey = QStringLiteral("sk-ant-bench-key-still-in-the-file");
+    if (startHas("lock"))
+        doc.settings.requireBiometricUnlock = true;
+    if (startHas("month"))
+        addDuePostings(doc, 30);
     const auto bytes = DataFile::encode(doc);
     if (!bytes || !writeFile(dataFile(), bytes.value()))
         return false;
     QFile::setPermissions(dataFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!writeFile(m_home.filePath(QStringLiteral("config/com.local.kestrelvault.conf")),
-                   "[General]\nquorb.onboarded=true\n"))
+    QByteArray defaults = "[General]\nquorb.onboarded=true\n";
+    if (startHas("sync"))
+        defaults += "quorb.syncDir=" + QFileInfo(dataFile()).absolutePath().toUtf8() + '\n';
+    if (!writeFile(m_home.filePath(QStringLiteral("config/com.local.kestrelvault.conf")), defaults))
         return false;
     if (!writeFile(importFile(), bankCsv(kImportRows)))
         return false;

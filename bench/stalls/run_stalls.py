@@ -5,7 +5,11 @@ AT-SPI bridge off and on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and the accessibili
 two processors, and prints each action's longest stall as min / median / max over the samples.
 
     /usr/bin/python3 bench/stalls/run_stalls.py build-rel/bench/bench_stalls [--runs 3] [--cpus 0,1]
-        [--modes off,on] [--json out.json]
+        [--modes off,on] [--json out.json] [--starts key,key+lock,key+month,key+sync]
+
+Besides the runs of every action, each start named in --starts (words of KV_STALLS_START joined by
+'+') takes its own fresh starts of the start-up alone: a data file that still holds an AI key, with
+the lock on, after a month away (30 recurring postings due), in a sync folder.
 
 QuorbMCP is looked for beside the benchmark's build (src/mcp/quorb-mcp), or where KV_QUORB_MCP says.
 Debian's python3: the sessions come from tests/e2e/gui/kvgui.py, which needs python3-pyatspi.
@@ -37,8 +41,9 @@ def start_accessibility_bus(session_bus):
     bus.close_sync(None)
 
 
-def one_run(bench, mode, cpus, mcp, extra):
-    """One fresh program: the benchmark's JSON report."""
+def one_run(bench, mode, cpus, mcp, extra, start=""):
+    """One fresh program: the benchmark's JSON report. `start` is KV_STALLS_START (what the data file
+    and the settings hold at start-up)."""
     with kvgui.Session(bench) as session:
         env = dict(session.env)
         if mode == "off":
@@ -47,6 +52,8 @@ def one_run(bench, mode, cpus, mcp, extra):
         else:
             start_accessibility_bus(session.bus_address)
         env["KV_QUORB_MCP"] = mcp
+        if start:
+            env["KV_STALLS_START"] = start
         out = os.path.join(session.root, "stalls.json")
         command = [bench, "--benchmark_out=" + out, "--benchmark_out_format=json"] + extra
         if cpus:
@@ -75,6 +82,8 @@ def main():
     parser.add_argument("--modes", default="off,on")
     parser.add_argument("--json", help="also write every sample here")
     parser.add_argument("--filter", help="only the actions whose names match (the later ones may need the earlier)")
+    parser.add_argument("--starts", default="key,key+lock,key+month,key+sync",
+                        help="start-ups measured on their own ('' for none)")
     args = parser.parse_args()
     bench = os.path.abspath(args.bench)
     mcp = os.environ.get("KV_QUORB_MCP") or os.path.normpath(
@@ -84,24 +93,33 @@ def main():
     labels = {}
     samples = {}  # (name, mode, counter) -> [ms]
     errors = {}
-    for mode in args.modes.split(","):
-        for i in range(args.runs):
-            print(f"bridge {mode}, run {i + 1} of {args.runs}", file=sys.stderr, flush=True)
-            extra = ["--benchmark_filter=" + args.filter] if args.filter else []
-            report = one_run(bench, mode, args.cpus, mcp, extra)
-            for b in report["benchmarks"]:
-                name = b["name"].split("/")[0]
-                if name not in labels:
-                    order.append(name)
-                    labels[name] = b.get("label", name)
-                if b.get("error_occurred"):
-                    errors.setdefault(name, []).append(f"{mode}: {b.get('error_message')}")
-                    continue
-                if mode == "on" and b.get("bridge", 1) != 1:
-                    errors.setdefault(name, []).append("on: the bridge did not come up")
-                for counter in ("stall_ms", "bus_ms"):
-                    if counter in b:
-                        samples.setdefault((name, mode, counter), []).append(b[counter])
+    start_labels = {"key": "an AI key still in the data file", "lock": "the lock on",
+                    "month": "a month away (30 recurring postings)", "sync": "the data file in a sync folder"}
+    plans = [("", args.filter, "")]
+    for start in filter(None, args.starts.split(",")):
+        words = start.split("+")
+        plans.append((",".join(words), "BM_StartUp/|BM_IdleFloor", "start-up with " + ", ".join(start_labels.get(w, w) for w in words)))
+    for start, only, title in plans:
+        for mode in args.modes.split(","):
+            for i in range(args.runs):
+                print(f"{start or 'every action'}: bridge {mode}, run {i + 1} of {args.runs}", file=sys.stderr, flush=True)
+                extra = ["--benchmark_filter=" + only] if only else []
+                report = one_run(bench, mode, args.cpus, mcp, extra, start)
+                for b in report["benchmarks"]:
+                    base = b["name"].split("/")[0]
+                    name = base + (f"[{start}]" if start else "")
+                    if name not in labels:
+                        order.append(name)
+                        labels[name] = (title if base == "BM_StartUp" else f"{b.get('label', base)}, {start}") \
+                            if title else b.get("label", name)
+                    if b.get("error_occurred"):
+                        errors.setdefault(name, []).append(f"{mode}: {b.get('error_message')}")
+                        continue
+                    if mode == "on" and b.get("bridge", 1) != 1:
+                        errors.setdefault(name, []).append("on: the bridge did not come up")
+                    for counter in ("stall_ms", "bus_ms"):
+                        if counter in b:
+                            samples.setdefault((name, mode, counter), []).append(b[counter])
     if args.json:
         with open(args.json, "w") as f:
             json.dump({f"{n}|{m}|{c}": v for (n, m, c), v in samples.items()}, f, indent=1)

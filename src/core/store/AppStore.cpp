@@ -91,6 +91,22 @@ bool putInOrder(std::optional<bool>& known, QList<Transaction>& list)
     return true;
 }
 
+// On the loading thread, once the stored keys are read: each key the data file still holds and the
+// secret store lacks is written there and counted as stored, so the GUI thread, which moves such
+// keys out of the file, finds nothing left to write (a keyring answers over D-Bus, a fallback file
+// is written through and synced). A key that could not be stored stays out of `stored`: the GUI
+// thread tries it again and reports why it failed.
+void storeKeysOfTheFile(SecretStore& secrets, const AppSettings& fromFile, Result<SecretMap>& stored)
+{
+    const SecretMap found = secretsOf(fromFile);
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (it.value().isEmpty() || !stored.value().value(it.key()).isEmpty())
+            continue;
+        if (secrets.write(it.key(), it.value()))
+            stored.value().insert(it.key(), it.value());
+    }
+}
+
 // The base currency is worth 1 of itself, whatever a document read from disk says.
 void keepBaseRate(AppData& doc)
 {
@@ -166,6 +182,8 @@ AppStore::AppStore(Options options, QObject* parent)
             if (keys.valid()) {
                 try {
                     loaded->secrets = keys.get();
+                    if (loaded->outcome.data && loaded->secrets->ok())
+                        storeKeysOfTheFile(*secrets, loaded->outcome.data->settings, *loaded->secrets);
                 } catch (const std::exception& thrown) {
                     loaded->secrets = Result<SecretMap>(
                         Error{QStringLiteral("Secrets"), 1,

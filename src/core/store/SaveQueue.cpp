@@ -197,7 +197,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
     }
     // Otherwise the document changed meanwhile; its pending save merges the disk version again.
     if (!outcome.foundSecrets.isEmpty())
-        m_secrets.migrate(outcome.foundSecrets);
+        storeFoundKeys(outcome.foundSecrets);
     emit saveFinished(true);
 }
 
@@ -341,7 +341,32 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
     }
     m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true, false);
     m_inFileRevision = m_document.revision(); // as read, with only the base rate put back
-    m_secrets.migrate(found);
+    storeFoundKeys(found);
+}
+
+void SaveQueue::storeFoundKeys(const SecretMap& found)
+{
+    const SecretMap keys = m_secrets.takeIn(found);
+    if (keys.isEmpty())
+        return;
+    // Written on the save thread, before any save asked for from now on: a keyring answers over
+    // D-Bus, the fallback file is written through. Until they are stored a save keeps them in the
+    // data file; once they are, a save takes them out of it and its copies.
+    std::shared_ptr<SecretStore> store = m_secrets.secretStore();
+    ++m_savesInFlight;
+    WorkerTask::start<SecretsService::Written>(
+        m_pool.get(), this,
+        [store, keys](const WorkerTask::CancelCheck&) { return SecretsService::writeKeys(*store, keys); },
+        [this, keys](const SecretsService::Written& written) {
+            --m_savesInFlight;
+            m_secrets.stored(keys, written);
+            if (!written.keys.isEmpty())
+                schedule();
+        },
+        [this, keys](const Error& error) {
+            --m_savesInFlight;
+            m_secrets.stored(keys, SecretsService::Written{{}, error});
+        });
 }
 
 } // namespace kv

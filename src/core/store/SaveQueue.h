@@ -5,6 +5,7 @@
 #include "core/store/DocumentChange.h"
 #include "core/store/DocumentSize.h"
 #include "core/store/FileOps.h"
+#include "core/store/SecretStore.h"
 #include "core/store/StoreLocations.h"
 #include "core/store/UnsavedChanges.h"
 
@@ -141,6 +142,9 @@ private:
     // Hands home the outcomes of saves that ended, which wait in the event queue.
     void takeEndedSaves();
     void enqueue(std::function<void()> job);
+    // Keys a data file brought: into the document at once, into the secret store on the save
+    // thread (counted as a save under way until they are in).
+    void storeFoundKeys(const SecretMap& found);
 
     DocumentHost& m_document;
     DiskDocumentOwner& m_owner;

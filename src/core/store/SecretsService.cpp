@@ -3,6 +3,8 @@
 #include "core/model/Catalogues.h"
 #include "core/store/DocumentHost.h"
 
+#include <QMutex>
+
 namespace kv {
 
 namespace {
@@ -38,6 +40,15 @@ void keepUsableModel(AppSettings& s)
             }
         }
     }
+}
+
+// The secret store is written from the GUI thread (a key the user changed) and from the save thread
+// (keys a file brought): one write at a time, so a fallback file's read-and-replace never loses the
+// other's key.
+QMutex& writeLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 } // namespace
@@ -107,13 +118,60 @@ void SecretsService::migrate(const SecretMap& found)
     });
 }
 
+SecretMap SecretsService::takeIn(const SecretMap& found)
+{
+    if (!found.isEmpty())
+        m_scrubPending = true;
+    SecretMap missing;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (m_persisted.value(it.key()).isEmpty() && !it.value().isEmpty())
+            missing.insert(it.key(), it.value());
+    }
+    if (missing.isEmpty())
+        return missing;
+    m_document.edit(DocumentChange::Settings, [&](AppData& d) { applySecrets(d.settings, missing); });
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+        m_writing.insert(it.key(), it.value());
+    return missing;
+}
+
+SecretsService::Written SecretsService::writeKeys(SecretStore& secrets, const SecretMap& keys)
+{
+    Written out;
+    const QMutexLocker locked(&writeLock());
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const Status written = secrets.write(it.key(), it.value());
+        if (written)
+            out.keys.insert(it.key(), it.value());
+        else
+            out.failure = written.error();
+    }
+    return out;
+}
+
+void SecretsService::stored(const SecretMap& asked, const Written& written)
+{
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        if (m_writing.value(it.key()) == it.value())
+            m_writing.remove(it.key());
+    }
+    for (auto it = written.keys.cbegin(); it != written.keys.cend(); ++it)
+        m_persisted.insert(it.key(), it.value());
+    if (written.failure)
+        m_document.setLastError(QStringLiteral("Could not store the keys securely: ") + written.failure->description());
+}
+
 void SecretsService::persistChanged()
 {
     const SecretMap current = secretsOf(m_document.data().settings);
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         if (m_persisted.value(it.key()) == it.value())
             continue;
+        if (m_writing.contains(it.key()) && m_writing.value(it.key()) == it.value())
+            continue;
+        QMutexLocker locked(&writeLock());
         const Status written = m_secrets->write(it.key(), it.value());
+        locked.unlock();
         if (!written) {
             m_document.setLastError(QStringLiteral("Could not store the keys securely: ") +
                                     written.error().description());

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -35,7 +36,22 @@ public:
     std::shared_ptr<SecretStore> secretStore() const { return m_secrets; }
     // Keys found in a data file: each one the secret store lacks is kept and stored.
     void migrate(const SecretMap& found);
-    // Writes the keys that changed in the document since they were last stored.
+    // As migrate(), for a file that arrives while the program runs (a restore, another device's
+    // save): the keys the secret store lacks go into the document at once and are returned; the
+    // caller has them written off the GUI thread (writeKeys) and hands the outcome to stored().
+    // Until then they count as unsecured, so a save keeps them in the data file.
+    SecretMap takeIn(const SecretMap& found);
+    // Writes `keys` to `secrets`: any thread. The keys written, and the last failure, if any.
+    struct Written
+    {
+        SecretMap keys;
+        std::optional<Error> failure;
+    };
+    static Written writeKeys(SecretStore& secrets, const SecretMap& keys);
+    // What a writeKeys() of keys from takeIn() did; a failure is reported to the user.
+    void stored(const SecretMap& asked, const Written& written);
+    // Writes the keys that changed in the document since they were last stored; keys on their way
+    // to the secret store are left to that write.
     void persistChanged();
     // Keys in memory that the secret store has not taken (it refused them).
     SecretMap unsecured() const;
@@ -48,6 +64,7 @@ private:
     DocumentHost& m_document;
     std::shared_ptr<SecretStore> m_secrets;
     SecretMap m_persisted;
+    SecretMap m_writing; // taken in, on their way to the secret store
     bool m_scrubPending = false;
 };
 

@@ -30,6 +30,17 @@ LedgerListView::LedgerListView(QWidget* parent)
     a11y::exposeRows(this, QStringLiteral("Transactions"));
 }
 
+void LedgerListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (!uniformItemSizes() || viewMode() != ListMode) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // QAbstractItemView's part: the editors' data, the changed rows repainted, and the accessibility
+    // bridge told.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 QItemSelectionModel::SelectionFlags LedgerListView::selectionCommand(const QModelIndex& index,
                                                                      const QEvent* event) const
 {

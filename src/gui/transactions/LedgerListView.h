@@ -25,6 +25,11 @@ signals:
     void selectionReplaced();
 
 protected:
+    // Rows that changed in place are repainted, nothing more: every row has the one height
+    // (uniform item sizes), so none can move, where QListView lays every row of the list out anew
+    // for each changed row, a frame's time at 100,000 rows.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -79,7 +79,7 @@ void LedgerModel::setFilter(const LedgerFilter& filter)
 void LedgerModel::refresh()
 {
     if (m_rebuilder->isRunning())
-        return; // the layout under way describes the document as it is now
+        return; // the layout under way starts again when it ends if the document moved on meanwhile
     if (m_stale || m_revision != m_store.revision() || m_table.info.size() != m_store.data().transactions.size())
         rebuildAll();
 }
@@ -87,8 +87,12 @@ void LedgerModel::refresh()
 void LedgerModel::onDocumentChanged(const DocumentChange& change)
 {
     if (m_stale) {
-        // No rows yet: the layout under way must describe this document.
-        startRebuild(true);
+        // No rows yet: the layout under way must describe this document. One that is running
+        // starts again when it ends, since the document moved on meanwhile: starting it again for
+        // every change would only leave the worker's copy of the list behind, which the store's
+        // next change then copies whole on the GUI thread.
+        if (!m_rebuilder->isRunning())
+            startRebuild(true);
         return;
     }
     if (change.fromRevision() != m_revision) {
@@ -113,13 +117,13 @@ void LedgerModel::onDocumentChanged(const DocumentChange& change)
         if (!m_vocabulary.apply(change, m_store.data().transactions))
             m_vocabulary.reset(m_store.data().transactions);
     }
-    // Rates and the base currency give every row its net.
-    if (change.touches(DocumentChange::FxRates | DocumentChange::Settings))
+    // Rates and the base currency give every row its net; any other setting (a key, a name) leaves
+    // every net as it is, so no row is worked out again for it.
+    if (change.touches(DocumentChange::FxRates | DocumentChange::Settings) && !netsHold())
         applyNets();
     m_revision = m_store.revision();
-    // A new filter's layout under way must describe this document too.
-    if (m_rebuilder->isRunning())
-        startRebuild(false);
+    // A new filter's layout under way must describe this document too: it starts again once it
+    // ends (onRebuilt), as the document moved on meanwhile.
     emit rebuilt();
 }
 
@@ -161,6 +165,8 @@ void LedgerModel::install(LedgerRebuilt built, quint64 revision)
     if (built.vocabulary)
         m_vocabulary = std::move(*built.vocabulary);
     m_revision = revision;
+    // Installed only while it describes the document as it is: its nets are of today's rates.
+    noteNetRates();
     m_stale = false;
     endResetModel();
 }
@@ -194,11 +200,24 @@ void LedgerModel::onRebuilt(const LedgerRebuilder::Request& request, const std::
     emit rebuilt();
 }
 
+bool LedgerModel::netsHold() const
+{
+    const AppData& data = m_store.data();
+    return data.settings.baseCurrency == m_netBase && data.fxRates == m_netRates;
+}
+
+void LedgerModel::noteNetRates()
+{
+    m_netBase = m_store.data().settings.baseCurrency;
+    m_netRates = m_store.data().fxRates;
+}
+
 void LedgerModel::applyNets()
 {
     const QList<Transaction>& txs = m_store.data().transactions;
     if (m_table.info.size() != txs.size())
         return rebuildAll();
+    noteNetRates();
     NetRates rates(m_store.data());
     for (qsizetype i = 0; i < txs.size(); ++i)
         m_table.info[i].net = rates.netOf(txs.at(i));

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QUuid>
 
 namespace kv {
@@ -105,6 +106,9 @@ private:
     // False when the change could not be followed; the caller then rebuilds.
     bool applyExact(const DocumentChange& change);
     void applyNets();
+    // Whether the rows' nets were worked out with the document's base currency and rates.
+    bool netsHold() const;
+    void noteNetRates();
     static qsizetype inlineRows();
 
     // What the edits of the row table tell the views.
@@ -125,6 +129,9 @@ private:
     LedgerRebuilder* m_rebuilder;
     bool m_inPlace = false;
     bool m_stale = false; // no rows, until the worker's layout is in
+    // The base currency and rates the rows' nets were worked out with.
+    QString m_netBase;
+    QMap<QString, double> m_netRates;
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "gui/transactions/LedgerRebuild.h"
 
 #include "core/finance/LedgerDays.h"
+#include "core/store/SaveQueue.h"
 #include "gui/transactions/LedgerFacts.h"
 
 #include <QDebug>
@@ -53,10 +54,16 @@ void LedgerRebuilder::start(const AppData& data, Request request)
     m_running = request;
     // The worker holds only its own copies; the days are worked out afresh there, since the GUI
     // thread's cache of them is not to be shared.
+    // The worker first takes a list of its own and lets the shared one go, so that the store's next
+    // change, which finds the list shared, copies nothing on the GUI thread while the layout runs.
+    auto held = std::make_shared<AppData>(data);
     m_task = WorkerTask::start<std::shared_ptr<LedgerRebuilt>>(
         nullptr, this,
-        [snapshot = data, filter = request.filter,
+        [held, filter = request.filter,
          withVocabulary = request.withVocabulary](const WorkerTask::CancelCheck& cancelled) {
+            const AppData snapshot = SaveQueue::unshared(std::exchange(*held, AppData()));
+            if (cancelled())
+                return std::shared_ptr<LedgerRebuilt>();
             LedgerDays days;
             return std::make_shared<LedgerRebuilt>(rebuildLedger(snapshot, filter, withVocabulary, days, cancelled));
         },

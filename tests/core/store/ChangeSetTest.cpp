@@ -430,7 +430,14 @@ public:
         QThread::msleep(50);
         return MemorySecretStore::readAll(keys);
     }
+    Status write(const QString& key, const QString& value) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            writesOnGuiThread.ref();
+        return MemorySecretStore::write(key, value);
+    }
     QAtomicPointer<QThread> readOn;
+    QAtomicInt writesOnGuiThread;
 };
 
 } // namespace
@@ -458,6 +465,86 @@ TEST_F(ChangeSets, ABackgroundLoadReadsTheKeysOffTheGuiThread)
     ASSERT_NE(slow->readOn.loadAcquire(), nullptr);
     EXPECT_NE(slow->readOn.loadAcquire(), QThread::currentThread());
     ASSERT_EQ(loading.data().transactions.size(), 1);
+}
+
+// A data file that still carries a key (written before the keys moved out, or by another device):
+// a background load stores the key in the secret store on its own thread, so the GUI thread
+// neither waits for a keyring nor writes the fallback file; the key still ends there and out of
+// the file.
+TEST_F(ChangeSets, ABackgroundLoadStoresTheKeysAFileCarriesOffTheGuiThread)
+{
+    store.reset(); // the folder's instance lock goes with it
+    AppData legacy;
+    legacy.settings.apiKey = QStringLiteral("sk-ant-in-the-file");
+    legacy.settings.openAIKey = QStringLiteral("sk-openai-in-the-file");
+    writeFile(localFile(), DataFile::encode(legacy).value());
+    auto slow = std::make_shared<SlowSecretStore>();
+    // The keyring's copy wins over a stale one in the file, and is not written again.
+    slow->values.insert(QStringLiteral("openAIKey"), QStringLiteral("sk-openai-stored"));
+    AppStore::Options o = options(20);
+    o.secrets = slow;
+    o.loadInBackground = true;
+    {
+        AppStore loading(o);
+        ASSERT_TRUE(waitUntil([&] { return !loading.isLoading(); }));
+        EXPECT_EQ(loading.data().settings.apiKey, QStringLiteral("sk-ant-in-the-file"));
+        EXPECT_EQ(loading.data().settings.openAIKey, QStringLiteral("sk-openai-stored"));
+        EXPECT_EQ(slow->values.value(QStringLiteral("apiKey")), QStringLiteral("sk-ant-in-the-file"));
+        EXPECT_EQ(slow->values.value(QStringLiteral("openAIKey")), QStringLiteral("sk-openai-stored"));
+        EXPECT_EQ(slow->writes, 1);
+        EXPECT_EQ(slow->writesOnGuiThread.loadAcquire(), 0);
+        EXPECT_FALSE(loading.lastError().has_value());
+        loading.edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Me"); });
+        ASSERT_TRUE(settle(loading));
+    }
+    const QByteArray onDisk = readFile(localFile());
+    EXPECT_FALSE(onDisk.contains("in-the-file")) << onDisk.left(400).toStdString();
+    EXPECT_FALSE(onDisk.contains("sk-openai-stored"));
+}
+
+// A key can also arrive while the program runs, in a file another device saved: merged in by the
+// next save, or read by "Reload from sync". Either way it goes to the secret store on the save
+// thread, is in the document at once, and leaves the data file with the save that follows.
+TEST_F(ChangeSets, KeysAFileBringsLaterAreStoredOffTheGuiThread)
+{
+    store.reset(); // the folder's instance lock goes with it
+    enum class Route
+    {
+        MergedBySave,
+        Reloaded,
+    };
+    for (Route route : {Route::MergedBySave, Route::Reloaded}) {
+        SCOPED_TRACE(route == Route::MergedBySave ? "merged by a save" : "reloaded");
+        QFile::remove(localFile());
+        auto slow = std::make_shared<SlowSecretStore>();
+        AppStore::Options o = options(20);
+        o.secrets = slow;
+        AppStore running(o);
+        running.add(makeTx(QStringLiteral("Mine"), kNoon));
+        ASSERT_TRUE(settle(running));
+
+        AppData other = decodeFile(localFile());
+        other.settings.apiKey = QStringLiteral("sk-ant-from-the-other-device");
+        writeFile(localFile(), DataFile::encode(other).value());
+        if (route == Route::MergedBySave) {
+            running.add(makeTx(QStringLiteral("Merged"), kNoon));
+        } else {
+            bool done = false;
+            QObject::connect(&running.syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
+            running.syncFolder().reloadFromDisk();
+            ASSERT_TRUE(waitUntil([&] { return done; }));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return !running.saves().isSaving() && !running.saves().isScheduled() &&
+                   !running.saves().hasUnsavedChanges();
+        }));
+        EXPECT_EQ(running.data().settings.apiKey, QStringLiteral("sk-ant-from-the-other-device"));
+        EXPECT_EQ(slow->values.value(QStringLiteral("apiKey")), QStringLiteral("sk-ant-from-the-other-device"));
+        EXPECT_EQ(slow->writesOnGuiThread.loadAcquire(), 0);
+        EXPECT_FALSE(running.lastError().has_value());
+        EXPECT_FALSE(readFile(localFile()).contains("from-the-other-device"));
+        EXPECT_FALSE(readFile(localFile() + QStringLiteral(".bak")).contains("from-the-other-device"));
+    }
 }
 
 TEST(DocumentChangeMerge, ExactDescriptionsStayExactOnlyWhileEveryPartIsExact)

@@ -313,6 +313,50 @@ TEST_F(LedgerModelTest, AnEditInPlaceChangesOnlyItsRowAndItsHeader)
     EXPECT_EQ(test::ledgerRowOf(model, c.id), 1);
 }
 
+// The rows' nets come from the base currency and the rates: a change of another setting (a key
+// moved in from the secret store, a name) works no row out again and tells the views of none,
+// while a change of a rate or of the base currency gives every row its new net.
+TEST_F(LedgerModelTest, OnlyARateOrTheBaseCurrencyWorksTheNetsOutAgain)
+{
+    store->edit(DocumentChange::Transactions | DocumentChange::FxRates, [](AppData& d) {
+        Transaction euros = tx(QStringLiteral("A"), 10, TxType::Expense, utc(2026, 3, 7));
+        euros.currency = QStringLiteral("EUR");
+        d.transactions = {euros, tx(QStringLiteral("B"), 2, TxType::Expense, utc(2026, 3, 5))};
+        d.fxRates.insert(QStringLiteral("EUR"), 1.5);
+    });
+    LedgerModel model(*store);
+    ASSERT_EQ(model.filteredNet(), -17.0);
+    struct Case
+    {
+        const char* what;
+        DocumentChange::Parts parts;
+        std::function<void(AppData&)> edit;
+        bool rowsTold;
+        double net;
+    };
+    const Case cases[] = {
+        {"a key", DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = QStringLiteral("sk-1"); }, false,
+         -17.0},
+        {"a name", DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Me"); }, false,
+         -17.0},
+        {"the rates, unchanged", DocumentChange::FxRates, [](AppData&) {}, false, -17.0},
+        {"a rate", DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert(QStringLiteral("EUR"), 2.0); }, true,
+         -22.0},
+        {"the base currency", DocumentChange::Settings,
+         [](AppData& d) { d.settings.baseCurrency = QStringLiteral("EUR"); }, true, -12.0},
+    };
+    for (const Case& c : cases) {
+        int told = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &model, &QAbstractItemModel::dataChanged, &model,
+            [&](const QModelIndex& from, const QModelIndex& to) { told += to.row() - from.row() + 1; });
+        store->edit(c.parts, c.edit);
+        QObject::disconnect(counting);
+        EXPECT_EQ(told > 0, c.rowsTold) << c.what;
+        EXPECT_EQ(model.filteredNet(), c.net) << c.what;
+    }
+}
+
 TEST_F(LedgerModelTest, TheSelectionFollowsItsTransactionsThroughChanges)
 {
     store->edit(DocumentChange::Transactions, [](AppData& d) {
