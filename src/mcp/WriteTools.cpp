@@ -91,21 +91,18 @@ bool sameNameIgnoringCase(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// Takes the lock and re-reads the file under it, so nothing written meanwhile is lost.
-struct LockedData
+// Takes the lock and re-reads the file under it into `loaded`, so nothing written meanwhile is lost.
+// Why the write cannot go on: the lock not had, or a file that cannot be read; none when it can.
+std::optional<QString> lockAndLoad(DataFileLock& lock, const QString& path, std::chrono::milliseconds timeout,
+                                   LoadedData& loaded)
 {
-    Status status = Status::success();
-    LoadedData loaded;
-};
-
-LockedData lockAndLoad(DataFileLock& lock, const QString& path, std::chrono::milliseconds timeout)
-{
-    LockedData result;
-    result.status = lock.acquire(timeout);
-    if (result.status.ok()) {
-        result.loaded = loadDataFile(path);
-    }
-    return result;
+    const Status locked = lock.acquire(timeout);
+    if (!locked.ok())
+        return locked.error();
+    loaded = loadDataFile(path);
+    if (loaded.state == LoadState::Unreadable)
+        return unreadableRefusal(loaded);
+    return std::nullopt;
 }
 
 } // namespace
@@ -150,14 +147,11 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
 
     const QString path = m_dataFile();
     DataFileLock lock(path);
-    LockedData locked = lockAndLoad(lock, path, m_limits.lockTimeout);
-    if (!locked.status.ok()) {
-        return Result<QString>::failure(locked.status.error());
+    LoadedData loaded;
+    if (const auto refusal = lockAndLoad(lock, path, m_limits.lockTimeout, loaded)) {
+        return Result<QString>::failure(*refusal);
     }
-    if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(unreadableRefusal(locked.loaded));
-    }
-    QJsonObject& data = locked.loaded.data;
+    QJsonObject& data = loaded.data;
     const std::optional<QJsonArray> existing = listOfObjects(data, u"transactions");
     if (data.contains(u"transactions") && !existing) {
         return Result<QString>::failure(
@@ -226,14 +220,11 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
         return Result<QString>::success(unknownGoal);
     }
     DataFileLock lock(path);
-    LockedData locked = lockAndLoad(lock, path, m_limits.lockTimeout);
-    if (!locked.status.ok()) {
-        return Result<QString>::failure(locked.status.error());
+    LoadedData loaded;
+    if (const auto refusal = lockAndLoad(lock, path, m_limits.lockTimeout, loaded)) {
+        return Result<QString>::failure(*refusal);
     }
-    if (locked.loaded.state == LoadState::Unreadable) {
-        return Result<QString>::failure(unreadableRefusal(locked.loaded));
-    }
-    QJsonObject& data = locked.loaded.data;
+    QJsonObject& data = loaded.data;
     QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
     qsizetype found = -1;
     // The first usable goal of that name, and only it: goals may share a name, and an id too.

@@ -8,7 +8,7 @@
 #include "gui/transactions/LedgerFacts.h"
 #include "gui/transactions/LedgerRowEdits.h"
 #include "gui/transactions/LedgerRowMove.h"
-#include "gui/transactions/TransactionRow.h"
+#include "gui/transactions/LedgerRowText.h"
 #include "gui/widgets/Accessibility.h"
 
 #include <utility>

@@ -7,12 +7,6 @@ namespace kv {
 
 class AppStore;
 
-// What a screen reader is given for a ledger row under `role` (accessible text and description,
-// and the row's accessible role): a transaction when `tx` is set, else the header of `day` with
-// its net. Other roles give no value.
-QVariant ledgerRowAccessibleData(const AppStore& store, const Transaction* tx, const QDate& day, double dayNet,
-                                 int role);
-
 // Paints the ledger's rows: day headers and transaction rows (the kit's full row, with its pending
 // tip), at one fixed height so the list can lay out any number of rows without measuring them.
 class TransactionRowDelegate : public TransactionListDelegate
