@@ -292,6 +292,23 @@ TEST_F(SizeBounds, AQuickAddAtTheBoundIsSavedAndReadByBoth)
     expectBothRead(stored + 1);
 }
 
+// A file another tool laid out more tightly is measured as a save will write it: an import that
+// would take the saved file past the bound is refused, though the file on disk is well within it.
+TEST_F(SizeBounds, AFileInAnotherLayoutIsMeasuredAsASaveWillWriteIt)
+{
+    const QByteArray ours = documentBelow(kKeep, 16 * 1024);
+    const QByteArray compact = QJsonDocument::fromJson(ours).toJson(QJsonDocument::Compact);
+    ASSERT_LT(compact.size(), kKeep - kMB / 2);
+    kv::test::writeFile(localFile(), compact);
+    std::unique_ptr<AppStore> store = makeStore();
+    ASSERT_EQ(store->lastError(), std::nullopt);
+    const int stored = int(store->data().transactions.size());
+    const QString refused = ledgerFile(*this, *store, 60, tmp.path());
+    EXPECT_EQ(refused, QStringLiteral("This would make the data file about 4 MB, larger than the 3 MB Quorb keeps, "
+                                      "so nothing was added."));
+    EXPECT_EQ(store->data().transactions.size(), stored);
+}
+
 // A save whose file would pass what both programs read writes nothing and says the size; the file
 // on disk, its .bak and the day's copy stay readable, and the changes stay in the program.
 TEST_F(SizeBounds, ASavePastTheReadBoundWritesNothing)

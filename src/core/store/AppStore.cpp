@@ -22,6 +22,7 @@
 #include "core/store/TransactionOrder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -56,6 +57,31 @@ AppData prepared(AppData doc)
     return doc;
 }
 
+// Whether the file at `path` begins as this program lays a data file out ("{", then the first key
+// on a line of its own, two spaces in, followed by " : "); QuorbMCP writes the same layout.
+bool inOwnLayout(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(256);
+    const qsizetype lineEnd = start.indexOf('\n', 4);
+    return start.startsWith("{\n  \"") && lineEnd > 0 && start.left(lineEnd).contains("\" : ");
+}
+
+// The loaded document's size in this program's layout. A file another tool wrote may be laid out
+// more tightly, and the first save makes it larger; where that could matter for the bound imports
+// are held to, the document is written once here, on the loading thread, to learn the size a save
+// will write. A file in this layout is its own size.
+qint64 layoutBytes(const AppData& doc, const QString& path)
+{
+    const qint64 size = fileops::stamp(path).size;
+    if (size < DataFile::keepFileBytes() / 3 || inOwnLayout(path))
+        return size;
+    const auto bytes = DataFile::encode(doc);
+    return bytes ? bytes.value().size() : size;
+}
+
 // The data file read, decoded and made ready, or why it could not be: a failure thrown on the way
 // (an allocation for a file far larger than memory) ends the load as an unreadable file does, with
 // nothing known of the file, so no save replaces it unread.
@@ -63,8 +89,10 @@ LoadOutcome loadPrepared(DocumentFile& file, const QString& path, const QDateTim
 {
     try {
         LoadOutcome outcome = file.load(path, now);
-        if (outcome.data)
+        if (outcome.data) {
             outcome.data = prepared(std::move(*outcome.data));
+            outcome.layoutBytes = layoutBytes(*outcome.data, path);
+        }
         return outcome;
     } catch (const std::exception& thrown) {
         file.forget(thrownReason(thrown));
@@ -383,7 +411,7 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
         fromFile = secretsOf(m_data.settings);
         blankSecrets(m_data.settings);
         changed();
-        m_saves->size().known(m_revision, fileops::stamp(path).size);
+        m_saves->size().known(m_revision, outcome.layoutBytes >= 0 ? outcome.layoutBytes : fileops::stamp(path).size);
     }
     if (storedSecrets)
         m_secretsService->use(*storedSecrets);

@@ -94,6 +94,7 @@ struct LoadOutcome
     DecodeFaults faults;         // also set when the file did not decode at all
     QString keptAside;
     std::optional<Error> keepAsideError;
+    qint64 layoutBytes = -1; // the document's size in this program's layout, where known (AppStore)
 };
 
 // The data file as the store sees it between saves: the last version it read or wrote there (the

@@ -216,6 +216,11 @@ std::optional<QString> LedgerFileMenu::finishImport(AppStore& store, LedgerFileR
             importpipeline::prepareIngest(store.data(), std::move(result.read.transactions), result.read.skippedRows);
     }
     const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(store, std::move(result.prepared));
+    // Refused for the data file's size: nothing went in, so no "Import complete"; the reason is an error.
+    if (outcome.refused) {
+        store.setLastError(outcome.refused->description());
+        return std::nullopt;
+    }
     return importpipeline::ingestSummary(outcome, source, store.secrets().anyAIKey());
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
 #include "core/store/FileOps.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/transactions/BulkBar.h"
@@ -330,6 +331,37 @@ TEST_F(LedgerActionsTest, XlsxExportIsReadableAndACancelledPanelWritesNothing)
     ASSERT_EQ(rows.value().size(), 4);
     EXPECT_EQ(rows.value().at(1).value(1), QStringLiteral("Cafe Luna"));
     EXPECT_EQ(rows.value().at(3).value(1), QStringLiteral("Employer"));
+}
+
+// A file whose rows would grow the data file past the size Quorb keeps adds nothing, through the
+// menu as a user imports it: no summary, the reason as the error. The bound is set just above the
+// saved file.
+TEST_F(LedgerActionsTest, AnImportPastTheKeptSizeAddsNothingAndSaysWhy)
+{
+    seed();
+    store->saves().saveNow();
+    ASSERT_TRUE(test::waitUntil([&] { return !store->saves().isSaving(); }));
+    const qint64 saved = QFileInfo(store->saves().dataFilePath()).size();
+    struct LoweredBounds
+    {
+        explicit LoweredBounds(qint64 size) { DataFile::setBoundsForTesting(size + (qint64(1) << 20), size + 500); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered(saved);
+    TransactionsPage view(*store);
+    const QStringList before = payees();
+    store->setLastError(std::nullopt);
+    dialogs.openPath = writeFile(QStringLiteral("bank.csv"), "Date,Payee,Amount\n"
+                                                             "2026-03-02,Bakery,3.00\n"
+                                                             "2026-03-03,Corner shop,12.00\n"
+                                                             "2026-03-04,Cinema,15.00\n");
+    chooseFileItem(view, kImportCsv);
+
+    ASSERT_TRUE(store->lastError().has_value());
+    EXPECT_EQ(*store->lastError(), QStringLiteral("This would make the data file about 1 MB, larger than the 1 MB "
+                                                  "Quorb keeps, so nothing was added."));
+    EXPECT_FALSE(test::importSummary(view).has_value());
+    EXPECT_EQ(test::importAlert(view), nullptr);
+    EXPECT_EQ(payees(), before);
 }
 
 TEST_F(LedgerActionsTest, CsvImportAppliesRulesSkipsDuplicatesAndSummarises)
