@@ -319,3 +319,26 @@ def test_budget_and_goal_rows_read_each_figure_once(session):
             repeated = [text for text in said if text in (row.description or "")]
             assert not repeated, f"{section}: {row_name!r} reads {repeated} again in {row.description!r}"
     app.stop()
+
+
+def test_return_on_a_ledger_row_or_a_contact_row_opens_its_editor(session):
+    document = copy.deepcopy(documents.small_document())
+    document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Mara Quell", "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    app.focus()
+    for section, row, editor in (("Transactions", re.compile(r"\bBakery Lumen\b"), "Edit Transaction"),
+                                 ("Contacts", re.compile(r"\bMara Quell\b"), "Edit Contact")):
+        app.click(app.find("list item", section, within=app.find("list", "Sections")))
+        window = app.find("frame", "Quorb")
+        item = app.find("list item", row, within=window)
+        app.click(item)
+        app.wait_until(lambda: app.has_state(item.parent, "focused") or app.has_state(item, "focused"),
+                       what=f"the {section} list to take the keyboard")
+        app.key("Return")
+        sheet = app.find("dialog", editor)
+        app.press(app.find("push button", "Cancel", within=sheet))
+        app.wait_gone("dialog", editor)
+    app.stop()
