@@ -342,3 +342,21 @@ def test_return_on_a_ledger_row_or_a_contact_row_opens_its_editor(session):
         app.press(app.find("push button", "Cancel", within=sheet))
         app.wait_gone("dialog", editor)
     app.stop()
+
+
+def test_add_split_hands_the_keyboard_to_the_new_part(session):
+    app, window = open_ledger(session)
+    app.press(app.find("push button", "Add", within=window))
+    sheet = app.find("dialog", "Add Transaction")
+    app.press(app.find("check box", "Split across categories", within=sheet))
+    add = app.find("push button", "Add split", within=sheet)
+    app.focus(add)
+    for parts in (1, 2):
+        app.key("space")
+        # The new part's category takes the keyboard, below the parts before it.
+        app.wait_until(lambda: len([c for c in app.find_all("combo box", None, within=sheet)
+                                    if c.description == "Category"]) == parts, what=f"{parts} parts")
+        pickers = [c for c in app.find_all("combo box", None, within=sheet) if c.description == "Category"]
+        app.wait_until(lambda: app.has_state(pickers[-1], "focused"), what="the new part to take the keyboard")
+        app.focus(add)
+    app.stop()
