@@ -194,8 +194,9 @@ void RulesManagerSheet::applyToAll()
             if (self)
                 a11y::announce(self, count);
         });
+    // Its end says the count (or the error's alert does); a cancel needs no word.
     connect(m_applyJob, &BackgroundJob::ended, this, [this] {
-        m_apply->setBusy(false);
+        m_apply->endBusySaidElsewhere();
         m_apply->setEnabled(true);
     });
     m_apply->setBusy(true);

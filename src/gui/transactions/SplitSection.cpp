@@ -25,7 +25,11 @@ SplitSection::SplitSection(QWidget* parent)
     auto* add = new QPushButton(icons::icon(QStringLiteral("plus")), QStringLiteral("Add split"), this);
     add->setObjectName(QStringLiteral("addSplitButton"));
     add->setAutoDefault(false);
-    connect(add, &QPushButton::clicked, this, &SplitSection::addRequested);
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_focusNewRow = true;
+        emit addRequested();
+        m_focusNewRow = false;
+    });
     column->addWidget(add, 0, Qt::AlignLeft);
 }
 
@@ -43,9 +47,19 @@ void SplitSection::showSplits(const QList<Split>& splits, const QStringList& cat
             }
             delete item;
         }
+        const bool added = ids.size() > m_shownIds.size();
         m_shownIds = ids;
         for (const QUuid& id : ids)
             m_rows->addWidget(makeRow(id, categories));
+        // The new part comes above the button that added it: the keyboard goes to its category,
+        // which a screen reader then reads, instead of staying on a button that said nothing.
+        if (added && m_focusNewRow && !ids.isEmpty()) {
+            if (QWidget* row = m_rows->itemAt(m_rows->count() - 1)->widget()) {
+                // Shown now: a widget that is not yet shown takes no focus.
+                row->setVisible(isVisible());
+                row->findChild<QComboBox*>(QStringLiteral("splitCategory"))->setFocus(Qt::TabFocusReason);
+            }
+        }
     }
     // Values follow the parts; a category outside the list shows no entry and stays.
     for (int i = 0; i < splits.size() && i < m_rows->count(); ++i) {

@@ -36,6 +36,8 @@ private:
 
     QVBoxLayout* m_rows;
     QList<QUuid> m_shownIds;
+    // "Add split" was pressed: the row it brings takes the keyboard.
+    bool m_focusNewRow = false;
 };
 
 } // namespace kv

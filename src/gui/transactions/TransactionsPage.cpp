@@ -17,6 +17,7 @@
 #include "gui/transactions/TransactionEditorSheet.h"
 #include "gui/transactions/TransactionRow.h"
 #include "gui/transactions/UndoBanner.h"
+#include "gui/widgets/AccessibleCard.h"
 #include "gui/widgets/BusyButton.h"
 #include "gui/widgets/Chip.h"
 #include "gui/widgets/ContextMenuKeys.h"
@@ -94,6 +95,8 @@ void TransactionsPage::buildRows()
     ContextMenuKeys::install(m_list);
     connect(m_list, &QListView::customContextMenuRequested, this, &TransactionsPage::showRowMenu);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { editRow(index.row()); });
+    // Return on a row opens its editor too, as the menu's Edit does.
+    a11y::editOnReturn(m_list, [this](const QModelIndex& index) { editRow(index.row()); });
 }
 
 TransactionsPage::~TransactionsPage() = default;

@@ -555,6 +555,7 @@ void exposeRows(QAbstractItemView* view, const QString& name)
 
 void offerRowEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit)
 {
+    editOnReturn(view, edit);
     setEdit(view, std::move(edit));
 }
 

@@ -29,7 +29,8 @@ void install();
 void exposeRows(QAbstractItemView* view, const QString& name);
 
 // The rows of an exposed list also offer "Edit" (editAction), which calls `edit` with the row's
-// index: what the row's menu calls Edit, reached without opening the menu.
+// index: what the row's menu calls Edit, reached without opening the menu. Return on the current
+// row does the same (a11y::editOnReturn alone gives a list only that).
 void offerRowEdit(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit);
 
 // Painted widgets present themselves as `role` with the widget's accessible name and description;

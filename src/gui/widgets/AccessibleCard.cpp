@@ -2,8 +2,10 @@
 
 #include "gui/widgets/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QModelIndex>
 #include <QWidget>
 
@@ -37,6 +39,45 @@ private:
     std::function<void(const QModelIndex&)> m_edit;
 };
 
+// Return on a list's row opens its editor, as the row's menu's Edit and a double click do: the
+// keyboard's way to it without the menu.
+class ReturnEdits : public QObject
+{
+public:
+    ReturnEdits(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit)
+        : QObject(view)
+        , m_view(view)
+        , m_edit(std::move(edit))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_view || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Keys in an open cell editor go to the editor, not here.
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        const QModelIndex current = m_view->currentIndex();
+        // A heading row (a day of the ledger) has nothing to edit.
+        if (!current.isValid() || current.data(a11y::RowRole).toInt() == int(QAccessible::Heading))
+            return QObject::eventFilter(watched, event);
+        // A copy runs: the editor may rebuild what holds the list, and this filter with it.
+        const auto edit = m_edit;
+        event->accept();
+        edit(current);
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+    std::function<void(const QModelIndex&)> m_edit;
+};
+
 } // namespace
 
 namespace a11y {
@@ -45,6 +86,12 @@ void setEdit(QObject* owner, std::function<void(const QModelIndex&)> edit)
 {
     delete EditHook::of(owner);
     new EditHook(owner, std::move(edit));
+}
+
+void editOnReturn(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit)
+{
+    if (view)
+        new ReturnEdits(view, std::move(edit));
 }
 
 bool offersEdit(const QObject* owner)

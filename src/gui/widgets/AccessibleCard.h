@@ -4,12 +4,16 @@
 
 #include <functional>
 
+class QAbstractItemView;
+
 namespace kv {
 
 namespace a11y {
 
 // Gives `owner` (a card, or a list whose rows are exposed) its Edit action, in place of any before.
 void setEdit(QObject* owner, std::function<void(const QModelIndex&)> edit);
+// Return (or Enter) on `view`'s current row, a heading apart, runs `edit` with it.
+void editOnReturn(QAbstractItemView* view, std::function<void(const QModelIndex&)> edit);
 // Whether `owner` (a card, or a list whose rows are exposed) was given an Edit action
 // (offerEditAndMenu, offerRowEdit), and running it for `index` (a row; none for a card).
 bool offersEdit(const QObject* owner);

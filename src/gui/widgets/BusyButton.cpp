@@ -32,6 +32,16 @@ BusyIndicator* BusyButton::indicator()
 
 void BusyButton::setBusy(bool busy)
 {
+    setBusy(busy, true);
+}
+
+void BusyButton::endBusySaidElsewhere()
+{
+    setBusy(false, false);
+}
+
+void BusyButton::setBusy(bool busy, bool sayDone)
+{
     if (busy == m_busy)
         return;
     m_busy = busy;
@@ -50,7 +60,10 @@ void BusyButton::setBusy(bool busy)
         setIcon(QIcon());
         indicator()->start();
     } else {
-        indicator()->stop();
+        if (sayDone)
+            indicator()->stop();
+        else
+            indicator()->stopSaidElsewhere();
         setText(m_text);
         setIcon(m_icon);
         setAccessibleDescription(m_description);

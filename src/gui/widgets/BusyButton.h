@@ -23,8 +23,12 @@ public:
     BusyButton(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
+    // Ends the busy state without "Done": the work's own message says how it ended (a count read
+    // out, an alert), or the user cancelled it.
+    void endBusySaidElsewhere();
 
 private:
+    void setBusy(bool busy, bool sayDone);
     // Made on first use; hidden while idle.
     BusyIndicator* indicator();
 

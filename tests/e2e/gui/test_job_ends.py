@@ -319,3 +319,44 @@ def test_budget_and_goal_rows_read_each_figure_once(session):
             repeated = [text for text in said if text in (row.description or "")]
             assert not repeated, f"{section}: {row_name!r} reads {repeated} again in {row.description!r}"
     app.stop()
+
+
+def test_return_on_a_ledger_row_or_a_contact_row_opens_its_editor(session):
+    document = copy.deepcopy(documents.small_document())
+    document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Mara Quell", "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    app.focus()
+    for section, row, editor in (("Transactions", re.compile(r"\bBakery Lumen\b"), "Edit Transaction"),
+                                 ("Contacts", re.compile(r"\bMara Quell\b"), "Edit Contact")):
+        app.click(app.find("list item", section, within=app.find("list", "Sections")))
+        window = app.find("frame", "Quorb")
+        item = app.find("list item", row, within=window)
+        app.click(item)
+        app.wait_until(lambda: app.has_state(item.parent, "focused") or app.has_state(item, "focused"),
+                       what=f"the {section} list to take the keyboard")
+        app.key("Return")
+        sheet = app.find("dialog", editor)
+        app.press(app.find("push button", "Cancel", within=sheet))
+        app.wait_gone("dialog", editor)
+    app.stop()
+
+
+def test_add_split_hands_the_keyboard_to_the_new_part(session):
+    app, window = open_ledger(session)
+    app.press(app.find("push button", "Add", within=window))
+    sheet = app.find("dialog", "Add Transaction")
+    app.press(app.find("check box", "Split across categories", within=sheet))
+    add = app.find("push button", "Add split", within=sheet)
+    app.focus(add)
+    for parts in (1, 2):
+        app.key("space")
+        # The new part's category takes the keyboard, below the parts before it.
+        app.wait_until(lambda: len([c for c in app.find_all("combo box", None, within=sheet)
+                                    if c.description == "Category"]) == parts, what=f"{parts} parts")
+        pickers = [c for c in app.find_all("combo box", None, within=sheet) if c.description == "Category"]
+        app.wait_until(lambda: app.has_state(pickers[-1], "focused"), what="the new part to take the keyboard")
+        app.focus(add)
+    app.stop()
