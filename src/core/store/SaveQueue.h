@@ -79,9 +79,9 @@ public:
     // The document just read in is what its file holds (the start-up steps add nothing the user
     // entered). `refused`: the file was not read, and no save is due for the start-up steps.
     void loaded(bool refused);
-    // Changes wait that the data file where it is now did not take: it was not read when loaded, or
-    // its last save failed.
-    bool cannotSaveHere() const { return changesInNoFile() && (m_loadRefused || m_lastSaveFailed); }
+    // Changes wait that the data file where it is now did not take: it was not read when loaded,
+    // its last save failed, or this copy may not write its folder.
+    bool cannotSaveHere() const { return changesInNoFile() && (m_loadRefused || m_lastSaveFailed || !ownsInstance()); }
     bool isSaving() const { return m_savesInFlight > 0; }
     // A change waits for its debounced save.
     bool isScheduled() const { return m_timer.isActive(); }

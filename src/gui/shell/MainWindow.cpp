@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QGraphicsBlurEffect>
 #include <QLineEdit>
@@ -108,6 +109,16 @@ void MainWindow::buildMenus()
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->addAction(m_searchAction);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (QApplication::quitOnLastWindowClosed() && m_store.saves().cannotSaveHere()) {
+        event->ignore();
+        requestQuit(m_store, this);
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::select(std::optional<Section> section)

@@ -73,6 +73,11 @@ public slots:
     void openSearch();
     void openQuickAdd();
 
+protected:
+    // Closing the window that ends the program, with changes the data file did not take, goes the
+    // way of File > Quit, which says where they were kept.
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     // The section's page is on screen for a new choice: built, or kept and started afresh.
     void pageBuilt(kv::Section section);

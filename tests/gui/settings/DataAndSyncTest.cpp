@@ -4,6 +4,7 @@
 #include "TickingGate.h"
 
 #include "core/model/DataFile.h"
+#include "core/store/FileOps.h"
 #include "core/store/SyncFolderService.h"
 
 #include "core/store/SyncFolderService.h"
@@ -132,6 +133,50 @@ TEST_F(SettingsTest, SyncFolderChooseReloadAndDisconnectWithTheirStatusLines)
     EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),
               QStringLiteral("Connected to existing data in QuorbSync."));
     EXPECT_EQ(store->data().settings.userName, QStringLiteral("Ama"));
+}
+
+// A local data file too large to read at start, then Sync via a cloud folder… and Disconnect pressed
+// on the page: the local file is not replaced by the synced one (it was, with the empty document),
+// the page stays synced and the reason goes to the error line.
+TEST_F(SettingsTest, DisconnectLeavesALocalDataFileThatWasNotReadAsItIs)
+{
+    QTemporaryDir home;
+    const QString dataDir = home.filePath(QStringLiteral("Kestrelvault"));
+    const QString local = dataDir + QStringLiteral("/data.json");
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    {
+        QFile big(local);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(DataFile::kMaxFileBytes + 2 * (qint64(1) << 20))); // sparse
+    }
+    const fileops::FileStamp before = fileops::stamp(local);
+    AppStore::Options options;
+    options.locations.dataDirectory = dataDir;
+    options.locations.userDefaultsFile = home.filePath(QStringLiteral("defaults.ini"));
+    options.singleInstance = false;
+    options.saveDelayMs = 10;
+    AppStore refused(options);
+    ASSERT_TRUE(refused.lastError().value_or(QString()).endsWith(QStringLiteral("It will not be overwritten.")));
+    const QString folder = home.filePath(QStringLiteral("QuorbSync"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    SettingsPage view(refused);
+    SyncSection* sync = test::child<SyncSection>(view, "syncSection");
+    dialogs.directoryAnswer = folder;
+    test::child<QPushButton>(sync, "chooseSyncFolderButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync); }));
+    EXPECT_EQ(test::child<QLabel>(sync, "syncStatus")->text(),
+              QStringLiteral("Syncing via QuorbSync. Point your other devices at the same folder."));
+
+    auto* disconnect = test::child<QPushButton>(sync, "disconnectSyncButton");
+    disconnect->click();
+    ASSERT_TRUE(waitUntil([&] { return !refused.syncFolder().busy() && !refused.saves().isSaving(); }));
+    EXPECT_EQ(fileops::stamp(local), before) << "the local data file was replaced";
+    EXPECT_TRUE(test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync));
+    EXPECT_EQ(refused.syncFolder().folder().value_or(QString()), folder);
+    const QString said = refused.lastError().value_or(QString());
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Could not disconnect sync folder: "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(local))) << said.toStdString();
 }
 
 // The sync-folder button pressed keeps the keyboard while the data file moves; once it has, the

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,7 @@ QMenu* fileMenu(QMenuBar* bar)
     return nullptr;
 }
 
-} // namespace
-
-TEST(QuitMenu, AChangeNoSaveCouldWriteIsKeptBesideTheDataFileAndTheUserToldWhere)
+void quitWithAChangeNoSaveCouldWrite(bool byMenu)
 {
     QTemporaryDir tmp;
     const QString dataDir = tmp.filePath(QStringLiteral("Kestrelvault"));
@@ -100,10 +99,14 @@ TEST(QuitMenu, AChangeNoSaveCouldWriteIsKeptBesideTheDataFileAndTheUserToldWhere
         }));
         ASSERT_TRUE(test::waitUntil([&] { return !store.saves().isSaving(); }));
 
-        // File ▸ Quit, as the keys reach it: Alt+F, then the item.
+        // File ▸ Quit, as the keys reach it: Alt+F, then the item; or the window closed.
         QMenu* menu = fileMenu(window.menuBar());
         ASSERT_NE(menu, nullptr);
         QTimer::singleShot(0, &window, [&] {
+            if (!byMenu) {
+                window.windowHandle()->close();
+                return;
+            }
             QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
             if (!QTest::qWaitFor([&] { return menu->isVisible(); }))
                 return;
@@ -136,4 +139,18 @@ TEST(QuitMenu, AChangeNoSaveCouldWriteIsKeptBesideTheDataFileAndTheUserToldWhere
     ASSERT_NE(told, alerts.shown.cend()) << "the user was not told where the change went";
     EXPECT_TRUE(told->message.contains(QDir::toNativeSeparators(keptPath))) << told->message.toStdString();
     EXPECT_EQ(told->answer, QStringLiteral("Quit"));
+}
+
+} // namespace
+
+// File > Quit, and closing the window where that ends the program (no tray keeps it running).
+TEST(QuitMenu, AChangeNoSaveCouldWriteIsKeptBesideTheDataFileAndTheUserToldWhere)
+{
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(true);
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "File > Quit" : "closing the window");
+        quitWithAChangeNoSaveCouldWrite(byMenu);
+    }
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
 }
