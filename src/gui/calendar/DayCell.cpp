@@ -1,9 +1,9 @@
 #include "gui/calendar/DayCell.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/DayNames.h"
 #include "gui/widgets/Theme.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -74,15 +74,11 @@ void DayCell::updateAccessibleText()
         return;
     }
     // The screen reader reads the whole date, then what the cell paints.
-    QString name = QLocale().toString(m_day, QLocale::LongFormat);
+    QString name = dayNames::name(m_day);
     if (m_figures.count > 0)
         name += QStringLiteral(", ") + (m_figures.net < 0 ? QStringLiteral("-") : QString()) + m_netText;
     setAccessibleName(name);
-    QStringList notes;
-    if (m_today)
-        notes << tr("Today");
-    if (m_selected)
-        notes << tr("Selected");
+    QStringList notes = dayNames::marks(m_today, m_selected);
     if (m_figures.count > 0)
         notes << (m_figures.count == 1 ? tr("1 transaction") : tr("%1 transactions").arg(m_figures.count));
     setAccessibleDescription(notes.join(QStringLiteral(", ")));

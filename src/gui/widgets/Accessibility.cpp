@@ -1,6 +1,7 @@
 #include "gui/widgets/Accessibility.h"
 
 #include "gui/widgets/AccessibleCard.h"
+#include "gui/widgets/AccessibleDays.h"
 #include "gui/widgets/AccessibleFieldParts.h"
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleMenuItem.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -382,6 +385,18 @@ public:
     }
 };
 
+// A stack of panes that shows one at a time (a page's list or its empty state), unnamed: only
+// arranges what it shows. Qt reads it as a layered pane, which Orca says, with no name, each time
+// the keyboard comes into it. Read as the filler it is, the reader passes over it.
+class PaneStack : public QAccessibleWidget
+{
+public:
+    explicit PaneStack(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
+    {
+    }
+};
+
 // A widget whose focus proxy holds the keyboard for it: the viewport of a scroll area, such as a
 // text field's, or a part that lends its focus to a field (lendFocus). Qt reports it focused
 // whenever its proxy is, and a screen reader looking for the focus found an unnamed filler beside
@@ -493,6 +508,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         widget->setProperty(kClickProperty, static_cast<int>(checkableRole(button)));
         return new ClickedControl(widget);
     }
+    if (QAccessibleInterface* days = daysInterface(widget))
+        return days;
     if (auto* view = qobject_cast<QAbstractItemView*>(widget);
         view && (widget->property(kRowsProperty).toBool() || isComboList(view)))
         return new RowList(view);
@@ -502,6 +519,10 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
         area && area->viewport() == widget && !qobject_cast<QAbstractItemView*>(area))
         return new ProxiedFocus(widget);
+    // A dialog's row of buttons, an alert's too, lends the focus to its default button: Qt read the
+    // row focused beside the button, an unnamed panel claiming the keyboard.
+    if (qobject_cast<QDialogButtonBox*>(widget))
+        return new ProxiedFocus(widget, QAccessible::Grouping);
     if (const QVariant lent = widget->property(kLentFocusProperty); lent.isValid())
         return new ProxiedFocus(widget, static_cast<QAccessible::Role>(lent.toInt()));
     if (widget->property(kDecorativeProperty).toBool())
@@ -514,6 +535,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new PaintedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
     if (qobject_cast<QScrollArea*>(widget))
         return new ScrollPane(widget);
+    if (qobject_cast<QStackedWidget*>(widget) && widget->accessibleName().isEmpty())
+        return new PaneStack(widget);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/model/Clock.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/AccessibleDays.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/ReadablePopup.h"
 #include "gui/widgets/ReturnRouter.h"
@@ -38,6 +39,8 @@ void nameCalendarParts(QCalendarWidget* calendar)
     // around it, the calendar does not say it has the focus too.
     if (auto* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
         a11y::lendFocus(calendar, days, QAccessible::Grouping);
+    // Each day read by its whole date, as the Calendar page's grid reads it.
+    a11y::readDays(calendar);
 }
 
 } // namespace

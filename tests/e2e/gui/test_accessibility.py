@@ -52,7 +52,8 @@ def test_the_calendar_popover_reads_through_the_bus(session):
 
     app.press(date_button)
     popup = app.find("frame", "Date")
-    app.find("table", None, within=popup)
+    # The grid of days, read as the Calendar page's grid is: a group of days.
+    app.find("panel", "Days", within=popup)
     today = app.find("push button", "Today", within=popup)
     app.find("push button", "Done", within=popup)
     # The month shown is named; the day chosen is the field's.

@@ -229,3 +229,70 @@ def test_a_page_set_aside_shows_nothing_of_itself(session):
     # Beside an empty field, the clear button is not on screen.
     assert app.first("push button", "Clear search", within=window) is None
     app.stop()
+
+
+def _long_date(day):
+    return f"{day:%A}, {day:%B} {day.day}, {day.year}"
+
+
+def test_the_date_popover_names_the_day_that_has_the_focus(session):
+    # As the Calendar page's grid does: the whole date, and what the day is, as the popover opens
+    # and at each arrow; nothing of it holds the focus once it is closed.
+    app, window = _start(session)
+    _open(app, "Transactions")
+    app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    app.press(app.find("push button", "Add", within=window))
+    editor = app.find("dialog", "Add Transaction")
+    date_button = app.find("push button", re.compile(r"^[A-Z][a-z]{2} \d{1,2}, \d{4}$"), within=editor)
+    events = kvgui.Events(app, "object:state-changed:focused")
+    mark = len(events.seen)
+    app.press(date_button)
+    popup = app.find("frame", "Date")
+    # A new transaction is dated today, as the program's clock and time zone have it.
+    today = datetime.datetime.strptime(date_button.name, "%b %d, %Y").date()
+    opened = events.wait_for(lambda e: _arrived(e) and e.source.name == _long_date(today), after=mark,
+                             what=f"{_long_date(today)} told focused")
+    assert opened.source.description == "Today, Selected", opened.source.description
+    app.wait_until(lambda: app.has_state(popup, "active"), what="the calendar to take the keyboard")
+    day = today
+    for step, key in ((1, "Right"), (7, "Down")):
+        day += datetime.timedelta(days=step)
+        mark = len(events.seen)
+        app.key(key)
+        moved = events.wait_for(lambda e: _arrived(e) and e.source.name == _long_date(day), after=mark,
+                                what=f"{_long_date(day)} told focused")
+        assert moved.source.description == "Selected", moved.source.description
+    app.key("Escape")
+    app.wait_gone("frame", "Date")
+    held = [f"{acc.getRoleName()} {acc.name!r}" for acc in app.find_all(within=popup, showing=False)
+            if app.has_state(acc, "focused") or app._showing(acc)]
+    assert held == [], held
+    app.stop()
+
+
+def test_the_keyboard_comes_into_a_page_without_an_unnamed_pane(session):
+    # A page that shows its list or its empty state in turn holds them in a stack; Orca said
+    # "layered pane", with no name, each time the keyboard came into the page.
+    app, window = _start(session, _with_wish())
+    for section in ("Wishlist", "Transactions", "Contacts"):
+        _open(app, section)
+        app.wait_until(lambda: app.first("label", section, within=window), what=f"the {section} page")
+        unnamed = [acc for acc in app.find_all("layered pane", within=window) if not acc.name]
+        assert unnamed == [], (section, len(unnamed))
+    app.stop()
+
+
+def test_an_alert_holds_the_focus_on_its_button_alone(session):
+    # An unreadable data file is refused with an alert; its OK holds the keyboard, and only it.
+    session.set_onboarded()
+    session.write_data(b"{not json")
+    app = session.start_app()
+    alert = app.find("alert", "Error")
+    ok = app.find("push button", "OK", within=alert)
+    app.wait_until(lambda: app.has_state(ok, "focused"), what="OK to hold the keyboard")
+    focused = [f"{acc.getRoleName()} {acc.name!r}" for acc in app.find_all(within=alert)
+               if app.has_state(acc, "focused")]
+    assert focused == ["push button 'OK'"], focused
+    app.press(ok)
+    app.wait_gone("alert", "Error")
+    app.stop()

@@ -547,9 +547,11 @@ TEST(CalendarPickerField, OnlyTheGridOfDaysIsFocusedForAScreenReader)
     auto* grid = popup->findChild<QTableView*>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
     QStringList focused = test::focusedElements(popup);
-    // The day the grid holds current says so, as a list's current row does.
-    const QString cell = QString::number(int(QAccessible::Cell), 16);
-    focused.removeIf([&](const QString& element) { return element == cell; });
+    // The day the grid holds current says so, as a list's current row does: one day, read as a
+    // button as the Calendar page's days are.
+    const QString day = QString::number(int(QAccessible::Button), 16);
+    EXPECT_EQ(focused.removeIf([&](const QString& element) { return element.section(QLatin1Char(' '), 0, 0) == day; }),
+              1);
     EXPECT_EQ(focused, QStringList{test::describe(QAccessible::queryAccessibleInterface(grid))});
     // Read as a group named by the calendar, around its parts.
     QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(test::child<QWidget>(popup, "calendar"));
