@@ -33,7 +33,7 @@ void fillLedger(AppData& d)
     for (int i = 0; i < kLedgerSize; ++i) {
         const bool market = i % 3 == 0;
         Transaction t = makeTx(market ? QStringLiteral("Market %1").arg(i) : QStringLiteral("Cafe %1").arg(i),
-                               kBulkDay.addSecs(-3600 * i), 5 + i % 40);
+                               kBulkDay.addSecs(-3600LL * i), 5 + i % 40);
         t.category = market ? QStringLiteral("Other") : QStringLiteral("Dining");
         d.transactions.append(t);
     }

@@ -118,7 +118,7 @@ QPointer<SheetDialog> editThen(DebtPaymentsSheet* history, QAbstractButton* row,
     DebtPaymentEditSheet* edit = nullptr;
     if (!waitUntil([&] { return (edit = openSheet<DebtPaymentEditSheet>(history)) != nullptr; }))
         return nullptr;
-    const QPointer<SheetDialog> sheet(edit);
+    QPointer<SheetDialog> sheet(edit);
     deleteElsewhere();
     opened = sheet && sheet->isVisible();
     if (!opened)
@@ -139,7 +139,7 @@ const GoneCase kCases[] = {
                                    bool& opened) { return editThen(h, row, gone, "deletePayment", opened); }},
     {"the row menu's Delete, chosen while the deletion arrives",
      [](DebtPaymentsSheet* h, QAbstractButton* row, const std::function<void()>& gone, bool& opened) {
-         const QPointer<SheetDialog> history(h);
+         QPointer<SheetDialog> history(h);
          const bool chosen =
              withOpenMenu([&] { rightClick(row); },
                           [&](QMenu* menu) {

@@ -78,7 +78,7 @@ TEST_F(LedgerBulkMerge, ARecategoriseBringsBackNoneOfTheSelectionDeletedElsewher
     store->edit(DocumentChange::Transactions, [](AppData& d) {
         for (int i = 0; i < kBulkLedgerSize; ++i)
             d.transactions.append(tx(QStringLiteral("Shop %1").arg(i), 5 + i % 50, TxType::Expense,
-                                     utc(2026, 6, 10, 12).addSecs(-3600 * i), QStringLiteral("Dining")));
+                                     utc(2026, 6, 10, 12).addSecs(-3600LL * i), QStringLiteral("Dining")));
     });
     store->saves().saveNow();
     ASSERT_TRUE(saved());
