@@ -209,10 +209,19 @@ PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, i
     return prepared;
 }
 
+void mergeAhead(PreparedIngest& prepared, const AppData& data)
+{
+    prepared.insert = txorder::prepareInsert(data.transactions, prepared.kept);
+}
+
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
 {
     // One change naming the new ids, one save.
-    if (!prepared.kept.isEmpty())
+    if (prepared.kept.isEmpty())
+        return prepared.outcome;
+    if (prepared.insert)
+        store.addTransactions(std::move(prepared.kept), std::move(*prepared.insert));
+    else
         store.addTransactions(std::move(prepared.kept));
     return prepared.outcome;
 }

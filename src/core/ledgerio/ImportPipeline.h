@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AppData.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QList>
 #include <QString>
@@ -104,10 +105,17 @@ struct PreparedIngest
 {
     QList<Transaction> kept;
     IngestOutcome outcome;
+    // The ledger with `kept` in place, when merged ahead.
+    std::optional<txorder::PreparedInsert> insert;
 };
 PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows = 0);
+// Merges what was kept into a new copy of the ledger of `data` (the document it was prepared
+// against), for a worker: a large import then costs the GUI thread one swap instead of moving
+// every row.
+void mergeAhead(PreparedIngest& prepared, const AppData& data);
 
-// Adds what was prepared (no round-up) in one change, keeping the ledger newest first.
+// Adds what was prepared (no round-up) in one change, keeping the ledger newest first: the list
+// merged ahead is swapped in while the ledger is still the one it was made against.
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared);
 
 // Both steps against the store's document as it is now.
