@@ -10,6 +10,10 @@
 #include "core/store/SetIfChanged.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -178,18 +182,41 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     setBusy(true);
     setStatus(QStringLiteral("Reading a contacts file…"));
-    using Read = Result<contacts::vcard::ReadResult>;
+    // What a worker makes of the file: the cards, and the contact list with them in place made
+    // against the list as it was, so the GUI thread only swaps it in (a file of a million cards
+    // sorted by name would hold the window for seconds).
+    struct FileMerge
+    {
+        contacts::vcard::ReadResult read;
+        QList<Contact> base;
+        std::optional<QList<Contact>> merged;
+    };
+    using Read = Result<FileMerge>;
     const auto imported = [this, done](Read read) {
         if (!read) {
             setStatus(read.error().description());
         } else {
-            const qsizetype count = read.value().contacts.size();
-            QList<Contact> merged = contacts::replaceSource(m_document.data().contacts,
-                                                            std::move(read.value().contacts), contacts::fileSource);
-            m_document.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
+            FileMerge& file = read.value();
+            const qsizetype count = file.read.contacts.size();
+            const int skipped = file.read.skipped;
+            const QList<Contact>& stored = m_document.data().contacts;
+            const bool unchanged =
+                file.merged && stored.size() == file.base.size() && stored.constData() == file.base.constData();
+            QList<Contact> merged =
+                unchanged ? std::move(*file.merged)
+                          : contacts::replaceSource(stored, std::move(file.read.contacts), contacts::fileSource);
+            QList<Contact> old;
+            m_document.edit(DocumentChange::Contacts,
+                            [&merged, &old](AppData& d) { old = std::exchange(d.contacts, std::move(merged)); });
+            // The list replaced and what the worker made are freed on a worker, not here.
+            QThreadPool::globalInstance()->start([held = std::make_shared<FileMerge>(std::move(file)),
+                                                  replaced = std::make_shared<QList<Contact>>(std::move(old))] {
+                *held = FileMerge();
+                replaced->clear();
+            });
             QString status = QStringLiteral("Imported %1 contacts from a contacts file.").arg(count);
-            if (read.value().skipped > 0)
-                status += QStringLiteral(" Left out %1 cards without a name.").arg(read.value().skipped);
+            if (skipped > 0)
+                status += QStringLiteral(" Left out %1 cards without a name.").arg(skipped);
             setStatus(status);
         }
         setBusy(false);
@@ -198,8 +225,16 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
     };
     WorkerTask::start<Read>(
         nullptr, this,
-        [path, quitting = m_quitting](const WorkerTask::CancelCheck&) {
-            return contacts::vcard::readFile(path, quitting.get());
+        [path, quitting = m_quitting, base = m_document.data().contacts](const WorkerTask::CancelCheck&) -> Read {
+            Result<contacts::vcard::ReadResult> read = contacts::vcard::readFile(path, quitting.get());
+            if (!read)
+                return read.error();
+            FileMerge file;
+            file.read = std::move(read.value());
+            file.base = base;
+            if (!quitting->load())
+                file.merged = contacts::replaceSource(base, file.read.contacts, contacts::fileSource);
+            return file;
         },
         imported, imported);
 }
