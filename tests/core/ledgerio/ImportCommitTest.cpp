@@ -55,8 +55,9 @@ protected:
 
 // The GUI thread's share of an import's commit does not grow with the import: the rows were merged
 // into the new ledger on the worker, so 200,000 rows cost the GUI thread what 1,000 do. Processor
-// time of this thread, not the wall clock, so a loaded machine does not decide it; the few
-// milliseconds beside the ratio are the clock's grain.
+// time of this thread, not the wall clock, so a loaded machine does not decide it; the
+// milliseconds beside the ratio are the clock's grain and what a loaded machine charges a thread
+// now and then (the insert before took some 600 ms of 200,000 rows, 40 ms of 1,000).
 TEST_F(ImportCommit, TheGuiThreadsShareDoesNotGrowWithTheImport)
 {
     fillLedger(*store, 100'000);
@@ -74,7 +75,7 @@ TEST_F(ImportCommit, TheGuiThreadsShareDoesNotGrowWithTheImport)
     };
     const qint64 small = commitCost(1'000, 11);
     const qint64 large = commitCost(200'000, 13);
-    EXPECT_LE(large, 3 * small + cpuBudgetMs(4)) << "1,000 rows: " << small << " ms, 200,000 rows: " << large << " ms";
+    EXPECT_LE(large, 3 * small + cpuBudgetMs(20)) << "1,000 rows: " << small << " ms, 200,000 rows: " << large << " ms";
     EXPECT_TRUE(store->transactionsInOrder());
     EXPECT_TRUE(txorder::isInOrder(store->data().transactions));
 }

@@ -467,7 +467,8 @@ QByteArray cards(int count, const QByteArray& prefix)
 // The GUI thread's share of a contacts-file import does not grow with the file: the new list, in
 // order by name, was made on the worker, so 200,000 cards cost the GUI thread what 1,000 do. The
 // worker is let finish first and only the delivery is measured, in processor time of this thread;
-// the few milliseconds beside the ratio are the clock's grain.
+// the milliseconds beside the ratio are the clock's grain and what a loaded machine charges a
+// thread now and then (the sort by name before took some 300 ms of 200,000 cards, 4 ms of 1,000).
 TEST_F(GoogleContacts, TheGuiThreadsShareOfAFileImportDoesNotGrowWithTheFile)
 {
     store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts = {person("Kept", "manual")}; });
@@ -485,7 +486,7 @@ TEST_F(GoogleContacts, TheGuiThreadsShareOfAFileImportDoesNotGrowWithTheFile)
     };
     const qint64 small = commitCost(1'000);
     const qint64 large = commitCost(200'000);
-    EXPECT_LE(large, 3 * small + cpuBudgetMs(4))
+    EXPECT_LE(large, 3 * small + cpuBudgetMs(20))
         << "1,000 cards: " << small << " ms, 200,000 cards: " << large << " ms";
     EXPECT_EQ(store->google().status(), "Imported 200000 contacts from a contacts file.");
 }
