@@ -229,6 +229,11 @@ PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, i
     return prepared;
 }
 
+void mergeAhead(PreparedIngest& prepared, const AppData& data)
+{
+    prepared.insert = txorder::prepareInsert(data.transactions, prepared.kept);
+}
+
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
 {
     if (prepared.kept.isEmpty())
@@ -239,7 +244,10 @@ IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
         return refused;
     }
     // One change naming the new ids, one save.
-    store.addTransactions(std::move(prepared.kept));
+    if (prepared.insert)
+        store.addTransactions(std::move(prepared.kept), std::move(*prepared.insert));
+    else
+        store.addTransactions(std::move(prepared.kept));
     return prepared.outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/model/AppData.h"
 #include "core/model/Result.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QList>
 #include <QString>
@@ -114,11 +115,18 @@ struct PreparedIngest
     QList<Transaction> kept;
     IngestOutcome outcome;
     qint64 addedBytes = 0; // what `kept` adds to the data file (worked out here, off the GUI thread)
+    // The ledger with `kept` in place, when merged ahead.
+    std::optional<txorder::PreparedInsert> insert;
 };
 PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows = 0);
+// Merges what was kept into a new copy of the ledger of `data` (the document it was prepared
+// against), for a worker: a large import then costs the GUI thread one swap instead of moving
+// every row.
+void mergeAhead(PreparedIngest& prepared, const AppData& data);
 
-// Adds what was prepared (no round-up) in one change, keeping the ledger newest first; nothing
-// when it would grow the data file past the size both programs keep (`refused`).
+// Adds what was prepared (no round-up) in one change, keeping the ledger newest first (the list
+// merged ahead is swapped in while the ledger is still the one it was made against); nothing when
+// it would grow the data file past the size both programs keep (`refused`).
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared);
 
 // Both steps against the store's document as it is now.

@@ -338,6 +338,24 @@ void AppStore::addTransactions(QList<Transaction> transactions)
     changed(DocumentChange::transactions(std::move(ids), {}, {}));
 }
 
+void AppStore::addTransactions(QList<Transaction> transactions, txorder::PreparedInsert insert)
+{
+    if (!mayChange(m_loading))
+        return;
+    if (!txorder::isSameList(m_data.transactions, insert.base)) {
+        // Changed since the merge: put in among the rows as they are now.
+        m_saves->discardTransactions({std::move(insert.base), std::move(insert.merged)});
+        addTransactions(std::move(transactions));
+        return;
+    }
+    // One swap: the rows are all in, or (before it) none are. The list it replaces, the batch the
+    // merged list holds copies of, and the worker's share are freed on the save thread.
+    QList<Transaction> old = std::exchange(m_data.transactions, std::move(insert.merged));
+    m_saves->discardTransactions({std::move(old), std::move(insert.base), std::move(transactions)});
+    m_txInOrder = true;
+    changed(DocumentChange::transactions(std::move(insert.added), {}, {}));
+}
+
 void AppStore::add(const Transaction& tx)
 {
     if (!mayChange(m_loading))

@@ -10,6 +10,7 @@
 #include "core/store/SecretStore.h"
 #include "core/store/StoreJobs.h"
 #include "core/store/StoreLocations.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -102,6 +103,10 @@ public:
     // Puts `transactions` where the newest-first order wants them, as one change (imports, undo).
     void addTransactions(QList<Transaction> transactions) override;
     Status makeRoomFor(qint64 addedBytes) override;
+    // The same change for `transactions` merged into the list ahead (on a worker): where the list
+    // is still the one `insert` was made against, the GUI thread only swaps the merged list in and
+    // hands the old one to a worker to free; otherwise they go in as addTransactions() puts them.
+    void addTransactions(QList<Transaction> transactions, txorder::PreparedInsert insert);
 
     // ---- what this store owns beside the document; each works on this store's document
     SecretsService& secrets() const { return *m_secretsService; }

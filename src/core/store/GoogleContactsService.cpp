@@ -11,6 +11,10 @@
 #include "core/store/SetIfChanged.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -32,17 +36,6 @@ qint64 replacementBytes(const QList<Contact>& stored, const QList<Contact>& inco
     }
     return DataFile::listedBytes(incoming) - DataFile::listedBytes(replaced);
 }
-
-// A contacts file read on a worker, with what it would add to the data file worked out there too.
-struct ContactsFileRead
-{
-    ContactsFileRead(Result<contacts::vcard::ReadResult> r = Error{})
-        : read(std::move(r))
-    {
-    }
-    Result<contacts::vcard::ReadResult> read;
-    qint64 addedBytes = 0;
-};
 
 } // namespace
 
@@ -208,37 +201,66 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     setBusy(true);
     setStatus(QStringLiteral("Reading a contacts file…"));
-    const auto imported = [this, done](ContactsFileRead fileRead) {
-        Result<contacts::vcard::ReadResult>& read = fileRead.read;
-        Status room = read ? m_document.makeRoomFor(fileRead.addedBytes) : Status(Done{});
+    // What a worker makes of the file: the cards, what they add to the data file, and the contact
+    // list with them in place made against the list as it was, so the GUI thread only swaps it in
+    // (a file of a million cards sorted by name would hold the window for seconds).
+    struct FileMerge
+    {
+        contacts::vcard::ReadResult read;
+        QList<Contact> base;
+        std::optional<QList<Contact>> merged;
+        qint64 addedBytes = 0;
+    };
+    using Read = Result<FileMerge>;
+    const auto imported = [this, done](Read read) {
+        const Status room = read ? m_document.makeRoomFor(read.value().addedBytes) : Status(Done{});
         if (!read) {
             setStatus(read.error().description());
         } else if (!room) {
             setStatus(room.error().description());
         } else {
-            const qsizetype count = read.value().contacts.size();
-            QList<Contact> merged = contacts::replaceSource(m_document.data().contacts,
-                                                            std::move(read.value().contacts), contacts::fileSource);
-            m_document.edit(DocumentChange::Contacts, [&merged](AppData& d) { d.contacts = std::move(merged); });
+            FileMerge& file = read.value();
+            const qsizetype count = file.read.contacts.size();
+            const int skipped = file.read.skipped;
+            const QList<Contact>& stored = m_document.data().contacts;
+            const bool unchanged =
+                file.merged && stored.size() == file.base.size() && stored.constData() == file.base.constData();
+            QList<Contact> merged =
+                unchanged ? std::move(*file.merged)
+                          : contacts::replaceSource(stored, std::move(file.read.contacts), contacts::fileSource);
+            QList<Contact> old;
+            m_document.edit(DocumentChange::Contacts,
+                            [&merged, &old](AppData& d) { old = std::exchange(d.contacts, std::move(merged)); });
+            // The list replaced and what the worker made are freed on a worker, not here.
+            QThreadPool::globalInstance()->start([held = std::make_shared<FileMerge>(std::move(file)),
+                                                  replaced = std::make_shared<QList<Contact>>(std::move(old))] {
+                *held = FileMerge();
+                replaced->clear();
+            });
             QString status = QStringLiteral("Imported %1 contacts from a contacts file.").arg(count);
-            if (read.value().skipped > 0)
-                status += QStringLiteral(" Left out %1 cards without a name.").arg(read.value().skipped);
+            if (skipped > 0)
+                status += QStringLiteral(" Left out %1 cards without a name.").arg(skipped);
             setStatus(status);
         }
         setBusy(false);
         if (done)
             done();
     };
-    // The stored contacts as they are now; the copy shares their list.
-    WorkerTask::start<ContactsFileRead>(
+    WorkerTask::start<Read>(
         nullptr, this,
-        [path, quitting = m_quitting, stored = m_document.data().contacts](const WorkerTask::CancelCheck&) {
-            ContactsFileRead fileRead(contacts::vcard::readFile(path, quitting.get()));
-            if (fileRead.read)
-                fileRead.addedBytes = replacementBytes(stored, fileRead.read.value().contacts, contacts::fileSource);
-            return fileRead;
+        [path, quitting = m_quitting, base = m_document.data().contacts](const WorkerTask::CancelCheck&) -> Read {
+            Result<contacts::vcard::ReadResult> read = contacts::vcard::readFile(path, quitting.get());
+            if (!read)
+                return read.error();
+            FileMerge file;
+            file.read = std::move(read.value());
+            file.base = base;
+            file.addedBytes = replacementBytes(base, file.read.contacts, contacts::fileSource);
+            if (!quitting->load())
+                file.merged = contacts::replaceSource(base, file.read.contacts, contacts::fileSource);
+            return file;
         },
-        imported, [imported](const Error& error) { imported(ContactsFileRead(error)); });
+        imported, imported);
 }
 
 void GoogleContactsService::upsertContact(const Contact& contact)

@@ -103,6 +103,11 @@ void SaveQueue::discard(AppData doc)
     enqueue([held = std::make_shared<AppData>(std::move(doc))] { *held = AppData(); });
 }
 
+void SaveQueue::discardTransactions(std::vector<QList<Transaction>> lists)
+{
+    enqueue([held = std::make_shared<std::vector<QList<Transaction>>>(std::move(lists))] { held->clear(); });
+}
+
 void SaveQueue::enqueue(std::function<void()> job)
 {
     m_pool->start(std::move(job));

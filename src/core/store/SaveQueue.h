@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QThreadPool;
 
@@ -126,6 +127,9 @@ public:
     // Lets go of a document nothing reads any more on the save thread: freeing a list of 100,000
     // transactions would hold the GUI thread for milliseconds.
     void discard(AppData doc);
+    // The same for transaction lists let go of outside a document (a list swapped out, a batch
+    // already merged into the one swapped in).
+    void discardTransactions(std::vector<QList<Transaction>> lists);
 
     // `doc` with a transaction list of its own, copied on the calling (worker) thread. A list the
     // queue keeps as its merge base must not be the one the GUI thread edits next, or that edit

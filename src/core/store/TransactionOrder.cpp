@@ -101,6 +101,30 @@ void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
     }
 }
 
+std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch)
+{
+    if (batch.isEmpty() || !isInOrder(transactions))
+        return std::nullopt;
+    if (!std::is_sorted(batch.cbegin(), batch.cend(), newerFirst))
+        std::stable_sort(batch.begin(), batch.end(), newerFirst);
+    PreparedInsert insert;
+    insert.base = transactions;
+    insert.added.reserve(batch.size());
+    for (const Transaction& tx : std::as_const(batch))
+        insert.added.insert(tx.id);
+    // std::merge takes from the stored list on a tie: an arrival goes after the stored ones of its
+    // instant, as insertSorted() puts it.
+    insert.merged.reserve(transactions.size() + batch.size());
+    std::merge(transactions.cbegin(), transactions.cend(), std::make_move_iterator(batch.begin()),
+               std::make_move_iterator(batch.end()), std::back_inserter(insert.merged), newerFirst);
+    return insert;
+}
+
+bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base)
+{
+    return list.size() == base.size() && list.constData() == base.constData();
+}
+
 void replaceSorted(QList<Transaction>& txs, qsizetype index, const Transaction& tx)
 {
     const bool stays = (index == 0 || !(txs.at(index - 1).date < tx.date)) &&

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <optional>
+
 // The store keeps its transactions newest first, in the order a stable sort by date gives. These
 // keep a list in that order through insertions, updates and removals without sorting it again.
 namespace kv::txorder {
@@ -23,6 +25,21 @@ qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id);
 // Into a list in order: each new one after every stored one of the same instant, and after the
 // new ones before it in `batch` (what appending and sorting stably gives).
 void insertSorted(QList<Transaction>& transactions, QList<Transaction> batch);
+
+// A list in order with a batch put in as insertSorted() puts it, made as a new list off the GUI
+// thread against a copy of the store's list: the store swaps it in whole where its list is still
+// `base`, instead of moving every row on the GUI thread.
+struct PreparedInsert
+{
+    QList<Transaction> base; // the list it was made against, kept shared so it cannot change
+    QList<Transaction> merged;
+    QSet<QUuid> added;
+};
+// None when `transactions` is not in order (the store sorts such a list whole) or `batch` is empty.
+std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch);
+// Whether `list` is still the very list `base` is a share of: the same rows, since a list shared
+// with another is copied before either side changes.
+bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base);
 // Into a list in order: replaces the one at `index` by `tx`, moved where a stable sort puts it
 // (among the others of its instant, by its old position).
 void replaceSorted(QList<Transaction>& transactions, qsizetype index, const Transaction& tx);

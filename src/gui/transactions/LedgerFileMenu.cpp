@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -163,6 +164,9 @@ void LedgerFileMenu::startImport(ledgerio::FileKind kind, const QString& path)
                 result.read = std::move(read.value());
                 result.prepared =
                     importpipeline::prepareIngest(snapshot, result.read.transactions, result.read.skippedRows);
+                // The new ledger is made here too, so the GUI thread only swaps it in.
+                if (!cancelled())
+                    importpipeline::mergeAhead(result.prepared, snapshot);
             }
             return result;
         },
@@ -212,8 +216,18 @@ std::optional<QString> LedgerFileMenu::finishImport(AppStore& store, LedgerFileR
     // The document changed while the file was read: the rules and the duplicate check see it as
     // it is now.
     if (store.revision() != snapshotRevision) {
+        // What was made against the earlier document is let go of on a worker.
+        std::vector<QList<Transaction>> stale{std::move(result.prepared.kept)};
+        if (result.prepared.insert) {
+            stale.push_back(std::move(result.prepared.insert->merged));
+            stale.push_back(std::move(result.prepared.insert->base));
+        }
+        store.saves().discardTransactions(std::move(stale));
         result.prepared =
             importpipeline::prepareIngest(store.data(), std::move(result.read.transactions), result.read.skippedRows);
+    } else {
+        // The rows as read are not needed any more: freeing them here would hold the window.
+        store.saves().discardTransactions({std::exchange(result.read.transactions, {})});
     }
     const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(store, std::move(result.prepared));
     // Refused for the data file's size: nothing went in, so no "Import complete"; the reason is an error.

@@ -5,6 +5,7 @@
 #include "ContactSamples.h"
 #include "FakeHttpServer.h"
 #include "FifoGuard.h"
+#include "core/contacts/ContactLists.h"
 #include "core/contacts/GoogleSignIn.h"
 #include "core/contacts/VCardReader.h"
 #include "core/store/GoogleContactsService.h"
@@ -472,4 +473,86 @@ TEST_F(GoogleContacts, ASyncPastTheKeepBoundChangesNothing)
     sync();
     EXPECT_EQ(store->google().status(), "Synced 2 Google contacts.");
     EXPECT_EQ(names(store->data().contacts), (QStringList{"Al", "Dee"}));
+}
+
+namespace {
+
+// A contacts file of `count` named cards, each with a card id of its own.
+QByteArray cards(int count, const QByteArray& prefix)
+{
+    QByteArray bytes;
+    bytes.reserve(count * 64);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "BEGIN:VCARD\r\nUID:" + prefix + n + "\r\nFN:" + prefix + " " + n + "\r\nEND:VCARD\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The GUI thread's share of a contacts-file import does not grow with the file: the new list, in
+// order by name, was made on the worker, so 200,000 cards cost the GUI thread what 1,000 do. The
+// worker is let finish first and only the delivery is measured, in processor time of this thread;
+// the milliseconds beside the ratio are the clock's grain and what a loaded machine charges a
+// thread now and then (the sort by name before took some 300 ms of 200,000 cards, 4 ms of 1,000).
+TEST_F(GoogleContacts, TheGuiThreadsShareOfAFileImportDoesNotGrowWithTheFile)
+{
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts = {person("Kept", "manual")}; });
+    const auto commitCost = [&](int count) {
+        const QString path = tmp.filePath(QStringLiteral("cards-%1.vcf").arg(count));
+        writeFile(path, cards(count, "Card"));
+        bool done = false;
+        store->google().importContactsFile(path, [&] { done = true; });
+        QThreadPool::globalInstance()->waitForDone(); // the read and the merge, on the worker
+        const auto start = threadCpuTime();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        const auto spent = threadCpuTime() - start;
+        EXPECT_EQ(store->data().contacts.size(), count + 1);
+        return spent.count();
+    };
+    const qint64 small = commitCost(1'000);
+    const qint64 large = commitCost(200'000);
+    EXPECT_LE(large, 3 * small + cpuBudgetMs(20))
+        << "1,000 cards: " << small << " ms, 200,000 cards: " << large << " ms";
+    EXPECT_EQ(store->google().status(), "Imported 200000 contacts from a contacts file.");
+}
+
+// A contact stored or removed while the file was read stays so: the file's cards then go in among
+// the contacts as they are now, each once, in order by name, and the earlier file's cards are gone.
+TEST_F(GoogleContacts, ContactsChangedDuringAFileReadStayChanged)
+{
+    const Contact gone = person("Gone", "manual");
+    store->edit(DocumentChange::Contacts, [&](AppData& d) {
+        d.contacts = {gone, person("Earlier card", contacts::fileSource, "mac:old")};
+    });
+    const QString path = tmp.filePath(QStringLiteral("cards.vcf"));
+    writeFile(path, cards(300, "Card"));
+    bool done = false;
+    store->google().importContactsFile(path, [&] { done = true; });
+    QThreadPool::globalInstance()->waitForDone(); // merged against the list as it was
+    const Contact added = person("Added meanwhile", "manual");
+    store->google().upsertContact(added);
+    store->edit(DocumentChange::Contacts,
+                [&](AppData& d) { d.contacts.removeIf([&](const Contact& c) { return c.id == gone.id; }); });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+
+    const QList<Contact>& stored = store->data().contacts;
+    EXPECT_EQ(stored.size(), 301);
+    QHash<QUuid, int> ids;
+    QSet<QString> cardNames;
+    for (const Contact& c : stored) {
+        ++ids[c.id];
+        if (c.source == contacts::fileSource)
+            cardNames.insert(c.name);
+    }
+    EXPECT_EQ(ids.value(added.id), 1);
+    EXPECT_EQ(ids.value(gone.id), 0);
+    EXPECT_EQ(cardNames.size(), 300);
+    EXPECT_FALSE(cardNames.contains("Earlier card"));
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        EXPECT_EQ(it.value(), 1);
+    QList<Contact> sorted = stored;
+    contacts::sortByName(sorted);
+    EXPECT_EQ(sorted, stored);
 }
