@@ -44,7 +44,7 @@ public:
     ~TransactionEditorSheet() override;
 
     // What the ledger's Add starts from: now, category "Other", amount 0, the base currency, expense.
-    static Transaction newTransaction(const AppStore& store) { return TransactionDraft::blank(store); }
+    static Transaction newTransaction(const AppStore& store);
 
     const Transaction& transaction() const { return m_draft.transaction(); }
     double splitTotal() const { return m_draft.splitTotal(); }
