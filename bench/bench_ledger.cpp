@@ -241,7 +241,7 @@ void BM_EditThroughEditor(benchmark::State& state)
     onScreenChange(state, [](TransactionsPage& view, AppStore& store, int i, benchmark::State& s) {
         s.PauseTiming();
         TransactionEditorSheet* editor = view.openEditor(store.data().transactions.at(300), false);
-        editor->setNote(QStringLiteral("edited %1").arg(i));
+        editor->findChild<QLineEdit*>(QStringLiteral("noteField"))->setText(QStringLiteral("edited %1").arg(i));
         QCoreApplication::processEvents();
         s.ResumeTiming();
         editor->primaryButton()->click();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "ScopedEnv.h"
+#include "ScopedZone.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,8 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
-#include <ctime>
 
 namespace kv::test {
 
@@ -46,22 +46,23 @@ inline QByteArray anthropicReply(const QJsonObject& answer)
     return QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}).toJson();
 }
 
-// Every AI provider points at its own fake on 127.0.0.1; dates in prompts and replies are read in
-// the local zone, so it is pinned.
-inline void pointAIProvidersAt(const FakeHttpServer& anthropic, const FakeHttpServer& openai,
-                               const FakeHttpServer& gemini)
+// Every AI provider points at its own fake on 127.0.0.1 while this lives; dates in prompts and
+// replies are read in the local zone, so it is pinned meanwhile. Each variable is put back as it was.
+class PointedAIProviders
 {
-    qputenv("TZ", "UTC");
-    tzset();
-    qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
-    qputenv("QUORB_URL_OPENAI", openai.baseUrl().toUtf8());
-    qputenv("QUORB_URL_GEMINI", gemini.baseUrl().toUtf8());
-}
+public:
+    PointedAIProviders(const FakeHttpServer& anthropic, const FakeHttpServer& openai, const FakeHttpServer& gemini)
+        : m_anthropic("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8())
+        , m_openai("QUORB_URL_OPENAI", openai.baseUrl().toUtf8())
+        , m_gemini("QUORB_URL_GEMINI", gemini.baseUrl().toUtf8())
+    {
+    }
 
-inline void unpointAIProviders()
-{
-    for (const char* name : {"QUORB_URL_ANTHROPIC", "QUORB_URL_OPENAI", "QUORB_URL_GEMINI"})
-        qunsetenv(name);
-}
+private:
+    ScopedZone m_zone{"UTC"};
+    ScopedEnv m_anthropic;
+    ScopedEnv m_openai;
+    ScopedEnv m_gemini;
+};
 
 } // namespace kv::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "ScopedEnv.h"
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
 #include "core/model/DataFile.h"
@@ -27,6 +28,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kv::test {

@@ -55,20 +55,34 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
     setFixedWidth(kPaymentSheetWidth);
     resize(kPaymentSheetWidth, kPaymentSheetHeight);
     primaryButton()->setObjectName(QStringLiteral("recordPaymentButton"));
-    const bool owe = m_debt.kind == DebtKind::IOwe;
 
     QWidget* host = body();
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setVerticalSpacing(Theme::spacing(Theme::Spacing::S));
+    addRemainingRow(form, host);
+    addPaymentRows(form, host);
+    bodyLayout()->addLayout(form);
+    addWalletSection(bodyLayout(), host);
+    bodyLayout()->addStretch(1);
 
+    connectEdits();
+    connect(primaryButton(), &QPushButton::clicked, this, &PaymentSheet::record);
+    refresh();
+}
+
+void PaymentSheet::addRemainingRow(QFormLayout* form, QWidget* host)
+{
     m_remaining = Labels::body(debts::money(m_debt, m_debt.remaining()), host);
     m_remaining->setObjectName(QStringLiteral("remainingValue"));
     m_remaining->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QLabel* remainingLabel = paymentFieldLabel(QStringLiteral("Remaining"), nullptr, host);
     m_remaining->setAccessibleName(QStringLiteral("Remaining ") + m_remaining->text());
     form->addRow(remainingLabel, m_remaining);
+}
 
+void PaymentSheet::addPaymentRows(QFormLayout* form, QWidget* host)
+{
     m_amountField = new MoneyField(host);
     m_amountField->setObjectName(QStringLiteral("paymentAmount"));
     m_amountField->setAccessibleName(QStringLiteral("Payment amount"));
@@ -82,74 +96,82 @@ PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
     m_note->setObjectName(QStringLiteral("paymentNote"));
     m_note->setAccessibleName(QStringLiteral("Note"));
     form->addRow(paymentFieldLabel(QStringLiteral("Note"), m_note, host), m_note);
-    bodyLayout()->addLayout(form);
+}
 
+void PaymentSheet::addWalletSection(QBoxLayout* column, QWidget* host)
+{
     // The first wallet that is not archived, whatever was chosen before.
-    const QList<Account> wallets = Balances::activeAccounts(store.data());
-    if (!wallets.isEmpty()) {
-        m_accountID = wallets.first().id;
-        m_walletSection = new QWidget(host);
-        m_walletSection->setObjectName(QStringLiteral("walletSection"));
-        auto* section = new QVBoxLayout(m_walletSection);
-        section->setContentsMargins(0, Theme::spacing(Theme::Spacing::S), 0, 0);
-        m_toggle = new QCheckBox(owe ? QStringLiteral("Record money leaving a wallet")
-                                     : QStringLiteral("Record money entering a wallet"),
-                                 m_walletSection);
-        m_toggle->setObjectName(QStringLiteral("recordAsTransaction"));
-        m_toggle->setChecked(true);
-        section->addWidget(m_toggle);
+    const QList<Account> wallets = Balances::activeAccounts(m_store.data());
+    if (wallets.isEmpty())
+        return;
+    const bool owe = m_debt.kind == DebtKind::IOwe;
+    m_accountID = wallets.first().id;
+    m_walletSection = new QWidget(host);
+    m_walletSection->setObjectName(QStringLiteral("walletSection"));
+    auto* section = new QVBoxLayout(m_walletSection);
+    section->setContentsMargins(0, Theme::spacing(Theme::Spacing::S), 0, 0);
+    m_toggle = new QCheckBox(owe ? QStringLiteral("Record money leaving a wallet")
+                                 : QStringLiteral("Record money entering a wallet"),
+                             m_walletSection);
+    m_toggle->setObjectName(QStringLiteral("recordAsTransaction"));
+    m_toggle->setChecked(true);
+    section->addWidget(m_toggle);
+    section->addLayout(walletPickerRow(owe));
 
-        auto* pickerRow = new QHBoxLayout;
-        // A long wallet name ends in "…" in the closed picker rather than widening the sheet.
-        m_wallet = new ElidingComboBox(m_walletSection);
-        m_wallet->setObjectName(QStringLiteral("paymentWallet"));
-        m_pickerLabel = paymentFieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet,
-                                          m_walletSection);
-        m_wallet->addItem(QStringLiteral("Select wallet\u2026"));
-        // Every wallet's balance as of the far future, from one pass over the ledger.
-        const QList<double> balances = Balances::currentBalances(store.data());
-        const QList<Account>& stored = store.data().accounts;
-        for (qsizetype i = 0; i < stored.size(); ++i) {
-            const Account& a = stored.at(i);
-            if (a.archived)
-                continue;
-            m_wallet->addItem(walletEntryText(a, balances.value(i)));
-            m_walletIds.append(a.id);
-        }
-        m_wallet->setCurrentIndex(1);
-        m_wallet->setAccessibleDescription(m_pickerLabel->text());
-        tooltips::set(m_wallet, m_pickerLabel->text());
-        pickerRow->addWidget(m_pickerLabel);
-        pickerRow->addWidget(m_wallet, 1);
-        section->addLayout(pickerRow);
+    m_footer = Labels::caption(owe ? QStringLiteral("Adds an expense from the selected wallet so your balance "
+                                                    "reflects the repayment.")
+                                   : QStringLiteral("Adds income into the selected wallet so your balance reflects "
+                                                    "the money received."),
+                               m_walletSection);
+    m_footer->setObjectName(QStringLiteral("walletFooter"));
+    m_footer->setWordWrap(true);
+    section->addWidget(m_footer);
+    column->addWidget(m_walletSection);
+}
 
-        m_footer = Labels::caption(owe ? QStringLiteral("Adds an expense from the selected wallet so your balance "
-                                                        "reflects the repayment.")
-                                       : QStringLiteral("Adds income into the selected wallet so your balance reflects "
-                                                        "the money received."),
-                                   m_walletSection);
-        m_footer->setObjectName(QStringLiteral("walletFooter"));
-        m_footer->setWordWrap(true);
-        section->addWidget(m_footer);
-        bodyLayout()->addWidget(m_walletSection);
-
-        connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
-            m_recordAsTransaction = on;
-            refresh();
-        });
-        connect(m_wallet, &QComboBox::activated, this, [this](int index) {
-            m_accountID = index >= 1 ? std::optional<QUuid>(m_walletIds.value(index - 1)) : std::nullopt;
-        });
+QHBoxLayout* PaymentSheet::walletPickerRow(bool owe)
+{
+    auto* pickerRow = new QHBoxLayout;
+    // A long wallet name ends in "…" in the closed picker rather than widening the sheet.
+    m_wallet = new ElidingComboBox(m_walletSection);
+    m_wallet->setObjectName(QStringLiteral("paymentWallet"));
+    m_pickerLabel =
+        paymentFieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet, m_walletSection);
+    m_wallet->addItem(QStringLiteral("Select wallet\u2026"));
+    // Every wallet's balance as of the far future, from one pass over the ledger.
+    const QList<double> balances = Balances::currentBalances(m_store.data());
+    const QList<Account>& stored = m_store.data().accounts;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const Account& a = stored.at(i);
+        if (a.archived)
+            continue;
+        m_wallet->addItem(walletEntryText(a, balances.value(i)));
+        m_walletIds.append(a.id);
     }
-    bodyLayout()->addStretch(1);
+    m_wallet->setCurrentIndex(1);
+    m_wallet->setAccessibleDescription(m_pickerLabel->text());
+    tooltips::set(m_wallet, m_pickerLabel->text());
+    pickerRow->addWidget(m_pickerLabel);
+    pickerRow->addWidget(m_wallet, 1);
+    return pickerRow;
+}
 
+void PaymentSheet::connectEdits()
+{
     connect(m_amountField, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         m_amount = value;
         refresh();
     });
     connect(m_dateField, &CalendarPickerField::dateChanged, this, [this](const QDateTime& date) { m_date = date; });
-    connect(primaryButton(), &QPushButton::clicked, this, &PaymentSheet::record);
-    refresh();
+    if (!m_walletSection)
+        return;
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
+        m_recordAsTransaction = on;
+        refresh();
+    });
+    connect(m_wallet, &QComboBox::activated, this, [this](int index) {
+        m_accountID = index >= 1 ? std::optional<QUuid>(m_walletIds.value(index - 1)) : std::nullopt;
+    });
 }
 
 void PaymentSheet::refresh()

@@ -7,8 +7,11 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -37,6 +40,13 @@ public slots:
     void record();
 
 private:
+    void addRemainingRow(QFormLayout* form, QWidget* host);
+    void addPaymentRows(QFormLayout* form, QWidget* host);
+    // The wallet switch, picker and footer; none while every wallet is archived.
+    void addWalletSection(QBoxLayout* column, QWidget* host);
+    QHBoxLayout* walletPickerRow(bool owe);
+    // The form's edits, as its controls make them, go into the sheet's copy.
+    void connectEdits();
     void refresh();
 
     AppStore& m_store;

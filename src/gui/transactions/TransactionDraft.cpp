@@ -6,8 +6,6 @@
 #include "core/model/Clock.h"
 #include "core/model/Plausible.h"
 #include "core/model/TextTrim.h"
-#include "core/store/AppStore.h"
-#include "core/store/CategoryRules.h"
 #include "gui/transactions/LedgerLogic.h"
 
 #include <algorithm>
@@ -31,25 +29,25 @@ double formAmount(double amount)
 
 } // namespace
 
-TransactionDraft::TransactionDraft(const AppStore& store, Transaction tx, bool isNew)
-    : m_store(store)
+TransactionDraft::TransactionDraft(const AppData& data, Transaction tx, bool isNew)
+    : m_data(data)
     , m_tx(std::move(tx))
     , m_isNew(isNew)
     // A transaction saved with parts opens with the switch on.
     , m_useSplits(!m_tx.splits.isEmpty())
 {
     if (m_tx.currency.isEmpty())
-        m_tx.currency = m_store.data().settings.baseCurrency;
+        m_tx.currency = m_data.settings.baseCurrency;
 }
 
-Transaction TransactionDraft::blank(const AppStore& store)
+Transaction TransactionDraft::blank(const AppData& data)
 {
     Transaction tx;
     tx.id = QUuid::createUuid();
     tx.date = Clock::now();
     tx.category = QStringLiteral("Other");
     tx.amount = 0;
-    tx.currency = store.data().settings.baseCurrency;
+    tx.currency = data.settings.baseCurrency;
     tx.type = TxType::Expense;
     return tx;
 }
@@ -92,22 +90,22 @@ bool TransactionDraft::splitCaptionIsWarning() const
 
 QStringList TransactionDraft::categories() const
 {
-    return m_tx.type == TxType::Expense ? m_store.rules().expenseCategories() : m_store.rules().incomeCategories();
+    return m_tx.type == TxType::Expense ? CategoryLogic::expenseCategories(m_data)
+                                        : CategoryLogic::incomeCategories(m_data);
 }
 
 QStringList TransactionDraft::subcats() const
 {
-    return m_store.data().settings.subcategories.value(m_tx.category);
+    return m_data.settings.subcategories.value(m_tx.category);
 }
 
 QString TransactionDraft::baseCaption() const
 {
-    const AppData& data = m_store.data();
-    if (m_tx.currency == data.settings.baseCurrency)
+    if (m_tx.currency == m_data.settings.baseCurrency)
         return {};
     return QStringLiteral("\u2248 ") +
-           money::format(m_tx.amount * money::rate(data, m_tx.currency), money::baseSymbol(data)) +
-           QStringLiteral(" in ") + data.settings.baseCurrency;
+           money::format(m_tx.amount * money::rate(m_data, m_tx.currency), money::baseSymbol(m_data)) +
+           QStringLiteral(" in ") + m_data.settings.baseCurrency;
 }
 
 void TransactionDraft::setType(TxType type)
@@ -153,7 +151,7 @@ void TransactionDraft::dropUnlistedSubcategory()
 
 void TransactionDraft::addSplit()
 {
-    const QStringList expense = m_store.rules().expenseCategories();
+    const QStringList expense = CategoryLogic::expenseCategories(m_data);
     Split split;
     split.id = QUuid::createUuid();
     split.category = expense.isEmpty() ? QStringLiteral("Other") : expense.first();
@@ -213,7 +211,7 @@ void TransactionDraft::autoRule()
 {
     if (!m_isNew || m_tx.type != TxType::Expense)
         return;
-    const std::optional<RuleMatch> match = m_store.rules().applyRules(m_tx.payee, m_tx.note);
+    const std::optional<RuleMatch> match = CategoryLogic::applyRules(m_data, m_tx.payee, m_tx.note);
     if (!match)
         return;
     // Here the rule's subcategory holds only where the rule's category lists it, as the check after
@@ -221,7 +219,7 @@ void TransactionDraft::autoRule()
     // subcategory of its own, the rule keeps the current one only where the new category lists it,
     // as a category picked by hand does.
     const QString before = m_tx.category;
-    m_tx.subcategory = CategoryLogic::subcategoryAfter(m_store.data(), *match, m_tx.subcategory);
+    m_tx.subcategory = CategoryLogic::subcategoryAfter(m_data, *match, m_tx.subcategory);
     m_tx.category = match->category;
     if (match->subcategory.isEmpty() && m_tx.category != before)
         dropUnlistedSubcategory();

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "core/ai/AIService.h"
+#include "core/model/AppData.h"
 #include "core/model/Transaction.h"
 
 #include <QStringList>
 
 namespace kv {
 
-class AppStore;
-
 // The transaction editor's own copy of one transaction and the rules its form keeps while it is
 // edited: the category follows the type, the subcategory the category, a new expense's category the
-// first matching rule, and the parts must cover the amount before it can be saved. Nothing here
-// writes to the store; the sheet does, once, from Save.
+// first matching rule, and the parts must cover the amount before it can be saved. It reads the
+// document (category lists, subcategories, rules, rates, the base currency) and never writes to it;
+// the sheet does, once, from Save. `data` must outlive the draft (the store's document does).
 class TransactionDraft
 {
 public:
-    TransactionDraft(const AppStore& store, Transaction tx, bool isNew);
+    TransactionDraft(const AppData& data, Transaction tx, bool isNew);
 
     // A new transaction as the ledger's Add starts it: now, category "Other", amount 0, the base
     // currency, expense.
-    static Transaction blank(const AppStore& store);
+    static Transaction blank(const AppData& data);
 
     const Transaction& transaction() const { return m_tx; }
     bool isNew() const { return m_isNew; }
@@ -80,7 +80,7 @@ public:
 private:
     void dropUnlistedSubcategory();
 
-    const AppStore& m_store;
+    const AppData& m_data;
     Transaction m_tx;
     bool m_isNew;
     bool m_useSplits;

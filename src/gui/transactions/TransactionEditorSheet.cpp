@@ -65,7 +65,7 @@ TransactionEditorSheet::TransactionEditorSheet(AppStore& store, Transaction tx, 
     : SheetDialog(isNew ? QStringLiteral("Add Transaction") : QStringLiteral("Edit Transaction"),
                   isNew ? QStringLiteral("Add") : QStringLiteral("Save"), parent)
     , m_store(store)
-    , m_draft(store, std::move(tx), isNew)
+    , m_draft(store.data(), std::move(tx), isNew)
 {
     setObjectName(QStringLiteral("transactionEditor"));
     setFixedSize(kWidth, kHeight);
@@ -95,6 +95,11 @@ TransactionEditorSheet::TransactionEditorSheet(AppStore& store, Transaction tx, 
 }
 
 TransactionEditorSheet::~TransactionEditorSheet() = default;
+
+Transaction TransactionEditorSheet::newTransaction(const AppStore& store)
+{
+    return TransactionDraft::blank(store.data());
+}
 
 QWidget* TransactionEditorSheet::buildForm()
 {

@@ -44,7 +44,7 @@ public:
     ~TransactionEditorSheet() override;
 
     // What the ledger's Add starts from: now, category "Other", amount 0, the base currency, expense.
-    static Transaction newTransaction(const AppStore& store) { return TransactionDraft::blank(store); }
+    static Transaction newTransaction(const AppStore& store);
 
     const Transaction& transaction() const { return m_draft.transaction(); }
     double splitTotal() const { return m_draft.splitTotal(); }
@@ -54,6 +54,16 @@ public:
     QString companionInput() const;
     QString newTag() const;
 
+    // Opens the logo sheet for the trimmed payee; none while the payee is blank.
+    LogoAssignSheet* openLogoSheet();
+
+public slots:
+    // Drops empty-switch splits, records an income's payer, adds or updates once, closes. An edited
+    // transaction gone by then (deleted elsewhere and merged in) is not written: the sheet stays open
+    // and says so.
+    void save();
+
+private:
     // The form's edits, as its controls make them: each runs the form's rules and shows the result.
     void setType(TxType type)
     {
@@ -100,16 +110,6 @@ public:
         edit([&](TransactionDraft& d) { d.removeTag(tag); });
     }
 
-    // Opens the logo sheet for the trimmed payee; none while the payee is blank.
-    LogoAssignSheet* openLogoSheet();
-
-public slots:
-    // Drops empty-switch splits, records an income's payer, adds or updates once, closes. An edited
-    // transaction gone by then (deleted elsewhere and merged in) is not written: the sheet stays open
-    // and says so.
-    void save();
-
-private:
     QWidget* buildForm();
     void addTypeRow(QWidget* form);
     void addAmountRows(QWidget* form);

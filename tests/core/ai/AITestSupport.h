@@ -61,13 +61,13 @@ class AIServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pointAIProvidersAt(anthropic, openai, gemini);
-        qputenv("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
+        pointed.emplace(anthropic, openai, gemini);
+        sheetsUrl.emplace("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
     }
     void TearDown() override
     {
-        unpointAIProviders();
-        qunsetenv("QUORB_URL_SHEETS");
+        sheetsUrl.reset();
+        pointed.reset();
     }
 
     static QJsonObject bodyOf(const FakeHttpServer::Request& request)
@@ -80,6 +80,8 @@ protected:
     FakeHttpServer openai;
     FakeHttpServer gemini;
     FakeHttpServer sheets;
+    std::optional<PointedAIProviders> pointed;
+    std::optional<ScopedEnv> sheetsUrl;
 };
 
 inline QByteArray json(const QJsonObject& object)

@@ -76,7 +76,7 @@ TEST_F(AssistantSessionTest, FailureAfterAPieceDropsThePartialReplyAndKeepsTheUs
     for (const auto framing : {HeldStreamServer::Framing::Chunked, HeldStreamServer::Framing::Unframed}) {
         SCOPED_TRACE(framing == HeldStreamServer::Framing::Chunked ? "chunked" : "unframed");
         HeldStreamServer held(framing);
-        qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+        const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
         AssistantSession session(sources());
         int pieces = 0;
         QObject::connect(&session, &AssistantSession::streamingAppended, [&] { ++pieces; });
@@ -97,7 +97,8 @@ TEST_F(AssistantSessionTest, FailureAfterAPieceDropsThePartialReplyAndKeepsTheUs
 TEST_F(AssistantSessionTest, TheNextRequestAfterAFailureCarriesTheFailedOnesMessage)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    std::optional<ScopedEnv> heldUrl;
+    heldUrl.emplace("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantSession session(sources());
     session.send("first", AIMode::Chat);
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
@@ -108,7 +109,7 @@ TEST_F(AssistantSessionTest, TheNextRequestAfterAFailureCarriesTheFailedOnesMess
     ASSERT_TRUE(session.error().has_value());
 
     // The next request carries the failed one's message, then the new one, with no reply between.
-    qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
+    heldUrl.reset(); // back to the fixture's fake
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     session.send("second", AIMode::Chat);
     EXPECT_FALSE(session.error().has_value()); // cleared as the request starts
@@ -236,7 +237,7 @@ TEST_F(AssistantSessionTest, SuggestionInAnotherModeSwitchesTheModeWithoutAKickO
 TEST_F(AssistantSessionTest, SendWhileBusyDoesNothing)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantSession session(sources());
     session.send("one", AIMode::Chat);
     session.send("two", AIMode::Roast);
@@ -252,7 +253,7 @@ TEST_F(AssistantSessionTest, SendWhileBusyDoesNothing)
 TEST_F(AssistantSessionTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantSession session(sources());
     int appended = 0;
     int pieces = 0;
@@ -283,7 +284,7 @@ TEST_F(AssistantSessionTest, ClearDuringAStreamAbortsItAndNothingOfItShowsLater)
 TEST_F(AssistantSessionTest, DestroyingTheSessionAbortsItsRequest)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     auto session = std::make_unique<AssistantSession>(sources());
     session->send("tell me", AIMode::Chat);
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));

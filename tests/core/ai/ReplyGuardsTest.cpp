@@ -66,8 +66,8 @@ const QList<Provider>& providers()
 class ReplyGuards : public ::testing::TestWithParam<Provider>
 {
 protected:
-    void SetUp() override { qputenv(GetParam().envVar, service.baseUrl().toUtf8()); }
-    void TearDown() override { qunsetenv(GetParam().envVar); }
+    void SetUp() override { url.emplace(GetParam().envVar, service.baseUrl().toUtf8()); }
+    void TearDown() override { url.reset(); }
 
     Outcome<QString> run()
     {
@@ -80,6 +80,7 @@ protected:
     QObject context;
     RawHttpServer service;
     RawHttpServer elsewhere;
+    std::optional<ScopedEnv> url;
 };
 
 } // namespace
@@ -173,8 +174,7 @@ TEST(OneShotDeadlines, TheReceiptReaderAndTheSheetDownloadEndAtTheirDeadline)
     };
     const Case cases[] = {
         {"receipt",
-         [](const QString& server, QObject* ctx, std::optional<Error>& error, bool& done) {
-             qputenv("QUORB_URL_ANTHROPIC", server.toUtf8());
+         [](const QString& /*server*/, QObject* ctx, std::optional<Error>& error, bool& done) {
              AIService::readReceipt(QByteArray(300, 'x'), "image/png", "claude-haiku-4-5", apiKey, ctx,
                                     [&](const Result<AIService::ReceiptRead>& r) {
                                         done = true;
@@ -200,11 +200,12 @@ TEST(OneShotDeadlines, TheReceiptReaderAndTheSheetDownloadEndAtTheirDeadline)
         QObject context;
         std::optional<Error> error;
         bool done = false;
+        // The receipt reader's service address; the sheet download is given its own.
+        const ScopedEnv anthropicUrl("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
         c.start(server.baseUrl(), &context, error, done);
         EXPECT_TRUE(spinUntil([&] { return done; }, 20000)) << "still waiting for the answer";
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->message, "The request timed out.");
     }
-    qunsetenv("QUORB_URL_ANTHROPIC");
     aihttp::setDeadlineCapForTesting(0);
 }

@@ -108,7 +108,7 @@ TEST_P(StreamCompletionTest, ReplyCountsOnlyWithTheProvidersEnd)
     const Case& c = GetParam();
     const StreamProvider& p = provider(c.provider);
     HeldStreamServer held(c.framing);
-    qputenv(p.urlVariable, held.baseUrl().toUtf8());
+    const ScopedEnv url(p.urlVariable, held.baseUrl().toUtf8());
 
     Outcome<QString> out;
     p.start(&context, out);

@@ -67,7 +67,7 @@ TEST_F(StreamDeliveryTest, CutStreamKeepsDeliveredDeltasAndFailsWithTheNetworkEr
     const QByteArray line =
         "data: " + json({{"choices", QJsonArray{QJsonObject{{"delta", QJsonObject{{"content", "part"}}}}}}}) + "\n\n";
     HeldStreamServer held;
-    qputenv("QUORB_URL_OPENAI", held.baseUrl().toUtf8());
+    const ScopedEnv openaiUrl("QUORB_URL_OPENAI", held.baseUrl().toUtf8());
     Outcome<QString> out;
     AIService::streamOpenAI({ChatMessage("user", "x")}, "", "gpt-4o", "sk-openai-key", 5, &context, out.onDelta(),
                             out.completion());
@@ -91,7 +91,7 @@ TEST_F(StreamDeliveryTest, NetworkFailureNamesNeitherAddressNorKey)
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();
     probe.close();
-    qputenv("QUORB_URL_GEMINI", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+    const ScopedEnv geminiUrl("QUORB_URL_GEMINI", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
 
     Outcome<QString> out;
     AIService::streamGemini({ChatMessage("user", "x")}, "", "gemini-2.0-flash", "AIza-secret-key", &context,

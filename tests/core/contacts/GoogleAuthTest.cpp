@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "LoopbackProbe.h"
+#include "ScopedEnv.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -19,6 +20,7 @@ using namespace kv;
 using namespace kv::contacts;
 using kv::test::FakeHttpServer;
 using kv::test::refusesConnections;
+using kv::test::ScopedEnv;
 using kv::test::settle;
 using kv::test::waitUntil;
 
@@ -57,16 +59,18 @@ class TokenServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("QUORB_URL_GOOGLE_TOKEN", server.baseUrl().toUtf8());
-        qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
+        tokenUrl.emplace("QUORB_URL_GOOGLE_TOKEN", server.baseUrl().toUtf8());
+        authUrl.emplace("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
     }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_GOOGLE_TOKEN");
-        qunsetenv("QUORB_URL_GOOGLE_AUTH");
+        tokenUrl.reset();
+        authUrl.reset();
     }
 
     FakeHttpServer server;
+    std::optional<ScopedEnv> tokenUrl;
+    std::optional<ScopedEnv> authUrl;
 };
 
 } // namespace
@@ -88,9 +92,10 @@ TEST(Pkce, VerifierAndChallengeAreBase64UrlOfTheRightLength)
 
 TEST(AuthorizationUrl, CarriesTheItemsInOrderThenTheState)
 {
-    qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:4321");
+    std::optional<ScopedEnv> authUrl;
+    authUrl.emplace("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:4321");
     const QUrl url = googleauth::authorizationUrl("id&x=1 é", "http://127.0.0.1:5555", "chal", "st+/=");
-    qunsetenv("QUORB_URL_GOOGLE_AUTH");
+    authUrl.reset();
     EXPECT_EQ(url.host(), "127.0.0.1");
     EXPECT_EQ(url.port(), 4321);
     EXPECT_EQ(url.path(), "/o/oauth2/v2/auth");
@@ -197,7 +202,7 @@ TEST_F(TokenServer, PostTokenSendsTheFormAndTheRefreshKeepsTheTokenSent)
 
 TEST_F(TokenServer, ATransferFailureComesThroughAsANetworkError)
 {
-    qputenv("QUORB_URL_GOOGLE_TOKEN", "http://127.0.0.1:9");
+    tokenUrl.emplace("QUORB_URL_GOOGLE_TOKEN", "http://127.0.0.1:9");
     QObject context;
     std::optional<Result<GoogleTokens>> got;
     googleauth::postToken({{"a", "b"}}, &context, [&](Result<GoogleTokens> t) { got = t; });

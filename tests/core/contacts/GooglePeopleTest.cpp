@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "HugeText.h"
+#include "ScopedEnv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@ using namespace kv::contacts;
 using kv::test::FakeHttpServer;
 using kv::test::hugeText;
 using kv::test::isKeptStart;
+using kv::test::ScopedEnv;
 using kv::test::waitUntil;
 
 namespace {
@@ -38,8 +40,8 @@ QByteArray pageOf(int first, int count, const std::optional<QString>& next)
 class PeopleServer : public ::testing::Test
 {
 protected:
-    void SetUp() override { qputenv("QUORB_URL_PEOPLE", server.baseUrl().toUtf8()); }
-    void TearDown() override { qunsetenv("QUORB_URL_PEOPLE"); }
+    void SetUp() override { peopleUrl.emplace("QUORB_URL_PEOPLE", server.baseUrl().toUtf8()); }
+    void TearDown() override { peopleUrl.reset(); }
 
     Result<QList<Contact>> fetch(int cap = people::maxPages)
     {
@@ -52,6 +54,7 @@ protected:
     }
 
     FakeHttpServer server;
+    std::optional<ScopedEnv> peopleUrl;
 };
 
 } // namespace

@@ -46,11 +46,12 @@ class AIOps : public StoreFixture
 protected:
     ScopedClock clock{kNow};
     FakeHttpServer server;
+    std::optional<ScopedEnv> anthropicUrl;
 
-    void SetUp() override { qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8()); }
+    void SetUp() override { anthropicUrl.emplace("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8()); }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_ANTHROPIC");
+        anthropicUrl.reset();
         StoreFixture::TearDown();
     }
     std::unique_ptr<AppStore> storeWithKey()
@@ -286,7 +287,7 @@ TEST_F(MonthlyReport, OnlyAWholeStreamedReplyIsSaved)
                 writeDocument(true, QString(), QString::fromLatin1(p.model));
                 secrets->values.insert(QString::fromLatin1(p.key), QStringLiteral("sk-test"));
                 HeldStreamServer held(framing);
-                qputenv(p.urlVariable, held.baseUrl().toUtf8());
+                const ScopedEnv url(p.urlVariable, held.baseUrl().toUtf8());
                 auto store = makeStore();
                 std::optional<bool> saved;
                 QObject::connect(&store->ai(), &AIOperations::monthlyReportFinished,
@@ -309,7 +310,6 @@ TEST_F(MonthlyReport, OnlyAWholeStreamedReplyIsSaved)
                 }
                 EXPECT_EQ(store->data().settings.lastAutoReportMonth, QStringLiteral("2026-12"));
                 ASSERT_TRUE(settle(*store));
-                qunsetenv(p.urlVariable);
             }
         }
     }

@@ -29,11 +29,12 @@ class Prices : public StoreFixture
 protected:
     std::unique_ptr<AppStore> store = makeStore();
     FakeHttpServer server;
+    std::optional<ScopedEnv> coingeckoUrl;
 
-    void SetUp() override { qputenv("QUORB_URL_COINGECKO", server.baseUrl().toUtf8()); }
+    void SetUp() override { coingeckoUrl.emplace("QUORB_URL_COINGECKO", server.baseUrl().toUtf8()); }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_COINGECKO");
+        coingeckoUrl.reset();
         StoreFixture::TearDown();
     }
     void refresh()
@@ -137,7 +138,8 @@ TEST_F(Prices, AServiceThatNeverAnswersEndsTheRefresh)
     // Accepts the connection and then stays silent.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    qputenv("QUORB_URL_COINGECKO", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()).toUtf8());
+    coingeckoUrl.emplace("QUORB_URL_COINGECKO",
+                         QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()).toUtf8());
     store.reset();
     AppStore::Options o = options();
     o.networkTimeoutMs = 150;

@@ -145,15 +145,16 @@ public:
 protected:
     ScopedClock clock{kBulkDay};
     FakeHttpServer server;
+    std::optional<ScopedEnv> anthropicUrl;
 
     void SetUp() override
     {
-        qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+        anthropicUrl.emplace("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
         secrets->values.insert(QStringLiteral("apiKey"), QStringLiteral("sk-test"));
     }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_ANTHROPIC");
+        anthropicUrl.reset();
         StoreFixture::TearDown();
     }
 };

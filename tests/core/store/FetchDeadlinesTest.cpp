@@ -59,8 +59,9 @@ class FetchDeadlines : public StoreFixture
 protected:
     void SetUp() override
     {
-        for (const char* name : {"QUORB_URL_FAVICON", "QUORB_URL_FX", "QUORB_URL_COINGECKO"})
-            qputenv(name, server.baseUrl().toUtf8());
+        faviconUrl.emplace("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
+        fxUrl.emplace("QUORB_URL_FX", server.baseUrl().toUtf8());
+        coingeckoUrl.emplace("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
         AppStore::Options o = options();
         o.requestDeadlineMs = 400;
         store = std::make_unique<AppStore>(o);
@@ -69,8 +70,9 @@ protected:
     void TearDown() override
     {
         store.reset();
-        for (const char* name : {"QUORB_URL_FAVICON", "QUORB_URL_FX", "QUORB_URL_COINGECKO"})
-            qunsetenv(name);
+        coingeckoUrl.reset();
+        fxUrl.reset();
+        faviconUrl.reset();
         StoreFixture::TearDown();
     }
 
@@ -86,6 +88,9 @@ protected:
     }
 
     RawHttpServer server;
+    std::optional<ScopedEnv> faviconUrl;
+    std::optional<ScopedEnv> fxUrl;
+    std::optional<ScopedEnv> coingeckoUrl;
     std::unique_ptr<AppStore> store;
 };
 

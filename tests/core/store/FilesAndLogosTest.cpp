@@ -312,10 +312,11 @@ TEST_F(Files, ADownloadCutShortIsATransportFailure)
 class Logos : public Files
 {
 protected:
-    void SetUp() override { qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8()); }
+    std::optional<ScopedEnv> faviconUrl;
+    void SetUp() override { faviconUrl.emplace("QUORB_URL_FAVICON", server.baseUrl().toUtf8()); }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_FAVICON");
+        faviconUrl.reset();
         Files::TearDown();
     }
     QString logo(const QString& name) const { return dataDir() + QStringLiteral("/logos/") + name; }
@@ -468,7 +469,7 @@ TEST_F(Logos, DomainTextIsPercentEncoded)
 
 TEST_F(Logos, FetchTransportFailure)
 {
-    qputenv("QUORB_URL_FAVICON", refusedBase().toUtf8());
+    faviconUrl.emplace("QUORB_URL_FAVICON", refusedBase().toUtf8());
     fetchLogo(QStringLiteral("example.com"), LogoTarget::merchant(QStringLiteral("Shop")));
     EXPECT_EQ(store->lastError(), QStringLiteral("Logo fetch failed: Could not connect to the server."));
     EXPECT_FALSE(store->logos().busy());

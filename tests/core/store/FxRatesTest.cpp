@@ -48,7 +48,7 @@ class FxRates : public StoreFixture
 protected:
     void SetUp() override
     {
-        qputenv("QUORB_URL_FX", service.base().toUtf8());
+        fxUrl.emplace("QUORB_URL_FX", service.base().toUtf8());
         store = makeStore();
         store->edit(DocumentChange::FxRates, [](AppData& d) {
             d.fxRates.insert(QStringLiteral("JPY"), 0.0067);
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_FX");
+        fxUrl.reset();
         StoreFixture::TearDown();
     }
 
@@ -76,6 +76,7 @@ protected:
     }
 
     FakeRateService service;
+    std::optional<ScopedEnv> fxUrl;
     std::unique_ptr<AppStore> store;
 };
 
@@ -133,12 +134,12 @@ TEST_F(FxRates, FailureLines)
 
 TEST_F(FxRates, UnreachableServiceAndEncodedPath)
 {
-    qputenv("QUORB_URL_FX", "http://127.0.0.1:1");
+    fxUrl.emplace("QUORB_URL_FX", "http://127.0.0.1:1");
     ASSERT_TRUE(fetch());
     EXPECT_EQ(store->lastError().value_or(QString()),
               QStringLiteral("Rate fetch failed: Could not connect to the server."));
 
-    qputenv("QUORB_URL_FX", service.base().toUtf8());
+    fxUrl.emplace("QUORB_URL_FX", service.base().toUtf8());
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.baseCurrency = QStringLiteral("A/../B C?"); });
     service.body = R"({"rates":{}})";
     ASSERT_TRUE(fetch());
@@ -164,7 +165,7 @@ TEST_F(FxRates, FetchCompletesWithItsOutcomeFromTheEventLoop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base.toStdString() + c.body.toStdString());
-        qputenv("QUORB_URL_FX", c.base.isEmpty() ? service.base().toUtf8() : c.base);
+        fxUrl.emplace("QUORB_URL_FX", c.base.isEmpty() ? service.base().toUtf8() : c.base);
         service.body = c.body;
         std::optional<Status> got;
         double eurWhenDone = 0;

@@ -63,9 +63,9 @@ class GoogleContacts : public StoreFixture
 protected:
     void SetUp() override
     {
-        qputenv("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
-        qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
-        qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
+        tokenUrl.emplace("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
+        peopleUrl.emplace("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+        authUrl.emplace("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
         store = makeStore(60000);
         contacts::GoogleSignInOptions options;
         options.openBrowser = [this](const QUrl& url) {
@@ -81,9 +81,9 @@ protected:
     void TearDown() override
     {
         store.reset();
-        qunsetenv("QUORB_URL_GOOGLE_TOKEN");
-        qunsetenv("QUORB_URL_PEOPLE");
-        qunsetenv("QUORB_URL_GOOGLE_AUTH");
+        tokenUrl.reset();
+        peopleUrl.reset();
+        authUrl.reset();
         StoreFixture::TearDown();
     }
 
@@ -111,6 +111,9 @@ protected:
 
     FakeHttpServer tokens;
     FakeHttpServer people;
+    std::optional<ScopedEnv> tokenUrl;
+    std::optional<ScopedEnv> peopleUrl;
+    std::optional<ScopedEnv> authUrl;
     std::unique_ptr<AppStore> store;
     std::optional<QUrl> opened;
     QString browserAnswer; // null: the browser never comes back

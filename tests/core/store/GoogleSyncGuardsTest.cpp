@@ -18,9 +18,9 @@ class GoogleSyncGuards : public StoreFixture
 protected:
     void SetUp() override
     {
-        qputenv("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
-        qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
-        qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
+        tokenUrl.emplace("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
+        peopleUrl.emplace("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+        authUrl.emplace("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
         store = makeStore(60000);
         store->edit(DocumentChange::Contacts | DocumentChange::Settings, [](AppData& d) {
             d.settings.googleClientID = "cid";
@@ -35,9 +35,9 @@ protected:
     void TearDown() override
     {
         store.reset();
-        qunsetenv("QUORB_URL_GOOGLE_TOKEN");
-        qunsetenv("QUORB_URL_PEOPLE");
-        qunsetenv("QUORB_URL_GOOGLE_AUTH");
+        tokenUrl.reset();
+        peopleUrl.reset();
+        authUrl.reset();
     }
 
     void needsRefresh()
@@ -56,6 +56,9 @@ protected:
     RawHttpServer tokens;
     RawHttpServer people;
     RawHttpServer elsewhere; // another origin: another port on the same host
+    std::optional<ScopedEnv> tokenUrl;
+    std::optional<ScopedEnv> peopleUrl;
+    std::optional<ScopedEnv> authUrl;
     std::unique_ptr<AppStore> store;
 };
 

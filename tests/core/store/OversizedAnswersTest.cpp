@@ -30,17 +30,17 @@ class OversizedAnswers : public StoreFixture, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
-        qputenv("QUORB_URL_FX", server.baseUrl().toUtf8());
-        qputenv("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
+        faviconUrl.emplace("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
+        fxUrl.emplace("QUORB_URL_FX", server.baseUrl().toUtf8());
+        coingeckoUrl.emplace("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
         store = makeStore();
     }
     void TearDown() override
     {
         store.reset();
-        qunsetenv("QUORB_URL_FAVICON");
-        qunsetenv("QUORB_URL_FX");
-        qunsetenv("QUORB_URL_COINGECKO");
+        faviconUrl.reset();
+        fxUrl.reset();
+        coingeckoUrl.reset();
     }
 
     // The server answers with more than `cap` bytes in the shape under test.
@@ -65,6 +65,9 @@ protected:
     }
 
     RawHttpServer server;
+    std::optional<ScopedEnv> faviconUrl;
+    std::optional<ScopedEnv> fxUrl;
+    std::optional<ScopedEnv> coingeckoUrl;
     std::unique_ptr<AppStore> store;
 };
 
@@ -133,16 +136,17 @@ class FailedRateAnswers : public StoreFixture
 protected:
     void SetUp() override
     {
-        qputenv("QUORB_URL_FX", server.baseUrl().toUtf8());
+        fxUrl.emplace("QUORB_URL_FX", server.baseUrl().toUtf8());
         store = makeStore();
         store->edit(DocumentChange::FxRates, [](AppData& d) { d.fxRates.insert("EUR", 1.1); });
     }
     void TearDown() override
     {
         store.reset();
-        qunsetenv("QUORB_URL_FX");
+        fxUrl.reset();
     }
     RawHttpServer server;
+    std::optional<ScopedEnv> fxUrl;
     std::unique_ptr<AppStore> store;
 };
 

@@ -98,7 +98,7 @@ void typeInto(ChatInputBar* bar, const QString& text)
 TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
     typeInto(inputOf(page), QStringLiteral("  How am I doing?  "));
     ASSERT_TRUE(child<BusyButton>(&page, "assistantSend")->isEnabled());
@@ -137,7 +137,7 @@ TEST_F(AssistantPageTest, StreamedPiecesGrowTheLiveBubbleAndBecomeOneReply)
 TEST_F(AssistantPageTest, TheFieldKeepsTheFocusWhileTheReplyComes)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
     page.activateWindow();
     ASSERT_TRUE(spinUntil([&] { return page.isActiveWindow(); }));
@@ -166,7 +166,7 @@ TEST_F(AssistantPageTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
     for (const auto framing : {HeldStreamServer::Framing::Chunked, HeldStreamServer::Framing::Unframed}) {
         SCOPED_TRACE(framing == HeldStreamServer::Framing::Chunked ? "chunked" : "unframed");
         HeldStreamServer held(framing);
-        qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+        const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
         AssistantPage& page = open();
         typeInto(inputOf(page), QStringLiteral("hello"));
         click(child<BusyButton>(&page, "assistantSend"));
@@ -187,7 +187,7 @@ TEST_F(AssistantPageTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
     AssistantPage& page = *view;
     click(child<QPushButton>(&page, "assistantClear"));
     EXPECT_TRUE(child<ErrorLine>(&page, "assistantError")->isVisibleTo(&page));
-    qputenv("QUORB_URL_ANTHROPIC", anthropic.baseUrl().toUtf8());
+    // Each held server's address went with its round; the fixture's fake answers now.
     anthropic.replyStream({anthropicDelta("ok"), anthropicStop()});
     typeInto(inputOf(page), QStringLiteral("again"));
     click(child<BusyButton>(&page, "assistantSend"));
@@ -202,7 +202,7 @@ TEST_F(AssistantPageTest, FailureAfterAPieceLeavesNoReplyAndShowsTheRedLine)
 TEST_F(AssistantPageTest, ALongUnbrokenLineStreamsInBoundedTimeAndShowsWhole)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
     typeInto(inputOf(page), QStringLiteral("one long line"));
     click(child<BusyButton>(&page, "assistantSend"));
@@ -384,7 +384,7 @@ TEST_F(AssistantPageTest, TheKeyboardChoosesAnyModeAndSendsOnlyItsKickOff)
 TEST_F(AssistantPageTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     AssistantPage& page = open();
     auto* clear = child<QPushButton>(&page, "assistantClear");
     EXPECT_FALSE(clear->isEnabled()) << "nothing to clear yet";
@@ -419,7 +419,7 @@ TEST_F(AssistantPageTest, ClearIsDisabledWhileAReplyRunsAndClearsOnceItEnded)
 TEST_F(AssistantPageTest, LeavingThePageDuringAStreamAbortsIt)
 {
     HeldStreamServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     open().session().send(QStringLiteral("tell me"), AIMode::Chat);
     ASSERT_TRUE(spinUntil([&] { return held.hasClient(); }));
     view.reset();

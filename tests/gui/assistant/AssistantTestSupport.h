@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kv::test {
 
@@ -40,13 +41,13 @@ class AssistantPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pointAIProvidersAt(anthropic, openai, gemini);
+        pointed.emplace(anthropic, openai, gemini);
         setKeys(QStringLiteral("sk-ant"), QString(), QString());
     }
     void TearDown() override
     {
         view.reset();
-        unpointAIProviders();
+        pointed.reset();
     }
 
     void setKeys(const QString& anthropicKey, const QString& openAIKey, const QString& googleKey)
@@ -79,6 +80,7 @@ protected:
     FakeHttpServer anthropic;
     FakeHttpServer openai;
     FakeHttpServer gemini;
+    std::optional<PointedAIProviders> pointed;
     std::unique_ptr<AssistantPage> view;
 };
 

@@ -5,6 +5,7 @@
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "MenuDriving.h"
+#include "ScopedEnv.h"
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
@@ -245,7 +246,7 @@ TEST_F(ContactsPageTest, AButtonPressedForAStepKeepsTheKeyboardUntilTheStepEnds)
 {
     test::FakeHttpServer people;
     people.reply(200, R"({"connections":[{"resourceName":"people/zoe","names":[{"displayName":"Zoe"}]}]})");
-    qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+    const test::ScopedEnv peopleUrl("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
     ScriptedFiles files;
     files.path = QStringLiteral(KV_FIXTURES_DIR "/contacts/outlook-2.1.vcf");
     FilePanels::setDialogsForTesting(&files);
@@ -272,7 +273,6 @@ TEST_F(ContactsPageTest, AButtonPressedForAStepKeepsTheKeyboardUntilTheStepEnds)
     }
     EXPECT_EQ(people.requests().size(), 1);
     FilePanels::setDialogsForTesting(nullptr);
-    qunsetenv("QUORB_URL_PEOPLE");
 }
 
 TEST_F(ContactsPageTest, EveryInteractiveWidgetHasAnObjectName)

@@ -279,7 +279,7 @@ TEST_F(AssistantTest, AResultWithNothingShowsTheHintAndCannotImport)
 TEST_F(AssistantTest, ClosingAbortsTheAnalysisAndALateAnswerIsDropped)
 {
     HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    anthropicUrl.emplace("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8()); // until the fixture puts it back
     ImportAssistantSheet sheet(*store);
     sheet.open();
     paste(sheet, QStringLiteral("rows"));

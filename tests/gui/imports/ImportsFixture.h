@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kv::test {
 
 // The sheets' parts, by the names the accessibility tree and the layout checks see too.
@@ -106,14 +108,16 @@ protected:
     ScopedClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC)};
     FakeHttpServer ai;
     FakeHttpServer sheets;
+    std::optional<ScopedEnv> anthropicUrl;
+    std::optional<ScopedEnv> sheetsUrl;
     ScriptedPanel panel;
     RecordingAlerts alerts;
     TempStore store;
 
     void SetUp() override
     {
-        qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
-        qputenv("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
+        anthropicUrl.emplace("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
+        sheetsUrl.emplace("QUORB_URL_SHEETS", sheets.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         AlertPresenter::setForTesting(&alerts);
         store->edit(DocumentChange::Settings, [](AppData& d) {
@@ -126,8 +130,8 @@ protected:
     {
         FilePanels::setDialogsForTesting(nullptr);
         AlertPresenter::setForTesting(nullptr);
-        qunsetenv("QUORB_URL_ANTHROPIC");
-        qunsetenv("QUORB_URL_SHEETS");
+        sheetsUrl.reset();
+        anthropicUrl.reset();
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) { return store.writeFile(name, bytes); }

@@ -465,7 +465,7 @@ TEST_F(StatementImportTest, AChosenFileFillsTheEditorAndAnUnreadableOneShowsWhy)
 TEST_F(StatementImportTest, ClosingAbortsTheRequestAndALateAnswerIsDropped)
 {
     HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    anthropicUrl.emplace("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8()); // until the fixture puts it back
     StatementImportSheet sheet(*store);
     sheet.open();
     sheet.setRawText(QStringLiteral("rows"));

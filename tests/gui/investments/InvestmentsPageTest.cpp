@@ -5,6 +5,7 @@
 
 #include "EventLoop.h"
 #include "HeldServer.h"
+#include "ScopedEnv.h"
 #include "core/finance/HoldingFigures.h"
 #include "core/store/AppStore.h"
 #include "core/store/PricesService.h"
@@ -142,7 +143,7 @@ TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
 {
     PinnedWorld world;
     test::HeldServer server;
-    qputenv("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
+    const ScopedEnv coingeckoUrl("QUORB_URL_COINGECKO", server.baseUrl().toUtf8());
     TempStore store;
     store->edit(DocumentChange::Holdings,
                 [&](AppData& d) { d.holdings = {holding(QStringLiteral("Bitcoin"), 1, 1, 1, HoldingKind::Crypto)}; });
@@ -161,7 +162,6 @@ TEST(InvestmentsPage, UpdatePricesShowsThePricesServiceAtWork)
     EXPECT_FALSE(test::showsBusy(test::child<BusyButton>(page, "updatePricesButton")));
     EXPECT_TRUE(test::child<BusyButton>(page, "updatePricesButton")->isEnabled());
     EXPECT_EQ(store->data().holdings.first().currentPrice, 2);
-    qunsetenv("QUORB_URL_COINGECKO");
 }
 
 TEST(InvestmentsPage, DeleteRemovesEveryHoldingWithTheIdAndRedrawsOnlyForHoldings)

@@ -14,6 +14,7 @@
 #include "LayoutCheck.h"
 #include "LayoutDocument.h"
 #include "MenuDriving.h"
+#include "ScopedEnv.h"
 #include "ScriptedPanel.h"
 #include "TempStore.h"
 
@@ -63,6 +64,8 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
 using namespace kv;
 
 namespace {
@@ -89,7 +92,7 @@ public:
         AppData document = test::richDocument();
         document.wishlist.first().image = test::storedPicture(*m_store);
         m_store->setData(document);
-        qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
+        m_aiUrl.emplace("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         window = std::make_unique<MainWindow>(*m_store, m_figures, MainWindow::Options{true, {}});
         window->resize(size);
@@ -100,7 +103,7 @@ public:
     {
         window.reset();
         FilePanels::setDialogsForTesting(nullptr);
-        qunsetenv("QUORB_URL_ANTHROPIC");
+        m_aiUrl.reset();
     }
     StateStage(const StateStage&) = delete;
     StateStage& operator=(const StateStage&) = delete;
@@ -159,6 +162,7 @@ public:
 
 private:
     QString m_prefix;
+    std::optional<test::ScopedEnv> m_aiUrl;
     test::TempStore m_store;
     LedgerFigures m_figures{*m_store};
 };
@@ -244,7 +248,8 @@ void aiQuickAddStates(StateStage& stage)
 {
     stage.useAIKey();
     test::HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    std::optional<test::ScopedEnv> heldUrl;
+    heldUrl.emplace("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     QWidget* page = stage.open(Section::Transactions);
     auto* sheet = stage.sheetOpenedBy<QuickAddSheet>(test::child<QPushButton>(page, "quickAddButton"));
     ASSERT_NE(sheet, nullptr);
@@ -262,7 +267,7 @@ void aiQuickAddStates(StateStage& stage)
                                                   {"note", "coffee and a croissant"}}));
     ASSERT_TRUE(test::waitUntil([&] { return !test::child<BusyIndicator>(sheet, "quickAddProgress")->isRunning(); }));
     stage.shoot(sheet, QStringLiteral("Transactions quick add preview"));
-    qputenv("QUORB_URL_ANTHROPIC", stage.ai.baseUrl().toUtf8());
+    heldUrl.reset(); // back to the stage's fake
     stage.ai.reply(500, R"({"error":{"message":"The service is overloaded right now, please retry in a minute."}})");
     click(test::child<QPushButton>(sheet, "quickAddTryAgain"));
     ASSERT_TRUE(test::waitUntil([&] { return !test::child<BusyIndicator>(sheet, "quickAddProgress")->isRunning(); }));
@@ -394,7 +399,8 @@ void statementImportStates(StateStage& stage)
     stage.shoot(sheet, QStringLiteral("Accounts statement import text"));
 
     test::HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    std::optional<test::ScopedEnv> heldUrl;
+    heldUrl.emplace("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     click(sheet->primaryButton());
     ASSERT_TRUE(test::waitUntil([&] { return held.seen(); }));
     stage.shoot(sheet, QStringLiteral("Accounts statement import reading"));
@@ -407,7 +413,7 @@ void statementImportStates(StateStage& stage)
     stage.shoot(sheet, QStringLiteral("Accounts statement import review"));
 
     click(test::child<QPushButton>(sheet, "statementBack"));
-    qputenv("QUORB_URL_ANTHROPIC", stage.ai.baseUrl().toUtf8());
+    heldUrl.reset(); // back to the stage's fake
     stage.ai.reply(401, R"({"error":{"message":"invalid x-api-key"}})");
     click(sheet->primaryButton());
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->isBusy(); }));

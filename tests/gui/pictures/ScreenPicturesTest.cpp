@@ -7,6 +7,7 @@
 #include "PictureHeaders.h"
 #include "PicturesDecoded.h"
 #include "RawHttpServer.h"
+#include "ScopedEnv.h"
 #include "ScriptedPanel.h"
 #include "TempStore.h"
 
@@ -329,14 +330,13 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
          }},
         {"receipt scan", "This picture could not be read. ",
          [](AppStore& store, const test::RawHttpServer& server) {
-             qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+             const test::ScopedEnv anthropicUrl("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
              store.edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = "sk-ant"; });
              TransactionEditorSheet editor(store, TransactionEditorSheet::newTransaction(store), true);
              editor.show();
              auto* section = test::child<ReceiptSection>(editor, "receiptSection");
              QTest::mouseClick(test::child<QPushButton>(section, "scanReceiptButton"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !section->isScanning(); }, 20000));
-             qunsetenv("QUORB_URL_ANTHROPIC");
              const auto* line = test::child<QLabel>(section, "scanReceiptError");
              return Taken{server.requestCount() > 0, line->isVisibleTo(section) ? line->text() : QString()};
          }},
@@ -367,13 +367,12 @@ TEST(ScreenPictures, AHugeHeicChosenOrFetchedAnywhereIsNotStored)
          }},
         {"logo from the website-icon service", "Could not save logo: ",
          [&](AppStore& store, const test::RawHttpServer& server) {
-             qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
+             const test::ScopedEnv faviconUrl("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
              LogoAssignSheet sheet(store, LogoTarget::merchant("Shop"), "Shop");
              sheet.show();
              QTest::keyClicks(test::child<QLineEdit>(sheet, "logoDomain"), "shop.example");
              QTest::mouseClick(test::child<QPushButton>(sheet, "logoFetch"), Qt::LeftButton);
              EXPECT_TRUE(test::waitUntil([&] { return !store.logos().busy(); }, 20000));
-             qunsetenv("QUORB_URL_FAVICON");
              return Taken{store.logos().has(LogoTarget::merchant("Shop")), lastError(store)};
          }},
     };

@@ -4,6 +4,7 @@
 #include "FakeHttpServer.h"
 #include "KitShown.h"
 #include "PlanningTestUtil.h"
+#include "ScopedEnv.h"
 
 #include "core/finance/Snapshot.h"
 #include "core/finance/WishFigures.h"
@@ -454,7 +455,7 @@ TEST_F(WishlistPageTest, AffordabilityWithoutAKeyShowsTheErrorLine)
 TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrimmed)
 {
     test::FakeHttpServer server;
-    qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+    const test::ScopedEnv anthropicUrl("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
     server.reply(200, R"({"content":[{"type":"text","text":"  **Yes**, easily.\n"}]})");
     store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.apiKey = "sk-ant";
@@ -468,7 +469,6 @@ TEST_F(WishlistPageTest, AffordabilitySendsTheExactPromptAndShowsTheAnswerUntrim
     test::child<BusyButton>(page.card(0), "affordButton")->click();
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownOrNull<AffordabilitySheet>(page, "affordabilitySheet") != nullptr; }));
-    qunsetenv("QUORB_URL_ANTHROPIC");
     const QJsonObject body = QJsonDocument::fromJson(server.lastRequest().body).object();
     EXPECT_EQ(body.value("max_tokens").toInt(), 1000);
     EXPECT_EQ(body.value("model").toString(), "not-in-the-catalogue");

@@ -5,6 +5,7 @@
 #include "KitShown.h"
 #include "OpenSheet.h"
 #include "ReportsFixture.h"
+#include "ScopedEnv.h"
 
 #include "core/finance/Snapshot.h"
 #include "gui/reports/ReportContentView.h"
@@ -28,6 +29,8 @@
 #include <QScrollArea>
 #include <QTextBrowser>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace kv;
 using namespace kv::test;
@@ -273,11 +276,12 @@ class MonthlyReportTest : public ReportsTest
 {
 protected:
     FakeHttpServer server;
+    std::optional<ScopedEnv> anthropicUrl;
 
     void SetUp() override
     {
         ReportsTest::SetUp();
-        qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+        anthropicUrl.emplace("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
         seed();
         store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-ant");
@@ -286,7 +290,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_ANTHROPIC");
+        anthropicUrl.reset();
         ReportsTest::TearDown();
     }
 };

@@ -48,6 +48,8 @@
 
 #include <memory>
 
+#include <optional>
+
 using namespace kv;
 
 namespace {
@@ -79,7 +81,7 @@ public:
     RoadStage()
     {
         m_store->setData(ruledDocument());
-        qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
+        m_aiUrl.emplace("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         window = std::make_unique<MainWindow>(*m_store, m_figures, MainWindow::Options{true, {}});
         window->resize(1000, 640);
@@ -90,7 +92,7 @@ public:
     {
         window.reset();
         FilePanels::setDialogsForTesting(nullptr);
-        qunsetenv("QUORB_URL_ANTHROPIC");
+        m_aiUrl.reset();
     }
     RoadStage(const RoadStage&) = delete;
     RoadStage& operator=(const RoadStage&) = delete;
@@ -125,6 +127,7 @@ public:
     std::unique_ptr<MainWindow> window;
 
 private:
+    std::optional<test::ScopedEnv> m_aiUrl;
     test::TempStore m_store;
     LedgerFigures m_figures{*m_store};
 };

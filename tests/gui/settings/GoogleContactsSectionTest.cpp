@@ -2,6 +2,7 @@
 // buttons, the client secret kept out of the data file, and a sign-in, sync and disconnect driven
 // from its buttons against fake auth, token and People servers on 127.0.0.1.
 #include "ChildByName.h"
+#include "ScopedEnv.h"
 #include "SettingsFixture.h"
 
 #include "FakeHttpServer.h"
@@ -19,6 +20,8 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace kv;
 using namespace kv::test;
@@ -64,9 +67,9 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        qputenv("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
-        qputenv("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
-        qputenv("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
+        authUrl.emplace("QUORB_URL_GOOGLE_AUTH", "http://127.0.0.1:9");
+        tokenUrl.emplace("QUORB_URL_GOOGLE_TOKEN", tokens.baseUrl().toUtf8());
+        peopleUrl.emplace("QUORB_URL_PEOPLE", people.baseUrl().toUtf8());
         contacts::GoogleSignInOptions options;
         options.openBrowser = [this](const QUrl& url) {
             ++browserOpened;
@@ -81,9 +84,9 @@ protected:
     void TearDown() override
     {
         view.reset();
-        qunsetenv("QUORB_URL_GOOGLE_AUTH");
-        qunsetenv("QUORB_URL_GOOGLE_TOKEN");
-        qunsetenv("QUORB_URL_PEOPLE");
+        peopleUrl.reset();
+        tokenUrl.reset();
+        authUrl.reset();
         SettingsTest::TearDown();
     }
 
@@ -100,6 +103,9 @@ protected:
 
     FakeHttpServer tokens;
     FakeHttpServer people;
+    std::optional<ScopedEnv> authUrl;
+    std::optional<ScopedEnv> tokenUrl;
+    std::optional<ScopedEnv> peopleUrl;
     int browserOpened = 0;
     std::unique_ptr<SettingsPage> view;
     GoogleContactsSection* section = nullptr;

@@ -1,5 +1,6 @@
 #include "ChildByName.h"
 #include "FakeHttpServer.h"
+#include "ScopedEnv.h"
 #include "SettingsFixture.h"
 
 #include "core/model/Catalogues.h"
@@ -113,7 +114,7 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
 {
     FakeHttpServer service;
     service.reply(500, "<html>down</html>", "text/html");
-    qputenv("QUORB_URL_FX", service.baseUrl().toUtf8());
+    const ScopedEnv fxUrl("QUORB_URL_FX", service.baseUrl().toUtf8());
     using Rates = QMap<QString, double>;
     store->edit(DocumentChange::FxRates, [](AppData& d) {
         d.fxRates = {{QStringLiteral("USD"), 1.0}, {QStringLiteral("EUR"), 1.25}, {QStringLiteral("JPY"), 0.008}};
@@ -156,7 +157,6 @@ TEST_F(SettingsTest, ChoosingABaseCurrencyReBasesTheRatesOrSaysWhyNot)
             EXPECT_TRUE(store->lastError()->contains(QStringLiteral("KES")));
         }
     }
-    qunsetenv("QUORB_URL_FX");
 }
 
 TEST_F(SettingsTest, RoundUpRowsFollowTheToggleAndKeepTheirValues)
@@ -309,7 +309,7 @@ TEST_F(SettingsTest, SectionsInOrderWithThePlaceForGoogleContactsAndAFooterThatN
 
 TEST_F(SettingsTest, FetchLiveRatesShowsItsIndicatorUntilTheFirstFetchEnds)
 {
-    qputenv("QUORB_URL_FX", "http://127.0.0.1:9"); // nothing listens: the fetch fails at once
+    const ScopedEnv fxUrl("QUORB_URL_FX", "http://127.0.0.1:9"); // nothing listens: the fetch fails at once
     SettingsPage view(*store);
     CurrencySection* currency = test::child<CurrencySection>(view, "currencySection");
     test::child<QPushButton>(currency, "fetchRatesButton")->click();
@@ -317,7 +317,6 @@ TEST_F(SettingsTest, FetchLiveRatesShowsItsIndicatorUntilTheFirstFetchEnds)
     EXPECT_TRUE(test::child<QPushButton>(currency, "fetchRatesButton")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !test::child<BusyIndicator>(currency, "fetchRatesBusy")->isRunning(); }, 10000));
     EXPECT_TRUE(store->lastError().value_or(QString()).startsWith(QStringLiteral("Rate fetch failed: ")));
-    qunsetenv("QUORB_URL_FX");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "OnboardingSteps.h"
+#include "ScopedEnv.h"
 #include "TempStore.h"
 
 #include "core/store/AppStore.h"
@@ -25,6 +26,8 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace kv;
 
@@ -347,11 +350,12 @@ protected:
     void SetUp() override
     {
         OnboardingTest::SetUp();
-        qputenv("QUORB_URL_FX", server.baseUrl().toUtf8());
+        fxUrl.emplace("QUORB_URL_FX", server.baseUrl().toUtf8());
     }
-    void TearDown() override { qunsetenv("QUORB_URL_FX"); }
+    void TearDown() override { fxUrl.reset(); }
 
     test::FakeHttpServer server;
+    std::optional<test::ScopedEnv> fxUrl;
 };
 
 // The chosen currency becomes the base through the store's one operation: with the table
@@ -494,7 +498,7 @@ TEST_F(OnboardingRates, AFailedFetchOnlyStopsTheSpinner)
 
     // No request at all (an unusable service address): the spinner does not spin forever. The
     // failure comes back from the event loop, as every asynchronous failure does.
-    qputenv("QUORB_URL_FX", "no address");
+    fxUrl.emplace("QUORB_URL_FX", "no address");
     test::child<QPushButton>(view, "onboardingFetchRates")->click();
     ASSERT_TRUE(kv::test::waitUntil([&] { return !showsFetchSpinner(*view); }));
 }

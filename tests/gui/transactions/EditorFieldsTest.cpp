@@ -1,6 +1,7 @@
 // The editor's fields as a person uses them: Return in the person field, typing over the shown
 // amount, a currency picker that shows whole names, a chosen type that looks chosen.
 #include "ChildByName.h"
+#include "EditorDriving.h"
 #include "EventLoop.h"
 #include "TestStore.h"
 
@@ -160,9 +161,9 @@ TEST_F(EditorFieldsTest, TypingIntoASplitAmountReplacesTheShownValue)
         Transaction t = stored();
         TransactionEditorSheet editor(*store, t, false);
         showActive(&editor);
-        editor.setUseSplits(true);
-        editor.addSplit();
-        editor.addSplit(); // the second part starts at 0.00
+        test::toggleSwitch(&editor, "splitToggle");
+        test::clickButton(&editor, "addSplitButton");
+        test::clickButton(&editor, "addSplitButton"); // the second part starts at 0.00
         QCoreApplication::processEvents();
         QList<QDoubleSpinBox*> parts = editor.findChildren<QDoubleSpinBox*>(QStringLiteral("splitAmount"));
         parts.removeIf([](QDoubleSpinBox* part) { return !part->isVisible(); }); // rows on their way out

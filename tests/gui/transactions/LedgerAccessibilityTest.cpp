@@ -3,6 +3,7 @@
 #include "AccessibleTree.h"
 #include "ChildByName.h"
 #include "CurrentPage.h"
+#include "EditorDriving.h"
 #include "EventLoop.h"
 #include "FakeSpeech.h"
 #include "LedgerRows.h"
@@ -22,6 +23,7 @@
 #include "gui/widgets/TransactionRowPainter.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
 
@@ -130,8 +132,10 @@ TEST_F(LedgerAccessibilityTest, EditorQuickAddAndSearchSheetNameEveryControl)
 
     Transaction withAll = store->data().transactions.at(0);
     TransactionEditorSheet* editor = view.openEditor(withAll, false);
-    editor->setUseSplits(true);
-    editor->addSplit();
+    // The split rows are named too: the switch on (a stored part may have turned it on) and a part.
+    if (!test::child<QCheckBox>(editor, "splitToggle")->isChecked())
+        test::toggleSwitch(editor, "splitToggle");
+    test::clickButton(editor, "addSplitButton");
     test::child<ContactField>(editor, "companionField")
         ->setText(QStringLiteral("Ma")); // suggestions show only with the focus
     test::child<QLineEdit>(editor, "contactField")->setFocus();

@@ -5,6 +5,7 @@
 #include "LedgerRows.h"
 #include "MenuDriving.h"
 #include "OpenSheet.h"
+#include "ScopedEnv.h"
 #include "TestStore.h"
 #include "core/store/CategoryRules.h"
 
@@ -590,7 +591,7 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
               QStringLiteral("Let AI assign categories to expenses (selected, or all)"));
 
     FakeHttpServer server;
-    qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+    const kv::test::ScopedEnv anthropicUrl("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
     const QList<Transaction> list = seed();
     store->edit(DocumentChange::Settings, [](AppData& d) {
         d.settings.apiKey = QStringLiteral("sk-test");
@@ -633,7 +634,6 @@ TEST_F(LedgerActionsTest, AICategorizeNeedsAKeyAndSendsTheSelectionOrEverything)
     const QByteArray all = server.lastRequest().body;
     EXPECT_TRUE(all.contains(upperId(list[0].id).toUtf8()));
     EXPECT_TRUE(all.contains(upperId(list[1].id).toUtf8()));
-    qunsetenv("QUORB_URL_ANTHROPIC");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "FakeSpeech.h"
 #include "HeldServer.h"
 #include "OpenSheet.h"
+#include "ScopedEnv.h"
 #include "TestStore.h"
 
 #include "core/ai/AITasks.h"
@@ -37,11 +38,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace kv;
 using kv::test::anthropicReply;
 using kv::test::FakeHttpServer;
 using kv::test::FakeSpeech;
 using kv::test::HeldServer;
+using kv::test::ScopedEnv;
 using kv::test::utc;
 
 namespace {
@@ -59,19 +63,20 @@ class QuickAddTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 3, 5, 15)};
     FakeHttpServer server;
+    std::optional<ScopedEnv> anthropicUrl;
     FakeSpeech speech;
     test::TempStore store;
 
     void SetUp() override
     {
-        qputenv("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
+        anthropicUrl.emplace("QUORB_URL_ANTHROPIC", server.baseUrl().toUtf8());
         store->edit(DocumentChange::Settings, [](AppData& d) {
             d.settings.apiKey = QStringLiteral("sk-test");
             d.settings.defaultModel = kModel;
             d.settings.baseCurrency = QStringLiteral("EUR");
         });
     }
-    void TearDown() override { qunsetenv("QUORB_URL_ANTHROPIC"); }
+    void TearDown() override { anthropicUrl.reset(); }
 
     static bool shown(QWidget& sheet, const char* name)
     {
@@ -249,7 +254,7 @@ TEST_F(QuickAddTest, AddTransactionAddsTheParsedTransactionOnceAndUnchanged)
 TEST_F(QuickAddTest, CancelAddsNothingAlsoDuringAParse)
 {
     HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     for (const bool duringParse : {false, true}) {
         QuickAddSheet sheet(*store, &speech);
         field(sheet)->setText(QStringLiteral("coffee 4.50"));
@@ -489,7 +494,7 @@ TEST_F(QuickAddTest, ADictationFailureShowsInRedAndTypingStillWorks)
 TEST_F(QuickAddTest, AReplyAfterTheSheetClosedIsDropped)
 {
     HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     TransactionsPage view(*store);
 
     // The page's sheet deletes itself on closing; one kept alive must ignore the answer too.

@@ -9,6 +9,7 @@
 #include "MenuDriving.h"
 #include "PeakMemory.h"
 #include "PictureHeaders.h"
+#include "ScopedEnv.h"
 #include "ScriptedPanel.h"
 #include "TestStore.h"
 #include "TickingGate.h"
@@ -56,6 +57,7 @@
 using namespace kv;
 using kv::test::anthropicReply;
 using kv::test::FakeHttpServer;
+using kv::test::ScopedEnv;
 using kv::test::ScriptedPanel;
 using kv::test::utc;
 
@@ -84,13 +86,14 @@ class ReceiptTest : public ::testing::Test
 protected:
     ScopedClock clock{utc(2026, 3, 5, 15)};
     FakeHttpServer ai;
+    std::optional<ScopedEnv> anthropicUrl;
     ScriptedPanel panel;
     test::TempStore store;
     QList<QUrl> opened;
 
     void SetUp() override
     {
-        qputenv("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
+        anthropicUrl.emplace("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         ReceiptSection::setFileOpenerForTesting([this](const QUrl& url) {
             opened.append(url);
@@ -105,7 +108,7 @@ protected:
     {
         FilePanels::setDialogsForTesting(nullptr);
         ReceiptSection::setFileOpenerForTesting({});
-        qunsetenv("QUORB_URL_ANTHROPIC");
+        anthropicUrl.reset();
     }
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -268,7 +271,7 @@ TEST_F(ReceiptTest, AFailedReadingShowsItsErrorAndUnreadableImagesSendNothing)
 TEST_F(ReceiptTest, AReadingThatArrivesAfterTheEditorClosedIsDropped)
 {
     test::HeldServer held;
-    qputenv("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
+    const ScopedEnv heldUrl("QUORB_URL_ANTHROPIC", held.baseUrl().toUtf8());
     auto* editor = new TransactionEditorSheet(*store, TransactionEditorSheet::newTransaction(*store), true);
     panel.answer = file(QStringLiteral("r.png"), pngBytes());
     test::child<QPushButton>(test::child<ReceiptSection>(editor, "receiptSection"), "scanReceiptButton")->click();
@@ -477,7 +480,7 @@ QByteArray noisePhoto(const QSize& size)
 TEST_F(ReceiptTest, AnEditorClosedWhileItsScanIsPreparedSendsNothing)
 {
     test::HeldServer reader;
-    qputenv("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
+    const ScopedEnv readerUrl("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
     const QString photo = file(QStringLiteral("receipt.png"), pngBytes());
     const struct
     {
@@ -524,7 +527,7 @@ TEST_F(ReceiptTest, AnEditorClosedWhileItsScanIsPreparedSendsNothing)
 TEST_F(ReceiptTest, ALargePhotoIsMadeIntoItsRequestOffTheGuiThread)
 {
     test::HeldServer reader;
-    qputenv("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
+    const ScopedEnv readerUrl("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
     const QByteArray photo = noisePhoto(QSize(4000, 3000));
     ASSERT_GT(photo.size(), 30 * 1024 * 1024);
     TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);

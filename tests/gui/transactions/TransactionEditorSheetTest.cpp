@@ -1,4 +1,5 @@
 #include "ChildByName.h"
+#include "EditorDriving.h"
 #include "TestStore.h"
 
 #include "core/model/Catalogues.h"
@@ -56,21 +57,25 @@ TEST_F(TransactionEditorSheetTest, NewTransactionStartsEmptyInTheBaseCurrency)
 TEST_F(TransactionEditorSheetTest, SaveNeedsAPositiveAmountAndAddsOnce)
 {
     TransactionEditorSheet editor(*store, fresh(), true);
+    editor.show();
     EXPECT_EQ(editor.primaryButton()->text(), QStringLiteral("Add"));
     EXPECT_FALSE(editor.primaryButton()->isEnabled());
-    auto* amount = test::child<QDoubleSpinBox>(editor, "amountField");
-    amount->setValue(12.5);
+    test::typeAmount(&editor, QStringLiteral("12.5"));
     EXPECT_TRUE(editor.primaryButton()->isEnabled());
     // Whatever the payee or category.
-    editor.setPayee(QString());
+    test::typePayee(&editor, QStringLiteral("Shop"));
+    test::typePayee(&editor, QString());
+    EXPECT_TRUE(editor.transaction().payee.isEmpty());
     EXPECT_TRUE(editor.canSave());
-    editor.setAmount(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_FALSE(editor.canSave());
-    editor.setAmount(std::numeric_limits<double>::infinity());
+    // The field takes no letters ("inf", "nan") and no sign: those keys leave the amount as it was.
+    // What the form makes of amounts no key can type is the draft's table (TransactionDraftTest).
+    test::typeAmount(&editor, QStringLiteral("-inf"));
     EXPECT_TRUE(std::isfinite(editor.transaction().amount));
-    editor.setAmount(-3);
+    EXPECT_EQ(editor.transaction().amount, 12.5);
+    test::typeAmount(&editor, QStringLiteral("0"));
+    EXPECT_FALSE(editor.canSave());
     EXPECT_FALSE(editor.primaryButton()->isEnabled());
-    editor.setAmount(12.5);
+    test::typeAmount(&editor, QStringLiteral("12.5"));
 
     editor.primaryButton()->click();
     ASSERT_EQ(store->data().transactions.size(), 1);
@@ -86,11 +91,15 @@ TEST_F(TransactionEditorSheetTest, CancelAfterEditingWritesNothing)
     const quint64 revision = store->revision();
     {
         TransactionEditorSheet editor(*store, stored, false);
+        editor.show();
         EXPECT_EQ(editor.primaryButton()->text(), QStringLiteral("Save"));
-        editor.setPayee(QStringLiteral("Someone New"));
-        editor.setAmount(999);
-        test::child<QLineEdit>(editor, "tagField")->setText(QStringLiteral("x"));
-        editor.addTag();
+        test::typePayee(&editor, QStringLiteral("Someone New"));
+        test::typeAmount(&editor, QStringLiteral("999"));
+        test::replaceText(test::child<QLineEdit>(editor, "tagField"), QStringLiteral("x"));
+        test::clickButton(&editor, "addTagButton");
+        EXPECT_EQ(editor.transaction().payee, QStringLiteral("Someone New"));
+        EXPECT_EQ(editor.transaction().amount, 999);
+        EXPECT_EQ(editor.transaction().tags, QStringList{QStringLiteral("x")});
         editor.cancelButton()->click();
         EXPECT_EQ(editor.result(), QDialog::Rejected);
     }
@@ -105,10 +114,12 @@ TEST_F(TransactionEditorSheetTest, BaseCurrencyCaptionFollowsTheCurrency)
     t.currency = QStringLiteral("EUR");
     t.amount = 10;
     TransactionEditorSheet editor(*store, t, true);
+    editor.show();
     auto* caption = test::child<QLabel>(editor, "baseCaption");
     EXPECT_EQ(caption->text(), QStringLiteral("\u2248 $11.00 in USD"));
     EXPECT_TRUE(caption->isVisibleTo(&editor));
-    editor.setCurrency(QStringLiteral("USD"));
+    test::pickCurrency(&editor, QStringLiteral("USD"));
+    EXPECT_EQ(editor.transaction().currency, QStringLiteral("USD"));
     EXPECT_FALSE(caption->isVisibleTo(&editor));
 
     Transaction blank = fresh();
@@ -130,7 +141,9 @@ TEST_F(TransactionEditorSheetTest, TypeChangeKeepsOrReplacesTheCategory)
     Transaction gift = fresh();
     gift.category = QStringLiteral("Gifts");
     TransactionEditorSheet second(*store, gift, true);
-    second.setType(TxType::Income);
+    second.show();
+    test::clickButton(&second, "typeIncome");
+    EXPECT_EQ(second.transaction().type, TxType::Income);
     EXPECT_EQ(second.transaction().category, QStringLiteral("Gifts"));
 }
 
@@ -153,12 +166,15 @@ TEST_F(TransactionEditorSheetTest, RulesApplyWhileTypingANewExpenseOnly)
 
     Transaction stored = tx(QString(), 4, TxType::Expense, utc(2026, 3, 1), QStringLiteral("Other"));
     TransactionEditorSheet edit(*store, stored, false);
-    edit.setPayee(QStringLiteral("Starbucks"));
+    test::typePayee(&edit, QStringLiteral("Starbucks"));
+    EXPECT_EQ(edit.transaction().payee, QStringLiteral("Starbucks"));
     EXPECT_EQ(edit.transaction().category, QStringLiteral("Other"));
 
     TransactionEditorSheet income(*store, fresh(), true);
-    income.setType(TxType::Income);
-    income.setPayee(QStringLiteral("Starbucks"));
+    income.show();
+    test::clickButton(&income, "typeIncome");
+    test::typePayee(&income, QStringLiteral("Starbucks"));
+    EXPECT_EQ(income.transaction().payee, QStringLiteral("Starbucks"));
     EXPECT_EQ(income.transaction().category, QStringLiteral("Other")); // in both lists, so it stayed
 }
 
@@ -222,6 +238,7 @@ TEST_F(TransactionEditorSheetTest, SplitsTakeTheRemainderAndGateTheSave)
     Transaction t = fresh();
     t.amount = 100;
     TransactionEditorSheet editor(*store, t, true);
+    editor.show();
     EXPECT_FALSE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
     test::child<QCheckBox>(editor, "splitToggle")->click();
     EXPECT_TRUE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
@@ -230,33 +247,42 @@ TEST_F(TransactionEditorSheetTest, SplitsTakeTheRemainderAndGateTheSave)
     EXPECT_TRUE(editor.splitCaptionIsWarning());
     EXPECT_FALSE(editor.canSave());
 
-    editor.addSplit();
-    editor.addSplit();
+    test::clickButton(&editor, "addSplitButton");
+    test::clickButton(&editor, "addSplitButton");
     ASSERT_EQ(editor.transaction().splits.size(), 2);
+    ASSERT_EQ(test::splitRows(&editor).size(), 2);
     EXPECT_EQ(editor.transaction().splits.at(0).amount, 100);
     EXPECT_EQ(editor.transaction().splits.at(1).amount, 0);
     EXPECT_EQ(editor.transaction().splits.at(0).category, QStringLiteral("Groceries"));
     EXPECT_TRUE(editor.canSave());
 
     const QUuid first = editor.transaction().splits.at(0).id;
-    editor.setSplitAmount(first, 60);
-    editor.removeSplit(editor.transaction().splits.at(1).id);
+    test::typeSplitAmount(&editor, 0, QStringLiteral("60"));
+    EXPECT_EQ(editor.transaction().splits.at(0).amount, 60);
+    test::removeSplitRow(&editor, 1);
+    ASSERT_EQ(editor.transaction().splits.size(), 1);
+    EXPECT_EQ(editor.transaction().splits.at(0).id, first);
     EXPECT_FALSE(editor.canSave());
-    editor.addSplit();
+    test::clickButton(&editor, "addSplitButton");
     EXPECT_EQ(editor.transaction().splits.at(1).amount, 40);
     EXPECT_EQ(caption->text(), QStringLiteral("Splits: $100.00 / $100.00"));
     EXPECT_FALSE(editor.splitCaptionIsWarning());
 
-    // Within a cent the save is allowed; exactly one cent off already shows the warning colour.
-    editor.setSplitAmount(editor.transaction().splits.at(1).id, 40.005);
+    // Within a cent the save is allowed; exactly one cent off already shows the warning colour. The
+    // field takes two decimals; the parts' half cents are the draft's table (TransactionDraftTest).
+    test::typeSplitAmount(&editor, 1, QStringLiteral("40.01"));
     EXPECT_TRUE(editor.canSave());
-    EXPECT_FALSE(editor.splitCaptionIsWarning());
-    editor.setSplitAmount(editor.transaction().splits.at(1).id, 40.02);
+    EXPECT_TRUE(editor.splitCaptionIsWarning());
+    test::typeSplitAmount(&editor, 1, QStringLiteral("40.02"));
     EXPECT_FALSE(editor.canSave());
-    editor.setSplitAmount(editor.transaction().splits.at(1).id, 40);
+    EXPECT_FALSE(editor.primaryButton()->isEnabled());
+    test::typeSplitAmount(&editor, 1, QStringLiteral("40"));
+    EXPECT_TRUE(editor.primaryButton()->isEnabled());
+    EXPECT_FALSE(editor.splitCaptionIsWarning());
 
     // Switching to income keeps the caption and the condition, and the parts travel with it.
-    editor.setType(TxType::Income);
+    test::clickButton(&editor, "typeIncome");
+    EXPECT_EQ(editor.transaction().type, TxType::Income);
     EXPECT_TRUE(caption->isVisibleTo(&editor));
     editor.save();
     ASSERT_EQ(store->data().transactions.size(), 1);
@@ -268,9 +294,12 @@ TEST_F(TransactionEditorSheetTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSur
     Transaction t = fresh();
     t.amount = 50;
     TransactionEditorSheet editor(*store, t, true);
-    editor.setUseSplits(true);
-    editor.addSplit();
-    editor.setUseSplits(false);
+    editor.show();
+    test::toggleSwitch(&editor, "splitToggle");
+    test::clickButton(&editor, "addSplitButton");
+    ASSERT_EQ(editor.transaction().splits.size(), 1);
+    test::toggleSwitch(&editor, "splitToggle");
+    EXPECT_FALSE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
     editor.save();
     EXPECT_TRUE(store->data().transactions.at(0).splits.isEmpty());
 
@@ -291,6 +320,7 @@ TEST_F(TransactionEditorSheetTest, SplitsSwitchedOffAreDroppedAndStoredSplitsSur
 TEST_F(TransactionEditorSheetTest, TagsAreNormalisedAndDeduplicatedExactly)
 {
     TransactionEditorSheet editor(*store, fresh(), true);
+    editor.show();
     auto* field = test::child<QLineEdit>(editor, "tagField");
     auto* add = test::child<QPushButton>(editor, "addTagButton");
     EXPECT_FALSE(add->isEnabled());
@@ -309,8 +339,8 @@ TEST_F(TransactionEditorSheetTest, TagsAreNormalisedAndDeduplicatedExactly)
     }
     EXPECT_EQ(editor.transaction().tags,
               (QStringList{QStringLiteral("Work-Trip"), QStringLiteral("work--trip"), QStringLiteral("work-trip")}));
-    editor.removeTag(QStringLiteral("work--trip"));
-    EXPECT_EQ(editor.transaction().tags.size(), 2);
+    test::removeChip(&editor, "tagChips", QStringLiteral("#work--trip"));
+    EXPECT_EQ(editor.transaction().tags, (QStringList{QStringLiteral("Work-Trip"), QStringLiteral("work-trip")}));
 }
 
 TEST_F(TransactionEditorSheetTest, PeopleAreAddedByTheButtonAndNewNamesBecomeContactsAtOnce)
@@ -324,6 +354,7 @@ TEST_F(TransactionEditorSheetTest, PeopleAreAddedByTheButtonAndNewNamesBecomeCon
     Transaction t = fresh();
     t.companions = {QStringLiteral("Dup"), QStringLiteral("Dup")};
     TransactionEditorSheet editor(*store, t, true);
+    editor.show();
     auto* add = test::child<QPushButton>(editor, "addPersonButton");
     EXPECT_FALSE(add->isEnabled());
     test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("  Mara "));
@@ -336,19 +367,20 @@ TEST_F(TransactionEditorSheetTest, PeopleAreAddedByTheButtonAndNewNamesBecomeCon
 
     // Same case: nothing; another case: a second person but no second contact.
     test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("Mara"));
-    editor.addCompanion();
+    test::clickButton(&editor, "addPersonButton");
     test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("mara"));
-    editor.addCompanion();
+    test::clickButton(&editor, "addPersonButton");
     test::child<ContactField>(editor, "companionField")->setText(QStringLiteral("tevanne"));
-    editor.addCompanion();
+    test::clickButton(&editor, "addPersonButton");
     EXPECT_EQ(editor.transaction().companions,
               (QStringList{QStringLiteral("Dup"), QStringLiteral("Dup"), QStringLiteral("Mara"), QStringLiteral("mara"),
                            QStringLiteral("tevanne")}));
     EXPECT_EQ(store->data().contacts.size(), 2);
 
     // Removing a chip's text removes every equal entry; contacts stay, also after Cancel.
-    editor.removeCompanion(QStringLiteral("Dup"));
-    EXPECT_EQ(editor.transaction().companions.size(), 3);
+    test::removeChip(&editor, "companionChips", QStringLiteral("Dup"));
+    EXPECT_EQ(editor.transaction().companions,
+              (QStringList{QStringLiteral("Mara"), QStringLiteral("mara"), QStringLiteral("tevanne")}));
     editor.reject();
     EXPECT_EQ(contactsNamed(store->data(), QStringLiteral("Mara")), 1);
     EXPECT_TRUE(store->data().transactions.isEmpty());
@@ -359,14 +391,17 @@ TEST_F(TransactionEditorSheetTest, TheLogoButtonNeedsAPayeeAndOpensTheSheetForTh
     Transaction transfer = fresh();
     transfer.type = TxType::Transfer;
     TransactionEditorSheet editor(*store, transfer, true);
+    editor.show();
     auto* button = test::child<QToolButton>(editor, "logoButton");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(test::child<MerchantLogo>(editor, "payeeLogo")->emojiText(), QStringLiteral("\U0001F501"));
     EXPECT_EQ(editor.openLogoSheet(), nullptr);
 
-    editor.setType(TxType::Expense);
-    editor.setPayee(QStringLiteral(" \tAcme  "));
+    test::clickButton(&editor, "typeExpense");
+    test::typePayee(&editor, QStringLiteral(" \tAcme  "));
+    EXPECT_EQ(editor.transaction().type, TxType::Expense);
+    EXPECT_EQ(editor.transaction().payee, QStringLiteral(" \tAcme  "));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(test::child<MerchantLogo>(editor, "payeeLogo")->emojiText(),
               Categories::emoji(editor.transaction().category));
@@ -396,7 +431,11 @@ TEST_F(TransactionEditorSheetTest, PartsOffByExactlyOneCentMaySaveButShowTheWarn
         for (double part : c.parts)
             t.splits.append(Split{QUuid::createUuid(), QStringLiteral("Groceries"), {}, part});
         TransactionEditorSheet editor(*store, t, true);
-        editor.setUseSplits(true);
+        editor.show();
+        // A transaction with parts opens with the switch on; one without is switched on here.
+        if (!test::child<QCheckBox>(editor, "splitToggle")->isChecked())
+            test::toggleSwitch(&editor, "splitToggle");
+        ASSERT_TRUE(test::child<QCheckBox>(editor, "splitToggle")->isChecked());
         EXPECT_EQ(editor.primaryButton()->isEnabled(), c.canSave) << c.amount << " " << c.parts.size();
         EXPECT_EQ(editor.splitCaptionIsWarning(), c.warning) << c.amount << " " << c.parts.size();
     }
@@ -428,7 +467,8 @@ TEST_F(TransactionEditorSheetTest, TheWalletRowFollowsActiveWalletsAndKeepsAnArc
     EXPECT_EQ(wallet->itemText(0), QStringLiteral("None"));
     EXPECT_EQ(wallet->count(), 2);
     EXPECT_EQ(wallet->currentIndex(), -1);
-    editor.setNote(QStringLiteral("edited"));
+    test::replaceText(test::child<QLineEdit>(editor, "noteField"), QStringLiteral("edited"));
+    EXPECT_EQ(editor.transaction().note, QStringLiteral("edited"));
     editor.save();
     EXPECT_EQ(store->data().transactions.at(0).accountID, archived.id);
 }

@@ -5,6 +5,7 @@
 #include "TempStore.h"
 
 #include "FakeHttpServer.h"
+#include "ScopedEnv.h"
 
 #include "core/store/AppStore.h"
 #include "core/store/LogoDomain.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace kv;
 
@@ -68,17 +71,18 @@ class LogoSheet : public ::testing::Test
 protected:
     test::TempStore store;
     test::FakeHttpServer server;
+    std::optional<test::ScopedEnv> faviconUrl;
     const LogoTarget target = LogoTarget::merchant(QStringLiteral("Acme Market"));
     LogoAssignSheet sheet{*store, target, QStringLiteral("Acme Market")};
 
     void SetUp() override
     {
-        qputenv("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
+        faviconUrl.emplace("QUORB_URL_FAVICON", server.baseUrl().toUtf8());
         sheet.show();
     }
     void TearDown() override
     {
-        qunsetenv("QUORB_URL_FAVICON");
+        faviconUrl.reset();
         FilePanels::setDialogsForTesting(nullptr);
     }
 };
