@@ -69,7 +69,7 @@ public:
         }
         m_out.append('[');
         bool first = true;
-        for (const QJsonValue& element : array) {
+        for (const auto& element : array) {
             if (!first)
                 m_out.append(',');
             first = false;

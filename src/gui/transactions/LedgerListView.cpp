@@ -37,8 +37,9 @@ void LedgerListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
         return;
     }
     // QAbstractItemView's part: the editors' data, the changed rows repainted, and the accessibility
-    // bridge told.
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // bridge told. QListView's own is passed over on purpose: it lays every row out again, and rows
+    // of one height keep their places whatever their data.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles); // NOLINT(bugprone-parent-virtual-call)
 }
 
 QItemSelectionModel::SelectionFlags LedgerListView::selectionCommand(const QModelIndex& index,

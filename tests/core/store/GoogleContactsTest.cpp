@@ -484,7 +484,7 @@ namespace {
 QByteArray cards(int count, const QByteArray& prefix)
 {
     QByteArray bytes;
-    bytes.reserve(count * 64);
+    bytes.reserve(qsizetype(count) * 64);
     for (int i = 0; i < count; ++i) {
         const QByteArray n = QByteArray::number(i);
         bytes += "BEGIN:VCARD\r\nUID:" + prefix + n + "\r\nFN:" + prefix + " " + n + "\r\nEND:VCARD\r\n";
