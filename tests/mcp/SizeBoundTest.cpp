@@ -139,7 +139,7 @@ struct GrowthRoute
     bool contacts = false; // it adds contacts, not transactions
     // How far below the bound the refused batch starts, and how large it is: an import is one
     // operation of many records, a QuorbMCP addition one of one.
-    qint64 slack = 64 * 1024;
+    qint64 slack = qint64(64) * 1024;
     int many = 400;
 };
 
@@ -200,7 +200,7 @@ const GrowthRoute kRoutes[] = {
     {"import assistant",
      [](SizeBounds&, AppStore& s, int n) { return kv::importpipeline::commitAssistant(s, {}, incoming(n)).summary; }},
     {"contacts file", [](SizeBounds& f, AppStore& s, int n) { return contactsFile(s, n, f.tmp.path()); }, true,
-     64 * 1024, 1500},
+     qint64(64) * 1024, 1500},
     {"QuorbMCP add_transaction", [](SizeBounds& f, AppStore&, int n) { return mcpAdditions(f, n); }, false, 100, 1},
 };
 
@@ -242,7 +242,7 @@ TEST_F(SizeBounds, EveryGrowthRoadStopsAtTheKeepBound)
         }
 
         // Within it: they go in, are saved, and both programs read them at the next start.
-        const QByteArray below = documentBelow(kKeep, 64 * 1024);
+        const QByteArray below = documentBelow(kKeep, qint64(64) * 1024);
         kv::test::writeFile(localFile(), below);
         const int before = int(DataFile::decode(below).value().data.transactions.size());
         {
@@ -296,7 +296,7 @@ TEST_F(SizeBounds, AQuickAddAtTheBoundIsSavedAndReadByBoth)
 // would take the saved file past the bound is refused, though the file on disk is well within it.
 TEST_F(SizeBounds, AFileInAnotherLayoutIsMeasuredAsASaveWillWriteIt)
 {
-    const QByteArray ours = documentBelow(kKeep, 16 * 1024);
+    const QByteArray ours = documentBelow(kKeep, qint64(16) * 1024);
     const QByteArray compact = QJsonDocument::fromJson(ours).toJson(QJsonDocument::Compact);
     ASSERT_LT(compact.size(), kKeep - kMB / 2);
     kv::test::writeFile(localFile(), compact);
@@ -376,7 +376,7 @@ TEST(WriteRefusals, SayWhyAFileIsNotRead)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.json"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("data.json")));
-    const kv::mcp::McpTools tools([path] { return path; }, kv::mcp::test::pinnedTime());
+    const kv::mcp::McpTools tools([path] { return QString(path); }, kv::mcp::test::pinnedTime());
     const QString expected = QStringLiteral(
         "The data file could not be read as a Quorb data file: it is not a regular file. It was left untouched.");
     const auto tx = tools.addTransaction(kv::mcp::test::json(R"({"amount":5})"));

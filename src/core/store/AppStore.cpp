@@ -312,7 +312,7 @@ bool AppStore::transactionsInOrder() const
 
 Status AppStore::makeRoomFor(qint64 addedBytes)
 {
-    const Status room = m_saves->size().allows(addedBytes);
+    Status room = m_saves->size().allows(addedBytes);
     if (room)
         m_saves->size().grew(m_revision, addedBytes);
     return room;

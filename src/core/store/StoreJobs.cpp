@@ -2,11 +2,11 @@
 
 namespace kv {
 
-bool StoreJobs::begin(StoreJob job, std::function<void()> cancel)
+bool StoreJobs::begin(StoreJob job, const std::function<void()>& cancel)
 {
     if (m_cancels.contains(job))
         return false;
-    m_cancels.insert(job, std::move(cancel));
+    m_cancels.insert(job, cancel);
     emit runningChanged(job, true);
     return true;
 }

@@ -23,7 +23,7 @@ public:
     bool isRunning(StoreJob job) const { return m_cancels.contains(job); }
     // Registers a job and how to stop it. False, and nothing registered, while one of that kind
     // runs: a second press never starts a second job over the first.
-    bool begin(StoreJob job, std::function<void()> cancel);
+    bool begin(StoreJob job, const std::function<void()>& cancel);
     // The job is over (done, failed or cancelled).
     void end(StoreJob job);
     // Stops a running job as its own Cancel does; nothing when none runs.

@@ -20,7 +20,7 @@ QList<Transaction> spread(int count, const QString& prefix, int seed, double amo
     QList<Transaction> list;
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const qint64 minutes = (qint64(i) * 7919 + seed) % (3 * 365 * 24 * 20) * 3;
+        const qint64 minutes = (qint64(i) * 7919 + seed) % (qint64(3) * 365 * 24 * 20) * 3;
         Transaction t = makeTx(prefix + QString::number(i), kImportNoon.addSecs(-minutes * 60), amountBase + i % 97);
         t.id = QUuid::createUuid();
         list.append(std::move(t));
