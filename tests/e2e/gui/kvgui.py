@@ -497,6 +497,18 @@ class Tree:
 
     # Reading ---------------------------------------------------------------------------------
 
+    def said(self, acc, depth=0):
+        """The labels showing under a notification, in reading order: what Orca reads out of it."""
+        texts = []
+        for child in self.children(acc):
+            if not self._showing(child) or depth > 8:
+                continue
+            if child.getRoleName() == "label":
+                texts.append(child.name or self.text_of(child))
+            else:
+                texts += self.said(child, depth + 1)
+        return texts
+
     @staticmethod
     def text_of(acc):
         """What a screen reader reads for the element: its text contents, else its name."""

@@ -30,18 +30,6 @@ def _open(app, section):
     app.click(app.find("list item", section, within=app.find("list", "Sections")))
 
 
-def _said(app, acc, depth=0):
-    """The labels showing under a notification, in reading order: what Orca reads out of it."""
-    texts = []
-    for child in app.children(acc):
-        if not app._showing(child) or depth > 8:
-            continue
-        if child.getRoleName() == "label":
-            texts.append(child.name or app.text_of(child))
-        else:
-            texts += _said(app, child, depth + 1)
-    return texts
-
 
 def _listen(app):
     return kvgui.Events(app, "object:state-changed:showing")
@@ -57,7 +45,7 @@ def _read_out(app, events, text, after):
         if key not in read:
             try:
                 read[key] = (event.detail1 == 1 and event.source.get_role_name() == "notification"
-                             and text in _said(app, event.source))
+                             and text in app.said(event.source))
             except Exception:  # noqa: BLE001 - gone again: not a reading of this text
                 read[key] = False
         return read[key]
@@ -100,7 +88,7 @@ def test_the_ai_quick_add_hint_is_read_as_plain_text_with_its_field(session):
         mark = len(events.seen)
         app.press(app.find("push button", "Parse with AI", within=sheet))
         event = _read_out(app, events, "Could not connect to the server.", mark)
-        assert _said(app, event.source) == ["Could not connect to the server."], _said(app, event.source)
+        assert app.said(event.source) == ["Could not connect to the server."], app.said(event.source)
         tied = [r for r in hint.getRelationSet() if r.getRelationType() == kvgui.pyatspi.RELATION_LABEL_FOR]
         assert tied and tied[0].getTarget(0) == field, [r.getRelationType() for r in hint.getRelationSet()]
     events.close()

@@ -57,25 +57,13 @@ def _named(role, name):
     return matches
 
 
-def _said(app, acc, depth=0):
-    """The labels showing under a notification, in reading order: what Orca reads out of it."""
-    texts = []
-    for child in app.children(acc):
-        if not app._showing(child) or depth > 8:
-            continue
-        if child.getRoleName() == "label":
-            texts.append(child.name or app.text_of(child))
-        else:
-            texts += _said(app, child, depth + 1)
-    return texts
-
 
 def _read_out(app, events, text, after):
     """Waits for a notification to start showing with `text` among its labels after event `after`."""
     def matches(event):
         try:
             return (event.type.startswith("object:state-changed:showing") and event.detail1 == 1
-                    and event.source.get_role_name() == "notification" and text in _said(app, event.source))
+                    and event.source.get_role_name() == "notification" and text in app.said(event.source))
         except Exception:  # noqa: BLE001 - gone again: not a reading of this text
             return False
 

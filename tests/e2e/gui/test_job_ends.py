@@ -14,18 +14,6 @@ from fake_ai import FakeAnthropicReply
 from screens import open_ledger
 
 
-def _said(app, acc, depth=0):
-    """The labels showing under a notification, in reading order: what Orca reads out of it."""
-    texts = []
-    for child in app.children(acc):
-        if not app._showing(child) or depth > 8:
-            continue
-        if child.getRoleName() == "label":
-            texts.append(child.name or app.text_of(child))
-        else:
-            texts += _said(app, child, depth + 1)
-    return texts
-
 
 class _Hearing:
     """What a screen reader reads out of what shows, read as each event comes in (a reader reads a
@@ -57,7 +45,7 @@ class _Hearing:
                 continue
             if role == "notification":
                 try:
-                    self.heard.append(("notification", _said(self.app, event.source)))
+                    self.heard.append(("notification", self.app.said(event.source)))
                 except Exception:  # noqa: BLE001
                     self.heard.append(("notification", []))
             elif role == "alert":
@@ -227,7 +215,7 @@ def test_every_refused_password_is_read_out(session):
         # The same refusal each time: the second must be heard as the first was.
         event = events.wait_for(lambda e: e.detail1 == 1 and e.source.get_role_name() == "notification",
                                 what=f"the refusal of try {attempt + 1} to be read out", after=mark, timeout=20)
-        texts.append(_said(app, event.source))
+        texts.append(app.said(event.source))
     assert texts[0] and texts[0] == texts[1], texts
     events.close()
     app.stop()
