@@ -13,6 +13,7 @@ namespace kv {
 enum class StoreJob
 {
     ReportExport, // the Reports page's PDF
+    LedgerImport, // the ledger's CSV and Excel imports, one at a time whichever the file
 };
 
 class StoreJobs : public QObject

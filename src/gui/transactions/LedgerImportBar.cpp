@@ -1,5 +1,8 @@
 #include "gui/transactions/LedgerImportBar.h"
 
+#include "core/store/AppStore.h"
+#include "core/store/StoreJobs.h"
+#include "gui/transactions/LedgerFileImport.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/Labels.h"
@@ -11,8 +14,9 @@
 
 namespace kv {
 
-LedgerImportBar::LedgerImportBar(QWidget* parent)
+LedgerImportBar::LedgerImportBar(AppStore& store, QWidget* parent)
     : QWidget(parent)
+    , m_store(store)
     , m_busy(new BusyIndicator(this))
     , m_line(Labels::body(QString(), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
@@ -30,27 +34,36 @@ LedgerImportBar::LedgerImportBar(QWidget* parent)
     row->addWidget(m_line, 1);
     m_cancel->setObjectName(QStringLiteral("ledgerImportCancel"));
     row->addWidget(m_cancel, 0, Qt::AlignVCenter);
-    connect(m_cancel, &QPushButton::clicked, this, &LedgerImportBar::cancelRequested);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_store.jobs().cancel(StoreJob::LedgerImport); });
+    connect(&m_store.jobs(), &StoreJobs::runningChanged, this, [this](StoreJob job) {
+        if (job == StoreJob::LedgerImport)
+            follow(true);
+    });
     hide();
+    // Built while one reads: shown at once, and not read out again.
+    if (LedgerFileImport::running(m_store))
+        follow(false);
 }
 
-void LedgerImportBar::start(const QString& line)
+void LedgerImportBar::follow(bool started)
 {
-    m_line->setText(line);
+    const LedgerFileImport* run = LedgerFileImport::running(m_store);
+    if (!run) {
+        // Hidden without a word: the import's own end (the summary's alert or the error's) says
+        // how it went, and a cancel the user asked for needs none. A "Done" of the busy state
+        // would come before the alert.
+        m_busy->stopSaidElsewhere();
+        hide();
+        return;
+    }
+    m_line->setText(run->line());
     m_busy->start();
     show();
     // Read out as words that stay until the next key: the bar itself goes as soon as a small file
     // is in, often before a screen reader has asked for its text, which left a bare
     // "notification".
-    a11y::announce(this, line);
-}
-
-void LedgerImportBar::stop()
-{
-    // One message says how the import ended (the summary's alert or the error's); a cancel the
-    // user asked for needs none. A "Done" of the busy state would come before the alert.
-    m_busy->stopSaidElsewhere();
-    hide();
+    if (started)
+        a11y::announce(this, run->line());
 }
 
 } // namespace kv

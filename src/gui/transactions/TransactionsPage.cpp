@@ -139,11 +139,7 @@ QWidget* TransactionsPage::buildActionStrip()
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_importBar = new LedgerImportBar(strip);
-    layout->addWidget(m_importBar);
-    connect(m_fileMenu, &LedgerFileMenu::importStarted, m_importBar, &LedgerImportBar::start);
-    connect(m_fileMenu, &LedgerFileMenu::importEnded, m_importBar, &LedgerImportBar::stop);
-    connect(m_importBar, &LedgerImportBar::cancelRequested, m_fileMenu, &LedgerFileMenu::cancelImport);
+    layout->addWidget(new LedgerImportBar(m_store, strip));
     m_undoBanner = new UndoBanner(m_store, strip);
     layout->addWidget(m_undoBanner);
     m_bulkBar = new BulkBar(m_store, strip);

@@ -22,7 +22,6 @@ class BulkBar;
 class LedgerActions;
 class LedgerFileMenu;
 class LedgerFilterBar;
-class LedgerImportBar;
 class LedgerListArea;
 class LedgerListView;
 class LedgerModel;
@@ -103,7 +102,6 @@ private:
     QPushButton* m_quickAdd = nullptr;
     QPushButton* m_add = nullptr;
     LedgerFileMenu* m_fileMenu = nullptr;
-    LedgerImportBar* m_importBar = nullptr;
     UndoBanner* m_undoBanner = nullptr;
     BulkBar* m_bulkBar = nullptr;
     QTimer* m_barDelay = nullptr; // holds the bulk bar back while a double click may follow

@@ -396,3 +396,39 @@ TEST_F(LedgerFileImportTest, APageGoneDuringTheReadStillImports)
     EXPECT_EQ(store->data().transactions.size(), 500);
     EXPECT_FALSE(store->lastError().has_value());
 }
+
+// A page built anew while an import reads, the one that started it gone (its window rebuilt the
+// ledger), shows the import reading and hears how it ends: the rows come in and the "Import
+// complete" alert comes up over it, once, as its bar goes.
+TEST_F(LedgerFileImportTest, APageBuiltAnewDuringTheReadShowsItAndHearsItsEnd)
+{
+    panel.openPath = bankFile(Kind::Csv, 500);
+    WorkerGate gate;
+    QWidget window;
+    window.resize(1000, 700);
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<TransactionsPage> first = new TransactionsPage(*store, &window);
+    layout->addWidget(first);
+    ASSERT_TRUE(test::showActive(&window));
+    choose(*first, itemText(Kind::Csv));
+    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+    delete first.data();
+
+    auto* page = new TransactionsPage(*store, &window);
+    layout->addWidget(page);
+    page->show();
+    auto* bar = test::child<QWidget>(*page, "ledgerImport");
+    EXPECT_TRUE(bar->isVisible()) << "the import reading shows no busy state";
+    EXPECT_TRUE(test::ledgerFileMenu(*page)->isImporting());
+    EXPECT_TRUE(test::child<QLabel>(bar, "ledgerImportFile")->text().contains(QStringLiteral("bank.csv")));
+
+    gate.release();
+    ASSERT_TRUE(test::waitUntil([&] { return test::importAlert(*page) != nullptr; })) << "the import ended unheard";
+    test::backInTheLoop();
+    EXPECT_EQ(*test::importSummary(*page), QStringLiteral("Imported 500 transactions from bank.csv."));
+    EXPECT_EQ(window.findChildren<QMessageBox*>(QStringLiteral("importCompleteAlert")).size(), 1);
+    EXPECT_EQ(store->data().transactions.size(), 500);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(test::ledgerFileMenu(*page)->isImporting());
+    EXPECT_FALSE(store->lastError().has_value());
+}

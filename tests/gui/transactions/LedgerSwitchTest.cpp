@@ -19,13 +19,17 @@
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
 #include "gui/transactions/BulkBar.h"
+#include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
+#include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/FilePanels.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -401,6 +405,90 @@ TEST_P(LedgerImportUnderASheet, WaitsForTheSheetToClose)
 
 INSTANTIATE_TEST_SUITE_P(Ends, LedgerImportUnderASheet, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Rows" : "Unreadable"; });
+
+// ---------------------------------------------------------------- an import the ledger shows again
+
+namespace {
+
+// The ledger page the user meets while the import reads.
+enum class Meeting
+{
+    ChosenAgain, // the window's page, its section left and chosen again
+    BuiltAnew,   // a page built while it reads
+};
+
+class LedgerImportMetAgain : public LedgerSwitchTest, public ::testing::WithParamInterface<Meeting>
+{
+};
+
+} // namespace
+
+// A large file's import started from the ledger, which the user leaves for the Calendar and comes
+// back to: the ledger they meet, the window's own or one built anew, shows the import reading (the
+// file's line, busy, Cancel), refuses a second import by either item without asking for a file,
+// and its Cancel stops the import: nothing of the file comes in, nothing is said, and every ledger
+// page is idle again.
+TEST_P(LedgerImportMetAgain, ShowsItReadingAndItsCancelStopsIt)
+{
+    const qsizetype before = store->data().transactions.size();
+    panel.answer = store.writeFile(QStringLiteral("bank.csv"), bankCsv(100'000));
+    TickingGate gate([](std::function<void()> probe) { BackgroundJob::setWorkerProbeForTesting(std::move(probe)); });
+    gate.holdUntilReleased();
+    open();
+    go(*window, *store, Section::Transactions, Route::SidebarClick);
+    ASSERT_NE(ledger(), nullptr);
+    chooseLedgerFileItem(*ledger(), QStringLiteral("Import CSV\u2026"));
+    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+
+    go(*window, *store, Section::Calendar, Route::SidebarClick);
+    ASSERT_EQ(window->shownSection(), Section::Calendar);
+    backInTheLoop();
+    go(*window, *store, Section::Transactions, Route::SidebarClick);
+    ASSERT_EQ(window->shownSection(), Section::Transactions);
+    TransactionsPage* page = ledger();
+    ASSERT_NE(page, nullptr);
+    std::unique_ptr<TransactionsPage> fresh;
+    if (GetParam() == Meeting::BuiltAnew) {
+        fresh = std::make_unique<TransactionsPage>(*store);
+        fresh->resize(page->size());
+        ASSERT_TRUE(showActive(fresh.get()));
+        page = fresh.get();
+    }
+
+    auto* bar = child<QWidget>(*page, "ledgerImport");
+    EXPECT_TRUE(bar->isVisible()) << "the import reading shows no busy state";
+    EXPECT_TRUE(child<BusyIndicator>(bar, "ledgerImportBusy")->isRunning());
+    EXPECT_EQ(child<QLabel>(bar, "ledgerImportFile")->text(), QStringLiteral("Reading \u201Cbank.csv\u201D\u2026"));
+    // A second import, by either item (a screen reader's action reaches an item that is off),
+    // asks for no file and starts nothing over the first.
+    for (const char* name : {"importCsvAction", "importXlsxAction"}) {
+        QAction* again = child<QAction>(ledgerFileMenu(*page)->menu(), QString::fromLatin1(name));
+        EXPECT_FALSE(again->isEnabled()) << name;
+        again->trigger();
+    }
+    backInTheLoop();
+    EXPECT_EQ(panel.opened, 1) << "a second import asked for a file";
+
+    QTest::mouseClick(child<QPushButton>(bar, "ledgerImportCancel"), Qt::LeftButton);
+    gate.release();
+    QThreadPool::globalInstance()->waitForDone();
+    backInTheLoop();
+    backInTheLoop();
+
+    for (TransactionsPage* met : {ledger(), page}) {
+        EXPECT_FALSE(ledgerFileMenu(*met)->isImporting());
+        EXPECT_FALSE(child<QWidget>(*met, "ledgerImport")->isVisible());
+        EXPECT_TRUE(child<QAction>(ledgerFileMenu(*met)->menu(), QStringLiteral("importCsvAction"))->isEnabled());
+        EXPECT_EQ(importAlert(*met), nullptr);
+    }
+    EXPECT_EQ(store->data().transactions.size(), before) << "the cancelled import still came in";
+    EXPECT_FALSE(store->lastError().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LedgerImportMetAgain, ::testing::Values(Meeting::ChosenAgain, Meeting::BuiltAnew),
+                         [](const auto& info) {
+                             return info.param == Meeting::ChosenAgain ? "ChosenAgain" : "BuiltAnew";
+                         });
 
 // Runs only as the child of LedgerQuit: the main window with an import reading its file (held on
 // its worker until the program quits) and a change not yet saved; the window is then closed by

@@ -1,0 +1,146 @@
+#include "gui/transactions/LedgerFileImport.h"
+
+#include "core/store/AppStore.h"
+#include "core/store/SecretsService.h"
+#include "core/store/StoreJobs.h"
+#include "gui/widgets/BackgroundJob.h"
+#include "gui/widgets/WhenNoSheetIsOpen.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+namespace kv {
+
+LedgerFileImport* LedgerFileImport::start(AppStore& store, ledgerio::FileKind kind, const QString& path)
+{
+    if (store.jobs().isRunning(StoreJob::LedgerImport))
+        return nullptr;
+    auto* run = new LedgerFileImport(store, kind, path);
+    store.jobs().begin(StoreJob::LedgerImport, [run] { run->cancel(); });
+    return run;
+}
+
+LedgerFileImport* LedgerFileImport::running(AppStore& store)
+{
+    // One of them at the most: one that has just ended may wait for its deletion beside it.
+    for (LedgerFileImport* run : store.findChildren<LedgerFileImport*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (run->m_job && run->m_job->isRunning())
+            return run;
+    }
+    return nullptr;
+}
+
+LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, const QString& path)
+    : QObject(&store)
+    , m_store(store)
+    , m_source(QFileInfo(path).fileName())
+    , m_line(QStringLiteral("Reading \u201C%1\u201D\u2026").arg(m_source))
+    , m_snapshotRevision(store.revision())
+{
+    setObjectName(QStringLiteral("ledgerFileImport"));
+    const bool csv = kind == ledgerio::FileKind::Csv;
+    // A copy shares the document's lists until either side changes them: the worker checks the
+    // file against the ledger as it is now while the GUI thread goes on.
+    const AppData snapshot = store.data();
+    // No busy sheet blocks the window: the page's import bar is the busy state, and a section
+    // chosen meanwhile leaves the import to finish.
+    m_job = BackgroundJob::start<LedgerFileRead>(
+        this, nullptr,
+        {csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), m_line, QStringLiteral("ledgerImport")},
+        [kind, path, snapshot](const BackgroundJob::CancelCheck& cancelled) {
+            LedgerFileRead result;
+            Result<CSV::RowsRead> read = kind == ledgerio::FileKind::Csv ? ledgerio::readCsv(path, cancelled)
+                                                                         : ledgerio::readWorkbook(path, cancelled);
+            if (!read) {
+                result.error = read.error();
+            } else if (!cancelled()) {
+                result.read = std::move(read.value());
+                result.prepared =
+                    importpipeline::prepareIngest(snapshot, result.read.transactions, result.read.skippedRows);
+                // The new ledger is made here too, so the GUI thread only swaps it in.
+                if (!cancelled())
+                    importpipeline::mergeAhead(result.prepared, snapshot);
+            }
+            return result;
+        },
+        [this](LedgerFileRead result) { finish(std::move(result)); });
+    // Over (read, failed or cancelled) before its outcome is handled, so the Import items are on
+    // again when the alert shows.
+    connect(m_job, &BackgroundJob::ended, this, [this] {
+        m_store.jobs().end(StoreJob::LedgerImport);
+        deleteLater();
+    });
+    // Quitting, by the window's close button, Quit or a signal, cancels it: the pending save is
+    // written without it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &LedgerFileImport::cancel);
+}
+
+void LedgerFileImport::reportTo(QWidget* anchor, std::function<void(const QString& summary)> summary)
+{
+    m_anchor = anchor;
+    m_summary = std::move(summary);
+}
+
+void LedgerFileImport::cancel()
+{
+    // The worker stops at its next check, and nothing of it reaches the document or the user.
+    if (m_job)
+        m_job->cancel();
+}
+
+void LedgerFileImport::finish(LedgerFileRead result)
+{
+    // A file that could not be read ends in the "Error" alert, which waits, as the summary does,
+    // for a sheet the user opened meanwhile to close.
+    // A cancelled one says nothing.
+    if (result.error) {
+        if (ledgerio::isCancelled(*result.error))
+            return;
+        const QString message = result.error->description();
+        if (m_anchor)
+            whenNoSheetIsOpen(m_anchor, [store = &m_store, message] { store->setLastError(message); });
+        else
+            m_store.setLastError(message);
+        return;
+    }
+    const std::optional<QString> summary = commit(m_store, std::move(result), m_source, m_snapshotRevision);
+    // The rows went in with this event; the summary's alert follows in one of its own, so the
+    // window answers in between.
+    if (summary && m_anchor && m_summary)
+        QTimer::singleShot(0, m_anchor, [report = m_summary, text = *summary] { report(text); });
+}
+
+std::optional<QString> LedgerFileImport::commit(AppStore& store, LedgerFileRead result, const QString& source,
+                                                quint64 snapshotRevision)
+{
+    // The document changed while the file was read: the rules and the duplicate check see it as
+    // it is now.
+    if (store.revision() != snapshotRevision) {
+        // What was made against the earlier document is let go of on a worker.
+        std::vector<QList<Transaction>> stale{std::move(result.prepared.kept)};
+        if (result.prepared.insert) {
+            stale.push_back(std::move(result.prepared.insert->merged));
+            stale.push_back(std::move(result.prepared.insert->base));
+        }
+        store.saves().discardTransactions(std::move(stale));
+        result.prepared =
+            importpipeline::prepareIngest(store.data(), std::move(result.read.transactions), result.read.skippedRows);
+    } else {
+        // The rows as read are not needed any more: freeing them here would hold the window.
+        store.saves().discardTransactions({std::exchange(result.read.transactions, {})});
+    }
+    const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(store, std::move(result.prepared));
+    // Refused for the data file's size: nothing went in, so no "Import complete"; the reason is an error.
+    if (outcome.refused) {
+        store.setLastError(outcome.refused->description());
+        return std::nullopt;
+    }
+    return importpipeline::ingestSummary(outcome, source, store.secrets().anyAIKey());
+}
+
+} // namespace kv
