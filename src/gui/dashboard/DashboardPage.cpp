@@ -36,6 +36,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kv {
 namespace {
 
@@ -84,7 +86,7 @@ DashboardPage::DashboardPage(AppStore& store, LedgerFigures& figures, QWidget* p
         if (!m_setAside && change.touches(~DocumentChange::Parts(kUnread)))
             refresh();
     });
-    refresh();
+    startAfresh();
 }
 
 DashboardPage::~DashboardPage() = default;
@@ -205,11 +207,14 @@ void DashboardPage::setAside()
 
 void DashboardPage::startAfresh()
 {
-    // As a page built anew: its figures as of now (the day, the hour's greeting and any change made
-    // meanwhile), shown at rest, the column at its top.
-    m_setAside = false;
+    // The page's first state, also when it is built: its figures as of now (the day, the hour's
+    // greeting and any change made meanwhile), the column at its top. Coming back from being set
+    // aside, what changed meanwhile shows at rest, as on a page built anew once its first fills
+    // have grown, rather than moving from the figures it was left with.
+    const bool comingBack = std::exchange(m_setAside, false);
     refresh();
-    motion::finishAll(this);
+    if (comingBack)
+        motion::finishAll(this);
     m_scroll->verticalScrollBar()->setValue(0);
 }
 

@@ -30,6 +30,9 @@ class WishlistCard;
 // column. Everything it shows is worked out from the store on every change while it is on screen,
 // and anew each time its section is chosen; the page itself writes nothing, only the two sheets it
 // opens do. The window keeps it once built: its cards and chart cost more to make than to refresh.
+// Set aside, it stops following the document and catches up in startAfresh(), as a refresh costs
+// a pass over the figures that nobody would see, and its sheets close and its dictation service is
+// made anew, as they would go with a page that goes, so nothing it started listens or waits unseen.
 class DashboardPage : public QWidget, public KeptPage
 {
     Q_OBJECT

@@ -68,15 +68,21 @@ public:
     static void clearForTesting();
 };
 
-// A page the main window builds once and keeps: choosing its section again shows the same page,
-// which then starts its own state afresh (filters, selection, open sheets), as a page built anew
-// would. For a page whose building costs more than a moment; a hidden kept page follows the
-// document, or catches up with it when chosen again.
+// A page the main window builds once and keeps, for a page whose building costs more than a moment
+// at 100k transactions; every other page is built anew each time its section is chosen, which is
+// the default. Choosing its section again shows the same page and calls startAfresh(). Set aside,
+// a kept page either follows the document or catches up with it in startAfresh(); its header says
+// which and why. Work a user starts on it that can outlive it keeps its busy state in the store
+// (StoreJobs), never in the page, so a page built anew instead would show it just the same.
 class KeptPage
 {
 public:
+    // Leaves the page as one built anew: its own state (filters, selection, scroll, open sheets)
+    // back to the first, its figures as of now, then what the way here asked for (the ledger's
+    // drill-down). The page's constructor ends in it, so that first state is written once.
     virtual void startAfresh() = 0;
-    // Another section's page has taken its place; it waits, hidden, to be chosen again.
+    // Another section's page has taken its place; it waits, hidden, to be chosen again. A page
+    // closes here what must not go on unseen (sheets, dictation).
     virtual void setAside() {}
 
 protected:

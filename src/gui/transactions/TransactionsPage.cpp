@@ -81,10 +81,11 @@ TransactionsPage::TransactionsPage(AppStore& store, QWidget* parent)
     connect(&m_store, &AppStore::documentChanged, this, &TransactionsPage::refreshFromStore);
     connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &TransactionsPage::applyDrilldown);
 
+    // What follows the document, then the page's first state, written where a page chosen again
+    // starts from too.
     refreshPickers();
-    refreshSummary();
     refreshActions();
-    applyDrilldown();
+    startAfresh();
 }
 
 void TransactionsPage::buildRows()
@@ -178,9 +179,9 @@ void TransactionsPage::setSelection(const QSet<QUuid>& ids)
 
 void TransactionsPage::startAfresh()
 {
-    // As a page built anew: no sheet of this page open, every filter neutral, nothing selected,
-    // the list at its top; then a drill-down asked for on the way here. An import under way goes
-    // on (its busy state stays), as does the undo banner, which is the store's.
+    // The page's first state, also when it is built: no sheet of this page open, every filter
+    // neutral, nothing selected, the list at its top; then a drill-down asked for on the way here.
+    // An import under way goes on (its busy state is the store's), as does the undo banner.
     for (QDialog* sheet : {static_cast<QDialog*>(m_editor.current()), static_cast<QDialog*>(m_quickAddSheet.current()),
                            m_statementImport.current()}) {
         if (sheet)

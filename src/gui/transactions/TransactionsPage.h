@@ -33,7 +33,9 @@ class UndoBanner;
 
 // The Transactions page: the filter bar with its period chip and net, and the ledger in day groups.
 // Built once, as its ledger at 100k transactions takes a while to lay out, and started afresh each
-// time the section is chosen; none of its state is saved.
+// time the section is chosen; none of its state is saved. Set aside, it keeps following the
+// document, as its rows follow a change in place where catching up when chosen again would lay the
+// whole ledger out anew; its import's busy state is the store's, so it shows whichever way.
 class TransactionsPage : public QWidget, public KeptPage
 {
     Q_OBJECT
