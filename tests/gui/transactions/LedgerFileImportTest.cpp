@@ -129,6 +129,31 @@ protected:
         test::chooseLedgerFileItem(view, QString::fromUtf8(item));
     }
 
+    // A ledger page placed in `window`, as the main window holds it.
+    TransactionsPage* addPage(QWidget& window)
+    {
+        if (!window.layout()) {
+            window.resize(1000, 700);
+            new QVBoxLayout(&window);
+        }
+        auto* page = new TransactionsPage(*store, &window);
+        window.layout()->addWidget(page);
+        page->show();
+        return page;
+    }
+
+    // Imports a bank export of 500 rows from a ledger page in `window` and lets the page go while
+    // the worker, held by `gate`, reads it.
+    void importFromAPageThatGoes(QWidget& window, WorkerGate& gate)
+    {
+        panel.openPath = bankFile(Kind::Csv, 500);
+        QPointer<TransactionsPage> page = addPage(window);
+        ASSERT_TRUE(test::showActive(&window));
+        choose(*page, itemText(Kind::Csv));
+        ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
+        delete page.data();
+    }
+
     static bool settled(TransactionsPage& view)
     {
         return !FilePanels::isAsking() && !test::ledgerFileMenu(view)->isImporting();
@@ -377,18 +402,9 @@ TEST_F(LedgerFileImportTest, AWorkbookWithoutCellReferencesImportsItsColumns)
 // worker's rows still reach the document, once.
 TEST_F(LedgerFileImportTest, APageGoneDuringTheReadStillImports)
 {
-    panel.openPath = bankFile(Kind::Csv, 500);
     WorkerGate gate;
-    // The page inside a window, as the main window holds it.
     QWidget window;
-    window.resize(1000, 700);
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<TransactionsPage> view = new TransactionsPage(*store, &window);
-    layout->addWidget(view);
-    ASSERT_TRUE(test::showActive(&window));
-    choose(*view, itemText(Kind::Csv));
-    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
-    delete view.data();
+    ASSERT_NO_FATAL_FAILURE(importFromAPageThatGoes(window, gate));
     gate.release();
     ASSERT_TRUE(test::waitUntil([&] { return store->data().transactions.size() == 500; }));
     QThreadPool::globalInstance()->waitForDone();
@@ -402,21 +418,11 @@ TEST_F(LedgerFileImportTest, APageGoneDuringTheReadStillImports)
 // complete" alert comes up over it, once, as its bar goes.
 TEST_F(LedgerFileImportTest, APageBuiltAnewDuringTheReadShowsItAndHearsItsEnd)
 {
-    panel.openPath = bankFile(Kind::Csv, 500);
     WorkerGate gate;
     QWidget window;
-    window.resize(1000, 700);
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<TransactionsPage> first = new TransactionsPage(*store, &window);
-    layout->addWidget(first);
-    ASSERT_TRUE(test::showActive(&window));
-    choose(*first, itemText(Kind::Csv));
-    ASSERT_TRUE(test::waitUntil([&] { return gate.reached(); }));
-    delete first.data();
+    ASSERT_NO_FATAL_FAILURE(importFromAPageThatGoes(window, gate));
 
-    auto* page = new TransactionsPage(*store, &window);
-    layout->addWidget(page);
-    page->show();
+    TransactionsPage* page = addPage(window);
     auto* bar = test::child<QWidget>(*page, "ledgerImport");
     EXPECT_TRUE(bar->isVisible()) << "the import reading shows no busy state";
     EXPECT_TRUE(test::ledgerFileMenu(*page)->isImporting());
