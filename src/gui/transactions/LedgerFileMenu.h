@@ -45,7 +45,7 @@ public:
 signals:
     // "Import bank statement (AI)…" was chosen.
     void statementRequested();
-    // An import finished; `summary` is what the "Import complete" alert says.
+    // The import this page shows last finished; `summary` is what the "Import complete" alert says.
     void imported(const QString& summary);
 
 private:
