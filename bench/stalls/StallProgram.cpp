@@ -168,6 +168,11 @@ AppStore& StallProgram::store()
     return m_shell->store();
 }
 
+const StartUp& StallProgram::startUp() const
+{
+    return m_shell->startUp();
+}
+
 QWidget* StallProgram::page(Section section) const
 {
     if (!m_window)

@@ -18,6 +18,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
@@ -136,6 +137,7 @@ protected:
     void open()
     {
         window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(*window);
         ASSERT_TRUE(showActive(window.get()));
     }
     TransactionsPage* ledger() const { return currentPage<TransactionsPage>(*window); }
@@ -444,6 +446,7 @@ TEST(LedgerQuitChild, QuitsDuringAnImport)
     {
         LedgerFigures figures(store);
         MainWindow window(store, figures, MainWindow::Options{});
+        StartUp::showPageNow(window);
         ASSERT_TRUE(showActive(&window));
         window.select(Section::Transactions);
         auto* page = currentPage<TransactionsPage>(window);
