@@ -88,7 +88,7 @@ void addDuePostings(AppData& doc, int count)
         rule.name = QStringLiteral("Standing order %1").arg(i + 1);
         rule.amount = 10 + i;
         rule.frequency = RecurFrequency::Monthly;
-        rule.nextDate = monthAgo.addSecs(i * 3600);
+        rule.nextDate = monthAgo.addSecs(qint64(i) * 3600);
         doc.recurring.append(rule);
     }
 }
