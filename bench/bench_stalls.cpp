@@ -21,6 +21,7 @@
 #include "gui/pages/AllPages.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/StartUp.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -217,12 +218,10 @@ void BM_StartUp(benchmark::State& state)
             return;
         }
         qApp->removeEventFilter(&expose);
-        // With the lock on, the lock screen covers the document once it is in.
+        // The start's last step; with the lock on, the page comes on screen under the lock screen.
         const bool loaded = input::waitFor([] {
             probeTheBus();
-            QWidget* lock = find(&program().window(), "lockScreen");
-            return !program().store().isLoading() &&
-                   (program().page(Section::Dashboard) || (lock && lock->isVisible()));
+            return program().startUp().hasReached(StartStep::ChecksRun);
         });
         if (!loaded) {
             state.SkipWithError("the document did not load");

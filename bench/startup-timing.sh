@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the application's start-up under Xvfb: when the window is first on screen ("startup-ms")
-# and when it is first painted with the document in ("loaded-ms"), over a data file of your choice,
-# and the peak memory of the process by then.
+# and when it is first painted with the document in ("loaded-ms", the first paint after the start's
+# PageShown step), over a data file of your choice, and the peak memory of the process by then.
 #   bench/startup-timing.sh <kestrelvault binary> <data.json or "empty"> [runs] [section]
 # Each run gets its own session bus (no keyring answers, as on a desktop without one) and a fresh home with the file copied in and onboarding marked done; prints one line
 # per run and the medians. The section (a page title, default "Transactions") is the one shown.

@@ -88,7 +88,7 @@ void addDuePostings(AppData& doc, int count)
         rule.name = QStringLiteral("Standing order %1").arg(i + 1);
         rule.amount = 10 + i;
         rule.frequency = RecurFrequency::Monthly;
-        rule.nextDate = monthAgo.addSecs(i * 3600);
+        rule.nextDate = monthAgo.addSecs(qint64(i) * 3600);
         doc.recurring.append(rule);
     }
 }
@@ -166,6 +166,11 @@ bool StallProgram::start()
 AppStore& StallProgram::store()
 {
     return m_shell->store();
+}
+
+const StartUp& StallProgram::startUp() const
+{
+    return m_shell->startUp();
 }
 
 QWidget* StallProgram::page(Section section) const

@@ -21,6 +21,7 @@ namespace kv {
 class AppStore;
 class MainWindow;
 class ShellApp;
+class StartUp;
 
 namespace bench {
 
@@ -56,6 +57,8 @@ public:
     bool start();
 
     AppStore& store();
+    // The steps of the program's start, reached one after another once start() returns.
+    const StartUp& startUp() const;
     MainWindow& window() { return *m_window; }
     QWidget* page(Section section) const;
     AnsweredPanels& panels() { return m_panels; }

@@ -3,7 +3,6 @@
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LayerStack.h"
-#include "gui/shell/Pages.h"
 #include "gui/shell/QuitRequest.h"
 #include "gui/shell/Sidebar.h"
 #include "gui/shell/TrayQuickAdd.h"
@@ -19,6 +18,7 @@
 #include <QGraphicsBlurEffect>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -30,11 +30,11 @@ namespace kv {
 MainWindow::MainWindow(AppStore& store, LedgerFigures& figures, Options options, QWidget* parent)
     : QMainWindow(parent)
     , m_store(store)
-    , m_ledgerFigures(figures)
     , m_options(std::move(options))
     , m_sidebar(new Sidebar(this))
     , m_detail(new QWidget(this))
     , m_detailLayout(new QVBoxLayout(m_detail))
+    , m_pages(store, figures, m_detail)
     , m_lastDrilldown(store.navigation().txDrilldown())
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -52,6 +52,7 @@ MainWindow::MainWindow(AppStore& store, LedgerFigures& figures, Options options,
     m_busy->setObjectName(QStringLiteral("loadingIndicator"));
     m_busy->setAccessibleName(QStringLiteral("Loading"));
     m_busy->setShowDelay(kBusyDelayMs);
+    m_busy->start(); // until the start puts the first page on screen
     m_detailLayout->addWidget(m_busy, 0, Qt::AlignHCenter);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
@@ -84,7 +85,7 @@ MainWindow::MainWindow(AppStore& store, LedgerFigures& figures, Options options,
     connect(m_sidebar, &Sidebar::selectionChosen, this, [this](std::optional<Section> s) { select(s); });
     connect(&m_store.navigation(), &Navigation::txDrilldownChanged, this, &MainWindow::onDrilldownChanged);
     connect(&m_store, &AppStore::lastErrorChanged, this, &MainWindow::onLastErrorChanged);
-    rebuildPage();
+    applyEnabled(); // no page yet: the content waits for the start's
 
     // A message left by loading (for example a file kept aside) shows once the window is up.
     if (m_store.lastError())
@@ -135,55 +136,38 @@ void MainWindow::select(std::optional<Section> section)
 
 void MainWindow::rebuildPage()
 {
-    if (m_options.pageAfterLoading && (m_loading || m_store.isLoading()))
+    // Before the first page a choice only waits for it.
+    if (!m_page.widget)
         return;
-    // Pages keep view state of their own; choosing a section always starts it afresh. The old
-    // page may be the one asking for the switch, so it goes away after this event; a kept one
-    // waits, hidden, for its section to be chosen again.
-    if (m_page) {
-        m_detailLayout->removeWidget(m_page);
-        m_page->hide();
-        if (auto* kept = dynamic_cast<KeptPage*>(m_page))
-            kept->setAside();
-        else
-            m_page->deleteLater();
-    }
-    const Section section = shownSection();
-    if (m_prepared && m_preparedSection == section) {
-        m_page = m_prepared;
-        m_prepared = nullptr;
-    } else if (QWidget* kept = m_keptPages.value(section)) {
-        m_page = kept;
-        dynamic_cast<KeptPage*>(kept)->startAfresh();
-    } else {
-        m_page = makePage(section);
-    }
-    if (m_prepared) {
-        // Made for a section chosen while loading and left since.
-        m_keptPages.remove(m_preparedSection);
-        m_prepared->deleteLater();
-        m_prepared = nullptr;
-    }
-    m_detailLayout->addWidget(m_page);
-    m_page->show();
-    emit pageBuilt(section);
+    // Pages keep view state of their own; choosing a section always starts it afresh.
+    m_detailLayout->removeWidget(m_page.widget);
+    m_page.widget->hide();
+    SectionPages::setAside(m_page);
+    showPage();
 }
 
-QWidget* MainWindow::makePage(Section section)
+void MainWindow::showPage()
 {
-    QWidget* page = PageRegistry::create(section, m_store, m_ledgerFigures, m_detail);
-    page->setProperty("section", sections::title(section));
-    if (dynamic_cast<KeptPage*>(page))
-        m_keptPages.insert(section, page);
-    return page;
+    const Section section = shownSection();
+    m_page = m_pages.pageFor(section);
+    m_detailLayout->addWidget(m_page.widget);
+    m_page.widget->show();
+    emit pageBuilt(section);
 }
 
 void MainWindow::preparePage()
 {
-    if (m_page || m_prepared || m_store.isLoading())
+    if (!m_page.widget)
+        m_pages.prepare(shownSection());
+}
+
+void MainWindow::showPreparedPage()
+{
+    if (m_page.widget)
         return;
-    m_preparedSection = shownSection();
-    m_prepared = makePage(m_preparedSection);
+    m_busy->stop();
+    showPage();
+    applyEnabled();
 }
 
 void MainWindow::onDrilldownChanged()
@@ -261,18 +245,9 @@ QWidget* MainWindow::buildQuickAddWindow()
     return dialog;
 }
 
-void MainWindow::setLoading(bool loading)
-{
-    m_loading = loading;
-    m_busy->setRunning(loading);
-    if (!loading && !m_page)
-        rebuildPage();
-    applyEnabled();
-}
-
 void MainWindow::applyEnabled()
 {
-    const bool usable = !m_contentLocked && !m_loading;
+    const bool usable = !m_contentLocked && m_page.widget != nullptr;
     centralWidget()->setEnabled(usable);
     // The search would open above a covering layer and hand the keyboard back to the content.
     m_searchAction->setEnabled(usable && !m_layers->isCovered());

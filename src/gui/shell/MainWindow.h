@@ -3,11 +3,10 @@
 #include "core/model/Section.h"
 #include "core/store/AppStore.h"
 #include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/SectionPages.h"
 #include "gui/widgets/OpenOnce.h"
 
 #include <QMainWindow>
-#include <QMap>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -26,7 +25,8 @@ class Sidebar;
 // The main window: the sidebar of sections, the chosen section's page (built anew on every
 // choice, or a KeptPage shown again and started afresh; the dashboard when none is chosen), the
 // "Error" alert for the store's lastError, the switch to Transactions on a drill-down, and the
-// global search on Ctrl+F.
+// global search on Ctrl+F. It comes with no page: its start (StartUp) makes the first and puts it on
+// screen, and until then the content ignores input and a choice of section waits for it.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -41,8 +41,6 @@ public:
         bool quickAddInMenu = false;
         // While true the quick add refuses to add.
         std::function<bool()> lockedCheck;
-        // While loading, no page is built: the first comes when loading ends, with the document.
-        bool pageAfterLoading = false;
     };
 
     // `figures` is the store's figures cache, handed on to the pages.
@@ -59,15 +57,15 @@ public:
     // Locked: the content ignores input and is blurred (radius 18) under the lock screen.
     void setContentLocked(bool locked);
 
-    // While the document loads the content ignores input; a busy indicator shows only when the
-    // load takes longer than kBusyDelayMs, so a quick one does not flash it. With pageAfterLoading
-    // the page chosen meanwhile is built when loading ends.
+    // Until its first page is on screen the content ignores input; a busy indicator shows only
+    // when that takes longer than kBusyDelayMs, so a quick start does not flash it.
     static constexpr int kBusyDelayMs = 100;
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
-    // With pageAfterLoading: makes the chosen section's page while the window still shows the
-    // load, in an event of its own, so that setLoading(false) only has to put it on screen.
+    // The start's page steps. Makes the chosen section's page while the window still shows the
+    // load, in an event of its own, so that showPreparedPage() only has to put it on screen.
     void preparePage();
+    // Puts the first page on screen (the prepared one, unless another section was chosen since)
+    // and ends the load: the content takes input.
+    void showPreparedPage();
 
 public slots:
     void openSearch();
@@ -86,26 +84,22 @@ private:
     void buildMenus();
     QWidget* buildQuickAddWindow();
     void rebuildPage();
-    QWidget* makePage(Section section);
+    void showPage();
     void onDrilldownChanged();
     void onLastErrorChanged();
     void applyEnabled();
 
     AppStore& m_store;
-    LedgerFigures& m_ledgerFigures;
     Options m_options;
     Sidebar* m_sidebar;
     QWidget* m_detail;
     QVBoxLayout* m_detailLayout;
-    QWidget* m_page = nullptr;
-    QPointer<QWidget> m_prepared; // made by preparePage(), not on screen yet
-    Section m_preparedSection = Section::Dashboard;
-    QMap<Section, QWidget*> m_keptPages; // children of the detail area, built once
+    SectionPages m_pages;
+    SectionPages::Page m_page; // on screen; none before the start shows the first
     std::optional<Section> m_selection = Section::Dashboard;
     std::optional<TxDrilldown> m_lastDrilldown;
     bool m_alertShowing = false;
     bool m_contentLocked = false;
-    bool m_loading = false;
     BusyIndicator* m_busy = nullptr;
     LayerStack* m_layers = nullptr;
     QAction* m_searchAction = nullptr;

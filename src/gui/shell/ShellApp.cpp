@@ -50,7 +50,12 @@ ShellApp::ShellApp(QElapsedTimer sinceLaunch, QObject* parent)
     , m_sinceLaunch(sinceLaunch)
     , m_store(std::make_unique<AppStore>(storeOptions()))
     , m_figures(std::make_unique<LedgerFigures>(*m_store))
+    , m_startUp(std::make_unique<StartUp>(*m_store, *m_figures, duties()))
 {
+    connect(m_startUp.get(), &StartUp::stepReached, this, [this](StartStep step) {
+        if (step == StartStep::PageShown)
+            StartupReport::documentShown(m_window.get(), m_sinceLaunch);
+    });
 }
 
 ShellApp::~ShellApp()
@@ -83,21 +88,24 @@ bool ShellApp::start()
     MainWindow::Options options;
     options.quickAddInMenu = !trayAvailable;
     options.lockedCheck = [this] { return isLocked(); };
-    options.pageAfterLoading = true;
     m_window = std::make_unique<MainWindow>(*m_store, *m_figures, options);
     StartupReport::attach(m_window.get(), m_sinceLaunch);
     if (const std::optional<Section> section = StartupReport::sectionToShow())
         m_window->select(*section);
-    // The window comes first; what needs the document follows when it is in.
-    if (m_store->isLoading()) {
-        m_window->setLoading(true);
-        connect(m_store.get(), &AppStore::loadingFinished, this, &ShellApp::onDocumentLoaded, Qt::SingleShotConnection);
-        m_window->show();
-    } else {
-        m_window->show();
-        onDocumentLoaded();
-    }
+    m_startUp->run(*m_window);
     return true;
+}
+
+StartUp::Duties ShellApp::duties()
+{
+    StartUp::Duties duties;
+    duties.documentLoaded = [this] { noteReadOnly(); };
+    duties.makeLock = [this] {
+        createLock();
+        showOnboardingIfNeeded();
+    };
+    duties.runChecks = [this] { runLaunchChecks(); };
+    return duties;
 }
 
 bool ShellApp::opensReadOnly() const
@@ -108,41 +116,16 @@ bool ShellApp::opensReadOnly() const
     return lock && lock->state() == InstanceLock::State::FolderNotWritable && QFileInfo(lock->dataDirectory()).isDir();
 }
 
-void ShellApp::onDocumentLoaded()
+void ShellApp::noteReadOnly()
 {
-    if (!m_store->saves().ownsInstance()) {
-        // Every change stays in memory; at quit it is kept in a file of its own (SaveQueue::flushForQuit).
-        QString text = m_store->saves().instanceLock()->refusal() +
-                       QStringLiteral(". Quorb opened it read-only: changes cannot be saved.");
-        if (const std::optional<QString> error = m_store->lastError())
-            text += QStringLiteral("\n\n") + *error;
-        m_store->setLastError(text);
-    }
-    // Lock first: the content it covers holds the user's data from now on.
-    createLock();
-    showOnboardingIfNeeded();
-    // The document came in with this event. What shows it follows in steps of their own, so the
-    // window answers in between: the figures every page reads (a pass over every transaction) are
-    // summed on a worker, then the page is made, then it comes on screen.
-    auto makePage = [this] {
-        m_window->preparePage();
-        QTimer::singleShot(0, this, &ShellApp::showDocument);
-    };
-    m_figures->sumInBackground();
-    if (m_figures->isRebuilding()) {
-        connect(m_figures.get(), &LedgerFigures::rebuildEnded, this, makePage,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    } else {
-        QTimer::singleShot(0, this, makePage);
-    }
-}
-
-void ShellApp::showDocument()
-{
-    m_window->setLoading(false);
-    StartupReport::documentShown(m_window.get(), m_sinceLaunch);
-    // Once the window is on screen with the document.
-    QTimer::singleShot(0, this, &ShellApp::runLaunchChecks);
+    if (m_store->saves().ownsInstance())
+        return;
+    // Every change stays in memory; at quit it is kept in a file of its own (SaveQueue::flushForQuit).
+    QString text = m_store->saves().instanceLock()->refusal() +
+                   QStringLiteral(". Quorb opened it read-only: changes cannot be saved.");
+    if (const std::optional<QString> error = m_store->lastError())
+        text += QStringLiteral("\n\n") + *error;
+    m_store->setLastError(text);
 }
 
 void ShellApp::showRefusal()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/shell/StartUp.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -16,10 +18,10 @@ class MainWindow;
 class TrayQuickAdd;
 
 // The application object: owns the one store (created before any window) with the figures cache
-// beside it, the main window and the tray item, and runs the start-up steps in order: the window is
-// shown while the store reads the document on its worker thread; the lock and onboarding follow
-// once it is in; then the figures are summed on a worker, and the page is made, shown and the daily
-// checks run, each in an event of its own.
+// beside it, the main window and the tray item, and starts them (StartUp, whose steps say the
+// order): the window is shown while the store reads the document on its worker thread; the lock
+// and onboarding follow once it is in; then the figures are summed on a worker, and the page is
+// made, shown and the daily checks run, each in an event of its own.
 class ShellApp : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
 
     AppStore& store() { return *m_store; }
     LedgerFigures& figures() { return *m_figures; }
+    // The steps of the start, which start() sets going (for tests and benchmarks to wait on).
+    StartUp& startUp() { return *m_startUp; }
 
     // Test seam: makes the password check of the lock (the system's own when unset).
     static void setAuthenticatorForTesting(std::function<std::unique_ptr<Authenticator>()> make);
@@ -43,8 +47,9 @@ private:
     void showRefusal();
     // The data folder cannot be written but can be read: it is shown, and nothing is saved.
     bool opensReadOnly() const;
-    void onDocumentLoaded();
-    void showDocument();
+    // What the application does at the start's steps.
+    StartUp::Duties duties();
+    void noteReadOnly();
     void createLock();
     bool isLocked() const;
     void showOnboardingIfNeeded();
@@ -54,7 +59,8 @@ private:
     QElapsedTimer m_sinceLaunch;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<LedgerFigures> m_figures; // the screens' shared figures; gone before the store
-    std::unique_ptr<LockManager> m_lock;      // outlives the window, whose lock screen watches it
+    std::unique_ptr<StartUp> m_startUp;
+    std::unique_ptr<LockManager> m_lock; // outlives the window, whose lock screen watches it
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<TrayQuickAdd> m_tray;
 };

@@ -14,6 +14,7 @@
 #include "gui/dashboard/SpendingCard.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/Ring.h"
@@ -164,6 +165,7 @@ protected:
     void open()
     {
         window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(*window);
         ASSERT_TRUE(showActive(window.get()));
     }
 

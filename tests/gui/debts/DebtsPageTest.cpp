@@ -10,6 +10,7 @@
 #include "gui/debts/DebtsPage.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/StatTile.h"
 
@@ -153,6 +154,7 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
     registerDebtsPage();
     {
         MainWindow window(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(window);
         window.select(Section::Debts);
         auto* view = test::currentPage<DebtsPage>(window);
         ASSERT_NE(view, nullptr);

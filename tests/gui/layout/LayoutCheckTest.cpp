@@ -11,6 +11,7 @@
 #include "gui/pages/AllPages.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/LayoutTabOrder.h"
 #include "gui/widgets/SheetDialog.h"
@@ -245,6 +246,7 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
         store->setData(document);
     }
     MainWindow window(*store, figures, {});
+    StartUp::showPageNow(window);
     window.resize(scenario.window);
     window.show();
     test::settle();
@@ -343,6 +345,7 @@ TEST_F(SheetFocus, EverySheetOpensWithTheKeyboardInItsForm)
     LedgerFigures figures{*store};
     store->setData(test::richDocument());
     MainWindow window(*store, figures, {});
+    StartUp::showPageNow(window);
     window.resize(1000, 640);
     window.show();
     test::settle();

@@ -33,6 +33,7 @@
 #include "gui/shell/LockManager.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/StartUp.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/QuickAddSheet.h"
@@ -95,6 +96,7 @@ public:
         m_aiUrl.emplace("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         window = std::make_unique<MainWindow>(*m_store, m_figures, MainWindow::Options{true, {}});
+        StartUp::showPageNow(*window);
         window->resize(size);
         window->show();
         test::settle();

@@ -26,6 +26,7 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 #include "gui/wallets/WalletCard.h"
 #include "gui/wallets/WalletsPage.h"
 #include "gui/widgets/DoubleClickGate.h"
@@ -327,6 +328,7 @@ TEST_F(DoubleClickTest, ADoubleClickOnASearchHitOpensItsSectionAndNothingOnIt)
                 continue; // QTest's double click stays in the one window
             SCOPED_TRACE(std::string(c.query) + ", " + way.name);
             MainWindow window(*store, figures, MainWindow::Options{});
+            StartUp::showPageNow(window);
             window.resize(c.window);
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -379,6 +381,7 @@ TEST_F(DoubleClickTest, AWindowThatCameUpAfterTheFirstClickTakesTheSecondAsItsOw
         d.budgets = {b};
     });
     MainWindow window(*store, figures, MainWindow::Options{});
+    StartUp::showPageNow(window);
     window.resize(1000, 640);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -19,6 +19,7 @@
 #include "gui/pages/AllPages.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/widgets/Theme.h"
 
 #include <QAbstractButton>
@@ -145,6 +146,7 @@ protected:
     {
         store->edit(DocumentChange::allParts(), test::household);
         window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(*window);
         window->resize(1280, 900);
         EXPECT_TRUE(test::showActive(window.get()));
         window->select(section);

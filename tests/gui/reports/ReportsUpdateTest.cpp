@@ -13,6 +13,7 @@
 #include "gui/reports/SubscriptionAuditCard.h"
 #include "gui/reports/TrendCharts.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/StartUp.h"
 #include "gui/widgets/MoneyField.h"
 #include "gui/widgets/SegmentedControl.h"
 #include "gui/widgets/StatTile.h"
@@ -277,6 +278,7 @@ TEST_F(ReportsUpdateTest, QuickAddsOnTheOpenPageCountInTheLastTwelveMonthsAsOnTh
     MainWindow::Options options;
     options.quickAddInMenu = true;
     MainWindow window(*store, figures, options);
+    StartUp::showPageNow(window);
     window.select(Section::Reports);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -22,6 +22,7 @@
 #include "gui/pages/AllPages.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/ContactField.h"
 #include "gui/widgets/FilePanels.h"
@@ -84,6 +85,7 @@ public:
         m_aiUrl.emplace("QUORB_URL_ANTHROPIC", ai.baseUrl().toUtf8());
         FilePanels::setDialogsForTesting(&panel);
         window = std::make_unique<MainWindow>(*m_store, m_figures, MainWindow::Options{true, {}});
+        StartUp::showPageNow(*window);
         window->resize(1000, 640);
         EXPECT_TRUE(test::showActive(window.get()));
         test::settle();

@@ -12,6 +12,7 @@
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/QuickAddForm.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -46,6 +47,7 @@ TEST(ShellAccessibility, EveryControlOfTheWindowHasAName)
     test::TempStore store;
     LedgerFigures figures{*store};
     MainWindow window(*store, figures, MainWindow::Options{true, {}});
+    StartUp::showPageNow(window);
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();
@@ -145,6 +147,7 @@ TEST(MenuQuickAdd, TypingAnAmountReplacesTheShownZero)
     test::TempStore store;
     LedgerFigures figures{*store};
     MainWindow window(*store, figures, MainWindow::Options{true, {}});
+    StartUp::showPageNow(window);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));

@@ -12,6 +12,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,6 +77,7 @@ protected:
         m_auth = authenticator.get();
         lock = std::make_unique<LockManager>(locked, std::move(authenticator));
         window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(*window);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));

@@ -1,6 +1,7 @@
 #include "AccessibleTree.h"
 #include "ChildByName.h"
 #include "EventLoop.h"
+#include "StartSteps.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -12,6 +13,7 @@
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/QuickAddForm.h"
 #include "gui/shell/ShellApp.h"
+#include "gui/shell/StartUp.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/MoneyField.h"
@@ -98,7 +100,11 @@ Status failure(const QString& text)
 class LockScreenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{}); }
+    void SetUp() override
+    {
+        window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(*window);
+    }
 
     // The window but its menu bar, which stays within reach while the rest is covered.
     QRect underTheMenuBar() const
@@ -286,6 +292,8 @@ TEST(ShellAppLock, QuickAddRefusesWhileTheApplicationIsLocked)
             ASSERT_TRUE(app.start());
             auto* window = test::topLevel<MainWindow>("mainWindow");
             EXPECT_EQ(window->findChild<LockScreen*>() != nullptr, lockOn);
+            // The window takes input once its page is on screen.
+            ASSERT_TRUE(test::waitForStep(app.startUp(), StartStep::PageShown));
 
             QuickAddForm* form = nullptr;
             if (TrayQuickAdd::isAvailable()) {
@@ -427,6 +435,7 @@ TEST_F(LockScreenTest, QuickAddWhileLockedSaysSoAndShowsNoFigures)
         options.quickAddInMenu = true;
         options.lockedCheck = [manager] { return manager->locked(); };
         window = std::make_unique<MainWindow>(*store, figures, options);
+        StartUp::showPageNow(*window);
         window->show();
         ASSERT_NE(LockScreen::attach(*window, *lock.manager), nullptr);
         QuickAddPopup popup(*store);
@@ -520,6 +529,7 @@ TEST_F(LockScreenTest, WhileLockedTheMenuBarOffersOnlyQuitToThePointerAndTheKeys
     options.quickAddInMenu = true;
     options.lockedCheck = [manager] { return manager->locked(); };
     window = std::make_unique<MainWindow>(*store, figures, options);
+    StartUp::showPageNow(*window);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -8,6 +8,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,7 @@ protected:
         PageRegistry::clearForTesting();
         AlertPresenter::setForTesting(&alerts);
         window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
+        StartUp::showPageNow(*window);
     }
     void TearDown() override
     {
@@ -194,6 +196,7 @@ TEST_F(MainWindowTest, ErrorPresentAtStartShowsOnceTheWindowIsUp)
     window.reset();
     store->setLastError(QStringLiteral("The data file could not be read; it was kept aside."));
     window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
+    StartUp::showPageNow(*window);
     QApplication::processEvents();
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The data file could not be read; it was kept aside."));
@@ -223,6 +226,7 @@ TEST_F(MainWindowTest, DrilldownPresentWhenTheWindowOpensIsNotActedOn)
     window.reset();
     store->navigation().setTxDrilldown(drill(QStringLiteral("Old")));
     window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options());
+    StartUp::showPageNow(*window);
     EXPECT_EQ(chosenSection(), Section::Dashboard);
 }
 
@@ -269,6 +273,7 @@ TEST(MainWindowMenu, QuickAddIsInTheMenuWhenThereIsNoTray)
     MainWindow::Options options;
     options.quickAddInMenu = true;
     MainWindow window(*store, figures, options);
+    StartUp::showPageNow(window);
     test::child<QAction>(window, "quickAddAction")->trigger();
     auto* dialog = test::child<QWidget>(window, "quickAddWindow");
     EXPECT_EQ(dialog->size(), QSize(280, 340));
@@ -279,6 +284,7 @@ TEST(MainWindowLock, LockedContentIgnoresInput)
     test::TempStore store;
     LedgerFigures figures{*store};
     MainWindow window(*store, figures, {});
+    StartUp::showPageNow(window);
     window.setContentLocked(true);
     EXPECT_FALSE(window.centralWidget()->isEnabled());
     EXPECT_NE(window.centralWidget()->graphicsEffect(), nullptr);

@@ -10,6 +10,7 @@
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,7 @@ void quitWithAChangeNoSaveCouldWrite(bool byMenu)
     AlertPresenter::setForTesting(&alerts);
     {
         MainWindow window(store, figures, MainWindow::Options());
+        StartUp::showPageNow(window);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

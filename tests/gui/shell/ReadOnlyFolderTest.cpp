@@ -73,7 +73,8 @@ TEST(ReadOnlyFolderChild, StartsTheApplication)
     std::fflush(stdout);
     if (!started)
         return;
-    ASSERT_TRUE(test::waitUntil([&] { return !app.store().isLoading() && app.store().lastError(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.startUp().hasReached(StartStep::DocumentLoaded) && app.store().lastError(); }));
     std::printf("PAYEES:%lld\n", static_cast<long long>(app.store().data().transactions.size()));
     Transaction tx;
     tx.payee = QStringLiteral("Entered while read-only");

@@ -15,6 +15,7 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/QuickAddSheet.h"
 #include "gui/transactions/TransactionEditorSheet.h"
@@ -94,6 +95,7 @@ TEST_F(LedgerAccessibilityTest, EveryControlOfTheWindowAndTheLedgerHasAName)
     registerTransactionsPage();
     {
         MainWindow window(*store, figures, MainWindow::Options{true, {}});
+        StartUp::showPageNow(window);
         window.resize(1000, 640);
         window.show();
         window.select(Section::Transactions);

@@ -6,6 +6,7 @@
 #include "core/model/Clock.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
 
@@ -28,6 +29,7 @@ TEST(LedgerInWindowTest, ADrilldownFromAnotherSectionOpensTheFilteredLedger)
     {
         LedgerFigures figures{*store};
         MainWindow window(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(window);
         window.select(Section::Budgets);
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 3, 1, 0, 0),
                                                        utc(2026, 4, 1, 0, 0), QStringLiteral("March 2026")});

@@ -12,6 +12,7 @@
 #include "core/model/Clock.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
+#include "gui/shell/StartUp.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -313,6 +314,7 @@ TEST_F(LedgerLayoutTest, TheFilterBarReadsSearchTitledPickersPeriodAndNetOnOneLi
     for (const int width : {MainWindow::kMinimumWidth, 1100, 1280, 1440}) {
         SCOPED_TRACE(width);
         MainWindow window(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(window);
         window.resize(width, MainWindow::kMinimumHeight);
         ASSERT_TRUE(test::showActive(&window));
         store->navigation().setTxDrilldown(TxDrilldown{QStringLiteral("Income"), utc(2026, 1, 1, 0, 0),

@@ -18,6 +18,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/Sidebar.h"
+#include "gui/shell/StartUp.h"
 #include "gui/transactions/BulkBar.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
@@ -140,6 +141,7 @@ protected:
     void open()
     {
         window = std::make_unique<MainWindow>(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(*window);
         ASSERT_TRUE(showActive(window.get()));
     }
     TransactionsPage* ledger() const { return currentPage<TransactionsPage>(*window); }
@@ -532,6 +534,7 @@ TEST(LedgerQuitChild, QuitsDuringAnImport)
     {
         LedgerFigures figures(store);
         MainWindow window(store, figures, MainWindow::Options{});
+        StartUp::showPageNow(window);
         ASSERT_TRUE(showActive(&window));
         window.select(Section::Transactions);
         auto* page = currentPage<TransactionsPage>(window);
