@@ -1,5 +1,7 @@
 #include "core/store/TransactionOrder.h"
 
+#include "core/model/LargeLists.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -114,7 +116,13 @@ std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactio
         insert.added.insert(tx.id);
     // std::merge takes from the stored list on a tie: an arrival goes after the stored ones of its
     // instant, as insertSorted() puts it.
-    insert.merged.reserve(transactions.size() + batch.size());
+    // The merged list becomes the ledger: a long one keeps room in front, as a list read from the
+    // file does, or the next transaction put in at the top would move every one below it.
+    const qsizetype total = transactions.size() + batch.size();
+    if (total >= detail::LargeList::kFrom)
+        insert.merged = detail::LargeList::emptyWithRoomInFront<Transaction>(total);
+    else
+        insert.merged.reserve(total);
     std::merge(transactions.cbegin(), transactions.cend(), std::make_move_iterator(batch.begin()),
                std::make_move_iterator(batch.end()), std::back_inserter(insert.merged), newerFirst);
     return insert;

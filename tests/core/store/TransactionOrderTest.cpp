@@ -197,3 +197,28 @@ TEST(TransactionOrder, SortingOnlyTheMovedRefusesAListOutOfOrderElsewhere)
     EXPECT_FALSE(txorder::sortMoved(list, {list.at(0).id}));
     EXPECT_EQ(ids(list), before);
 }
+
+// An import's rows are merged in on a worker and the merged list becomes the ledger. The next
+// transaction the user adds goes in at the top: a list without room in front would move every row
+// (a stall of a tenth of a second at 100,000 transactions); one with room takes it in place.
+TEST(TransactionOrder, AMergedImportLeavesRoomForTheNextTransactionAtTheTop)
+{
+    QRandomGenerator rng(11);
+    for (const int size : {5000, 100000}) {
+        QList<Transaction> batch;
+        for (int i = 0; i < 300; ++i)
+            batch.append(tx(rng, 500));
+        const QList<Transaction> list = sortedList(rng, size, 500);
+        std::optional<txorder::PreparedInsert> insert = txorder::prepareInsert(list, batch);
+        ASSERT_TRUE(insert);
+        QList<Transaction> ledger = std::move(insert->merged);
+        ASSERT_EQ(ids(ledger), reference(list, batch));
+
+        Transaction newest = tx(rng, 1);
+        newest.date = kBase.addYears(1);
+        const Transaction* first = ledger.constData();
+        txorder::insertSorted(ledger, {newest});
+        EXPECT_EQ(ledger.constData(), first - 1) << "size " << size;
+        EXPECT_EQ(ledger.constFirst().id, newest.id);
+    }
+}
