@@ -6,6 +6,7 @@
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleMenuItem.h"
 #include "gui/widgets/Announcements.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/KeyboardReading.h"
 #include "gui/widgets/MenuButton.h"
 #include "gui/widgets/PaintedPartsReader.h"
@@ -278,8 +279,7 @@ public:
                                 Qt::NoModifier);
             QCoreApplication::sendEvent(target, &release);
         } else if (name == showMenuAction()) {
-            QContextMenuEvent menu(QContextMenuEvent::Keyboard, local, global);
-            QCoreApplication::sendEvent(target, &menu);
+            ContextMenuKeys::openAt(target, local);
         }
     }
 
