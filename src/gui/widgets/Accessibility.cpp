@@ -573,6 +573,7 @@ void exposeRows(QAbstractItemView* view, const QString& name)
     install();
     view->setProperty(kRowsProperty, true);
     view->setAccessibleName(name);
+    tellCurrentRowOnArrival(view);
     replaceEarlierAnswer<RowList>(view);
 }
 

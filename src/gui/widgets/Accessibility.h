@@ -25,7 +25,8 @@ void install();
 // Makes `view` present each row of its model as one child of a list named `name`: a list item or
 // a heading (RowRole), named by the row's AccessibleTextRole (else its DisplayRole) and described
 // by its AccessibleDescriptionRole. Pressing a row through the screen reader clicks it, and its
-// menu action opens the row's context menu, so both do exactly what the pointer does.
+// menu action opens the row's context menu, so both do exactly what the pointer does. As the
+// keyboard comes back to the list, its current row is told focused after the list (KeyboardReading).
 void exposeRows(QAbstractItemView* view, const QString& name);
 
 // The rows of an exposed list also offer "Edit" (editAction), which calls `edit` with the row's
