@@ -65,6 +65,12 @@ void readPaintedParts(QWidget* card);
 // hears only `holder` focused, never `widget` as well; `widget` is read as `role`.
 void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role = QAccessible::Client);
 
+// A caption and its figure shown as parts of one widget (a metric tile) are read as one label: its
+// accessible name ("Income this month, $3,000.00"), with nothing under it. Read as parts, the
+// figure was a short label of its own, which a screen reader reading a panel's loose labels passes
+// over, so the captions were read without their figures.
+void readAsOne(QWidget* widget);
+
 // A symbol that only decorates the text beside it: a screen reader passes over it as over a
 // hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it
 // is read as the image it then stands for.
