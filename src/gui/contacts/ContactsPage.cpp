@@ -125,7 +125,7 @@ void ContactsPage::refresh()
     const std::optional<QUuid> current = m_model->idAt(m_list->currentIndex().row());
     m_model->setContacts(all, m_search->text());
     if (current)
-        makeCurrent(*current);
+        makeCurrent(*current, false);
     m_count->setText(contacts::countText(all.size()));
     if (m_model->rowCount() > 0) {
         m_content->setCurrentWidget(m_panel->parentWidget());
@@ -150,13 +150,14 @@ void ContactsPage::followSave(ContactEditorSheet* sheet)
     connect(sheet, &QDialog::accepted, this, [this, sheet] { makeCurrent(sheet->contactId()); });
 }
 
-void ContactsPage::makeCurrent(const QUuid& id)
+void ContactsPage::makeCurrent(const QUuid& id, bool scroll)
 {
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (m_model->idAt(row) == id) {
             const QModelIndex index = m_model->index(row);
             m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            m_list->scrollTo(index);
+            if (scroll)
+                m_list->scrollTo(index);
             return;
         }
     }
