@@ -20,6 +20,9 @@ class ContactEditorSheet : public SheetDialog
 public:
     ContactEditorSheet(AppStore& store, const Contact& contact, bool isNew, QWidget* parent = nullptr);
 
+    // The contact being added or edited.
+    const QUuid& contactId() const { return m_contact.id; }
+
     // A blank name (spaces and tabs only) cannot be stored.
     static bool isStorableName(const QString& name);
 

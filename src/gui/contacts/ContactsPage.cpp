@@ -19,6 +19,7 @@
 #include "gui/widgets/Theme.h"
 
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -120,7 +121,11 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
 void ContactsPage::refresh()
 {
     const QList<Contact>& all = m_store.data().contacts;
+    // The rows are made anew: the current row stays on its contact.
+    const std::optional<QUuid> current = m_model->idAt(m_list->currentIndex().row());
     m_model->setContacts(all, m_search->text());
+    if (current)
+        makeCurrent(*current, false);
     m_count->setText(contacts::countText(all.size()));
     if (m_model->rowCount() > 0) {
         m_content->setCurrentWidget(m_panel->parentWidget());
@@ -136,7 +141,26 @@ void ContactsPage::openNewContact()
     fresh.source = contacts::manualSource;
     auto* sheet = new ContactEditorSheet(m_store, fresh, true, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    followSave(sheet);
     sheet->open();
+}
+
+void ContactsPage::followSave(ContactEditorSheet* sheet)
+{
+    connect(sheet, &QDialog::accepted, this, [this, sheet] { makeCurrent(sheet->contactId()); });
+}
+
+void ContactsPage::makeCurrent(const QUuid& id, bool scroll)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->idAt(row) == id) {
+            const QModelIndex index = m_model->index(row);
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            if (scroll)
+                m_list->scrollTo(index);
+            return;
+        }
+    }
 }
 
 void ContactsPage::openEditor(int row)
@@ -159,6 +183,7 @@ void ContactsPage::openEditorFor(const QUuid& id)
         return;
     auto* sheet = new ContactEditorSheet(m_store, *contact, false, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    followSave(sheet);
     sheet->open();
 }
 

@@ -13,6 +13,7 @@ namespace kv {
 
 class AppStore;
 struct Contact;
+class ContactEditorSheet;
 class ContactsModel;
 class EmptyHint;
 class GoogleStateBar;
@@ -41,6 +42,12 @@ private:
     const Contact* storedContact(const QUuid& id) const;
     void refresh();
     void showContextMenu(const QPoint& position);
+    // The row of contact `id`, when the list shows it, becomes the current row: where the keys act
+    // and what a screen reader reads as the keyboard comes back to the list; `scroll` brings it
+    // into view.
+    void makeCurrent(const QUuid& id, bool scroll = true);
+    // A saved contact's row becomes the current one.
+    void followSave(ContactEditorSheet* sheet);
 
     AppStore& m_store;
     PageHeader* m_header;

@@ -30,6 +30,8 @@ namespace {
 const QMargins kShadowRoom{6, 4, 6, 8};
 constexpr qreal kRadius = 18;
 constexpr int kPadding = 16;
+// The foot's three figures, as the card captions them.
+constexpr const char* kFootCaptions[] = {"Assets", "Liabilities", "Safe"};
 
 QLabel* heroLabel(const QString& text, const QFont& font, qreal opacity, QWidget* parent)
 {
@@ -117,12 +119,16 @@ HeroCard::HeroCard(QWidget* parent)
     header->addWidget(icon);
     auto* title = heroLabel(QStringLiteral("NET WORTH"), tracked(10, 0.8), 0.85, this);
     title->setObjectName(QStringLiteral("heroTitle"));
+    // The amount says it with its figure: a screen reader passed over the bare amount, a short
+    // label of its own, and read the caption alone.
+    a11y::setDecorative(title);
     header->addWidget(title);
     header->addStretch(1);
     header->addWidget(m_pill);
     column->addLayout(header);
 
     m_amount->setObjectName(QStringLiteral("heroAmount"));
+    m_amount->setSpokenCaption(QStringLiteral("Net worth"));
     QFont amountFont = Theme::font(36, QFont::Black);
     m_amount->setFont(amountFont);
     m_amount->setColor(Theme::onHero());
@@ -141,13 +147,19 @@ HeroCard::HeroCard(QWidget* parent)
     // The three figures spread over the card's width: the first at the leading edge, the last at
     // the trailing one. Where the three do not fit side by side (ten-digit totals), they stand one
     // under another rather than losing digits.
+    // The row is read as one label, each caption with its figure (setFigures names it): read as
+    // parts, a screen reader passing over short loose labels heard none of the three figures, and
+    // a caption of one word with its figure is still too short for it.
+    m_footRow = new QWidget(this);
+    m_footRow->setObjectName(QStringLiteral("heroFoot"));
+    a11y::readAsOne(m_footRow);
     auto* foot =
-        new StepGridLayout({3, 1}, nullptr, Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XS));
+        new StepGridLayout({3, 1}, m_footRow, Theme::spacing(Theme::Spacing::S), Theme::spacing(Theme::Spacing::XS));
+    foot->setContentsMargins(0, 0, 0, 0);
     foot->setLineAlignment(Qt::AlignVCenter);
-    foot->addWidget(miniMetric(QStringLiteral("Assets"), m_foot[0]), 0);
-    foot->addWidget(miniMetric(QStringLiteral("Liabilities"), m_foot[1]), 0);
-    foot->addWidget(miniMetric(QStringLiteral("Safe"), m_foot[2]), 0);
-    column->addLayout(foot);
+    for (int i = 0; i < 3; ++i)
+        foot->addWidget(miniMetric(QString::fromLatin1(kFootCaptions[i]), m_foot[i]), 0);
+    column->addWidget(m_footRow);
 }
 
 QWidget* HeroCard::miniMetric(const QString& caption, FitLabel*& value)
@@ -192,9 +204,13 @@ void HeroCard::setFigures(const HeroFigures& figures, const QString& symbol)
                       money::format(point.value, symbol);
     }
     m_sparkline->setValues(values, spoken);
-    m_foot[0]->setText(money::format(figures.assets, symbol));
-    m_foot[1]->setText(money::format(figures.liabilities, symbol));
-    m_foot[2]->setText(money::format(figures.safeToSpend, symbol));
+    const double foot[] = {figures.assets, figures.liabilities, figures.safeToSpend};
+    QStringList spokenFoot;
+    for (int i = 0; i < 3; ++i) {
+        m_foot[i]->setText(money::format(foot[i], symbol));
+        spokenFoot << QString::fromLatin1(kFootCaptions[i]) + QStringLiteral(", ") + m_foot[i]->text();
+    }
+    m_footRow->setAccessibleName(spokenFoot.join(QStringLiteral("; ")));
     setAccessibleDescription(m_amount->text());
 }
 

@@ -66,6 +66,7 @@ private:
     NumericTransition* m_amountMotion;
     Sparkline* m_sparkline;
     FitLabel* m_foot[3] = {nullptr, nullptr, nullptr};
+    QWidget* m_footRow = nullptr;
     std::optional<HeroFigures> m_shown;
     QString m_symbol;
 };

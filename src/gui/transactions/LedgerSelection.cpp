@@ -35,7 +35,35 @@ LedgerSelection::LedgerSelection(AppStore& store, LedgerModel* model, LedgerList
         if (!m_model->lastUpdateInPlace())
             showInList();
         moveCurrentOffGone();
+        placeWantedCurrent();
     });
+}
+
+void LedgerSelection::makeCurrent(const QUuid& id)
+{
+    m_wantedCurrent = id;
+    placeWantedCurrent();
+}
+
+void LedgerSelection::placeWantedCurrent()
+{
+    if (!m_wantedCurrent || !m_model->hasRows())
+        return;
+    const QUuid id = *m_wantedCurrent;
+    const int rows = m_model->rowCount();
+    int row = 0;
+    while (row < rows && m_model->idAt(row) != id)
+        ++row;
+    if (row == rows) {
+        // Not among the rows: wait for the ones a layout under way brings, else it is filtered out.
+        if (!m_model->isBuilding())
+            m_wantedCurrent.reset();
+        return;
+    }
+    m_wantedCurrent.reset();
+    const QModelIndex index = m_model->index(row);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_list->scrollTo(index);
 }
 
 void LedgerSelection::noteCurrent()

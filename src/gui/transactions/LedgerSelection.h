@@ -36,6 +36,10 @@ public:
     void prune();
     // Prunes after `change` only when it may have removed a selected transaction.
     void follow(const DocumentChange& change);
+    // The row of transaction `id` becomes the list's current row (the selection stays), shown in the
+    // list: where the keys act and what a screen reader reads as the keyboard comes back to the
+    // list. Rows still being laid out take it once they are in; a row the filter hides takes none.
+    void makeCurrent(const QUuid& id);
 
 signals:
     void changed();
@@ -49,6 +53,7 @@ private:
     // A current row whose transaction went gives way to the row now in its place (the next
     // transaction, or the one before at the end).
     void moveCurrentOffGone();
+    void placeWantedCurrent();
 
     struct Current
     {
@@ -61,6 +66,7 @@ private:
     LedgerListView* m_list;
     QSet<QUuid> m_ids;
     std::optional<Current> m_current;
+    std::optional<QUuid> m_wantedCurrent;
     bool m_restoring = false;
 };
 

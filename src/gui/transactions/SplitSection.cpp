@@ -49,10 +49,11 @@ void SplitSection::showSplits(const QList<Split>& splits, const QStringList& cat
         }
         const bool added = ids.size() > m_shownIds.size();
         m_shownIds = ids;
-        for (const QUuid& id : ids)
-            m_rows->addWidget(makeRow(id, categories));
-        // The new part comes above the button that added it: the keyboard goes to its category,
-        // which a screen reader then reads, instead of staying on a button that said nothing.
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            m_rows->addWidget(makeRow(ids.at(i), int(i) + 1, categories));
+        // The new part is the last of the list, right above the button that added it: the keyboard
+        // goes to its category, which a screen reader then reads as "Split 3 category", instead
+        // of staying on a button that said nothing.
         if (added && m_focusNewRow && !ids.isEmpty()) {
             if (QWidget* row = m_rows->itemAt(m_rows->count() - 1)->widget()) {
                 // Shown now: a widget that is not yet shown takes no focus.
@@ -75,8 +76,9 @@ void SplitSection::showSplits(const QList<Split>& splits, const QStringList& cat
     }
 }
 
-QWidget* SplitSection::makeRow(const QUuid& id, const QStringList& categories)
+QWidget* SplitSection::makeRow(const QUuid& id, int number, const QStringList& categories)
 {
+    const QString part = QStringLiteral("Split %1").arg(number);
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("splitRow"));
     auto* layout = new QHBoxLayout(row);
@@ -86,9 +88,9 @@ QWidget* SplitSection::makeRow(const QUuid& id, const QStringList& categories)
     category->setObjectName(QStringLiteral("splitCategory"));
     category->setAccessibleName(QStringLiteral("Category"));
     // No caption beside it: a screen reader, which reads a picker by its entry, hears what it
-    // picks from its description.
-    category->setAccessibleDescription(QStringLiteral("Category"));
-    category->setToolTip(QStringLiteral("Category"));
+    // picks, and for which part, from its description.
+    category->setAccessibleDescription(part + QStringLiteral(" category"));
+    category->setToolTip(part + QStringLiteral(" category"));
     for (const QString& name : categories)
         category->addItem(Categories::labelled(name), name);
     connect(category, &QComboBox::activated, this,
@@ -106,7 +108,7 @@ QWidget* SplitSection::makeRow(const QUuid& id, const QStringList& categories)
     remove->setAutoRaise(true);
     remove->setIcon(icons::icon(QStringLiteral("minus.circle")));
     remove->setToolTip(QStringLiteral("Remove"));
-    remove->setAccessibleName(QStringLiteral("Remove split"));
+    remove->setAccessibleName(QStringLiteral("Remove ") + part.toLower());
     connect(remove, &QToolButton::clicked, this, [this, id] { emit removeRequested(id); });
     layout->addWidget(remove);
     return row;

@@ -32,7 +32,8 @@ signals:
     void amountEdited(const QUuid& id, double amount);
 
 private:
-    QWidget* makeRow(const QUuid& id, const QStringList& categories);
+    // The row of the `number`th part (from 1).
+    QWidget* makeRow(const QUuid& id, int number, const QStringList& categories);
 
     QVBoxLayout* m_rows;
     QList<QUuid> m_shownIds;

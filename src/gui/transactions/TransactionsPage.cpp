@@ -211,7 +211,12 @@ void TransactionsPage::applyDrilldown()
 
 TransactionEditorSheet* TransactionsPage::openEditor(const Transaction& tx, bool isNew)
 {
-    return m_editor.show([&] { return new TransactionEditorSheet(m_store, tx, isNew, this); });
+    return m_editor.show([&] {
+        auto* sheet = new TransactionEditorSheet(m_store, tx, isNew, this);
+        // The saved transaction's row is where the keyboard comes back to, and what is read then.
+        connect(sheet, &QDialog::accepted, this, [this, sheet] { m_selection->makeCurrent(sheet->transaction().id); });
+        return sheet;
+    });
 }
 
 QString TransactionsPage::quickAddHelp()

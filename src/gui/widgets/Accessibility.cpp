@@ -6,6 +6,7 @@
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleMenuItem.h"
 #include "gui/widgets/Announcements.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/KeyboardReading.h"
 #include "gui/widgets/MenuButton.h"
 #include "gui/widgets/PaintedPartsReader.h"
@@ -43,6 +44,7 @@ constexpr char kClickProperty[] = "kvAccessibleClick";
 constexpr char kDecorativeProperty[] = "kvAccessibleDecorative";
 constexpr char kPaintedProperty[] = "kvAccessiblePainted";
 constexpr char kLentFocusProperty[] = "kvAccessibleLentFocus";
+constexpr char kWholeProperty[] = "kvAccessibleWhole";
 
 // A painted widget: the role its caller gave it, its accessible name and description, for a
 // progress bar the value in percent, and for a card with an editor its Edit and ShowMenu actions.
@@ -73,6 +75,21 @@ public:
     QVariant maximumValue() const override { return 100.0; }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return 0.0; }
+};
+
+// A widget read as one label (readAsOne): the parts it shows are not its children to a reader.
+class WholeText : public PaintedWidget
+{
+public:
+    explicit WholeText(QWidget* widget)
+        : PaintedWidget(widget, QAccessible::StaticText)
+    {
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 };
 
 // A control whose press (and toggle) action is a click. The role is read on every call, so a
@@ -278,8 +295,7 @@ public:
                                 Qt::NoModifier);
             QCoreApplication::sendEvent(target, &release);
         } else if (name == showMenuAction()) {
-            QContextMenuEvent menu(QContextMenuEvent::Keyboard, local, global);
-            QCoreApplication::sendEvent(target, &menu);
+            ContextMenuKeys::openAt(target, local);
         }
     }
 
@@ -527,6 +543,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new ProxiedFocus(widget, static_cast<QAccessible::Role>(lent.toInt()));
     if (widget->property(kDecorativeProperty).toBool())
         return new Decoration(widget);
+    if (widget->property(kWholeProperty).toBool())
+        return new WholeText(widget);
     const QVariant role = widget->property(kRoleProperty);
     if (widget->property(kPaintedProperty).toBool())
         return new PaintedPartsReader(widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt())
@@ -573,6 +591,7 @@ void exposeRows(QAbstractItemView* view, const QString& name)
     install();
     view->setProperty(kRowsProperty, true);
     view->setAccessibleName(name);
+    tellCurrentRowOnArrival(view);
     replaceEarlierAnswer<RowList>(view);
 }
 
@@ -604,6 +623,13 @@ void readPaintedParts(QWidget* card)
     install();
     card->setProperty(kPaintedProperty, true);
     replaceEarlierAnswer<PaintedPartsReader>(card);
+}
+
+void readAsOne(QWidget* widget)
+{
+    install();
+    widget->setProperty(kWholeProperty, true);
+    replaceEarlierAnswer<WholeText>(widget);
 }
 
 void setDecorative(QWidget* widget)

@@ -25,7 +25,8 @@ void install();
 // Makes `view` present each row of its model as one child of a list named `name`: a list item or
 // a heading (RowRole), named by the row's AccessibleTextRole (else its DisplayRole) and described
 // by its AccessibleDescriptionRole. Pressing a row through the screen reader clicks it, and its
-// menu action opens the row's context menu, so both do exactly what the pointer does.
+// menu action opens the row's context menu, so both do exactly what the pointer does. As the
+// keyboard comes back to the list, its current row is told focused after the list (KeyboardReading).
 void exposeRows(QAbstractItemView* view, const QString& name);
 
 // The rows of an exposed list also offer "Edit" (editAction), which calls `edit` with the row's
@@ -63,6 +64,12 @@ void readPaintedParts(QWidget* card);
 // composite whose keyboard lives in one of its parts (a calendar's grid of days). A screen reader
 // hears only `holder` focused, never `widget` as well; `widget` is read as `role`.
 void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role = QAccessible::Client);
+
+// A caption and its figure shown as parts of one widget (a metric tile) are read as one label: its
+// accessible name ("Income this month, $3,000.00"), with nothing under it. Read as parts, the
+// figure was a short label of its own, which a screen reader reading a panel's loose labels passes
+// over, so the captions were read without their figures.
+void readAsOne(QWidget* widget);
 
 // A symbol that only decorates the text beside it: a screen reader passes over it as over a
 // hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it

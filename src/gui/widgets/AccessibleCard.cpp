@@ -1,6 +1,7 @@
 #include "gui/widgets/AccessibleCard.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/ContextMenuKeys.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -156,9 +157,7 @@ void AccessibleCard::doAction(const QString& name)
         return;
     }
     // The Menu key's own event, so the card opens the same menu at the same place.
-    const QPoint at = widget()->rect().center();
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget()->mapToGlobal(at));
-    QCoreApplication::sendEvent(widget(), &menu);
+    ContextMenuKeys::openAt(widget(), widget()->rect().center());
 }
 
 } // namespace kv

@@ -24,12 +24,14 @@ void CardActions::install(QWidget* card, Setup setup)
 {
     card->setFocusPolicy(setup.focus);
     card->setContextMenuPolicy(Qt::DefaultContextMenu);
-    ContextMenuKeys::install(card);
     // A group, as Qt would otherwise read a frame as a window of its own; the reader's actions do
     // what the menu's Edit and the Menu key do.
     a11y::setRole(card, QAccessible::Grouping);
     a11y::offerEditAndMenu(card, setup.edit);
     card->installEventFilter(new CardActions(card, std::move(setup)));
+    // Installed last, so it sees the card's events first: a keyboard menu event of the platform's
+    // own reaches the menu through it, as the Menu key's does.
+    ContextMenuKeys::install(card);
 }
 
 QMenu* CardActions::menuOnce(QWidget* card, const QString& objectName, const QList<Item>& items)

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -33,6 +36,37 @@ bool ContextMenuKeys::isMenuKey(const QKeyEvent* event)
     return event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
 }
 
+namespace {
+
+// The keyboard event openAt is delivering, which the filters let through to the menu's owner.
+bool s_delivering = false;
+
+void startOnFirstItem(QMenu* menu)
+{
+    const QList<QAction*> actions = menu->actions();
+    const auto first = std::find_if(actions.cbegin(), actions.cend(), [](const QAction* action) {
+        return action->isVisible() && action->isEnabled() && !action->isSeparator();
+    });
+    if (first != actions.cend())
+        menu->setActiveAction(*first);
+}
+
+} // namespace
+
+void ContextMenuKeys::openAt(QWidget* target, const QPoint& local, Qt::KeyboardModifiers modifiers)
+{
+    const QWidget* before = QApplication::activePopupWidget();
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, local, target->mapToGlobal(local), modifiers);
+    const bool outer = s_delivering;
+    s_delivering = true;
+    QApplication::sendEvent(target, &keyboard);
+    s_delivering = outer;
+    // Every menu of the program opens with popup(), so the one the event opened is up by now.
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu && menu != before && menu->isVisible())
+        startOnFirstItem(menu);
+}
+
 bool ContextMenuKeys::openFromKeyboard(const QContextMenuEvent* original)
 {
     QWidget* target = m_owner;
@@ -49,9 +83,7 @@ bool ContextMenuKeys::openFromKeyboard(const QContextMenuEvent* original)
             return false;
         at = row.center();
     }
-    const Qt::KeyboardModifiers mods = original ? original->modifiers() : Qt::KeyboardModifiers();
-    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), mods);
-    QApplication::sendEvent(target, &keyboard);
+    openAt(target, at, original ? original->modifiers() : Qt::KeyboardModifiers());
     return true;
 }
 
@@ -64,8 +96,9 @@ bool ContextMenuKeys::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
-    // A list's keyboard event from the platform names the list's middle, not its current row.
-    if (event->type() == QEvent::ContextMenu && qobject_cast<QAbstractItemView*>(m_owner)) {
+    // A keyboard event from the platform (a key it maps to the menu itself) goes the same road: a
+    // list's names the list's middle, not its current row, and either opens its menu on nothing.
+    if (event->type() == QEvent::ContextMenu && !s_delivering) {
         auto* menu = static_cast<QContextMenuEvent*>(event);
         if (menu->reason() == QContextMenuEvent::Keyboard) {
             openFromKeyboard(menu);

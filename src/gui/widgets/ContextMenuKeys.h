@@ -14,6 +14,10 @@ namespace kv {
 // menu opens beside the card rather than wherever the pointer rests. On a list the event goes to
 // the viewport at the current row, so the row menu is the current row's. A keyboard event the
 // platform sends to a list itself (at the list's middle) is moved to the current row the same way.
+//
+// A menu opened from the keyboard starts on its first enabled item, as every desktop toolkit opens
+// one: a screen reader reads that item at once, where a menu with no active item said nothing
+// until the first arrow. A menu opened by the mouse starts with none.
 class ContextMenuKeys : public QObject
 {
     Q_OBJECT
@@ -25,6 +29,11 @@ public:
     static void install(QAbstractItemView* view);
 
     static bool isMenuKey(const QKeyEvent* event);
+
+    // Every keyboard road to a context menu (the Menu key, Shift+F10, a screen reader's ShowMenu)
+    // goes through here: sends `target` a keyboard QContextMenuEvent at `local`, and activates the
+    // first enabled item of the menu that opens from it.
+    static void openAt(QWidget* target, const QPoint& local, Qt::KeyboardModifiers modifiers = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

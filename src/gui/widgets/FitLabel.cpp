@@ -25,9 +25,20 @@ void FitLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(text);
+    refreshAccessibleName();
     updateGeometry();
     update();
+}
+
+void FitLabel::setSpokenCaption(const QString& caption)
+{
+    m_caption = caption;
+    refreshAccessibleName();
+}
+
+void FitLabel::refreshAccessibleName()
+{
+    setAccessibleName(m_caption.isNull() ? m_text : m_caption + QStringLiteral(", ") + m_text);
 }
 
 void FitLabel::setTransientText(const QString& text)

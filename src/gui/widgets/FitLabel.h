@@ -19,6 +19,9 @@ public:
     // Draws `text` in place of the label's text without changing what the label says: its text,
     // size and accessible name stay the real one. A null string ends it. For figures in motion.
     void setTransientText(const QString& text);
+    // A screen reader reads the label as "caption, text" (a figure whose caption stands apart
+    // from it on screen, "Net worth, $3,885.30"); a null caption, the text alone.
+    void setSpokenCaption(const QString& caption);
     void setColor(const QColor& color);
     void setMinimumScale(qreal scale);
     void setKeepsWhole(bool whole);
@@ -37,6 +40,7 @@ protected:
 
 private:
     QString drawnText() const;
+    void refreshAccessibleName();
     // The font the text is drawn in at the current width: the label's own, or a smaller pixel size
     // down to the minimum scale.
     QFont shownFont() const;
@@ -44,6 +48,7 @@ private:
 
     QString m_text;
     QString m_transient;
+    QString m_caption;
     QColor m_color;
     qreal m_minimumScale = 0.6;
     bool m_keepsWhole = false;

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -13,6 +14,7 @@ namespace kv::a11y {
 namespace {
 
 constexpr char kToldProperty[] = "kvTellsKeyedChoice";
+constexpr char kRowOnArrivalProperty[] = "kvTellsCurrentRowOnArrival";
 
 class KeyboardReading : public QObject
 {
@@ -37,6 +39,12 @@ public:
         case QEvent::MouseButtonPress:
             m_keyed = nullptr;
             break;
+        case QEvent::FocusIn:
+            // A click tells the row it lands on itself.
+            if (QAccessible::isActive() && watched->property(kRowOnArrivalProperty).toBool() &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                tellCurrentRowLater(static_cast<QAbstractItemView*>(watched));
+            break;
         default:
             break;
         }
@@ -54,6 +62,26 @@ private:
         if (!field || field->hasFocus() || field->hasSelectedText())
             return;
         field->setCursorPosition(field->cursorPosition());
+    }
+
+    // Qt tells the list focused once its own focus-in work is done, after this event: the row is
+    // told after that, so it is what the reader reads last.
+    void tellCurrentRowLater(QAbstractItemView* view)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [view = QPointer<QAbstractItemView>(view)] {
+                if (!view || !view->hasFocus() || !QAccessible::isActive())
+                    return;
+                QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+                QAccessibleInterface* row = list ? list->focusChild() : nullptr;
+                if (!row)
+                    return;
+                QAccessibleEvent focus(view.data(), QAccessible::Focus);
+                focus.setChild(list->indexOfChild(row));
+                QAccessible::updateAccessibility(&focus);
+            },
+            Qt::QueuedConnection);
     }
 
     static QComboBox* closedBox(QObject* watched)
@@ -89,6 +117,12 @@ void watchKeyboard()
         return true;
     }();
     Q_UNUSED(watching);
+}
+
+void tellCurrentRowOnArrival(QAbstractItemView* view)
+{
+    watchKeyboard();
+    view->setProperty(kRowOnArrivalProperty, true);
 }
 
 } // namespace kv::a11y

@@ -1,5 +1,7 @@
 #pragma once
 
+class QAbstractItemView;
+
 namespace kv::a11y {
 
 // What a screen reader hears as the keyboard moves, for every field and picker of the program,
@@ -16,6 +18,11 @@ namespace kv::a11y {
 // its list is closed says its new choice at once. Qt reports it as a name change, which Orca
 // ignores for a combo box, and a selection change Orca cannot follow through Qt 6.4's bridge; the
 // new value was heard only after leaving the box and coming back.
+//
+// A list whose rows a screen reader reads (exposeRows) tells its current row as the keyboard comes
+// back to it (a sheet or a menu closed over it, Tab, the window activated): Qt tells only the list
+// then, and the reader said the list's name and not the row the keys act on.
 void watchKeyboard();
+void tellCurrentRowOnArrival(QAbstractItemView* view);
 
 } // namespace kv::a11y

@@ -65,8 +65,9 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& ic
 {
     setObjectName(QStringLiteral("statTile"));
     m_transition->setObjectName(QStringLiteral("tileCount"));
-    a11y::setRole(this, QAccessible::Grouping);
-    setAccessibleName(title);
+    // One label, its title with its figures: a screen reader passed over the bare figure.
+    a11y::readAsOne(this);
+    m_titleText = title;
     // The panel itself, not the widget with its shadow room, is at least this high.
     setMinimumHeight(kTileMinHeight + kShadowRoom.top() + kShadowRoom.bottom());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -140,19 +141,20 @@ QString StatTile::icon() const
 void StatTile::setTitle(const QString& title)
 {
     m_title->setText(title.toUpper());
-    setAccessibleName(title);
+    m_titleText = title;
+    refreshAccessibleName();
 }
 
 void StatTile::setValue(const QString& value)
 {
     m_transition->setText(value);
-    refreshAccessibleDescription();
+    refreshAccessibleName();
 }
 
 void StatTile::setValue(double number, const QString& text, const std::function<QString(double)>& format)
 {
     m_transition->setValue(number, text, format);
-    refreshAccessibleDescription();
+    refreshAccessibleName();
 }
 
 void StatTile::setMoney(double amount, const QString& symbol)
@@ -165,15 +167,17 @@ bool StatTile::isHovered() const
     return m_hover->isHovered();
 }
 
-void StatTile::refreshAccessibleDescription()
+void StatTile::refreshAccessibleName()
 {
-    // The tile read in one go; the change's sign, told on screen by arrow and colour, in words.
-    QStringList parts{m_value->text()};
+    // The tile read in one go, by its title ("Income this month, $3,000.00"); the change's sign,
+    // told on screen by arrow and colour, in words.
+    QStringList parts{m_titleText, m_value->text()};
     if (!m_subtitleText.isEmpty())
         parts << m_subtitleText;
     if (!m_badge->isHidden())
         parts << m_badgeIcon->accessibleName() + QLatin1Char(' ') + m_badgeText->text();
-    setAccessibleDescription(parts.join(QStringLiteral(", ")));
+    parts.removeAll(QString());
+    setAccessibleName(parts.join(QStringLiteral(", ")));
 }
 
 QString StatTile::value() const
@@ -187,7 +191,7 @@ void StatTile::setSubtitle(const std::optional<QString>& subtitle)
     m_subtitle->setText(subtitle ? *subtitle : QStringLiteral(" "));
     Theme::setTextColor(m_subtitle, subtitle ? Theme::tertiaryLabel() : QColor(Qt::transparent));
     m_subtitleText = subtitle.value_or(QString());
-    refreshAccessibleDescription();
+    refreshAccessibleName();
 }
 
 void StatTile::setDelta(std::optional<double> delta)
@@ -195,7 +199,7 @@ void StatTile::setDelta(std::optional<double> delta)
     const auto badge = delta ? badgeFor(*delta) : std::nullopt;
     m_badge->setVisible(badge.has_value());
     if (!badge) {
-        refreshAccessibleDescription();
+        refreshAccessibleName();
         return;
     }
     const QColor color = badge->positive ? Theme::positive() : Theme::negative();
@@ -204,7 +208,7 @@ void StatTile::setDelta(std::optional<double> delta)
     m_badgeText->setText(badge->text);
     m_badgeIcon->setAccessibleName(badge->positive ? QStringLiteral("Up") : QStringLiteral("Down"));
     Theme::setTextColor(m_badgeText, color);
-    refreshAccessibleDescription();
+    refreshAccessibleName();
 }
 
 void StatTile::paintEvent(QPaintEvent*)

@@ -64,7 +64,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refreshAccessibleDescription();
+    // What a screen reader reads of the tile: its name, the title with its figures.
+    void refreshAccessibleName();
 
     QColor m_tint;
     IconLabel* m_icon;
@@ -75,6 +76,7 @@ private:
     FitLabel* m_value;
     QLabel* m_subtitle;
     QString m_subtitleText;
+    QString m_titleText;
     NumericTransition* m_transition;
     motion::HoverSpring* m_hover;
 };

@@ -519,10 +519,9 @@ def test_a_row_menu_reads_whole_through_the_bus(session):
     app.key("Escape")
     app.wait_until(lambda: not _open_menus(app), what="the closed menu to leave the bus")
 
-    # Opened again and chosen with the keys: its first item edits the row.
+    # Opened again and chosen with the keys: it opens on its first item, which edits the row.
     app.key("Menu")
     app.wait_until(lambda: _open_menus(app), what="the row's menu on the bus again")
-    app.key("Down")
     app.key("Return")
     editor = app.find("dialog", "Edit Transaction")
     app.find("text", "Merchant / Where", within=editor)
@@ -577,9 +576,9 @@ def test_the_keyboard_alone_adds_edits_deletes_undoes_and_roasts(session):
         _arrow_to(app, ledger, "list item", ledger_row)
 
         # Edit through the row's menu (the Menu key), then Return to save.
-        # Edit, Duplicate, Delete: the menu opens with none chosen; Down chooses the first, Up the last.
+        # Edit, Duplicate, Delete: the menu opens on the first, as keyboard menus do; Up goes round
+        # to the last.
         _open_row_menu(app)
-        app.key("Down")
         app.key("Return")
         app.find("dialog", re.compile(r"^Edit"))
         _wait_for_focus(app, "spin button", "Amount")

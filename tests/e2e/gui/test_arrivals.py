@@ -284,3 +284,63 @@ def test_an_alert_holds_the_focus_on_its_button_alone(session):
     app.press(ok)
     app.wait_gone("alert", "Error")
     app.stop()
+
+
+def _with_contact():
+    document = copy.deepcopy(documents.small_document())
+    document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Mara Quell", "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}]
+    return document
+
+
+# A save from a list's editor: (section, the row the keyboard is on, how the editor opens (Return on
+# the row, or a screen reader's press on the page's button, which leaves the keyboard in the list),
+# the editor, what is typed into it ((role, name, value) ...), its primary, the saved record's row).
+SAVES = (
+    ("Transactions", re.compile(r"\bBakery Lumen\b"), "Return", "Edit Transaction",
+     (("spin button", "Amount", 13.75),), "Save", re.compile(r"^Bakery Lumen, Food, \u2212\$13\.75")),
+    ("Transactions", re.compile(r"\bBakery Lumen\b"), "Add", "Add Transaction",
+     (("text", "Merchant / Where", "Kiosk Marrow"), ("spin button", "Amount", 7.5)), "Add",
+     re.compile(r"^Kiosk Marrow, ")),
+    ("Contacts", re.compile(r"\bMara Quell\b"), "Return", "Edit Contact",
+     (("text", "Name", "Mara Quellen"),), "Save", re.compile(r"^Mara Quellen\b")),
+    ("Contacts", re.compile(r"\bMara Quell"), "Add Contact", "Add Contact",
+     (("text", "Name", "Abel Orrin"),), "Add", re.compile(r"^Abel Orrin\b")),
+)
+
+
+def test_after_a_save_the_list_reads_the_saved_row(session):
+    # The list takes the keyboard back as the editor closes; Qt told only the list, and a screen
+    # reader said its name and no row. The saved record's row is now the current one and is told
+    # focused after the list, so it is what the reader reads.
+    app, window = _start(session, _with_contact())
+    app.focus()
+    events = kvgui.Events(app, "object:state-changed:focused")
+    for section, row_name, opener, title, typed, primary, saved in SAVES:
+        _open(app, section)
+        row = app.find("list item", row_name, within=window)
+        app.click(row)
+        app.wait_until(lambda: app.has_state(row, "focused"), what=f"the {section} row to hold the keyboard")
+        if opener == "Return":
+            app.key("Return")
+        else:
+            app.press(app.find("push button", opener, within=window))
+        sheet = app.find("dialog", title)
+        for role, name, value in typed:
+            field = app.find(role, name, within=sheet)
+            app.set_value(field, value) if role == "spin button" else app.set_text(field, value)
+        app.press(app.child(sheet, "push button", primary))
+        app.wait_gone("dialog", title)
+        mark = len(events.seen)
+        # No window manager here to give the window the keyboard back, as a desktop's does.
+        app.focus()
+        told = events.wait_for(lambda e: _arrived(e) and e.source.get_role_name() == "list item"
+                               and saved.search(e.source.name or ""), after=mark,
+                               what=f"the saved {section} row told focused ({title})")
+        app.root.get_child_count()
+        events.pump()
+        last = [e for e in events.seen[mark:] if _arrived(e)][-1]
+        assert last.source == told.source, (title, last.source.get_role_name(), last.source.name)
+        assert app.has_state(told.source, "focused"), title
+    events.close()
+    app.stop()

@@ -3,6 +3,7 @@
 import re
 
 import documents
+import kvgui
 
 
 def open_dashboard(session):
@@ -21,13 +22,12 @@ def test_reads_the_dashboard_of_a_small_document(session):
 
     # Net worth: the wallet's opening 1,000 plus the month's income less its spending.
     hero = app.find(name="Net worth", within=window)
-    app.find("label", "NET WORTH", within=hero)
-    app.find(name="$3,885.30", within=hero)
-    app.find("label", "ASSETS", within=hero)
+    app.find("label", "Net worth, $3,885.30", within=hero)
+    app.find("label", re.compile(r"^Assets, \$3,885\.30; Liabilities, "), within=hero)
 
     # The month tiles say their figures.
-    app.find(name="Income this month", description=re.compile(r"^\$3,000\.00"), within=window)
-    app.find(name="Savings rate", description=re.compile(r"%, of income kept$"), within=window)
+    app.find("label", "Income this month, $3,000.00", within=window)
+    app.find("label", re.compile(r"^Savings rate, \d+%, of income kept$"), within=window)
 
     # The charts carry their figures in words.
     app.find(name="Spending by category", description=re.compile(r"Food \$"), within=window)
@@ -55,3 +55,47 @@ def test_ctrl_n_opens_a_new_expense_and_cancel_writes_nothing(session):
     app.wait_gone("dialog", "Add Transaction")
     app.stop()
     assert len(session.read_data()["transactions"]) == 4
+
+
+def _loose_labels(app, panel):
+    """What Orca reads of a panel's labels tied to nothing (as it reads a dialog's): the showing
+    labels with no relation, of three words or more; a shorter one, a bare figure, it passes over."""
+    found = []
+    for acc, role in app._walk(panel, True, 200, skip_items=False):
+        if acc is panel or role not in ("label", "static") or acc.getRelationSet():
+            continue
+        name = acc.name or app.text_of(acc)
+        if len(name.split()) >= 3:
+            found.append(name)
+    return found
+
+
+MONEY = r"\$[\d,]+\.\d\d"
+
+
+def test_the_top_row_is_read_with_each_figure_beside_its_caption(session):
+    # Read as loose labels, the tiles said "INCOME THIS MONTH SPENT THIS MONTH NET CASH FLOW" and
+    # the hero "Up … over 6 months" alone: each figure was a short label of its own. Each caption
+    # now comes with its figure, as one label, and no figure became a Tab stop.
+    app, window = open_dashboard(session)
+    hero = app.find(name="Net worth", within=window)
+    tiles = app.find(name=re.compile(r"^Income this month\b"), within=window).parent
+    expected = {
+        "tiles": [rf"Income this month, {MONEY}", rf"Spent this month, {MONEY}", rf"Net cash flow, -?{MONEY}",
+                  r"Savings rate, (-?\d+%|\u2014), of income kept"],
+        "hero": [rf"(Up|Down) {MONEY} over 6 months", rf"Net worth, {MONEY}",
+                 rf"Assets, {MONEY}; Liabilities, {MONEY}; Safe, -?{MONEY}"],
+    }
+    for what, panel in (("tiles", tiles), ("hero", hero)):
+        def read_whole():
+            read = _loose_labels(app, panel)
+            matched = [p for p in expected[what] if any(re.fullmatch(p, name) for name in read)]
+            return len(read) == len(expected[what]) == len(matched)
+
+        # The figures come in with the document, after the window shows.
+        kvgui.wait_until(read_whole, what=f"the {what} read with their figures",
+                         on_timeout=lambda: f"{what} read as {_loose_labels(app, panel)}")
+        stops = [acc.name for acc, _ in app._walk(panel, True, 200, skip_items=False)
+                 if app.has_state(acc, "focusable")]
+        assert stops == [], (what, stops)
+    app.stop()

@@ -27,7 +27,8 @@ def test_adding_a_holding_shows_its_value_and_gain(session):
 
     app.find("label", "2 @ $150.00", within=window)
     app.find("label", "$50.00 (+20%)", within=window)
-    app.find("label", "+20%", within=window)
+    # The gain tile reads as one label, its caption with its figures.
+    app.find("label", "Gain / loss, $50.00, +20%", within=window)
     app.stop()
 
     holdings = session.read_data()["holdings"]

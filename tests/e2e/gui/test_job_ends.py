@@ -281,7 +281,7 @@ def _labels_under(app, acc):
             if a is not acc and role == "label"]
 
 
-def test_budget_and_goal_rows_read_each_figure_once(session):
+def test_budget_goal_and_wish_rows_read_each_figure_once(session):
     # A row's figures are its own labels, read after its name; its description adds only what
     # nothing else says (the state its colour shows).
     document = copy.deepcopy(documents.small_document())
@@ -291,11 +291,15 @@ def test_budget_and_goal_rows_read_each_figure_once(session):
     document["goals"] = [{"id": "D0000000-0000-4000-8000-000000000002", "name": "Boat Fund", "target": 1000.0,
                           "saved": 250.0, "currency": "USD", "targetDate": later.strftime("%Y-%m-%dT%H:%M:%SZ"),
                           "recurring": False, "desc": ""}]
+    document["wishlist"] = [{"id": "D0000000-0000-4000-8000-000000000003", "name": "Lamp Orvel", "price": 200.0,
+                             "saved": 20.0, "currency": "USD", "priority": "High", "url": "", "note": "",
+                             "image": "", "desc": "", "targetDate": later.strftime("%Y-%m-%dT%H:%M:%SZ")}]
     session.set_onboarded()
     session.write_data(document)
     app = session.start_app()
     for section, row_name, figure in (("Budgets", "Groceries", "$1,000.00 left this month"),
-                                      ("Goals", "Boat Fund", "$250.00 / $1,000.00")):
+                                      ("Goals", "Boat Fund", "$250.00 / $1,000.00"),
+                                      ("Wishlist", "\U0001F525 Lamp Orvel", "$20.00 saved \u00b7 10%")):
         app.click(app.find("list item", section, within=app.find("list", "Sections")))
         window = app.find("frame", "Quorb")
         app.find("label", figure, within=window)
@@ -333,18 +337,36 @@ def test_return_on_a_ledger_row_or_a_contact_row_opens_its_editor(session):
 
 
 def test_add_split_hands_the_keyboard_to_the_new_part(session):
+    # The parts are listed in order and the button follows them: the new part is the last row,
+    # right above the button, and its category picker takes the keyboard saying which part it is.
     app, window = open_ledger(session)
     app.press(app.find("push button", "Add", within=window))
     sheet = app.find("dialog", "Add Transaction")
     app.press(app.find("check box", "Split across categories", within=sheet))
     add = app.find("push button", "Add split", within=sheet)
     app.focus(add)
-    for parts in (1, 2):
+    events = kvgui.Events(app, "object:state-changed:focused")
+
+    def pickers():
+        return [c for c in app.find_all("combo box", None, within=sheet)
+                if re.fullmatch(r"Split \d+ category", c.description or "")]
+
+    def top(acc):
+        return acc.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS).y
+
+    for parts in (1, 2, 3):
+        mark = len(events.seen)
         app.key("space")
-        # The new part's category takes the keyboard, below the parts before it.
-        app.wait_until(lambda: len([c for c in app.find_all("combo box", None, within=sheet)
-                                    if c.description == "Category"]) == parts, what=f"{parts} parts")
-        pickers = [c for c in app.find_all("combo box", None, within=sheet) if c.description == "Category"]
-        app.wait_until(lambda: app.has_state(pickers[-1], "focused"), what="the new part to take the keyboard")
+        told = events.wait_for(lambda e: e.detail1 == 1 and e.source.get_role_name() == "combo box"
+                               and e.source.description == f"Split {parts} category", after=mark,
+                               what=f"the picker of part {parts} told focused")
+        app.wait_until(lambda: len(pickers()) == parts, what=f"{parts} parts")
+        shown = pickers()
+        assert [c.description for c in shown] == [f"Split {n} category" for n in range(1, parts + 1)], \
+            [c.description for c in shown]
+        assert app.has_state(shown[-1], "focused") and told.source == shown[-1]
+        tops = [top(c) for c in shown]
+        assert tops == sorted(tops) and tops[-1] < top(add), (tops, top(add))
         app.focus(add)
+    events.close()
     app.stop()

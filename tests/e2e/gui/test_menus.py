@@ -6,6 +6,7 @@ however often the press comes, and an item closes its menu as a click does and t
 import re
 
 import documents
+import kvgui
 import test_planning
 
 
@@ -95,3 +96,69 @@ def test_an_item_that_opens_nothing_still_closes_its_menu(session):
     app.stop()
     payees = [t["payee"] for t in session.read_data()["transactions"]]
     assert payees.count("Bakery Lumen") == 2, payees
+
+
+def _told_focused(event, role):
+    try:
+        return (event.type.startswith("object:state-changed:focused") and event.detail1 == 1
+                and event.source.get_role_name() == role)
+    except Exception:  # noqa: BLE001 - gone again: not a reading of it
+        return False
+
+
+# A row or card reached by the keyboard and the key that opens its menu: (section, role, name, key).
+_KEYBOARD_MENUS = (
+    ("Transactions", "list item", re.compile(r"\bBakery Lumen\b"), "Menu"),
+    ("Contacts", "list item", re.compile(r"\bMara Quell\b"), "shift+F10"),
+    ("Wishlist", "panel", re.compile(r"Lamp Orvel$"), "shift+F10"),
+    ("Goals", "panel", "Boat Fund", "Menu"),
+)
+
+
+def test_a_menu_opened_from_the_keyboard_reads_its_first_item_at_once(session):
+    # As every desktop toolkit opens a keyboard menu: its first item is active, so a screen reader
+    # reads it before any arrow is pressed. A right click opens the same menu with none active.
+    document = test_planning.planning_document()
+    document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Mara Quell", "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    sidebar = app.find("list", "Sections")
+    window = app.find("frame", "Quorb")
+    app.focus()
+    events = kvgui.Events(app, "object:state-changed:focused")
+    for section, role, name, key in _KEYBOARD_MENUS:
+        app.click(app.find("list item", section, within=sidebar))
+        target = app.find(role, name, within=window)
+        if role == "list item":
+            app.click(target)
+            app.wait_until(lambda: app.has_state(target, "focused"), what=f"the {section} row to hold the keyboard")
+        else:
+            app.focus(target)
+        mark = len(events.seen)
+        app.key(key)
+        told = events.wait_for(lambda e: _told_focused(e, "menu item"), after=mark,
+                               what=f"the first item of the {section} menu told focused")
+        assert told.source.name == "Edit", (section, told.source.name)
+        menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what=f"the {section} menu")
+        assert app.has_state(app.find("menu item", "Edit", within=menu), "focused"), app.dump(within=menu)
+        app.key("Escape")
+        app.wait_until(lambda: not app.open_menus(), what=f"the {section} menu to close")
+
+    # The mouse: the ledger row's menu opens with no item active and nothing told.
+    app.click(app.find("list item", "Transactions", within=sidebar))
+    row = app.find("list item", re.compile(r"\bBakery Lumen\b"), within=window)
+    mark = len(events.seen)
+    box = row.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
+    app._xdotool("mousemove", str(box.x + 20), str(box.y + box.height // 2), "click", "3")
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what="the row's menu opened by the mouse")
+    items = app.children(menu)
+    assert [item.name for item in items] == ["Edit", "Duplicate", "Delete"], app.dump(within=menu)
+    assert not [item.name for item in items if app.has_state(item, "focused")], app.dump(within=menu)
+    events.pump()
+    assert not [e for e in events.seen[mark:] if _told_focused(e, "menu item")]
+    app.key("Escape")
+    app.wait_until(lambda: not app.open_menus(), what="the mouse's menu to close")
+    events.close()
+    app.stop()

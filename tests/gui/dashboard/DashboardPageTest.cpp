@@ -142,7 +142,11 @@ TEST_F(DashboardTest, MonthTilesValuesSavingsRateAndNetTint)
         ASSERT_EQ(tiles->count(), 4);
         EXPECT_EQ(tileAt(tiles, 3)->value(), c.rate);
         EXPECT_EQ(tiles->tint(2), c.negative ? Theme::negative() : Theme::positive()) << c.rate.toStdString();
-        EXPECT_EQ(tileAt(tiles, 0)->accessibleName(), QStringLiteral("Income this month"));
+        // Read as one label, the title with its figure.
+        EXPECT_EQ(tileAt(tiles, 0)->accessibleName(),
+                  QStringLiteral("Income this month, ") + tileAt(tiles, 0)->value());
+        EXPECT_EQ(tileAt(tiles, 3)->accessibleName(),
+                  QStringLiteral("Savings rate, ") + c.rate + QStringLiteral(", of income kept"));
     }
 }
 
@@ -406,10 +410,10 @@ TEST_F(DashboardTest, EverythingShownReachesAScreenReader)
     for (const QString& expected :
          {QStringLiteral("Spending by category"), QStringLiteral("Income vs spending"), QStringLiteral("Budget health"),
           QStringLiteral("Projection"), QStringLiteral("Wishlist progress"), QStringLiteral("Recent activity"),
-          QStringLiteral("NET WORTH"), QStringLiteral("$500.00"), QStringLiteral("Dining $20.00"),
-          QStringLiteral("Mar: income $900.00, spending $20.00"), QStringLiteral("$20.00 / $100.00"),
-          QStringLiteral("$100.00 / $400.00"), QStringLiteral("Savings rate"), QStringLiteral("97%"),
-          QStringLiteral("Up $0.00 over 6 months")})
+          QStringLiteral("Net worth, $"), QStringLiteral("$500.00"), QStringLiteral("Assets, $"),
+          QStringLiteral("Dining $20.00"), QStringLiteral("Mar: income $900.00, spending $20.00"),
+          QStringLiteral("$20.00 / $100.00"), QStringLiteral("$100.00 / $400.00"), QStringLiteral("Savings rate"),
+          QStringLiteral("97%"), QStringLiteral("Up $0.00 over 6 months")})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << "\n" << all.toStdString();
     EXPECT_TRUE(unnamedControls(view.get()).isEmpty())
         << unnamedControls(view.get()).join(QLatin1Char('\n')).toStdString();
@@ -483,14 +487,14 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     const QString marker = QStringLiteral("marker");
     hero->setAccessibleDescription(marker);
     for (int i = 0; i < 4; ++i)
-        tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->setAccessibleDescription(marker);
+        tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->setAccessibleName(marker);
 
     // A wishlist change touches nothing either shows.
     setData([](AppData& d) { d.wishlist.append(WishlistItem{}); });
     EXPECT_EQ(hero->accessibleDescription(), marker);
     EXPECT_EQ(test::heroAmount(*hero), amount);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->accessibleDescription(), marker) << i;
+        EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), i)->accessibleName(), marker) << i;
 
     // A change of their figures is shown.
     setData([](AppData& d) {
@@ -500,13 +504,12 @@ TEST_F(DashboardTest, CardsLeftAloneWhenTheirFiguresStay)
     EXPECT_NE(test::heroAmount(*hero), amount);
     EXPECT_EQ(hero->accessibleDescription(), test::heroAmount(*hero));
     // Spending and net cash flow changed; income and the savings rate ("—" without income) did not.
-    EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 0)->accessibleDescription(), marker);
-    EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)->accessibleDescription(), marker);
-    EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 2)->accessibleDescription(), marker);
-    EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 3)->accessibleDescription(), marker);
-    EXPECT_TRUE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)
-                    ->accessibleDescription()
-                    .contains(QStringLiteral("$20.00")));
+    EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 0)->accessibleName(), marker);
+    EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)->accessibleName(), marker);
+    EXPECT_NE(tileAt(test::child<MonthTiles>(view, "monthTiles"), 2)->accessibleName(), marker);
+    EXPECT_EQ(tileAt(test::child<MonthTiles>(view, "monthTiles"), 3)->accessibleName(), marker);
+    EXPECT_TRUE(
+        tileAt(test::child<MonthTiles>(view, "monthTiles"), 1)->accessibleName().contains(QStringLiteral("$20.00")));
 }
 
 } // namespace

@@ -274,6 +274,18 @@ protected:
     const MenuCase& menuCase() const { return kCases[GetParam()]; }
 };
 
+using MouseMenu = TabToCard;
+
+// The item a keyboard menu starts on: its first that can be chosen.
+QAction* firstItem(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
@@ -296,6 +308,29 @@ TEST_P(KeyboardMenu, TheKeyOpensTheMenuAtTheFocusedCardOrRow)
     EXPECT_TRUE(menu->geometry().intersects(anchor(screen)))
         << "menu at " << menu->x() << "," << menu->y() << "; target at " << anchor(screen).x() << ","
         << anchor(screen).y();
+    // It starts on its first item, as keyboard menus do, so a screen reader reads that item at once.
+    ASSERT_NE(firstItem(menu), nullptr);
+    EXPECT_EQ(menu->activeAction(), firstItem(menu));
+    keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
+}
+
+// The same menu opened by a right click starts on no item.
+TEST_P(MouseMenu, ARightClickOpensTheMenuOnNoItem)
+{
+    Screen screen = menuCase().build(*store, figures);
+    show(screen);
+    QWidget* target = screen.target;
+    QPoint at = target->rect().center();
+    if (auto* view = qobject_cast<QAbstractItemView*>(screen.target)) {
+        target = view->viewport();
+        at = view->visualRect(view->model()->index(screen.row, 0)).center();
+    }
+    rightClick(target, at);
+    ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
+    QMenu* menu = openMenu();
+    EXPECT_EQ(menu->objectName(), QString::fromLatin1(menuCase().menu));
+    EXPECT_EQ(menu->activeAction(), nullptr);
     keyClick(menu, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
 }
@@ -321,4 +356,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMenu, KeyboardMenu,
                          });
 
 INSTANTIATE_TEST_SUITE_P(EveryCard, TabToCard, ::testing::Range(0, int(std::size(kCases))),
+                         [](const auto& info) { return std::string(kCases[info.param].name); });
+
+INSTANTIATE_TEST_SUITE_P(EveryMenu, MouseMenu, ::testing::Range(0, int(std::size(kCases))),
                          [](const auto& info) { return std::string(kCases[info.param].name); });

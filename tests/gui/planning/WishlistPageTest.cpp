@@ -204,7 +204,8 @@ TEST_F(WishlistPageTest, AScreenReaderReadsTheCardsLinesInTheirPlace)
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->role(), QAccessible::Grouping);
     EXPECT_EQ(reader->text(QAccessible::Name), wishes::title(store->data().wishlist[0]));
-    EXPECT_EQ(reader->text(QAccessible::Description), "$3.00, $1.00 saved \u00B7 33%");
+    // The lines below are read after the name: a description saying them again read each twice.
+    EXPECT_EQ(reader->text(QAccessible::Description), QString());
     const struct
     {
         QAccessible::Role role;

@@ -101,13 +101,14 @@ struct Fixture
     }
 };
 
-// The tiles' names in the order a screen reader meets them (the accessible tree, depth first).
+// The tiles' titles in the order a screen reader meets them (the accessible tree, depth first); a
+// tile is read as its title with its figures ("Net worth, $10.00").
 void accessibleTiles(QAccessibleInterface* node, QStringList& names)
 {
     if (!node)
         return;
     if (qobject_cast<StatTile*>(node->object()))
-        names << node->text(QAccessible::Name);
+        names << node->text(QAccessible::Name).section(QStringLiteral(", "), 0, 0);
     for (int i = 0; i < node->childCount(); ++i)
         accessibleTiles(node->child(i), names);
 }

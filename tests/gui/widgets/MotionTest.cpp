@@ -249,7 +249,7 @@ TEST(NumericTransitionTest, ScreenReadersOnlyEverReadTheFinalValue)
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->text(QAccessible::Name), QStringLiteral("$5000.00"));
     EXPECT_EQ(tile.value(), QStringLiteral("$5000.00"));
-    EXPECT_TRUE(tile.accessibleDescription().startsWith(QStringLiteral("$5000.00")));
+    EXPECT_EQ(tile.accessibleName(), QStringLiteral("Income, $5000.00"));
 
     // A change in mid-count counts on from the number on screen to the newest figure.
     const double midway = *test::child<NumericTransition>(tile, "tileCount")->shownValue();

@@ -92,21 +92,27 @@ TEST(PaintedAccessibility, StatTilesSayTheirValueAndTheSignOfTheirChangeInWords)
     {
         std::optional<QString> subtitle;
         std::optional<double> delta;
-        QString description;
+        QString name;
     };
+    // One label, its title with its figures: read as parts, the bare figure was a short label a
+    // screen reader reading a panel's loose labels passes over.
     const Case cases[] = {
-        {QStringLiteral("across 4 wallets"), 0.123, QStringLiteral("$48,210.55, across 4 wallets, Up 12%")},
-        {std::nullopt, -0.057, QStringLiteral("$48,210.55, Down 5%")},
-        {std::nullopt, std::nullopt, QStringLiteral("$48,210.55")},
+        {QStringLiteral("across 4 wallets"), 0.123, QStringLiteral("Net worth, $48,210.55, across 4 wallets, Up 12%")},
+        {std::nullopt, -0.057, QStringLiteral("Net worth, $48,210.55, Down 5%")},
+        {std::nullopt, std::nullopt, QStringLiteral("Net worth, $48,210.55")},
     };
     for (const Case& c : cases) {
         StatTile tile(QStringLiteral("Net worth"), QStringLiteral("$48,210.55"), QStringLiteral("banknote"),
                       Theme::brand(), c.subtitle, c.delta);
-        EXPECT_EQ(reader(&tile)->text(QAccessible::Name), QStringLiteral("Net worth"));
-        EXPECT_EQ(reader(&tile)->text(QAccessible::Description), c.description);
+        EXPECT_EQ(reader(&tile)->role(), QAccessible::StaticText);
+        EXPECT_EQ(reader(&tile)->text(QAccessible::Name), c.name);
+        EXPECT_EQ(reader(&tile)->text(QAccessible::Description), QString());
+        EXPECT_EQ(reader(&tile)->childCount(), 0);
     }
     StatTile tile(QStringLiteral("Spent"), QStringLiteral("$1.00"), QStringLiteral("cart"), Theme::negative());
     tile.setValue(QStringLiteral("$2.00"));
     tile.setDelta(0.5);
-    EXPECT_EQ(reader(&tile)->text(QAccessible::Description), QStringLiteral("$2.00, Up 50%"));
+    EXPECT_EQ(reader(&tile)->text(QAccessible::Name), QStringLiteral("Spent, $2.00, Up 50%"));
+    tile.setTitle(QStringLiteral("Spent this week"));
+    EXPECT_EQ(reader(&tile)->text(QAccessible::Name), QStringLiteral("Spent this week, $2.00, Up 50%"));
 }

@@ -172,8 +172,10 @@ void WishCard::setItem(const WishlistItem& item)
     showText(m_desc, item.desc, 3, QStringLiteral("wishDescription"));
     showText(m_note, item.note, 2, QStringLiteral("wishNote"));
     m_addField->setAccessibleDescription(item.name);
+    // Its price, saved line and date are its own lines, read after its name: a description saying
+    // them again had a screen reader read each figure twice.
     setAccessibleName(wishes::title(item));
-    setAccessibleDescription(price + QStringLiteral(", ") + saved);
+    setAccessibleDescription(QString());
 }
 
 void WishCard::makeBand()
