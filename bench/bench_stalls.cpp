@@ -22,6 +22,7 @@
 #include "core/store/SecretsService.h"
 #include "gui/pages/AllPages.h"
 #include "gui/shell/AlertPresenter.h"
+#include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
 
 #include <QAbstractButton>
@@ -659,7 +660,7 @@ bool searchShowsHint()
 
 void BM_GlobalSearchClear(benchmark::State& state)
 {
-    state.SetLabel("clear a global search that found many (Ctrl+F, a query, Ctrl+A and Delete)");
+    state.SetLabel("clear a global search that found many (Ctrl+F, a query, its count heard, Ctrl+A and Delete)");
     measure(
         state,
         [] {
@@ -670,6 +671,8 @@ void BM_GlobalSearchClear(benchmark::State& state)
                 QWidget* hits = find(globalSearch(), "searchHits");
                 return hits && hits->isVisible();
             });
+            // A pause, in which a screen reader says how many were found.
+            input::runFor(GlobalSearchView::kCountDelayMs + 100);
         },
         counted([] {
             QWidget* field = find(globalSearch(), "searchField");
