@@ -10,6 +10,7 @@
 // ones (the first choice of a page in a run, the undo of the delete before it). Run a fresh process
 // per sample; bench/stalls/run_stalls.py runs several, with the bridge off and on, on two cores, and
 // prints the table. Never a gate on time.
+#include "FakeAIProviders.h"
 #include "StallMeter.h"
 #include "StallProgram.h"
 #include "UserInput.h"
@@ -18,8 +19,10 @@
 #include "core/model/LargeLists.h"
 #include "core/store/AppStore.h"
 #include "core/store/LedgerNotices.h"
+#include "core/store/SecretsService.h"
 #include "gui/pages/AllPages.h"
 #include "gui/shell/AlertPresenter.h"
+#include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartUp.h"
 
@@ -27,12 +30,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QWindow>
 
@@ -534,6 +542,148 @@ void BM_AssistantFirstTime(benchmark::State& state)
     choosePage(state, Section::Assistant, "choose Assistant in the sidebar (first time)", {});
 }
 
+// ---------------------------------------------------------------- the statement import, the search
+
+// A pasted statement of this many rows, as the AI reads it: new payees over the last half year, and
+// every 19th row a purchase the ledger holds already, which the review leaves unticked.
+constexpr int kStatementRows = 2000;
+
+QJsonObject statementRow(const QString& date, const QString& payee, double amount, const QString& type,
+                         const QString& category)
+{
+    return {{"date", date}, {"payee", payee}, {"amount", amount},    {"currency", ""},
+            {"type", type}, {"note", ""},     {"category", category}};
+}
+
+QJsonObject statementReading(const AppData& doc)
+{
+    static const char* const kPayees[] = {"Momo Mart", "Uber", "Kofi Kiosk", "Electric Co", "Starbucks", "Pharmacy"};
+    QJsonArray rows;
+    const QDate today = QDate::currentDate();
+    const QString& base = doc.settings.baseCurrency;
+    qsizetype stored = 0;
+    for (int i = 0; i < kStatementRows; ++i) {
+        if (i % 19 == 18) {
+            // The next stored expense along the ledger, as the bank lists it.
+            while (stored < doc.transactions.size() && (doc.transactions.at(stored).type != TxType::Expense ||
+                                                        doc.transactions.at(stored).currency != base))
+                ++stored;
+            if (stored < doc.transactions.size()) {
+                const Transaction& tx = doc.transactions.at(stored);
+                stored += 97;
+                rows.append(statementRow(tx.date.toLocalTime().date().toString(Qt::ISODate), tx.payee, tx.amount,
+                                         QStringLiteral("Expense"), tx.category));
+                continue;
+            }
+        }
+        const bool income = i % 10 == 0;
+        rows.append(statementRow(today.addDays(-(i % 180)).toString(Qt::ISODate),
+                                 QStringLiteral("%1 %2").arg(QLatin1String(kPayees[i % 6])).arg(i),
+                                 income ? 250 + i % 50 : 1 + (i * 37) % 9000 / 100.0,
+                                 income ? QStringLiteral("Income") : QStringLiteral("Expense"),
+                                 income ? QStringLiteral("Salary") : QStringLiteral("Groceries")));
+    }
+    return QJsonObject{{"bank", "MTN MoMo"}, {"matched_account", ""}, {"transactions", rows}};
+}
+
+QDialog* statementSheet()
+{
+    return find<QDialog>(&program().window(), "statementImportSheet");
+}
+
+QPushButton* statementPrimary()
+{
+    return find<QPushButton>(statementSheet(), "statementPrimary");
+}
+
+// The statement pasted, read by the (fake) AI and under review, as the user sees it before Import.
+bool statementUnderReview()
+{
+    if (!program().store().secrets().anyAIKey()) {
+        program().store().secrets().setAIKey(AIProvider::Anthropic, QStringLiteral("sk-ant-bench"));
+        input::waitFor([] { return program().idle(); });
+    }
+    program().ai().reply(200, test::anthropicReply(statementReading(program().store().data())));
+    showSection(Section::Transactions);
+    input::withMenu([] { input::click(find(ledger(), "importExportButton")); },
+                    [](QMenu* menu) { input::clickItem(menu, QStringLiteral("importStatementAction")); });
+    if (!input::waitFor([] { return statementSheet() && statementSheet()->isVisible(); }))
+        return false;
+    QStringList lines;
+    for (int i = 0; i < kStatementRows; ++i)
+        lines.append(QStringLiteral("2026-01-%1  POS PURCHASE %2  -%3").arg(i % 28 + 1).arg(i).arg(i % 90 + 1));
+    find<QPlainTextEdit>(statementSheet(), "statementText")->setPlainText(lines.join(QLatin1Char('\n')));
+    input::click(statementPrimary());
+    return input::waitFor([] {
+        QPushButton* primary = statementPrimary();
+        return primary && primary->isEnabled() && primary->text().startsWith(QStringLiteral("Import "));
+    });
+}
+
+void BM_StatementImport(benchmark::State& state)
+{
+    qsizetype before = 0;
+    QString label = QStringLiteral("the statement import's Import of a %1-row statement").arg(kStatementRows);
+    measure(
+        state,
+        [&] {
+            if (!statementUnderReview()) {
+                state.SkipWithError("the statement did not come under review");
+                return;
+            }
+            label = QStringLiteral("the statement import's \u201C%1\u201D of a %2-row statement")
+                        .arg(statementPrimary()->text())
+                        .arg(kStatementRows);
+            before = storedCount();
+        },
+        counted([] { input::click(statementPrimary()); }),
+        [&before] {
+            return storedCount() > before &&
+                   MessageBoxPresenter::shown(statementSheet(), QStringLiteral("importedAlert")) != nullptr;
+        });
+    state.SetLabel(label.toStdString());
+    program().closeStrayAlerts();
+    input::waitFor([] { return !statementSheet() || !statementSheet()->isVisible(); }, 10000);
+}
+
+QDialog* globalSearch()
+{
+    return find<QDialog>(&program().window(), "globalSearch");
+}
+
+bool searchShowsHint()
+{
+    QWidget* hits = find(globalSearch(), "searchHits");
+    return hits && !hits->isVisible();
+}
+
+void BM_GlobalSearchClear(benchmark::State& state)
+{
+    state.SetLabel("clear a global search that found many (Ctrl+F, a query, its count heard, Ctrl+A and Delete)");
+    measure(
+        state,
+        [] {
+            input::chooseFromMenuBar(&program().window(), QStringLiteral("Edit"), QStringLiteral("searchAction"));
+            input::waitFor([] { return globalSearch() && globalSearch()->isVisible(); });
+            input::type(find(globalSearch(), "searchField"), QStringLiteral("Transfer"));
+            input::waitFor([] {
+                QWidget* hits = find(globalSearch(), "searchHits");
+                return hits && hits->isVisible();
+            });
+            // A pause, in which a screen reader says how many were found.
+            input::runFor(GlobalSearchView::kCountDelayMs + 100);
+        },
+        counted([] {
+            QWidget* field = find(globalSearch(), "searchField");
+            input::key(Qt::Key_A, Qt::ControlModifier, field);
+            input::key(Qt::Key_Delete, Qt::NoModifier, field);
+        }),
+        [] { return globalSearch() && searchShowsHint(); });
+    if (QDialog* search = globalSearch())
+        input::key(Qt::Key_Escape, Qt::NoModifier, find(search, "searchField"));
+    input::waitFor([] { return !globalSearch() || !globalSearch()->isVisible(); }, 10000);
+}
+
 void BM_CalendarMonth(benchmark::State& state)
 {
     state.SetLabel("one calendar month switch");
@@ -637,6 +787,8 @@ BENCHMARK(BM_ReportsFirstTime)->Apply(once);
 BENCHMARK(BM_ExportPdf)->Apply(once);
 BENCHMARK(BM_ReportsTile)->Apply(once);
 BENCHMARK(BM_AssistantFirstTime)->Apply(once);
+BENCHMARK(BM_StatementImport)->Apply(once);
+BENCHMARK(BM_GlobalSearchClear)->Apply(once);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "StallProgram.h"
 
 #include "DocumentGenerator.h"
+#include "FakeHttpServer.h"
 
 #include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
@@ -101,6 +102,7 @@ StallProgram::~StallProgram()
 {
     FilePanels::setDialogsForTesting(nullptr);
     m_shell.reset();
+    m_ai.reset();
 }
 
 QString StallProgram::dataFile() const
@@ -161,6 +163,15 @@ bool StallProgram::start()
             m_window = window;
     }
     return m_window != nullptr;
+}
+
+test::FakeHttpServer& StallProgram::ai()
+{
+    if (!m_ai) {
+        m_ai = std::make_unique<test::FakeHttpServer>();
+        qputenv("QUORB_URL_ANTHROPIC", m_ai->baseUrl().toUtf8());
+    }
+    return *m_ai;
 }
 
 AppStore& StallProgram::store()

@@ -2,8 +2,8 @@
 
 // The real program, as the stall benchmark runs it: its own start (ShellApp, the main window, the
 // store reading the data file on its worker) in a throwaway home holding a data file of 100,000
-// transactions and 5,000 contacts, with every outside service at a dead address and the file
-// panels answered by the benchmark.
+// transactions and 5,000 contacts, with every outside service at a dead address (the AI provider
+// until an action asks for a fake one that answers) and the file panels answered by the benchmark.
 
 #include "core/model/AppData.h"
 #include "core/model/Section.h"
@@ -22,6 +22,10 @@ class AppStore;
 class MainWindow;
 class ShellApp;
 class StartUp;
+
+namespace test {
+class FakeHttpServer;
+}
 
 namespace bench {
 
@@ -62,6 +66,9 @@ public:
     MainWindow& window() { return *m_window; }
     QWidget* page(Section section) const;
     AnsweredPanels& panels() { return m_panels; }
+    // A fake Anthropic on 127.0.0.1, made Anthropic's address (QUORB_URL_ANTHROPIC) from the first
+    // call on; every request gets the last reply given it.
+    test::FakeHttpServer& ai();
 
     QString dataFile() const;
     QString importFile() const { return m_home.filePath(QStringLiteral("bank.csv")); }
@@ -76,6 +83,7 @@ public:
 private:
     QTemporaryDir m_home;
     AnsweredPanels m_panels;
+    std::unique_ptr<test::FakeHttpServer> m_ai;
     std::unique_ptr<ShellApp> m_shell;
     MainWindow* m_window = nullptr;
 };

@@ -96,12 +96,13 @@ bool applyRules(const AppData& data, Transaction& tx)
     return CategoryLogic::applyRulesToTransaction(data, tx); // expenses only
 }
 
-StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account)
+PreparedStatement prepareStatement(const AppData& data, const QList<ImportRow>& rows,
+                                   const std::optional<QUuid>& account)
 {
-    const AppData& data = store.data();
     const QSet<QUuid> stored = storedIds(data);
     QSet<QUuid> taken;
-    QList<Transaction> batch;
+    PreparedStatement prepared;
+    QList<Transaction>& batch = prepared.batch;
     batch.reserve(rows.size());
     for (const ImportRow& row : rows) {
         if (!row.include || !isImportableAmount(row.tx.amount))
@@ -116,7 +117,7 @@ StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, 
         batch.append(std::move(tx));
     }
 
-    StatementOutcome outcome;
+    StatementOutcome& outcome = prepared.outcome;
     outcome.imported = int(batch.size());
     outcome.skipped = int(rows.size()) - outcome.imported;
     QString wallet = QStringLiteral("no wallet");
@@ -128,20 +129,37 @@ StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, 
             }
         }
     }
-    if (!batch.isEmpty()) {
-        if (Status room = store.makeRoomFor(DataFile::listedBytes(batch)); !room) {
-            outcome.imported = 0;
-            outcome.skipped = 0;
-            outcome.refused = room.error();
-            outcome.summary = room.error().description();
-            return outcome;
-        }
-    }
     outcome.summary = statementSummary(outcome.imported, outcome.skipped, wallet);
+    prepared.addedBytes = batch.isEmpty() ? 0 : DataFile::listedBytes(batch);
+    return prepared;
+}
+
+void mergeAhead(PreparedStatement& prepared, const AppData& data)
+{
+    prepared.insert = txorder::prepareInsert(data.transactions, prepared.batch);
+}
+
+StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared)
+{
+    if (prepared.batch.isEmpty())
+        return prepared.outcome;
+    if (Status room = store.makeRoomFor(prepared.addedBytes); !room) {
+        StatementOutcome refused;
+        refused.refused = room.error();
+        refused.summary = room.error().description();
+        return refused;
+    }
     // One change naming the new ids: the ledger inserts their rows instead of laying out all again.
-    if (!batch.isEmpty())
-        store.addTransactions(batch);
-    return outcome;
+    if (prepared.insert)
+        store.addTransactions(std::move(prepared.batch), std::move(*prepared.insert));
+    else
+        store.addTransactions(std::move(prepared.batch));
+    return prepared.outcome;
+}
+
+StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account)
+{
+    return commitStatement(store, prepareStatement(store.data(), rows, account));
 }
 
 QString statementSummary(int imported, int skipped, const QString& walletName)

@@ -68,10 +68,31 @@ struct StatementOutcome
     std::optional<Error> refused = std::nullopt;
 };
 
-// Stores the ticked rows with an importable amount under `account` (none: no wallet), rules
-// applied to expenses, in one change that keeps the ledger newest first; no round-up. A row
-// whose transaction id is already stored is skipped, so the same rows can never go in twice.
-// Rows that would grow the data file past the size both programs keep add nothing (`refused`).
+// The ticked rows with an importable amount made ready against one version of the document: under
+// `account` (none: no wallet), rules applied to expenses, texts cut, a row whose transaction id is
+// stored (or taken by an earlier row) left out, the counts and the summary. Pure, so a worker can
+// make it from a copy of the document.
+struct PreparedStatement
+{
+    QList<Transaction> batch;
+    StatementOutcome outcome;
+    qint64 addedBytes = 0; // what `batch` adds to the data file
+    // The ledger with `batch` in place, when merged ahead.
+    std::optional<txorder::PreparedInsert> insert;
+};
+PreparedStatement prepareStatement(const AppData& data, const QList<ImportRow>& rows,
+                                   const std::optional<QUuid>& account);
+// Merges the batch into a new copy of the ledger of `data` (the document it was prepared against),
+// for a worker: the GUI thread then swaps it in instead of moving every row.
+void mergeAhead(PreparedStatement& prepared, const AppData& data);
+
+// Stores what was prepared in one change that keeps the ledger newest first; no round-up. Rows
+// that would grow the data file past the size both programs keep add nothing (`refused`).
+StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared);
+
+// Both steps against the store's document as it is now: the ticked rows with an importable amount
+// go in under `account`, rules applied to expenses. A row whose transaction id is already stored
+// is skipped, so the same rows can never go in twice.
 StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account);
 
 // "Imported 12 transactions into Momo. Skipped 2."

@@ -6,18 +6,22 @@
 #include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
+#include "core/store/SaveQueue.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/RawTextEdit.h"
 #include "gui/imports/StatementResultView.h"
 #include "gui/imports/StatementRowModel.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
 
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -27,6 +31,18 @@ namespace {
 constexpr int kStatementEditorMinHeight = 220;
 
 } // namespace
+
+struct StatementImportSheet::Ready
+{
+    importpipeline::PreparedStatement prepared;
+    std::optional<Error> error;
+
+    Ready() = default;
+    explicit Ready(Error failure)
+        : error(std::move(failure))
+    {
+    }
+};
 
 StatementImportSheet::StatementImportSheet(AppStore& store, QWidget* parent)
     : AIImportSheet(store, QStringLiteral("Import bank statement"), QStringLiteral("Analyze statement"),
@@ -150,16 +166,80 @@ void StatementImportSheet::leaveReview()
 
 void StatementImportSheet::performImport()
 {
-    if (!isReviewing() || hasImported() || importpipeline::includedCount(m_result->model()->rows()) == 0)
+    if (!isReviewing() || hasImported() || isBusy())
         return;
-    const importpipeline::StatementOutcome outcome =
-        importpipeline::commitStatement(m_store, m_result->model()->rows(), m_result->chosenAccount());
+    const QList<importpipeline::ImportRow> rows = m_result->model()->rows();
+    const int included = importpipeline::includedCount(rows);
+    if (included == 0)
+        return;
+    const std::optional<QUuid> account = m_result->chosenAccount();
+    const quint64 revision = m_store.revision();
+    // A copy shares the document's lists until either side changes them.
+    const AppData snapshot = m_store.data();
+    setBusy(true);
+    // Closing the sheet deletes the request, which cancels the job: nothing goes in.
+    QObject* request = startRequest();
+    BackgroundJob* job = BackgroundJob::start<Ready>(
+        request, this,
+        {QStringLiteral("Import bank statement"),
+         QStringLiteral("Importing %1 transaction%2\u2026").arg(included).arg(included == 1 ? "" : "s"),
+         QStringLiteral("statementImport")},
+        [snapshot, rows, account](const BackgroundJob::CancelCheck& cancelled) {
+            Ready ready;
+            ready.prepared = importpipeline::prepareStatement(snapshot, rows, account);
+            if (!cancelled())
+                importpipeline::mergeAhead(ready.prepared, snapshot);
+            return ready;
+        },
+        [this, request = QPointer<QObject>(request), revision, rows, account](Ready ready) {
+            if (ready.error) {
+                finishRequest();
+                setError(ready.error->description());
+                refreshPrimary();
+                return;
+            }
+            const std::optional<QString> summary = commit(std::move(ready.prepared), revision, rows, account);
+            if (!summary)
+                return;
+            // The rows went in with this event; the alert follows in one of its own, so the window
+            // answers in between. The sheet stays busy until then, so nothing is imported twice.
+            QTimer::singleShot(0, request, [this, text = *summary] {
+                finishRequest();
+                presentImported(text);
+            });
+        });
+    // The busy sheet's Cancel: nothing went in, and the rows stay under review.
+    connect(job, &BackgroundJob::cancelled, this, [this] {
+        finishRequest();
+        refreshPrimary();
+    });
+    refreshPrimary();
+}
+
+std::optional<QString> StatementImportSheet::commit(importpipeline::PreparedStatement prepared, quint64 revision,
+                                                    const QList<importpipeline::ImportRow>& rows,
+                                                    const std::optional<QUuid>& account)
+{
+    // The document changed while the rows were made ready: the rules, the wallet's name and the
+    // stored ids are taken as they are now.
+    if (m_store.revision() != revision) {
+        std::vector<QList<Transaction>> stale{std::move(prepared.batch)};
+        if (prepared.insert) {
+            stale.push_back(std::move(prepared.insert->merged));
+            stale.push_back(std::move(prepared.insert->base));
+        }
+        m_store.saves().discardTransactions(std::move(stale));
+        prepared = importpipeline::prepareStatement(m_store.data(), rows, account);
+    }
+    const importpipeline::StatementOutcome outcome = importpipeline::commitStatement(m_store, std::move(prepared));
     // Refused for the data file's size: nothing went in, and the rows stay for the user to trim.
     if (outcome.refused) {
+        finishRequest();
         setError(outcome.refused->description());
-        return;
+        refreshPrimary();
+        return std::nullopt;
     }
-    presentImported(outcome.summary);
+    return outcome.summary;
 }
 
 void StatementImportSheet::refreshPrimaryAction(bool keys)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ai/AIService.h"
+#include "core/ledgerio/ImportPipeline.h"
 #include "gui/imports/AIImportSheet.h"
 
 namespace kv {
@@ -12,6 +13,10 @@ class StatementResultView;
 // "Import bank statement": a statement file or pasted rows become one text, the AI statement
 // reader turns it into transactions, the user reviews them (duplicate flags, wallet, signs,
 // categories, amounts) and imports the ticked ones. Nothing reaches the store before "Import".
+//
+// "Import" makes the ticked rows ready on a worker (rules, the stored ids, the ledger with them
+// merged in, from a copy of the document) while the sheet shows it is busy, so at 100k
+// transactions the window only swaps the new ledger in; closing the sheet meanwhile imports nothing.
 class StatementImportSheet : public AIImportSheet
 {
     Q_OBJECT
@@ -34,6 +39,11 @@ public:
 private:
     QWidget* buildInput();
     void onRead(const Result<AIService::StatementRead>& read);
+    // What the worker made ready, made ready again here when the document changed meanwhile, goes
+    // in; the summary, or none when the data file's size refused it (the error line says so).
+    struct Ready;
+    std::optional<QString> commit(importpipeline::PreparedStatement prepared, quint64 revision,
+                                  const QList<importpipeline::ImportRow>& rows, const std::optional<QUuid>& account);
     void refreshPrimaryAction(bool keys) override;
     void leaveReview() override;
 

@@ -2,6 +2,7 @@
 // a recording "Imported" alert.
 #include "CpuTime.h"
 #include "ImportsFixture.h"
+#include "TickingGate.h"
 
 #include "core/model/DataFile.h"
 #include "gui/imports/FileSourceRow.h"
@@ -10,6 +11,7 @@
 #include "gui/imports/StatementRowDelegate.h"
 #include "gui/imports/StatementRowModel.h"
 #include "gui/widgets/AISetupHint.h"
+#include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/ErrorLine.h"
 #include "gui/widgets/SheetDialog.h"
 
@@ -337,6 +339,7 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
     analyzeAndWait(sheet);
     sheet.primaryButton()->click();
 
+    ASSERT_TRUE(waitUntil([&] { return !alerts.titles.isEmpty(); }));
     ASSERT_EQ(alerts.titles, QStringList{QStringLiteral("Imported")});
     EXPECT_EQ(alerts.messages.first(), QStringLiteral("Imported 2 transactions into MoMo. Skipped 1."));
     const QList<Transaction>& all = store->data().transactions;
@@ -349,6 +352,8 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
     // While the alert is up nothing can import again.
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
     sheet.performImport();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
     EXPECT_EQ(store->data().transactions.size(), 3);
     EXPECT_EQ(alerts.titles.size(), 1);
 
@@ -375,6 +380,8 @@ TEST_F(StatementImportTest, RowsPastTheKeptSizeAreRefusedOnTheSheet)
     analyzeAndWait(sheet);
     const QList<Transaction> before = store->data().transactions;
     sheet.primaryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isBusy(); }));
+    settle();
 
     EXPECT_TRUE(alerts.titles.isEmpty());
     EXPECT_EQ(sheet.error(), QStringLiteral("This would make the data file about 1 MB, larger than the 1 MB Quorb "
@@ -396,6 +403,7 @@ TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)
     QPointer<StatementImportSheet> guard(sheet);
     analyzeAndWait(*sheet);
     sheet->primaryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QMessageBox*>(QStringLiteral("importedAlert")) != nullptr; }));
     QMessageBox* box = test::child<QMessageBox>(sheet, "importedAlert");
     EXPECT_EQ(box->text(), QStringLiteral("Imported"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("Imported 2 transactions into MoMo. Skipped 1."));
@@ -404,6 +412,83 @@ TEST_F(StatementImportTest, EscapeOnTheRealAlertClosesTheSheetToo)
     box->reject(); // Escape or the window's close button, not "Done"
     ASSERT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
     EXPECT_EQ(store->data().transactions.size(), 3);
+}
+
+// The ticked rows are made ready on a worker (rules, the stored ids, the ledger with them merged
+// in): the window answers meanwhile, the sheet is busy and takes no second Import, and however the
+// sheet goes away before they are ready, nothing goes in.
+TEST_F(StatementImportTest, ImportMakesTheRowsReadyOffTheGuiThreadAndClosingMeanwhileImportsNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(StatementImportSheet*)> close;
+    } ways[] = {
+        {"Close", [](StatementImportSheet* s) { QTest::mouseClick(s->cancelButton(), Qt::LeftButton); }},
+        {"Escape", [](StatementImportSheet* s) { QTest::keyClick(s, Qt::Key_Escape); }},
+        {"destroyed", [](StatementImportSheet* s) { delete s; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        replyWithStatement();
+        const QList<Transaction> before = store->data().transactions;
+        QPointer<StatementImportSheet> sheet = new StatementImportSheet(*store);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        analyzeAndWait(*sheet);
+        test::TickingGate held(&BackgroundJob::setWorkerProbeForTesting);
+        held.holdUntilReleased();
+        QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return held.reached(); })) << "the rows were made ready on the GUI thread";
+        EXPECT_FALSE(held.ranOnGuiThread());
+        EXPECT_TRUE(sheet->isBusy());
+        EXPECT_FALSE(sheet->primaryButton()->isEnabled());
+        sheet->performImport(); // a second Import while the first runs
+        EXPECT_EQ(store->data().transactions, before);
+
+        way.close(sheet);
+        held.release();
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+        EXPECT_TRUE(sheet.isNull());
+        EXPECT_EQ(store->data().transactions, before);
+        EXPECT_TRUE(alerts.titles.isEmpty());
+    }
+}
+
+// What changes in the document while the rows are made ready is met at the end: a rule added
+// meanwhile categorises them, and a row stored meanwhile under the same id is not stored twice.
+TEST_F(StatementImportTest, ADocumentChangedWhileTheRowsAreMadeReadyIsMetWhenTheyGoIn)
+{
+    replyWithStatement();
+    StatementImportSheet sheet(*store);
+    sheet.open();
+    analyzeAndWait(sheet);
+    const Transaction salary = resultOf(sheet)->model()->rows().at(2).tx;
+    {
+        test::TickingGate held(&BackgroundJob::setWorkerProbeForTesting);
+        held.holdUntilReleased();
+        sheet.primaryButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return held.reached(); }));
+        store->edit(DocumentChange::Rules, [](AppData& d) {
+            CategoryRule rule;
+            rule.contains = QStringLiteral("bus");
+            rule.category = QStringLiteral("Transport");
+            rule.subcategory = QStringLiteral("Fares");
+            d.rules = {rule};
+        });
+        store->add(salary);
+        held.release();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !alerts.titles.isEmpty(); }));
+    EXPECT_EQ(alerts.messages.first(), QStringLiteral("Imported 1 transaction into MoMo. Skipped 2."));
+    const QList<Transaction>& all = store->data().transactions;
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const Transaction& t) { return t.id == salary.id; }), 1);
+    const auto bus = std::find_if(all.begin(), all.end(), [](const Transaction& t) { return t.payee == "Bus"; });
+    ASSERT_NE(bus, all.end());
+    EXPECT_EQ(bus->subcategory, QStringLiteral("Fares"));
+    EXPECT_EQ(bus->accountID, momo.id);
 }
 
 TEST_F(StatementImportTest, BackKeepsTheTextAndANewAnalysisBuildsFreshRows)
