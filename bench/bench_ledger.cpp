@@ -192,6 +192,25 @@ void BM_KeptEditOne(benchmark::State& state)
     });
 }
 
+// What a merged save of another device's 1,000 edits spread over the ledger costs the kept page:
+// the rows where they stand, their days and the figures.
+void BM_KeptEditSpread(benchmark::State& state)
+{
+    keptPageChange(state, [](AppStore& store, int i) {
+        const QString note = QStringLiteral("changed on the other device %1").arg(i);
+        store.editTracked([&note](AppData& d) -> std::optional<DocumentChange> {
+            const qsizetype n = d.transactions.size();
+            QSet<QUuid> ids;
+            for (qsizetype k = 0; k < 1000; ++k) {
+                Transaction& tx = d.transactions[(n / 1000) * k + 3];
+                tx.note = note;
+                ids.insert(tx.id);
+            }
+            return DocumentChange::transactions({}, {}, std::move(ids));
+        });
+    });
+}
+
 void BM_AddOne(benchmark::State& state)
 {
     onScreenChange(state, [](TransactionsPage&, AppStore& store, int i, benchmark::State&) {
@@ -314,6 +333,7 @@ BENCHMARK(BM_PaintScrolledList)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_KeptAddOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KeptDeleteOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KeptEditOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KeptEditSpread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AddOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DeleteOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UndoDelete)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -25,12 +25,14 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartUp.h"
+#include "gui/widgets/FilePanels.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +44,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -758,6 +761,59 @@ void BM_ReportsTile(benchmark::State& state)
         [] { return ledgerList() != nullptr && ledgerList()->isVisible(); });
 }
 
+// The same import as a user makes it with the real file dialog, as a screen reader's user or an
+// outside meter sees it: from the file chosen (Return in the dialog) through the dialog closing,
+// the import bar, the rows coming into the shown ledger and the summary alert. A file of rows the
+// ledger does not hold yet, so that all of them go in again.
+void BM_ImportCsvFromTheDialog(benchmark::State& state)
+{
+    state.SetLabel("Import CSV\u2026 of 10,000 rows, from the file chosen in the dialog to the summary");
+    const QString again = QFileInfo(program().importFile()).dir().filePath(QStringLiteral("bank-again.csv"));
+    qsizetype before = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    std::function<void()> chosen;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        answer.stop();
+        // The file's path pasted into the name field, as a user who knows it does.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(again);
+        input::runFor(200);
+        if (chosen)
+            chosen();
+        input::key(Qt::Key_Return, Qt::NoModifier, dialog->focusWidget() ? dialog->focusWidget() : dialog);
+    });
+    measure(
+        state,
+        [&] {
+            QFile bank(program().importFile());
+            QSaveFile out(again);
+            if (bank.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+                out.write(bank.readAll().replace(" import ", " again ").replace(",Other,", ",Other,1"));
+                out.commit();
+            }
+            FilePanels::setDialogsForTesting(nullptr); // the program's own dialogs
+            showSection(Section::Transactions);
+            before = storedCount();
+        },
+        [&](const std::function<void()>& start) {
+            chosen = start;
+            answer.start();
+            input::withMenu([] { input::click(find(ledger(), "importExportButton")); },
+                            [](QMenu* menu) { input::clickItem(menu, QStringLiteral("importCsvAction")); });
+        },
+        [&before] {
+            return storedCount() > before &&
+                   MessageBoxPresenter::shown(ledger(), QStringLiteral("importCompleteAlert")) != nullptr;
+        });
+    answer.stop();
+    FilePanels::setDialogsForTesting(&program().panels());
+    program().closeStrayAlerts();
+}
+
 void once(benchmark::internal::Benchmark* b)
 {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -789,6 +845,7 @@ BENCHMARK(BM_ReportsTile)->Apply(once);
 BENCHMARK(BM_AssistantFirstTime)->Apply(once);
 BENCHMARK(BM_StatementImport)->Apply(once);
 BENCHMARK(BM_GlobalSearchClear)->Apply(once);
+BENCHMARK(BM_ImportCsvFromTheDialog)->Apply(once);
 
 int main(int argc, char** argv)
 {

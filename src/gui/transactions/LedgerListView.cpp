@@ -2,6 +2,7 @@
 
 #include "gui/widgets/Accessibility.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 namespace kv {
@@ -21,6 +22,9 @@ bool isRightButtonEvent(const QEvent* event)
     }
 }
 
+// A span of more rows than this is repainted as the whole visible list.
+constexpr int kRowsLookedAt = 64;
+
 } // namespace
 
 LedgerListView::LedgerListView(QWidget* parent)
@@ -34,6 +38,22 @@ void LedgerListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
 {
     if (!uniformItemSizes() || viewMode() != ListMode) {
         QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    if (topLeft.isValid() && bottomRight.isValid() && bottomRight.row() - topLeft.row() >= kRowsLookedAt) {
+        // A wide span (another device's edits spread over the ledger): QAbstractItemView works out
+        // the rectangle of every row in it to find what to repaint, tens of milliseconds at
+        // 100,000 rows. The visible rows are repainted instead, and the bridge told of the span
+        // once, as it would have been; the list has no editors whose data could be stale.
+        viewport()->update();
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+            event.setFirstRow(topLeft.row());
+            event.setFirstColumn(topLeft.column());
+            event.setLastRow(bottomRight.row());
+            event.setLastColumn(bottomRight.column());
+            QAccessible::updateAccessibility(&event);
+        }
         return;
     }
     // QAbstractItemView's part: the editors' data, the changed rows repainted, and the accessibility
