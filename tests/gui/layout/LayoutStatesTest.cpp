@@ -426,9 +426,11 @@ void statementImportStates(StateStage& stage)
     click(sheet->primaryButton());
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->isBusy(); }));
     click(sheet->primaryButton());
+    // The ticked rows are made ready on a worker; the alert comes once they are in.
+    QWidget* alert = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (alert = test::shownOrNull<QWidget>(sheet, "importedAlert")) != nullptr; }));
     stage.shoot(sheet, QStringLiteral("Accounts statement import imported"));
-    QWidget* alert = test::shownOrNull<QWidget>(sheet, "importedAlert");
-    ASSERT_NE(alert, nullptr);
     stage.shoot(alert, QStringLiteral("Accounts statement import imported alert"));
     stage.close(sheet);
 }
