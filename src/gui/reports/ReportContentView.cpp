@@ -16,6 +16,8 @@ YearOverYearCard::YearOverYearCard(QWidget* parent)
 {
     setObjectName(QStringLiteral("reportYearOverYear"));
     m_tiles->setObjectName(QStringLiteral("reportYearOverYearTiles"));
+    // "Change" with its figure alone is too short a label for a screen reader to read.
+    m_tiles->readAsOneLabel();
     contentLayout()->addWidget(m_tiles);
 }
 

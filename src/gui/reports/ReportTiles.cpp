@@ -86,7 +86,16 @@ void TileRow::setTiles(const QList<Tile>& tiles)
         m_row->addWidget(tile, 1);
         m_tiles.append(tile);
         m_shown.append(t);
+        if (m_readAsOne)
+            readInRow(this, tile);
     }
+}
+
+void TileRow::readAsOneLabel()
+{
+    m_readAsOne = true;
+    for (StatCard* tile : std::as_const(m_tiles))
+        readInRow(this, tile);
 }
 
 } // namespace kv

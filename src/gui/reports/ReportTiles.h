@@ -54,6 +54,9 @@ public:
     // Widgets placed before the cards (a row may start with buttons of its own).
     void addLeadingWidget(QWidget* widget);
     void setTiles(const QList<Tile>& tiles);
+    // The row, holding tiles only, is read as one label, each tile's title with its figure in the
+    // order shown (readInRow): a tile with a one-word title ("Change") read alone is passed over.
+    void readAsOneLabel();
     StatCard* tile(int index) const { return m_tiles.value(index); }
     const Tile& shown(int index) const { return m_shown.at(index); }
     int count() const { return int(m_tiles.size()); }
@@ -62,6 +65,7 @@ private:
     StepGridLayout* m_row;
     QList<StatCard*> m_tiles;
     QList<Tile> m_shown;
+    bool m_readAsOne = false;
 };
 
 } // namespace kv

@@ -30,7 +30,8 @@ CardGridPage::CardGridPage(const Setup& setup, QWidget* parent)
     : QWidget(parent)
     , m_content(new QWidget)
     , m_blocks(new QVBoxLayout(m_content))
-    , m_totals(new QHBoxLayout)
+    , m_totalsRow(new QWidget(m_content))
+    , m_totals(new QHBoxLayout(m_totalsRow))
     , m_empty(new EmptyHint(setup.emptyText, m_content))
     , m_gridHost(new QWidget(m_content))
     , m_grid(new AdaptiveGridLayout(kMinimumCardWidth, kCardSpacing, m_gridHost))
@@ -54,8 +55,10 @@ CardGridPage::CardGridPage(const Setup& setup, QWidget* parent)
     m_content->setObjectName(setup.contentName);
     m_blocks->setContentsMargins(PageFrame::surfaceMargins());
     m_blocks->setSpacing(kBlockSpacing);
+    m_totalsRow->setObjectName(QStringLiteral("totalsRow"));
+    m_totals->setContentsMargins(0, 0, 0, 0);
     m_totals->setSpacing(kTileSpacing);
-    m_blocks->addLayout(m_totals);
+    m_blocks->addWidget(m_totalsRow);
 
     m_empty->setObjectName(setup.emptyName);
     m_empty->setMinimumHeight(setup.emptyHeight);
@@ -72,9 +75,13 @@ CardGridPage::CardGridPage(const Setup& setup, QWidget* parent)
 StatCard* CardGridPage::addTotal(const QString& title, const QString& icon, const QColor& tint,
                                  const QString& objectName, const std::optional<QString>& subtitle)
 {
-    auto* tile = new StatCard(title, QString(), icon, tint, subtitle, m_content);
+    auto* tile = new StatCard(title, QString(), icon, tint, subtitle, m_totalsRow);
     tile->setObjectName(objectName);
     m_totals->addWidget(tile, 1, Qt::AlignVCenter);
+    // The row is read as one label, each caption with its figure in the order shown: a tile
+    // with a one-word caption ("Assets", "Invested") read alone was too short a label for a
+    // screen reader reading the page, which passed over it.
+    readInRow(m_totalsRow, tile);
     // A screen reader reads the body's blocks in the order they were made: the tiles first.
     a11y::followLayoutOrder(m_content);
     return tile;

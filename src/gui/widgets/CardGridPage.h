@@ -117,6 +117,8 @@ private:
     QList<QPushButton*> m_actions;
     QWidget* m_content;
     QVBoxLayout* m_blocks;
+    // The totals row, read as one label: see addTotal.
+    QWidget* m_totalsRow;
     QHBoxLayout* m_totals;
     EmptyHint* m_empty;
     QWidget* m_gridHost;

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -177,7 +178,11 @@ void StatTile::refreshAccessibleName()
     if (!m_badge->isHidden())
         parts << m_badgeIcon->accessibleName() + QLatin1Char(' ') + m_badgeText->text();
     parts.removeAll(QString());
-    setAccessibleName(parts.join(QStringLiteral(", ")));
+    const QString name = parts.join(QStringLiteral(", "));
+    if (name == accessibleName())
+        return;
+    setAccessibleName(name);
+    emit readingChanged();
 }
 
 QString StatTile::value() const
@@ -243,6 +248,23 @@ void StatTile::paintEvent(QPaintEvent*)
 QRect StatTile::panelRect() const
 {
     return rect().marginsRemoved(kShadowRoom);
+}
+
+void readInRow(QWidget* row, StatTile* tile)
+{
+    a11y::readAsOne(row);
+    const auto rejoin = [row] {
+        QStringList parts;
+        const QLayout* layout = row->layout();
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            const auto* shown = qobject_cast<const StatTile*>(layout->itemAt(i)->widget());
+            if (shown && !shown->isHidden() && !shown->accessibleName().isEmpty())
+                parts << shown->accessibleName();
+        }
+        row->setAccessibleName(parts.join(QStringLiteral("; ")));
+    };
+    QObject::connect(tile, &StatTile::readingChanged, row, rejoin);
+    rejoin();
 }
 
 StatCard::StatCard(const QString& title, const QString& value, const QString& icon, const QColor& tint,

@@ -60,6 +60,10 @@ public:
     QRect panelRect() const;
     bool isHovered() const;
 
+signals:
+    // What a screen reader reads of the tile changed: its title, figure, subtitle or change.
+    void readingChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -80,6 +84,14 @@ private:
     NumericTransition* m_transition;
     motion::HoverSpring* m_hover;
 };
+
+// Reads `tile` as part of `row`, which is read as one label (a11y::readAsOne): each tile's
+// reading, in the order the row's layout shows them, joined by "; " ("Net worth, $3,885.30;
+// Assets, $3,885.30"), kept up to date as the tiles change. A tile whose title is one word read
+// alone ("Assets, $3,885.30") is a label of two words, which a screen reader reading a page's loose
+// labels passes over; the row read whole is heard with every caption beside its figure. Call it
+// after the tile is in the row's layout; the row takes no focus and adds no Tab stop.
+void readInRow(QWidget* row, StatTile* tile);
 
 // A StatTile without a change badge.
 class StatCard : public StatTile

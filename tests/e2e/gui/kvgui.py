@@ -509,6 +509,18 @@ class Tree:
                 texts += self.said(child, depth + 1)
         return texts
 
+    def loose_labels(self, panel):
+        """What Orca reads of a panel's labels tied to nothing (as it reads a dialog's): the showing
+        labels with no relation, of three words or more; a shorter one, a bare figure, it passes over."""
+        found = []
+        for acc, role in self._walk(panel, True, 200, skip_items=False):
+            if acc is panel or role not in ("label", "static") or acc.getRelationSet():
+                continue
+            name = acc.name or self.text_of(acc)
+            if len(name.split()) >= 3:
+                found.append(name)
+        return found
+
     @staticmethod
     def text_of(acc):
         """What a screen reader reads for the element: its text contents, else its name."""

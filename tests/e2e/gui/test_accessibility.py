@@ -675,3 +675,44 @@ def test_tab_cycles_within_the_lock_screen(session):
     seen = _cycle_stays_within(app, lock)
     assert len(seen) == len(lock), f"Tab reached {seen} of {lock}"
     app.stop()
+
+
+MONEY = r"\$[\d,]+\.\d\d"
+# Each page's row of tiles: the captions as the tiles show them, each with the figure it holds
+# (the wallet's 3,885.30 and the holding's 300 count in net worth and assets).
+TILE_ROWS = [
+    ("Accounts", [("Net worth", r"\$4,185\.30"), ("Assets", r"\$4,185\.30"), ("Liabilities", r"\$0\.00")]),
+    ("Investments", [("Portfolio value", r"\$300\.00"), ("Invested", r"\$250\.00"), ("Gain / loss", r"\$50\.00")]),
+    ("Reports", [("Last 12 mo spend", MONEY), ("Prior 12 mo spend", MONEY), ("Change", r"[+-]?\d+%")]),
+]
+
+
+def test_every_tile_row_is_heard_with_each_figure_beside_its_caption(session):
+    # A tile with a one-word caption read alone ("Assets, $3,885.30") is a label of two words,
+    # which Orca passes over among a page's loose labels: the caption went unheard with its figure.
+    # Each row is now read as one label, every caption beside its figure, and takes no Tab stop.
+    document = documents.small_document()
+    document["holdings"] = [{
+        "id": "A0000000-0000-4000-8000-0000000000B1", "kind": "Stock", "name": "Apple", "symbol": "AAPL",
+        "quantity": 2, "currentPrice": 150, "costBasis": 250, "currency": "USD",
+    }]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    window = app.find("frame", "Quorb")
+    sections = app.find("list", "Sections")
+    for section, tiles in TILE_ROWS:
+        app.click(app.find("list item", section, within=sections))
+        wanted = [re.compile(rf"(^|; ){re.escape(caption)}, {figure}(,|;|$)") for caption, figure in tiles]
+
+        def heard(wanted=wanted):
+            read = app.loose_labels(window)
+            found = [next((name for name in read if pattern.search(name)), None) for pattern in wanted]
+            return found if all(found) else None
+
+        said = kvgui.wait_until(heard, what=f"{section}: every tile heard with its figure",
+                                on_timeout=lambda: f"{section} read as {app.loose_labels(window)}")
+        for name in set(said):
+            label = app.find("label", name, within=window)
+            assert not app.has_state(label, "focusable"), (section, name)
+    app.stop()

@@ -58,16 +58,8 @@ def test_ctrl_n_opens_a_new_expense_and_cancel_writes_nothing(session):
 
 
 def _loose_labels(app, panel):
-    """What Orca reads of a panel's labels tied to nothing (as it reads a dialog's): the showing
-    labels with no relation, of three words or more; a shorter one, a bare figure, it passes over."""
-    found = []
-    for acc, role in app._walk(panel, True, 200, skip_items=False):
-        if acc is panel or role not in ("label", "static") or acc.getRelationSet():
-            continue
-        name = acc.name or app.text_of(acc)
-        if len(name.split()) >= 3:
-            found.append(name)
-    return found
+    """What Orca reads of a panel's labels tied to nothing (see Tree.loose_labels)."""
+    return app.loose_labels(panel)
 
 
 MONEY = r"\$[\d,]+\.\d\d"

@@ -1,5 +1,7 @@
 """Investments: adding a holding, and its value and gain."""
 
+import re
+
 import documents
 
 
@@ -27,8 +29,9 @@ def test_adding_a_holding_shows_its_value_and_gain(session):
 
     app.find("label", "2 @ $150.00", within=window)
     app.find("label", "$50.00 (+20%)", within=window)
-    # The gain tile reads as one label, its caption with its figures.
-    app.find("label", "Gain / loss, $50.00, +20%", within=window)
+    # The row of totals reads as one label, each tile's caption with its figures.
+    app.find("label", re.compile(r"^Portfolio value, \$300\.00; Invested, \$250\.00; Gain / loss, \$50\.00, \+20%$"),
+             within=window)
     app.stop()
 
     holdings = session.read_data()["holdings"]

@@ -1,5 +1,7 @@
 """Accounts: adding a wallet and a transfer, and the balances they show."""
 
+import re
+
 import documents
 
 
@@ -16,8 +18,9 @@ def test_adding_a_wallet_and_a_transfer_moves_the_balances(session):
     app, window = open_section(session, "Accounts")
     # Opening 1,000 plus this month's salary and expenses of the small document.
     app.find("label", "$3,885.30", within=window)
-    # The total tile reads as one label, its caption with its figure.
-    app.find("label", "Net worth, $3,885.30", within=window)
+    # The row of totals reads as one label, each tile's caption with its figure.
+    app.find("label", re.compile(r"^Net worth, \$3,885\.30; Assets, \$3,885\.30; Liabilities, \$0\.00\b"),
+             within=window)
 
     app.press(app.find("push button", "Add Wallet", within=window))
     editor = app.find("dialog", "Add Wallet")
@@ -40,7 +43,7 @@ def test_adding_a_wallet_and_a_transfer_moves_the_balances(session):
     app.find("label", "$3,785.30", within=window)
     app.find("label", "$350.00", within=window)
     # Moving money between two counted wallets leaves net worth where it was: 3,885.30 + 250.
-    app.find("label", "Net worth, $4,135.30", within=window)
+    app.find("label", re.compile(r"^Net worth, \$4,135\.30; "), within=window)
     app.stop()
 
     data = session.read_data()

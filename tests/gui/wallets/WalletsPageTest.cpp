@@ -109,6 +109,11 @@ void accessibleTiles(QAccessibleInterface* node, QStringList& names)
         return;
     if (qobject_cast<StatTile*>(node->object()))
         names << node->text(QAccessible::Name).section(QStringLiteral(", "), 0, 0);
+    // The row of totals is read as one label, each tile's reading in turn, joined by "; ".
+    if (node->object() && node->object()->objectName() == QLatin1String("totalsRow")) {
+        for (const QString& tile : node->text(QAccessible::Name).split(QStringLiteral("; ")))
+            names << tile.section(QStringLiteral(", "), 0, 0);
+    }
     for (int i = 0; i < node->childCount(); ++i)
         accessibleTiles(node->child(i), names);
 }
