@@ -30,6 +30,21 @@ QSet<QUuid> storedIds(const AppData& data)
     return ids;
 }
 
+// Puts rows made ready on a worker in as one change naming their ids (the ledger inserts their rows
+// instead of laying out all again), unless they would grow the data file past what Quorb keeps:
+// then nothing changes and the refusal comes back.
+std::optional<Error> putIn(AppStore& store, QList<Transaction> rows, std::optional<txorder::PreparedInsert> insert,
+                           qint64 addedBytes)
+{
+    if (Status room = store.makeRoomFor(addedBytes); !room)
+        return room.error();
+    if (insert)
+        store.addTransactions(std::move(rows), std::move(*insert));
+    else
+        store.addTransactions(std::move(rows));
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isImportableAmount(double amount)
@@ -143,17 +158,13 @@ StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared)
 {
     if (prepared.batch.isEmpty())
         return prepared.outcome;
-    if (Status room = store.makeRoomFor(prepared.addedBytes); !room) {
+    if (std::optional<Error> error =
+            putIn(store, std::move(prepared.batch), std::move(prepared.insert), prepared.addedBytes)) {
         StatementOutcome refused;
-        refused.refused = room.error();
-        refused.summary = room.error().description();
+        refused.summary = error->description();
+        refused.refused = std::move(error);
         return refused;
     }
-    // One change naming the new ids: the ledger inserts their rows instead of laying out all again.
-    if (prepared.insert)
-        store.addTransactions(std::move(prepared.batch), std::move(*prepared.insert));
-    else
-        store.addTransactions(std::move(prepared.batch));
     return prepared.outcome;
 }
 
@@ -256,17 +267,13 @@ IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
 {
     if (prepared.kept.isEmpty())
         return prepared.outcome;
-    if (Status room = store.makeRoomFor(prepared.addedBytes); !room) {
+    if (std::optional<Error> error =
+            putIn(store, std::move(prepared.kept), std::move(prepared.insert), prepared.addedBytes)) {
         IngestOutcome refused;
-        refused.refused = room.error();
+        refused.refused = std::move(error);
         return refused;
     }
-    // One change naming the new ids, one save.
-    if (prepared.insert)
-        store.addTransactions(std::move(prepared.kept), std::move(*prepared.insert));
-    else
-        store.addTransactions(std::move(prepared.kept));
-    return prepared.outcome;
+    return prepared.outcome; // one change naming the new ids, one save
 }
 
 IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadableRows)
