@@ -44,15 +44,14 @@ LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, con
 {
     setObjectName(QStringLiteral("ledgerFileImport"));
     const bool csv = kind == ledgerio::FileKind::Csv;
-    // A copy shares the document's lists until either side changes them: the worker checks the
-    // file against the ledger as it is now while the GUI thread goes on.
-    const AppData snapshot = store.data();
     // No busy sheet blocks the window: the page's import bar is the busy state, and a section
     // chosen meanwhile leaves the import to finish.
     m_job = BackgroundJob::start<LedgerFileRead>(
         this, nullptr,
         {csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), m_line, QStringLiteral("ledgerImport")},
-        [kind, path, snapshot](const BackgroundJob::CancelCheck& cancelled) {
+        // The worker's copy shares the document's lists until either side changes them: it checks
+        // the file against the ledger as it is now while the GUI thread goes on.
+        [kind, path, snapshot = store.data()](const BackgroundJob::CancelCheck& cancelled) {
             LedgerFileRead result;
             Result<CSV::RowsRead> read = kind == ledgerio::FileKind::Csv ? ledgerio::readCsv(path, cancelled)
                                                                          : ledgerio::readWorkbook(path, cancelled);
