@@ -5,6 +5,7 @@
 #include "core/finance/ReportFigures.h"
 #include "core/finance/Snapshot.h"
 #include "core/model/Clock.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/Completion.h"
 #include "core/store/DocumentHost.h"
@@ -128,10 +129,22 @@ void AIOperations::maybeGenerateMonthlyReport()
     m_document.edit(DocumentChange::Settings, [&](AppData& d) { d.settings.lastAutoReportMonth = month; });
 
     const QString label = QLocale().toString(now.date().addMonths(-1), QStringLiteral("MMMM yyyy"));
-    const QString prompt = QStringLiteral("Write my automatic monthly financial report for ") + label +
-                           QStringLiteral(". Cover where money went, wins, concerns, budget performance, and 3 "
-                                          "actions for this month. Markdown, short sections.\n\n") +
-                           Snapshot::financialContext(m_document.data(), Clock::now());
+    const QString request = QStringLiteral("Write my automatic monthly financial report for ") + label +
+                            QStringLiteral(". Cover where money went, wins, concerns, budget performance, and 3 "
+                                           "actions for this month. Markdown, short sections.\n\n");
+    // The figures the prompt carries are a pass over every transaction: summed on a worker over a
+    // copy of the document as it is now (the start's own event brings this call), then sent.
+    WorkerTask::start<QString>(
+        nullptr, this,
+        [snapshot = m_document.data(), at = Clock::now()](const WorkerTask::CancelCheck&) {
+            return Snapshot::financialContext(snapshot, at);
+        },
+        [this, label, request](const QString& context) { sendMonthlyReport(label, request + context); },
+        [this](const Error&) { emit monthlyReportFinished(false); });
+}
+
+void AIOperations::sendMonthlyReport(const QString& label, const QString& prompt)
+{
     const QString system =
         QStringLiteral("You are a sharp personal-finance analyst writing a concise monthly report from real data.");
 

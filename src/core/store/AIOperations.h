@@ -62,6 +62,9 @@ signals:
     void reportBusyChanged();
 
 private:
+    // The automatic report for the month `label` with its figures in `prompt`, to the first provider
+    // with a key.
+    void sendMonthlyReport(const QString& label, const QString& prompt);
     void setDescribeBusy(bool value);
     void setCategorizingBusy(bool value);
     void setReportBusy(bool value);

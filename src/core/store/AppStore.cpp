@@ -190,6 +190,7 @@ AppStore::AppStore(Options options, QObject* parent)
     {
         LoadOutcome outcome;
         std::optional<Result<SecretMap>> secrets;
+        std::optional<RecurringRun> recurring;
     };
     // Handed over in a holder the GUI thread empties, so the worker keeps no share of the list.
     WorkerTask::start<std::shared_ptr<Loaded>>(
@@ -207,6 +208,10 @@ AppStore::AppStore(Options options, QObject* parent)
                 // No thread for it: the GUI thread reads them once the document is in.
             }
             loaded->outcome = loadPrepared(*file, path, now);
+            // The postings due since the last start, made here rather than in the event that
+            // brings the document in: finding them is a pass over every transaction.
+            if (loaded->outcome.data)
+                loaded->recurring = RecurringPoster::postDue(*loaded->outcome.data, now);
             if (keys.valid()) {
                 try {
                     loaded->secrets = keys.get();
@@ -222,7 +227,7 @@ AppStore::AppStore(Options options, QObject* parent)
         },
         [this, path](const std::shared_ptr<Loaded>& loaded) {
             m_loading = false;
-            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets));
+            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets), std::move(loaded->recurring));
             emit loadingFinished();
         },
         [this, path, file](const Error& error) {
@@ -416,7 +421,8 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 
 // ---------------------------------------------------------------- loading
 
-void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets)
+void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets,
+                           std::optional<RecurringRun> posted)
 {
     // A file there that was not read (too large, unreadable, a failure while reading) is not
     // replaced, so a save of the start-up steps alone could only fail and hide why: the first
@@ -458,7 +464,10 @@ void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::option
 
     // The start-up steps, announced with the document as one change.
     edit(DocumentChange::FxRates, keepBaseRate);
-    m_recurring->processRecurring();
+    if (posted && outcome.data)
+        m_recurring->takeLoaded(*posted);
+    else
+        m_recurring->processRecurring();
     m_ai->maybeGenerateMonthlyReport();
     // Not read, and its bytes not kept aside either: the file stays as it is.
     m_saves->loaded((outcome.error && outcome.keptAside.isEmpty()) || outcome.keepAsideError);

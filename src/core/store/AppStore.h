@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/finance/RecurringPosting.h"
 #include "core/model/AppData.h"
 #include "core/store/DocumentChange.h"
 #include "core/store/DocumentHost.h"
@@ -160,8 +161,11 @@ private:
     void announce(bool scheduleSave);
     // Takes a loaded document in and runs the start-up steps. `storedSecrets` as read already off
     // the GUI thread; unset: read them now.
+    // `posted`: the recurring postings made in the document already, off the GUI thread; unset:
+    // made now.
     void applyLoaded(LoadOutcome outcome, const QString& path,
-                     std::optional<Result<SecretMap>> storedSecrets = std::nullopt);
+                     std::optional<Result<SecretMap>> storedSecrets = std::nullopt,
+                     std::optional<RecurringRun> posted = std::nullopt);
     void takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder) override;
 
     Options m_options;

@@ -5,6 +5,15 @@
 #include "core/store/DocumentHost.h"
 
 namespace kv {
+namespace {
+
+std::function<void()>& postingProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+} // namespace
 
 RecurringPoster::RecurringPoster(DocumentHost& document)
     : m_document(document)
@@ -26,7 +35,7 @@ int RecurringPoster::processRecurring()
                 before.append(tx.id);
         }
         // A run that only moves next dates on (their postings were already there) is a change too.
-        const RecurringRun run = RecurringPosting::processRecurring(d, Clock::now());
+        const RecurringRun run = postDue(d, Clock::now());
         posted = run.posted;
         if (!run.changed)
             return std::nullopt;
@@ -49,6 +58,36 @@ int RecurringPoster::processRecurring()
         return change;
     });
     return posted;
+}
+
+} // namespace kv
+
+namespace kv {
+
+RecurringRun RecurringPoster::postDue(AppData& data, const QDateTime& now)
+{
+    if (const auto& probe = postingProbe())
+        probe();
+    return RecurringPosting::processRecurring(data, now);
+}
+
+void RecurringPoster::takeLoaded(const RecurringRun& run)
+{
+    // The whole document came in with this change; what the postings touched is named as a
+    // posting run on the GUI thread names it.
+    m_document.editTracked([&run](AppData&) -> std::optional<DocumentChange> {
+        if (!run.changed)
+            return std::nullopt;
+        DocumentChange change = DocumentChange::of(DocumentChange::Recurring);
+        if (run.posted > 0)
+            change.merge(DocumentChange::of(DocumentChange::Transactions));
+        return change;
+    });
+}
+
+void RecurringPoster::setPostingProbeForTesting(std::function<void()> probe)
+{
+    postingProbe() = std::move(probe);
 }
 
 } // namespace kv

@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -16,6 +19,26 @@ namespace {
 
 // The content's blur under a layer, as under the lock.
 constexpr qreal kBlurRadius = 18;
+
+// `picture` blurred once, as a blur effect on a label showing it draws it at every paint: the
+// picture never changes while it is shown, and a blur at the window's size on each repaint under
+// the layer (a field's cursor blinking on it) held the window for tens of milliseconds each time.
+QPixmap blurredOnce(const QPixmap& picture)
+{
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(picture);
+    auto* blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(kBlurRadius);
+    item->setGraphicsEffect(blur);
+    const QRectF area(QPointF(), picture.deviceIndependentSize());
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    scene.render(&painter, area, area);
+    painter.end();
+    return QPixmap::fromImage(std::move(out));
+}
 
 } // namespace
 
@@ -147,10 +170,7 @@ void LayerStack::setContentCovered(bool covered)
         m_snapshot = new QLabel(&m_window);
         m_snapshot->setObjectName(QStringLiteral("coveredContent"));
         m_snapshot->setScaledContents(true);
-        m_snapshot->setPixmap(pictureOfContent());
-        auto* blur = new QGraphicsBlurEffect(m_snapshot);
-        blur->setBlurRadius(kBlurRadius);
-        m_snapshot->setGraphicsEffect(blur);
+        m_snapshot->setPixmap(blurredOnce(pictureOfContent()));
         placeSnapshot();
         m_snapshot->lower();
         m_snapshot->show();

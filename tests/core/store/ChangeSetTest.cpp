@@ -1,8 +1,10 @@
 #include "StoreTestSupport.h"
+#include "core/model/Clock.h"
 #include "core/store/RatesService.h"
 #include "core/store/RecurringPoster.h"
 #include "core/store/SecretsService.h"
 #include "core/store/SyncFolderService.h"
+#include "core/store/TransactionOrder.h"
 
 #include "core/store/DocumentFile.h"
 
@@ -500,6 +502,56 @@ TEST_F(ChangeSets, ABackgroundLoadStoresTheKeysAFileCarriesOffTheGuiThread)
     const QByteArray onDisk = readFile(localFile());
     EXPECT_FALSE(onDisk.contains("in-the-file")) << onDisk.left(400).toStdString();
     EXPECT_FALSE(onDisk.contains("sk-openai-stored"));
+}
+
+// The postings that came due while the program was closed are found by a pass over every
+// transaction: a background load makes them on its own thread, so the event that brings the
+// document in does not. The store holds them, and the rule's next date, as a posting run on the
+// GUI thread leaves them, and the save that follows writes them.
+TEST_F(ChangeSets, ABackgroundLoadPostsTheDueRecurringItemsOffTheGuiThread)
+{
+    store.reset(); // the folder's instance lock goes with it
+    ScopedClock clock(kNoon);
+    AppData doc;
+    for (int i = 0; i < 5; ++i)
+        doc.transactions.append(makeTx(QStringLiteral("Old %1").arg(i), kNoon.addDays(qint64(-10) * i)));
+    RecurringRule rent;
+    rent.name = QStringLiteral("Rent");
+    rent.amount = 900;
+    rent.nextDate = kNoon.addMonths(-2); // three postings due: two months ago, last month, today
+    doc.recurring.append(rent);
+    writeFile(localFile(), DataFile::encode(doc).value());
+
+    QAtomicInt onGuiThread = 0;
+    QAtomicInt elsewhere = 0;
+    RecurringPoster::setPostingProbeForTesting(
+        [&] { (QThread::currentThread() == qApp->thread() ? onGuiThread : elsewhere).fetchAndAddOrdered(1); });
+    AppStore::Options o = options(20);
+    o.loadInBackground = true;
+    {
+        AppStore loading(o);
+        ASSERT_TRUE(waitUntil([&] { return !loading.isLoading(); }));
+        RecurringPoster::setPostingProbeForTesting(nullptr);
+        EXPECT_EQ(onGuiThread.loadAcquire(), 0);
+        EXPECT_EQ(elsewhere.loadAcquire(), 1);
+        const AppData& in = loading.data();
+        EXPECT_EQ(in.transactions.size(), 8);
+        EXPECT_EQ(std::count_if(in.transactions.cbegin(), in.transactions.cend(),
+                                [](const Transaction& t) { return t.payee == QLatin1String("Rent"); }),
+                  3);
+        EXPECT_TRUE(txorder::isInOrder(in.transactions));
+        ASSERT_EQ(in.recurring.size(), 1);
+        EXPECT_EQ(in.recurring.at(0).nextDate, kNoon.addMonths(1));
+        // Nothing is due any more: a run now posts nothing.
+        EXPECT_EQ(loading.recurring().processRecurring(), 0);
+        ASSERT_TRUE(settle(loading));
+    }
+    RecurringPoster::setPostingProbeForTesting(nullptr);
+    const auto onDisk = DataFile::decode(readFile(localFile()));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk.value().data.transactions.size(), 8);
+    ASSERT_EQ(onDisk.value().data.recurring.size(), 1);
+    EXPECT_EQ(onDisk.value().data.recurring.at(0).nextDate, kNoon.addMonths(1));
 }
 
 // A key can also arrive while the program runs, in a file another device saved: merged in by the

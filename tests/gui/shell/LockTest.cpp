@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,9 @@
 
 #include <QAction>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace kv;
 
@@ -269,6 +273,35 @@ TEST_F(LockScreenTest, FollowsTheWindowSize)
     window->resize(1200, 800);
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->geometry(), underTheMenuBar());
+}
+
+// The content under the lock shows as a blurred picture. It is blurred once, as the lock comes:
+// a blur effect on the picture ran again at every repaint under the lock screen (its field's
+// cursor blinking), each a block of tens of milliseconds at the window's size.
+TEST_F(LockScreenTest, TheCoveredContentIsBlurredOnceNotAtEveryPaint)
+{
+    Lock lock = Lock::make(true);
+    window->show();
+    ASSERT_NE(LockScreen::attach(*window, *lock.manager), nullptr);
+    auto* picture = window->findChild<QLabel*>(QStringLiteral("coveredContent"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->graphicsEffect(), nullptr);
+    const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), underTheMenuBar().size());
+    // Blurred: no sharp edge (a line of text, a card's border) is left between two neighbours.
+    int steepest = 0;
+    for (int y = 0; y < shown.height(); y += 3) {
+        for (int x = 1; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x - 1, y);
+            const QRgb b = shown.pixel(x, y);
+            steepest = std::max({steepest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LT(steepest, 48);
+    EXPECT_TRUE(contentLocked());
 }
 
 // The whole application as it starts: with the lock on, the quick add adds nothing (the tray
