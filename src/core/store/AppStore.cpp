@@ -227,7 +227,7 @@ AppStore::AppStore(Options options, QObject* parent)
         },
         [this, path](const std::shared_ptr<Loaded>& loaded) {
             m_loading = false;
-            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets), std::move(loaded->recurring));
+            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets), loaded->recurring);
             emit loadingFinished();
         },
         [this, path, file](const Error& error) {
