@@ -740,6 +740,19 @@ class App(Tree):
                         what=f"{acc.name!r} to show {text!r}")
         return acc
 
+    def quick_add(self, amount, merchant):
+        """Adds a transaction through File ▸ Quick Add… as a user does: the amount, the merchant,
+        then Add."""
+        self.press(self.find("menu item", "File"), action_names=("ShowMenu", "Press"))
+        self.press(self.find("menu item", "Quick Add\u2026"))
+        quick = self.wait_until(lambda: next((c for c in self.children(self.root)
+                                              if c.name == "Quick Add" and self._showing(c)), None),
+                                what="the Quick Add window")
+        self.set_value(self.find("spin button", "Amount", within=quick), amount)
+        self.set_text(self.find("text", "Merchant", within=quick), merchant)
+        self.press(self.find("push button", "Add", within=quick))
+        return quick
+
     def set_value(self, target, value):
         """Sets a numeric field (spin box, slider) through its value interface."""
         acc = self._resolve(target)

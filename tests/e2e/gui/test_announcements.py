@@ -237,14 +237,7 @@ def test_a_bar_that_moves_elsewhere_on_the_screen_says_nothing(session):
     app.find("label", "$1,000.00 left this month", within=window)
     events = kvgui.Events(app, "object:property-change:accessible-value")
     mark = len(events.seen)
-    app.press(app.find("menu item", "File"), action_names=("ShowMenu", "Press"))
-    app.press(app.find("menu item", "Quick Add\u2026"))
-    quick = app.wait_until(lambda: next((c for c in app.children(app.root)
-                                         if c.name == "Quick Add" and app._showing(c)), None),
-                           what="the Quick Add window")
-    app.set_value(app.find("spin button", "Amount", within=quick), 30)
-    app.set_text(app.find("text", "Merchant", within=quick), "Kiosk Tamber")
-    app.press(app.find("push button", "Add", within=quick))
+    app.quick_add(30, "Kiosk Tamber")
     app.find("label", "$970.00 left this month", within=window)
     assert _bar_values(app, events, mark) == []
     events.close()

@@ -43,14 +43,7 @@ def test_quit_keeps_a_change_the_unread_file_cannot_take_beside_it_and_says_wher
     app.press(app.find("push button", "OK", within=alert))
     app.wait_gone("alert", "Error")
 
-    app.press(app.find("menu item", "File"), action_names=("ShowMenu", "Press"))
-    app.press(app.find("menu item", "Quick Add\u2026"))
-    quick = app.wait_until(lambda: next((c for c in app.children(app.root)
-                                         if c.name == "Quick Add" and app._showing(c)), None),
-                           what="the Quick Add window")
-    app.set_value(app.find("spin button", "Amount", within=quick), 30)
-    app.set_text(app.find("text", "Merchant", within=quick), "Kiosk Tamber")
-    app.press(app.find("push button", "Add", within=quick))
+    app.quick_add(30, "Kiosk Tamber")
     alert = app.find("alert", "Error")
     app.find("label", re.compile(r"^Save failed: .* It was not replaced\.$"), within=alert)
     app.press(app.find("push button", "OK", within=alert))
