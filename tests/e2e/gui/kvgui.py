@@ -722,12 +722,16 @@ class App(Tree):
         reach the program before the click it was meant to follow."""
 
         def landed():
+            # A press that ends the program (Quit) has landed when the program is gone; whatever the
+            # case expects of that ending it checks itself.
+            if self.process.poll() is not None:
+                return True
             try:
                 return not acc.getState().contains(pyatspi.STATE_PRESSED)
             except Exception:  # noqa: BLE001 - the click closed the button's window: it has landed
                 return True
 
-        self.wait_until(landed, what=f"the press on {acc.name!r} to land")
+        wait_until(landed, DEFAULT_TIMEOUT, f"the press on {acc.name!r} to land", on_timeout=self.diagnostics)
 
     def set_text(self, target, text):
         """Replaces the field's text through its editable-text interface (the field reports a change
