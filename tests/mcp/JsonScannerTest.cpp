@@ -25,6 +25,18 @@ QByteArray objectWithKeys(int count, const QByteArray& last)
     return text + last + "}";
 }
 
+// `count` keys in ascending order ("k000", "k001", …; written with an escape when `escaped`), then
+// the members in `then`.
+QByteArray ascendingKeys(int count, bool escaped, const QByteArray& then)
+{
+    QByteArray text = "{";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray digits = QByteArray::number(i).rightJustified(3, '0');
+        text += (escaped ? "\"\\u006b" : "\"k") + digits + "\":" + QByteArray::number(i) + ",";
+    }
+    return text + then + "}";
+}
+
 } // namespace
 
 // Where the two readers must agree: QuorbMCP never calls a file damaged that the application reads,
@@ -105,6 +117,15 @@ TEST(JsonScanner, RepeatedKeysAreFoundHoweverTheyAreWritten)
         {"the 40th key repeats the 1st", objectWithKeys(39, R"("k0":0)"), false},
         {"the 40th key repeats the 38th, escaped", objectWithKeys(39, R"("k\u00337":0)"), false},
         {"40 different keys", objectWithKeys(39, R"("k39":0)"), true},
+        // Keys in ascending order, as both programs write them, until one repeats.
+        {"ascending, then the first again", R"({"a":1,"b":2,"c":3,"a":4})", false},
+        {"ascending, then the last again", R"({"a":1,"b":2,"c":3,"c":4})", false},
+        {"40 ascending, then the 3rd again", ascendingKeys(40, false, R"("k002":0)"), false},
+        {"40 ascending escaped, then the 40th again", ascendingKeys(40, true, R"("k039":0)"), false},
+        {"out of order once, then a key from before", R"({"a":1,"c":2,"b":3,"a":4})", false},
+        {"40 ascending, one out of order, then a key from before", ascendingKeys(40, false, R"("j":0,"k017":0)"),
+         false},
+        {"40 ascending, then new keys in any order", ascendingKeys(40, true, R"("z":0,"j":1,"k040":2)"), true},
     };
     for (const auto& c : cases) {
         const Status status = checkDocument(c.bytes);
