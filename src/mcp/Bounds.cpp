@@ -14,6 +14,11 @@ bool isRate(double value)
     return std::isfinite(value) && value >= minRate && value <= maxRate;
 }
 
+bool isStoredRate(double value)
+{
+    return value == 0 || isRate(value);
+}
+
 QString shownText(QString text)
 {
     if (text.size() <= maxTextChars) {

@@ -22,6 +22,9 @@ inline constexpr qsizetype maxTextChars = 4000;
 bool isAmount(double value);
 // Finite and within [minRate, maxRate].
 bool isRate(double value);
+// A rate the data file may hold: exactly 0 (a currency whose rate is 0 converts to 0) or a rate.
+// Anything else (negative, beyond either end of the range) cannot be used and is left out alone.
+bool isStoredRate(double value);
 // `text` itself when it has at most maxTextChars code units, else its start and "…" within them,
 // never cutting a character in two.
 QString shownText(QString text);

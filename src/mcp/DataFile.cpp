@@ -147,7 +147,7 @@ bool waitUntilReady(int fd, short events)
     }
 }
 
-Status writeAll(int fd, const QByteArray& bytes)
+Status writeAll(int fd, QByteArrayView bytes)
 {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -343,58 +343,76 @@ int removeStaleTemporaries(const QString& target, std::chrono::seconds age)
     return removed;
 }
 
-Status saveDataFile(const QString& path, const QJsonObject& data, WriteKind kind)
+namespace {
+
+// The file a write replaces: where the chain of links from `path` ends, in a folder that exists, and
+// neither something other than a regular file nor a file the user made read-only.
+Result<QFileInfo> writableTarget(const QString& path)
 {
     // A data file the user linked elsewhere stays a link: the file at the end of the chain is replaced.
     const std::optional<QString> target = followLinks(path);
     if (!target) {
-        return Status::failure(QStringLiteral("The data file %1 is a link that leads round in a loop.").arg(path));
+        return Result<QFileInfo>::failure(
+            QStringLiteral("The data file %1 is a link that leads round in a loop.").arg(path));
     }
     const QFileInfo info(*target);
     Status folder = makeFolders(info.absolutePath());
     if (!folder.ok()) {
-        return folder;
+        return Result<QFileInfo>::failure(folder.error());
     }
     if (info.exists() && !info.isFile()) {
-        return Status::failure(QStringLiteral("The data file %1 is not a regular file.").arg(path));
+        return Result<QFileInfo>::failure(QStringLiteral("The data file %1 is not a regular file.").arg(path));
     }
     if (info.exists() && isMarkedReadOnly(info.absoluteFilePath())) {
-        return Status::failure(QStringLiteral("The data file %1 is read-only.").arg(path));
+        return Result<QFileInfo>::failure(QStringLiteral("The data file %1 is read-only.").arg(path));
     }
-    if (!allNumbersFinite(data)) {
-        return Status::failure(QStringLiteral("The data could not be written as JSON: a number is not finite."));
-    }
-    const QByteArray bytes = layoutDocument(data);
+    return Result<QFileInfo>::success(info);
+}
+
+Status withinBounds(qint64 size, WriteKind kind)
+{
     // Neither program writes a file the other then refuses to read.
-    if (bytes.size() > maxDataFileBytes()) {
+    if (size > maxDataFileBytes()) {
         return Status::failure(QStringLiteral("The data file would be %1, larger than the %2 Quorb reads, so it was "
                                               "left as it was.")
-                                   .arg(sizeText(bytes.size()), sizeText(maxDataFileBytes())));
+                                   .arg(sizeText(size), sizeText(maxDataFileBytes())));
     }
     // An addition past the size both programs keep is refused, as the application refuses an import.
-    if (kind == WriteKind::AddsRecord && bytes.size() > keepDataFileBytes()) {
+    if (kind == WriteKind::AddsRecord && size > keepDataFileBytes()) {
         return Status::failure(QStringLiteral("The data file would be %1, larger than the %2 Quorb keeps, so it was "
                                               "left as it was.")
-                                   .arg(sizeText(bytes.size()), sizeText(keepDataFileBytes())));
+                                   .arg(sizeText(size), sizeText(keepDataFileBytes())));
     }
+    return Status::success();
+}
 
+// Writes `pieces`, one after another, to a 0600 temporary file beside `target` and renames it over
+// the target, so a reader sees the old file or the new one.
+Status replaceWith(const QString& path, const QFileInfo& target, std::initializer_list<QByteArrayView> pieces)
+{
     // A write killed between creating its temporary file and renaming it leaves a hidden full copy
     // behind; the next write clears those away.
-    removeStaleTemporaries(info.absoluteFilePath());
+    removeStaleTemporaries(target.absoluteFilePath());
     QByteArray temporary =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temporary.data()); // created 0600
     if (fd < 0) {
         return Status::failure(QStringLiteral("Could not write the data file %1: %2").arg(path, systemError(errno)));
     }
-    Status written = writeAll(fd, bytes);
+    Status written = Status::success();
+    for (const QByteArrayView piece : pieces) {
+        if (written.ok()) {
+            written = writeAll(fd, piece);
+        }
+    }
     if (written.ok() && ::fsync(fd) != 0) {
         written = Status::failure(systemError(errno));
     }
     if (::close(fd) != 0 && written.ok()) {
         written = Status::failure(systemError(errno));
     }
-    if (written.ok() && ::rename(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+    if (written.ok() &&
+        ::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         written = Status::failure(systemError(errno));
     }
     if (!written.ok()) {
@@ -402,6 +420,38 @@ Status saveDataFile(const QString& path, const QJsonObject& data, WriteKind kind
         return Status::failure(QStringLiteral("Could not write the data file %1: %2").arg(path, written.error()));
     }
     return Status::success();
+}
+
+} // namespace
+
+Status saveDataFile(const QString& path, const QJsonObject& data, WriteKind kind)
+{
+    const Result<QFileInfo> target = writableTarget(path);
+    if (!target.ok()) {
+        return Status::failure(target.error());
+    }
+    if (!allNumbersFinite(data)) {
+        return Status::failure(QStringLiteral("The data could not be written as JSON: a number is not finite."));
+    }
+    const QByteArray bytes = layoutDocument(data);
+    if (Status bounded = withinBounds(bytes.size(), kind); !bounded.ok()) {
+        return bounded;
+    }
+    return replaceWith(path, target.value(), {bytes});
+}
+
+Status saveSplicedDataFile(const QString& path, QByteArrayView original, const ByteSplice& splice, WriteKind kind)
+{
+    Q_ASSERT(splice.at >= 0 && splice.removed >= 0 && splice.at + splice.removed <= original.size());
+    const Result<QFileInfo> target = writableTarget(path);
+    if (!target.ok()) {
+        return Status::failure(target.error());
+    }
+    if (Status bounded = withinBounds(original.size() - splice.removed + splice.inserted.size(), kind); !bounded.ok()) {
+        return bounded;
+    }
+    return replaceWith(path, target.value(),
+                       {original.first(splice.at), splice.inserted, original.sliced(splice.at + splice.removed)});
 }
 
 } // namespace kv::mcp

@@ -84,7 +84,7 @@ void setReadyWaitProbeForTesting(std::function<void(int fd, short events)> probe
 
 // Writes every byte to `fd`, retrying after signals and short writes, and waiting when a
 // non-blocking descriptor is full.
-Status writeAll(int fd, const QByteArray& bytes);
+Status writeAll(int fd, QByteArrayView bytes);
 
 // What a write does to the document: adds a record (bounded by keepDataFileBytes(), as the
 // application's imports are), or changes one in place (bounded only by what both programs read).
@@ -100,6 +100,20 @@ enum class WriteKind
 // version would pass the bound of `kind`. Temporary files of earlier writes that were killed
 // half-way are removed first (see removeStaleTemporaries).
 Status saveDataFile(const QString& path, const QJsonObject& data, WriteKind kind = WriteKind::ChangesRecord);
+
+// One change to a document's bytes: the `removed` bytes at `at` give way to `inserted`.
+struct ByteSplice
+{
+    qsizetype at = 0;
+    qsizetype removed = 0;
+    QByteArray inserted;
+};
+
+// Writes `original` with the splice made, exactly as saveDataFile writes (the same target, checks,
+// bounds and replacement), without building the document. For a document in the application's
+// layout whose change the splice lays out as layoutDocument would, the file is byte for byte what
+// saveDataFile writes for the changed document, at the cost of reading and writing its bytes once.
+Status saveSplicedDataFile(const QString& path, QByteArrayView original, const ByteSplice& splice, WriteKind kind);
 
 // How old a temporary file of ours must be before it counts as left behind by a killed write;
 // no write holds one open for anywhere near this long.

@@ -184,4 +184,11 @@ QByteArray layoutDocument(const QJsonObject& document)
     return writer.take();
 }
 
+QByteArray layoutValue(const QJsonValue& value, int depth)
+{
+    LayoutWriter writer;
+    writer.value(value, depth);
+    return writer.take();
+}
+
 } // namespace kv::mcp

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace kv::mcp {
 
@@ -12,5 +13,9 @@ namespace kv::mcp {
 // bytes whichever program writes it, so it has one size for the bounds both keep. Numbers must be
 // finite (see allNumbersFinite).
 QByteArray layoutDocument(const QJsonObject& document);
+
+// `value` laid out where layoutDocument puts a value `depth` containers down (a record of a list at
+// the root is at depth 2): its inner lines indented for that depth, no line break before or after.
+QByteArray layoutValue(const QJsonValue& value, int depth);
 
 } // namespace kv::mcp

@@ -8,8 +8,10 @@
 
 namespace kv::mcp {
 
-// The keys met so far in one open JSON object, to find one that repeats. Small objects (most
-// records) compare in a short list; an object that grows large switches to a hash.
+// The keys met so far in one open JSON object, to find one that repeats. While the keys come in
+// ascending order (as both programs write them) a key only has to come after the one before; once
+// the order breaks, small objects compare in a short list and an object that grows large switches
+// to a hash.
 class JsonObjectKeys
 {
 public:
@@ -27,6 +29,7 @@ private:
     std::vector<std::string_view> m_listed;
     std::unordered_set<std::string_view> m_hashed;
     std::deque<std::string> m_owned;
+    bool m_ascending = true; // every key so far came after the one before; all are in m_listed
 };
 
 } // namespace kv::mcp

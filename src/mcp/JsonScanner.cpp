@@ -6,14 +6,24 @@
 
 namespace kv::mcp {
 
-JsonScanner::JsonScanner(QByteArrayView bytes)
+JsonScanner::JsonScanner(QByteArrayView bytes, Layout layout)
     : m_begin(bytes.data())
     , m_pos(bytes.data())
     , m_end(bytes.data() + bytes.size())
 {
+    // Unchecked, the layout counts as not matched from the start, so each report costs nothing.
+    m_checkLayout = layout == Layout::Check;
+    if (!m_checkLayout) {
+        m_layout.mismatch();
+    }
     // A UTF-8 byte-order mark is harmless; some editors add one, and the application skips it too.
+    // Neither program writes one, nor whitespace before the root.
     if (m_end - m_pos >= 3 && std::memcmp(m_pos, "\xEF\xBB\xBF", 3) == 0) {
         m_pos += 3;
+        m_layout.mismatch();
+    }
+    if (m_pos < m_end && (*m_pos == ' ' || *m_pos == '\n' || *m_pos == '\r' || *m_pos == '\t')) {
+        m_layout.mismatch();
     }
 }
 
@@ -125,25 +135,32 @@ bool JsonScanner::nextKey(std::string_view& key)
     if (m_failed) {
         return false;
     }
+    const char* gap = m_pos;
     skipWhitespace();
     if (m_pos >= m_end) {
         fail("unexpected end of data");
         return false;
     }
+    const bool first = m_first[m_depth];
+    // The layout: "{}" when empty, else each member on a line of its own, indented by its depth.
     if (*m_pos == '}') {
+        m_layout.gap(gap, m_pos, first ? -1 : m_depth - 1);
         ++m_pos;
         --m_depth;
         return false;
     }
-    if (m_first[m_depth]) {
+    if (first) {
         m_first[m_depth] = false;
     } else if (*m_pos == ',') {
+        m_layout.gap(gap, m_pos, -1);
         ++m_pos;
+        gap = m_pos;
         skipWhitespace();
     } else {
         fail("expected ',' or '}'");
         return false;
     }
+    m_layout.gap(gap, m_pos, m_depth);
     if (m_pos >= m_end || *m_pos != '"') {
         fail("expected a key");
         return false;
@@ -158,12 +175,23 @@ bool JsonScanner::nextKey(std::string_view& key)
         fail("a key appears twice in one object", keyStart);
         return false;
     }
+    if (m_checkLayout) {
+        m_layout.key(m_depth, key, first);
+    }
+    gap = m_pos;
     skipWhitespace();
     if (m_pos >= m_end || *m_pos != ':') {
         fail("expected ':'");
         return false;
     }
+    // `"key" : value`
+    m_layout.space(gap, m_pos);
     ++m_pos;
+    if (m_checkLayout) {
+        gap = m_pos;
+        skipWhitespace();
+        m_layout.space(gap, m_pos);
+    }
     return true;
 }
 
@@ -172,21 +200,26 @@ bool JsonScanner::nextElement()
     if (m_failed) {
         return false;
     }
+    const char* gap = m_pos;
     skipWhitespace();
     if (m_pos >= m_end) {
         fail("unexpected end of data");
         return false;
     }
+    // The layout: "[]" when empty, else each element on a line of its own, indented by its depth.
     if (m_first[m_depth]) {
         if (*m_pos == ']') {
+            m_layout.gap(gap, m_pos, -1);
             ++m_pos;
             --m_depth;
             return false;
         }
+        m_layout.gap(gap, m_pos, m_depth);
         m_first[m_depth] = false;
         return true;
     }
     if (*m_pos == ']') {
+        m_layout.gap(gap, m_pos, m_depth - 1);
         ++m_pos;
         --m_depth;
         return false;
@@ -195,21 +228,29 @@ bool JsonScanner::nextElement()
         fail("expected ',' or ']'");
         return false;
     }
+    m_layout.gap(gap, m_pos, -1);
     ++m_pos;
+    gap = m_pos;
     skipWhitespace();
     if (m_pos < m_end && *m_pos == ']') {
         fail("trailing comma");
         return false;
     }
+    m_layout.gap(gap, m_pos, m_depth);
     return true;
 }
 
 // At the opening quote: consumes the string and yields its UTF-8 bytes.
 bool JsonScanner::scanString(std::string_view& out, bool& inPlace)
 {
+    const char* start = m_pos;
     if (const auto fault = lexString(m_pos, m_end, m_scratch, out, inPlace)) {
         fail(fault->reason, fault->at);
         return false;
+    }
+    // Without an escape the text is its own source, which is how the layout writes it.
+    if (m_checkLayout && !inPlace) {
+        m_layout.escapedString(std::string_view(start, size_t(m_pos - start)), out);
     }
     return true;
 }
@@ -217,9 +258,17 @@ bool JsonScanner::scanString(std::string_view& out, bool& inPlace)
 // Checks the number's grammar and range; converts it when `value` is given.
 bool JsonScanner::scanNumber(double* value)
 {
+    const char* start = m_pos;
+    double converted = 0;
+    if (m_checkLayout && !value) {
+        value = &converted;
+    }
     if (const auto fault = lexNumber(m_pos, m_end, value)) {
         fail(fault->reason, fault->at);
         return false;
+    }
+    if (m_checkLayout) {
+        m_layout.number(std::string_view(start, size_t(m_pos - start)), *value);
     }
     return true;
 }
@@ -328,6 +377,8 @@ bool JsonScanner::atEnd()
     if (m_failed) {
         return false;
     }
+    // Nothing follows the root's closing brace, not even a line break.
+    m_layout.gap(m_pos, m_end, -1);
     skipWhitespace();
     if (m_pos != m_end) {
         fail("unexpected data after the root value");

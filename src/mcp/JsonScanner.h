@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonObjectKeys.h"
+#include "LayoutCheck.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -36,8 +37,16 @@ public:
     };
 
     static constexpr int kMaxDepth = 256;
+    static_assert(kMaxDepth == LayoutCheck::kMaxDepth);
 
-    explicit JsonScanner(QByteArrayView bytes);
+    // Whether the scanner also checks that the bytes are in the layout both programs write.
+    enum class Layout
+    {
+        Ignore,
+        Check,
+    };
+
+    explicit JsonScanner(QByteArrayView bytes, Layout layout = Layout::Ignore);
 
     bool failed() const { return m_failed; }
     // "<what went wrong> at byte <offset>", empty while nothing went wrong.
@@ -69,6 +78,10 @@ public:
     // After the root value: only whitespace may follow.
     bool atEnd();
 
+    // With Layout::Check, once atEnd() is true: every byte is what layoutDocument writes for the
+    // document these bytes hold (see LayoutCheck).
+    bool inLayout() const { return m_checkLayout && m_layout.matches(); }
+
     // Where the next read starts, in bytes from the start; after peek() that is the next value's
     // first byte, after a read or skipValue() the byte after the value.
     qsizetype offset() const { return qsizetype(m_pos - m_begin); }
@@ -96,6 +109,8 @@ private:
     // views point into their own copies.
     std::deque<JsonObjectKeys> m_keys;
     std::string m_scratch;
+    bool m_checkLayout = false;
+    LayoutCheck m_layout;
 };
 
 } // namespace kv::mcp

@@ -21,10 +21,22 @@ struct ToolLimits
     std::chrono::milliseconds lockTimeout{15'000};
 };
 
+// How a write tool wrote the file: the change put into the bytes as they were, the rest of the
+// file untouched (a file in the layout both programs write), or the whole document laid out anew
+// (a missing file, or one in another layout: compact, hand-edited, written by another tool).
+enum class WriteRoute
+{
+    InPlace,
+    Whole,
+};
+
+// Test seam: told the route of each write as it is chosen. Empty removes it.
+void setWriteRouteProbeForTesting(std::function<void(WriteRoute)> probe);
+
 // The seven tools over the data file. Every call reads the file afresh: the read tools take only
 // what they show, the write tools take the data file's lock, re-read the file under it, change it
-// and write it back whole. A missing file reads as empty data; a file that exists but is not a
-// document the application reads fails every tool and is never replaced.
+// and write it back (see WriteRoute). A missing file reads as empty data; a file that exists but is
+// not a document the application reads fails every tool and is never replaced.
 class McpTools
 {
 public:

@@ -1,3 +1,4 @@
+#include "Bounds.h"
 #include "JsonRead.h"
 #include "McpTools.h"
 #include "Money.h"
@@ -27,6 +28,24 @@ QString counted(int count, const char* one, const char* many)
     return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
 }
 
+// "the exchange rate of ZZZ", "the exchange rates of EUR, ZZZ and 3 others": the codes as the file
+// holds them, a long one shortened and an empty one shown as "".
+QString ratesNamed(const LeftOut& leftOut)
+{
+    QStringList codes;
+    for (const QString& code : leftOut.rateCodes) {
+        codes << (code.isEmpty() ? QStringLiteral("\"\"") : bounds::shownText(code));
+    }
+    const int others = leftOut.rates - int(codes.size());
+    if (others > 0) {
+        codes << counted(others, "other", "others");
+    }
+    const QString last = codes.takeLast();
+    const QString named = codes.isEmpty() ? last : codes.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return (leftOut.rates == 1 ? QStringLiteral("the exchange rate of ") : QStringLiteral("the exchange rates of ")) +
+           named;
+}
+
 // The reply, with a last line naming what the figures leave out, when anything was.
 QString withLeftOutNote(QStringList lines, const LeftOut& leftOut)
 {
@@ -46,8 +65,8 @@ QString withLeftOutNote(QStringList lines, const LeftOut& leftOut)
     if (leftOut.goals > 0) {
         parts << counted(leftOut.goals, "savings goal", "savings goals");
     }
-    if (leftOut.rates) {
-        parts << QStringLiteral("the exchange rates");
+    if (leftOut.rates > 0) {
+        parts << ratesNamed(leftOut);
     }
     const QString last = parts.takeLast();
     const QString named = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;

@@ -82,22 +82,25 @@ private:
                 }
             });
         } else if (key == "fxRates" && m_request.wants(Part::FxRates)) {
-            // A rate beyond any rate makes the application read no rates at all; the same here.
-            bool usable = true;
-            m_values.readObject([this, &usable](std::string_view name) {
+            // One rate that cannot be used is left out alone, so every other currency keeps its
+            // rate; a code left out has no rate and counts at 1, as one the table never held.
+            m_values.readObject([this](std::string_view name) {
+                QString code = QString::fromUtf8(name.data(), qsizetype(name.size()));
                 double rate = 0;
-                if (m_scanner.peek() == Kind::Number) {
-                    m_scanner.readNumber(rate);
-                    usable = usable && bounds::isRate(rate);
-                } else {
-                    m_values.readNumber(rate);
+                const bool number = m_scanner.readNumber(rate);
+                if (number && bounds::isStoredRate(rate)) {
+                    m_data.fxRates.insert(code, rate == 0 ? 0.0 : rate); // -0 is the rate 0
+                    return;
                 }
-                m_data.fxRates.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), rate);
+                if (!number) {
+                    m_scanner.skipValue();
+                }
+                LeftOut& leftOut = m_data.leftOut;
+                if (leftOut.rateCodes.size() < LeftOut::kNamedRates) {
+                    leftOut.rateCodes << std::move(code);
+                }
+                ++leftOut.rates;
             });
-            if (!usable) {
-                m_data.fxRates.clear();
-                m_data.leftOut.rates = true;
-            }
         } else if (key == "accounts" && m_request.wants(Part::Accounts)) {
             m_values.readListOfObjects(m_data.accounts, [this](AccountRecord& account, std::string_view name) {
                 if (name == "id") {

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cstdint>
@@ -21,8 +22,9 @@ namespace kv::mcp {
 // so a hand-edited or newer file never stops the server.
 //
 // A record holding an amount beyond the application's bounds (see Bounds.h), which the application
-// keeps aside, is left out here too and counted in DataSnapshot::leftOut; so are the exchange rates
-// when one of them is beyond any rate. Texts longer than a field takes read shortened.
+// keeps aside, is left out here too and counted in DataSnapshot::leftOut; so is an exchange rate that
+// cannot be used (see bounds::isStoredRate), alone: every other rate keeps converting. Texts longer
+// than a field takes read shortened.
 
 enum class TxKind
 {
@@ -93,22 +95,26 @@ struct GoalRecord
     bool usable = true;
 };
 
-// Records of the parts read that were left out, and whether the exchange rates were.
+// Records of the parts read that were left out, and the exchange rates that were.
 struct LeftOut
 {
+    // How many codes of left-out rates are kept to be named; the rest are counted.
+    static constexpr int kNamedRates = 10;
+
     int transactions = 0;
     int accounts = 0;
     int budgets = 0;
     int goals = 0;
-    bool rates = false;
+    int rates = 0;
+    QStringList rateCodes; // the first kNamedRates of them, in file order
 
-    bool any() const { return transactions + accounts + budgets + goals > 0 || rates; }
+    bool any() const { return transactions + accounts + budgets + goals + rates > 0; }
 };
 
 struct DataSnapshot
 {
     QString baseCurrency = QStringLiteral("USD"); // settings.baseCurrency when it is a string
-    QHash<QString, double> fxRates;               // every member; one that is not a number is 0
+    QHash<QString, double> fxRates;               // every member that holds a rate (0 included)
     std::vector<AccountRecord> accounts;
     std::vector<TxRecord, LargeAllocator<TxRecord>> transactions; // file order
     std::vector<SplitRecord, LargeAllocator<SplitRecord>> splits;

@@ -1,16 +1,21 @@
 #include "Bounds.h"
 #include "DataFile.h"
 #include "DataFileLock.h"
+#include "DocumentSites.h"
+#include "JsonLayout.h"
 #include "JsonRead.h"
 #include "McpTools.h"
 #include "Money.h"
 #include "ToolArgs.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,17 +26,6 @@ namespace {
 const QString kAmountRefusal = QStringLiteral("Error: amount must be greater than zero.");
 const QString kUnreadableFile =
     QStringLiteral("The data file could not be read as a Quorb data file, so it was left untouched.");
-
-// Writing the empty object plus one addition over a file we could not read would lose it.
-QString unreadableRefusal(const LoadedData& loaded)
-{
-    if (loaded.tooLarge)
-        return loaded.problem + QStringLiteral(" It was left untouched.");
-    // A file that could not be opened or is no regular file: the reason the read tools give.
-    if (loaded.notAFile)
-        return unreadableDataFileText(loaded.problem) + QStringLiteral(" It was left untouched.");
-    return kUnreadableFile;
-}
 
 bool positiveAmount(const std::optional<double>& amount)
 {
@@ -72,9 +66,9 @@ std::optional<QString> refusedText(const QString& text, const char* what)
 
 // A goal the application leaves out (its saved total or target beyond an amount's bounds) is left
 // out here too.
-bool isUsableGoal(const QJsonObject& goal)
+bool isUsableGoal(const GoalSite& goal)
 {
-    return bounds::isAmount(numberValue(goal, u"saved")) && bounds::isAmount(numberValue(goal, u"target"));
+    return bounds::isAmount(goal.saved) && bounds::isAmount(goal.target);
 }
 
 // The application cannot read a transaction whose accountID is not a UUID, so only a
@@ -91,21 +85,61 @@ bool sameNameIgnoringCase(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// Takes the lock and re-reads the file under it into `loaded`, so nothing written meanwhile is lost.
-// Why the write cannot go on: the lock not had, or a file that cannot be read; none when it can.
-std::optional<QString> lockAndLoad(DataFileLock& lock, const QString& path, std::chrono::milliseconds timeout,
-                                   LoadedData& loaded)
+// The data file's bytes, read under the lock so nothing written meanwhile is lost: none when there
+// is no file. A failure says why the write cannot go on: the lock not had, or a file that cannot be
+// read, which is never replaced.
+Result<std::optional<FileBytes>> lockAndRead(DataFileLock& lock, const QString& path, std::chrono::milliseconds timeout)
 {
+    using Read = Result<std::optional<FileBytes>>;
     const Status locked = lock.acquire(timeout);
     if (!locked.ok())
-        return locked.error();
-    loaded = loadDataFile(path);
-    if (loaded.state == LoadState::Unreadable)
-        return unreadableRefusal(loaded);
-    return std::nullopt;
+        return Read::failure(locked.error());
+    Read bytes = readDataFileBytes(path);
+    if (!bytes.ok())
+        return Read::failure(bytes.error() + QStringLiteral(" It was left untouched."));
+    return bytes;
+}
+
+// The document whole, for a change that cannot be put into its bytes; none when Qt cannot read it.
+std::optional<QJsonObject> wholeDocument(QByteArrayView bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size()), &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isObject())
+        return std::nullopt;
+    return parsed.object();
+}
+
+// A transaction put in after the last of the list, laid out as layoutDocument lays out a record of
+// a list at the root: `,` and a line break after the record before it, or the brackets of an empty
+// list opened onto lines of their own.
+ByteSplice appendedRecord(const DocumentSites& sites, const QJsonObject& record)
+{
+    const QByteArray laidOut = layoutValue(record, 2);
+    ByteSplice splice;
+    splice.at = sites.transactionsEnd;
+    splice.inserted = sites.transactionsEmpty ? "\n    " + laidOut + "\n  " : ",\n    " + laidOut;
+    return splice;
+}
+
+std::function<void(WriteRoute)>& writeRouteProbe()
+{
+    static std::function<void(WriteRoute)> probe;
+    return probe;
+}
+
+void noteRoute(WriteRoute route)
+{
+    if (const auto& probe = writeRouteProbe())
+        probe(route);
 }
 
 } // namespace
+
+void setWriteRouteProbeForTesting(std::function<void(WriteRoute)> probe)
+{
+    writeRouteProbe() = std::move(probe);
+}
 
 Result<QString> McpTools::addTransaction(const QJsonObject& args) const
 {
@@ -147,18 +181,26 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
 
     const QString path = m_dataFile();
     DataFileLock lock(path);
-    LoadedData loaded;
-    if (const auto refusal = lockAndLoad(lock, path, m_limits.lockTimeout, loaded)) {
-        return Result<QString>::failure(*refusal);
+    const Result<std::optional<FileBytes>> read = lockAndRead(lock, path, m_limits.lockTimeout);
+    if (!read.ok()) {
+        return Result<QString>::failure(read.error());
     }
-    QJsonObject& data = loaded.data;
-    const std::optional<QJsonArray> existing = listOfObjects(data, u"transactions");
-    if (data.contains(u"transactions") && !existing) {
+    const std::optional<FileBytes>& bytes = read.value();
+    // A missing file reads as empty data, and the write creates it.
+    DocumentSites sites;
+    if (bytes) {
+        Result<DocumentSites> found = findSites(bytes->view(), accountName.isEmpty() ? NoLists : Accounts);
+        if (!found.ok()) {
+            return Result<QString>::failure(kUnreadableFile);
+        }
+        sites = found.value();
+    }
+    if (sites.transactions == ListShape::Other) {
         return Result<QString>::failure(
             QStringLiteral("The transactions in the data file could not be read, so the file was left untouched."));
     }
 
-    const QString currency = currencyArgument.isEmpty() ? baseCurrency(data) : currencyArgument.toUpper();
+    const QString currency = currencyArgument.isEmpty() ? sites.baseCurrency : currencyArgument.toUpper();
 
     QJsonObject tx;
     tx.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -171,24 +213,32 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
     tx.insert(QStringLiteral("note"), note);
 
     if (!accountName.isEmpty()) {
-        const QJsonArray accounts = listOfObjectsOrEmpty(data, u"accounts");
-        for (const QJsonValue value : accounts) {
-            const QJsonObject account = value.toObject();
-            if (sameNameIgnoringCase(stringValue(account, u"name"), accountName)) {
-                const QString id = stringValue(account, u"id");
-                if (isUuidText(id)) {
-                    tx.insert(QStringLiteral("accountID"), id.toUpper());
+        for (const WalletName& account : sites.accounts) {
+            if (sameNameIgnoringCase(account.name, accountName)) {
+                if (isUuidText(account.id)) {
+                    tx.insert(QStringLiteral("accountID"), account.id.toUpper());
                 }
                 break;
             }
         }
     }
 
-    QJsonArray transactions = existing.value_or(QJsonArray());
-    transactions.append(tx);
-    data.insert(QStringLiteral("transactions"), transactions);
-
-    const Status saved = saveDataFile(path, data, WriteKind::AddsRecord);
+    Status saved = Status::success();
+    if (bytes && sites.inLayout && sites.transactions == ListShape::Objects) {
+        // The file is in the layout a whole rewrite would write: only the new record's bytes go in.
+        noteRoute(WriteRoute::InPlace);
+        saved = saveSplicedDataFile(path, bytes->view(), appendedRecord(sites, tx), WriteKind::AddsRecord);
+    } else {
+        noteRoute(WriteRoute::Whole);
+        std::optional<QJsonObject> data = bytes ? wholeDocument(bytes->view()) : QJsonObject();
+        if (!data) {
+            return Result<QString>::failure(kUnreadableFile);
+        }
+        QJsonArray transactions = listOfObjects(*data, u"transactions").value_or(QJsonArray());
+        transactions.append(tx);
+        data->insert(QStringLiteral("transactions"), transactions);
+        saved = saveDataFile(path, *data, WriteKind::AddsRecord);
+    }
     if (!saved.ok()) {
         return Result<QString>::failure(saved.error());
     }
@@ -220,43 +270,58 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
         return Result<QString>::success(unknownGoal);
     }
     DataFileLock lock(path);
-    LoadedData loaded;
-    if (const auto refusal = lockAndLoad(lock, path, m_limits.lockTimeout, loaded)) {
-        return Result<QString>::failure(*refusal);
+    const Result<std::optional<FileBytes>> read = lockAndRead(lock, path, m_limits.lockTimeout);
+    if (!read.ok()) {
+        return Result<QString>::failure(read.error());
     }
-    QJsonObject& data = loaded.data;
-    QJsonArray goals = listOfObjectsOrEmpty(data, u"goals");
-    qsizetype found = -1;
+    const std::optional<FileBytes>& bytes = read.value();
+    if (!bytes) {
+        return Result<QString>::success(unknownGoal);
+    }
+    const Result<DocumentSites> found = findSites(bytes->view(), Goals);
+    if (!found.ok()) {
+        return Result<QString>::failure(kUnreadableFile);
+    }
+    const DocumentSites& sites = found.value();
     // The first usable goal of that name, and only it: goals may share a name, and an id too.
-    for (qsizetype i = 0; i < goals.size(); ++i) {
-        const QJsonObject candidate = goals.at(i).toObject();
-        if (isUsableGoal(candidate) && sameNameIgnoringCase(stringValue(candidate, u"name"), goalName)) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) {
+    const auto goal = std::find_if(sites.goals.cbegin(), sites.goals.cend(), [&goalName](const GoalSite& candidate) {
+        return isUsableGoal(candidate) && sameNameIgnoringCase(candidate.name, goalName);
+    });
+    if (goal == sites.goals.cend()) {
         return Result<QString>::success(unknownGoal);
     }
 
-    QJsonObject goal = goals.at(found).toObject();
-    const double total = numberValue(goal, u"saved") + *amount;
+    const double total = goal->saved + *amount;
     if (!bounds::isAmount(total)) {
         return Result<QString>::failure(
             QStringLiteral("The goal's new total would be larger than 1,000,000,000,000, so nothing was written."));
     }
-    goal.insert(QStringLiteral("saved"), total);
-    goals.replace(found, goal);
-    data.insert(QStringLiteral("goals"), goals);
-
-    const Status saved = saveDataFile(path, data);
+    Status saved = Status::success();
+    if (sites.inLayout && goal->savedFrom >= 0) {
+        // The file is in the layout a whole rewrite would write: only the total's bytes change.
+        noteRoute(WriteRoute::InPlace);
+        ByteSplice splice{goal->savedFrom, goal->savedTo - goal->savedFrom, layoutValue(total, 3)};
+        saved = saveSplicedDataFile(path, bytes->view(), splice, WriteKind::ChangesRecord);
+    } else {
+        noteRoute(WriteRoute::Whole);
+        std::optional<QJsonObject> data = wholeDocument(bytes->view());
+        if (!data) {
+            return Result<QString>::failure(kUnreadableFile);
+        }
+        QJsonArray goals = listOfObjectsOrEmpty(*data, u"goals");
+        const auto index = qsizetype(goal - sites.goals.cbegin());
+        QJsonObject changed = goals.at(index).toObject();
+        changed.insert(QStringLiteral("saved"), total);
+        goals.replace(index, changed);
+        data->insert(QStringLiteral("goals"), goals);
+        saved = saveDataFile(path, *data);
+    }
     if (!saved.ok()) {
         return Result<QString>::failure(saved.error());
     }
-    const QString currency = stringValue(goal, u"currency");
-    return Result<QString>::success(QStringLiteral("Added ") + currency + u' ' + money2(*amount) +
-                                    QStringLiteral(" to \"") + stringValue(goal, u"name") +
-                                    QStringLiteral("\". New total: ") + currency + u' ' + money2(total) + u'.');
+    return Result<QString>::success(QStringLiteral("Added ") + goal->currency + u' ' + money2(*amount) +
+                                    QStringLiteral(" to \"") + goal->name + QStringLiteral("\". New total: ") +
+                                    goal->currency + u' ' + money2(total) + u'.');
 }
 
 } // namespace kv::mcp

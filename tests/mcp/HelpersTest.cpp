@@ -151,16 +151,23 @@ TEST(McpMoney, BaseCurrencyAndRates)
                              R"({"settings":{"baseCurrency":"EUR"}})", R"({"settings":[{"baseCurrency":"EUR"}]})"}) {
         EXPECT_EQ(snapshotOf(text).baseCurrency, baseCurrency(json(text))) << text;
     }
-    const auto rates = snapshotOf(R"({"fxRates":{"EUR":1.1,"BAD":"x","ONE":true}})").fxRates;
+    // A rate is a number: 0 is kept (it converts to 0); text or a Boolean cannot be used and is
+    // left out alone, named, as the application leaves it out.
+    const DataSnapshot snapshot = snapshotOf(R"({"fxRates":{"EUR":1.1,"BAD":"x","ONE":true,"NIL":0}})");
+    const auto& rates = snapshot.fxRates;
     EXPECT_EQ(rates.value(QStringLiteral("EUR")), 1.1);
-    EXPECT_EQ(rates.value(QStringLiteral("BAD"), -1), 0.0);
-    EXPECT_EQ(rates.value(QStringLiteral("ONE")), 1.0);
+    EXPECT_EQ(rates.value(QStringLiteral("NIL"), -1), 0.0);
+    EXPECT_FALSE(rates.contains(QStringLiteral("BAD")));
+    EXPECT_FALSE(rates.contains(QStringLiteral("ONE")));
+    EXPECT_EQ(snapshot.leftOut.rates, 2);
+    EXPECT_EQ(snapshot.leftOut.rateCodes, (QStringList{QStringLiteral("BAD"), QStringLiteral("ONE")}));
 }
 
 TEST(McpMoney, ConversionRule)
 {
     const Converter converter(
-        snapshotOf(R"({"settings":{"baseCurrency":"USD"},"fxRates":{"AAA":2,"BBB":4,"HALF":0.5,"STR":"x","USD":3}})"));
+        snapshotOf(R"({"settings":{"baseCurrency":"USD"},"fxRates":{"AAA":2,"BBB":4,"HALF":0.5,"NIL":0,"STR":"x",
+                      "USD":3}})"));
     const struct
     {
         double amount;
@@ -168,12 +175,13 @@ TEST(McpMoney, ConversionRule)
         const char* to;
         double expected;
     } cases[] = {
-        {10, "AAA", "BBB", 5},                                         // neither is the base: 10 x 2 / 4
-        {10, "HALF", "NONE", 5},                                       // a target without a rate counts at 1
-        {10, "STR", "AAA", 0},                                         // a rate that is not a number is 0
-        {10, "AAA", "STR", 10},                                        // into a zero rate: unchanged
-        {10, "USD", "AAA", 5},                                         // the base counts at 1 whatever fxRates says
-        {10, "AAA", "AAA", 10},  {10, "", "", 10}, {10, "", "AAA", 5}, // the empty code has no rate
+        {10, "AAA", "BBB", 5},                           // neither is the base: 10 x 2 / 4
+        {10, "HALF", "NONE", 5},                         // a target without a rate counts at 1
+        {10, "NIL", "AAA", 0},                           // from a rate of 0: 0
+        {10, "AAA", "NIL", 10},                          // into a rate of 0: unchanged
+        {10, "STR", "AAA", 5},   {10, "AAA", "STR", 20}, // text is no rate: it counts at 1
+        {10, "USD", "AAA", 5},                           // the base counts at 1 whatever fxRates says
+        {10, "AAA", "AAA", 10},  {10, "", "", 10},       {10, "", "AAA", 5}, // the empty code has no rate
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(converter.convert(c.amount, QString::fromLatin1(c.from), QString::fromLatin1(c.to)),

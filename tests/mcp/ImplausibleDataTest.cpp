@@ -114,15 +114,104 @@ TEST_F(ImplausibleData, EveryListingLeavesOutTheSameRecordsAndSaysSo)
     }
 }
 
-// The application reads no rates at all when one is beyond any rate; so does the server, and both
-// count every currency at par.
-TEST_F(ImplausibleData, ARateBeyondAnyRateLeavesOutTheRates)
+// One rate that cannot be used (negative, beyond any rate, not a number) is left out alone and named;
+// every other rate keeps converting. A stored 0 is a rate: it converts to 0. One bad entry used to
+// empty the whole table, so EUR counted at par and the overview said figures the file does not hold.
+TEST_F(ImplausibleData, ARateThatCannotBeUsedIsLeftOutAloneAndNamed)
 {
-    writeBytes(m_path, R"({"fxRates":{"USD":1,"EUR":1.1,"XAU":1e10},"transactions":[
+    // Cash 100 USD; Euro 100 - 40 = 60 EUR; Odd 100 + 20 = 120 ZZZ. This month: income 20 ZZZ,
+    // spending 40 EUR. So the net worth is 100 + 60 x eur + 120 x zzz, income 20 x zzz, spending
+    // 40 x eur; a code left out has no rate and counts at 1.
+    const char* const document = R"({"settings":{"baseCurrency":"USD"},"fxRates":%1,
+        "accounts":[{"id":"C","name":"Cash","currency":"USD","openingBalance":100},
+                    {"id":"E","name":"Euro","currency":"EUR","openingBalance":100},
+                    {"id":"Z","name":"Odd","currency":"ZZZ","openingBalance":100}],
+        "transactions":[
+          {"type":"Expense","amount":40,"currency":"EUR","accountID":"E","category":"Food","date":"2025-03-10T09:00:00Z"},
+          {"type":"Income","amount":20,"currency":"ZZZ","accountID":"Z","category":"Pay","date":"2025-03-11T09:00:00Z"}]})";
+    const struct
+    {
+        const char* rates;
+        const char* netWorth;
+        const char* month;   // income, spending, net
+        const char* leftOut; // the last line, or none
+    } cases[] = {
+        {R"({"USD":1,"EUR":0.5,"ZZZ":0})", "130.00", "0.00|20.00|-20.00", nullptr},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":-0})", "130.00", "0.00|20.00|-20.00", nullptr},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":2})", "370.00", "40.00|20.00|20.00", nullptr},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":1e-9})", "130.00", "0.00|20.00|-20.00", nullptr},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":1e9})", "120000000130.00", "20000000000.00|20.00|19999999980.00", nullptr},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":-2})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":1e10})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":5e-10})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":1.000000001e9})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":"2"})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":true})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":null})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":0.5,"ZZZ":[2]})", "250.00", "20.00|20.00|0.00", "the exchange rate of ZZZ"},
+        {R"({"USD":1,"EUR":-1,"ZZZ":"x"})", "280.00", "20.00|40.00|-20.00", "the exchange rates of EUR and ZZZ"},
+        // The base currency counts at 1 whatever its entry holds; an entry that cannot be used is named.
+        {R"({"USD":-1,"EUR":0.5,"ZZZ":1e10})", "250.00", "20.00|20.00|0.00", "the exchange rates of USD and ZZZ"},
+        {R"({"USD":0,"EUR":0.5,"ZZZ":0})", "130.00", "0.00|20.00|-20.00", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rates);
+        writeBytes(m_path, QString::fromLatin1(document).arg(QLatin1String(c.rates)).toUtf8());
+        const QStringList month = QString::fromLatin1(c.month).split(u'|');
+        QStringList expected{
+            QStringLiteral("Base currency: USD"),
+            QStringLiteral("Net worth: USD ") + QLatin1String(c.netWorth),
+            QStringLiteral("This month \u2014 income: USD %1, spending: USD %2, net: USD %3")
+                .arg(month[0], month[1], month[2]),
+            QStringLiteral("Accounts:"),
+            QStringLiteral("  \u2022 Cash: USD 100.00"),
+            QStringLiteral("  \u2022 Euro: EUR 60.00"),
+            QStringLiteral("  \u2022 Odd: ZZZ 120.00"),
+        };
+        if (c.leftOut) {
+            expected
+                << QStringLiteral("Left out: %1 (figures beyond what Quorb accepts).").arg(QLatin1String(c.leftOut));
+        }
+        EXPECT_EQ(answer(tools().overview()), expected.join(u'\n'));
+    }
+}
+
+// The other tools that convert say the same, and a rate beyond any rate no longer puts every
+// currency at par.
+TEST_F(ImplausibleData, ARateBeyondAnyRateLeavesTheOthersConverting)
+{
+    writeBytes(m_path, R"({"fxRates":{"USD":1,"EUR":1.1,"XAU":1e10},"budgets":[{"category":"Food","monthlyLimit":20}],
+        "transactions":[
         {"type":"Expense","amount":10,"currency":"EUR","category":"Food","date":"2025-03-11T09:00:00Z"}]})");
+    const QString note = QStringLiteral("Left out: the exchange rate of XAU (figures beyond what Quorb accepts).");
     EXPECT_EQ(answer(tools().spendingByCategory({})),
-              QStringLiteral("Spending by category (last 30 days):\n  \u2022 Food: USD 10.00\n"
-                             "Left out: the exchange rates (figures beyond what Quorb accepts)."));
+              QStringLiteral("Spending by category (last 30 days):\n  \u2022 Food: USD 11.00\n") + note);
+    EXPECT_EQ(answer(tools().listBudgets()),
+              QStringLiteral("Budgets this month:\n  \u2022 Food: USD 11.00 / USD 20.00 (USD 9.00 left)\n") + note);
+}
+
+// Many codes that cannot be used: the first few are named and the rest counted, so the line stays
+// short whatever the file holds; a code longer than a field takes is shown shortened, an empty one
+// as "".
+TEST_F(ImplausibleData, ManyUnusableRatesAreNamedBriefly)
+{
+    QStringList members{QStringLiteral(R"("EUR":0.5)")};
+    for (int i = 0; i < 14; ++i) {
+        members << QStringLiteral(R"("X%1":-1)").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    writeBytes(m_path, (QStringLiteral(R"({"fxRates":{)") + members.join(u',') + QStringLiteral("}}")).toUtf8());
+    EXPECT_EQ(answer(tools().overview()).split(u'\n').last(),
+              QStringLiteral("Left out: the exchange rates of X00, X01, X02, X03, X04, X05, X06, X07, X08, X09 and 4 "
+                             "others (figures beyond what Quorb accepts)."));
+
+    const QString longCode(5000, u'Q');
+    writeBytes(m_path, (QStringLiteral(R"({"fxRates":{"":"x","%1":-1}})").arg(longCode)).toUtf8());
+    const QString last = answer(tools().overview()).split(u'\n').last();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("Left out: the exchange rates of \"\" and QQQ")))
+        << last.left(80).toStdString();
+    EXPECT_LT(last.size(), 4200);
+    EXPECT_TRUE(last.endsWith(QStringLiteral("Q\u2026 (figures beyond what Quorb accepts).")))
+        << last.right(80).toStdString();
 }
 
 // Goals may share a name, and an id too: add_to_goal changes one record, never a record the

@@ -1,9 +1,11 @@
 #include "JsonScanner.h"
 #include "DataFile.h"
+#include "JsonLayout.h"
 #include "McpTestSupport.h"
 
 #include "core/model/DataFile.h"
 
+#include <cstring>
 #include <string>
 
 using namespace kv::mcp;
@@ -23,6 +25,32 @@ QByteArray objectWithKeys(int count, const QByteArray& last)
         text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
     }
     return text + last + "}";
+}
+
+// `count` keys in ascending order ("k000", "k001", …; written with an escape when `escaped`), then
+// the members in `then`.
+QByteArray ascendingKeys(int count, bool escaped, const QByteArray& then)
+{
+    QByteArray text = "{";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray digits = QByteArray::number(i).rightJustified(3, '0');
+        text += (escaped ? "\"\\u006b" : "\"k") + digits + "\":" + QByteArray::number(i) + ",";
+    }
+    return text + then + "}";
+}
+
+// Whether the scanner finds every byte in the layout both programs write; false for no document.
+bool scannedInLayout(QByteArrayView bytes)
+{
+    JsonScanner scanner(bytes, JsonScanner::Layout::Check);
+    scanner.skipValue();
+    return scanner.atEnd() && scanner.inLayout();
+}
+
+// What QuorbMCP's writer makes of the document the bytes hold.
+QByteArray rewritten(const QByteArray& bytes)
+{
+    return layoutDocument(QJsonDocument::fromJson(bytes).object());
 }
 
 } // namespace
@@ -105,6 +133,15 @@ TEST(JsonScanner, RepeatedKeysAreFoundHoweverTheyAreWritten)
         {"the 40th key repeats the 1st", objectWithKeys(39, R"("k0":0)"), false},
         {"the 40th key repeats the 38th, escaped", objectWithKeys(39, R"("k\u00337":0)"), false},
         {"40 different keys", objectWithKeys(39, R"("k39":0)"), true},
+        // Keys in ascending order, as both programs write them, until one repeats.
+        {"ascending, then the first again", R"({"a":1,"b":2,"c":3,"a":4})", false},
+        {"ascending, then the last again", R"({"a":1,"b":2,"c":3,"c":4})", false},
+        {"40 ascending, then the 3rd again", ascendingKeys(40, false, R"("k002":0)"), false},
+        {"40 ascending escaped, then the 40th again", ascendingKeys(40, true, R"("k039":0)"), false},
+        {"out of order once, then a key from before", R"({"a":1,"c":2,"b":3,"a":4})", false},
+        {"40 ascending, one out of order, then a key from before", ascendingKeys(40, false, R"("j":0,"k017":0)"),
+         false},
+        {"40 ascending, then new keys in any order", ascendingKeys(40, true, R"("z":0,"j":1,"k040":2)"), true},
     };
     for (const auto& c : cases) {
         const Status status = checkDocument(c.bytes);
@@ -113,6 +150,94 @@ TEST(JsonScanner, RepeatedKeysAreFoundHoweverTheyAreWritten)
             EXPECT_TRUE(status.error().startsWith(u"a key appears twice in one object at byte ")) << c.label;
         }
     }
+}
+
+// A document both programs wrote is in the layout; a byte that either would write otherwise is not.
+// Where the scanner says a document is in the layout, QuorbMCP's writer gives back the same bytes:
+// that is what lets a write put its change into them. Some numbers the writer keeps as they are
+// count as another layout all the same (a whole rewrite is always right).
+TEST(JsonScanner, TellsWhetherEveryByteIsInTheLayoutBothProgramsWrite)
+{
+    kv::AppData doc;
+    doc.settings.baseCurrency = QStringLiteral("EUR");
+    doc.settings.userName = QString::fromUtf8("Zo\xC3\xAB \"Q\" \\ tab\there \xF0\x9F\x98\x80 \x01 end\x7f");
+    // Keys in the order of their UTF-8 bytes: capitals before small letters, U+FFFF before U+10000
+    // (which UTF-16, writing it as a pair of surrogates, would put first).
+    doc.settings.subcategories = {{QStringLiteral("\U00010000"), {QStringLiteral("a")}},
+                                  {QStringLiteral("\uFFFF"), {}},
+                                  {QStringLiteral("Zed"), {QStringLiteral("z")}},
+                                  {QStringLiteral("alpha"), {QStringLiteral("line\nbreak")}}};
+    doc.fxRates.insert(QStringLiteral("JPY"), 0.0061);
+    doc.fxRates.insert(QStringLiteral("XAU"), 100000);
+    for (int i = 0; i < 3; ++i) {
+        kv::Transaction tx;
+        tx.payee = QStringLiteral("Shop %1").arg(i);
+        tx.amount = i == 0 ? 123456789.12 : 0.0001 * (i + 1);
+        tx.note = QString(4000, u'n');
+        tx.tags = {QStringLiteral("\"quoted\"")};
+        doc.transactions.append(tx);
+    }
+    const QByteArray application = kv::DataFile::encode(doc).value();
+    const auto replaced = [&application](const char* from, const char* to) {
+        QByteArray bytes = application;
+        const qsizetype at = bytes.indexOf(from);
+        EXPECT_GE(at, 0) << from;
+        return bytes.replace(at, qsizetype(std::strlen(from)), to);
+    };
+    const QByteArray compact = QJsonDocument::fromJson(application).toJson(QJsonDocument::Compact);
+    const QByteArray qtIndented = QJsonDocument::fromJson(application).toJson(QJsonDocument::Indented);
+    QByteArray crlf = application;
+    crlf.replace("\n", "\r\n");
+
+    const struct
+    {
+        const char* label;
+        QByteArray bytes;
+        bool inLayout;
+        bool rewrittenTheSame; // layoutDocument gives back these bytes
+    } cases[] = {
+        {"the application's file", application, true, true},
+        {"QuorbMCP's writing of it", rewritten(application), true, true},
+        {"an empty document", "{}", true, true},
+        {"an empty list and object", "{\n  \"a\" : [],\n  \"b\" : {}\n}", true, true},
+        {"compact", compact, false, false},
+        {"Qt's indented layout", qtIndented, false, false},
+        {"a line break at the end", application + "\n", false, false},
+        {"a byte-order mark", "\xEF\xBB\xBF" + application, false, false},
+        {"a space before the root", " " + application, false, false},
+        {"CR LF line breaks", crlf, false, false},
+        {"one more space of indent", replaced("\n    {", "\n     {"), false, false},
+        {"a tab at a colon", replaced("\" : ", "\"\t: "), false, false},
+        {"no space before a colon", replaced("\" : ", "\": "), false, false},
+        {"an empty list opened", "{\n  \"a\" : [\n  ]\n}", false, false},
+        {"an empty root opened", "{\n}", false, false},
+        {"keys out of order", "{\n  \"b\" : 1,\n  \"a\" : 2\n}", false, false},
+        {"U+FFFF before U+10000", "{\n  \"\xEF\xBF\xBF\" : 1,\n  \"\xF0\x90\x80\x80\" : 2\n}", true, true},
+        {"U+10000 before U+FFFF", "{\n  \"\xF0\x90\x80\x80\" : 1,\n  \"\xEF\xBF\xBF\" : 2\n}", false, false},
+        {"1e+05 as the writer writes it", "{\n  \"a\" : 1e+05\n}", true, true},
+        {"100000 written out", "{\n  \"a\" : 100000\n}", false, false},
+        {"1.0", "{\n  \"a\" : 1.0\n}", false, false},
+        {"1.5E2", "{\n  \"a\" : 1.5E2\n}", false, false},
+        {"-0", "{\n  \"a\" : -0\n}", false, false},
+        {"a subnormal", "{\n  \"a\" : 2.5e-310\n}", true, true},
+        {"a whole number past 2^53", "{\n  \"a\" : 9007199254740993\n}", false, true},
+        {"an escaped letter", replaced("Shop 1", "Sh\\u006fp 1"), false, false},
+        {"an escaped slash", "{\n  \"a\" : \"a\\/b\"\n}", false, false},
+        {"a control character in small hex", "{\n  \"a\" : \"\\u001f\"\n}", true, true},
+        {"a control character in capital hex", "{\n  \"a\" : \"\\u001F\"\n}", false, false},
+        {"a line break escaped in hex", "{\n  \"a\" : \"\\u000a\"\n}", false, false},
+        {"an escaped pair of surrogates", "{\n  \"a\" : \"\\ud83d\\ude00\"\n}", false, false},
+        {"an escaped key", "{\n  \"\\u0061\" : 1\n}", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(checkDocument(c.bytes).ok());
+        EXPECT_EQ(scannedInLayout(c.bytes), c.inLayout);
+        EXPECT_EQ(rewritten(c.bytes) == c.bytes, c.rewrittenTheSame);
+    }
+    // A damaged document is in no layout.
+    EXPECT_FALSE(scannedInLayout("{\n  \"a\" : 1,\n  \"a\" : 2\n}"));
+    EXPECT_FALSE(scannedInLayout(application.left(application.size() - 1)));
 }
 
 TEST(JsonScanner, TypedReadsLeaveOtherKindsForTheCaller)

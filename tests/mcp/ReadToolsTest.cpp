@@ -9,6 +9,9 @@ using namespace kv::mcp::test;
 
 namespace {
 
+// The fixture's rate of ODD is text, which no conversion can use; every tool that converts says so.
+const char* const kOddRateLeftOut = "Left out: the exchange rate of ODD (figures beyond what Quorb accepts).";
+
 class ReadTools : public DataFileFixture
 {
 protected:
@@ -33,7 +36,8 @@ QString lines(std::initializer_list<const char*> parts)
 TEST_F(ReadTools, Overview)
 {
     // Archived wallets are left out; Cash Jar is listed but not counted; the overpaid card
-    // still lowers the net worth; the EUR wallet counts at 1.1.
+    // still lowers the net worth; the EUR wallet counts at 1.1. The rate of ODD is text: it alone
+    // is left out, and said to be.
     EXPECT_EQ(answer(tools().overview()),
               lines({
                   "Base currency: USD",
@@ -44,6 +48,7 @@ TEST_F(ReadTools, Overview)
                   "  • Euro Savings: EUR 450.00",
                   "  • Visa: USD 100.00",
                   "  • Cash Jar: USD 30.00",
+                  kOddRateLeftOut,
               }));
 }
 
@@ -248,11 +253,12 @@ TEST_F(ReadTools, SpendingByCategory)
         // Splits count under their own categories; EUR at 1.1, GBP at 1.25; the undated
         // expense never counts.
         {"{}", lines({"Spending by category (last 30 days):", "  • Food: USD 182.50", "  • Dining: USD 55.00",
-                      "  • Fun: USD 40.00", "  • Books: USD 25.00"})},
-        {R"({"days":0})", lines({"Spending by category (last 30 days):", "  • Food: USD 182.50",
-                                 "  • Dining: USD 55.00", "  • Fun: USD 40.00", "  • Books: USD 25.00"})},
-        {R"({"days":7.9})",
-         lines({"Spending by category (last 7 days):", "  • Food: USD 42.50", "  • Books: USD 25.00"})},
+                      "  • Fun: USD 40.00", "  • Books: USD 25.00", kOddRateLeftOut})},
+        {R"({"days":0})",
+         lines({"Spending by category (last 30 days):", "  • Food: USD 182.50", "  • Dining: USD 55.00",
+                "  • Fun: USD 40.00", "  • Books: USD 25.00", kOddRateLeftOut})},
+        {R"({"days":7.9})", lines({"Spending by category (last 7 days):", "  • Food: USD 42.50", "  • Books: USD 25.00",
+                                   kOddRateLeftOut})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(answer(tools().spendingByCategory(json(c.args))), c.expected) << c.args;
@@ -283,6 +289,7 @@ TEST_F(ReadTools, ListBudgets)
                                                  "  • Dining › Coffee: USD 55.00 / USD 50.00 (USD 5.00 over)",
                                                  "  • Shopping: USD 100.00 / USD 80.00 (USD 20.00 over)",
                                                  "  • Travel: USD 0.00 / USD 0.00 (USD 0.00 left)",
+                                                 kOddRateLeftOut,
                                              }));
 }
 
