@@ -255,6 +255,8 @@ seeds("mcp_http", {f"request-{i:02d}.http": http(compact(r)) for i, r in enumera
 })
 seeds("mcp_datafile", {"finance.json": (fixtures / "mcp" / "finance.json").read_bytes(),
                        "mcp-written.json": (fixtures / "model" / "mcp-written.json").read_bytes(),
+                       # In the application's own layout, so the additions take their in-place route.
+                       "app-written.json": (fixtures / "model" / "full-canonical.json").read_bytes(),
                        "hand-edited.json": (fixtures / "model" / "hand-edited.json").read_bytes(),
                        "implausible.json": IMPLAUSIBLE})
 seeds("mcp_stdio", {"session.jsonl": "\n".join(compact(r) for r in requests) + "\n",

@@ -56,6 +56,7 @@ public:
 
     mcp::McpServer& server() { return *m_server; }
     const mcp::McpTools& tools() const { return *m_tools; }
+    QString dataFilePath() const { return m_path; }
 
     // What QuorbMCP wrote during this input reads back in the application without a new fault:
     // neither program may write a value the other cannot read.
