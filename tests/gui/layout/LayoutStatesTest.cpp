@@ -2,11 +2,12 @@
 // their buttons and menus: a ledger with rows chosen, a search that finds nothing, an editor split
 // in parts, the AI sheets while they work and when they answer or fail, the import sheets step by
 // step, the search window, the quick adds, the lock screen, the Google connection, a chosen day, the
-// ledger's filter bar after a drill-down and the settings sheets with a rate refused. Each is
-// entered as a user gets there, on the rich document at both window sizes, checked as the pages are
-// and, with KV_SCREENSHOT_DIR set, saved beside their pictures.
+// ledger's filter bar after a drill-down, the settings sheets with a rate refused and a wish's
+// affordability answer. Each is entered as a user gets there, on the rich document at both window
+// sizes, checked as the pages are and, with KV_SCREENSHOT_DIR set, saved beside their pictures.
 #include "ChildByName.h"
 #include "CurrentPage.h"
+#include "DonePlace.h"
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
@@ -47,6 +48,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,11 +128,12 @@ public:
         m_store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = QStringLiteral("sk-layout"); });
     }
 
-    // Checks what `shown` draws, and keeps its picture as `name`.
+    // Checks what `shown` draws (and where a sheet that closes with "Done" alone has it), and keeps
+    // its picture as `name`.
     void shoot(QWidget* shown, const QString& name)
     {
         test::settle();
-        for (const test::LayoutFinding& finding : test::checkLayout(shown))
+        for (const test::LayoutFinding& finding : test::checkLayout(shown) + test::checkDonePlace(shown))
             failures << name + QStringLiteral(": ") + finding.toString();
         test::saveScreenshot(shown, m_prefix + name);
         ++shots;
@@ -674,6 +677,28 @@ void settingsSheetStates(StateStage& stage)
     }
 }
 
+// A wish's affordability answer, as long as the AI writes one, in its sheet with "Done" under it.
+void affordabilityStates(StateStage& stage)
+{
+    stage.useAIKey();
+    const QString answer = QStringLiteral(
+        "**Yes, but not this month.** With KSh 123,456,789.00 left after rent, school fees and the car loan, "
+        "the machine fits once the emergency fund is full.\n\n"
+        "- Put *KSh 15,000* a month towards it from April.\n"
+        "- Buy it in the end-of-year sale, when it is usually 20% off.\n\n"
+        "Until then, keep `Dining` under its budget: it ran 30% over in February and March.");
+    stage.ai.reply(
+        200,
+        QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", answer}}}}}).toJson());
+    QWidget* page = stage.open(Section::Wishlist);
+    click(test::child<QPushButton>(page, "affordButton"));
+    SheetDialog* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (sheet = test::shownOrNull<SheetDialog>(stage.window.get(), "affordabilitySheet")) != nullptr; }));
+    stage.shoot(sheet, QStringLiteral("Wishlist affordability"));
+    stage.close(sheet);
+}
+
 struct StateFlow
 {
     const char* name;
@@ -691,6 +716,7 @@ const StateFlow kStateFlows[] = {
     {"CalendarAndReport", calendarAndReportStates},
     {"LedgerFilters", ledgerFilterStates},
     {"SettingsSheets", settingsSheetStates},
+    {"Affordability", affordabilityStates},
 };
 
 struct StateCase
