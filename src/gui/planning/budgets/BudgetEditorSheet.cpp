@@ -3,6 +3,7 @@
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Catalogues.h"
+#include "core/model/RecordLists.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/BoundedTextArea.h"
 #include "gui/widgets/ElidingComboBox.h"
@@ -119,7 +120,7 @@ RecordWrite BudgetEditorSheet::confirm()
     const Budget budget = m_budget;
     const bool isNew = this->isNew();
     return writeRecord(m_store, DocumentChange::Budgets,
-                       [&](AppData& data) { return planning::storeRecord(data.budgets, budget, isNew); });
+                       [&](AppData& data) { return storeRecord(data.budgets, budget, isNew); });
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Clock.h"
+#include "core/model/RecordLists.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/CalendarPickerField.h"
@@ -160,7 +161,7 @@ RecordWrite GoalEditorSheet::confirm()
         goal.recurring = false;
     const bool isNew = this->isNew();
     return writeRecord(m_store, DocumentChange::Goals,
-                       [&](AppData& data) { return planning::storeRecord(data.goals, goal, isNew); });
+                       [&](AppData& data) { return storeRecord(data.goals, goal, isNew); });
 }
 
 } // namespace kv

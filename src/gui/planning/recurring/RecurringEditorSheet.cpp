@@ -3,6 +3,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
+#include "core/model/RecordLists.h"
 #include "core/store/AppStore.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ElidingComboBox.h"
@@ -116,7 +117,7 @@ RecordWrite RecurringEditorSheet::confirm()
     const RecurringRule rule = m_rule;
     const bool isNew = this->isNew();
     return writeRecord(m_store, DocumentChange::Recurring,
-                       [&](AppData& data) { return planning::storeRecord(data.recurring, rule, isNew); });
+                       [&](AppData& data) { return storeRecord(data.recurring, rule, isNew); });
 }
 
 } // namespace kv

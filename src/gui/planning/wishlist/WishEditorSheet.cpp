@@ -3,6 +3,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/finance/WishFigures.h"
 #include "core/model/Clock.h"
+#include "core/model/RecordLists.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
 #include "core/store/StoredFiles.h"
@@ -215,7 +216,7 @@ RecordWrite WishEditorSheet::confirm()
     item.targetDate = m_hasTarget ? std::optional<QDateTime>(m_targetDate) : std::nullopt;
     const bool isNew = this->isNew();
     return writeRecord(m_store, DocumentChange::Wishlist,
-                       [&](AppData& data) { return planning::storeRecord(data.wishlist, item, isNew); });
+                       [&](AppData& data) { return storeRecord(data.wishlist, item, isNew); });
 }
 
 } // namespace kv
