@@ -1,6 +1,7 @@
 #include "core/finance/DebtEdits.h"
 
 #include "core/finance/DebtFigures.h"
+#include "core/model/RecordLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,17 +49,7 @@ bool remove(AppData& data, const QUuid& id)
 
 bool save(AppData& data, const Debt& copy, bool isNew)
 {
-    if (!canSave(copy))
-        return false;
-    if (isNew) {
-        data.debts.append(copy);
-        return true;
-    }
-    Debt* debt = find(data, copy.id);
-    if (!debt)
-        return false;
-    *debt = copy;
-    return true;
+    return canSave(copy) && storeRecord(data.debts, copy, isNew);
 }
 
 bool isRecordable(double amount)

@@ -3,6 +3,7 @@
 #include "core/finance/Balances.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
+#include "core/model/RecordLists.h"
 
 #include <QLocale>
 
@@ -96,13 +97,7 @@ bool HoldingFigures::canSave(const Holding& holding)
 
 bool HoldingRecords::replace(QList<Holding>& holdings, const Holding& holding)
 {
-    for (Holding& h : holdings) {
-        if (h.id == holding.id) {
-            h = holding;
-            return true;
-        }
-    }
-    return false;
+    return storeRecord(holdings, holding, false);
 }
 
 qsizetype HoldingRecords::remove(QList<Holding>& holdings, const QUuid& id)

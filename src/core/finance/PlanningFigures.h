@@ -101,25 +101,6 @@ QStringList categoriesForType(const AppData& data, TxType type);
 
 // ---- editors
 
-// The confirm step every planning editor ends with: a new record is appended; an existing one
-// replaces the first record with its id and keeps its place. False (nothing written) when the
-// record is gone.
-template <typename Record>
-bool storeRecord(QList<Record>& list, const Record& record, bool isNew)
-{
-    if (isNew) {
-        list.append(record);
-        return true;
-    }
-    for (auto& stored : list) {
-        if (stored.id == record.id) {
-            stored = record;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Removes every record with `id`; true when one was there.
 template <typename Record>
 bool removeRecord(QList<Record>& list, QUuid id)

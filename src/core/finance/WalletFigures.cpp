@@ -2,6 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
+#include "core/model/RecordLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,13 +153,7 @@ std::optional<Transaction> WalletFigures::transfer(const AppData& data, const st
 
 bool WalletRecords::replace(QList<Account>& accounts, const Account& account)
 {
-    for (Account& a : accounts) {
-        if (a.id == account.id) {
-            a = account;
-            return true;
-        }
-    }
-    return false;
+    return storeRecord(accounts, account, false);
 }
 
 bool WalletRecords::archive(QList<Account>& accounts, const QUuid& id)

@@ -239,7 +239,9 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
             });
             QString status = QStringLiteral("Imported %1 contacts from a contacts file.").arg(count);
             if (skipped > 0)
-                status += QStringLiteral(" Left out %1 cards without a name.").arg(skipped);
+                status += QStringLiteral(" Left out %1 %2 without a name.")
+                              .arg(skipped)
+                              .arg(skipped == 1 ? QStringLiteral("card") : QStringLiteral("cards"));
             setStatus(status);
         }
         setBusy(false);

@@ -1,6 +1,5 @@
 #include "gui/debts/DebtEditorSheet.h"
 
-#include "core/finance/DebtEdits.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
@@ -213,13 +212,9 @@ void DebtEditorSheet::refresh()
 
 void DebtEditorSheet::save()
 {
-    if (!m_draft.canSave())
-        return;
-    const Debt copy = m_draft.toSave();
-    const bool isNew = m_draft.isNew();
-    closeWhenWritten(
-        *this, writeRecord(m_store, DocumentChange::Debts, [&](AppData& d) { return debts::save(d, copy, isNew); }),
-        QStringLiteral("debt"));
+    if (m_draft.canSave())
+        saveRecord(*this, m_store, DocumentChange::Debts, &AppData::debts, m_draft.toSave(), m_draft.isNew(),
+                   QStringLiteral("debt"));
 }
 
 } // namespace kv

@@ -113,6 +113,8 @@ DebtPaymentsSheet::DebtPaymentsSheet(AppStore& store, const QUuid& debtId, QWidg
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("historyDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, body()));

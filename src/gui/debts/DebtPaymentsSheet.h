@@ -20,7 +20,8 @@ class EmptyHint;
 
 // A debt's payment history, read from the stored debt on every change: what was paid of the
 // principal, what is left, and the payments newest first. A row opens the payment's edit sheet;
-// its context menu edits or deletes it (that delete leaves the settled flag alone).
+// its context menu edits or deletes it (that delete leaves the settled flag alone). "Done", beside
+// the title, only closes: every change here is written as it is made.
 class DebtPaymentsSheet : public SheetDialog
 {
     Q_OBJECT

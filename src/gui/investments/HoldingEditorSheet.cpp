@@ -204,18 +204,9 @@ void HoldingEditorSheet::refresh()
 
 void HoldingEditorSheet::save()
 {
-    if (!HoldingFigures::canSave(m_holding))
-        return;
-    const Holding edited = m_holding;
-    if (m_isNew) {
-        m_store.edit(DocumentChange::Holdings, [&](AppData& d) { d.holdings.append(edited); });
-        accept();
-        return;
-    }
-    closeWhenWritten(*this,
-                     writeRecord(m_store, DocumentChange::Holdings,
-                                 [&](AppData& d) { return HoldingRecords::replace(d.holdings, edited); }),
-                     QStringLiteral("holding"));
+    if (HoldingFigures::canSave(m_holding))
+        saveRecord(*this, m_store, DocumentChange::Holdings, &AppData::holdings, m_holding, m_isNew,
+                   QStringLiteral("holding"));
 }
 
 } // namespace kv

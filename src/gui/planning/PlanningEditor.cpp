@@ -5,6 +5,8 @@
 #include "core/store/SecretsService.h"
 #include "gui/widgets/BoundedTextArea.h"
 #include "gui/widgets/BusyButton.h"
+#include "gui/widgets/CalendarPickerField.h"
+#include "gui/widgets/CurrencyPicker.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/MoneyField.h"
@@ -12,7 +14,10 @@
 #include "gui/widgets/TextFields.h"
 #include "gui/widgets/Theme.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +26,12 @@
 #include <QVBoxLayout>
 
 namespace kv {
+namespace {
+
+// The currency picker beside an amount, one width in every planning editor.
+constexpr int kCurrencyWidth = 120;
+
+} // namespace
 
 PlanningEditor::PlanningEditor(const QString& heading, const QString& noun, bool isNew, const QSize& size,
                                QWidget* parent)
@@ -44,9 +55,8 @@ PlanningEditor::PlanningEditor(const QString& heading, const QString& noun, bool
     addScrollingBody(holder, QStringLiteral("editorScroll"));
     connect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(primaryButton(), &QPushButton::clicked, this, [this] {
-        if (!isPrimaryEnabled())
-            return;
-        closeWhenWritten(*this, confirm(), m_noun);
+        if (isPrimaryEnabled())
+            save();
     });
 }
 
@@ -77,6 +87,48 @@ QLabel* PlanningEditor::addCaptionRow(const QString& objectName)
     caption->setWordWrap(true);
     m_form->addRow(QString(), caption);
     return caption;
+}
+
+PlanningEditor::MoneyInCurrency PlanningEditor::addMoneyInCurrencyRow(const QString& label, double value,
+                                                                      const QString& currency,
+                                                                      const QString& amountName)
+{
+    auto* row = new QWidget(body());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* amount = new MoneyField(row);
+    amount->setObjectName(amountName);
+    amount->setAccessibleName(label);
+    amount->setValue(value);
+    layout->addWidget(amount, 1);
+    auto* picker = new CurrencyPicker(QString(), currency, row);
+    picker->setObjectName(QStringLiteral("currencyPicker"));
+    picker->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
+    picker->setFixedWidth(kCurrencyWidth);
+    layout->addWidget(picker);
+    m_form->addRow(label, row);
+    return {amount, picker};
+}
+
+PlanningEditor::DateChoice PlanningEditor::addTargetDateRows(bool on, const QString& dateLabel, const QDateTime& date,
+                                                             const QString& dateName)
+{
+    auto* toggle = new QCheckBox(QStringLiteral("Target date"), body());
+    toggle->setObjectName(QStringLiteral("targetDateToggle"));
+    toggle->setChecked(on);
+    m_form->addRow(toggle);
+    auto* field = new CalendarPickerField(dateLabel, date, body());
+    field->setObjectName(dateName);
+    m_form->addRow(field);
+    return {toggle, field};
+}
+
+DescriptionSection* PlanningEditor::addDescriptionRow(AppStore& store, const QString& text, const QString& placeholder)
+{
+    auto* section = new DescriptionSection(store, text, placeholder, body());
+    m_form->addRow(section);
+    claimReturn(section->editor());
+    return section;
 }
 
 DescriptionSection::DescriptionSection(AppStore& store, const QString& text, const QString& placeholder,

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/store/RecordWrite.h"
+#include "gui/widgets/RecordSave.h"
 #include "gui/widgets/SheetDialog.h"
 
 #include <QSize>
 
+class QCheckBox;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,6 +14,9 @@ namespace kv {
 
 class AppStore;
 class BusyButton;
+class CalendarPickerField;
+class CurrencyPicker;
+class DescriptionSection;
 class MoneyField;
 
 // The frame of the planning editors: a sheet of fixed size with the heading, a form, "Cancel" and
@@ -44,9 +48,44 @@ public:
     // A caption of the form in the secondary colour, shown under the row before it.
     QLabel* addCaptionRow(const QString& objectName);
 
+    // An amount in a currency of its own: the amount field (`amountName`, read as `label`) and the
+    // currency picker ("currencyPicker") beside it, on one row titled `label`.
+    struct MoneyInCurrency
+    {
+        MoneyField* amount;
+        CurrencyPicker* currency;
+    };
+    MoneyInCurrency addMoneyInCurrencyRow(const QString& label, double value, const QString& currency,
+                                          const QString& amountName);
+    // The "Target date" switch ("targetDateToggle") and under it the date it sets, titled `dateLabel`.
+    struct DateChoice
+    {
+        QCheckBox* toggle;
+        CalendarPickerField* date;
+    };
+    DateChoice addTargetDateRows(bool on, const QString& dateLabel, const QDateTime& date, const QString& dateName);
+    // The description with "Generate with AI"; Return in it starts a new line.
+    DescriptionSection* addDescriptionRow(AppStore& store, const QString& text, const QString& placeholder);
+
 protected:
-    // The editor's write, run by the primary action; the sheet closes when it was written.
-    virtual RecordWrite confirm() = 0;
+    // The editor's write, run by the primary action when it is on: saveInto with the record.
+    virtual void save() = 0;
+    // Brings the form's rows, captions and primary action up to date with the editor's copy.
+    virtual void refresh() = 0;
+    // Applies a control's edit to the copy, then refreshes the form.
+    template <typename Change>
+    void edit(Change change)
+    {
+        change();
+        refresh();
+    }
+    // Writes `record` into the document's `list` as one change of `part`, as new or over the stored
+    // record with its id, and closes the sheet when it was written (saveRecord).
+    template <typename Record>
+    void saveInto(DocumentHost& document, DocumentChange::Part part, QList<Record> AppData::*list, const Record& record)
+    {
+        saveRecord(*this, document, part, list, record, m_isNew, m_noun);
+    }
 
 private:
     QString m_noun;

@@ -19,6 +19,8 @@ ReportReaderSheet::ReportReaderSheet(const SavedReport& report, QWidget* parent)
     setHeadingAlignment(Qt::AlignLeft);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("reportReaderDone"));
+    // "Done" is the one way out: beside the title, and the default action.
+    movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
     m_body->setObjectName(QStringLiteral("reportReaderBody"));

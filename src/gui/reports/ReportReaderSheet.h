@@ -8,7 +8,8 @@ class QTextBrowser;
 namespace kv {
 
 // One saved AI report to read: its title as the heading, its body below with inline Markdown only
-// (strong, emphasis, code, web and mail links), selectable, and "Done" to close. 600 × 560.
+// (strong, emphasis, code, web and mail links), selectable, and "Done" beside the title to close.
+// 600 × 560.
 class ReportReaderSheet : public SheetDialog
 {
     Q_OBJECT

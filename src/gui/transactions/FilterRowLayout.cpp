@@ -102,6 +102,70 @@ QSize FilterRowLayout::minimumSize() const
     return total(true);
 }
 
+int FilterRowLayout::least(qsizetype index) const
+{
+    return m_entries.at(index).item->minimumSize().width();
+}
+
+QList<qsizetype> FilterRowLayout::giving(const QList<int>& widths, Yield turn) const
+{
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries.at(i);
+        if (!entry.stretch && !entry.item->isEmpty() && entry.yield == turn && widths.at(i) > least(i))
+            out.append(i);
+    }
+    return out;
+}
+
+void FilterRowLayout::shareEvenly(QList<int>& widths, const QList<qsizetype>& controls, int& shortfall) const
+{
+    QList<qsizetype> left = controls;
+    while (shortfall > 0 && !left.isEmpty()) {
+        const int share = std::max(1, shortfall / int(left.size()));
+        for (const qsizetype i : std::as_const(left)) {
+            const int given = std::min({share, widths.at(i) - least(i), shortfall});
+            widths[i] -= given;
+            shortfall -= given;
+        }
+        left.removeIf([&](qsizetype i) { return widths.at(i) <= least(i); });
+    }
+}
+
+void FilterRowLayout::levelDown(QList<int>& widths, const QList<qsizetype>& controls, int& shortfall) const
+{
+    auto room = [&](qsizetype i) { return widths.at(i) - least(i); };
+    while (shortfall > 0) {
+        // The most room any of them has above its least, and the next most below that.
+        int most = 0;
+        int next = 0;
+        for (const qsizetype i : controls) {
+            const int r = room(i);
+            if (r > most) {
+                next = most;
+                most = r;
+            } else if (r < most && r > next) {
+                next = r;
+            }
+        }
+        if (most == 0)
+            return;
+        QList<qsizetype> widest;
+        for (const qsizetype i : controls) {
+            if (room(i) == most)
+                widest.append(i);
+        }
+        const int count = int(widest.size());
+        // The widest come down to the next most, or as far as the shortfall asks, shared among them.
+        const int step = std::min(most - next, (shortfall + count - 1) / count);
+        for (const qsizetype i : std::as_const(widest)) {
+            const int given = std::min(step, shortfall);
+            widths[i] -= given;
+            shortfall -= given;
+        }
+    }
+}
+
 void FilterRowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
@@ -115,29 +179,11 @@ void FilterRowLayout::setGeometry(const QRect& rect)
             wanted += widths[i] = entry.item->sizeHint().width();
     }
 
-    // The shortfall, taken in turns: evenly from the controls of a turn that can still give, each
-    // down to its least width, until the line fits or the turn has nothing left to give.
+    // The shortfall, taken in turns until the line fits or nothing is left to give.
     int shortfall = wanted - area.width();
-    for (const Yield turn : {Yield::First, Yield::Last}) {
-        while (shortfall > 0) {
-            QList<qsizetype> giving;
-            for (qsizetype i = 0; i < n; ++i) {
-                const Entry& entry = m_entries.at(i);
-                if (!entry.stretch && !entry.item->isEmpty() && entry.yield == turn &&
-                    widths.at(i) > entry.item->minimumSize().width())
-                    giving.append(i);
-            }
-            if (giving.isEmpty())
-                break;
-            const int share = std::max(1, shortfall / int(giving.size()));
-            for (const qsizetype i : std::as_const(giving)) {
-                const int given =
-                    std::min({share, widths.at(i) - m_entries.at(i).item->minimumSize().width(), shortfall});
-                widths[i] -= given;
-                shortfall -= given;
-            }
-        }
-    }
+    shareEvenly(widths, giving(widths, Yield::First), shortfall);
+    shareEvenly(widths, giving(widths, Yield::Never), shortfall);
+    levelDown(widths, giving(widths, Yield::Last), shortfall);
 
     const int room = std::max(0, -shortfall);
     const int gap = std::max(0, spacing());

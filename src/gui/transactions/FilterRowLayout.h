@@ -7,10 +7,13 @@ namespace kv {
 
 // The ledger filter bar's line: controls left to right, a stretch, and what sits at the far end.
 // Where the line has room every control takes its preferred width and the stretch the rest. Where
-// it has not, the controls give way in turns, each turn sharing the shortfall evenly down to each
-// control's least width: first those marked Yield::First (the search field, a picker left at its
-// neutral entry), then Yield::Last (what the user has chosen: a set picker, the period chip), and
-// never a Yield::Never one (the net). What the user chose is thus the last thing cut.
+// it has not, the controls give way in turns, each down to its least width: first those marked
+// Yield::First (the search field, a picker left at its neutral entry), sharing the shortfall
+// evenly; then a Yield::Never one gives the room it asks for beyond its least (the net keeps the
+// width of its own text, never cut); and only then Yield::Last (what the user has chosen: a set
+// picker, the period chip), the one with the most room above its least giving first, so that none
+// of them is cut down to its least while another keeps more. What the user chose is thus the last
+// thing cut, and what is left for it is shared among it.
 class FilterRowLayout : public QLayout
 {
 public:
@@ -49,6 +52,14 @@ private:
 
     // The width of the line's gaps: one between each two shown controls (the stretch has none).
     int gaps() const;
+    int least(qsizetype index) const;
+    // The shown controls of `turn` that are still wider than their least.
+    QList<qsizetype> giving(const QList<int>& widths, Yield turn) const;
+    // Takes `shortfall` from `controls` evenly, each down to its least; what is still short stays.
+    void shareEvenly(QList<int>& widths, const QList<qsizetype>& controls, int& shortfall) const;
+    // Takes `shortfall` from `controls`, always from those with the most room above their least,
+    // so that each keeps as much as the others until all are down to theirs.
+    void levelDown(QList<int>& widths, const QList<qsizetype>& controls, int& shortfall) const;
     QSize total(bool least) const;
 
     QList<Entry> m_entries;

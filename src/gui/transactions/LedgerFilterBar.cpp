@@ -37,6 +37,32 @@ void selectData(QComboBox* box, const QVariant& value)
 
 } // namespace
 
+// The net of what is listed: never narrower than its own text, and asking for the room it keeps
+// for larger totals, which the line gives to the filters set before any of them is cut.
+class NetLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    int keptRoom() const { return m_room; }
+    void keepRoom(int width)
+    {
+        if (width == m_room)
+            return;
+        m_room = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize own = QLabel::sizeHint();
+        return {std::max(own.width(), m_room), own.height()};
+    }
+    QSize minimumSizeHint() const override { return QLabel::sizeHint(); }
+
+private:
+    int m_room = 0;
+};
+
 LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -98,7 +124,7 @@ LedgerFilterBar::LedgerFilterBar(AppStore& store, QWidget* parent)
     m_row->addControl(m_chip, FilterRowLayout::Yield::Last);
     m_row->addStretch();
 
-    m_net = new QLabel(this);
+    m_net = new NetLabel(this);
     m_net->setObjectName(QStringLiteral("netLabel"));
     m_net->setTextFormat(Qt::PlainText);
     m_net->setFont(Theme::font(14, QFont::DemiBold));
@@ -139,7 +165,7 @@ void LedgerFilterBar::showFilter(const LedgerFilter& f)
         // A period that comes or goes moves the line's controls anyway: the net's room starts again
         // from the next total, so a month's small net leaves the room a larger one needed to the
         // filters just set.
-        m_net->setMinimumWidth(0);
+        m_net->keepRoom(0);
         m_netRoomFromTotal = true;
     }
     m_chip->setVisible(f.periodLabel.has_value());
@@ -222,8 +248,7 @@ void LedgerFilterBar::setNet(double net)
     // The room only grows: a shorter total leaves the controls where they are. It starts wide
     // enough for totals of five digits or, once a period came or went, as wide as the next total.
     const int floor = m_netRoomFromTotal ? 0 : typicalNetWidth();
-    m_net->setMinimumWidth(
-        std::max({m_net->minimumWidth(), floor, QFontMetrics(m_net->font()).horizontalAdvance(m_net->text())}));
+    m_net->keepRoom(std::max({m_net->keptRoom(), floor, QFontMetrics(m_net->font()).horizontalAdvance(m_net->text())}));
 }
 
 int LedgerFilterBar::typicalNetWidth() const

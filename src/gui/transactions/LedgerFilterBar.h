@@ -17,6 +17,7 @@ namespace kv {
 class AppStore;
 class Chip;
 class FilterRowLayout;
+class NetLabel;
 class TitledFilterPicker;
 
 // The ledger's filter bar, one line at every window width: search, the titled category, wallet,
@@ -27,7 +28,8 @@ class TitledFilterPicker;
 // it changes width when a value is picked, so no control moves under the pointer: each picker is as
 // wide as its longest entry (within its maximum) and the net keeps the widest room it has needed
 // since the period last changed. In a narrow window a picker that is set widens to that width over
-// the place it had, the neutral ones giving the room.
+// the place it had, the neutral ones giving the room; where that is not enough, the net gives the
+// room it keeps beyond its own text, and the filters set share what is left.
 class LedgerFilterBar : public QWidget
 {
     Q_OBJECT
@@ -74,7 +76,7 @@ private:
     QComboBox* m_tag;
     QComboBox* m_type;
     Chip* m_chip;
-    QLabel* m_net;
+    NetLabel* m_net;
     bool m_syncing = false;
     // The net's room grows from its own total rather than the typical one once a period changed.
     bool m_netRoomFromTotal = false;

@@ -206,18 +206,9 @@ void WalletEditorSheet::refresh()
 
 void WalletEditorSheet::save()
 {
-    if (!WalletFigures::nameAccepted(m_account.name))
-        return;
-    const Account edited = m_account;
-    if (m_isNew) {
-        m_store.edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(edited); });
-        accept();
-        return;
-    }
-    closeWhenWritten(*this,
-                     writeRecord(m_store, DocumentChange::Accounts,
-                                 [&](AppData& d) { return WalletRecords::replace(d.accounts, edited); }),
-                     QStringLiteral("wallet"));
+    if (WalletFigures::nameAccepted(m_account.name))
+        saveRecord(*this, m_store, DocumentChange::Accounts, &AppData::accounts, m_account, m_isNew,
+                   QStringLiteral("wallet"));
 }
 
 void WalletEditorSheet::archive()

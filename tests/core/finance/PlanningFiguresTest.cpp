@@ -3,6 +3,7 @@
 #include "core/finance/BudgetFigures.h"
 #include "core/finance/PlanningFigures.h"
 #include "core/finance/WishFigures.h"
+#include "core/model/RecordLists.h"
 
 #include <gtest/gtest.h>
 
@@ -262,18 +263,18 @@ TEST(PlanningEdits, StoreRecordAppendsReplacesOrWritesNothing)
 {
     QList<Budget> list = {planBudget("A", 1), planBudget("B", 2)};
     Budget added = planBudget("C", 3);
-    EXPECT_TRUE(planning::storeRecord(list, added, true));
+    EXPECT_TRUE(storeRecord(list, added, true));
     EXPECT_EQ(list.last(), added);
 
     Budget edited = list[0];
     edited.monthlyLimit = 9;
-    EXPECT_TRUE(planning::storeRecord(list, edited, false));
+    EXPECT_TRUE(storeRecord(list, edited, false));
     EXPECT_EQ(list[0], edited);
     EXPECT_EQ(list.size(), 3);
 
     const QList<Budget> before = list;
     Budget gone = planBudget("Gone", 5);
-    EXPECT_FALSE(planning::storeRecord(list, gone, false));
+    EXPECT_FALSE(storeRecord(list, gone, false));
     EXPECT_EQ(list, before);
 
     list.append(list[1]);

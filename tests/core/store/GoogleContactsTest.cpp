@@ -385,7 +385,7 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
     store->google().importContactsFile(QStringLiteral(KV_FIXTURES_DIR "/contacts/google-3.0.vcf"),
                                        [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(store->google().status(), "Imported 2 contacts from a contacts file. Left out 1 cards without a name.");
+    EXPECT_EQ(store->google().status(), "Imported 2 contacts from a contacts file. Left out 1 card without a name.");
 
     done = false;
     const QList<Contact> before = store->data().contacts;
@@ -393,6 +393,32 @@ TEST_F(GoogleContacts, ImportReplacesFileContactsKeepsIdsAndReportsTheCount)
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(store->google().status(), "The contacts file could not be opened.");
     EXPECT_EQ(store->data().contacts, before);
+}
+
+// The status counts the cards a file held without a name as it counts anything: one card, two cards.
+TEST_F(GoogleContacts, AFileSaysHowManyCardsItLeftOutForWantOfAName)
+{
+    const struct
+    {
+        int nameless;
+        const char* status;
+    } cases[] = {
+        {1, "Imported 2 contacts from a contacts file. Left out 1 card without a name."},
+        {2, "Imported 2 contacts from a contacts file. Left out 2 cards without a name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nameless);
+        QByteArray bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo\r\nEND:VCARD\r\n";
+        for (int i = 0; i < c.nameless; ++i)
+            bytes += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\nEMAIL:nobody@example.com\r\nEND:VCARD\r\n";
+        const QString path = tmp.filePath(QStringLiteral("nameless-%1.vcf").arg(c.nameless));
+        writeFile(path, bytes);
+        bool done = false;
+        store->google().importContactsFile(path, [&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(store->google().status(), c.status);
+    }
 }
 
 // Quitting never waits for a contacts-file read: once the store goes, the read it started stops at

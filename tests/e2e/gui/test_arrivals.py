@@ -160,12 +160,13 @@ def test_a_wish_picture_opens_from_the_keyboard(session):
         # where it was.
         app.focus()
         app.wait_until(lambda: app.has_state(band, "focused"), what="the focus back on the picture")
-    # The card's menu lists it too.
+    # The card's menu keeps to the card's own actions: the picture is the band's to open.
     app.press(app.find("push button", "More", within=window), action_names=("Press", "ShowMenu"))
-    app.press(app.find("menu item", "Enlarge picture"))
-    _lightbox(app)
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what="the card's menu on the bus")
+    items = [item.name for item in app.children(menu) if item.getRoleName() == "menu item"]
+    assert items == ["Edit", "Ask AI: can I afford it?", "Delete"], items
     app.key("Escape")
-    app.wait_gone("dialog", re.compile(r"Lamp Orvel"))
+    app.wait_until(lambda: not app.open_menus(), what="the closed menu to leave the bus")
     events.close()
     app.stop()
 

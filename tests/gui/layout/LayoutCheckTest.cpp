@@ -1,5 +1,6 @@
 #include "LayoutCheck.h"
 #include "CurrentPage.h"
+#include "DonePlace.h"
 #include "EventLoop.h"
 #include "LayoutDocument.h"
 #include "MenuDriving.h"
@@ -186,15 +187,39 @@ QList<SheetOpener> menuOpeners(QWidget* scope)
     return openers;
 }
 
-// A wish's picture opens its enlarged view.
-QList<SheetOpener> pictureOpeners(QWidget* scope)
+// What a record shows of itself opens: a wish's picture its enlarged view, a saved report's
+// "Read" the report.
+QList<SheetOpener> recordOpeners(QWidget* scope)
 {
     QList<SheetOpener> openers;
-    if (auto* band = scope->findChild<QWidget*>(QStringLiteral("imageBand")); band && band->isVisibleTo(scope)) {
-        openers.append({QStringLiteral("Picture"), [band = QPointer<QWidget>(band)] {
-                            if (band)
-                                QTest::mouseClick(band, Qt::LeftButton, {}, band->rect().center());
+    const struct
+    {
+        const char* name;
+        const char* opener;
+    } kinds[] = {{"Picture", "imageBand"}, {"Read", "savedReportRead"}};
+    for (const auto& kind : kinds) {
+        auto* opener = scope->findChild<QWidget*>(QLatin1String(kind.opener));
+        if (!opener || !opener->isVisibleTo(scope))
+            continue;
+        openers.append({QLatin1String(kind.name), [opener = QPointer<QWidget>(opener)] {
+                            if (opener)
+                                QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
                         }});
+    }
+    return openers;
+}
+
+// The buttons of a sheet that open a sheet over it: a wallet's logo.
+QList<SheetOpener> sheetInSheetOpeners(QWidget* sheet)
+{
+    QList<SheetOpener> openers;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(sheet) && button->isEnabled() && button->text() == QStringLiteral("Set logo\u2026")) {
+            openers.append({button->text(), [button = QPointer<QPushButton>(button)] {
+                                if (button)
+                                    QTest::mouseClick(button, Qt::LeftButton);
+                            }});
+        }
     }
     return openers;
 }
@@ -263,13 +288,17 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
         }
     };
 
-    // Every sheet a page's buttons, its cards' and rows' menus and its pictures open, and the sheets
-    // those sheets' own rows open in turn.
+    // Every sheet a page's buttons, its cards' and rows' menus and its pictures and reports open,
+    // and the sheets those sheets' own rows and logo buttons open in turn. A sheet whose one way out
+    // is "Done" has it where it belongs.
+    QSet<QString> doneSheetsMet;
     std::function<void(const QString&, QWidget*, int)> checkSheets = [&](const QString& where, QWidget* scope,
                                                                          int depth) {
         QList<SheetOpener> openers = menuOpeners(scope);
         if (depth == 0)
-            openers = buttonOpeners(scope) + openers + pictureOpeners(scope);
+            openers = buttonOpeners(scope) + openers + recordOpeners(scope);
+        else
+            openers += sheetInSheetOpeners(scope);
         for (const SheetOpener& opener : openers) {
             const QString sheetWhere = where + QStringLiteral(" › ") + opener.name;
             const QList<QDialog*> before = shownSheets();
@@ -279,6 +308,8 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
             if (!sheet)
                 continue;
             record(sheetWhere, test::checkLayout(sheet));
+            record(sheetWhere, test::checkDonePlace(sheet));
+            doneSheetsMet.insert(sheet->objectName());
             test::saveScreenshot(sheet, prefix + sheetWhere);
             if (depth == 0)
                 checkSheets(sheetWhere, sheet, depth + 1);
@@ -322,6 +353,12 @@ TEST_P(LayoutCheck, NothingIsCutOffWiderThanItsPlaceOrDrawnOverAnother)
             test::saveScreenshot(scroll->widget(), prefix + where + QStringLiteral(" whole"));
 
         checkSheets(where, page, 0);
+    }
+    if (rich) {
+        for (const test::DoneSheet& done : test::doneSheets()) {
+            if (done.walked && !doneSheetsMet.contains(QLatin1String(done.sheet)))
+                failures << QStringLiteral("%1: never opened, so its \"Done\" went unchecked").arg(done.sheet);
+        }
     }
     for (const QString& line : known)
         std::cout << "known gap: " << qPrintable(line) << '\n';

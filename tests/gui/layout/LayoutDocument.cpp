@@ -226,6 +226,13 @@ AppData richDocument()
             i % 3 == 0 ? QStringLiteral("google") : (i % 3 == 1 ? QStringLiteral("mac") : QStringLiteral("manual"));
         d.contacts.append(c);
     }
+    // The saved AI report with the longest title the program gives one, to read.
+    SavedReport report;
+    report.created = kLayoutNow.addDays(-17);
+    report.title = QStringLiteral("September 2026 Report (auto)");
+    report.body = QStringLiteral("**Spending** rose 12% on last month, most of it on *Dining* and Transport.\n\n"
+                                 "Rent and school fees were paid on time; the emergency fund is 40% of its target.");
+    d.reports.append(report);
     return d;
 }
 

@@ -2,11 +2,12 @@
 // their buttons and menus: a ledger with rows chosen, a search that finds nothing, an editor split
 // in parts, the AI sheets while they work and when they answer or fail, the import sheets step by
 // step, the search window, the quick adds, the lock screen, the Google connection, a chosen day, the
-// ledger's filter bar after a drill-down and the settings sheets with a rate refused. Each is
-// entered as a user gets there, on the rich document at both window sizes, checked as the pages are
-// and, with KV_SCREENSHOT_DIR set, saved beside their pictures.
+// ledger's filter bar after a drill-down, the settings sheets with a rate refused and a wish's
+// affordability answer. Each is entered as a user gets there, on the rich document at both window
+// sizes, checked as the pages are and, with KV_SCREENSHOT_DIR set, saved beside their pictures.
 #include "ChildByName.h"
 #include "CurrentPage.h"
+#include "DonePlace.h"
 #include "EventLoop.h"
 #include "FakeAIProviders.h"
 #include "FakeHttpServer.h"
@@ -47,6 +48,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -126,11 +129,12 @@ public:
         m_store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.apiKey = QStringLiteral("sk-layout"); });
     }
 
-    // Checks what `shown` draws, and keeps its picture as `name`.
+    // Checks what `shown` draws (and where a sheet that closes with "Done" alone has it), and keeps
+    // its picture as `name`.
     void shoot(QWidget* shown, const QString& name)
     {
         test::settle();
-        for (const test::LayoutFinding& finding : test::checkLayout(shown))
+        for (const test::LayoutFinding& finding : test::checkLayout(shown) + test::checkDonePlace(shown))
             failures << name + QStringLiteral(": ") + finding.toString();
         test::saveScreenshot(shown, m_prefix + name);
         ++shots;
@@ -583,6 +587,81 @@ void checkChosenFilters(StateStage& stage, const QString& where, bool squeezed)
                                                                                : giving.join(QStringLiteral(", ")));
 }
 
+// Checks how the filter bar on screen shares its line when what is set does not fit whole: the net
+// keeps the width of its own text and no room stands empty before it, and no filter set, nor the
+// period chip, is cut down to "…" while another of them keeps more than its least.
+void checkSharedFilterRoom(StateStage& stage, const QString& where)
+{
+    QWidget* page = test::currentPage(*stage.window);
+    auto* bar = test::child<QWidget>(page, "ledgerFilterBar");
+    auto* chip = test::child<QWidget>(bar, "periodChip");
+    auto* chipText = test::child<QLabel>(chip, "chipText");
+    auto* net = test::child<QLabel>(bar, "netLabel");
+    struct Chosen
+    {
+        QString name;
+        QWidget* control;
+        QString drawn;
+    };
+    QList<Chosen> chosen;
+    for (const char* name : kFilterPickers) {
+        auto* picker = test::child<QComboBox>(bar, QString::fromLatin1(name));
+        auto* group = test::child<QWidget>(bar, QString::fromLatin1(name) + QStringLiteral("Group"));
+        if (group->isVisible() && picker->currentIndex() > 0)
+            chosen.append({QLatin1String(name), group, drawnText(picker)});
+    }
+    if (chip->isVisible())
+        chosen.append({QStringLiteral("periodChip"), chip, Labels::shownText(chipText)});
+    // Narrower than it asks for (a picker asks for its longest entry up to its maximum).
+    const bool squeezed = std::any_of(chosen.cbegin(), chosen.cend(), [](const Chosen& c) {
+        return c.control->width() < c.control->sizeHint().width();
+    });
+    if (!squeezed)
+        return;
+
+    const int netText = net->fontMetrics().horizontalAdvance(net->text());
+    if (net->width() > netText + 2)
+        stage.failures << where + QStringLiteral(": the net takes %1 px for %2 px of text while a filter set is cut")
+                                      .arg(net->width())
+                                      .arg(netText);
+    int lastEnd = 0;
+    for (const Chosen& c : chosen)
+        lastEnd = std::max(lastEnd, c.control->geometry().right());
+    const int empty = net->geometry().left() - lastEnd - bar->layout()->spacing();
+    if (empty > 2)
+        stage.failures << where +
+                              QStringLiteral(": %1 px stand empty before the net while a filter set is cut").arg(empty);
+    for (const Chosen& c : chosen) {
+        if (!c.drawn.isEmpty() && c.drawn != QStringLiteral("\u2026"))
+            continue;
+        for (const Chosen& other : chosen) {
+            if (other.control != c.control && other.control->width() > other.control->minimumSizeHint().width())
+                stage.failures << where + QStringLiteral(": %1 is cut to \"%2\" while %3 draws \"%4\" in %5 px")
+                                              .arg(c.name, c.drawn, other.name, other.drawn)
+                                              .arg(other.control->width());
+        }
+    }
+}
+
+// Chooses the longest entry of the ledger filter `name` with the keys, as a user steps down the
+// closed picker.
+void chooseLongestEntry(StateStage& stage, const char* name)
+{
+    auto* picker = test::child<QComboBox>(test::currentPage(*stage.window), QString::fromLatin1(name));
+    int longest = 0;
+    for (int i = 1; i < picker->count(); ++i) {
+        if (picker->itemText(i).size() > picker->itemText(longest).size())
+            longest = i;
+    }
+    picker->setFocus();
+    for (int i = picker->currentIndex(); i < longest; ++i)
+        QTest::keyClick(picker, Qt::Key_Down);
+    test::settle();
+    if (picker->currentIndex() != longest)
+        stage.failures << QStringLiteral("%1 stopped at \"%2\" on its way to \"%3\"")
+                              .arg(QLatin1String(name), picker->currentText(), picker->itemText(longest));
+}
+
 // Clicks Reports' "This month out" tile, which opens the ledger on this month's expenses.
 void drillDownFromReports(StateStage& stage)
 {
@@ -594,7 +673,8 @@ void drillDownFromReports(StateStage& stage)
 // The ledger after a drill-down from Reports: in December 2026, a month without transactions, the
 // net is ordinary and the type set and the period chip read whole at either window size; in March
 // 2026 the net has nine digits, and only a narrow window may shorten what is set, once the search
-// and the neutral pickers have given all they can.
+// and the neutral pickers have given all they can; with four filters and the period set, a narrow
+// window shares what is left among them.
 void ledgerFilterStates(StateStage& stage)
 {
     Clock::setSourceForTesting([] { return QDateTime(QDate(2026, 12, 10), QTime(10, 30), Qt::UTC); });
@@ -607,6 +687,23 @@ void ledgerFilterStates(StateStage& stage)
     stage.shoot(stage.window.get(), QStringLiteral("Transactions drill-down nine-digit net"));
     const bool narrow = stage.window->width() < 1440;
     checkChosenFilters(stage, QStringLiteral("Transactions drill-down nine-digit net"), narrow);
+
+    // The category, the wallet and the tag set as well, each to its longest entry: four filters and
+    // the period on one line, and a net far smaller than the one its room was kept for; then the
+    // same four in December, where the net never needed more than its own text.
+    for (const bool december : {false, true}) {
+        if (december) {
+            Clock::setSourceForTesting([] { return QDateTime(QDate(2026, 12, 10), QTime(10, 30), Qt::UTC); });
+            drillDownFromReports(stage);
+            Clock::setSourceForTesting([] { return test::kLayoutNow; });
+        }
+        for (const char* name : {"categoryFilter", "walletFilter", "tagFilter"})
+            chooseLongestEntry(stage, name);
+        const QString fourSet = QStringLiteral("Transactions drill-down four filters") +
+                                (december ? QStringLiteral(" December") : QString());
+        stage.shoot(stage.window.get(), fourSet);
+        checkSharedFilterRoom(stage, fourSet);
+    }
 }
 
 // The settings sheets whose changes are written as they are made close with "Done" beside their
@@ -674,6 +771,28 @@ void settingsSheetStates(StateStage& stage)
     }
 }
 
+// A wish's affordability answer, as long as the AI writes one, in its sheet with "Done" under it.
+void affordabilityStates(StateStage& stage)
+{
+    stage.useAIKey();
+    const QString answer = QStringLiteral(
+        "**Yes, but not this month.** With KSh 123,456,789.00 left after rent, school fees and the car loan, "
+        "the machine fits once the emergency fund is full.\n\n"
+        "- Put *KSh 15,000* a month towards it from April.\n"
+        "- Buy it in the end-of-year sale, when it is usually 20% off.\n\n"
+        "Until then, keep `Dining` under its budget: it ran 30% over in February and March.");
+    stage.ai.reply(
+        200,
+        QJsonDocument(QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", answer}}}}}).toJson());
+    QWidget* page = stage.open(Section::Wishlist);
+    click(test::child<QPushButton>(page, "affordButton"));
+    SheetDialog* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (sheet = test::shownOrNull<SheetDialog>(stage.window.get(), "affordabilitySheet")) != nullptr; }));
+    stage.shoot(sheet, QStringLiteral("Wishlist affordability"));
+    stage.close(sheet);
+}
+
 struct StateFlow
 {
     const char* name;
@@ -691,6 +810,7 @@ const StateFlow kStateFlows[] = {
     {"CalendarAndReport", calendarAndReportStates},
     {"LedgerFilters", ledgerFilterStates},
     {"SettingsSheets", settingsSheetStates},
+    {"Affordability", affordabilityStates},
 };
 
 struct StateCase

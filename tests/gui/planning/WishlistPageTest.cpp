@@ -3,6 +3,7 @@
 #include "EventLoop.h"
 #include "FakeHttpServer.h"
 #include "KitShown.h"
+#include "MenuDriving.h"
 #include "PlanningTestUtil.h"
 #include "ScopedEnv.h"
 
@@ -358,6 +359,41 @@ TEST_F(WishlistPageTest, APictureBandComesWithThePictureAndOpensTheLightbox)
         ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") != nullptr; }));
         test::shownChild<WishLightbox>(card, "wishLightbox")->close();
         ASSERT_TRUE(test::waitUntil([&] { return test::shownOrNull<WishLightbox>(card, "wishLightbox") == nullptr; }));
+    }
+}
+
+// A card's menu lists what the card does, the same with a picture as without, whichever way it
+// opens: the enlarged view belongs to the picture band, which Return and Space open too.
+TEST_F(WishlistPageTest, TheCardsMenuIsEditAskAIAndDeleteWithOrWithoutAPicture)
+{
+    for (const char* image : {"", "lamp.png"}) {
+        WishlistItem w = wish("Lamp", 20, 5);
+        w.image = QString::fromLatin1(image);
+        setWishes({w});
+        WishlistPage page(*store);
+        page.resize(1220, 800);
+        page.show();
+        QCoreApplication::processEvents();
+        WishCard* card = page.card(0);
+        ASSERT_NE(card, nullptr);
+        const struct
+        {
+            const char* road;
+            std::function<void()> open;
+        } roads[] = {
+            {"the More button", [&] { QTest::mouseClick(test::child<QToolButton>(card, "wishMenu"), Qt::LeftButton); }},
+            {"a right click", [&] { test::rightClick(card); }},
+        };
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(*image ? "with a picture, " : "without a picture, ") + road.road);
+            QStringList offered;
+            ASSERT_TRUE(test::withOpenMenu(road.open, [&](QMenu* menu) {
+                for (const QAction* action : menu->actions())
+                    offered << (action->isSeparator() ? QStringLiteral("\u2014") : action->text());
+                menu->close();
+            }));
+            EXPECT_EQ(offered, QStringList({"Edit", "Ask AI: can I afford it?", "\u2014", "Delete"}));
+        }
     }
 }
 

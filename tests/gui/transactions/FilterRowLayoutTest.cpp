@@ -28,14 +28,15 @@ private:
 using Yield = FilterRowLayout::Yield;
 
 // A line of five controls, no margins and a 10 px gap: two that give first (100 → 40, 80 → 40),
-// two that give last (60 → 20, 50 → 30), a stretch, and one that never gives (70).
+// two that give last (60 → 20, 50 → 30), a stretch, and one that is never cut (70, asking for
+// `netHint` with the room it keeps beyond that).
 struct Line
 {
     QWidget holder;
     FilterRowLayout* row = new FilterRowLayout(&holder);
     QList<SizedControl*> controls;
 
-    Line()
+    explicit Line(int netHint = 70)
     {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
@@ -50,7 +51,7 @@ struct Line
             row->addControl(controls.last(), p.yield);
         }
         row->addStretch();
-        controls.append(new SizedControl(70, 70, &holder));
+        controls.append(new SizedControl(netHint, 70, &holder));
         row->addControl(controls.last(), Yield::Never);
     }
 
@@ -68,8 +69,9 @@ struct Line
 
 // Room for every control: each takes what it asks for, the stretch the rest, and the last control
 // sits at the end. Short of room, the ones that give first share the shortfall evenly down to
-// their least; only then do the ones that give last, evenly too; the one that never gives keeps
-// its width even where the line cannot fit.
+// their least; only then do the ones that give last, the one with the most room above its least
+// first, so neither is down to its least while the other keeps more; the one never cut keeps its
+// width even where the line cannot fit.
 TEST(FilterRowLayoutTest, ControlsGiveRoomInTurnsAndTheLastNeverDoes)
 {
     Line line;
@@ -88,8 +90,8 @@ TEST(FilterRowLayoutTest, ControlsGiveRoomInTurnsAndTheLastNeverDoes)
         {340, {70, 60, 50, 50, 70}},  //
         {310, {50, 60, 40, 50, 70}},  // one of the first turn at its least, the other gives the rest
         {300, {40, 60, 40, 50, 70}},  // the first turn has given all it has
-        {280, {40, 50, 40, 40, 70}},  // the last turn shares 20
-        {250, {40, 30, 40, 30, 70}},  // one of the last turn at its least, the other gives the rest
+        {280, {40, 40, 40, 50, 70}},  // the last turn: 20 from the one with 40 above its least
+        {250, {40, 25, 40, 35, 70}},  // then both, 15 each, from 20 above their least
         {240, {40, 20, 40, 30, 70}},  // every control at its least but the one that never gives
         {200, {40, 20, 40, 30, 70}},  // below that, nothing gives more
     };
@@ -100,6 +102,29 @@ TEST(FilterRowLayoutTest, ControlsGiveRoomInTurnsAndTheLastNeverDoes)
             EXPECT_EQ(line.controls.last()->geometry().right(), c.width - 1) << c.width;
         }
     }
+}
+
+// The net asks for room beyond its own text, for larger totals, so that nothing moves when the
+// total changes: that room goes once the first turn has given all it has, before anything chosen
+// is cut, and the net is never narrower than its own text.
+TEST(FilterRowLayoutTest, TheRoomKeptBeyondWhatIsNeverCutGoesBeforeWhatIsChosen)
+{
+    Line line(110);
+    const struct
+    {
+        int width;
+        QList<int> widths;
+    } cases[] = {
+        {440, {100, 60, 80, 50, 110}}, // room for all
+        {400, {80, 60, 60, 50, 110}},  // the first turn gives first
+        {340, {40, 60, 40, 50, 110}},  // and all it has
+        {320, {40, 60, 40, 50, 90}},   // then the room kept beyond the net's own width
+        {300, {40, 60, 40, 50, 70}},   // all of it
+        {280, {40, 40, 40, 50, 70}},   // only then what is chosen
+        {200, {40, 20, 40, 30, 70}},   // every control at its least
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(line.widthsAt(c.width), c.widths) << c.width;
 }
 
 // Changing which controls give last lays the line out again: a control that now gives last keeps

@@ -2,6 +2,7 @@
 
 #include "core/model/AppData.h"
 #include "gui/planning/PlanningEditor.h"
+#include "gui/planning/budgets/BudgetDraft.h"
 
 class QCheckBox;
 class QComboBox;
@@ -9,7 +10,8 @@ class QComboBox;
 namespace kv {
 
 // Adds a budget or changes one: category, subcategory (when the category has any), monthly limit,
-// rollover and note. "Add"/"Save" stays off while the limit is 0 or less.
+// rollover and note. Works on a copy (a BudgetDraft, which keeps the form's rules); "Add"/"Save"
+// stays off while the limit is 0 or less.
 class BudgetEditorSheet : public PlanningEditor
 {
     Q_OBJECT
@@ -20,23 +22,28 @@ public:
     // What "Add Budget" starts from.
     static Budget newBudget();
 
-    const Budget& budget() const { return m_budget; }
+    const Budget& budget() const { return m_draft.budget(); }
 
 protected:
-    RecordWrite confirm() override;
+    void save() override;
 
 private:
-    void setCategory(const QString& category);
+    // The category and, when it lists any, its subcategory.
+    void addCategoryRows();
+    // The monthly limit, the rollover and the note.
+    void addLimitRows();
+    // The form's edits, as its controls make them, go into the draft.
+    void connectEdits();
     void fillSubcategories();
-    void refresh();
+    void refresh() override;
 
     AppStore& m_store;
-    Budget m_budget;
-    QComboBox* m_category;
-    QComboBox* m_subcategory;
-    MoneyField* m_limit;
-    QCheckBox* m_rollover;
-    QPlainTextEdit* m_note;
+    BudgetDraft m_draft;
+    QComboBox* m_category = nullptr;
+    QComboBox* m_subcategory = nullptr;
+    MoneyField* m_limit = nullptr;
+    QCheckBox* m_rollover = nullptr;
+    QPlainTextEdit* m_note = nullptr;
 };
 
 } // namespace kv

@@ -1,6 +1,5 @@
 #include "gui/planning/goals/GoalEditorSheet.h"
 
-#include "core/finance/PlanningFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
@@ -12,12 +11,10 @@
 #include "gui/widgets/Theme.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace kv {
 
@@ -25,94 +22,72 @@ GoalEditorSheet::GoalEditorSheet(AppStore& store, SavingsGoal goal, bool isNew, 
     : PlanningEditor(isNew ? QStringLiteral("Add Goal") : QStringLiteral("Edit Goal"), QStringLiteral("goal"), isNew,
                      QSize(420, 520), parent)
     , m_store(store)
-    , m_goal(std::move(goal))
-    , m_targetDate(dates::addMonths(Clock::now(), 6))
+    , m_draft(std::move(goal), store.data().settings.baseCurrency, dates::addMonths(Clock::now(), 6))
 {
     setObjectName(QStringLiteral("goalEditor"));
-    // On show: an empty currency becomes the base currency; a stored date turns the toggle on.
-    if (m_goal.currency.isEmpty())
-        m_goal.currency = store.data().settings.baseCurrency;
-    if (m_goal.targetDate) {
-        m_hasTarget = true;
-        m_targetDate = *m_goal.targetDate;
-    }
+    addAmountRows();
+    addDateRows();
+    m_description = addDescriptionRow(store, m_draft.goal().desc, QStringLiteral("Describe this goal (optional)"));
 
-    m_name = addTextRow(QStringLiteral("Name"), m_goal.name, QStringLiteral("nameField"));
+    connectEdits();
+    refresh();
+}
 
-    auto* targetRow = new QWidget(body());
-    auto* targetLayout = new QHBoxLayout(targetRow);
-    targetLayout->setContentsMargins(0, 0, 0, 0);
-    m_target = new MoneyField(targetRow);
-    m_target->setObjectName(QStringLiteral("targetField"));
-    m_target->setAccessibleName(QStringLiteral("Target amount"));
-    m_target->setValue(m_goal.target);
-    targetLayout->addWidget(m_target, 1);
-    m_currency = new CurrencyPicker(QString(), m_goal.currency, targetRow);
-    m_currency->setObjectName(QStringLiteral("currencyPicker"));
-    m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
-    m_currency->setFixedWidth(120);
-    targetLayout->addWidget(m_currency);
-    form()->addRow(QStringLiteral("Target amount"), targetRow);
-
+void GoalEditorSheet::addAmountRows()
+{
+    const SavingsGoal& goal = m_draft.goal();
+    m_name = addTextRow(QStringLiteral("Name"), goal.name, QStringLiteral("nameField"));
+    const MoneyInCurrency target = addMoneyInCurrencyRow(QStringLiteral("Target amount"), goal.target, goal.currency,
+                                                         QStringLiteral("targetField"));
+    m_target = target.amount;
+    m_currency = target.currency;
     // Signed: the data file may hold an amount below zero, and the field shows what Save keeps.
-    m_saved = addMoneyRow(QStringLiteral("Saved so far"), m_goal.saved, QStringLiteral("savedField"), Sign::Signed);
+    m_saved = addMoneyRow(QStringLiteral("Saved so far"), goal.saved, QStringLiteral("savedField"), Sign::Signed);
+}
 
-    m_targetToggle = new QCheckBox(QStringLiteral("Target date"), body());
-    m_targetToggle->setObjectName(QStringLiteral("targetDateToggle"));
-    m_targetToggle->setChecked(m_hasTarget);
-    form()->addRow(m_targetToggle);
-    m_reachBy = new CalendarPickerField(QStringLiteral("Reach by"), m_targetDate, body());
-    m_reachBy->setObjectName(QStringLiteral("reachByField"));
-    form()->addRow(m_reachBy);
+void GoalEditorSheet::addDateRows()
+{
+    const DateChoice date = addTargetDateRows(m_draft.targetDate().isOn(), QStringLiteral("Reach by"),
+                                              m_draft.targetDate().date(), QStringLiteral("reachByField"));
+    m_targetToggle = date.toggle;
+    m_reachBy = date.date;
     m_recurring = new QCheckBox(QStringLiteral("Recurring goal (restart after each target date)"), body());
     m_recurring->setObjectName(QStringLiteral("recurringToggle"));
-    m_recurring->setChecked(m_goal.recurring);
+    m_recurring->setChecked(m_draft.goal().recurring);
     form()->addRow(m_recurring);
 
     m_suggestionRow = new QWidget(body());
     auto* suggestionLayout = new QHBoxLayout(m_suggestionRow);
     suggestionLayout->setContentsMargins(0, 0, 0, 0);
     suggestionLayout->setSpacing(Theme::spacing(Theme::Spacing::XS));
-    auto* icon = new IconLabel(QStringLiteral("target"), 12, Theme::secondaryLabel(), m_suggestionRow);
-    suggestionLayout->addWidget(icon);
+    suggestionLayout->addWidget(new IconLabel(QStringLiteral("target"), 12, Theme::secondaryLabel(), m_suggestionRow));
     m_suggestion = Labels::caption(QString(), m_suggestionRow);
     m_suggestion->setObjectName(QStringLiteral("suggestion"));
     m_suggestion->setWordWrap(true);
     suggestionLayout->addWidget(m_suggestion, 1);
     form()->addRow(m_suggestionRow);
+}
 
-    m_description = new DescriptionSection(store, m_goal.desc, QStringLiteral("Describe this goal (optional)"), body());
-    form()->addRow(m_description);
-    claimReturn(m_description->editor());
-
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_goal.name = text;
-        refresh();
-    });
-    connect(m_target, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        m_goal.target = value;
-        refresh();
-    });
-    connect(m_saved, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        m_goal.saved = value;
-        refresh();
-    });
-    connect(m_currency, &CurrencyPicker::codeChanged, this, [this](const QString& code) {
-        m_goal.currency = code;
-        refresh();
-    });
-    connect(m_targetToggle, &QCheckBox::toggled, this, [this](bool on) {
-        m_hasTarget = on;
-        refresh();
-    });
+void GoalEditorSheet::connectEdits()
+{
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString& text) { edit([&] { m_draft.setName(text); }); });
+    connect(m_target, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { edit([&] { m_draft.setTarget(value); }); });
+    connect(m_saved, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { edit([&] { m_draft.setSaved(value); }); });
+    connect(m_currency, &CurrencyPicker::codeChanged, this,
+            [this](const QString& code) { edit([&] { m_draft.setCurrency(code); }); });
+    connect(m_targetToggle, &QCheckBox::toggled, this,
+            [this](bool on) { edit([&] { m_draft.setHasTargetDate(on); }); });
     connect(m_reachBy, &CalendarPickerField::dateChanged, this, &GoalEditorSheet::setReachBy);
-    connect(m_recurring, &QCheckBox::toggled, this, [this](bool on) { m_goal.recurring = on; });
-    connect(m_description, &DescriptionSection::textEdited, this, [this] { m_goal.desc = m_description->text(); });
+    connect(m_recurring, &QCheckBox::toggled, this, [this](bool on) { m_draft.setRecurring(on); });
+    connect(m_description, &DescriptionSection::textEdited, this,
+            [this] { m_draft.setDescription(m_description->text()); });
     connect(m_description, &DescriptionSection::generateRequested, this, [this] {
         m_description->generate(QStringLiteral("a personal savings goal"),
                                 QStringLiteral("Motivate briefly and stay practical."));
     });
-    refresh();
 }
 
 SavingsGoal GoalEditorSheet::newGoal()
@@ -131,7 +106,7 @@ SavingsGoal GoalEditorSheet::newGoal()
 
 void GoalEditorSheet::setReachBy(const QDateTime& date)
 {
-    m_targetDate = date;
+    m_draft.setTargetDate(date);
     if (m_reachBy->date() != date)
         m_reachBy->setDate(date);
     refresh();
@@ -139,28 +114,20 @@ void GoalEditorSheet::setReachBy(const QDateTime& date)
 
 void GoalEditorSheet::refresh()
 {
-    form()->setRowVisible(m_reachBy, m_hasTarget);
-    form()->setRowVisible(m_recurring, m_hasTarget);
-    const std::optional<QString> suggestion =
-        m_hasTarget ? planning::goalSuggestion(m_goal.target, m_goal.saved, m_goal.currency, m_targetDate)
-                    : std::nullopt;
+    const bool hasDate = m_draft.targetDate().isOn();
+    form()->setRowVisible(m_reachBy, hasDate);
+    form()->setRowVisible(m_recurring, hasDate);
+    const std::optional<QString> suggestion = m_draft.suggestion();
     m_suggestion->setText(suggestion.value_or(QString()));
     form()->setRowVisible(m_suggestionRow, suggestion.has_value());
-    m_description->setName(m_goal.name);
-    setPrimaryEnabled(!m_goal.name.isEmpty() && m_goal.target > 0);
+    m_description->setName(m_draft.goal().name);
+    setPrimaryEnabled(m_draft.canSave());
 }
 
-RecordWrite GoalEditorSheet::confirm()
+void GoalEditorSheet::save()
 {
-    SavingsGoal goal = m_goal;
-    goal.desc = m_description->text();
-    goal.targetDate = m_hasTarget ? std::optional<QDateTime>(m_targetDate) : std::nullopt;
-    // A goal without a date has nothing to restart after.
-    if (!m_hasTarget)
-        goal.recurring = false;
-    const bool isNew = this->isNew();
-    return writeRecord(m_store, DocumentChange::Goals,
-                       [&](AppData& data) { return planning::storeRecord(data.goals, goal, isNew); });
+    m_draft.setDescription(m_description->text());
+    saveInto(m_store, DocumentChange::Goals, &AppData::goals, m_draft.toSave());
 }
 
 } // namespace kv

@@ -1,6 +1,5 @@
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 
-#include "core/finance/PlanningFigures.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
@@ -19,21 +18,35 @@ RecurringEditorSheet::RecurringEditorSheet(AppStore& store, RecurringRule rule, 
     : PlanningEditor(isNew ? QStringLiteral("Add Recurring") : QStringLiteral("Edit Recurring"),
                      QStringLiteral("recurring item"), isNew, QSize(420, 460), parent)
     , m_store(store)
-    , m_rule(std::move(rule))
+    , m_draft(store.data(), std::move(rule))
 {
     setObjectName(QStringLiteral("recurringEditor"));
-    m_name = addTextRow(QStringLiteral("Name"), m_rule.name, QStringLiteral("nameField"));
+    addAmountRows();
+    addScheduleRows();
+    fillCategories();
+
+    connectEdits();
+    refresh();
+}
+
+void RecurringEditorSheet::addAmountRows()
+{
+    const RecurringRule& rule = m_draft.rule();
+    m_name = addTextRow(QStringLiteral("Name"), rule.name, QStringLiteral("nameField"));
 
     QStringList types;
     for (TxType t : allTxTypes())
         types << toString(t);
     m_type = new SegmentedControl(QStringLiteral("Type"), types, body());
     m_type->setObjectName(QStringLiteral("typeControl"));
-    m_type->setCurrentIndex(int(allTxTypes().indexOf(m_rule.type)));
+    m_type->setCurrentIndex(int(allTxTypes().indexOf(rule.type)));
     form()->addRow(QStringLiteral("Type"), m_type);
 
-    m_amount = addMoneyRow(QStringLiteral("Amount"), m_rule.amount, QStringLiteral("amountField"));
+    m_amount = addMoneyRow(QStringLiteral("Amount"), rule.amount, QStringLiteral("amountField"));
+}
 
+void RecurringEditorSheet::addScheduleRows()
+{
     // A long category name ends in "…" in the closed picker rather than widening the sheet.
     m_category = new ElidingComboBox(body());
     m_category->setObjectName(QStringLiteral("categoryPicker"));
@@ -45,32 +58,29 @@ RecurringEditorSheet::RecurringEditorSheet(AppStore& store, RecurringRule rule, 
     m_frequency->setAccessibleDescription(QStringLiteral("Frequency"));
     for (RecurFrequency f : allRecurFrequencies())
         m_frequency->addItem(toString(f), int(f));
-    m_frequency->setCurrentIndex(m_frequency->findData(int(m_rule.frequency)));
+    m_frequency->setCurrentIndex(m_frequency->findData(int(m_draft.rule().frequency)));
     form()->addRow(QStringLiteral("Frequency"), m_frequency);
 
-    m_next = new CalendarPickerField(QStringLiteral("Next occurrence"), m_rule.nextDate, body());
+    m_next = new CalendarPickerField(QStringLiteral("Next occurrence"), m_draft.rule().nextDate, body());
     m_next->setObjectName(QStringLiteral("nextField"));
     form()->addRow(m_next);
+}
 
-    fillCategories();
-
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_rule.name = text;
-        refresh();
-    });
+void RecurringEditorSheet::connectEdits()
+{
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString& text) { edit([&] { m_draft.setName(text); }); });
     connect(m_type, &SegmentedControl::activated, this,
             [this](int index) { setType(allTxTypes().value(index, TxType::Expense)); });
-    connect(m_amount, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        m_rule.amount = value;
-        refresh();
-    });
+    connect(m_amount, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { edit([&] { m_draft.setAmount(value); }); });
     connect(m_category, &QComboBox::activated, this,
-            [this](int index) { m_rule.category = m_category->itemData(index).toString(); });
+            [this](int index) { m_draft.setCategory(m_category->itemData(index).toString()); });
     connect(m_frequency, &QComboBox::activated, this, [this](int index) {
-        m_rule.frequency = static_cast<RecurFrequency>(m_frequency->itemData(index).toInt());
+        m_draft.setFrequency(static_cast<RecurFrequency>(m_frequency->itemData(index).toInt()));
     });
-    connect(m_next, &CalendarPickerField::dateChanged, this, [this](const QDateTime& date) { m_rule.nextDate = date; });
-    refresh();
+    connect(m_next, &CalendarPickerField::dateChanged, this,
+            [this](const QDateTime& date) { m_draft.setNextDate(date); });
 }
 
 RecurringRule RecurringEditorSheet::newRule()
@@ -89,34 +99,29 @@ RecurringRule RecurringEditorSheet::newRule()
 
 void RecurringEditorSheet::setType(TxType type)
 {
-    if (type == m_rule.type)
+    if (!m_draft.setType(type))
         return;
-    m_rule.type = type;
     m_type->setCurrentIndex(int(allTxTypes().indexOf(type)));
-    m_rule.category = planning::categoryForType(m_store.data(), type, m_rule.category);
     fillCategories();
 }
 
 void RecurringEditorSheet::fillCategories()
 {
     m_category->clear();
-    for (const QString& name : planning::categoriesForType(m_store.data(), m_rule.type))
+    for (const QString& name : m_draft.categories())
         m_category->addItem(Categories::labelled(name), name);
     // A category outside the list (hidden since) matches no entry and is kept as it is.
-    m_category->setCurrentIndex(m_category->findData(m_rule.category));
+    m_category->setCurrentIndex(m_category->findData(m_draft.rule().category));
 }
 
 void RecurringEditorSheet::refresh()
 {
-    setPrimaryEnabled(!m_rule.name.isEmpty() && m_rule.amount > 0);
+    setPrimaryEnabled(m_draft.canSave());
 }
 
-RecordWrite RecurringEditorSheet::confirm()
+void RecurringEditorSheet::save()
 {
-    const RecurringRule rule = m_rule;
-    const bool isNew = this->isNew();
-    return writeRecord(m_store, DocumentChange::Recurring,
-                       [&](AppData& data) { return planning::storeRecord(data.recurring, rule, isNew); });
+    saveInto(m_store, DocumentChange::Recurring, &AppData::recurring, m_draft.rule());
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "core/model/AppData.h"
 #include "gui/planning/PlanningEditor.h"
+#include "gui/planning/recurring/RecurringDraft.h"
 
 class QComboBox;
 
@@ -11,8 +12,9 @@ class CalendarPickerField;
 class SegmentedControl;
 
 // Adds a recurring item or changes one: name, type, amount, category (expense categories for an
-// expense, income categories otherwise), frequency and next occurrence. "Add"/"Save" stays off
-// while the name is empty or the amount is 0 or less.
+// expense, income categories otherwise), frequency and next occurrence. Works on a copy (a
+// RecurringDraft, which keeps the form's rules); "Add"/"Save" stays off while the name is empty or
+// the amount is 0 or less.
 class RecurringEditorSheet : public PlanningEditor
 {
     Q_OBJECT
@@ -23,25 +25,31 @@ public:
     // What "Add" starts from: an enabled monthly expense in "Bills", due now.
     static RecurringRule newRule();
 
-    const RecurringRule& rule() const { return m_rule; }
+    const RecurringRule& rule() const { return m_draft.rule(); }
 
     void setType(TxType type);
 
 protected:
-    RecordWrite confirm() override;
+    void save() override;
 
 private:
+    // The name, the type and the amount.
+    void addAmountRows();
+    // The category, the frequency and the next occurrence.
+    void addScheduleRows();
+    // The form's edits, as its controls make them, go into the draft.
+    void connectEdits();
     void fillCategories();
-    void refresh();
+    void refresh() override;
 
     AppStore& m_store;
-    RecurringRule m_rule;
-    QLineEdit* m_name;
-    SegmentedControl* m_type;
-    MoneyField* m_amount;
-    QComboBox* m_category;
-    QComboBox* m_frequency;
-    CalendarPickerField* m_next;
+    RecurringDraft m_draft;
+    QLineEdit* m_name = nullptr;
+    SegmentedControl* m_type = nullptr;
+    MoneyField* m_amount = nullptr;
+    QComboBox* m_category = nullptr;
+    QComboBox* m_frequency = nullptr;
+    CalendarPickerField* m_next = nullptr;
 };
 
 } // namespace kv

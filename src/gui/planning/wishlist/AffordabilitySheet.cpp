@@ -1,6 +1,7 @@
 #include "gui/planning/wishlist/AffordabilitySheet.h"
 
 #include "gui/widgets/InlineMarkdown.h"
+#include "gui/widgets/Labels.h"
 #include "gui/widgets/Links.h"
 
 #include <QLabel>
@@ -18,6 +19,14 @@ AffordabilitySheet::AffordabilitySheet(const QString& title, const QString& answ
     setFixedSize(520, 420);
     setHeadingSymbol(QStringLiteral("sparkles"));
     setHeadingAlignment(Qt::AlignLeft);
+    // The question names the wish, whose name may be as long as a user types it: all the row's room,
+    // two lines at most, the second ending in "…" where it needs more (whole in its tool tip and for
+    // a screen reader).
+    Labels::elideToLines(headingLabel(), 2);
+    QSizePolicy titlePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    titlePolicy.setHorizontalStretch(1);
+    titlePolicy.setHeightForWidth(true);
+    headingLabel()->setSizePolicy(titlePolicy);
     cancelButton()->hide();
     primaryButton()->setObjectName(QStringLiteral("doneButton"));
 

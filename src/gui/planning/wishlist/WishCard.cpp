@@ -130,19 +130,8 @@ QMenu* WishCard::makeMenu()
     connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, &WishCard::editRequested);
     connect(menu->addAction(QStringLiteral("Ask AI: can I afford it?")), &QAction::triggered, this,
             &WishCard::affordRequested);
-    // The enlarged view, which the picture band opens, listed with the rest of what the card
-    // does; like the band, only while the wish has a picture.
-    auto* enlarge = new QAction(QStringLiteral("Enlarge picture"), menu);
-    enlarge->setObjectName(QStringLiteral("enlargeAction"));
-    connect(enlarge, &QAction::triggered, this, &WishCard::openLightbox);
-    QAction* divider = menu->addSeparator();
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, enlarge, divider] {
-        const bool offered = menu->actions().contains(enlarge);
-        if (!m_item.image.isEmpty() && !offered)
-            menu->insertAction(divider, enlarge);
-        else if (m_item.image.isEmpty() && offered)
-            menu->removeAction(enlarge);
-    });
+    // The enlarged view is the picture band's own: a keyboard stop that Return and Space open.
+    menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, &WishCard::deleteRequested);
     return menu;
 }

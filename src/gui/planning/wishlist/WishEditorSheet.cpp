@@ -1,6 +1,5 @@
 #include "gui/planning/wishlist/WishEditorSheet.h"
 
-#include "core/finance/PlanningFigures.h"
 #include "core/finance/WishFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
@@ -20,7 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace kv {
 
@@ -45,101 +44,37 @@ WishEditorSheet::WishEditorSheet(AppStore& store, WishlistItem item, bool isNew,
     : PlanningEditor(isNew ? QStringLiteral("Add Wish") : QStringLiteral("Edit Wish"), QStringLiteral("wish"), isNew,
                      QSize(440, 640), parent)
     , m_store(store)
-    , m_item(std::move(item))
-    , m_targetDate(dates::addMonths(Clock::now(), 6))
+    , m_draft(store.data(), std::move(item), dates::addMonths(Clock::now(), 6))
 {
     setObjectName(QStringLiteral("wishEditor"));
-    if (m_item.currency.isEmpty())
-        m_item.currency = store.data().settings.baseCurrency;
-    if (m_item.targetDate) {
-        m_hasTarget = true;
-        m_targetDate = *m_item.targetDate;
-    }
+    addAmountRows();
+    addImageRows();
+    addPlanRows();
+    m_description = addDescriptionRow(store, m_draft.item().desc, QStringLiteral("Describe this item (optional)"));
 
-    m_name = addTextRow(QStringLiteral("Name"), m_item.name, QStringLiteral("nameField"));
-
-    auto* priceRow = new QWidget(body());
-    auto* priceLayout = new QHBoxLayout(priceRow);
-    priceLayout->setContentsMargins(0, 0, 0, 0);
-    m_price = new MoneyField(priceRow);
-    m_price->setObjectName(QStringLiteral("priceField"));
-    m_price->setAccessibleName(QStringLiteral("Price"));
-    m_price->setValue(m_item.price);
-    priceLayout->addWidget(m_price, 1);
-    m_currency = new CurrencyPicker(QString(), m_item.currency, priceRow);
-    m_currency->setObjectName(QStringLiteral("currencyPicker"));
-    m_currency->comboBox()->setAccessibleDescription(QStringLiteral("Currency"));
-    m_currency->setFixedWidth(120);
-    priceLayout->addWidget(m_currency);
-    form()->addRow(QStringLiteral("Price"), priceRow);
-    m_conversion = addCaptionRow(QStringLiteral("conversionCaption"));
-
-    // Signed: the data file may hold an amount below zero, and the field shows what Save keeps.
-    m_saved = addMoneyRow(QStringLiteral("Saved so far"), m_item.saved, QStringLiteral("savedField"), Sign::Signed);
-    buildImageSection();
-
-    m_priority = new QComboBox(body());
-    m_priority->setObjectName(QStringLiteral("priorityPicker"));
-    m_priority->setAccessibleDescription(QStringLiteral("Priority"));
-    for (WishPriority p : allWishPriorities())
-        m_priority->addItem(wishes::priorityLabel(p), int(p));
-    m_priority->setCurrentIndex(m_priority->findData(int(m_item.priority)));
-    form()->addRow(QStringLiteral("Priority"), m_priority);
-
-    m_targetToggle = new QCheckBox(QStringLiteral("Target date"), body());
-    m_targetToggle->setObjectName(QStringLiteral("targetDateToggle"));
-    m_targetToggle->setChecked(m_hasTarget);
-    form()->addRow(m_targetToggle);
-    m_buyBy = new CalendarPickerField(QStringLiteral("Buy by"), m_targetDate, body());
-    m_buyBy->setObjectName(QStringLiteral("buyByField"));
-    form()->addRow(m_buyBy);
-    m_link = addTextRow(QStringLiteral("Link (optional)"), m_item.url, QStringLiteral("linkField"));
-    m_note = addTextRow(QStringLiteral("Note"), m_item.note, QStringLiteral("noteField"));
-
-    m_description = new DescriptionSection(store, m_item.desc, QStringLiteral("Describe this item (optional)"), body());
-    form()->addRow(m_description);
-    claimReturn(m_description->editor());
-
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_item.name = text;
-        refresh();
-    });
-    connect(m_price, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        m_item.price = value;
-        refresh();
-    });
-    connect(m_currency, &CurrencyPicker::codeChanged, this, [this](const QString& code) {
-        m_item.currency = code;
-        refresh();
-    });
-    connect(m_saved, &QDoubleSpinBox::valueChanged, this, [this](double value) { m_item.saved = value; });
-    connect(m_priority, &QComboBox::activated, this,
-            [this](int index) { m_item.priority = static_cast<WishPriority>(m_priority->itemData(index).toInt()); });
-    connect(m_targetToggle, &QCheckBox::toggled, this, [this](bool on) {
-        m_hasTarget = on;
-        refresh();
-    });
-    connect(m_buyBy, &CalendarPickerField::dateChanged, this, [this](const QDateTime& date) { m_targetDate = date; });
-    connect(m_link, &QLineEdit::textChanged, this, [this](const QString& text) { m_item.url = text; });
-    connect(m_note, &QLineEdit::textChanged, this, [this](const QString& text) { m_item.note = text; });
-    connect(m_description, &DescriptionSection::textEdited, this, [this] { m_item.desc = m_description->text(); });
-    connect(m_description, &DescriptionSection::generateRequested, this, [this] {
-        m_description->generate(QStringLiteral("a wishlist product"), wishes::descriptionExtra(m_item));
-    });
-    connect(&store.files(), &StoredFiles::busyChanged, this, &WishEditorSheet::refresh);
-    connect(&store, &AppStore::documentChanged, this, &WishEditorSheet::refresh);
+    connectEdits();
     refresh();
 }
 
-void WishEditorSheet::buildImageSection()
+void WishEditorSheet::addAmountRows()
+{
+    const WishlistItem& item = m_draft.item();
+    m_name = addTextRow(QStringLiteral("Name"), item.name, QStringLiteral("nameField"));
+    const MoneyInCurrency price =
+        addMoneyInCurrencyRow(QStringLiteral("Price"), item.price, item.currency, QStringLiteral("priceField"));
+    m_price = price.amount;
+    m_currency = price.currency;
+    m_conversion = addCaptionRow(QStringLiteral("conversionCaption"));
+    // Signed: the data file may hold an amount below zero, and the field shows what Save keeps.
+    m_saved = addMoneyRow(QStringLiteral("Saved so far"), item.saved, QStringLiteral("savedField"), Sign::Signed);
+}
+
+void WishEditorSheet::addImageRows()
 {
     form()->addRow(Labels::heading(QStringLiteral("Image"), body()));
-    m_imageRow = new ImagePickerRow(m_store, QStringLiteral("From file"), m_item.image, 56, body());
+    m_imageRow = new ImagePickerRow(m_store, QStringLiteral("From file"), m_draft.item().image, 56, body());
     m_imageRow->setObjectName(QStringLiteral("imagePicker"));
     form()->addRow(m_imageRow);
-    connect(m_imageRow, &ImagePickerRow::filenameChanged, this, [this](const QString& name) { m_item.image = name; });
-    // Save waits for a chosen picture to be copied in; Cancel drops the copy.
-    connect(m_imageRow, &ImagePickerRow::copyingChanged, this, &SheetDialog::setBusy);
 
     auto* fetchRow = new QWidget(body());
     auto* fetchLayout = new QHBoxLayout(fetchRow);
@@ -160,13 +95,61 @@ void WishEditorSheet::buildImageSection()
         Theme::TextStyle::Caption2, body());
     hint->setWordWrap(true);
     form()->addRow(hint);
+}
 
+void WishEditorSheet::addPlanRows()
+{
+    const WishlistItem& item = m_draft.item();
+    m_priority = new QComboBox(body());
+    m_priority->setObjectName(QStringLiteral("priorityPicker"));
+    m_priority->setAccessibleDescription(QStringLiteral("Priority"));
+    for (WishPriority p : allWishPriorities())
+        m_priority->addItem(wishes::priorityLabel(p), int(p));
+    m_priority->setCurrentIndex(m_priority->findData(int(item.priority)));
+    form()->addRow(QStringLiteral("Priority"), m_priority);
+
+    const DateChoice date = addTargetDateRows(m_draft.targetDate().isOn(), QStringLiteral("Buy by"),
+                                              m_draft.targetDate().date(), QStringLiteral("buyByField"));
+    m_targetToggle = date.toggle;
+    m_buyBy = date.date;
+    m_link = addTextRow(QStringLiteral("Link (optional)"), item.url, QStringLiteral("linkField"));
+    m_note = addTextRow(QStringLiteral("Note"), item.note, QStringLiteral("noteField"));
+}
+
+void WishEditorSheet::connectEdits()
+{
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString& text) { edit([&] { m_draft.setName(text); }); });
+    connect(m_price, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { edit([&] { m_draft.setPrice(value); }); });
+    connect(m_currency, &CurrencyPicker::codeChanged, this,
+            [this](const QString& code) { edit([&] { m_draft.setCurrency(code); }); });
+    connect(m_saved, &QDoubleSpinBox::valueChanged, this, [this](double value) { m_draft.setSaved(value); });
+    connect(m_imageRow, &ImagePickerRow::filenameChanged, this,
+            [this](const QString& name) { m_draft.setImage(name); });
+    // Save waits for a chosen picture to be copied in; Cancel drops the copy.
+    connect(m_imageRow, &ImagePickerRow::copyingChanged, this, &SheetDialog::setBusy);
     connect(m_imageURL, &QLineEdit::textChanged, this, &WishEditorSheet::refresh);
     connect(m_fetch, &QPushButton::clicked, this, &WishEditorSheet::fetchImage);
     claimReturn(m_imageURL, [this] {
         if (m_fetch->isEnabled())
             fetchImage();
     });
+    connect(m_priority, &QComboBox::activated, this,
+            [this](int index) { m_draft.setPriority(static_cast<WishPriority>(m_priority->itemData(index).toInt())); });
+    connect(m_targetToggle, &QCheckBox::toggled, this,
+            [this](bool on) { edit([&] { m_draft.setHasTargetDate(on); }); });
+    connect(m_buyBy, &CalendarPickerField::dateChanged, this,
+            [this](const QDateTime& date) { m_draft.setTargetDate(date); });
+    connect(m_link, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft.setLink(text); });
+    connect(m_note, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft.setNote(text); });
+    connect(m_description, &DescriptionSection::textEdited, this,
+            [this] { m_draft.setDescription(m_description->text()); });
+    connect(m_description, &DescriptionSection::generateRequested, this, [this] {
+        m_description->generate(QStringLiteral("a wishlist product"), wishes::descriptionExtra(m_draft.item()));
+    });
+    connect(&m_store.files(), &StoredFiles::busyChanged, this, &WishEditorSheet::refresh);
+    connect(&m_store, &AppStore::documentChanged, this, &WishEditorSheet::refresh);
 }
 
 WishlistItem WishEditorSheet::newWish()
@@ -189,7 +172,7 @@ void WishEditorSheet::fetchImage()
     m_store.files().fetchImage(m_imageURL->text(), this, [this](Result<QString> name) {
         if (!name)
             return;
-        m_item.image = name.value();
+        m_draft.setImage(name.value());
         m_imageRow->setFilename(name.value());
         m_imageURL->clear();
     });
@@ -197,25 +180,21 @@ void WishEditorSheet::fetchImage()
 
 void WishEditorSheet::refresh()
 {
-    const std::optional<QString> caption = wishes::conversionCaption(m_store.data(), m_item);
+    const std::optional<QString> caption = m_draft.conversionCaption();
     m_conversion->setText(caption.value_or(QString()));
     form()->setRowVisible(m_conversion, caption.has_value());
-    form()->setRowVisible(m_buyBy, m_hasTarget);
+    form()->setRowVisible(m_buyBy, m_draft.targetDate().isOn());
     const bool busy = m_store.files().busy();
     m_fetch->setBusy(busy);
     m_fetch->setEnabled(!busy && !trimHorizontal(m_imageURL->text()).isEmpty());
-    m_description->setName(m_item.name);
-    setPrimaryEnabled(!m_item.name.isEmpty() && m_item.price > 0);
+    m_description->setName(m_draft.item().name);
+    setPrimaryEnabled(m_draft.canSave());
 }
 
-RecordWrite WishEditorSheet::confirm()
+void WishEditorSheet::save()
 {
-    WishlistItem item = m_item;
-    item.desc = m_description->text();
-    item.targetDate = m_hasTarget ? std::optional<QDateTime>(m_targetDate) : std::nullopt;
-    const bool isNew = this->isNew();
-    return writeRecord(m_store, DocumentChange::Wishlist,
-                       [&](AppData& data) { return planning::storeRecord(data.wishlist, item, isNew); });
+    m_draft.setDescription(m_description->text());
+    saveInto(m_store, DocumentChange::Wishlist, &AppData::wishlist, m_draft.toSave());
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "core/model/AppData.h"
 #include "gui/planning/PlanningEditor.h"
+#include "gui/planning/wishlist/WishDraft.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,8 @@ class ImagePickerRow;
 
 // Adds a wish or changes one: name, price in the wish's currency (with the base-currency caption),
 // saved so far, an image from a file or a web address, priority, target date, link, note and the
-// description. "Add"/"Save" stays off while the name is empty or the price is 0 or less.
+// description. Works on a copy (a WishDraft, which keeps the form's rules); "Add"/"Save" stays off
+// while the name is empty or the price is 0 or less.
 class WishEditorSheet : public PlanningEditor
 {
     Q_OBJECT
@@ -26,35 +28,40 @@ public:
     // What "Add Wish" starts from: a Medium wish in USD with nothing filled in.
     static WishlistItem newWish();
 
-    const WishlistItem& item() const { return m_item; }
+    const WishlistItem& item() const { return m_draft.item(); }
 
     void fetchImage();
 
 protected:
-    RecordWrite confirm() override;
+    void save() override;
 
 private:
-    void buildImageSection();
-    void refresh();
+    // The name, the price with its currency and the base-currency caption, and what is saved.
+    void addAmountRows();
+    // The picture from a file or from a web address.
+    void addImageRows();
+    // The priority, the target date, the link and the note.
+    void addPlanRows();
+    // The form's edits, as its controls make them, go into the draft.
+    void connectEdits();
+    void refresh() override;
 
     AppStore& m_store;
-    WishlistItem m_item;
-    bool m_hasTarget = false;
-    QDateTime m_targetDate;
-    QLineEdit* m_name;
-    MoneyField* m_price;
-    CurrencyPicker* m_currency;
-    QLabel* m_conversion;
-    MoneyField* m_saved;
+    WishDraft m_draft;
+    QLineEdit* m_name = nullptr;
+    MoneyField* m_price = nullptr;
+    CurrencyPicker* m_currency = nullptr;
+    QLabel* m_conversion = nullptr;
+    MoneyField* m_saved = nullptr;
     ImagePickerRow* m_imageRow = nullptr;
     QLineEdit* m_imageURL = nullptr;
     BusyButton* m_fetch = nullptr;
-    QComboBox* m_priority;
-    QCheckBox* m_targetToggle;
-    CalendarPickerField* m_buyBy;
-    QLineEdit* m_link;
-    QLineEdit* m_note;
-    DescriptionSection* m_description;
+    QComboBox* m_priority = nullptr;
+    QCheckBox* m_targetToggle = nullptr;
+    CalendarPickerField* m_buyBy = nullptr;
+    QLineEdit* m_link = nullptr;
+    QLineEdit* m_note = nullptr;
+    DescriptionSection* m_description = nullptr;
 };
 
 } // namespace kv

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+
+namespace kv {
+
+// How an editor's record goes back into its list of the document: a new record is appended; an
+// edited one replaces the first record with its id and keeps its place. False (nothing written)
+// when the edited record is no longer there (deleted elsewhere and merged in meanwhile).
+template <typename Record>
+bool storeRecord(QList<Record>& list, const Record& record, bool isNew)
+{
+    if (isNew) {
+        list.append(record);
+        return true;
+    }
+    for (auto& stored : list) {
+        if (stored.id == record.id) {
+            stored = record;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kv
