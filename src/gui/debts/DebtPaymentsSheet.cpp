@@ -8,7 +8,6 @@
 #include "gui/debts/DebtPaymentEditSheet.h"
 #include "gui/widgets/CalendarPickerField.h"
 #include "gui/widgets/ContextMenuKeys.h"
-#include "gui/widgets/Divider.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/Labels.h"
@@ -117,7 +116,6 @@ DebtPaymentsSheet::DebtPaymentsSheet(AppStore& store, const QUuid& debtId, QWidg
     movePrimaryToHeading();
     connect(primaryButton(), &QPushButton::clicked, this, &QDialog::accept);
 
-    bodyLayout()->addWidget(new Divider(Qt::Horizontal, body()));
     m_summary = new QWidget(body());
     // What was paid at the leading edge and what is left at the trailing one; nine-digit amounts
     // that do not fit side by side stand one under the other, every digit shown.

@@ -1,5 +1,7 @@
 #include "gui/widgets/SheetDialog.h"
 
+#include "gui/widgets/Divider.h"
+
 #include "gui/widgets/LayoutTabOrder.h"
 
 #include "gui/widgets/BusyIndicator.h"
@@ -61,6 +63,7 @@ SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWi
     , m_symbol(new IconLabel(this))
     , m_heading(Labels::heading(heading, this))
     , m_headingRow(new QHBoxLayout)
+    , m_headingRule(new Divider(Qt::Horizontal, this))
     , m_headingLead(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum))
     , m_body(new QWidget(this))
     , m_bodyLayout(new QVBoxLayout(m_body))
@@ -90,6 +93,11 @@ SheetDialog::SheetDialog(const QString& heading, const QString& primaryText, QWi
     m_headingRow->addWidget(m_heading);
     m_headingRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     column->addLayout(m_headingRow);
+    // A sheet whose "Done" sits beside its title parts the title's row from what it shows with a
+    // hairline across the whole sheet; it shows with Done there (movePrimaryToHeading).
+    m_headingRule->setObjectName(QStringLiteral("sheetHeadingRule"));
+    m_headingRule->hide();
+    column->addWidget(m_headingRule);
 
     m_body->setObjectName(QStringLiteral("sheetBody"));
     m_bodyLayout->setContentsMargins(edge(), 0, edge(), 0);
@@ -203,6 +211,7 @@ void SheetDialog::movePrimaryToHeading()
         return;
     m_footer->removeWidget(m_primary);
     m_headingRow->addWidget(m_primary, 0, Qt::AlignVCenter);
+    m_headingRule->show();
 }
 
 void SheetDialog::addFooterWidget(QWidget* widget, FooterSide side)

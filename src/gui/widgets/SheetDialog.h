@@ -72,7 +72,7 @@ public:
     void moveCancelToHeading();
     // Moves the primary action to the trailing end of the heading's row: a sheet whose controls
     // each act at once and whose one way out, "Done", sits beside its title. It stays the default
-    // action: Return outside a field that claims it runs it.
+    // action: Return outside a field that claims it runs it. A divider then parts that row from the body.
     void movePrimaryToHeading();
 
     QWidget* body() const { return m_body; }
@@ -118,6 +118,7 @@ private:
     IconLabel* m_symbol;
     QLabel* m_heading;
     QHBoxLayout* m_headingRow;
+    QWidget* m_headingRule; // the hairline under a title's row that holds "Done"
     QSpacerItem* m_headingLead;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;

@@ -1,5 +1,6 @@
 #include "DonePlace.h"
 
+#include "gui/widgets/Divider.h"
 #include "gui/widgets/SheetDialog.h"
 
 #include <QLabel>
@@ -28,6 +29,17 @@ const QWidget* anythingAfter(const QPushButton* button, const SheetDialog* sheet
         return other.top() < at.bottom() && other.bottom() > at.top() && other.left() >= at.right();
     });
     return after == widgets.cend() ? nullptr : *after;
+}
+
+// A visible hairline across the sheet's width between the title's row and the body.
+bool ruledUnderTitle(const SheetDialog* sheet, const QRect& titleRow, const QRect& body)
+{
+    const QList<Divider*> dividers = sheet->findChildren<Divider*>();
+    return std::any_of(dividers.cbegin(), dividers.cend(), [&](const Divider* d) {
+        const QRect at = placeIn(d, sheet);
+        return d->isVisibleTo(sheet) && !sheet->body()->isAncestorOf(d) && at.top() >= titleRow.bottom() &&
+               at.bottom() <= body.top() && at.width() >= sheet->width() * 9 / 10;
+    });
 }
 
 } // namespace
@@ -83,6 +95,9 @@ QList<LayoutFinding> checkDonePlace(QWidget* shown)
                              .arg(title.y())
                              .arg(body.top())
                              .arg(body.bottom())});
+    if (entry->place == DonePlace::TitleRow && inPlace && !ruledUnderTitle(sheet, button.united(title), body))
+        findings.append(
+            {QStringLiteral("done"), where, QStringLiteral("no divider parts the title's row from the body")});
     if (const QWidget* after = anythingAfter(done, sheet))
         findings.append(
             {QStringLiteral("done"), where, QStringLiteral("%1 stands after it in its row").arg(after->objectName())});

@@ -29,7 +29,8 @@ struct DoneSheet
 const QList<DoneSheet>& doneSheets();
 
 // For one of those sheets, what is wrong with its "Done": not in its place, something after it in
-// its row, not the default action, or another text. Nothing for any other sheet.
+// its row, not the default action, another text, or (in the title's row) no divider under that row.
+// Nothing for any other sheet.
 QList<LayoutFinding> checkDonePlace(QWidget* sheet);
 
 } // namespace kv::test
