@@ -96,7 +96,9 @@ AppStore::AppStore(Options options, QObject* parent)
 
     money::useGroupedLocale();
     const QString path = m_saves->dataFilePath();
-    DocumentLoad load(m_saves->file(), m_secretsService->secretStore(), path);
+    DocumentLoad load(
+        m_saves->file(), m_secretsService->secretStore(), path,
+        DocumentLoad::Leftovers{m_locations.backupsDir(), m_saves->instanceLock() && m_saves->ownsInstance()});
     if (!m_options.loadInBackground) {
         applyLoaded(load.now(Clock::now()), path);
         return;

@@ -433,6 +433,13 @@ void DocumentFile::forget(const QString& why)
     m_pendingMerged.reset();
 }
 
+void DocumentFile::clearLeftovers(const QString& dataFile, const QString& backupsDir, bool ownsLocalFolder)
+{
+    const Result<QString> target = fileops::followLinks(dataFile);
+    m_sweep.atStart(dataFile, target ? target.value() : dataFile, QFileInfo(m_lockFile).absolutePath(), backupsDir,
+                    ownsLocalFolder);
+}
+
 SaveOutcome DocumentFile::save(const SaveRequest& request)
 {
     SaveOutcome out;

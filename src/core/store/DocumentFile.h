@@ -142,6 +142,9 @@ public:
     // The store did not take in what was read (the load failed on the way): nothing is known of the
     // file, which counts as not read for `why`.
     void forget(const QString& why);
+    // At the start, before the data file at `dataFile` is read: removes the temporary copies an
+    // earlier run killed in the middle of a write left of the store's own files (TemporarySweep).
+    void clearLeftovers(const QString& dataFile, const QString& backupsDir, bool ownsLocalFolder);
 
     // Copies `bytes` to "<data file>.unreadable-yyyyMMdd-HHmmss" beside `dataFile`.
     static Result<QString> keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now);

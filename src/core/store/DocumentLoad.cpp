@@ -90,15 +90,18 @@ void storeKeysOfTheFile(SecretStore& secrets, const AppSettings& fromFile, Resul
 
 } // namespace
 
-DocumentLoad::DocumentLoad(std::shared_ptr<DocumentFile> file, std::shared_ptr<SecretStore> secrets, QString path)
+DocumentLoad::DocumentLoad(std::shared_ptr<DocumentFile> file, std::shared_ptr<SecretStore> secrets, QString path,
+                           Leftovers leftovers)
     : m_file(std::move(file))
     , m_secrets(std::move(secrets))
     , m_path(std::move(path))
+    , m_leftovers(std::move(leftovers))
 {
 }
 
 LoadedDocument DocumentLoad::now(const QDateTime& now) const
 {
+    m_file->clearLeftovers(m_path, m_leftovers.backupsDir, m_leftovers.ownsLocalFolder);
     return LoadedDocument{loadPrepared(*m_file, m_path, now), std::nullopt, std::nullopt};
 }
 
@@ -107,7 +110,8 @@ void DocumentLoad::inBackground(QThreadPool* pool, QObject* context, const QDate
     // Handed over in a holder the GUI thread empties, so the worker keeps no share of the list.
     WorkerTask::start<std::shared_ptr<LoadedDocument>>(
         pool, context,
-        [file = m_file, path = m_path, now, secrets = m_secrets](const WorkerTask::CancelCheck&) {
+        [file = m_file, path = m_path, now, secrets = m_secrets,
+         leftovers = m_leftovers](const WorkerTask::CancelCheck&) {
             auto loaded = std::make_shared<LoadedDocument>();
             // The keys are read beside the decode on a thread of their own: a keyring answers over
             // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
@@ -119,6 +123,7 @@ void DocumentLoad::inBackground(QThreadPool* pool, QObject* context, const QDate
             } catch (const std::exception&) {
                 // No thread for it: the GUI thread reads them once the document is in.
             }
+            file->clearLeftovers(path, leftovers.backupsDir, leftovers.ownsLocalFolder);
             loaded->outcome = loadPrepared(*file, path, now);
             // The postings due since the last start, made here rather than in the event that
             // brings the document in: finding them is a pass over every transaction.

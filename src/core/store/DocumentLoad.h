@@ -26,15 +26,24 @@ struct LoadedDocument
     std::optional<RecurringRun> recurring;
 };
 
-// The data file read at start: decoded, made ready for the GUI thread (unshared, newest first, its
-// size in this program's layout known) and, when read in the background, the due recurring postings
-// made and the stored keys read beside it, all off the GUI thread. The store takes the result in.
+// The data file read at start, after the leftovers of a run killed while it wrote were cleared: decoded, made ready for
+// the GUI thread (unshared, newest first, its size in this program's layout known) and, when read in the background,
+// the due recurring postings made and the stored keys read beside it, all off the GUI thread. The store takes the
+// result in.
 class DocumentLoad
 {
 public:
     using Done = std::function<void(LoadedDocument)>;
 
-    DocumentLoad(std::shared_ptr<DocumentFile> file, std::shared_ptr<SecretStore> secrets, QString path);
+    // Where the leftovers of an earlier run are looked for besides the data file's folder.
+    struct Leftovers
+    {
+        QString backupsDir;
+        bool ownsLocalFolder = false; // this copy holds the local data folder's instance lock
+    };
+
+    DocumentLoad(std::shared_ptr<DocumentFile> file, std::shared_ptr<SecretStore> secrets, QString path,
+                 Leftovers leftovers);
 
     // Reads on the calling thread; the keys and the postings are left to the caller.
     LoadedDocument now(const QDateTime& now) const;
@@ -50,6 +59,7 @@ private:
     std::shared_ptr<DocumentFile> m_file;
     std::shared_ptr<SecretStore> m_secrets;
     QString m_path;
+    Leftovers m_leftovers;
 };
 
 } // namespace kv
