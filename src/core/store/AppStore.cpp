@@ -299,12 +299,9 @@ void AppStore::applyLoaded(LoadedDocument loaded, const QString& path)
     // replaced, so a save of the start-up steps alone could only fail and hide why: the first
     // change the user makes arms it.
     ChangeBatch batch(*this, !outcome.error && !outcome.keepAsideError);
-    SecretMap fromFile;
     if (outcome.data) {
         m_data = std::move(*outcome.data);
         putInOrder(m_txInOrder, m_data.transactions); // put in order while loading; this only checks it
-        fromFile = secretsOf(m_data.settings);
-        blankSecrets(m_data.settings);
         changed();
         m_saves->size().known(m_revision, outcome.layoutBytes >= 0 ? outcome.layoutBytes : fileops::stamp(path).size);
     }
@@ -312,12 +309,7 @@ void AppStore::applyLoaded(LoadedDocument loaded, const QString& path)
         m_secretsService->use(*loaded.secrets);
     else
         m_secretsService->load();
-    SecretMap found;
-    for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it) {
-        if (!it.value().isEmpty())
-            found.insert(it.key(), it.value());
-    }
-    m_secretsService->migrate(found);
+    m_secretsService->migrate(loaded.keysInFile);
 
     if (const std::optional<QString> message = DocumentLoad::message(outcome, path))
         setLastError(*message);

@@ -88,6 +88,21 @@ void storeKeysOfTheFile(SecretStore& secrets, const AppSettings& fromFile, Resul
     }
 }
 
+// Takes the keys the loaded document still holds out of it: they live in the secret store, and the
+// store moves them there. The ones with a value, which are all there is to move.
+void takeKeysOut(LoadedDocument& loaded)
+{
+    if (!loaded.outcome.data)
+        return;
+    AppSettings& settings = loaded.outcome.data->settings;
+    const SecretMap found = secretsOf(settings);
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (!it.value().isEmpty())
+            loaded.keysInFile.insert(it.key(), it.value());
+    }
+    blankSecrets(settings);
+}
+
 } // namespace
 
 DocumentLoad::DocumentLoad(std::shared_ptr<DocumentFile> file, std::shared_ptr<SecretStore> secrets, QString path,
@@ -102,7 +117,9 @@ DocumentLoad::DocumentLoad(std::shared_ptr<DocumentFile> file, std::shared_ptr<S
 LoadedDocument DocumentLoad::now(const QDateTime& now) const
 {
     m_file->clearLeftovers(m_path, m_leftovers.backupsDir, m_leftovers.ownsLocalFolder);
-    return LoadedDocument{loadPrepared(*m_file, m_path, now), std::nullopt, std::nullopt};
+    LoadedDocument loaded{loadPrepared(*m_file, m_path, now), std::nullopt, std::nullopt, {}};
+    takeKeysOut(loaded);
+    return loaded;
 }
 
 void DocumentLoad::inBackground(QThreadPool* pool, QObject* context, const QDateTime& now, const Done& done) const
@@ -140,6 +157,7 @@ void DocumentLoad::inBackground(QThreadPool* pool, QObject* context, const QDate
                               QStringLiteral("The keys could not be read (%1).").arg(thrownReason(thrown))});
                 }
             }
+            takeKeysOut(*loaded);
             return loaded;
         },
         [done](const std::shared_ptr<LoadedDocument>& loaded) { done(std::move(*loaded)); },
@@ -147,7 +165,7 @@ void DocumentLoad::inBackground(QThreadPool* pool, QObject* context, const QDate
             // Whatever the load saw of the file is forgotten, so the first save reads the file again
             // and keeps what it holds before anything replaces it.
             pool->start([file, why = error.description()] { file->forget(why); });
-            done(LoadedDocument{LoadOutcome::failed(error), std::nullopt, std::nullopt});
+            done(LoadedDocument{LoadOutcome::failed(error), std::nullopt, std::nullopt, {}});
         });
 }
 

@@ -21,9 +21,10 @@ namespace kv {
 // for them), the postings not made (the file was not read).
 struct LoadedDocument
 {
-    LoadOutcome outcome;
+    LoadOutcome outcome; // its document's keys blanked, as the data file keeps them
     std::optional<Result<SecretMap>> secrets;
     std::optional<RecurringRun> recurring;
+    SecretMap keysInFile; // the keys the file still held (an older program wrote it), to be moved out
 };
 
 // The data file read at start, after the leftovers of a run killed while it wrote were cleared: decoded, made ready for
