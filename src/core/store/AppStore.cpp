@@ -2,12 +2,10 @@
 
 #include "core/finance/Money.h"
 #include "core/model/Clock.h"
-#include "core/model/DataFile.h"
-#include "core/model/LargeLists.h"
-#include "core/model/WorkerTask.h"
 #include "core/store/AIOperations.h"
 #include "core/store/CategoryRules.h"
 #include "core/store/DocumentFile.h"
+#include "core/store/DocumentLoad.h"
 #include "core/store/FileOps.h"
 #include "core/store/GoogleContactsService.h"
 #include "core/store/LedgerNotices.h"
@@ -22,21 +20,12 @@
 #include "core/store/TransactionOrder.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QThreadPool>
 
-#include <future>
 #include <utility>
 
 namespace kv {
 
 namespace {
-
-QString fileName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
 
 // False (and nothing may change) while a background load runs.
 bool mayChange(bool loading)
@@ -44,60 +33,6 @@ bool mayChange(bool loading)
     if (loading)
         qWarning("The document is still loading; the change was refused.");
     return !loading;
-}
-
-// A loaded `doc` made ready for the GUI thread on the loading thread: unshared, and newest first.
-AppData prepared(AppData doc)
-{
-    doc = SaveQueue::unshared(std::move(doc));
-    // Another program may have appended out of order; the screens read the list newest first. A
-    // large list is put in order here, on the loading thread, so the GUI thread finds it ready.
-    if (!txorder::isInOrder(doc.transactions))
-        txorder::sort(doc.transactions);
-    return doc;
-}
-
-// Whether the file at `path` begins as this program lays a data file out ("{", then the first key
-// on a line of its own, two spaces in, followed by " : "); QuorbMCP writes the same layout.
-bool inOwnLayout(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray start = file.read(256);
-    const qsizetype lineEnd = start.indexOf('\n', 4);
-    return start.startsWith("{\n  \"") && lineEnd > 0 && start.left(lineEnd).contains("\" : ");
-}
-
-// The loaded document's size in this program's layout. A file another tool wrote may be laid out
-// more tightly, and the first save makes it larger; where that could matter for the bound imports
-// are held to, the document is written once here, on the loading thread, to learn the size a save
-// will write. A file in this layout is its own size.
-qint64 layoutBytes(const AppData& doc, const QString& path)
-{
-    const qint64 size = fileops::stamp(path).size;
-    if (size < DataFile::keepFileBytes() / 3 || inOwnLayout(path))
-        return size;
-    const auto bytes = DataFile::encode(doc);
-    return bytes ? bytes.value().size() : size;
-}
-
-// The data file read, decoded and made ready, or why it could not be: a failure thrown on the way
-// (an allocation for a file far larger than memory) ends the load as an unreadable file does, with
-// nothing known of the file, so no save replaces it unread.
-LoadOutcome loadPrepared(DocumentFile& file, const QString& path, const QDateTime& now)
-{
-    try {
-        LoadOutcome outcome = file.load(path, now);
-        if (outcome.data) {
-            outcome.data = prepared(std::move(*outcome.data));
-            outcome.layoutBytes = layoutBytes(*outcome.data, path);
-        }
-        return outcome;
-    } catch (const std::exception& thrown) {
-        file.forget(thrownReason(thrown));
-        return LoadOutcome::failed(Error{QStringLiteral("DataFile"), 1, thrownReason(thrown)});
-    }
 }
 
 // Whether `list` is newest first, worked out once while `known` is unset.
@@ -117,22 +52,6 @@ bool putInOrder(std::optional<bool>& known, QList<Transaction>& list)
     txorder::sort(list);
     known = true;
     return true;
-}
-
-// On the loading thread, once the stored keys are read: each key the data file still holds and the
-// secret store lacks is written there and counted as stored, so the GUI thread, which moves such
-// keys out of the file, finds nothing left to write (a keyring answers over D-Bus, a fallback file
-// is written through and synced). A key that could not be stored stays out of `stored`: the GUI
-// thread tries it again and reports why it failed.
-void storeKeysOfTheFile(SecretStore& secrets, const AppSettings& fromFile, Result<SecretMap>& stored)
-{
-    const SecretMap found = secretsOf(fromFile);
-    for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        if (it.value().isEmpty() || !stored.value().value(it.key()).isEmpty())
-            continue;
-        if (secrets.write(it.key(), it.value()))
-            stored.value().insert(it.key(), it.value());
-    }
 }
 
 // The base currency is worth 1 of itself, whatever a document read from disk says.
@@ -177,67 +96,19 @@ AppStore::AppStore(Options options, QObject* parent)
 
     money::useGroupedLocale();
     const QString path = m_saves->dataFilePath();
+    DocumentLoad load(
+        m_saves->file(), m_secretsService->secretStore(), path,
+        DocumentLoad::Leftovers{m_locations.backupsDir(), m_saves->instanceLock() && m_saves->ownsInstance()});
     if (!m_options.loadInBackground) {
-        applyLoaded(loadPrepared(*m_saves->file(), path, Clock::now()), path);
+        applyLoaded(load.now(Clock::now()), path);
         return;
     }
-
     m_loading = true;
-    const QDateTime now = Clock::now();
-    std::shared_ptr<DocumentFile> file = m_saves->file();
-    std::shared_ptr<SecretStore> secrets = m_secretsService->secretStore();
-    struct Loaded
-    {
-        LoadOutcome outcome;
-        std::optional<Result<SecretMap>> secrets;
-        std::optional<RecurringRun> recurring;
-    };
-    // Handed over in a holder the GUI thread empties, so the worker keeps no share of the list.
-    WorkerTask::start<std::shared_ptr<Loaded>>(
-        m_saves->pool(), this,
-        [file, path, now, secrets](const WorkerTask::CancelCheck&) {
-            auto loaded = std::make_shared<Loaded>();
-            // The keys are read beside the decode on a thread of their own: a keyring answers over
-            // D-Bus, or only at its time-out, and the GUI thread must not wait for it. Not on the
-            // shared pool, where other work (a password check) could hold the read back. Nothing can
-            // reach an AI service before the load ends, so no call runs without its key.
-            std::future<Result<SecretMap>> keys;
-            try {
-                keys = std::async(std::launch::async, [secrets] { return secrets->readAll(secretSettingKeys()); });
-            } catch (const std::exception&) {
-                // No thread for it: the GUI thread reads them once the document is in.
-            }
-            loaded->outcome = loadPrepared(*file, path, now);
-            // The postings due since the last start, made here rather than in the event that
-            // brings the document in: finding them is a pass over every transaction.
-            if (loaded->outcome.data)
-                loaded->recurring = RecurringPoster::postDue(*loaded->outcome.data, now);
-            if (keys.valid()) {
-                try {
-                    loaded->secrets = keys.get();
-                    if (loaded->outcome.data && loaded->secrets->ok())
-                        storeKeysOfTheFile(*secrets, loaded->outcome.data->settings, *loaded->secrets);
-                } catch (const std::exception& thrown) {
-                    loaded->secrets = Result<SecretMap>(
-                        Error{QStringLiteral("Secrets"), 1,
-                              QStringLiteral("The keys could not be read (%1).").arg(thrownReason(thrown))});
-                }
-            }
-            return loaded;
-        },
-        [this, path](const std::shared_ptr<Loaded>& loaded) {
-            m_loading = false;
-            applyLoaded(std::move(loaded->outcome), path, std::move(loaded->secrets), loaded->recurring);
-            emit loadingFinished();
-        },
-        [this, path, file](const Error& error) {
-            // Whatever the load saw of the file is forgotten, so the first save reads the file again
-            // and keeps what it holds before anything replaces it.
-            m_saves->pool()->start([file, why = error.description()] { file->forget(why); });
-            m_loading = false;
-            applyLoaded(LoadOutcome::failed(error), path);
-            emit loadingFinished();
-        });
+    load.inBackground(m_saves->pool(), this, Clock::now(), [this, path](LoadedDocument loaded) {
+        m_loading = false;
+        applyLoaded(std::move(loaded), path);
+        emit loadingFinished();
+    });
 }
 
 AppStore::~AppStore() = default;
@@ -421,51 +292,32 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
 
 // ---------------------------------------------------------------- loading
 
-void AppStore::applyLoaded(LoadOutcome outcome, const QString& path, std::optional<Result<SecretMap>> storedSecrets,
-                           std::optional<RecurringRun> posted)
+void AppStore::applyLoaded(LoadedDocument loaded, const QString& path)
 {
+    LoadOutcome& outcome = loaded.outcome;
     // A file there that was not read (too large, unreadable, a failure while reading) is not
     // replaced, so a save of the start-up steps alone could only fail and hide why: the first
     // change the user makes arms it.
     ChangeBatch batch(*this, !outcome.error && !outcome.keepAsideError);
-    SecretMap fromFile;
     if (outcome.data) {
         m_data = std::move(*outcome.data);
         putInOrder(m_txInOrder, m_data.transactions); // put in order while loading; this only checks it
-        fromFile = secretsOf(m_data.settings);
-        blankSecrets(m_data.settings);
         changed();
         m_saves->size().known(m_revision, outcome.layoutBytes >= 0 ? outcome.layoutBytes : fileops::stamp(path).size);
     }
-    if (storedSecrets)
-        m_secretsService->use(*storedSecrets);
+    if (loaded.secrets)
+        m_secretsService->use(*loaded.secrets);
     else
         m_secretsService->load();
-    SecretMap found;
-    for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it) {
-        if (!it.value().isEmpty())
-            found.insert(it.key(), it.value());
-    }
-    m_secretsService->migrate(found);
+    m_secretsService->migrate(loaded.keysInFile);
 
-    if (outcome.keepAsideError) {
-        setLastError(QStringLiteral("The data file could not be read, and a copy of it could not be kept (%1). "
-                                    "It will not be overwritten.")
-                         .arg(outcome.keepAsideError->description()));
-    } else if (!outcome.keptAside.isEmpty()) {
-        setLastError(keptAsideMessage(outcome.keptAside, outcome.faults));
-    } else if (outcome.error && outcome.error->domain == QLatin1String("DataFile") &&
-               outcome.error->code == DataFile::TooLarge) {
-        setLastError(outcome.error->description() + QStringLiteral(" It will not be overwritten."));
-    } else if (outcome.error) {
-        setLastError(QStringLiteral("The data file %1 could not be read (%2). It will not be overwritten.")
-                         .arg(fileName(path), outcome.error->description()));
-    }
+    if (const std::optional<QString> message = DocumentLoad::message(outcome, path))
+        setLastError(*message);
 
     // The start-up steps, announced with the document as one change.
     edit(DocumentChange::FxRates, keepBaseRate);
-    if (posted && outcome.data)
-        m_recurring->takeLoaded(*posted);
+    if (loaded.recurring && outcome.data)
+        m_recurring->takeLoaded(*loaded.recurring);
     else
         m_recurring->processRecurring();
     m_ai->maybeGenerateMonthlyReport();

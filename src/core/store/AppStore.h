@@ -38,7 +38,7 @@ class RecurringPoster;
 class SecretsService;
 class StoredFiles;
 class SyncFolderService;
-struct LoadOutcome;
+struct LoadedDocument;
 
 struct AppStoreOptions
 {
@@ -159,13 +159,9 @@ private:
 
     void changed(const DocumentChange& change = DocumentChange::everything());
     void announce(bool scheduleSave);
-    // Takes a loaded document in and runs the start-up steps. `storedSecrets` as read already off
-    // the GUI thread; unset: read them now.
-    // `posted`: the recurring postings made in the document already, off the GUI thread; unset:
-    // made now.
-    void applyLoaded(LoadOutcome outcome, const QString& path,
-                     std::optional<Result<SecretMap>> storedSecrets = std::nullopt,
-                     std::optional<RecurringRun> posted = std::nullopt);
+    // Takes a loaded document in and runs the start-up steps; the keys and the postings the load
+    // left unset are read and made now.
+    void applyLoaded(LoadedDocument loaded, const QString& path);
     void takeFromDisk(AppData doc, const DocumentChange& change, bool save, bool inOrder) override;
 
     Options m_options;

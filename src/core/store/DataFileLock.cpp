@@ -1,6 +1,10 @@
 #include "core/store/DataFileLock.h"
 
+#include "core/store/FileOps.h"
+
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
@@ -31,22 +35,27 @@ Error lockError(const QString& message)
     return Error{QStringLiteral("DataFile"), 1, message};
 }
 
-QString lockFailure(QLockFile::LockError error)
+QString lockFailure(QLockFile::LockError error, const QString& lockFile)
 {
-    switch (error) {
-    case QLockFile::LockFailedError:
+    if (error == QLockFile::LockFailedError)
         return QStringLiteral("The data file is being written by another program.");
-    case QLockFile::PermissionError:
-        return QStringLiteral("The folder of the data file cannot be written (permission denied).");
-    default:
-        return QStringLiteral("The lock file beside the data file could not be created.");
-    }
+    // QLockFile says "permission denied" for a read-only file system, a full disk or a folder that
+    // is gone as well: a file made beside the lock tells the system's own reason. The lock lives in
+    // the local data folder, wherever the data file is, so that is the folder named.
+    const Status made = fileops::canWriteBeside(lockFile);
+    const QString reason = !made                                 ? made.error().description()
+                           : error == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                                                 : QStringLiteral("the lock file could not be created");
+    return QStringLiteral("The local data folder “%1” cannot be written (%2), so the data file could not be locked "
+                          "for writing.")
+        .arg(QDir::toNativeSeparators(QFileInfo(lockFile).absolutePath()), reason);
 }
 
 } // namespace
 
 DataFileLock::DataFileLock(const QString& lockFile)
-    : m_lock(std::make_unique<QLockFile>(lockFile))
+    : m_lockFile(lockFile)
+    , m_lock(std::make_unique<QLockFile>(lockFile))
 {
     m_lock->setStaleLockTime(int(kStaleAfter.count()));
 }
@@ -62,10 +71,10 @@ Status DataFileLock::acquire(std::chrono::milliseconds budget)
             return Done{};
         const QLockFile::LockError error = m_lock->error();
         if (error != QLockFile::LockFailedError)
-            return lockError(lockFailure(error)); // waiting does not make a folder writable
+            return lockError(lockFailure(error, m_lockFile)); // waiting does not make a folder writable
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
-            return lockError(lockFailure(error));
+            return lockError(lockFailure(error, m_lockFile));
         const qint64 step = QRandomGenerator::global()->bounded(kShortestStepMs, kLongestStepMs + 1);
         pauseFor(std::chrono::milliseconds(std::min(step, left)));
     }

@@ -41,6 +41,7 @@ public:
     static void setPauseForTesting(Pause pause);
 
 private:
+    QString m_lockFile;
     std::unique_ptr<QLockFile> m_lock;
 };
 

@@ -294,28 +294,27 @@ Status DocumentFile::writeFresh(const QString& path, const AppData& doc)
     return Done{};
 }
 
-Status DocumentFile::moveByCopy(const QString& to)
+Status DocumentFile::moveByCopy(const QString& from, const QString& to)
 {
-    if (m_path.isEmpty())
-        return fileError(QStringLiteral("There is no data file to copy."));
+    // Both files are looked at before the lock is taken (reading a large one takes a while, and
+    // QuorbMCP waits for the lock meanwhile), and again under it only where one changed since.
+    CopyCheck check = checkCopy(from, to);
     DataFileLock lock(m_lockFile);
     if (Status locked = lock.acquire(m_lockWait); !locked)
         return locked;
     const auto target = replaceableTarget(to);
     if (!target)
         return target.error();
-    if (const std::optional<QString> why = refusedAt(to)) {
-        // Perhaps all the user has, only not readable here: never replaced by what was read elsewhere.
-        return fileError(QStringLiteral("“%1” was not read (%2), so it was not replaced. Move it out of its folder, "
-                                        "then try again.")
-                             .arg(QDir::toNativeSeparators(to), *why));
-    }
-    Status copied = fileops::copyAtomically(m_path, target.value());
+    if (fileops::stamp(to) != check.to || fileops::stamp(from) != check.from)
+        check = checkCopy(from, to);
+    if (check.refusal)
+        return *check.refusal;
+    Status copied = fileops::copyAtomically(from, target.value());
     if (!copied)
         return copied;
-    const bool known = m_stamp && *m_stamp == fileops::stamp(m_path);
+    const bool known = m_path == from && m_stamp && *m_stamp == fileops::stamp(from);
     // A copy of a file that was not read is not read either.
-    if (const std::optional<QString> why = refusedAt(m_path))
+    if (const std::optional<QString> why = refusedAt(from))
         refuse(to, *why);
     m_path = to;
     // The copy holds what the old file held; if that was known, so is the copy.
@@ -326,9 +325,61 @@ Status DocumentFile::moveByCopy(const QString& to)
     return Done{};
 }
 
+DocumentFile::CopyCheck DocumentFile::checkCopy(const QString& from, const QString& to) const
+{
+    CopyCheck check;
+    check.to = fileops::stamp(to);
+    check.from = fileops::stamp(from);
+    if (!check.to.exists)
+        return check; // nothing there to keep
+    // A file that was not read never takes the place of one that can be.
+    if (const std::optional<QString> why = whyNotCopied(from)) {
+        check.refusal = fileError(QStringLiteral("“%1” was not read (%2), so it was not copied over “%3”.")
+                                      .arg(QDir::toNativeSeparators(from), *why, QDir::toNativeSeparators(to)));
+        return check;
+    }
+    // Nor is one replaced that cannot be read here: it is perhaps all the user has.
+    if (const std::optional<QString> why = whyNotReplaceable(to)) {
+        check.refusal = fileError(QStringLiteral("“%1” was not read (%2), so it was not replaced. Move it out of its "
+                                                 "folder, then try again.")
+                                      .arg(QDir::toNativeSeparators(to), *why));
+    }
+    return check;
+}
+
+std::optional<QString> DocumentFile::whyNotReplaceable(const QString& path) const
+{
+    if (std::optional<QString> why = refusedAt(path))
+        return why;
+    // Perhaps never loaded here (the local file while a sync folder held the data): its bytes tell.
+    return ReadDocument::read(path).whyNotClean();
+}
+
+std::optional<QString> DocumentFile::whyNotCopied(const QString& from) const
+{
+    if (std::optional<QString> why = refusedAt(from))
+        return why;
+    const fileops::FileStamp now = fileops::stamp(from);
+    if (!now.exists)
+        return std::nullopt; // the copy fails with its own reason
+    // As this program read or wrote it, unless that was a version whose bytes were kept aside.
+    if (m_path == from && m_stamp && *m_stamp == now && !(m_keptAsideStamp && *m_keptAsideStamp == now))
+        return std::nullopt;
+    return ReadDocument::read(from).whyNotClean();
+}
+
 bool ReadDocument::tooLarge() const
 {
     return error && isTooLarge(*error);
+}
+
+std::optional<QString> ReadDocument::whyNotClean() const
+{
+    if (error)
+        return error->description();
+    if (!faults.isEmpty())
+        return QStringLiteral("The data file could not be read completely: %1.").arg(faults.describe());
+    return std::nullopt;
 }
 
 ReadDocument ReadDocument::read(const QString& path)
@@ -380,6 +431,13 @@ void DocumentFile::forget(const QString& why)
     m_baseBytes.clear();
     m_stamp.reset();
     m_pendingMerged.reset();
+}
+
+void DocumentFile::clearLeftovers(const QString& dataFile, const QString& backupsDir, bool ownsLocalFolder)
+{
+    const Result<QString> target = fileops::followLinks(dataFile);
+    m_sweep.atStart(dataFile, target ? target.value() : dataFile, QFileInfo(m_lockFile).absolutePath(), backupsDir,
+                    ownsLocalFolder);
 }
 
 SaveOutcome DocumentFile::save(const SaveRequest& request)

@@ -80,6 +80,9 @@ struct ReadDocument
     bool clean() const { return data && faults.isEmpty(); }
     // Refused for its size (DataFile::maxFileBytes()): not read at all.
     bool tooLarge() const;
+    // Why the file is not a data file read whole (unreadable, not decoded, or decoded with faults);
+    // none when it is, or when nothing was there.
+    std::optional<QString> whyNotClean() const;
     static ReadDocument read(const QString& path);
 };
 
@@ -127,8 +130,11 @@ public:
     void adopt(const QString& path, const AppData& doc, const fileops::FileStamp& stamp);
     // Writes `doc` as a new data file at `path` (no .bak, no dated copy) and makes it the base.
     Status writeFresh(const QString& path, const AppData& doc);
-    // Copies the current data file to `to` and makes `to` the data file, its base unchanged.
-    Status moveByCopy(const QString& to);
+    // Copies the data file `from` (where it is now) to `to` and makes `to` the data file, its base
+    // unchanged. Refused while a file is at `to` that this program does not read whole (too large,
+    // unreadable, not decoded, not a regular file), and while one is there and `from` was not read
+    // here and does not read whole now: neither takes the other's place.
+    Status moveByCopy(const QString& from, const QString& to);
     QString path() const { return m_path; }
     SaveOutcome save(const SaveRequest& request);
     // The store took over the merged document of save `job`: it is the new common version.
@@ -136,6 +142,9 @@ public:
     // The store did not take in what was read (the load failed on the way): nothing is known of the
     // file, which counts as not read for `why`.
     void forget(const QString& why);
+    // At the start, before the data file at `dataFile` is read: removes the temporary copies an
+    // earlier run killed in the middle of a write left of the store's own files (TemporarySweep).
+    void clearLeftovers(const QString& dataFile, const QString& backupsDir, bool ownsLocalFolder);
 
     // Copies `bytes` to "<data file>.unreadable-yyyyMMdd-HHmmss" beside `dataFile`.
     static Result<QString> keepAside(const QString& dataFile, const QByteArray& bytes, const QDateTime& now);
@@ -161,6 +170,20 @@ private:
     void readAgain(const QString& path);
     // Why the existing file at `path` was not read; none when it was, or nothing is there.
     std::optional<QString> refusedAt(const QString& path) const;
+    // Why the existing file at `path` may not be replaced by a copy: it was refused here, or its
+    // bytes do not read whole now.
+    std::optional<QString> whyNotReplaceable(const QString& path) const;
+    // Why the data file `from` may not be copied over another: it was refused here, or it is not
+    // the version read or written here and its bytes do not read whole.
+    std::optional<QString> whyNotCopied(const QString& from) const;
+    // What moveByCopy found of both files, and why it must not copy, if it must not.
+    struct CopyCheck
+    {
+        fileops::FileStamp from;
+        fileops::FileStamp to;
+        std::optional<Error> refusal;
+    };
+    CopyCheck checkCopy(const QString& from, const QString& to) const;
 
     QString m_lockFile;
     std::chrono::milliseconds m_lockWait = kLockWait;

@@ -260,7 +260,7 @@ int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(c
         // Never a link (whatever it points at), never another user's file, never a fresh one.
         if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
             continue;
-        if (now - st.st_mtim.tv_sec <= minAge.count())
+        if (minAge.count() > 0 && now - st.st_mtim.tv_sec <= minAge.count())
             continue;
         if (::unlink(native.constData()) == 0)
             ++removed;

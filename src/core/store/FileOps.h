@@ -64,8 +64,9 @@ std::optional<QString> temporaryCopyTarget(const QString& name);
 
 // Removes from `folder` the temporary copies writeAtomically left behind for the file names that
 // `isOwnFile` accepts (a write cut short by kill -9 or a power cut leaves them): only regular files
-// of this user last written more than `minAge` ago, so a write still running is never disturbed.
-// Returns how many were removed.
+// of this user last written more than `minAge` ago, so a write still running is never disturbed
+// (a `minAge` of zero: whatever their age, for folders no other writer uses). Returns how many were
+// removed.
 int removeStaleTemporaryCopies(const QString& folder, const std::function<bool(const QString&)>& isOwnFile,
                                std::chrono::seconds minAge);
 

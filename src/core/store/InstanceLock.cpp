@@ -118,4 +118,19 @@ QString InstanceLock::refusal() const
     return QString();
 }
 
+QString InstanceLock::readOnlyNote() const
+{
+    switch (m_state) {
+    case State::Acquired:
+        return QString();
+    case State::HeldByRunningInstance:
+        return QStringLiteral("Read-only: Quorb is already running with this data folder, so changes made here are "
+                              "not saved.");
+    case State::FolderNotWritable:
+        return QStringLiteral("Read-only: Quorb cannot write to the data folder “%1” (%2), so changes are not saved.")
+            .arg(QDir::toNativeSeparators(m_dataDirectory), m_reason);
+    }
+    return QString();
+}
+
 } // namespace kv

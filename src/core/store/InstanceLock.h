@@ -31,6 +31,9 @@ public:
     QString dataDirectory() const { return m_dataDirectory; }
     // The text that tells the user why this copy does not start; empty when the lock was acquired.
     QString refusal() const;
+    // The line the window keeps on screen while this copy runs without the lock (read-only): what
+    // it may not do and why; empty when the lock was acquired.
+    QString readOnlyNote() const;
 
 private:
     void classifyFailure();

@@ -51,9 +51,7 @@ QString unreadableReason(const ReadDocument& doc)
 {
     if (!doc.exists)
         return QStringLiteral("The data file does not exist.");
-    if (doc.error)
-        return doc.error->description();
-    return QStringLiteral("The data file could not be read completely: %1.").arg(doc.faults.describe());
+    return doc.whyNotClean().value_or(QString());
 }
 
 // A read whose worker failed, told as a data file that could not be read.
@@ -247,6 +245,7 @@ void SyncFolderService::disconnect()
     m_saves.pause();
     fileops::ensureDir(m_locations.dataDirectory);
     std::shared_ptr<DocumentFile> file = m_saves.file();
+    const QString synced = m_saves.dataFilePath();
     const QString local = m_locations.localDataFile();
     const auto moved = [this](const std::optional<Error>& error) {
         if (error) {
@@ -261,8 +260,8 @@ void SyncFolderService::disconnect()
     };
     WorkerTask::start<std::optional<Error>>(
         m_saves.pool(), this,
-        [file, local](const WorkerTask::CancelCheck&) -> std::optional<Error> {
-            const Status copied = file->moveByCopy(local);
+        [file, synced, local](const WorkerTask::CancelCheck&) -> std::optional<Error> {
+            const Status copied = file->moveByCopy(synced, local);
             if (!copied)
                 return copied.error();
             return std::nullopt;

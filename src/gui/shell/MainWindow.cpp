@@ -4,6 +4,7 @@
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LayerStack.h"
 #include "gui/shell/QuitRequest.h"
+#include "gui/shell/ReadOnlyLine.h"
 #include "gui/shell/Sidebar.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/BusyIndicator.h"
@@ -58,7 +59,15 @@ MainWindow::MainWindow(AppStore& store, LedgerFigures& figures, Options options,
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({210, kMinimumWidth});
-    setCentralWidget(split);
+    // A copy opened read-only says so above every section for as long as it runs.
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("mainContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ReadOnlyLine(m_store, content));
+    column->addWidget(split, 1);
+    setCentralWidget(content);
 
     auto* toolbar = addToolBar(QStringLiteral("Main"));
     toolbar->setObjectName(QStringLiteral("mainToolbar"));

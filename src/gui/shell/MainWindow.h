@@ -24,8 +24,9 @@ class Sidebar;
 
 // The main window: the sidebar of sections, the chosen section's page (built anew on every
 // choice, or a KeptPage shown again and started afresh; the dashboard when none is chosen), the
-// "Error" alert for the store's lastError, the switch to Transactions on a drill-down, and the
-// global search on Ctrl+F. It comes with no page: its start (StartUp) makes the first and puts it on
+// "Error" alert for the store's lastError, the line that stays above every section while this copy
+// runs read-only (ReadOnlyLine), the switch to Transactions on a drill-down, and the global search on
+// Ctrl+F. It comes with no page: its start (StartUp) makes the first and puts it on
 // screen, and until then the content ignores input and a choice of section waits for it.
 class MainWindow : public QMainWindow
 {

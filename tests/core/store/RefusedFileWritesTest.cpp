@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, RefusedFile, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param.name); });
 
 // A data file past the bound in the sync folder, found at start: disconnecting leaves it as it is,
-// and the copy it makes in the local folder is not replaced by the next save either.
+// and it is not copied over the readable local file either (its copy would take the local records'
+// place, and every later save would fail on it): the route is refused and says why.
 using RefusedSyncedFile = StoreFixture;
 
 TEST_F(RefusedSyncedFile, NeitherItNorItsLocalCopyIsReplaced)
@@ -203,6 +204,7 @@ TEST_F(RefusedSyncedFile, NeitherItNorItsLocalCopyIsReplaced)
     const QString folder = syncDir();
     const QString synced = folder + QStringLiteral("/data.json");
     writeFile(localFile(), DataFile::encode(documentWith(QStringLiteral("Older local copy"))).value());
+    const QByteArray local = readFile(localFile());
     {
         QFile file(synced);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -214,18 +216,18 @@ TEST_F(RefusedSyncedFile, NeitherItNorItsLocalCopyIsReplaced)
     const fileops::FileStamp before = fileops::stamp(synced);
     auto store = makeStore();
     store->add(makeTx(kEntered, kDay, 3));
-    // Its copy is 256 MB: the limits are only there to end a broken build.
+    // Were it copied, the copy would be 256 MB: the limits are only there to end a broken build.
     ASSERT_TRUE(runSync(
         *store, [&] { store->syncFolder().disconnect(); }, 120000));
     ASSERT_TRUE(waitUntil([&] { return !store->saves().isSaving() && !store->saves().isScheduled(); }, 120000));
     EXPECT_EQ(fileops::stamp(synced), before);
-    if (!store->syncFolder().folder()) {
-        // The local copy holds the same bytes, unread: a save does not replace it.
-        EXPECT_EQ(QFileInfo(localFile()).size(), DataFile::kMaxFileBytes + 1);
-        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Later"); });
-        ASSERT_TRUE(waitUntil([&] { return !store->saves().isSaving() && !store->saves().isScheduled(); }));
-        EXPECT_EQ(QFileInfo(localFile()).size(), DataFile::kMaxFileBytes + 1);
-    }
+    EXPECT_EQ(store->syncFolder().folder().value_or(QString()), folder) << "disconnected all the same";
+    EXPECT_EQ(readFile(localFile()), local) << "the local file was replaced";
+    EXPECT_EQ(store->lastError().value_or(QString()).toStdString(),
+              (QStringLiteral("Could not disconnect sync folder: “") + synced + QStringLiteral("” was not read (") +
+               DataFile::tooLarge(DataFile::kMaxFileBytes + 1).description() +
+               QStringLiteral("), so it was not copied over “") + localFile() + QStringLiteral("”."))
+                  .toStdString());
     const QuitOutcome quit = store->saves().flushForQuit();
     ASSERT_FALSE(quit.keptIn.isEmpty());
     EXPECT_TRUE(holdsPayee(quit.keptIn, kEntered));

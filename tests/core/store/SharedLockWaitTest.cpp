@@ -153,7 +153,11 @@ TEST_F(SharedLockWait, GivesUpAtTheBudgetAndAtOnceWhenTheLockCannotBeMade)
         DataFileLock lock(tmp.filePath(QStringLiteral("plain-file/data.json.lock")));
         const Status s = lock.acquire(5s);
         ASSERT_FALSE(s.ok());
-        EXPECT_EQ(s.error().description(), QStringLiteral("The lock file beside the data file could not be created."));
+        // The folder the lock was meant for, and the system's reason.
+        EXPECT_EQ(s.error().description(),
+                  QStringLiteral("The local data folder “%1” cannot be written (Not a directory), so the data file "
+                                 "could not be locked for writing.")
+                      .arg(tmp.filePath(QStringLiteral("plain-file"))));
         EXPECT_EQ(pauses.looks(), 0) << "waited for a lock that cannot be made";
     }
     held.unlock();

@@ -72,9 +72,11 @@ constexpr int kFresh = 10; // may still be written by a running writer
 
 using StaleTemporaries = StoreFixture;
 
-// A run killed in the middle of a write leaves its hidden temporary copy behind. The next save removes
-// such copies of the store's own files, once they are a minute old, and nothing else: not QuorbMCP's
-// copies (".data.json.XXXXXX"), not look-alikes, not folders or links, not another user's files.
+// A run killed in the middle of a write leaves its hidden temporary copy behind. The next start and
+// save remove such copies of the store's own files, and nothing else: not QuorbMCP's copies
+// (".data.json.XXXXXX"), not look-alikes, not folders or links, not another user's files. This copy
+// holds the local data folder's instance lock, so no write of its own files can be running there:
+// a fresh copy goes too (a fresh one elsewhere stays: TheNextStartClearsWhatAKilledSaveLeft).
 TEST_F(StaleTemporaries, TheNextSaveRemovesOnlyTheStoresOwnOldCopies)
 {
     struct Case
@@ -87,7 +89,7 @@ TEST_F(StaleTemporaries, TheNextSaveRemovesOnlyTheStoresOwnOldCopies)
     };
     const Case cases[] = {
         {"", ".data.json.tmp-3w5e11264sgsf", Kind::File, kOld, true},
-        {"", ".data.json.tmp-k3j5a9", Kind::File, kFresh, false},
+        {"", ".data.json.tmp-k3j5a9", Kind::File, kFresh, true},
         {"", ".data.json.bak.tmp-0a1b2c", Kind::File, kOld, true},
         {"", ".data.json.unreadable-20260101-101010.tmp-9z", Kind::File, kOld, true},
         {"", ".data.json.unreadable-20260101-101010-2.tmp-9y", Kind::File, kOld, true},
@@ -104,7 +106,7 @@ TEST_F(StaleTemporaries, TheNextSaveRemovesOnlyTheStoresOwnOldCopies)
         {"", ".data.json.tmp-link1", Kind::Link, kOld, false},
         {"", ".data.json.tmp-other1", Kind::OtherUsersFile, kOld, false},
         {"backups", ".data-2026-01-01.json.tmp-abc", Kind::File, kOld, true},
-        {"backups", ".data-2026-01-02.json.tmp-abc2", Kind::File, kFresh, false},
+        {"backups", ".data-2026-01-02.json.tmp-abc2", Kind::File, kFresh, true},
         {"backups", ".data.json.tmp-abc", Kind::File, kOld, false},
         {"backups", ".data-notes.json.tmp-abc", Kind::File, kOld, false},
         {"attachments", ".data.json.tmp-abc", Kind::File, kOld, false},
@@ -212,4 +214,98 @@ TEST_F(StaleTemporaries, WrittenCopiesMatchThePattern)
     ASSERT_EQ(seen.size(), 20);
     for (const QString& name : seen)
         EXPECT_EQ(fileops::temporaryCopyTarget(name), QStringLiteral("data.json")) << name.toStdString();
+}
+
+// A run killed in the middle of a save leaves a partial copy of the file it was writing (of
+// data.json.bak, some megabytes). The next start clears such copies of the store's own files before
+// it writes anything, also a start that writes nothing (a data file past the bound is not read, so
+// never replaced): in the folders this copy holds the instance lock of (the local data folder and its
+// backups) whatever their age, as a restart right after the kill finds them seconds old; in a sync
+// folder, where another machine's write may still run, once they are a minute old.
+TEST_F(StaleTemporaries, TheNextStartClearsWhatAKilledSaveLeft)
+{
+    struct Start
+    {
+        const char* name;
+        bool synced;
+        bool fileRefused;  // the data file is past the bound: this start saves nothing
+        bool background;   // read on the store's worker, as the program does
+        bool holdsTheLock; // the copy holds the local data folder's instance lock
+    };
+    const Start starts[] = {
+        {"local data file", false, false, false, true},
+        {"local data file read in the background", false, false, true, true},
+        {"local data file not read", false, true, false, true},
+        {"sync folder", true, false, false, true},
+        {"sync folder, its file not read", true, true, true, true},
+        {"a copy without the instance lock", false, false, false, false},
+    };
+    const QByteArray partial(2 << 20, 'x'); // a copy cut off at 2 MB
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.name);
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(dataDir());
+        const QString folder = syncDir();
+        const QString dataFile = (s.synced ? folder : dataDir()) + QStringLiteral("/data.json");
+        if (s.fileRefused) {
+            QFile file(dataFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(file.resize(DataFile::kMaxFileBytes + 1));
+        } else {
+            writeFile(dataFile, DataFile::encode(AppData()).value());
+        }
+        UserDefaults(defaultsFile()).setSyncDir(s.synced ? folder : QString());
+
+        struct Leftover
+        {
+            QString path;
+            int age;
+            bool removed;
+        };
+        const bool ownFolder = s.holdsTheLock;
+        QList<Leftover> leftovers = {
+            {dataDir() + QStringLiteral("/.data.json.bak.tmp-2k1w9qz"), kFresh, ownFolder},
+            {dataDir() + QStringLiteral("/.data.json.tmp-5c0ffee"), kFresh, ownFolder},
+            {dataDir() + QStringLiteral("/.data.json.unsaved-20260304-101010.tmp-77"), kFresh, ownFolder},
+            {dataDir() + QStringLiteral("/.secrets.json.tmp-9"), kFresh, ownFolder},
+            {dataDir() + QStringLiteral("/.data.json.bak.tmp-0ld"), kOld, true},
+            {backups() + QStringLiteral("/.data-2026-03-03.json.tmp-1a"), kFresh, ownFolder},
+            {backups() + QStringLiteral("/.data-2026-03-02.json.tmp-1b"), kOld, true},
+            // Not the store's own: QuorbMCP's copy, a user's file, a name the store never writes.
+            {dataDir() + QStringLiteral("/.data.json.Ab3xYz"), kOld, false},
+            {dataDir() + QStringLiteral("/.notes.txt.tmp-abc"), kOld, false},
+            {dataDir() + QStringLiteral("/data.json.tmp-abc"), kOld, false},
+        };
+        if (s.synced) {
+            leftovers += {
+                {folder + QStringLiteral("/.data.json.bak.tmp-3d"), kOld, true},
+                {folder + QStringLiteral("/.data.json.tmp-4e"), kOld, true},
+                // Perhaps another machine's save, still being written.
+                {folder + QStringLiteral("/.data.json.bak.tmp-5f"), kFresh, false},
+                {folder + QStringLiteral("/.data.json.Qz81kd"), kOld, false},
+            };
+        }
+        for (const Leftover& l : leftovers) {
+            writeFile(l.path, partial);
+            age(l.path, l.age);
+        }
+
+        AppStore::Options o = options(60000); // no save runs while the files are looked at
+        o.loadInBackground = s.background;
+        if (!s.holdsTheLock) {
+            // Another copy of the program holds the folder (a test store that takes no lock stands for
+            // this one).
+            o.singleInstance = false;
+        }
+        auto store = std::make_unique<AppStore>(o);
+        ASSERT_TRUE(waitUntil([&] { return !store->isLoading(); }));
+        EXPECT_FALSE(store->saves().isSaving());
+        for (const Leftover& l : leftovers) {
+            SCOPED_TRACE(l.path.toStdString());
+            EXPECT_EQ(present(l.path), !l.removed);
+        }
+        if (s.fileRefused) {
+            EXPECT_EQ(QFileInfo(dataFile).size(), DataFile::kMaxFileBytes + 1);
+        }
+    }
 }

@@ -9,12 +9,16 @@
 #include "core/store/DataFileLock.h"
 
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -381,4 +385,68 @@ TEST_F(SyncFolder, SavesIntoTheSyncFolderTakeTheLockOfTheLocalFolder)
     ASSERT_TRUE(settle(*store));
     EXPECT_EQ(decodeFile(folder + QStringLiteral("/data.json")).settings.userName, QStringLiteral("Waited"));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data.json.lock")));
+}
+
+// A local data folder on a read-only file system opens read-only. Connecting a sync folder, or
+// leaving one, then fails on the data file's lock, which lives in the local data folder: the line
+// names that folder and the system's own reason, where QLockFile said "permission denied" of a
+// folder the user did not choose.
+TEST_F(SyncFolder, ALocalFolderThatCannotBeWrittenIsNamedWithItsReason)
+{
+    const QString readOnly = tmp.filePath(QStringLiteral("medium"));
+    QDir().mkpath(readOnly);
+    const QString local = readOnly + QStringLiteral("/Kestrelvault");
+    const bool root = ::geteuid() == 0;
+    if (root && ::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", 0, "size=4m,mode=0755") != 0)
+        GTEST_SKIP() << "no read-only file system can be made here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] {
+        if (root)
+            ::umount2(QFile::encodeName(readOnly).constData(), MNT_DETACH);
+        else
+            ::chmod(QFile::encodeName(local).constData(), 0700);
+    });
+    AppData mine;
+    mine.settings.userName = QStringLiteral("On the medium");
+    writeFile(local + QStringLiteral("/data.json"), DataFile::encode(mine).value());
+    if (root)
+        ASSERT_EQ(::mount(nullptr, QFile::encodeName(readOnly).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                  0)
+            << std::strerror(errno);
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(local).constData(), 0500), 0);
+    const QString reason = root ? QStringLiteral("Read-only file system") : QStringLiteral("Permission denied");
+    const QString said = QStringLiteral("The local data folder “%1” cannot be written (%2), so the data file could "
+                                        "not be locked for writing.")
+                             .arg(local, reason);
+
+    const struct
+    {
+        const char* name;
+        bool startsSynced;
+        QString expected;
+    } routes[] = {
+        {"connect an empty folder", false, QStringLiteral("Could not set sync folder: ") + said},
+        {"disconnect", true, QStringLiteral("Could not disconnect sync folder: ") + said},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        const QString folder = syncDir(QString::fromLatin1(route.name).replace(u' ', u'-'));
+        if (route.startsSynced)
+            writeFile(folder + QStringLiteral("/data.json"), DataFile::encode(AppData()).value());
+        UserDefaults(defaultsFile()).setSyncDir(route.startsSynced ? folder : QString());
+        AppStore::Options o = options();
+        o.locations = StoreLocations{local, defaultsFile()};
+        auto store = std::make_unique<AppStore>(o);
+        ASSERT_FALSE(store->saves().ownsInstance()) << "the folder was writable after all";
+        store->setLastError(std::nullopt);
+        ASSERT_TRUE(runSync(*store, [&] {
+            if (route.startsSynced)
+                store->syncFolder().disconnect();
+            else
+                store->syncFolder().setFolder(folder);
+        }));
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(), route.expected.toStdString());
+        EXPECT_EQ(store->syncFolder().folder().has_value(), route.startsSynced);
+        EXPECT_EQ(decodeFile(local + QStringLiteral("/data.json")).settings.userName, QStringLiteral("On the medium"));
+    }
 }

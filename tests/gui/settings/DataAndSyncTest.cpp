@@ -19,11 +19,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace kv;
 using namespace kv::test;
 
 namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 AppData filled()
 {
@@ -177,6 +184,65 @@ TEST_F(SettingsTest, DisconnectLeavesALocalDataFileThatWasNotReadAsItIs)
     const QString said = refused.lastError().value_or(QString());
     EXPECT_TRUE(said.startsWith(QStringLiteral("Could not disconnect sync folder: "))) << said.toStdString();
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(local))) << said.toStdString();
+}
+
+// The other way round: the local data file holds the records from before syncing, the sync folder's
+// file (written by another device) is past the bound, so the start did not read it. Disconnect
+// pressed does not copy that file over the local one, whose records would then be in no file and on
+// which every later save would fail: it says why, and the folder stays the data file's.
+TEST_F(SettingsTest, DisconnectDoesNotCopyASyncedFileThatWasNotReadOverTheLocalOne)
+{
+    QTemporaryDir home;
+    const QString dataDir = home.filePath(QStringLiteral("Kestrelvault"));
+    const QString local = dataDir + QStringLiteral("/data.json");
+    const QString folder = home.filePath(QStringLiteral("QuorbSync"));
+    const QString synced = folder + QStringLiteral("/data.json");
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AppData before;
+    before.transactions = {expense(QStringLiteral("Before syncing"), 12)};
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(DataFile::encode(before).value());
+    }
+    const QByteArray localBytes = bytesOf(local);
+    {
+        QFile big(synced);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(DataFile::kMaxFileBytes + 2 * (qint64(1) << 20))); // sparse
+    }
+    const fileops::FileStamp syncedBefore = fileops::stamp(synced);
+    AppStore::Options options;
+    options.locations.dataDirectory = dataDir;
+    options.locations.userDefaultsFile = home.filePath(QStringLiteral("defaults.ini"));
+    options.singleInstance = false;
+    options.saveDelayMs = 10;
+    UserDefaults(options.locations.userDefaultsFile).setSyncDir(folder);
+    AppStore refused(options);
+    ASSERT_EQ(
+        refused.lastError().value_or(QString()),
+        QStringLiteral("The data file is 258 MB, larger than the 256 MB Quorb reads. It will not be overwritten."));
+
+    SettingsPage view(refused);
+    view.show();
+    SyncSection* sync = test::child<SyncSection>(view, "syncSection");
+    ASSERT_TRUE(test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync));
+    auto* disconnect = test::child<QPushButton>(sync, "disconnectSyncButton");
+    QTest::mouseClick(disconnect, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !refused.syncFolder().busy() && !refused.saves().isSaving(); }));
+
+    EXPECT_EQ(bytesOf(local), localBytes) << "the local data file was replaced";
+    EXPECT_EQ(fileops::stamp(synced), syncedBefore);
+    EXPECT_TRUE(test::child<QWidget>(sync, "syncedRows")->isVisibleTo(sync));
+    EXPECT_EQ(refused.syncFolder().folder().value_or(QString()), folder);
+    EXPECT_NE(test::child<QLabel>(sync, "syncStatus")->text(),
+              QStringLiteral("Sync disconnected — using local storage."));
+    EXPECT_EQ(
+        refused.lastError().value_or(QString()),
+        QStringLiteral("Could not disconnect sync folder: “%1” was not read (The data file is 258 MB, larger than "
+                       "the 256 MB Quorb reads.), so it was not copied over “%2”.")
+            .arg(QDir::toNativeSeparators(synced), QDir::toNativeSeparators(local)));
 }
 
 // The sync-folder button pressed keeps the keyboard while the data file moves; once it has, the
