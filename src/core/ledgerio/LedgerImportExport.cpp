@@ -123,7 +123,8 @@ Result<CSV::RowsRead> readWorkbook(const QString& path, const CSV::CancelCheck& 
     unreadable.reserve(faults.size());
     for (const XLSX::FaultyRow& fault : std::as_const(faults))
         unreadable.insert(fault.index);
-    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName(), cancelled, unreadable);
+    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName(), cancelled, unreadable,
+                                 XLSX::faultyRowsCause);
 }
 
 Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QString& path, const AppData& snapshot,

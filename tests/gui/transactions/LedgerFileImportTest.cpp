@@ -376,6 +376,67 @@ TEST_F(LedgerFileImportTest, TheSummarySaysHowManyRowsCouldNotBeRead)
     EXPECT_EQ(payees, (QStringList{"A", "Bakery", "C", "E", "F", "G", "Shop"}));
 }
 
+// A workbook whose cells name shared strings it does not hold (no shared-string table at all, or
+// indexes past its end) has those rows left out, never read as their index numbers; when that leaves
+// nothing to import, the error says so, not that the amounts (a plain 5 here) were unreadable.
+TEST_F(LedgerFileImportTest, AWorkbookWhoseSharedStringsAreMissingSaysSo)
+{
+    const QByteArray inlineHeader =
+        "<row><c t=\"inlineStr\"><is><t>Date</t></is></c><c t=\"inlineStr\"><is><t>Payee</t>"
+        "</is></c><c t=\"inlineStr\"><is><t>Amount</t></is></c></row>";
+    const auto sheet = [](const QByteArray& rows) {
+        return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    };
+    const auto workbook = [this](const QString& name, const QByteArray& sheetXml, const QByteArray& strings) {
+        QList<QPair<QString, QByteArray>> entries{{QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml}};
+        if (!strings.isNull())
+            entries.append({QStringLiteral("xl/sharedStrings.xml"), strings});
+        const auto package = XLSX::detail::zipEntries(entries);
+        EXPECT_TRUE(package.ok());
+        return writeFile(name, package.value());
+    };
+    const QString cause = QStringLiteral("its cells name shared strings the workbook does not hold");
+    struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        {workbook(QStringLiteral("noss.xlsx"),
+                  sheet(inlineHeader + "<row><c><v>45296</v></c><c t=\"s\"><v>0</v></c><c><v>5</v></c></row>"),
+                  QByteArray()),
+         QStringLiteral("Nothing was imported from \u201Cnoss.xlsx\u201D: ") + cause + QStringLiteral(".")},
+        {workbook(QStringLiteral("header.xlsx"),
+                  sheet("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>"
+                        "<row><c><v>45296</v></c><c t=\"s\"><v>3</v></c><c><v>5</v></c></row>"),
+                  QByteArray()),
+         QStringLiteral("Nothing was imported from \u201Cheader.xlsx\u201D: ") + cause + QStringLiteral(".")},
+        {workbook(QStringLiteral("past.xlsx"),
+                  sheet(inlineHeader + "<row><c><v>45296</v></c><c t=\"s\"><v>7</v></c><c><v>5</v></c></row>"),
+                  "<sst><si><t>Shop</t></si></sst>"),
+         QStringLiteral("Nothing was imported from \u201Cpast.xlsx\u201D: ") + cause + QStringLiteral(".")},
+        {workbook(QStringLiteral("mixed.xlsx"),
+                  sheet(inlineHeader + "<row><c><v>45296</v></c><c t=\"s\"><v>0</v></c><c><v>5</v></c></row>"
+                                       "<row><c><v>45297</v></c><c t=\"inlineStr\"><is><t>Kiosk</t></is></c>"
+                                       "<c t=\"inlineStr\"><is><t>n/a</t></is></c></row>"),
+                  QByteArray()),
+         QStringLiteral("Nothing was imported from \u201Cmixed.xlsx\u201D: ") + cause +
+             QStringLiteral(", and no other row has an amount that reads as a number (such as 1234.56) other than "
+                            "zero.")},
+    };
+    TransactionsPage view(*store);
+    const quint64 before = store->revision();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        store->setLastError(std::nullopt);
+        panel.openPath = c.path;
+        choose(view, itemText(Kind::Workbook));
+        ASSERT_TRUE(test::waitUntil([&] { return settled(view) && store->lastError().has_value(); }));
+        EXPECT_EQ(store->lastError(), std::optional<QString>(c.error));
+        EXPECT_FALSE(test::importSummary(view).has_value());
+    }
+    EXPECT_EQ(store->revision(), before);
+}
+
 // A workbook whose cells carry no reference: its columns are where the header says, as written.
 TEST_F(LedgerFileImportTest, AWorkbookWithoutCellReferencesImportsItsColumns)
 {
