@@ -12,6 +12,9 @@
 #include "core/imports/ImportLimits.h"
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
+#include "core/store/DocumentSize.h"
+#include "core/store/SaveQueue.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
@@ -374,6 +377,47 @@ TEST_F(LedgerFileImportTest, TheSummarySaysHowManyRowsCouldNotBeRead)
         payees.append(t.payee);
     payees.sort();
     EXPECT_EQ(payees, (QStringList{"A", "Bakery", "C", "E", "F", "G", "Shop"}));
+}
+
+// With the data file already at the size Quorb keeps, nothing a file brings could go in: the file
+// the user picks is refused before it is read, CSV and workbook alike. The refusal names the
+// document's own size, where reading the file first named it with the file's 20,000 rows (about
+// 11 MB against 2 MB here), and the document stays as it was.
+TEST_F(LedgerFileImportTest, AFullDocumentRefusesAFileBeforeReadingIt)
+{
+    struct LoweredBounds
+    {
+        LoweredBounds() { DataFile::setBoundsForTesting(qint64(16) << 20, qint64(1) << 20); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered;
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
+        for (int i = 0; i < 4000; ++i) {
+            Transaction t;
+            t.payee = QStringLiteral("Payee %1").arg(i);
+            t.date = utc(2026, 1, 1, 9).addSecs(-3600 * qint64(i));
+            t.amount = 1 + i % 90;
+            d.transactions.append(t);
+        }
+    });
+    store->saves().saveNow();
+    ASSERT_TRUE(test::waitUntil([&] { return !store->saves().isSaving() && !store->saves().hasUnsavedChanges(); }));
+    const qint64 size = store->saves().size().bytes();
+    ASSERT_GT(size, DataFile::keepFileBytes());
+    const QString refusal = DataFile::pastKeepBound(size + 1).description();
+
+    TransactionsPage view(*store);
+    const quint64 before = store->revision();
+    for (const Kind kind : {Kind::Csv, Kind::Workbook}) {
+        SCOPED_TRACE(itemText(kind));
+        store->setLastError(std::nullopt);
+        panel.openPath = bankFile(kind, 20000);
+        choose(view, itemText(kind));
+        ASSERT_TRUE(test::waitUntil([&] { return settled(view) && store->lastError().has_value(); }));
+        EXPECT_EQ(store->lastError(), std::optional<QString>(refusal));
+        EXPECT_FALSE(test::importSummary(view).has_value());
+    }
+    EXPECT_EQ(store->revision(), before);
+    EXPECT_EQ(store->data().transactions.size(), 4000);
 }
 
 // A workbook whose cells name shared strings it does not hold (no shared-string table at all, or
