@@ -243,6 +243,7 @@ QString hashKey(const Contact& c)
 QList<QByteArray> unfoldedLines(const QByteArray& bytes, const std::atomic<bool>* cancel)
 {
     QList<QByteArray> lines;
+    lines.reserve(bytes.count('\n') + 1); // grown at once, not copied at each doubling
     qsizetype pos = 0;
     qsizetype headScanned = 0;    // how much of the current logical line was searched for its colon
     bool headFound = false;       // its first colon has been seen
@@ -345,6 +346,12 @@ ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
     };
 
     const QList<QByteArray> lines = unfoldedLines(asUtf8(input), cancel);
+    // Room for every card at once: a list of a million contacts grown one at a time is copied at
+    // each step under the allocator's lock, which other threads (the GUI thread too) wait for.
+    qsizetype begins = 0;
+    for (const QByteArray& line : lines)
+        begins += line.size() >= 11 && line.trimmed().compare("BEGIN:VCARD", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    result.contacts.reserve(begins);
     qsizetype seen = 0;
     for (const QByteArray& line : lines) {
         if (cancel && (++seen & 0x3ff) == 0 && cancel->load(std::memory_order_relaxed)) {
