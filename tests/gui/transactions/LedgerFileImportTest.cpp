@@ -413,7 +413,7 @@ TEST_F(LedgerFileImportTest, AFullDocumentRefusesAFileBeforeReadingIt)
         panel.openPath = bankFile(kind, 20000);
         choose(view, itemText(kind));
         ASSERT_TRUE(test::waitUntil([&] { return settled(view) && store->lastError().has_value(); }));
-        EXPECT_EQ(store->lastError(), std::optional<QString>(refusal));
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(), refusal.toStdString());
         EXPECT_FALSE(test::importSummary(view).has_value());
     }
     EXPECT_EQ(store->revision(), before);
@@ -475,7 +475,7 @@ TEST_F(LedgerFileImportTest, AWorkbookWhoseSharedStringsAreMissingSaysSo)
         panel.openPath = c.path;
         choose(view, itemText(Kind::Workbook));
         ASSERT_TRUE(test::waitUntil([&] { return settled(view) && store->lastError().has_value(); }));
-        EXPECT_EQ(store->lastError(), std::optional<QString>(c.error));
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(), c.error.toStdString());
         EXPECT_FALSE(test::importSummary(view).has_value());
     }
     EXPECT_EQ(store->revision(), before);
