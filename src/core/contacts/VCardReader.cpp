@@ -3,6 +3,7 @@
 #include "core/contacts/ContactLists.h"
 #include "core/contacts/ContactsError.h"
 #include "core/imports/ImportedFields.h"
+#include "core/model/DataFile.h"
 #include "core/model/HexDigits.h"
 #include "core/model/Plausible.h"
 #include "core/model/RegularFile.h"
@@ -15,6 +16,7 @@
 #include <QStringDecoder>
 
 #include <optional>
+#include <string>
 
 namespace kv::contacts::vcard {
 
@@ -241,6 +243,7 @@ QString hashKey(const Contact& c)
 QList<QByteArray> unfoldedLines(const QByteArray& bytes, const std::atomic<bool>* cancel)
 {
     QList<QByteArray> lines;
+    lines.reserve(bytes.count('\n') + 1); // grown at once, not copied at each doubling
     qsizetype pos = 0;
     qsizetype headScanned = 0;    // how much of the current logical line was searched for its colon
     bool headFound = false;       // its first colon has been seen
@@ -343,6 +346,12 @@ ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
     };
 
     const QList<QByteArray> lines = unfoldedLines(asUtf8(input), cancel);
+    // Room for every card at once: a list of a million contacts grown one at a time is copied at
+    // each step under the allocator's lock, which other threads (the GUI thread too) wait for.
+    qsizetype begins = 0;
+    for (const QByteArray& line : lines)
+        begins += line.size() >= 11 && line.trimmed().compare("BEGIN:VCARD", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    result.contacts.reserve(begins);
     qsizetype seen = 0;
     for (const QByteArray& line : lines) {
         if (cancel && (++seen & 0x3ff) == 0 && cancel->load(std::memory_order_relaxed)) {
@@ -379,24 +388,207 @@ ReadResult parse(const QByteArray& input, const std::atomic<bool>* cancel)
     return result;
 }
 
-Result<ReadResult> readFile(const QString& path, const std::atomic<bool>* cancel)
+Result<QByteArray> fileBytes(const QString& path)
 {
     QFile file;
     if (!regularfile::open(file, path))
         return makeError(contactsFileDomain, 1, QStringLiteral("The contacts file could not be opened."));
     if (file.size() > maxFileBytes)
         return makeError(contactsFileDomain, 2, QStringLiteral("The contacts file is larger than 64 MB."));
-    const QByteArray bytes = file.read(maxFileBytes + 1);
+    QByteArray bytes = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return makeError(contactsFileDomain, 1, QStringLiteral("The contacts file could not be read."));
     if (bytes.size() > maxFileBytes)
         return makeError(contactsFileDomain, 2, QStringLiteral("The contacts file is larger than 64 MB."));
+    return bytes;
+}
+
+Result<ReadResult> readBytes(const QByteArray& bytes, const std::atomic<bool>* cancel)
+{
     ReadResult read = parse(bytes, cancel);
     if (read.cancelled)
         return makeError(contactsFileDomain, 4, QStringLiteral("Reading the contacts file was stopped."));
     if (read.cards == 0)
         return makeError(contactsFileDomain, 3, QStringLiteral("The file holds no contacts (vCard)."));
     return read;
+}
+
+Result<ReadResult> readFile(const QString& path, const std::atomic<bool>* cancel)
+{
+    Result<QByteArray> bytes = fileBytes(path);
+    if (!bytes)
+        return bytes.error();
+    return readBytes(bytes.value(), cancel);
+}
+
+namespace {
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmedView(QByteArrayView line)
+{
+    while (!line.isEmpty() && isBlankByte(line.front()))
+        line = line.sliced(1);
+    while (!line.isEmpty() && isBlankByte(line.back()))
+        line.chop(1);
+    return line;
+}
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A name value that surely reads as a non-empty name: a letter or digit before any backslash (an
+// escape could turn it into something else) in one of the first `parts` parts split at ';'. For N the
+// first three parts are the family, given and middle names the contact's name is made of.
+bool surelyNamed(QByteArrayView value, int parts)
+{
+    int part = 0;
+    for (const char c : value) {
+        if (c == '\\')
+            return false;
+        if (c == ';' && ++part >= parts)
+            return false;
+        if (isAsciiAlnum(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int cardsSurelyNamed(const QByteArray& input)
+{
+    QByteArrayView bytes(input);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return 0; // read as text only once converted: nothing is counted for certain
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+
+    // The cards as parse() walks them, line by logical line; only what decides a name is looked at.
+    int sure = 0;
+    bool inCard = false;
+    int nested = 0;
+    bool sawN = false;
+    bool nSure = false;
+    bool fnSure = false;
+    const auto onLine = [&](QByteArrayView line) {
+        const QByteArrayView trimmed = trimmedView(line);
+        if (trimmed.compare("BEGIN:VCARD", Qt::CaseInsensitive) == 0) {
+            if (inCard) {
+                ++nested;
+            } else {
+                inCard = true;
+                sawN = nSure = fnSure = false;
+            }
+            return;
+        }
+        if (trimmed.compare("END:VCARD", Qt::CaseInsensitive) == 0) {
+            if (nested > 0) {
+                --nested;
+            } else if (inCard) {
+                if (sawN ? nSure : fnSure)
+                    ++sure;
+                inCard = false;
+            }
+            return;
+        }
+        if (!inCard || nested > 0)
+            return;
+        // The property's name and value where readProperty finds them.
+        bool quoted = false;
+        qsizetype colon = -1;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line.at(i) == '"') {
+                quoted = !quoted;
+            } else if (line.at(i) == ':' && !quoted) {
+                colon = i;
+                break;
+            }
+        }
+        if (colon <= 0)
+            return;
+        const QByteArrayView head = line.first(colon);
+        const qsizetype semicolon = head.indexOf(';');
+        QByteArrayView name = trimmedView(semicolon < 0 ? head : head.first(semicolon));
+        if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+            name = name.sliced(dot + 1);
+        // With parameters the value may be encoded or in another character set: not counted.
+        const bool plain = semicolon < 0;
+        const QByteArrayView value = line.sliced(colon + 1);
+        if (name.compare("N", Qt::CaseInsensitive) == 0) {
+            if (!sawN) {
+                sawN = true; // the first N is the card's
+                nSure = plain && surelyNamed(value, 3);
+            }
+        } else if (name.compare("FN", Qt::CaseInsensitive) == 0) {
+            fnSure = plain && surelyNamed(value, 1); // the last FN is the card's
+        }
+    };
+
+    // Lines unfolded as unfoldedLines() does, one logical line at a time in a buffer of its own.
+    std::string current;
+    bool have = false;
+    qsizetype headScanned = 0;
+    bool headFound = false;
+    bool quotedPrintable = false;
+    bool softBreak = false;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line = bytes.sliced(pos, end - pos);
+        pos = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (softBreak && have) {
+            current.pop_back(); // the "="
+            current.append(line.data(), size_t(line.size()));
+        } else if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t') && have) {
+            current.append(line.data() + 1, size_t(line.size() - 1));
+        } else {
+            if (have)
+                onLine(QByteArrayView(current.data(), qsizetype(current.size())));
+            current.assign(line.data(), size_t(line.size()));
+            have = true;
+            headScanned = 0;
+            headFound = false;
+            quotedPrintable = false;
+        }
+        if (!headFound) {
+            const QByteArrayView logical(current.data(), qsizetype(current.size()));
+            const qsizetype colon = logical.indexOf(':', headScanned);
+            headScanned = logical.size();
+            if (colon > 0) {
+                headFound = true;
+                constexpr qsizetype kWord = 16; // "QUOTED-PRINTABLE": a shorter head cannot hold it
+                quotedPrintable =
+                    colon >= kWord && logical.first(colon).toByteArray().toUpper().contains("QUOTED-PRINTABLE");
+            } else if (colon == 0) {
+                headFound = true;
+            }
+        }
+        softBreak = quotedPrintable && !current.empty() && current.back() == '=';
+    }
+    if (have)
+        onLine(QByteArrayView(current.data(), qsizetype(current.size())));
+    return sure;
+}
+
+qint64 leastContactBytes()
+{
+    // The shortest contact a card gives: a one-letter name and key, nothing else. One more record
+    // in a list costs what the second of two costs.
+    Contact least;
+    least.name = QStringLiteral("x");
+    least.source = fileSource;
+    least.googleResourceName = QStringLiteral("mac:x");
+    return DataFile::listedBytes(QList<Contact>{least, least}) - DataFile::listedBytes(QList<Contact>{least});
 }
 
 } // namespace kv::contacts::vcard

@@ -37,7 +37,23 @@ ReadResult parse(const QByteArray& bytes, const std::atomic<bool>* cancel = null
 
 // Reads and parses a file: refuses one larger than maxFileBytes, one that is not a regular file or
 // cannot be opened, one that holds no card at all (most likely not a contacts file), and one whose
-// reading was cancelled.
+// reading was cancelled. The same as readBytes(fileBytes(path)).
 Result<ReadResult> readFile(const QString& path, const std::atomic<bool>* cancel = nullptr);
+
+// The two steps of readFile: the file's bytes, refused by its size before they are read (or when it
+// cannot be read), and what they give, refused when they hold no card or the parse was cancelled.
+Result<QByteArray> fileBytes(const QString& path);
+Result<ReadResult> readBytes(const QByteArray& bytes, const std::atomic<bool>* cancel = nullptr);
+
+// How many cards of `bytes` give a contact for certain, found in one quick pass without parsing
+// them: a card whose name (the first N, or without one the last FN) is written plainly (no
+// parameters, no encoding) with a letter or digit in it. Never more than parse() gives, so what
+// these cards alone add to the data file is known before the parse costs anything; cards it is not
+// sure of (encoded, folded, nested, without an END) are left uncounted.
+int cardsSurelyNamed(const QByteArray& bytes);
+
+// The least a contact from a contacts file adds to the data file (a one-letter name, the shortest
+// key, no e-mail or phone).
+qint64 leastContactBytes();
 
 } // namespace kv::contacts::vcard

@@ -7,9 +7,11 @@
 #include "core/model/Plausible.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kv {
 
@@ -124,56 +126,109 @@ RecurringRun RecurringPosting::processRecurring(AppData& data, const QDateTime& 
     if (!anyDue)
         return {};
 
-    // Counted, not just noted: one stored posting answers for one rule, so two identical rules due
-    // on the same date both post, and a merged copy holding both their postings skips both.
-    QHash<PostingKey, int> existing;
-    for (const Transaction& tx : std::as_const(data.transactions)) {
-        if (looksPosted(tx))
-            ++existing[keyOf(tx)];
-    }
-
-    RecurringRun run;
-    const qsizetype stored = data.transactions.size();
+    // The due dates of every rule first, so the postings already there can be found by their ids.
+    struct RuleRun
+    {
+        qsizetype rule = 0;
+        QList<QDateTime> dates;
+        QDateTime next; // invalid: the calendar could not move the date forward
+    };
+    std::vector<RuleRun> runs;
+    QSet<QUuid> wanted;
     for (qsizetype i = 0; i < ruleCount; ++i) {
         const RecurringRule& rule = std::as_const(data.recurring).at(i);
         if (!rule.enabled)
             continue;
-        QDateTime next = rule.nextDate;
-        for (int n = 0; n < kMaxPostingsPerRule && next.isValid() && ms(next) <= nowMs; ++n) {
-            Transaction tx;
-            tx.date = next;
-            tx.payee = rule.name;
-            tx.category = rule.category;
-            tx.subcategory.clear();
-            tx.amount = rule.amount;
-            tx.currency = data.settings.baseCurrency;
-            tx.type = rule.type;
-            tx.note = noteFor(rule.frequency);
+        RuleRun run{i, {}, rule.nextDate};
+        for (int n = 0; n < kMaxPostingsPerRule && run.next.isValid() && ms(run.next) <= nowMs; ++n) {
+            run.dates.append(run.next);
+            wanted.insert(postingId(rule.id, run.next));
+            const QDateTime after = advance(run.next, rule.frequency);
+            // A date the calendar cannot move forward would post the same day again and again.
+            run.next = after.isValid() && after > run.next ? after : QDateTime();
+        }
+        if (!run.dates.isEmpty())
+            runs.push_back(std::move(run));
+    }
+
+    // A posting stored under its own id answers for its rule and date only. Others (made before
+    // postings had ids of their own) are recognised by what they hold, counted, not just noted: one
+    // stored posting answers for one rule, so two identical rules due on the same date both post,
+    // and a merged copy holding both their postings skips both.
+    QSet<QUuid> present;
+    QHash<PostingKey, int> existing;
+    for (const Transaction& tx : std::as_const(data.transactions)) {
+        if (wanted.contains(tx.id))
+            present.insert(tx.id);
+        else if (looksPosted(tx))
+            ++existing[keyOf(tx)];
+    }
+
+    RecurringRun result;
+    const qsizetype stored = data.transactions.size();
+    for (const RuleRun& run : runs) {
+        const RecurringRule& rule = std::as_const(data.recurring).at(run.rule);
+        for (const QDateTime& due : run.dates) {
+            Transaction tx = posting(rule, due, data.settings.baseCurrency);
+            if (present.contains(tx.id))
+                continue;
             const auto found = existing.find(keyOf(tx));
             if (found != existing.end() && found.value() > 0) {
                 --found.value();
-            } else {
-                data.transactions.append(std::move(tx));
-                ++run.posted;
+                continue;
             }
-            const QDateTime after = advance(next, rule.frequency);
-            // A date the calendar cannot move forward would post the same day again and again.
-            if (!after.isValid() || after <= next) {
-                next = QDateTime();
-                break;
-            }
-            next = after;
+            data.transactions.append(std::move(tx));
+            ++result.posted;
         }
-        if (next.isValid() && next != rule.nextDate) {
-            data.recurring[i].nextDate = next;
-            run.changed = true;
+        if (run.next.isValid() && run.next != rule.nextDate) {
+            data.recurring[run.rule].nextDate = run.next;
+            result.changed = true;
         }
     }
-    if (run.posted > 0) {
+    if (result.posted > 0) {
         sortAppended(data.transactions, stored);
-        run.changed = true;
+        result.changed = true;
     }
-    return run;
+    return result;
+}
+
+QUuid RecurringPosting::postingId(const QUuid& rule, const QDateTime& due)
+{
+    static const QUuid kPostingsNamespace(QStringLiteral("{BCF782C9-EB51-4444-9FC4-320FFB42AEDE}"));
+    // Whole seconds, rounded toward the past as the data file writes them: a copy that read the
+    // rule from the file and one that still holds a fraction of a second name the same date.
+    qint64 millis = ms(due);
+    qint64 secs = millis / 1000;
+    if (millis % 1000 < 0)
+        --secs;
+    return QUuid::createUuidV5(kPostingsNamespace,
+                               rule.toByteArray(QUuid::WithoutBraces) + '@' + QByteArray::number(secs));
+}
+
+Transaction RecurringPosting::posting(const RecurringRule& rule, const QDateTime& due, const QString& currency)
+{
+    Transaction tx;
+    tx.id = postingId(rule.id, due);
+    tx.date = due;
+    tx.payee = rule.name;
+    tx.category = rule.category;
+    tx.subcategory.clear();
+    tx.amount = rule.amount;
+    tx.currency = currency;
+    tx.type = rule.type;
+    tx.note = noteFor(rule.frequency);
+    return tx;
+}
+
+std::optional<Transaction> RecurringPosting::postingWithId(const AppData& data, const QUuid& id, const QDateTime& due)
+{
+    if (!due.isValid())
+        return std::nullopt;
+    for (const RecurringRule& rule : data.recurring) {
+        if (postingId(rule.id, due) == id)
+            return posting(rule, due, data.settings.baseCurrency);
+    }
+    return std::nullopt;
 }
 
 QDateTime RecurringPosting::advance(const QDateTime& date, RecurFrequency frequency)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -45,11 +46,24 @@ public:
 
     // Posts every enabled rule whose next date is at or before `now` (at most 60 dates per rule and
     // run) and moves its next date on; re-sorts the transactions newest first when anything was
-    // posted. A date that already has its posting (same rule name, instant, type, amount, category
-    // and note, no wallet) is skipped, not posted twice; each stored posting stands for one rule only,
-    // so identical rules still post once each. A run that only moves next dates on still changes the
-    // document.
+    // posted. A date that already has its posting is skipped, not posted twice: a transaction with
+    // the posting's id (postingId), or, for postings stored under other ids, one with the same rule
+    // name, instant, type, amount, category and note and no wallet; each stored posting stands for
+    // one rule only, so identical rules still post once each. A run that only moves next dates on
+    // still changes the document.
     static RecurringRun processRecurring(AppData& data, const QDateTime& now = Clock::now());
+
+    // The id of the posting of `rule` for its due date `due`: the same on every device that posts
+    // that date from the same rule, so two copies of the document that posted it on their own hold
+    // one record, which the merge of the two joins. Named by the rule's id and the due date to the
+    // whole second, as the data file keeps it.
+    static QUuid postingId(const QUuid& rule, const QDateTime& due);
+    // The transaction the posting of `rule` for `due` makes, in `currency` (the base currency).
+    static Transaction posting(const RecurringRule& rule, const QDateTime& due, const QString& currency);
+    // The posting a document's rules would make under `id`, as they stand in `data`, when `id` is
+    // the posting id of one of its rules for `due` (a date the posting may have been made for);
+    // none otherwise.
+    static std::optional<Transaction> postingWithId(const AppData& data, const QUuid& id, const QDateTime& due);
 
     // +7 days, +14 days, +1 month or +1 year in the local calendar, keeping the wall-clock time.
     static QDateTime advance(const QDateTime& date, RecurFrequency frequency);

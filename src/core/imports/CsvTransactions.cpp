@@ -144,15 +144,20 @@ QList<Transaction> importTransactions(const Rows& rows)
 }
 
 Result<RowsRead> readTransactions(const Rows& rows, const QString& fileName, const CancelCheck& cancelled,
-                                  const QSet<qsizetype>& unreadableRows)
+                                  const QSet<qsizetype>& unreadableRows, const QString& unreadableWhy)
 {
     bool hasDataRows = false;
     for (qsizetype r = 1; r < rows.size() && !hasDataRows; ++r)
         hasDataRows = !isBlank(rows[r]) || unreadableRows.contains(r);
     if (!hasDataRows)
         return RowsRead{importTransactions(rows), 0};
+    // Why rows the file's reader could not read gave nothing, in the reader's words.
+    const QString why = unreadableWhy.isEmpty() ? QStringLiteral("some of its rows could not be read") : unreadableWhy;
     const QMap<QString, int> map = headerMap(rows.first());
     if (!map.contains(kAmount)) {
+        // A header the reader could not read whole may well name an amount column.
+        if (unreadableRows.contains(0))
+            return unreadable(fileName, why + QLatin1Char('.'));
         return unreadable(fileName, QStringLiteral("its first row names no amount column (Amount, Value or Total). "
                                                    "Columns must be separated by commas."));
     }
@@ -176,6 +181,16 @@ Result<RowsRead> readTransactions(const Rows& rows, const QString& fileName, con
         }
     }
     if (read.transactions.isEmpty()) {
+        // Rows skipped unread hold amounts nobody looked at: the reason is theirs.
+        int unread = 0;
+        for (qsizetype r = 1; r < rows.size(); ++r)
+            unread += unreadableRows.contains(r) ? 1 : 0;
+        if (unread > 0 && unread == read.skippedRows)
+            return unreadable(fileName, why + QLatin1Char('.'));
+        if (unread > 0) {
+            return unreadable(fileName, why + QStringLiteral(", and no other row has an amount that reads as a number "
+                                                             "(such as 1234.56) other than zero."));
+        }
         return unreadable(fileName, QStringLiteral("no row has an amount that reads as a number (such as 1234.56) "
                                                    "other than zero."));
     }

@@ -46,9 +46,12 @@ struct RowsRead
 // be read when the file has data rows: no header cell names an amount, no row has a usable amount,
 // or the header names a date column and no row with an amount has a readable date. A file of no
 // rows, or of the header alone, reads as no transactions. The rows at `unreadableRows` (indexes
-// into `rows`) held a cell their reader could not read: they are skipped.
+// into `rows`) held a cell their reader could not read: they are skipped. Where that leaves nothing
+// to import, or the header row is one of them, the error gives `unreadableWhy` as the reason (the
+// reader's words, such as "its cells name shared strings the workbook does not hold"), never an
+// amount or a date the rows may well hold.
 Result<RowsRead> readTransactions(const Rows& rows, const QString& fileName, const CancelCheck& cancelled = {},
-                                  const QSet<qsizetype>& unreadableRows = {});
+                                  const QSet<qsizetype>& unreadableRows = {}, const QString& unreadableWhy = {});
 
 // The ledger as CSV: header "Date,Payee,Category,Amount,Type,Note", one line per transaction,
 // line feeds only, one after the last line.

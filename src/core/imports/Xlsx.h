@@ -73,6 +73,10 @@ struct FaultyRow
     bool operator==(const FaultyRow&) const = default;
 };
 using FaultyRows = QList<FaultyRow>;
+// Why faulty rows could not be read, in words that follow "Nothing was imported from “…”: ". A
+// workbook without its shared-string table (or with cells past its end) is read this way, never as
+// the cells' index numbers, which an import would take for a payee or an amount.
+inline const QString faultyRowsCause = QStringLiteral("its cells name shared strings the workbook does not hold");
 
 // Bounds on what a read may inflate, so a crafted archive fails fast instead of exhausting memory.
 struct ReadLimits

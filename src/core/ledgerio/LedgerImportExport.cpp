@@ -6,7 +6,10 @@
 #include "core/imports/Xlsx.h"
 #include "core/imports/XlsxExport.h"
 #include "core/model/RegularFile.h"
+#include "core/store/AppStore.h"
+#include "core/store/DocumentSize.h"
 #include "core/store/FileOps.h"
+#include "core/store/SaveQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,7 +126,8 @@ Result<CSV::RowsRead> readWorkbook(const QString& path, const CSV::CancelCheck& 
     unreadable.reserve(faults.size());
     for (const XLSX::FaultyRow& fault : std::as_const(faults))
         unreadable.insert(fault.index);
-    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName(), cancelled, unreadable);
+    return CSV::readTransactions(rows.value(), QFileInfo(path).fileName(), cancelled, unreadable,
+                                 XLSX::faultyRowsCause);
 }
 
 Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QString& path, const AppData& snapshot,
@@ -136,6 +140,15 @@ Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QStrin
         return ledgerReadCancelled();
     CSV::RowsRead& rows = read.value();
     return importpipeline::prepareIngest(snapshot, std::move(rows.transactions), rows.skippedRows);
+}
+
+std::optional<Error> refusedBeforeRead(const AppStore& store)
+{
+    // Every transaction adds more than a byte; whether the file's rows read, or are all likely
+    // duplicates, is known only once it is read, so less than a full document is no reason here.
+    if (Status room = store.saves().size().allows(1); !room)
+        return room.error();
+    return std::nullopt;
 }
 
 bool isCancelled(const Error& error)

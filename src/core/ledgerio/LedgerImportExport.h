@@ -9,7 +9,11 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kv {
+
+class AppStore;
 
 // The ledger's file exports and the reading of its file imports, apart from the panels that choose
 // the files. What is read goes into the ledger through importpipeline::ingest.
@@ -44,6 +48,11 @@ enum class FileKind
 // when the import started: what a worker thread does for the two file imports.
 Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QString& path, const AppData& snapshot,
                                                      const CSV::CancelCheck& cancelled = {});
+
+// Why an import of any file can add nothing to the store's document, known before the file is
+// read: the document is already at the size both programs keep, so a single transaction more
+// would be refused once the whole file was read. None while there is room.
+std::optional<Error> refusedBeforeRead(const AppStore& store);
 
 // Whether an error is the one a cancelled read ends with.
 bool isCancelled(const Error& error);

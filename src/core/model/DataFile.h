@@ -34,8 +34,9 @@ public:
     // Fails only for bytes that are not JSON (including invalid UTF-8, lone surrogate escapes and
     // nesting deeper than kMaxDepth) or a root that is not an object. Every other fault is absorbed
     // by the decoding rules and listed in `faults`: a value that cannot be read takes its default (a
-    // number beyond plausible::isStoredNumber, or a rate beyond isStoredRate, cannot be read), a
-    // list element that cannot be read is left out (the rest of its list is kept), a key written
+    // number beyond plausible::isStoredNumber cannot be read), a list element that cannot be read is
+    // left out (the rest of its list is kept), so is an exchange rate that is not a number or lies
+    // beyond isStoredRate (the other rates are kept, a stored 0 among them), a key written
     // twice in one object keeps its first value, and a record whose id an earlier record of its list
     // has gets a new one. A text longer than its field keeps is held shortened (see LongTexts); that
     // is no fault, and encode() writes the original back. More than kMaxFileBytes fails (TooLarge).

@@ -66,6 +66,48 @@ QString valueAt(const QString& place)
     return quoted(place);
 }
 
+// The longest code a message names whole: a file may hold any text as a key.
+constexpr qsizetype kLongestNamedKey = 16;
+
+QString namedKey(const QString& key)
+{
+    return quoted(key.size() > kLongestNamedKey ? key.left(kLongestNamedKey - 1) + QChar(0x2026) : key);
+}
+
+// The entries of one map left out, in one sentence: "the exchange rates of “ZZZ” and “QQQ” could not
+// be used and were left out".
+QString entriesSentence(const QString& place, const QList<DecodeFaults::Fault>& faults)
+{
+    QStringList names;
+    int unnamed = 0;
+    for (const DecodeFaults::Fault& f : faults) {
+        if (f.kind != DecodeFaults::Kind::EntryLeftOut || f.place != place)
+            continue;
+        if (f.key.isEmpty())
+            unnamed += f.count;
+        else
+            names.append(namedKey(f.key));
+    }
+    const int total = int(names.size()) + unnamed;
+    if (unnamed > 0)
+        names.append(QStringLiteral("%1 more").arg(unnamed));
+    QString list = names.constLast();
+    if (names.size() > 1)
+        list =
+            QStringList(names.cbegin(), names.cend() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    const bool rates = place == QLatin1String("fxRates");
+    QString what;
+    if (rates)
+        what = total == 1 ? QStringLiteral("the exchange rate of ") : QStringLiteral("the exchange rates of ");
+    else
+        what = (total == 1 ? QStringLiteral("the entry ") : QStringLiteral("the entries ")) + list +
+               QStringLiteral(" of ") + quoted(place);
+    if (rates)
+        what += list;
+    return what + (total == 1 ? QStringLiteral(" could not be used and was left out")
+                              : QStringLiteral(" could not be used and were left out"));
+}
+
 QString sentence(const DecodeFaults::Fault& f)
 {
     switch (f.kind) {
@@ -96,6 +138,8 @@ QString sentence(const DecodeFaults::Fault& f)
         return counted(f.count, f.place) +
                (f.count == 1 ? QStringLiteral(" had the same id as another and was given a new one")
                              : QStringLiteral(" had the same id as another and were given new ones"));
+    case DecodeFaults::Kind::EntryLeftOut:
+        break; // said for all of its map at once (entriesSentence)
     }
     return {};
 }
@@ -161,6 +205,38 @@ void DecodeFaults::addNewIds(const QString& place, int count)
     addCount(Kind::NewIds, place, count);
 }
 
+void DecodeFaults::addEntryLeftOut(const QString& place, const QString& key)
+{
+    // Past a few dozen different keys the rest are counted together (an empty key), as repeated
+    // keys are: a table of thousands of bad entries neither slows decoding down nor floods the message.
+    constexpr int kNamed = 32;
+    int named = 0;
+    for (Fault& f : m_faults) {
+        if (f.kind != Kind::EntryLeftOut || f.place != place)
+            continue;
+        if (f.key.isEmpty()) {
+            ++f.count;
+            return;
+        }
+        ++named;
+    }
+    if (named >= kNamed) {
+        m_faults.append(Fault{Kind::EntryLeftOut, place, QString(), 1});
+        return;
+    }
+    m_faults.append(Fault{Kind::EntryLeftOut, place, key, 1});
+}
+
+QStringList DecodeFaults::entriesLeftOut(const QString& place) const
+{
+    QStringList out;
+    for (const Fault& f : m_faults) {
+        if (f.kind == Kind::EntryLeftOut && f.place == place && !f.key.isEmpty())
+            out.append(f.key);
+    }
+    return out;
+}
+
 DecodeFaults DecodeFaults::notDecoded(const QString& reason)
 {
     DecodeFaults faults;
@@ -202,11 +278,24 @@ QString DecodeFaults::describe() const
 {
     // A file damaged everywhere would otherwise give a message nobody reads to the end.
     constexpr qsizetype kShown = 6;
+    // The entries left out of one map make one fault, said where its first one was found.
+    QList<const Fault*> shown;
+    QStringList mapsSaid;
+    for (const Fault& f : m_faults) {
+        if (f.kind == Kind::EntryLeftOut) {
+            if (mapsSaid.contains(f.place))
+                continue;
+            mapsSaid.append(f.place);
+        }
+        shown.append(&f);
+    }
     QStringList parts;
-    for (qsizetype i = 0; i < m_faults.size() && i < kShown; ++i)
-        parts.append(sentence(m_faults.at(i)));
-    if (m_faults.size() > kShown) {
-        const qsizetype more = m_faults.size() - kShown;
+    for (qsizetype i = 0; i < shown.size() && i < kShown; ++i) {
+        const Fault& f = *shown.at(i);
+        parts.append(f.kind == Kind::EntryLeftOut ? entriesSentence(f.place, m_faults) : sentence(f));
+    }
+    if (shown.size() > kShown) {
+        const qsizetype more = shown.size() - kShown;
         parts.append(QStringLiteral("and %1 more %2")
                          .arg(more)
                          .arg(more == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));

@@ -32,6 +32,10 @@ public:
         // lists inside a record) had the id of an earlier record of their list and were given new
         // ids; the first record of each id kept it, and with it whatever refers to that id.
         NewIds,
+        // The entry `key` of the map `place` ("fxRates": its code) could not be used and was left
+        // out; the other entries were kept. Past a few dozen different keys the rest are counted
+        // under an empty `key`.
+        EntryLeftOut,
     };
 
     struct Fault
@@ -48,6 +52,7 @@ public:
     void addRecordsLeftOut(const QString& place, int count);
     void addRepeatedKey(const QString& place, const QString& key);
     void addNewIds(const QString& place, int count);
+    void addEntryLeftOut(const QString& place, const QString& key);
     static DecodeFaults notDecoded(const QString& reason);
 
     bool isEmpty() const { return m_faults.isEmpty(); }
@@ -62,6 +67,8 @@ public:
     bool isUnreadable(const QString& place) const;
     // Records of the list `place` that were given new ids.
     int newIds(const QString& place) const;
+    // Keys of the map `place` whose entries were left out, as far as they are named.
+    QStringList entriesLeftOut(const QString& place) const;
 
     // The faults in words for the user, without a final full stop: "1 transaction could not be read
     // and was left out; the setting "baseCurrency" could not be read and is back to its default".

@@ -104,18 +104,40 @@ Outcome readLenientField(JsonReader& r, AppSettings& out, const QString&, Decode
     return readRecord(r, out, faults) ? Outcome::Ok : Outcome::Bad;
 }
 
-// The exchange rates: a rate outside the range of any quote the program takes would swamp every
-// total it converts, so it makes the table unreadable like a rate written as text.
-Outcome readLenientField(JsonReader& r, QMap<QString, double>& out, const QString&, DecodeFaults*)
+// The exchange rates, entry by entry: an entry the program cannot convert with (not a number, below
+// zero, or beyond the range of any quote it takes, which would swamp every total it enters) is left
+// out alone and named, and every other rate keeps converting. A stored 0 is a rate (its currency
+// counts for nothing) and is kept. A repeated code keeps its first entry.
+Outcome readLenientField(JsonReader& r, QMap<QString, double>& out, const QString& place, DecodeFaults* faults)
 {
-    QMap<QString, double> rates;
-    const Outcome o = readField(r, rates);
-    if (o != Outcome::Ok)
-        return o;
-    for (const double rate : std::as_const(rates)) {
-        if (!plausible::isStoredRate(rate))
-            return Outcome::Bad;
+    if (r.readNull())
+        return Outcome::Null;
+    if (!r.beginObject()) {
+        r.skipValue();
+        return Outcome::Bad;
     }
+    QMap<QString, double> rates;
+    KeySet seen;
+    std::string_view key;
+    while (r.nextKey(key)) {
+        if (!seen.insert(key)) {
+            r.noteRepeatedKey(key);
+            r.skipValue();
+            continue;
+        }
+        double rate = 0;
+        bool consumed = false;
+        const bool number = r.readNumber(rate, consumed);
+        if (!number && !consumed)
+            r.skipValue();
+        if (number && plausible::isStoredRate(rate)) {
+            rates.insert(nameOf(key), rate == 0 ? 0.0 : rate); // -0 is stored as 0
+        } else if (faults) {
+            faults->addEntryLeftOut(place, nameOf(key));
+        }
+    }
+    if (r.failed())
+        return Outcome::Bad;
     out = std::move(rates);
     return Outcome::Ok;
 }

@@ -104,7 +104,7 @@ bool isStoredNumber(double value)
 
 bool isStoredRate(double value)
 {
-    return isQuote(value);
+    return value == 0 || isQuote(value);
 }
 
 bool isRateStep(double previous, double next)

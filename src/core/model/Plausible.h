@@ -59,7 +59,9 @@ bool isQuote(double value);
 // A number a record of the data file may hold: amounts, balances, limits, targets, prices and
 // quantities all come in through fields bounded like an amount (a price not yet fetched is 0).
 bool isStoredNumber(double value);
-// A value of the exchange-rate table: the inverse of a quote, so a quote itself.
+// A value of the exchange-rate table: the inverse of a quote, so a quote itself, or exactly 0 (an
+// entry of 0 is a rate the table may hold: its currency converts to nothing). The program itself
+// never stores a 0 from a fetch or a form; a file may hold one, and both programs keep it.
 bool isStoredRate(double value);
 // `next` may replace `previous`: a usable quote that moves by at most maxRateStep either way. A
 // previous value that is not itself a usable quote sets no limit.

@@ -81,7 +81,7 @@ AppStore::AppStore(Options options, QObject* parent)
     m_saves =
         std::make_unique<SaveQueue>(*this, static_cast<DiskDocumentOwner&>(*this), *m_secretsService, m_locations,
                                     *m_defaults, SaveQueue::Options{m_options.saveDelayMs, m_options.singleInstance});
-    m_google = std::make_unique<GoogleContactsService>(*this);
+    m_google = std::make_unique<GoogleContactsService>(*this, m_saves->size());
     m_syncFolder = std::make_unique<SyncFolderService>(*this, *m_saves, m_locations, *m_defaults);
     const int deadline = m_options.requestDeadlineMs;
     m_rates = std::make_unique<RatesService>(*this, timeout, deadline);

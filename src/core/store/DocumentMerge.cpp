@@ -1,5 +1,6 @@
 #include "core/store/DocumentMerge.h"
 
+#include "core/finance/RecurringPosting.h"
 #include "core/model/DataFile.h"
 
 #include <QHash>
@@ -44,9 +45,15 @@ QJsonObject mergeObject(const QJsonObject& b, const QJsonObject& m, const QJsonO
 template <typename T>
 using YieldsToDeletion = std::function<bool(const T& base, const T& mine)>;
 
+// What a record both sides added under the same id held before either side changed it, where the
+// program knows (a recurring posting: each side made the same record from the same rule and date);
+// none where it does not.
+template <typename T>
+using CommonOrigin = std::function<std::optional<T>(const T& mine, const T& theirs)>;
+
 template <typename T>
 Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
-                           const YieldsToDeletion<T>& yields = {});
+                           const YieldsToDeletion<T>& yields = {}, const CommonOrigin<T>& origin = {});
 
 // A record changed on both sides: merged field by field through its JSON form. Without a base
 // (added on both sides with the same id) every differing field is the application's.
@@ -123,6 +130,17 @@ Result<Debt> mergeRecord(const Debt* b, const Debt& m, const Debt& t)
     return mergeWithNested(b, m, t, &Debt::payments);
 }
 
+// A rule whose next date both sides moved on: each side posted the dates before its own, so the
+// later one is where the rule stands. The earlier would show dates as due whose postings the merged
+// document already holds.
+Result<RecurringRule> mergeRecord(const RecurringRule* b, const RecurringRule& m, const RecurringRule& t)
+{
+    auto merged = mergeFields(b, m, t);
+    if (merged && b && m.nextDate > b->nextDate && t.nextDate > b->nextDate)
+        merged.value().nextDate = std::max(m.nextDate, t.nextDate);
+    return merged;
+}
+
 template <typename T>
 Result<T> mergeOne(const T* b, const T& m, const T& t)
 {
@@ -147,7 +165,7 @@ QHash<QUuid, qsizetype> indexById(const QList<T>& list)
 
 template <typename T>
 Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const QList<T>& tList,
-                           const YieldsToDeletion<T>& yields)
+                           const YieldsToDeletion<T>& yields, const CommonOrigin<T>& origin)
 {
     if (mList == bList)
         return tList;
@@ -168,6 +186,14 @@ Result<QList<T>> mergeList(const QList<T>& bList, const QList<T>& mList, const Q
         const T* bRec = b != base.cend() ? &bList.at(*b) : nullptr;
         const auto t = theirs.constFind(m.id);
         if (t != theirs.cend()) {
+            // Added on both sides and no longer alike: merged against what both started from where
+            // that is known, so the side that changed a field keeps its change.
+            std::optional<T> common;
+            if (!bRec && origin && !(m == tList.at(*t))) {
+                common = origin(m, tList.at(*t));
+                if (common)
+                    bRec = &*common;
+            }
             auto merged = mergeOne(bRec, m, tList.at(*t));
             if (!merged)
                 return merged.error();
@@ -275,9 +301,9 @@ Result<AppSettings> mergeSettings(const AppSettings& b, const AppSettings& m, co
 
 template <typename T>
 bool mergeInto(QList<T>& out, const QList<T>& b, const QList<T>& m, const QList<T>& t, std::optional<Error>& error,
-               const YieldsToDeletion<T>& yields = {})
+               const YieldsToDeletion<T>& yields = {}, const CommonOrigin<T>& origin = {})
 {
-    auto merged = mergeList(b, m, t, yields);
+    auto merged = mergeList(b, m, t, yields, origin);
     if (!merged) {
         error = merged.error();
         return false;
@@ -299,18 +325,31 @@ Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const A
             return derivedInBulk.yieldsToDeletion(b, m);
         };
     }
-    const bool ok =
-        mergeInto(out.transactions, base.transactions, mine.transactions, theirs.transactions, error, bulkYields) &&
-        mergeInto(out.budgets, base.budgets, mine.budgets, theirs.budgets, error) &&
-        mergeInto(out.wishlist, base.wishlist, mine.wishlist, theirs.wishlist, error) &&
-        mergeInto(out.recurring, base.recurring, mine.recurring, theirs.recurring, error) &&
-        mergeInto(out.goals, base.goals, mine.goals, theirs.goals, error) &&
-        mergeInto(out.contacts, base.contacts, mine.contacts, theirs.contacts, error) &&
-        mergeInto(out.accounts, base.accounts, mine.accounts, theirs.accounts, error) &&
-        mergeInto(out.debts, base.debts, mine.debts, theirs.debts, error) &&
-        mergeInto(out.rules, base.rules, mine.rules, theirs.rules, error) &&
-        mergeInto(out.reports, base.reports, mine.reports, theirs.reports, error) &&
-        mergeInto(out.holdings, base.holdings, mine.holdings, theirs.holdings, error);
+    // A transaction both sides added under one id is a recurring posting each side made for the same
+    // rule and date (ids are otherwise new on each side): what that posting held is its common origin.
+    // The rule is looked for as each version of the document has it, under either side's date, so
+    // a posting one side moved to another day is still found by the other side's.
+    const CommonOrigin<Transaction> posted = [&base, &mine, &theirs](const Transaction& m, const Transaction& t) {
+        for (const AppData* doc : {&base, &mine, &theirs}) {
+            for (const QDateTime* due : {&m.date, &t.date}) {
+                if (std::optional<Transaction> made = RecurringPosting::postingWithId(*doc, m.id, *due))
+                    return made;
+            }
+        }
+        return std::optional<Transaction>();
+    };
+    const bool ok = mergeInto(out.transactions, base.transactions, mine.transactions, theirs.transactions, error,
+                              bulkYields, posted) &&
+                    mergeInto(out.budgets, base.budgets, mine.budgets, theirs.budgets, error) &&
+                    mergeInto(out.wishlist, base.wishlist, mine.wishlist, theirs.wishlist, error) &&
+                    mergeInto(out.recurring, base.recurring, mine.recurring, theirs.recurring, error) &&
+                    mergeInto(out.goals, base.goals, mine.goals, theirs.goals, error) &&
+                    mergeInto(out.contacts, base.contacts, mine.contacts, theirs.contacts, error) &&
+                    mergeInto(out.accounts, base.accounts, mine.accounts, theirs.accounts, error) &&
+                    mergeInto(out.debts, base.debts, mine.debts, theirs.debts, error) &&
+                    mergeInto(out.rules, base.rules, mine.rules, theirs.rules, error) &&
+                    mergeInto(out.reports, base.reports, mine.reports, theirs.reports, error) &&
+                    mergeInto(out.holdings, base.holdings, mine.holdings, theirs.holdings, error);
     if (!ok)
         return *error;
     out.fxRates = mergeRates(base.fxRates, mine.fxRates, theirs.fxRates);

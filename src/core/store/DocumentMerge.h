@@ -17,6 +17,10 @@ namespace kv {
 // in the same way. A transaction's amount and its splits are one value, taken whole from one side
 // (the application's where both changed it). Settings and fxRates are merged key by key the same
 // way. Records added on disk keep their place relative to their neighbours in the disk version.
+// A record added on both sides under one id is one record: alike, it is kept once; a recurring
+// posting (whose id follows from its rule and due date) that one side changed since merges against
+// the posting as its rule makes it, so each side's change survives. A rule whose next date both
+// sides moved on takes the later one.
 Result<AppData> mergeDocuments(const AppData& base, const AppData& mine, const AppData& theirs,
                                const DerivedInBulk& derivedInBulk = DerivedInBulk());
 

@@ -8,11 +8,13 @@
 #include "core/model/DataFile.h"
 #include "core/model/WorkerTask.h"
 #include "core/store/DocumentHost.h"
+#include "core/store/DocumentSize.h"
 #include "core/store/SetIfChanged.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -29,7 +31,10 @@ Error notConnected()
 // it takes away more than it brings.
 qint64 replacementBytes(const QList<Contact>& stored, const QList<Contact>& incoming, const QString& source)
 {
+    // Room for all of them first: a list grown one contact at a time is copied at each step under
+    // the allocator's lock, which the GUI thread then waits for (0.6 to 1.3 s at 600,000 contacts).
     QList<Contact> replaced;
+    replaced.reserve(stored.size());
     for (const Contact& contact : stored) {
         if (contact.source == source)
             replaced.append(contact);
@@ -39,8 +44,9 @@ qint64 replacementBytes(const QList<Contact>& stored, const QList<Contact>& inco
 
 } // namespace
 
-GoogleContactsService::GoogleContactsService(DocumentHost& document)
+GoogleContactsService::GoogleContactsService(DocumentHost& document, const DocumentSize& size)
     : m_document(document)
+    , m_size(size)
 {
     // The thread pool the reads run on is joined when the application object goes; a read of a
     // large file must not hold the program up after it was asked to quit (SIGTERM included).
@@ -201,6 +207,25 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
 {
     setBusy(true);
     setStatus(QStringLiteral("Reading a contacts file…"));
+    // What the import may free: the contacts an earlier import of a file brought, which it replaces.
+    const bool replaces = std::any_of(m_document.data().contacts.cbegin(), m_document.data().contacts.cend(),
+                                      [](const Contact& c) { return c.source == contacts::fileSource; });
+    const qint64 sizeNow = m_size.bytes();
+    // Clear before the file is read: a document already at the size Quorb keeps takes no contact
+    // more, and without contacts from a file there is nothing the import could free. Said from the
+    // event loop, as every outcome of the import is.
+    if (Status room = m_size.allows(1); !room && !replaces) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, reason = room.error().description()] {
+                setStatus(reason);
+                setBusy(false);
+                if (done)
+                    done();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // What a worker makes of the file: the cards, what they add to the data file, and the contact
     // list with them in place made against the list as it was, so the GUI thread only swaps it in
     // (a file of a million cards sorted by name would hold the window for seconds).
@@ -250,8 +275,24 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
     };
     WorkerTask::start<Read>(
         nullptr, this,
-        [path, quitting = m_quitting, base = m_document.data().contacts](const WorkerTask::CancelCheck&) -> Read {
-            Result<contacts::vcard::ReadResult> read = contacts::vcard::readFile(path, quitting.get());
+        [path, quitting = m_quitting, base = m_document.data().contacts, sizeNow,
+         replaces](const WorkerTask::CancelCheck&) -> Read {
+            Result<QByteArray> bytes = contacts::vcard::fileBytes(path);
+            if (!bytes)
+                return bytes.error();
+            // Before the parse, the cards that surely give a contact tell whether the file can fit:
+            // what they alone add, less what the import frees, past the size Quorb keeps is refused
+            // as the whole import would be, at a fraction of the parse's cost.
+            const qint64 least = quitting->load() ? 0
+                                                  : qint64(contacts::vcard::cardsSurelyNamed(bytes.value())) *
+                                                        contacts::vcard::leastContactBytes();
+            if (least > 0 && sizeNow + least > DataFile::keepFileBytes()) {
+                const qint64 freed = replaces ? -replacementBytes(base, {}, contacts::fileSource) : 0;
+                if (least - freed > 0 && sizeNow + least - freed > DataFile::keepFileBytes())
+                    return DataFile::pastKeepBound(sizeNow + least - freed);
+            }
+            Result<contacts::vcard::ReadResult> read =
+                contacts::vcard::readBytes(std::exchange(bytes.value(), {}), quitting.get());
             if (!read)
                 return read.error();
             FileMerge file;

@@ -18,6 +18,7 @@
 namespace kv {
 
 class DocumentHost;
+class DocumentSize;
 
 // The store's contacts operations: the Google connection (sign-in, token refresh, sync, disconnect),
 // the contacts-file import and the one way to store a single contact. Progress and results go to
@@ -30,7 +31,9 @@ class GoogleContactsService : public QObject
     Q_PROPERTY(std::optional<QString> status READ status NOTIFY statusChanged)
 
 public:
-    explicit GoogleContactsService(DocumentHost& document);
+    // `size` says how large the data file is for the document now: an import asks it before the
+    // work the file would cost.
+    GoogleContactsService(DocumentHost& document, const DocumentSize& size);
     // Stops a contacts-file read still running, so that quitting never waits for it.
     ~GoogleContactsService() override;
 
@@ -54,7 +57,10 @@ public:
 
     // Replaces the contacts of an earlier contacts-file import by the file's, keeping their ids.
     // `done` (optional) runs when the import has ended. The file is read on a worker thread; when the
-    // application quits (or the service goes) a read still running stops and changes nothing.
+    // application quits (or the service goes) a read still running stops and changes nothing. An
+    // import that would grow the data file past the size Quorb keeps changes nothing: refused before
+    // the file is read when the document is already there, and before it is parsed when the cards
+    // it surely holds are already too many.
     void importContactsFile(const QString& path, const std::function<void()>& done = {});
     // Replaces the contact with the same id, or adds it; the list stays sorted by name.
     void upsertContact(const Contact& contact);
@@ -77,6 +83,7 @@ private:
     void finishSync(quint64 connection, Result<QList<Contact>> fetched);
 
     DocumentHost& m_document;
+    const DocumentSize& m_size;
     bool m_busy = false;
     std::optional<QString> m_status;
     contacts::GoogleSignInOptions m_signInOptions;

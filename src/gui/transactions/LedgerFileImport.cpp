@@ -51,8 +51,13 @@ LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, con
         {csv ? QStringLiteral("Import CSV") : QStringLiteral("Import Excel"), m_line, QStringLiteral("ledgerImport")},
         // The worker's copy shares the document's lists until either side changes them: it checks
         // the file against the ledger as it is now while the GUI thread goes on.
-        [kind, path, snapshot = store.data()](const BackgroundJob::CancelCheck& cancelled) {
+        [kind, path, snapshot = store.data(),
+         full = ledgerio::refusedBeforeRead(store)](const BackgroundJob::CancelCheck& cancelled) {
             LedgerFileRead result;
+            if (full) { // nothing of the file could go in: it is not read at all
+                result.error = *full;
+                return result;
+            }
             Result<CSV::RowsRead> read = kind == ledgerio::FileKind::Csv ? ledgerio::readCsv(path, cancelled)
                                                                          : ledgerio::readWorkbook(path, cancelled);
             if (!read) {

@@ -4,7 +4,10 @@
 #include "FifoGuard.h"
 #include "HugeText.h"
 
+#include "core/model/DataFile.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -331,4 +334,99 @@ TEST(VCardFile, AHugeValueKeepsOnlyItsStart)
         ASSERT_EQ(read.value().contacts.size(), 1) << c.property.constData();
         EXPECT_TRUE(isKeptStart(read.value().contacts.first().*c.member, c.before + huge)) << c.property.constData();
     }
+}
+
+// The quick count an import checks the data file's bound with before the parse: never more cards
+// than the parse gives contacts (a refusal on it is one the whole read would give), and every
+// plainly written card of an address book's export counted.
+TEST(VCardCount, NeverCountsMoreCardsThanTheParseGivesContacts)
+{
+    const auto card = [](const char* lines) {
+        return QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n") + lines + "END:VCARD\r\n";
+    };
+    const auto utf16 = [](const QByteArray& text) {
+        const QString s = QString::fromLatin1(text);
+        return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); // little-endian here
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int counted;
+    };
+    const Case cases[] = {
+        {"plain names", card("N:Lee;Ann;;;\r\n") + card("FN:Bo\r\n") + card("item1.FN:Grouped\r\n"), 3},
+        {"lower case and trailing blanks",
+         QByteArray("begin:vcard\nfn:ann\nend:vcard\nBEGIN:VCARD \t\nFN:Bo\nEND:VCARD \n"), 2},
+        {"no name", card("EMAIL:only@example.com\r\n") + card("FN:\r\n") + card("FN: \t\r\n"), 0},
+        {"N with only a prefix falls to FN, not counted", card("N:;;;Dr.;\r\nFN:Who\r\n"), 0},
+        {"N of blanks is no name", card("N:;  ;;;\r\nFN:Someone\r\n"), 0},
+        {"the first N counts, the last FN", card("N:;;;;\r\nN:Doe;Jane;;;\r\n") + card("FN:A\r\nFN:\r\n"), 0},
+        {"escapes are not taken for letters", card("FN:\\n\\n\r\n") + card("N:\\,;;;;\r\n"), 0},
+        {"a letter before the escape still counts", card("FN:A\\,B\r\n"), 1},
+        {"parameters may encode the name",
+         card("FN;CHARSET=UTF-8:Ann\r\n") + card("FN;ENCODING=QUOTED-PRINTABLE:Jos=E9\r\n"), 0},
+        {"a folded name line", card("FN:Split\r\n  Across\r\n"), 1},
+        {"a soft break swallows the end", card("FN:Ann\r\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\n") + card("FN:Bo\r\n"),
+         0},
+        {"a folded begin", QByteArray("\r\n BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n"), 1},
+        {"a begin that a fold lengthens", QByteArray("BEGIN:VCARD\r\n X\r\nFN:Ann\r\nEND:VCARD\r\n"), 0},
+        {"a card inside a card", card("FN:Outer\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Inner\r\nEND:VCARD\r\n"), 1},
+        {"a last card without its end", card("FN:Ann\r\n") + "BEGIN:VCARD\r\nFN:Bo\r\n", 1},
+        {"a UTF-8 byte order mark", QByteArray("\xEF\xBB\xBF") + card("FN:Ann\r\n"), 1},
+        {"UTF-16 is not counted", QByteArray("\xFF\xFE") + utf16(card("FN:Ann\r\n")), 0},
+        {"a quoted colon in a parameter", card("FN;X-A=\"a:b\":Ann\r\n"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int counted = vcard::cardsSurelyNamed(c.bytes);
+        EXPECT_EQ(counted, c.counted);
+        EXPECT_LE(counted, vcard::parse(c.bytes).contacts.size());
+    }
+
+    // Cards made of lines that each could mislead a count, in every order a seed gives.
+    const QList<QByteArray> lines = {
+        "BEGIN:VCARD",
+        "END:VCARD",
+        "begin:vcard ",
+        "FN:Ann",
+        "FN:",
+        "N:Lee;Ann;;;",
+        "N:;;;;",
+        "N:;;;x;",
+        "NOTE;ENCODING=QUOTED-PRINTABLE:a=",
+        "FN;ENCODING=QUOTED-PRINTABLE:B=",
+        " BEGIN:VCARD",
+        " x",
+        "\tEND:VCARD",
+        "",
+        "FN:\\n",
+        "item.FN:C",
+        "FN;X=\"q:r\":D",
+        "EMAIL:e@x",
+        "X-ABUID:1",
+    };
+    QRandomGenerator random(20260615);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes;
+        const int count = int(random.bounded(1, 24));
+        for (int i = 0; i < count; ++i)
+            bytes += lines.at(int(random.bounded(int(lines.size())))) + (random.bounded(2) ? "\r\n" : "\n");
+        ASSERT_LE(vcard::cardsSurelyNamed(bytes), vcard::parse(bytes).contacts.size()) << bytes.toStdString();
+    }
+}
+
+// A contact's least size in the data file is a floor for every contact a card gives.
+TEST(VCardCount, TheLeastContactIsAFloorForEveryContact)
+{
+    const vcard::ReadResult read =
+        vcard::parse("BEGIN:VCARD\r\nFN:A\r\nUID:u\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:\xC3\xA9\r\nEND:VCARD\r\n"
+                     "BEGIN:VCARD\r\nN:Lee;Ann;;;\r\nEMAIL:a@b\r\nTEL:1\r\nEND:VCARD\r\n");
+    ASSERT_EQ(read.contacts.size(), 3);
+    for (const Contact& c : read.contacts) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_GE(DataFile::listedBytes(QList<Contact>{c, c}) - DataFile::listedBytes(QList<Contact>{c}),
+                  vcard::leastContactBytes());
+    }
+    EXPECT_GT(vcard::leastContactBytes(), 100);
 }

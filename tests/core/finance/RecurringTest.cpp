@@ -4,6 +4,7 @@
 #include "core/model/DateHelpers.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,49 @@ TEST(RecurringPosting, IdenticalRulesPostOnceEach)
     }
     EXPECT_EQ(RecurringPosting::processRecurring(half, now).posted, 3);
     EXPECT_EQ(half.transactions.size(), 4);
+}
+
+// Every copy of the document that posts a rule's date makes the same record: its id follows from
+// the rule and the date, so the copies' merge can join them. A copy already holding that record, in
+// whatever state an edit left it, does not post the date again.
+TEST(RecurringPosting, APostingOfOneRuleAndDateIsTheSameRecordOnEveryCopy)
+{
+    const QDateTime now = test::local(2026, 6, 20);
+    AppData base;
+    base.recurring = {rule(QStringLiteral("Rent"), 1200, RecurFrequency::Monthly, test::local(2026, 4, 1)),
+                      rule(QStringLiteral("Gym"), 30, RecurFrequency::Monthly, test::local(2026, 4, 1))};
+    AppData one = base;
+    AppData other = base;
+    ASSERT_EQ(RecurringPosting::processRecurring(one, now).posted, 6);
+    ASSERT_EQ(RecurringPosting::processRecurring(other, now).posted, 6);
+    EXPECT_EQ(one.transactions, other.transactions);
+    QSet<QUuid> ids;
+    for (const Transaction& tx : std::as_const(one.transactions)) {
+        ids.insert(tx.id);
+        const RecurringRule& from = tx.payee == QStringLiteral("Rent") ? base.recurring.at(0) : base.recurring.at(1);
+        EXPECT_EQ(tx.id, RecurringPosting::postingId(from.id, tx.date));
+    }
+    EXPECT_EQ(ids.size(), 6) << "each rule and date has an id of its own";
+
+    // The id names the date as the data file keeps it, to the whole second.
+    const QDateTime due = test::local(2026, 4, 1);
+    EXPECT_EQ(RecurringPosting::postingId(base.recurring.at(0).id, due.addMSecs(999)),
+              RecurringPosting::postingId(base.recurring.at(0).id, due));
+    EXPECT_NE(RecurringPosting::postingId(base.recurring.at(0).id, due.addSecs(1)),
+              RecurringPosting::postingId(base.recurring.at(0).id, due));
+
+    // A copy holding May's rent, edited (another amount, another day, another payee), with the rule
+    // still at April: May is not posted again, April and June are.
+    AppData edited = base;
+    edited.recurring.removeAt(1);
+    Transaction may = RecurringPosting::posting(base.recurring.at(0), test::local(2026, 5, 1), QStringLiteral("USD"));
+    may.amount = 1250;
+    may.date = test::local(2026, 5, 3);
+    may.payee = QStringLiteral("Landlord");
+    edited.transactions = {may};
+    EXPECT_EQ(RecurringPosting::processRecurring(edited, now), (RecurringRun{2, true}));
+    ASSERT_EQ(edited.transactions.size(), 3);
+    EXPECT_EQ(edited.transactions.at(1), may);
 }
 
 TEST(RecurringPosting, InvalidNextDatePostsNothing)

@@ -80,11 +80,11 @@ const DocCase kDocCases[] = {
          EXPECT_TRUE(d.settings.subcategories.isEmpty());
          EXPECT_EQ(d.settings.userName, "Ama");
      }},
-    {"RateWrittenAsTextEmptiesFxRates", R"({"fxRates":{"USD":1,"EUR":"1.1"}})", {"fxRates"}, [](const AppData& d) {
-         EXPECT_TRUE(d.fxRates.isEmpty());
+    {"RateWrittenAsTextIsLeftOutAlone", R"({"fxRates":{"USD":1,"EUR":"1.1"}})", {"fxRates"}, [](const AppData& d) {
+         EXPECT_EQ(d.fxRates, (QMap<QString, double>{{"USD", 1.0}}));
      }},
-    {"HugeNumberIsUnreadableNotInfinite", R"({"fxRates":{"USD":1,"XXX":1e400}})", {"fxRates"}, [](const AppData& d) {
-         EXPECT_TRUE(d.fxRates.isEmpty());
+    {"HugeNumberIsLeftOutNotInfinite", R"({"fxRates":{"USD":1,"XXX":1e400}})", {"fxRates"}, [](const AppData& d) {
+         EXPECT_EQ(d.fxRates, (QMap<QString, double>{{"USD", 1.0}}));
      }},
     {"NullOptionalSettingIsAbsent", R"({"settings":{"roundUpGoalID":null,"googleTokenExpiry":null}})", {}, [](const AppData& d) {
          EXPECT_FALSE(d.settings.roundUpGoalID);

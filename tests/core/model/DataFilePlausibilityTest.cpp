@@ -147,17 +147,68 @@ TEST(DataFilePlausibility, AbsurdSettingsTakeTheirDefaults)
     }
 }
 
-TEST(DataFilePlausibility, ARateNoQuoteCouldGiveMakesTheRatesUnreadable)
+// One exchange rate the program cannot convert with is left out alone and named; every other rate
+// keeps converting. A stored 0 is a rate (its currency counts for nothing) and is kept, as are the
+// bounds of any quote. A table that is not an object at all is still unreadable as a whole.
+TEST(DataFilePlausibility, ARateThatCannotBeUsedIsLeftOutAloneAndNamed)
 {
-    for (const char* rate : {"1e308", "1.1e9", "0", "-1.1", "9e-10", "1e-300"}) {
-        SCOPED_TRACE(rate);
-        const DecodedDocument doc = decodeOk(QByteArray(R"({"fxRates":{"USD":1,"EUR":1.1,"XYZ":)") + rate + "}}");
-        EXPECT_TRUE(doc.data.fxRates.isEmpty());
-        EXPECT_EQ(doc.faults.describe(), "the exchange rates could not be read");
+    struct Case
+    {
+        const char* name;
+        QByteArray rates; // beside "USD": 1 and "EUR": 0.5
+        QMap<QString, double> kept;
+        QString faults; // empty: read clean
+    };
+    const QMap<QString, double> good = {{"USD", 1.0}, {"EUR", 0.5}};
+    const auto with = [&good](const QMap<QString, double>& more) {
+        QMap<QString, double> out = good;
+        out.insert(more);
+        return out;
+    };
+    const Case cases[] = {
+        {"a stored 0", R"("ZZZ":0)", with({{"ZZZ", 0.0}}), ""},
+        {"a stored -0", R"("ZZZ":-0.0)", with({{"ZZZ", 0.0}}), ""},
+        {"the bounds of a quote", R"("IRR":1e-9,"XAU":1e9)", with({{"IRR", 1e-9}, {"XAU", 1e9}}), ""},
+        {"a negative rate", R"("ZZZ":-1.1)", good, "the exchange rate of “ZZZ” could not be used and was left out"},
+        {"past the largest quote", R"("ZZZ":1e10)", good,
+         "the exchange rate of “ZZZ” could not be used and was left out"},
+        {"below the smallest quote", R"("ZZZ":9e-10)", good,
+         "the exchange rate of “ZZZ” could not be used and was left out"},
+        {"not finite in a double", R"("ZZZ":1e400)", good,
+         "the exchange rate of “ZZZ” could not be used and was left out"},
+        {"written as text", R"("ZZZ":"0.5")", good, "the exchange rate of “ZZZ” could not be used and was left out"},
+        {"null, a list, an object", R"("AAA":null,"BBB":[1],"CCC":{"x":1},"DDD":2)", with({{"DDD", 2.0}}),
+         "the exchange rates of “AAA”, “BBB” and “CCC” could not be used and were left out"},
+        {"one of each beside a 0", R"("NEG":-1,"BIG":1e10,"TXT":"x","ZZZ":0)", with({{"ZZZ", 0.0}}),
+         "the exchange rates of “NEG”, “BIG” and “TXT” could not be used and were left out"},
+        {"a long code, named in part", R"("ABCDEFGHIJKLMNOPQRSTUVWXYZ":-1)", good,
+         "the exchange rate of “ABCDEFGHIJKLMNO…” could not be used and was left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedDocument doc = decodeOk(R"({"fxRates":{"USD":1,"EUR":0.5,)" + c.rates + "}}");
+        EXPECT_EQ(doc.data.fxRates, c.kept);
+        EXPECT_EQ(doc.faults.describe(), c.faults);
+        EXPECT_EQ(doc.faults.places(), c.faults.isEmpty() ? QStringList() : QStringList{"fxRates"});
+        // What is kept is written back as it was read, and read again clean.
+        const DecodedDocument again = decodeOk(encodeOk(doc.data));
+        EXPECT_TRUE(again.clean()) << again.faults.describe().toStdString();
+        EXPECT_EQ(again.data.fxRates, c.kept);
     }
-    const DecodedDocument edges = decodeOk(R"({"fxRates":{"USD":1,"IRR":1e-9,"XAU":1e9}})");
-    EXPECT_TRUE(edges.clean());
-    EXPECT_EQ(edges.data.fxRates.size(), 3);
+
+    // Thousands of entries left out name a few dozen and count the rest, in one sentence.
+    QByteArray many = R"({"fxRates":{"USD":1)";
+    for (int i = 0; i < 5000; ++i)
+        many += ",\"C" + QByteArray::number(i) + "\":-1";
+    const DecodedDocument flood = decodeOk(many + "}}");
+    EXPECT_EQ(flood.data.fxRates, (QMap<QString, double>{{"USD", 1.0}}));
+    EXPECT_EQ(flood.faults.entriesLeftOut("fxRates").size(), 32);
+    EXPECT_TRUE(flood.faults.describe().endsWith("“C31” and 4968 more could not be used and were left out"))
+        << flood.faults.describe().toStdString();
+
+    const DecodedDocument notAnObject = decodeOk(R"({"fxRates":[1,2],"settings":{"userName":"Ama"}})");
+    EXPECT_TRUE(notAnObject.data.fxRates.isEmpty());
+    EXPECT_EQ(notAnObject.faults.describe(), "the exchange rates could not be read");
 }
 
 // What the program writes, it reads back without a fault: the read bounds are the doors' bounds.

@@ -206,6 +206,119 @@ TEST_F(DamagedFile, UnreadableValuesOnDiskDoNotResetTheApplicationsValues)
     ASSERT_EQ(keptFiles(dataDir()).size(), 1);
 }
 
+namespace {
+
+// Rates as the user's document holds them: a stored 0 among them.
+AppData withRates()
+{
+    AppData d = bigDocument();
+    d.fxRates = {{QStringLiteral("USD"), 1.0},
+                 {QStringLiteral("EUR"), 0.5},
+                 {QStringLiteral("ZER"), 0.0},
+                 {QStringLiteral("ZZZ"), 0.25}};
+    return d;
+}
+
+// The document's bytes with the rate of ZZZ no longer one the program can convert with.
+QByteArray withUnusableRate(const AppData& d)
+{
+    QByteArray bytes = DataFile::encode(d).value();
+    EXPECT_EQ(bytes.count("\"ZZZ\" : 0.25"), 1);
+    return bytes.replace("\"ZZZ\" : 0.25", "\"ZZZ\" : -1");
+}
+
+} // namespace
+
+// One exchange rate the program cannot convert with costs that rate alone on every road a data file
+// comes in by: the start, a save that merges another writer's version, a sync folder chosen, a
+// reload. The other rates keep converting (a stored 0 among them), the rate left out is named where
+// other records left out are, and the file is kept aside before anything replaces it.
+TEST_F(DamagedFile, AnUnusableRateCostsThatRateAloneOnEveryRoad)
+{
+    const QString named = QStringLiteral("the exchange rate of “ZZZ” could not be used and was left out");
+    const QString keptAside =
+        QStringLiteral("The data file could not be read completely: ") + named +
+        QStringLiteral(". Its previous contents were kept as data.json.unreadable-20260506-070809.");
+    const AppData doc = withRates();
+    struct Road
+    {
+        const char* name;
+        // Brings the file's bytes in; returns the store afterwards.
+        std::function<std::unique_ptr<AppStore>(const QByteArray&)> run;
+        QString said;          // lastError, whole or from its start
+        double zzz;            // the rate ZZZ converts at afterwards: 1 where the store has none
+        bool keptAside = true; // the file with the rate was kept beside the data file
+    };
+    const Road roads[] = {
+        {"the start",
+         [this](const QByteArray& bytes) {
+             writeFile(localFile(), bytes);
+             return makeStore();
+         },
+         keptAside, 1.0},
+        {"a save merging another writer's version",
+         [this, &doc](const QByteArray& bytes) {
+             auto store = makeStore();
+             store->setData(doc);
+             EXPECT_TRUE(settle(*store));
+             {
+                 QLockFile lock(dataDir() + QStringLiteral("/data.json.lock"));
+                 EXPECT_TRUE(lock.tryLock(5000));
+                 EXPECT_TRUE(fileops::writeAtomically(localFile(), bytes).ok());
+             }
+             store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("after"); });
+             return store;
+         },
+         keptAside, 0.25},
+        {"a sync folder chosen",
+         [this, &doc](const QByteArray& bytes) {
+             auto store = makeStore();
+             store->setData(doc);
+             EXPECT_TRUE(settle(*store));
+             const QString folder = syncDir();
+             writeFile(folder + QStringLiteral("/data.json"), bytes);
+             EXPECT_TRUE(runSync(*store, [&] { store->syncFolder().setFolder(folder); }));
+             return store;
+         },
+         QStringLiteral("Could not set sync folder: The data file could not be read completely: ") + named +
+             QStringLiteral("."),
+         0.25, false},
+        {"a reload",
+         [this, &doc](const QByteArray& bytes) {
+             auto store = makeStore();
+             store->setData(doc);
+             EXPECT_TRUE(settle(*store));
+             EXPECT_TRUE(fileops::writeAtomically(localFile(), bytes).ok());
+             EXPECT_TRUE(runSync(*store, [&] { store->syncFolder().reloadFromDisk(); }));
+             return store;
+         },
+         // Said twice: the reload's failure, then the save that writes the file again (last).
+         keptAside, 0.25},
+    };
+    const QByteArray bytes = withUnusableRate(doc);
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        QDir(dataDir()).removeRecursively();
+        ScopedClock clock(kDamageNow);
+        std::unique_ptr<AppStore> store = road.run(bytes);
+        ASSERT_TRUE(settle(*store));
+        ASSERT_TRUE(store->lastError().has_value());
+        EXPECT_TRUE(store->lastError()->startsWith(road.said)) << store->lastError()->toStdString();
+        for (const AppData& d : {store->data(), decodeFile(localFile())}) {
+            EXPECT_EQ(money::rate(d, QStringLiteral("EUR")), 0.5);
+            EXPECT_EQ(money::rate(d, QStringLiteral("ZER")), 0.0);
+            EXPECT_EQ(money::rate(d, QStringLiteral("ZZZ")), road.zzz);
+            EXPECT_EQ(d.transactions.size(), kCount);
+        }
+        const QStringList kept = keptFiles(dataDir());
+        ASSERT_EQ(kept.size(), road.keptAside ? 1 : 0);
+        if (road.keptAside) {
+            EXPECT_EQ(readFile(dataDir() + QStringLiteral("/") + kept.first()), bytes);
+        }
+        store.reset();
+    }
+}
+
 TEST(KeptAsideMessage, SaysWhatWasLostAndWhereTheOriginalIs)
 {
     DecodeFaults leftOut;

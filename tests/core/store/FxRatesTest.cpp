@@ -221,6 +221,9 @@ TEST_F(FxRates, ChangingTheBaseReBasesTheTableOrRefusesWithoutARate)
         {"unknown, fetch answers without it", start, "GHS", "200 OK", R"({"rates":{"USD":1,"EUR":0.8}})", false, start},
         {"rate 0 counts as unknown", Rates{{"USD", 1.0}, {"GHS", 0.0}, {"EUR", 1.25}}, "GHS", "200 OK",
          R"({"rates":{"USD":1}})", false, Rates{{"USD", 1.0}, {"GHS", 0.0}, {"EUR", 1.25}}},
+        // A stored 0 (read from a file) is worth nothing in any base: it stays 0 and blocks nothing.
+        {"another currency's stored 0 stays 0", Rates{{"USD", 1.0}, {"EUR", 1.25}, {"JPY", 0.008}, {"ZER", 0.0}}, "EUR",
+         "", "", true, Rates{{"USD", 0.8}, {"EUR", 1.0}, {"JPY", 0.0064}, {"ZER", 0.0}}},
         {"unknown, the fetch prices it", start, "GHS", "200 OK", R"({"rates":{"USD":1,"EUR":0.8,"GHS":12.5}})", true,
          Rates{{"USD", 12.5}, {"EUR", 15.625}, {"GHS", 1.0}, {"JPY", 0.1}, {"XTS", 37.5}}},
         // XTS would be 2.5e17 GHS: no quote is that far from another, and the data file would not read it.

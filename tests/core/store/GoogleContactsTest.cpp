@@ -520,6 +520,93 @@ QByteArray cards(int count, const QByteArray& prefix)
 
 } // namespace
 
+namespace {
+
+// A contacts file of `count` cards named "<prefix> <i>" with keys "<prefix><i>"; with `encoded` each
+// name is written quoted-printable, as older exports write names outside ASCII.
+QByteArray namedCards(int count, const QByteArray& prefix, bool encoded = false)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count) * (96 + 2 * prefix.size()));
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "BEGIN:VCARD\r\nUID:" + prefix + n + "\r\n" + (encoded ? "FN;ENCODING=QUOTED-PRINTABLE:" : "FN:") +
+                 prefix + " " + n + "\r\nEND:VCARD\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A contacts file that cannot fit is refused before the work it would cost. With the document at
+// the size Quorb keeps and no contacts of a file it could replace, the file is not read at all; with
+// room, a file whose plainly written cards alone pass it is refused before it is parsed. The size the
+// refusal names tells which: the document's own, or the document and those cards at the least,
+// never what the parsed contacts add (computed here to tell them apart). Cards the quick count is
+// not sure of are parsed and refused by what they add; a file that fits goes in, and so does one
+// that replaces more than it brings into a full document.
+TEST_F(GoogleContacts, AContactsFileThatCannotFitIsRefusedBeforeTheWorkItWouldCost)
+{
+    struct LoweredBounds
+    {
+        LoweredBounds() { DataFile::setBoundsForTesting(qint64(8) << 20, qint64(1) << 20); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered;
+    const auto saved = [&] {
+        store->saves().saveNow();
+        return settle(*store);
+    };
+    const auto import = [&](const QByteArray& bytes) {
+        const QString path = tmp.filePath(QStringLiteral("cards.vcf"));
+        writeFile(path, bytes);
+        bool done = false;
+        store->google().importContactsFile(path, [&] { done = true; });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return store->google().status().value_or(QString());
+    };
+    const auto added = [](const QByteArray& bytes) {
+        return DataFile::listedBytes(contacts::vcard::parse(bytes).contacts);
+    };
+    const qint64 least = contacts::vcard::leastContactBytes();
+
+    // An empty document: 20,000 cards add at least 20,000 of the least contact, past 1 MB.
+    store->setData(AppData());
+    ASSERT_TRUE(saved());
+    const qint64 empty = store->saves().size().bytes();
+    const QByteArray plain = namedCards(20000, "Somebody with a name of some length");
+    const QString beforeParse = DataFile::pastKeepBound(empty + 20000 * least).description();
+    ASSERT_NE(beforeParse, DataFile::pastKeepBound(empty + added(plain)).description());
+    EXPECT_EQ(import(plain), beforeParse);
+    EXPECT_TRUE(store->data().contacts.isEmpty());
+
+    // The same cards with encoded names: counted by the parse only, and refused by what they add.
+    const QByteArray encoded = namedCards(20000, "Somebody with a name of some length", true);
+    EXPECT_EQ(import(encoded), DataFile::pastKeepBound(empty + added(encoded)).description());
+    EXPECT_TRUE(store->data().contacts.isEmpty());
+
+    // A file that fits goes in.
+    EXPECT_EQ(import(namedCards(300, "Card")), "Imported 300 contacts from a contacts file.");
+
+    // A document past the bound: a file that would replace the file's 300 by 100 is read and goes in.
+    AppData full = store->data();
+    for (int i = 0; i < 4000; ++i)
+        full.transactions.append(makeTx(QStringLiteral("Payee %1").arg(i), now.addSecs(-60 * i), 1 + i % 90));
+    store->setData(full);
+    ASSERT_TRUE(saved());
+    ASSERT_GT(store->saves().size().bytes(), DataFile::keepFileBytes());
+    EXPECT_EQ(import(namedCards(100, "Card")), "Imported 100 contacts from a contacts file.");
+
+    // Without contacts from a file, nothing an import brings can go in: the file is not read.
+    store->edit(DocumentChange::Contacts, [](AppData& d) { d.contacts.clear(); });
+    ASSERT_TRUE(saved());
+    const qint64 size = store->saves().size().bytes();
+    const QByteArray few = namedCards(10000, "Card");
+    ASSERT_NE(DataFile::pastKeepBound(size + 1).description(),
+              DataFile::pastKeepBound(size + added(few)).description());
+    EXPECT_EQ(import(few), DataFile::pastKeepBound(size + 1).description());
+    EXPECT_TRUE(store->data().contacts.isEmpty());
+}
+
 // The GUI thread's share of a contacts-file import does not grow with the file: the new list, in
 // order by name, was made on the worker, so 200,000 cards cost the GUI thread what 1,000 do. The
 // worker is let finish first and only the delivery is measured, in processor time of this thread;

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "core/finance/RecurringPosting.h"
 #include "core/store/DocumentMerge.h"
 
 #include <QFileInfo>
@@ -415,6 +416,152 @@ TEST(DocumentMerge, ATransactionsAmountAndSplitsMergeAsOneValue)
             EXPECT_EQ(splitSum(tx), tx.amount) << "the splits do not add up to the amount";
         }
         EXPECT_EQ(tx.note, c.note);
+    }
+}
+
+namespace {
+
+// A document whose rent has been due since 1 April, beside one ordinary transaction.
+AppData rentDueSinceApril()
+{
+    AppData d;
+    d.transactions = {makeTx(QStringLiteral("Bakery"), kMergeDay.addDays(-20), 4)};
+    RecurringRule rent;
+    rent.name = QStringLiteral("Rent");
+    rent.amount = 1200;
+    rent.category = QStringLiteral("Bills");
+    rent.frequency = RecurFrequency::Monthly;
+    rent.nextDate = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
+    d.recurring = {rent};
+    return d;
+}
+
+QList<const Transaction*> rentPostings(const AppData& d)
+{
+    QList<const Transaction*> out;
+    for (const Transaction& t : d.transactions) {
+        if (t.payee == QStringLiteral("Rent"))
+            out.append(&t);
+    }
+    return out;
+}
+
+const Transaction* postingOn(const AppData& d, int month)
+{
+    for (const Transaction* t : rentPostings(d)) {
+        if (t->id ==
+            RecurringPosting::postingId(d.recurring.at(0).id, QDateTime(QDate(2026, month, 1), QTime(9, 0), Qt::UTC)))
+            return t;
+    }
+    return nullptr;
+}
+
+Transaction& postingIn(AppData& d, int month)
+{
+    return *const_cast<Transaction*>(postingOn(d, month));
+}
+
+} // namespace
+
+// Two devices start from one copy of the document and each posts the rent that has come due before
+// it saves. Whichever side's copy is on disk when the other saves, each rule and date ends as one
+// posting: the same dates, one side a date further (either side), a posting one side edited, moved
+// or both edited in different fields; the rule's next date is the later one, and posting again
+// afterwards adds nothing.
+TEST(DocumentMerge, TwoDevicesPostingOneRuleFromOneBaseKeepOnePostingPerDate)
+{
+    const QDateTime june = QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
+    const QDateTime july = QDateTime(QDate(2026, 7, 2), QTime(12, 0), Qt::UTC);
+    struct Case
+    {
+        const char* name;
+        QDateTime mineNow;
+        QDateTime theirsNow;
+        std::function<void(AppData&)> mine = {};   // after its posting
+        std::function<void(AppData&)> theirs = {}; // after its posting
+        QList<int> months = {4, 5, 6};
+        int nextMonth = 7;
+        std::function<void(const Transaction& may)> may = {};
+    };
+    const Case cases[] = {
+        {"the same dates", june, june},
+        {"this side one date further", july, june, {}, {}, {4, 5, 6, 7}, 8},
+        {"the disk side one date further", june, july, {}, {}, {4, 5, 6, 7}, 8},
+        {"this side's posting edited",
+         june,
+         june,
+         [](AppData& d) {
+             postingIn(d, 5).amount = 1250;
+             postingIn(d, 5).note = QStringLiteral("paid late");
+         },
+         {},
+         {4, 5, 6},
+         7,
+         [](const Transaction& may) {
+             EXPECT_EQ(may.amount, 1250);
+             EXPECT_EQ(may.note, QStringLiteral("paid late"));
+         }},
+        {"the disk side's posting edited",
+         june,
+         june,
+         {},
+         [](AppData& d) {
+             postingIn(d, 5).amount = 1250;
+             postingIn(d, 5).note = QStringLiteral("paid late");
+         },
+         {4, 5, 6},
+         7,
+         [](const Transaction& may) {
+             EXPECT_EQ(may.amount, 1250);
+             EXPECT_EQ(may.note, QStringLiteral("paid late"));
+         }},
+        {"each side edited a different field",
+         june,
+         july,
+         [](AppData& d) { postingIn(d, 5).category = QStringLiteral("Housing"); },
+         [](AppData& d) { postingIn(d, 5).cleared = true; },
+         {4, 5, 6, 7},
+         8,
+         [](const Transaction& may) {
+             EXPECT_EQ(may.category, QStringLiteral("Housing"));
+             EXPECT_TRUE(may.cleared);
+             EXPECT_EQ(may.amount, 1200);
+         }},
+        {"the disk side moved its posting to another day",
+         july,
+         june,
+         {},
+         [](AppData& d) { postingIn(d, 5).date = QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC); },
+         {4, 5, 6, 7},
+         8,
+         [](const Transaction& may) { EXPECT_EQ(may.date, QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AppData base = rentDueSinceApril();
+        AppData mine = base;
+        AppData theirs = base;
+        RecurringPosting::processRecurring(mine, c.mineNow);
+        RecurringPosting::processRecurring(theirs, c.theirsNow);
+        if (c.mine)
+            c.mine(mine);
+        if (c.theirs)
+            c.theirs(theirs);
+        auto merged = mergeDocuments(base, mine, theirs);
+        ASSERT_TRUE(merged.ok()) << merged.error().description().toStdString();
+        AppData& d = merged.value();
+
+        ASSERT_EQ(rentPostings(d).size(), c.months.size());
+        for (const int month : c.months)
+            ASSERT_NE(postingOn(d, month), nullptr) << "month " << month;
+        EXPECT_EQ(d.recurring.at(0).nextDate, QDateTime(QDate(2026, c.nextMonth, 1), QTime(9, 0), Qt::UTC));
+        EXPECT_EQ(d.transactions.size(), c.months.size() + 1);
+        if (c.may)
+            c.may(*postingOn(d, 5));
+
+        // The merged document posts nothing more at the later of the two starts.
+        const QDateTime later = std::max(c.mineNow, c.theirsNow);
+        EXPECT_EQ(RecurringPosting::processRecurring(d, later).posted, 0);
     }
 }
 

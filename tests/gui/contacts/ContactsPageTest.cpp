@@ -9,7 +9,10 @@
 #include "TempStore.h"
 
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
+#include "core/store/DocumentSize.h"
 #include "core/store/GoogleContactsService.h"
+#include "core/store/SaveQueue.h"
 #include "gui/contacts/ContactEditorSheet.h"
 #include "gui/contacts/ContactsModel.h"
 #include "gui/contacts/ContactsPage.h"
@@ -238,6 +241,45 @@ TEST_F(ContactsPageTest, ImportTakesTheFilePickedInThePanel)
     EXPECT_EQ(part<QLabel>("contactsCount")->text(), "6 contacts"); // Bob, the earlier file contact, is replaced
     part<QLineEdit>("contactsSearch")->setText(QString::fromUtf8("jür"));
     EXPECT_EQ(shownNames(), QStringList{QString::fromUtf8("Jürgen Müller")});
+}
+
+// With the data file already at the size Quorb keeps and no contacts of a file to replace, no card
+// could go in: the file picked for the import is refused before it is read, naming the document's
+// own size (the file's 10,000 cards would have named about 4 MB against 2 MB here).
+TEST_F(ContactsPageTest, AFullDocumentRefusesAContactsFileBeforeReadingIt)
+{
+    struct LoweredBounds
+    {
+        LoweredBounds() { DataFile::setBoundsForTesting(qint64(16) << 20, qint64(1) << 20); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered;
+    store->edit(DocumentChange::Contacts | DocumentChange::Transactions, [](AppData& d) {
+        d.contacts.removeIf([](const Contact& c) { return c.source == QStringLiteral("mac"); });
+        for (int i = 0; i < 4000; ++i) {
+            Transaction t;
+            t.payee = QStringLiteral("Payee %1").arg(i);
+            t.date = QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC).addSecs(-3600 * qint64(i));
+            t.amount = 1 + i % 90;
+            d.transactions.append(t);
+        }
+    });
+    store->saves().saveNow();
+    ASSERT_TRUE(test::waitUntil([&] { return !store->saves().isSaving() && !store->saves().hasUnsavedChanges(); }));
+    const qint64 size = store->saves().size().bytes();
+    ASSERT_GT(size, DataFile::keepFileBytes());
+
+    QByteArray cards;
+    for (int i = 0; i < 10000; ++i)
+        cards += "BEGIN:VCARD\r\nUID:c" + QByteArray::number(i) + "\r\nFN:Card " + QByteArray::number(i) +
+                 "\r\nEND:VCARD\r\n";
+    ScriptedFiles files;
+    files.path = store.writeFile(QStringLiteral("cards.vcf"), cards);
+    FilePanels::setDialogsForTesting(&files);
+    part<QPushButton>("importContactsButton")->click();
+    FilePanels::setDialogsForTesting(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !store->google().busy(); }));
+    EXPECT_EQ(part<QLabel>("contactsStatus")->text(), DataFile::pastKeepBound(size + 1).description());
+    EXPECT_EQ(part<QLabel>("contactsCount")->text(), "3 contacts");
 }
 
 // A button pressed for a step that takes a while keeps the keyboard through it: off meanwhile, and

@@ -2,9 +2,15 @@
 #include "ChildByName.h"
 #include "PlanningTestUtil.h"
 
+#include "EventLoop.h"
+
 #include "core/figures/LedgerFigures.h"
+#include "core/finance/RecurringPosting.h"
+#include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
+#include "core/store/FileOps.h"
+#include "core/store/SaveQueue.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/recurring/RecurringEditorSheet.h"
 #include "gui/planning/recurring/RecurringPage.h"
@@ -17,10 +23,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -244,3 +256,102 @@ TEST_F(RecurringPageTest, AmountFieldRefusesNonFiniteText)
 }
 
 } // namespace
+
+namespace {
+
+// The rent due since 1 April in a data file both devices read.
+QByteArray rentDueSinceApril()
+{
+    AppData d;
+    RecurringRule rent = item("Rent", 1200, TxType::Expense, true, test::at(2026, 4, 1, 9));
+    d.recurring = {rent};
+    d.fxRates.insert(QStringLiteral("USD"), 1);
+    return DataFile::encode(d).value();
+}
+
+// What the program on another device does with the data file in the sync folder: it reads it, posts
+// what has come due, and writes it, under the lock.
+void postOnTheOtherDevice(const QString& file, const QDateTime& now)
+{
+    QLockFile lock(QFileInfo(file).absolutePath() + QStringLiteral("/data.json.lock"));
+    ASSERT_TRUE(lock.tryLock(5000));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    auto decoded = DataFile::decode(in.readAll());
+    ASSERT_TRUE(decoded.ok());
+    AppData doc = decoded.value().data;
+    ASSERT_EQ(RecurringPosting::processRecurring(doc, now).posted, 3);
+    ASSERT_TRUE(fileops::writeAtomically(file, DataFile::encode(doc).value()).ok());
+}
+
+} // namespace
+
+// This device and another post the same due rent from one copy of the data file, the other one
+// saving first; whichever road posts it here (the start, or Post Due Now on this page), the save
+// that merges the two leaves one posting of each month, in the file and in the store.
+TEST(RecurringPostingTwoDevices, EachRoadLeavesOnePostingPerMonthAfterTheMerge)
+{
+    const QDateTime june = test::at(2026, 6, 15);
+    struct Road
+    {
+        const char* name;
+        QDateTime startedAt; // the clock when the program starts
+        bool pressPostDue;   // posted by the page's button, not by the start
+    };
+    const Road roads[] = {
+        {"posted at the start", june, false},
+        {"posted by Post Due Now", test::at(2026, 3, 15), true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        QDateTime now = road.startedAt;
+        Clock::setSourceForTesting([&now] { return now; });
+        const auto clockBack = qScopeGuard([] { Clock::setSourceForTesting({}); });
+        QTemporaryDir dir;
+        const QString dataDir = dir.filePath(QStringLiteral("Kestrelvault"));
+        const QString file = dataDir + QStringLiteral("/data.json");
+        ASSERT_TRUE(QDir().mkpath(dataDir));
+        ASSERT_TRUE(fileops::writeAtomically(file, rentDueSinceApril()).ok());
+
+        AppStore::Options options;
+        options.locations.dataDirectory = dataDir;
+        options.locations.userDefaultsFile = dir.filePath(QStringLiteral("defaults.ini"));
+        options.singleInstance = false;
+        options.saveDelayMs = 60000; // saved when the test says
+        AppStore store(options);
+        ASSERT_TRUE(test::waitUntil([&] { return !store.isLoading(); }));
+        LedgerFigures figures(store);
+        RecurringPage page(store, figures);
+        page.resize(900, 700);
+        page.show();
+
+        now = june;
+        postOnTheOtherDevice(file, june);
+        if (road.pressPostDue) {
+            ASSERT_TRUE(store.data().transactions.isEmpty());
+            QPushButton* postDue = test::child<QPushButton>(page, "postDueButton");
+            QTest::mouseClick(postDue, Qt::LeftButton);
+        }
+        ASSERT_EQ(store.data().transactions.size(), 3);
+        store.saves().saveNow();
+        ASSERT_TRUE(test::waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
+
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        auto onDisk = DataFile::decode(written.readAll());
+        ASSERT_TRUE(onDisk.ok());
+        const AppData& fromDisk = onDisk.value().data;
+        for (const AppData* d : {&store.data(), &fromDisk}) {
+            QList<QDateTime> months;
+            for (const Transaction& t : d->transactions) {
+                EXPECT_EQ(t.payee, QStringLiteral("Rent"));
+                months.append(t.date);
+            }
+            EXPECT_EQ(months,
+                      (QList<QDateTime>{test::at(2026, 6, 1, 9), test::at(2026, 5, 1, 9), test::at(2026, 4, 1, 9)}));
+            EXPECT_EQ(d->recurring.at(0).nextDate, test::at(2026, 7, 1, 9));
+        }
+        EXPECT_EQ(test::child<QLabel>(page.row(0), "recurringDetail")->text(),
+                  "Monthly \u00B7 next Jul 1, 2026 \u00B7 Bills");
+    }
+}

@@ -12,6 +12,9 @@
 #include "core/imports/ImportLimits.h"
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
+#include "core/model/DataFile.h"
+#include "core/store/DocumentSize.h"
+#include "core/store/SaveQueue.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
@@ -374,6 +377,108 @@ TEST_F(LedgerFileImportTest, TheSummarySaysHowManyRowsCouldNotBeRead)
         payees.append(t.payee);
     payees.sort();
     EXPECT_EQ(payees, (QStringList{"A", "Bakery", "C", "E", "F", "G", "Shop"}));
+}
+
+// With the data file already at the size Quorb keeps, nothing a file brings could go in: the file
+// the user picks is refused before it is read, CSV and workbook alike. The refusal names the
+// document's own size, where reading the file first named it with the file's 20,000 rows (about
+// 11 MB against 2 MB here), and the document stays as it was.
+TEST_F(LedgerFileImportTest, AFullDocumentRefusesAFileBeforeReadingIt)
+{
+    struct LoweredBounds
+    {
+        LoweredBounds() { DataFile::setBoundsForTesting(qint64(16) << 20, qint64(1) << 20); }
+        ~LoweredBounds() { DataFile::setBoundsForTesting(0, 0); }
+    } lowered;
+    store->edit(DocumentChange::Transactions, [](AppData& d) {
+        for (int i = 0; i < 4000; ++i) {
+            Transaction t;
+            t.payee = QStringLiteral("Payee %1").arg(i);
+            t.date = utc(2026, 1, 1, 9).addSecs(-3600 * qint64(i));
+            t.amount = 1 + i % 90;
+            d.transactions.append(t);
+        }
+    });
+    store->saves().saveNow();
+    ASSERT_TRUE(test::waitUntil([&] { return !store->saves().isSaving() && !store->saves().hasUnsavedChanges(); }));
+    const qint64 size = store->saves().size().bytes();
+    ASSERT_GT(size, DataFile::keepFileBytes());
+    const QString refusal = DataFile::pastKeepBound(size + 1).description();
+
+    TransactionsPage view(*store);
+    const quint64 before = store->revision();
+    for (const Kind kind : {Kind::Csv, Kind::Workbook}) {
+        SCOPED_TRACE(itemText(kind));
+        store->setLastError(std::nullopt);
+        panel.openPath = bankFile(kind, 20000);
+        choose(view, itemText(kind));
+        ASSERT_TRUE(test::waitUntil([&] { return settled(view) && store->lastError().has_value(); }));
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(), refusal.toStdString());
+        EXPECT_FALSE(test::importSummary(view).has_value());
+    }
+    EXPECT_EQ(store->revision(), before);
+    EXPECT_EQ(store->data().transactions.size(), 4000);
+}
+
+// A workbook whose cells name shared strings it does not hold (no shared-string table at all, or
+// indexes past its end) has those rows left out, never read as their index numbers; when that leaves
+// nothing to import, the error says so, not that the amounts (a plain 5 here) were unreadable.
+TEST_F(LedgerFileImportTest, AWorkbookWhoseSharedStringsAreMissingSaysSo)
+{
+    const QByteArray inlineHeader =
+        "<row><c t=\"inlineStr\"><is><t>Date</t></is></c><c t=\"inlineStr\"><is><t>Payee</t>"
+        "</is></c><c t=\"inlineStr\"><is><t>Amount</t></is></c></row>";
+    const auto sheet = [](const QByteArray& rows) {
+        return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    };
+    const auto workbook = [this](const QString& name, const QByteArray& sheetXml, const QByteArray& strings) {
+        QList<QPair<QString, QByteArray>> entries{{QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml}};
+        if (!strings.isNull())
+            entries.append({QStringLiteral("xl/sharedStrings.xml"), strings});
+        const auto package = XLSX::detail::zipEntries(entries);
+        EXPECT_TRUE(package.ok());
+        return writeFile(name, package.value());
+    };
+    const QString cause = QStringLiteral("its cells name shared strings the workbook does not hold");
+    struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        {workbook(QStringLiteral("noss.xlsx"),
+                  sheet(inlineHeader + "<row><c><v>45296</v></c><c t=\"s\"><v>0</v></c><c><v>5</v></c></row>"),
+                  QByteArray()),
+         QStringLiteral("Nothing was imported from \u201Cnoss.xlsx\u201D: ") + cause + QStringLiteral(".")},
+        {workbook(QStringLiteral("header.xlsx"),
+                  sheet("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>"
+                        "<row><c><v>45296</v></c><c t=\"s\"><v>3</v></c><c><v>5</v></c></row>"),
+                  QByteArray()),
+         QStringLiteral("Nothing was imported from \u201Cheader.xlsx\u201D: ") + cause + QStringLiteral(".")},
+        {workbook(QStringLiteral("past.xlsx"),
+                  sheet(inlineHeader + "<row><c><v>45296</v></c><c t=\"s\"><v>7</v></c><c><v>5</v></c></row>"),
+                  "<sst><si><t>Shop</t></si></sst>"),
+         QStringLiteral("Nothing was imported from \u201Cpast.xlsx\u201D: ") + cause + QStringLiteral(".")},
+        {workbook(QStringLiteral("mixed.xlsx"),
+                  sheet(inlineHeader + "<row><c><v>45296</v></c><c t=\"s\"><v>0</v></c><c><v>5</v></c></row>"
+                                       "<row><c><v>45297</v></c><c t=\"inlineStr\"><is><t>Kiosk</t></is></c>"
+                                       "<c t=\"inlineStr\"><is><t>n/a</t></is></c></row>"),
+                  QByteArray()),
+         QStringLiteral("Nothing was imported from \u201Cmixed.xlsx\u201D: ") + cause +
+             QStringLiteral(", and no other row has an amount that reads as a number (such as 1234.56) other than "
+                            "zero.")},
+    };
+    TransactionsPage view(*store);
+    const quint64 before = store->revision();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        store->setLastError(std::nullopt);
+        panel.openPath = c.path;
+        choose(view, itemText(Kind::Workbook));
+        ASSERT_TRUE(test::waitUntil([&] { return settled(view) && store->lastError().has_value(); }));
+        EXPECT_EQ(store->lastError().value_or(QString()).toStdString(), c.error.toStdString());
+        EXPECT_FALSE(test::importSummary(view).has_value());
+    }
+    EXPECT_EQ(store->revision(), before);
 }
 
 // A workbook whose cells carry no reference: its columns are where the header says, as written.
