@@ -4,10 +4,10 @@
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/Graphemes.h"
 #include "core/model/TextTrim.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -16,16 +16,6 @@ namespace kv {
 using namespace finance_detail;
 
 namespace {
-
-bool shorterThanTwoGraphemes(const QString& text)
-{
-    if (text.isEmpty())
-        return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toNextBoundary(); // end of the first character
-    const qsizetype first = finder.position();
-    return first < 0 || first >= text.size();
-}
 
 bool payeesOverlap(const QString& a, const QString& b)
 {
@@ -80,8 +70,10 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
 QList<SearchHit> Search::search(const AppData& data, const QString& query)
 {
     QList<SearchHit> hits;
+    // Two characters as the user sees them, once trimmed: the store's own rule (the search window
+    // counts the text as typed, before it asks).
     const QString q = trimSpacesAndTabs(query);
-    if (shorterThanTwoGraphemes(q))
+    if (graphemeCount(q, 2) < 2)
         return hits;
     const CiMatcher m(q);
     const QString base = money::baseSymbol(data);
