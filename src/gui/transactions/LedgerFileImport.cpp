@@ -6,7 +6,6 @@
 #include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/WhenNoSheetIsOpen.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
@@ -18,21 +17,8 @@ namespace kv {
 
 LedgerFileImport* LedgerFileImport::start(AppStore& store, ledgerio::FileKind kind, const QString& path)
 {
-    if (store.jobs().isRunning(StoreJob::LedgerImport))
-        return nullptr;
-    auto* run = new LedgerFileImport(store, kind, path);
-    store.jobs().begin(StoreJob::LedgerImport, [run] { run->cancel(); });
-    return run;
-}
-
-LedgerFileImport* LedgerFileImport::running(AppStore& store)
-{
-    // One of them at the most: one that has just ended may wait for its deletion beside it.
-    for (LedgerFileImport* run : store.findChildren<LedgerFileImport*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (run->m_job && run->m_job->isRunning())
-            return run;
-    }
-    return nullptr;
+    return store.jobs().begin<LedgerFileImport>(StoreJob::LedgerImport,
+                                                [&] { return new LedgerFileImport(store, kind, path); });
 }
 
 LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, const QString& path)
@@ -74,9 +60,6 @@ LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, con
         m_store.jobs().end(StoreJob::LedgerImport);
         deleteLater();
     });
-    // Quitting, by the window's close button, Quit or a signal, cancels it: the pending save is
-    // written without it.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &LedgerFileImport::cancel);
 }
 
 void LedgerFileImport::reportTo(QWidget* anchor, std::function<void(const QString& summary)> summary)
