@@ -31,7 +31,8 @@ QString dayText(const QDateTime& instant)
 
 } // namespace
 
-QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>& candidates)
+QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>& candidates,
+                                   const std::function<bool()>& cancelled)
 {
     QList<bool> flags(candidates.size(), false);
     if (candidates.isEmpty() || data.transactions.isEmpty())
@@ -45,7 +46,14 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
     std::sort(byTime.begin(), byTime.end());
 
     const RateTable rates(data);
+    // Counted over candidates and the stored ones each meets, so a day holding thousands is looked
+    // at as often as thousands of candidates are.
+    constexpr qint64 kCheckEvery = 4096;
+    qint64 steps = 0;
+    const auto stop = [&] { return ++steps % kCheckEvery == 0 && cancelled && cancelled(); };
     for (qsizetype c = 0; c < candidates.size(); ++c) {
+        if (stop())
+            return flags.first(c);
         const Transaction& cand = candidates.at(c);
         const QDate day = dates::localDate(cand.date);
         const qint64 from = ms(dates::startOfDay(day));
@@ -53,6 +61,8 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
         const double amount = cand.amount * rates(cand.currency);
         auto it = std::lower_bound(byTime.begin(), byTime.end(), std::make_pair(from, qsizetype(-1)));
         for (; it != byTime.end() && it->first < to; ++it) {
+            if (stop())
+                return flags.first(c);
             const Transaction& tx = data.transactions.at(it->second);
             if (tx.type != cand.type)
                 continue;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The store keeps its transactions newest first, in the order a stable sort by date gives. These
@@ -35,8 +36,11 @@ struct PreparedInsert
     QList<Transaction> merged;
     QSet<QUuid> added;
 };
-// None when `transactions` is not in order (the store sorts such a list whole) or `batch` is empty.
-std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch);
+// None when `transactions` is not in order (the store sorts such a list whole) or `batch` is empty,
+// or when `cancelled`, asked every few thousand rows, stopped it.
+std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch,
+                                            const std::function<bool()>& cancelled = {});
+
 // Whether `list` is still the very list `base` is a share of: the same rows, since a list shared
 // with another is copied before either side changes.
 bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base);
