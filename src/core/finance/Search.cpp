@@ -4,10 +4,10 @@
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/Graphemes.h"
 #include "core/model/TextTrim.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -16,16 +16,6 @@ namespace kv {
 using namespace finance_detail;
 
 namespace {
-
-bool shorterThanTwoGraphemes(const QString& text)
-{
-    if (text.isEmpty())
-        return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toNextBoundary(); // end of the first character
-    const qsizetype first = finder.position();
-    return first < 0 || first >= text.size();
-}
 
 bool payeesOverlap(const QString& a, const QString& b)
 {
@@ -41,7 +31,8 @@ QString dayText(const QDateTime& instant)
 
 } // namespace
 
-QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>& candidates)
+QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>& candidates,
+                                   const std::function<bool()>& cancelled)
 {
     QList<bool> flags(candidates.size(), false);
     if (candidates.isEmpty() || data.transactions.isEmpty())
@@ -55,7 +46,14 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
     std::sort(byTime.begin(), byTime.end());
 
     const RateTable rates(data);
+    // Counted over candidates and the stored ones each meets, so a day holding thousands is looked
+    // at as often as thousands of candidates are.
+    constexpr qint64 kCheckEvery = 4096;
+    qint64 steps = 0;
+    const auto stop = [&] { return ++steps % kCheckEvery == 0 && cancelled && cancelled(); };
     for (qsizetype c = 0; c < candidates.size(); ++c) {
+        if (stop())
+            return flags.first(c);
         const Transaction& cand = candidates.at(c);
         const QDate day = dates::localDate(cand.date);
         const qint64 from = ms(dates::startOfDay(day));
@@ -63,6 +61,8 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
         const double amount = cand.amount * rates(cand.currency);
         auto it = std::lower_bound(byTime.begin(), byTime.end(), std::make_pair(from, qsizetype(-1)));
         for (; it != byTime.end() && it->first < to; ++it) {
+            if (stop())
+                return flags.first(c);
             const Transaction& tx = data.transactions.at(it->second);
             if (tx.type != cand.type)
                 continue;
@@ -80,8 +80,10 @@ QList<bool> Search::duplicateFlags(const AppData& data, const QList<Transaction>
 QList<SearchHit> Search::search(const AppData& data, const QString& query)
 {
     QList<SearchHit> hits;
+    // Two characters as the user sees them, once trimmed: the store's own rule (the search window
+    // counts the text as typed, before it asks).
     const QString q = trimSpacesAndTabs(query);
-    if (shorterThanTwoGraphemes(q))
+    if (graphemeCount(q, 2) < 2)
         return hits;
     const CiMatcher m(q);
     const QString base = money::baseSymbol(data);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
+
 namespace kv {
 
 struct SearchHit
@@ -31,7 +33,10 @@ public:
 
     // One flag per candidate: a stored transaction of the same type, on the same local day, within
     // 0.01 in the base currency, whose payee is empty, or contains or is contained in the candidate's.
-    static QList<bool> duplicateFlags(const AppData& data, const QList<Transaction>& candidates);
+    // `cancelled` is asked every few thousand comparisons (seconds of work on a large import into a
+    // large ledger); true stops it, and the list then ends at the candidate it stopped at.
+    static QList<bool> duplicateFlags(const AppData& data, const QList<Transaction>& candidates,
+                                      const std::function<bool()>& cancelled = {});
 
     // Empty for a trimmed query shorter than two user-perceived characters.
     static QList<SearchHit> search(const AppData& data, const QString& query);

@@ -11,10 +11,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace kv::importpipeline {
 
 namespace {
+
+// Rows between two looks at whether a worker's step was cancelled, the first before the first row:
+// a look costs nothing beside a row's rules, and a quit waits for no more than a few thousand rows.
+constexpr qsizetype kCheckEvery = 2048;
+
+bool askedToStop(const CancelCheck& cancelled, qsizetype done)
+{
+    return done % kCheckEvery == 0 && cancelled && cancelled();
+}
 
 QString plural(int count)
 {
@@ -33,16 +44,50 @@ QSet<QUuid> storedIds(const AppData& data)
 // Puts rows made ready on a worker in as one change naming their ids (the ledger inserts their rows
 // instead of laying out all again), unless they would grow the data file past what Quorb keeps:
 // then nothing changes and the refusal comes back.
-std::optional<Error> putIn(AppStore& store, QList<Transaction> rows, std::optional<txorder::PreparedInsert> insert,
-                           qint64 addedBytes)
+std::optional<Error> putIn(AppStore& store, PreparedRows prepared)
 {
-    if (Status room = store.makeRoomFor(addedBytes); !room)
+    if (Status room = store.makeRoomFor(prepared.addedBytes); !room)
         return room.error();
-    if (insert)
-        store.addTransactions(std::move(rows), std::move(*insert));
+    if (prepared.insert)
+        store.addTransactions(std::move(prepared.rows), std::move(*prepared.insert));
     else
-        store.addTransactions(std::move(rows));
+        store.addTransactions(std::move(prepared.rows));
     return std::nullopt;
+}
+
+// What was prepared goes in, and its outcome comes back; where the data file's size refuses it,
+// nothing goes in and the outcome is the refusal alone.
+template <typename Prepared>
+auto committed(AppStore& store, Prepared prepared) -> decltype(prepared.outcome)
+{
+    using Outcome = decltype(prepared.outcome);
+    if (prepared.rows.isEmpty())
+        return prepared.outcome;
+    Outcome outcome = std::move(prepared.outcome);
+    if (std::optional<Error> error = putIn(store, std::move(prepared))) {
+        Outcome refused;
+        refused.refused = std::move(error);
+        return refused;
+    }
+    return outcome;
+}
+
+// The step between a worker's preparation and the commit. The rows were made ready against a copy
+// of the document at `revision`; where the document changed since, `again` makes them ready anew
+// against the document as it is now, and what was made from the copy is let go of on the save
+// thread: freeing a ledger's worth of rows here would hold the window.
+template <typename Prepared, typename Again>
+Prepared madeAgainIfMoved(AppStore& store, Prepared prepared, quint64 revision, Again again)
+{
+    if (store.revision() == revision)
+        return prepared;
+    std::vector<QList<Transaction>> stale{std::move(prepared.rows)};
+    if (prepared.insert) {
+        stale.push_back(std::move(prepared.insert->merged));
+        stale.push_back(std::move(prepared.insert->base));
+    }
+    store.saves().discardTransactions(std::move(stale));
+    return again(store.data());
 }
 
 } // namespace
@@ -111,15 +156,35 @@ bool applyRules(const AppData& data, Transaction& tx)
     return CategoryLogic::applyRulesToTransaction(data, tx); // expenses only
 }
 
+bool mergeAhead(PreparedRows& prepared, const AppData& data, const CancelCheck& cancelled)
+{
+    // What the merge's own look was told, so that none is taken again to know it.
+    bool stopped = false;
+    prepared.insert = txorder::prepareInsert(data.transactions, prepared.rows, [&] {
+        stopped = cancelled && cancelled();
+        return stopped;
+    });
+    return !stopped;
+}
+
 PreparedStatement prepareStatement(const AppData& data, const QList<ImportRow>& rows,
                                    const std::optional<QUuid>& account)
+{
+    return *prepareStatement(data, rows, account, {});
+}
+
+std::optional<PreparedStatement> prepareStatement(const AppData& data, const QList<ImportRow>& rows,
+                                                  const std::optional<QUuid>& account, const CancelCheck& cancelled)
 {
     const QSet<QUuid> stored = storedIds(data);
     QSet<QUuid> taken;
     PreparedStatement prepared;
-    QList<Transaction>& batch = prepared.batch;
+    QList<Transaction>& batch = prepared.rows;
     batch.reserve(rows.size());
-    for (const ImportRow& row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (askedToStop(cancelled, i))
+            return std::nullopt;
+        const ImportRow& row = rows.at(i);
         if (!row.include || !isImportableAmount(row.tx.amount))
             continue;
         if (stored.contains(row.tx.id) || taken.contains(row.tx.id))
@@ -149,23 +214,20 @@ PreparedStatement prepareStatement(const AppData& data, const QList<ImportRow>& 
     return prepared;
 }
 
-void mergeAhead(PreparedStatement& prepared, const AppData& data)
-{
-    prepared.insert = txorder::prepareInsert(data.transactions, prepared.batch);
-}
-
 StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared)
 {
-    if (prepared.batch.isEmpty())
-        return prepared.outcome;
-    if (std::optional<Error> error =
-            putIn(store, std::move(prepared.batch), std::move(prepared.insert), prepared.addedBytes)) {
-        StatementOutcome refused;
-        refused.summary = error->description();
-        refused.refused = std::move(error);
-        return refused;
-    }
-    return prepared.outcome;
+    StatementOutcome outcome = committed(store, std::move(prepared));
+    if (outcome.refused)
+        outcome.summary = outcome.refused->description();
+    return outcome;
+}
+
+StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared, quint64 revision,
+                                 const QList<ImportRow>& rows, const std::optional<QUuid>& account)
+{
+    return commitStatement(store, madeAgainIfMoved(store, std::move(prepared), revision, [&](const AppData& now) {
+                               return prepareStatement(now, rows, account);
+                           }));
 }
 
 StatementOutcome commitStatement(AppStore& store, const QList<ImportRow>& rows, const std::optional<QUuid>& account)
@@ -235,45 +297,56 @@ QString assistantSummary(int budgets, int transactions)
 
 PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows)
 {
+    return *prepareIngest(data, std::move(incoming), unreadableRows, {});
+}
+
+std::optional<PreparedIngest> prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows,
+                                            const CancelCheck& cancelled)
+{
     PreparedIngest prepared;
     IngestOutcome& outcome = prepared.outcome;
     outcome.unreadableRows = unreadableRows;
     const QString base = data.settings.baseCurrency;
-    for (Transaction& tx : incoming) {
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        if (askedToStop(cancelled, i))
+            return std::nullopt;
+        Transaction& tx = incoming[i];
         importedfields::capFields(tx);
         tx.currency = base;
         if (applyRules(data, tx))
             ++outcome.ruleHits;
     }
 
-    const QList<bool> flags = Search::duplicateFlags(data, incoming);
-    prepared.kept.reserve(incoming.size());
+    // The longest step of a large import: each row against the stored ones of its day.
+    const QList<bool> flags = Search::duplicateFlags(data, incoming, cancelled);
+    if (flags.size() < incoming.size())
+        return std::nullopt; // cancelled before it met every row
+    QList<Transaction>& kept = prepared.rows;
+    kept.reserve(incoming.size());
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         if (!flags.value(i, false))
-            prepared.kept.append(incoming.at(i));
+            kept.append(incoming.at(i));
     }
-    outcome.imported = int(prepared.kept.size());
-    outcome.skipped = int(incoming.size() - prepared.kept.size());
-    prepared.addedBytes = DataFile::listedBytes(prepared.kept);
+    outcome.imported = int(kept.size());
+    outcome.skipped = int(incoming.size() - kept.size());
+    prepared.addedBytes = DataFile::listedBytes(kept);
     return prepared;
-}
-
-void mergeAhead(PreparedIngest& prepared, const AppData& data)
-{
-    prepared.insert = txorder::prepareInsert(data.transactions, prepared.kept);
 }
 
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared)
 {
-    if (prepared.kept.isEmpty())
-        return prepared.outcome;
-    if (std::optional<Error> error =
-            putIn(store, std::move(prepared.kept), std::move(prepared.insert), prepared.addedBytes)) {
-        IngestOutcome refused;
-        refused.refused = std::move(error);
-        return refused;
-    }
-    return prepared.outcome; // one change naming the new ids, one save
+    return committed(store, std::move(prepared)); // one change naming the new ids, one save
+}
+
+IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared, quint64 revision, CSV::RowsRead asRead)
+{
+    prepared = madeAgainIfMoved(store, std::move(prepared), revision, [&](const AppData& now) {
+        return prepareIngest(now, std::exchange(asRead.transactions, {}), asRead.skippedRows);
+    });
+    // The rows as read are not needed any more: freeing them here would hold the window.
+    if (!asRead.transactions.isEmpty())
+        store.saves().discardTransactions({std::move(asRead.transactions)});
+    return commitIngest(store, std::move(prepared));
 }
 
 IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadableRows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/imports/CsvTransactions.h"
 #include "core/model/AppData.h"
 #include "core/model/Result.h"
 #include "core/store/TransactionOrder.h"
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -19,6 +21,24 @@ class AppStore;
 // likely-duplicate test against the stored transactions, the add, and the summary texts. Every
 // text field of what goes in is cut to importedfields::kMaxFieldChars first.
 namespace importpipeline {
+
+// Asked now and then by the steps a worker runs (a few thousand rows apart); true stops the step
+// at that look, and it hands back nothing.
+using CancelCheck = std::function<bool()>;
+
+// Rows made ready for the ledger against one version of the document, off the GUI thread.
+struct PreparedRows
+{
+    QList<Transaction> rows;
+    qint64 addedBytes = 0; // what `rows` adds to the data file (worked out here, off the GUI thread)
+    // The ledger with `rows` in place, when merged ahead.
+    std::optional<txorder::PreparedInsert> insert;
+};
+
+// Merges the rows into a new copy of the ledger of `data` (the document they were made ready
+// against), for a worker: the GUI thread then swaps it in instead of moving every row. False, and
+// no merged list, when `cancelled` stopped it.
+bool mergeAhead(PreparedRows& prepared, const AppData& data, const CancelCheck& cancelled = {});
 
 // ---- rows under review (the statement import)
 
@@ -72,23 +92,25 @@ struct StatementOutcome
 // `account` (none: no wallet), rules applied to expenses, texts cut, a row whose transaction id is
 // stored (or taken by an earlier row) left out, the counts and the summary. Pure, so a worker can
 // make it from a copy of the document.
-struct PreparedStatement
+struct PreparedStatement : PreparedRows
 {
-    QList<Transaction> batch;
     StatementOutcome outcome;
-    qint64 addedBytes = 0; // what `batch` adds to the data file
-    // The ledger with `batch` in place, when merged ahead.
-    std::optional<txorder::PreparedInsert> insert;
 };
 PreparedStatement prepareStatement(const AppData& data, const QList<ImportRow>& rows,
                                    const std::optional<QUuid>& account);
-// Merges the batch into a new copy of the ledger of `data` (the document it was prepared against),
-// for a worker: the GUI thread then swaps it in instead of moving every row.
-void mergeAhead(PreparedStatement& prepared, const AppData& data);
+// The same on a worker: none when `cancelled` stopped it.
+std::optional<PreparedStatement> prepareStatement(const AppData& data, const QList<ImportRow>& rows,
+                                                  const std::optional<QUuid>& account, const CancelCheck& cancelled);
 
 // Stores what was prepared in one change that keeps the ledger newest first; no round-up. Rows
 // that would grow the data file past the size both programs keep add nothing (`refused`).
 StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared);
+// The same for rows a worker made ready against a copy of the document at `revision`: where the
+// document changed since, what was made from the copy is let go of on the save thread and the
+// rows are made ready again from `rows` against the document as it is now (the rules, the
+// wallet's name and the stored ids as they are), then stored.
+StatementOutcome commitStatement(AppStore& store, PreparedStatement prepared, quint64 revision,
+                                 const QList<ImportRow>& rows, const std::optional<QUuid>& account);
 
 // Both steps against the store's document as it is now: the ticked rows with an importable amount
 // go in under `account`, rules applied to expenses. A row whose transaction id is already stored
@@ -129,26 +151,28 @@ struct IngestOutcome
 };
 
 // What a file brings, made ready against one version of the document: base currency set, rules
-// applied to expenses, likely duplicates of its stored transactions dropped. Pure, so a worker
-// thread can make it from a copy of the document.
-struct PreparedIngest
+// applied to expenses, likely duplicates of its stored transactions dropped (`rows` holds what is
+// kept). Pure, so a worker thread can make it from a copy of the document.
+struct PreparedIngest : PreparedRows
 {
-    QList<Transaction> kept;
     IngestOutcome outcome;
-    qint64 addedBytes = 0; // what `kept` adds to the data file (worked out here, off the GUI thread)
-    // The ledger with `kept` in place, when merged ahead.
-    std::optional<txorder::PreparedInsert> insert;
 };
 PreparedIngest prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows = 0);
-// Merges what was kept into a new copy of the ledger of `data` (the document it was prepared
-// against), for a worker: a large import then costs the GUI thread one swap instead of moving
-// every row.
-void mergeAhead(PreparedIngest& prepared, const AppData& data);
+// The same on a worker: none when `cancelled` stopped it (the duplicate check of a large file
+// against a large ledger is seconds of work).
+std::optional<PreparedIngest> prepareIngest(const AppData& data, QList<Transaction> incoming, int unreadableRows,
+                                            const CancelCheck& cancelled);
 
 // Adds what was prepared (no round-up) in one change, keeping the ledger newest first (the list
 // merged ahead is swapped in while the ledger is still the one it was made against); nothing when
 // it would grow the data file past the size both programs keep (`refused`).
 IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared);
+// The same for what a worker made ready from the file's rows `asRead` against a copy of the
+// document at `revision`: where the document changed since, what was made from the copy is let go
+// of on the save thread and the rows are made ready again against the document as it is now (the
+// rules and the duplicate check see it as it is), then added; the rows as read are let go of on
+// the save thread too.
+IngestOutcome commitIngest(AppStore& store, PreparedIngest prepared, quint64 revision, CSV::RowsRead asRead);
 
 // Both steps against the store's document as it is now.
 IngestOutcome ingest(AppStore& store, QList<Transaction> incoming, int unreadableRows = 0);

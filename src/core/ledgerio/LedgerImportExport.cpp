@@ -139,7 +139,11 @@ Result<importpipeline::PreparedIngest> readForIngest(FileKind kind, const QStrin
     if (askedToStop(cancelled))
         return ledgerReadCancelled();
     CSV::RowsRead& rows = read.value();
-    return importpipeline::prepareIngest(snapshot, std::move(rows.transactions), rows.skippedRows);
+    std::optional<importpipeline::PreparedIngest> prepared =
+        importpipeline::prepareIngest(snapshot, std::move(rows.transactions), rows.skippedRows, cancelled);
+    if (!prepared)
+        return ledgerReadCancelled();
+    return std::move(*prepared);
 }
 
 std::optional<Error> refusedBeforeRead(const AppStore& store)

@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace kv {
 
 // Characters as the user sees them: an emoji, a flag or a letter with its accents counts once.
-int graphemeCount(const QString& text);
+// The count stops at `atMost`, so a minimum rule ("at least two") walks no further than it needs to,
+// whatever the length of the text.
+int graphemeCount(const QString& text, int atMost = std::numeric_limits<int>::max());
 
 } // namespace kv

@@ -1,13 +1,13 @@
 #include "core/store/SaveQueue.h"
 
 #include "core/model/Clock.h"
-#include "core/model/LargeLists.h"
 #include "core/model/WorkerTask.h"
 #include "core/store/DocumentFile.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/InstanceLock.h"
 #include "core/store/QuitWatcher.h"
 #include "core/store/SecretsService.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -88,13 +88,8 @@ QString SaveQueue::backupsDir() const
 
 AppData SaveQueue::unshared(AppData doc)
 {
-    // A list held nowhere else (a freshly decoded one) is used as it is: copying it would only cost time.
-    if (!doc.transactions.isDetached()) {
-        if (doc.transactions.size() >= detail::LargeList::kFrom)
-            detail::LargeList::regrow(doc.transactions, 0);
-        else
-            doc.transactions = QList<Transaction>(doc.transactions.cbegin(), doc.transactions.cend());
-    }
+    // A list held nowhere else (a freshly decoded one) is used as it is where it has its room.
+    txorder::asLedger(doc.transactions);
     return doc;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -16,25 +17,64 @@ enum class StoreJob
     LedgerImport, // the ledger's CSV and Excel imports, one at a time whichever the file
 };
 
+// The one registry of the store's jobs: each is kept by its kind, as a guarded pointer, so a page
+// asks here for the job that runs rather than looking for it among the store's children.
 class StoreJobs : public QObject
 {
     Q_OBJECT
 
 public:
-    bool isRunning(StoreJob job) const { return m_cancels.contains(job); }
-    // Registers a job and how to stop it. False, and nothing registered, while one of that kind
-    // runs: a second press never starts a second job over the first.
-    bool begin(StoreJob job, const std::function<void()>& cancel);
+    // Quitting, by whichever road, cancels every job that still runs (cancelAll()).
+    explicit StoreJobs(QObject* parent = nullptr);
+
+    // Makes a job of `kind` with `make` and keeps it, unless one of that kind runs: then null, and
+    // nothing is made, so a second press never starts a second job over the first. The job is a
+    // QObject with a cancel() that stops it as its own Cancel does; it ends with end(), or by being
+    // destroyed.
+    template <typename Job>
+    Job* begin(StoreJob kind, const std::function<Job*()>& make);
+
+    bool isRunning(StoreJob kind) const { return running(kind) != nullptr; }
+    // The job of `kind` that runs now; null when none does.
+    QObject* running(StoreJob kind) const { return m_jobs.value(kind).job; }
+    template <typename Job>
+    Job* running(StoreJob kind) const
+    {
+        return qobject_cast<Job*>(running(kind));
+    }
     // The job is over (done, failed or cancelled).
-    void end(StoreJob job);
+    void end(StoreJob kind);
     // Stops a running job as its own Cancel does; nothing when none runs.
-    void cancel(StoreJob job);
+    void cancel(StoreJob kind);
+    // Stops every running job: the program quits, and nothing a job would still bring in could be
+    // saved. Each job's work stops at its next look at whether it was cancelled.
+    void cancelAll();
 
 signals:
     void runningChanged(kv::StoreJob job, bool running);
 
 private:
-    QHash<StoreJob, std::function<void()>> m_cancels;
+    struct Entry
+    {
+        QPointer<QObject> job;
+        std::function<void()> cancel;
+    };
+    void keep(StoreJob kind, QObject* job, std::function<void()> cancel);
+
+    QHash<StoreJob, Entry> m_jobs;
 };
+
+template <typename Job>
+Job* StoreJobs::begin(StoreJob kind, const std::function<Job*()>& make)
+{
+    if (isRunning(kind))
+        return nullptr;
+    Job* job = make();
+    keep(kind, job, [guard = QPointer<Job>(job)] {
+        if (guard)
+            guard->cancel();
+    });
+    return job;
+}
 
 } // namespace kv

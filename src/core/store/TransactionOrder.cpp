@@ -3,6 +3,7 @@
 #include "core/model/LargeLists.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -103,7 +104,8 @@ void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
     }
 }
 
-std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch)
+std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch,
+                                            const std::function<bool()>& cancelled)
 {
     if (batch.isEmpty() || !isInOrder(transactions))
         return std::nullopt;
@@ -114,18 +116,45 @@ std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactio
     insert.added.reserve(batch.size());
     for (const Transaction& tx : std::as_const(batch))
         insert.added.insert(tx.id);
-    // std::merge takes from the stored list on a tie: an arrival goes after the stored ones of its
-    // instant, as insertSorted() puts it.
-    // The merged list becomes the ledger: a long one keeps room in front, as a list read from the
-    // file does, or the next transaction put in at the top would move every one below it.
-    const qsizetype total = transactions.size() + batch.size();
-    if (total >= detail::LargeList::kFrom)
-        insert.merged = detail::LargeList::emptyWithRoomInFront<Transaction>(total);
-    else
-        insert.merged.reserve(total);
-    std::merge(transactions.cbegin(), transactions.cend(), std::make_move_iterator(batch.begin()),
-               std::make_move_iterator(batch.end()), std::back_inserter(insert.merged), newerFirst);
+    // The merged list becomes the ledger.
+    asLedger(insert.merged, transactions.size() + batch.size());
+    // Merged as std::merge does, taking from the stored list on a tie: an arrival goes after the
+    // stored ones of its instant, as insertSorted() puts it. By hand, to look at `cancelled` now
+    // and then: a million rows take a second or two.
+    constexpr qsizetype kCheckEvery = 4096;
+    auto stored = transactions.cbegin();
+    auto arriving = batch.begin();
+    for (qsizetype done = 1; stored != transactions.cend() || arriving != batch.end(); ++done) {
+        if (done % kCheckEvery == 0 && cancelled && cancelled())
+            return std::nullopt;
+        if (stored == transactions.cend() || (arriving != batch.end() && newerFirst(*arriving, *stored)))
+            insert.merged.append(std::move(*arriving++));
+        else
+            insert.merged.append(*stored++);
+    }
     return insert;
+}
+
+void asLedger(QList<Transaction>& list, qsizetype expected)
+{
+    using detail::LargeList;
+    if (list.isEmpty() && expected >= LargeList::kFrom) {
+        list = LargeList::emptyWithRoomInFront<Transaction>(expected);
+        return;
+    }
+    if (list.size() >= LargeList::kFrom) {
+        // Room in front is room the list does not use: one that leaves less unused than that has
+        // none, and is moved (or, shared, copied) into a block with room in front. One that leaves
+        // more was made with it (read from a file, or made here before).
+        const bool roomy = list.capacity() - list.size() >= LargeList::kFrontRoom + expected;
+        if (!list.isDetached() || !roomy)
+            LargeList::regrow(list, expected);
+        return;
+    }
+    // A short one is only made a list of its own: copying it costs little wherever it happens.
+    if (!list.isDetached())
+        list = QList<Transaction>(list.cbegin(), list.cend());
+    list.reserve(list.size() + expected);
 }
 
 bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The store keeps its transactions newest first, in the order a stable sort by date gives. These
@@ -35,8 +36,19 @@ struct PreparedInsert
     QList<Transaction> merged;
     QSet<QUuid> added;
 };
-// None when `transactions` is not in order (the store sorts such a list whole) or `batch` is empty.
-std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch);
+// None when `transactions` is not in order (the store sorts such a list whole) or `batch` is empty,
+// or when `cancelled`, asked every few thousand rows, stopped it.
+std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch,
+                                            const std::function<bool()>& cancelled = {});
+
+// The one step every ledger list takes before the store takes it in whole (a file read, a merge
+// with another program's writes, an import merged ahead), on the thread that made it: it becomes a
+// list of its own, so that the GUI thread's next edit copies nothing, and, once long, one with room
+// in front, so that the next transaction put in at the top moves no other (without it the first
+// Quick Add after such a list came in moved every row, 150-220 ms at 100,000). `expected`: how many
+// more records are about to be appended (all of them, for an empty list built by appending).
+void asLedger(QList<Transaction>& list, qsizetype expected = 0);
+
 // Whether `list` is still the very list `base` is a share of: the same rows, since a list shared
 // with another is copied before either side changes.
 bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base);

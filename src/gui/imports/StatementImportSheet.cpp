@@ -6,7 +6,6 @@
 #include "core/model/TextTrim.h"
 #include "core/store/AppStore.h"
 #include "core/store/CategoryRules.h"
-#include "core/store/SaveQueue.h"
 #include "core/store/SecretsService.h"
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/RawTextEdit.h"
@@ -186,9 +185,10 @@ void StatementImportSheet::performImport()
          QStringLiteral("statementImport")},
         [snapshot, rows, account](const BackgroundJob::CancelCheck& cancelled) {
             Ready ready;
-            ready.prepared = importpipeline::prepareStatement(snapshot, rows, account);
-            if (!cancelled())
-                importpipeline::mergeAhead(ready.prepared, snapshot);
+            std::optional<importpipeline::PreparedStatement> prepared =
+                importpipeline::prepareStatement(snapshot, rows, account, cancelled);
+            if (prepared && importpipeline::mergeAhead(*prepared, snapshot, cancelled))
+                ready.prepared = std::move(*prepared);
             return ready;
         },
         [this, request = QPointer<QObject>(request), revision, rows, account](Ready ready) {
@@ -220,18 +220,8 @@ std::optional<QString> StatementImportSheet::commit(importpipeline::PreparedStat
                                                     const QList<importpipeline::ImportRow>& rows,
                                                     const std::optional<QUuid>& account)
 {
-    // The document changed while the rows were made ready: the rules, the wallet's name and the
-    // stored ids are taken as they are now.
-    if (m_store.revision() != revision) {
-        std::vector<QList<Transaction>> stale{std::move(prepared.batch)};
-        if (prepared.insert) {
-            stale.push_back(std::move(prepared.insert->merged));
-            stale.push_back(std::move(prepared.insert->base));
-        }
-        m_store.saves().discardTransactions(std::move(stale));
-        prepared = importpipeline::prepareStatement(m_store.data(), rows, account);
-    }
-    const importpipeline::StatementOutcome outcome = importpipeline::commitStatement(m_store, std::move(prepared));
+    const importpipeline::StatementOutcome outcome =
+        importpipeline::commitStatement(m_store, std::move(prepared), revision, rows, account);
     // Refused for the data file's size: nothing went in, and the rows stay for the user to trim.
     if (outcome.refused) {
         finishRequest();

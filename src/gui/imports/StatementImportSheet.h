@@ -39,8 +39,9 @@ public:
 private:
     QWidget* buildInput();
     void onRead(const Result<AIService::StatementRead>& read);
-    // What the worker made ready, made ready again here when the document changed meanwhile, goes
-    // in; the summary, or none when the data file's size refused it (the error line says so).
+    // What the worker made ready goes in (made ready again by the import pipeline when the document
+    // changed meanwhile); the summary, or none when the data file's size refused it (the error line
+    // says so).
     struct Ready;
     std::optional<QString> commit(importpipeline::PreparedStatement prepared, quint64 revision,
                                   const QList<importpipeline::ImportRow>& rows, const std::optional<QUuid>& account);

@@ -17,10 +17,10 @@ namespace kv {
 ReportPdfExport* ReportPdfExport::start(AppStore& store, QWidget* anchor, const reports::ReportContentFigures& figures,
                                         const QString& symbol, const QString& path)
 {
-    if (store.jobs().isRunning(StoreJob::ReportExport))
+    auto* run = store.jobs().begin<ReportPdfExport>(
+        StoreJob::ReportExport, [&] { return new ReportPdfExport(store, anchor, figures, symbol, path); });
+    if (!run)
         return nullptr;
-    auto* run = new ReportPdfExport(store, anchor, figures, symbol, path);
-    store.jobs().begin(StoreJob::ReportExport, [run] { run->cancel(); });
     QTimer::singleShot(BackgroundJob::kProgressDelayMs, run, &ReportPdfExport::showProgress);
     run->then(&ReportPdfExport::build);
     return run;

@@ -225,7 +225,7 @@ void GlobalSearchView::chooseRow(int row)
 void GlobalSearchView::refresh()
 {
     const QString query = m_query->text();
-    if (graphemeCount(query) < 2) {
+    if (graphemeCount(query, 2) < 2) {
         m_model->setHits({});
         m_hint->setText(shortQueryHint());
         m_results->setCurrentWidget(m_hint);
@@ -245,7 +245,7 @@ void GlobalSearchView::refresh()
 void GlobalSearchView::sayCount()
 {
     const QString query = m_query->text();
-    if (graphemeCount(query) < 2)
+    if (graphemeCount(query, 2) < 2)
         return;
     const int hits = m_model->rowCount();
     a11y::announce(m_query, hits == 0 ? noMatchText(query) : countText(hits));

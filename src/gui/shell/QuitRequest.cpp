@@ -10,6 +10,9 @@ namespace kv {
 
 void requestQuit(AppStore& store, QWidget* parent)
 {
+    // The store's jobs stop first: an import must not bring rows in after the last save, while the
+    // user reads where the changes went.
+    store.jobs().cancelAll();
     const QuitOutcome outcome = store.saves().flushForQuit();
     if (!outcome.changesInNoFile) {
         QCoreApplication::quit();

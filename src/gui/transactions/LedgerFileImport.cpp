@@ -6,33 +6,18 @@
 #include "gui/widgets/BackgroundJob.h"
 #include "gui/widgets/WhenNoSheetIsOpen.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
 #include <utility>
-#include <vector>
 
 namespace kv {
 
 LedgerFileImport* LedgerFileImport::start(AppStore& store, ledgerio::FileKind kind, const QString& path)
 {
-    if (store.jobs().isRunning(StoreJob::LedgerImport))
-        return nullptr;
-    auto* run = new LedgerFileImport(store, kind, path);
-    store.jobs().begin(StoreJob::LedgerImport, [run] { run->cancel(); });
-    return run;
-}
-
-LedgerFileImport* LedgerFileImport::running(AppStore& store)
-{
-    // One of them at the most: one that has just ended may wait for its deletion beside it.
-    for (LedgerFileImport* run : store.findChildren<LedgerFileImport*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (run->m_job && run->m_job->isRunning())
-            return run;
-    }
-    return nullptr;
+    return store.jobs().begin<LedgerFileImport>(StoreJob::LedgerImport,
+                                                [&] { return new LedgerFileImport(store, kind, path); });
 }
 
 LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, const QString& path)
@@ -64,11 +49,13 @@ LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, con
                 result.error = read.error();
             } else if (!cancelled()) {
                 result.read = std::move(read.value());
-                result.prepared =
-                    importpipeline::prepareIngest(snapshot, result.read.transactions, result.read.skippedRows);
-                // The new ledger is made here too, so the GUI thread only swaps it in.
-                if (!cancelled())
-                    importpipeline::mergeAhead(result.prepared, snapshot);
+                // The new ledger is made here too, so the GUI thread only swaps it in. A cancel (the
+                // user's, or the program quitting) stops either step at its next look, and what it
+                // hands back then is dropped.
+                std::optional<importpipeline::PreparedIngest> prepared = importpipeline::prepareIngest(
+                    snapshot, result.read.transactions, result.read.skippedRows, cancelled);
+                if (prepared && importpipeline::mergeAhead(*prepared, snapshot, cancelled))
+                    result.prepared = std::move(*prepared);
             }
             return result;
         },
@@ -79,9 +66,6 @@ LedgerFileImport::LedgerFileImport(AppStore& store, ledgerio::FileKind kind, con
         m_store.jobs().end(StoreJob::LedgerImport);
         deleteLater();
     });
-    // Quitting, by the window's close button, Quit or a signal, cancels it: the pending save is
-    // written without it.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &LedgerFileImport::cancel);
 }
 
 void LedgerFileImport::reportTo(QWidget* anchor, std::function<void(const QString& summary)> summary)
@@ -122,23 +106,8 @@ void LedgerFileImport::finish(LedgerFileRead result)
 std::optional<QString> LedgerFileImport::commit(AppStore& store, LedgerFileRead result, const QString& source,
                                                 quint64 snapshotRevision)
 {
-    // The document changed while the file was read: the rules and the duplicate check see it as
-    // it is now.
-    if (store.revision() != snapshotRevision) {
-        // What was made against the earlier document is let go of on a worker.
-        std::vector<QList<Transaction>> stale{std::move(result.prepared.kept)};
-        if (result.prepared.insert) {
-            stale.push_back(std::move(result.prepared.insert->merged));
-            stale.push_back(std::move(result.prepared.insert->base));
-        }
-        store.saves().discardTransactions(std::move(stale));
-        result.prepared =
-            importpipeline::prepareIngest(store.data(), std::move(result.read.transactions), result.read.skippedRows);
-    } else {
-        // The rows as read are not needed any more: freeing them here would hold the window.
-        store.saves().discardTransactions({std::exchange(result.read.transactions, {})});
-    }
-    const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(store, std::move(result.prepared));
+    const importpipeline::IngestOutcome outcome =
+        importpipeline::commitIngest(store, std::move(result.prepared), snapshotRevision, std::move(result.read));
     // Refused for the data file's size: nothing went in, so no "Import complete"; the reason is an error.
     if (outcome.refused) {
         store.setLastError(outcome.refused->description());

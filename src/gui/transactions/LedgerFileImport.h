@@ -34,17 +34,16 @@ struct LedgerFileRead
 // (BackgroundJob) while the window stays free, and only then does the document change, in one
 // change. It belongs to the store, not to the page that started it: its busy state and its Cancel
 // are the store's (StoreJob::LedgerImport), so a ledger page built or chosen while it reads shows
-// it and cannot start a second one over it, and quitting the program cancels it. Its end is said
-// once, over the page that shows it last: the "Import complete" summary, or the error.
+// it and cannot start a second one over it, and quitting the program cancels it (StoreJobs). Its
+// end is said once, over the page that shows it last: the "Import complete" summary, or the error.
 class LedgerFileImport : public QObject
 {
     Q_OBJECT
 
 public:
-    // Null, and nothing started, while an import runs already.
+    // Null, and nothing started, while an import runs already. The one that runs is the store's
+    // to answer: store.jobs().running<LedgerFileImport>(StoreJob::LedgerImport).
     static LedgerFileImport* start(AppStore& store, ledgerio::FileKind kind, const QString& path);
-    // The import that reads now; null when none does.
-    static LedgerFileImport* running(AppStore& store);
 
     // What the busy state says: "Reading “bank.csv”…".
     const QString& line() const { return m_line; }
@@ -52,10 +51,11 @@ public:
     // `anchor` to close, and `summary` gets the summary; nothing reaches a page gone by then. The
     // page asking last replaces the one before, so the end is said once.
     void reportTo(QWidget* anchor, std::function<void(const QString& summary)> summary);
+    // The worker stops at its next look, and nothing of the file reaches the document or the user.
+    void cancel();
 
 private:
     LedgerFileImport(AppStore& store, ledgerio::FileKind kind, const QString& path);
-    void cancel();
     void finish(LedgerFileRead result);
     // The file's transactions, as read, into the store; the summary, or nothing when the data
     // file's size refused them (the reason goes to the store's lastError).

@@ -59,7 +59,7 @@ LedgerFileMenu::LedgerFileMenu(AppStore& store, QWidget* parent)
     });
     // Built while an import reads (another ledger page started it): this page shows it and says
     // how it ends.
-    if (LedgerFileImport* run = LedgerFileImport::running(m_store))
+    if (LedgerFileImport* run = m_store.jobs().running<LedgerFileImport>(StoreJob::LedgerImport))
         follow(run);
     refreshItems();
 }

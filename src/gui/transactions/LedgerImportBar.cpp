@@ -41,13 +41,13 @@ LedgerImportBar::LedgerImportBar(AppStore& store, QWidget* parent)
     });
     hide();
     // Built while one reads: shown at once, and not read out again.
-    if (LedgerFileImport::running(m_store))
+    if (m_store.jobs().isRunning(StoreJob::LedgerImport))
         follow(false);
 }
 
 void LedgerImportBar::follow(bool started)
 {
-    const LedgerFileImport* run = LedgerFileImport::running(m_store);
+    const LedgerFileImport* run = m_store.jobs().running<LedgerFileImport>(StoreJob::LedgerImport);
     if (!run) {
         // Hidden without a word: the import's own end (the summary's alert or the error's) says
         // how it went, and a cancel the user asked for needs none. A "Done" of the busy state

@@ -1,10 +1,11 @@
-#include "CpuTime.h"
 #include "StoreTestSupport.h"
 
 #include "core/ledgerio/ImportPipeline.h"
 #include "core/store/TransactionOrder.h"
 
 #include <QHash>
+
+#include <utility>
 
 using namespace kv;
 using namespace kv::test;
@@ -54,28 +55,25 @@ protected:
 } // namespace
 
 // The GUI thread's share of an import's commit does not grow with the import: the rows were merged
-// into the new ledger on the worker, so 200,000 rows cost the GUI thread what 1,000 do. Processor
-// time of this thread, not the wall clock, so a loaded machine does not decide it; the
-// milliseconds beside the ratio are the clock's grain and what a loaded machine charges a thread
-// now and then (the insert before took some 600 ms of 200,000 rows, 40 ms of 1,000).
+// into the new ledger on the worker, and the commit swaps that list in whole, so the store's ledger
+// is then the very block the worker made, at 200,000 rows as at 1,000 (the insert before moved
+// every row on the GUI thread: some 600 ms of 200,000 rows, 40 ms of 1,000).
 TEST_F(ImportCommit, TheGuiThreadsShareDoesNotGrowWithTheImport)
 {
     fillLedger(*store, 100'000);
-    const auto commitCost = [&](int rows, int seed) {
+    for (const auto& [rows, seed] : {std::pair{1'000, 11}, std::pair{200'000, 13}}) {
+        SCOPED_TRACE(rows);
         const AppData snapshot = store->data();
         importpipeline::PreparedIngest prepared =
             preparedOn(snapshot, spread(rows, QStringLiteral("Line %1-").arg(seed), seed, 1000));
+        ASSERT_TRUE(prepared.insert.has_value());
+        const Transaction* merged = prepared.insert->merged.constData();
         const qsizetype before = store->data().transactions.size();
-        const auto start = threadCpuTime();
         const importpipeline::IngestOutcome outcome = importpipeline::commitIngest(*store, std::move(prepared));
-        const auto spent = threadCpuTime() - start;
         EXPECT_EQ(outcome.imported, rows);
         EXPECT_EQ(store->data().transactions.size(), before + rows);
-        return spent.count();
-    };
-    const qint64 small = commitCost(1'000, 11);
-    const qint64 large = commitCost(200'000, 13);
-    EXPECT_LE(large, 3 * small + cpuBudgetMs(20)) << "1,000 rows: " << small << " ms, 200,000 rows: " << large << " ms";
+        EXPECT_EQ(store->data().transactions.constData(), merged) << "the rows were put in here, not swapped in";
+    }
     EXPECT_TRUE(store->transactionsInOrder());
     EXPECT_TRUE(txorder::isInOrder(store->data().transactions));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kv;
 
 // What the search field's "two characters" and the assistant's "Loaded N characters." count: what
@@ -23,6 +25,10 @@ TEST(Graphemes, CountsWhatTheUserSeesAsOneCharacterOnce)
         {"Hangul jamo", QStringLiteral("\u1100\u1161\u11A8"), 1},
         {"CR LF", QStringLiteral("\r\n"), 1},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(graphemeCount(c.text), c.count) << c.name;
+        // Bounded, as the two-character rules ask: the same count up to the bound, never past it.
+        for (const int atMost : {0, 1, 2})
+            EXPECT_EQ(graphemeCount(c.text, atMost), std::min(c.count, atMost)) << c.name << " at most " << atMost;
+    }
 }

@@ -3,6 +3,7 @@
 // while another section shows, and quitting during an import cancels it and still writes what was
 // pending.
 #include "ChildByName.h"
+#include "ChildRun.h"
 #include "CurrentPage.h"
 #include "EventLoop.h"
 #include "LedgerRows.h"
@@ -38,7 +39,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -597,25 +597,14 @@ TEST(LedgerQuit, ClosingDuringAnImportCancelsItAndQuits)
             ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
             csv.write(bankCsv(5000));
         }
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_LEDGER_QUIT_CHILD"), QString::fromLatin1(mode));
-        env.insert(QStringLiteral("KV_LEDGER_QUIT_DIR"), dir.path());
-        child.setProcessEnvironment(env);
-        // Its warnings would fill the pipe while nobody reads it.
-        child.setStandardErrorFile(QProcess::nullDevice());
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LedgerQuitChild.*")});
-        ASSERT_TRUE(child.waitForStarted());
-        // A hang guard only: the child ends as soon as it quits.
-        const bool ended = child.waitForFinished(60000);
-        const QByteArray out = child.readAllStandardOutput();
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        ASSERT_TRUE(ended) << "the program did not quit during the import\n" << out.toStdString();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const ChildRun child = runAsChild(QStringLiteral("LedgerQuitChild.*"),
+                                          {{QStringLiteral("KV_LEDGER_QUIT_CHILD"), QString::fromLatin1(mode)},
+                                           {QStringLiteral("KV_LEDGER_QUIT_DIR"), dir.path()}},
+                                          60000);
+        const QByteArray& out = child.out;
+        ASSERT_TRUE(child.ended) << "the program did not quit during the import\n" << out.toStdString();
+        EXPECT_EQ(child.status, QProcess::NormalExit);
+        EXPECT_EQ(child.code, 0) << out.toStdString();
         const qsizetype at = out.indexOf("LOOKS:");
         ASSERT_GE(at, 0) << out.toStdString();
         EXPECT_EQ(out.mid(at + 6).trimmed().split('\n').constFirst().toInt(), 0) << "the import was not cancelled";

@@ -69,38 +69,6 @@ bool netWorthIsGreen(const QObject& page)
     return tileTint(child<StatCard>(page, "netWorthTile")) == Theme::green();
 }
 
-struct Fixture
-{
-    Account checking = wallet(QStringLiteral("Checking"), AccountType::Checking, 1000);
-    Account euro = wallet(QStringLiteral("Euro"), AccountType::Savings, 300, QStringLiteral("EUR"));
-    Account visa = wallet(QStringLiteral("Visa"), AccountType::CreditCard, 0);
-    Account loan = wallet(QStringLiteral("Car loan"), AccountType::Loan, 4000);
-
-    void seed(AppStore& store)
-    {
-        visa.creditLimit = 1000;
-        store.edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::Debts |
-                       DocumentChange::Holdings | DocumentChange::FxRates,
-                   [&](AppData& d) {
-                       d.fxRates[QStringLiteral("EUR")] = 2.0;
-                       d.accounts = {checking, euro, visa, loan};
-                       d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
-                                         moved(TxType::Transfer, 100, checking, euro.id)};
-                       d.transactions.append(moved(TxType::Expense, 5, checking));
-                       d.transactions.last().accountID.reset(); // one not linked to a wallet
-                       Holding h;
-                       h.quantity = 2;
-                       h.currentPrice = 150;
-                       h.currency = QStringLiteral("EUR");
-                       d.holdings = {h};
-                       Debt owe;
-                       owe.principal = 80;
-                       owe.currency = QStringLiteral("USD");
-                       d.debts = {owe};
-                   });
-    }
-};
-
 // The tiles' titles in the order a screen reader meets them (the accessible tree, depth first); a
 // tile is read as its title with its figures ("Net worth, $10.00").
 void accessibleTiles(QAccessibleInterface* node, QStringList& names)
@@ -129,7 +97,7 @@ QList<StatTile*> tilesInFocusChain(QWidget& page)
     return tiles;
 }
 
-WalletCard* cardNamed(WalletsPage& page, const QString& name)
+WalletCard* cardNamed(kv::WalletsPage& page, const QString& name)
 {
     for (WalletCard* c : walletCards(page)) {
         if (c->account().name == name)
@@ -140,14 +108,62 @@ WalletCard* cardNamed(WalletsPage& page, const QString& name)
 
 } // namespace
 
-TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
+namespace kv::test {
+
+// What every case of the page starts from: US English money texts and the clock in March 2026, a
+// store with its figures cache, and four wallets (with money moved between them, a holding and a
+// debt) for the cases that read them.
+class WalletsPage : public ::testing::Test
 {
+protected:
     PinnedWorld world;
     TempStore store;
     LedgerFigures figures{*store};
-    Fixture f;
-    f.seed(*store);
-    WalletsPage page(*store, figures);
+    Account checking = wallet(QStringLiteral("Checking"), AccountType::Checking, 1000);
+    Account euro = wallet(QStringLiteral("Euro"), AccountType::Savings, 300, QStringLiteral("EUR"));
+    Account visa = wallet(QStringLiteral("Visa"), AccountType::CreditCard, 0);
+    Account loan = wallet(QStringLiteral("Car loan"), AccountType::Loan, 4000);
+
+    void seed() { seed(*store); }
+    void seed(AppStore& into)
+    {
+        visa.creditLimit = 1000;
+        into.edit(DocumentChange::Transactions | DocumentChange::Accounts | DocumentChange::Debts |
+                      DocumentChange::Holdings | DocumentChange::FxRates,
+                  [&](AppData& d) {
+                      d.fxRates[QStringLiteral("EUR")] = 2.0;
+                      d.accounts = {checking, euro, visa, loan};
+                      d.transactions = {moved(TxType::Expense, 950, visa), moved(TxType::Income, 500, checking),
+                                        moved(TxType::Transfer, 100, checking, euro.id)};
+                      d.transactions.append(moved(TxType::Expense, 5, checking));
+                      d.transactions.last().accountID.reset(); // one not linked to a wallet
+                      Holding h;
+                      h.quantity = 2;
+                      h.currentPrice = 150;
+                      h.currency = QStringLiteral("EUR");
+                      d.holdings = {h};
+                      Debt owe;
+                      owe.principal = 80;
+                      owe.currency = QStringLiteral("USD");
+                      d.debts = {owe};
+                  });
+    }
+    // The page as its section opens it, over the store as it is now.
+    kv::WalletsPage& opened()
+    {
+        if (!m_page)
+            m_page = std::make_unique<kv::WalletsPage>(*store, figures);
+        return *m_page;
+    }
+
+private:
+    std::unique_ptr<kv::WalletsPage> m_page;
+};
+
+TEST_F(WalletsPage, TotalsSummaryAndChartOfAFixture)
+{
+    seed();
+    kv::WalletsPage& page = opened();
 
     // Checking 1400, Euro 350 EUR = 700, holdings 300 EUR = 600; the card owes 950, the loan 4000,
     // and a debt of 80 is owed.
@@ -180,11 +196,8 @@ TEST(WalletsPage, TotalsSummaryAndChartOfAFixture)
     EXPECT_TRUE(test::child<QPushButton>(page, "transferButton")->isEnabled());
 }
 
-TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
+TEST_F(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
     store->edit(DocumentChange::Accounts | DocumentChange::Holdings, [](AppData& d) {
         Holding h;
         h.quantity = 1;
@@ -194,7 +207,7 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
         gone.archived = true;
         d.accounts = {gone};
     });
-    WalletsPage page(*store, figures);
+    kv::WalletsPage& page = opened();
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$10.00"));
     EXPECT_TRUE(netWorthIsGreen(page));
     EXPECT_TRUE(test::child<EmptyHint>(page, "walletsEmpty")->isVisibleTo(&page));
@@ -207,14 +220,11 @@ TEST(WalletsPage, WithoutWalletsShowsTheHintAndTotalsOfHoldingsAndDebts)
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
 }
 
-TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
+TEST_F(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
     store->edit(DocumentChange::Accounts,
                 [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
-    WalletsPage page(*store, figures);
+    kv::WalletsPage& page = opened();
     EXPECT_EQ(test::child<StatCard>(page, "netWorthTile")->value(), QStringLiteral("$0.00"));
     EXPECT_TRUE(netWorthIsGreen(page));
     EXPECT_FALSE(test::child<QPushButton>(page, "transferButton")->isEnabled());
@@ -228,14 +238,10 @@ TEST(WalletsPage, NetWorthOfExactlyZeroIsGreenAndTransferNeedsTwoWallets)
     EXPECT_TRUE(test::child<NetWorthChartCard>(page, "netWorthChartCard")->isVisibleTo(&page));
 }
 
-TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
+TEST_F(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
-    Fixture f;
-    f.seed(*store);
-    WalletsPage page(*store, figures);
+    seed();
+    kv::WalletsPage& page = opened();
 
     WalletCard* visa = cardNamed(page, QStringLiteral("Visa"));
     ASSERT_NE(visa, nullptr);
@@ -265,20 +271,16 @@ TEST(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
     EXPECT_EQ(visa->accessibleDescription(), QStringLiteral("Credit Card, -$950.00, owed, $950.00 of $1,000.00 limit"));
 }
 
-TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
+TEST_F(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
-    Fixture f;
-    f.seed(*store);
-    WalletsPage page(*store, figures);
-    page.archive(f.euro.id);
+    seed();
+    kv::WalletsPage& page = opened();
+    page.archive(euro.id);
     ASSERT_EQ(walletCards(page).size(), 3);
     EXPECT_EQ(cardNamed(page, QStringLiteral("Euro")), nullptr);
     const Account& stored = store->data().accounts.at(1);
     EXPECT_TRUE(stored.archived);
-    Account expected = f.euro;
+    Account expected = euro;
     expected.archived = true;
     EXPECT_EQ(stored, expected); // nothing else changed
     EXPECT_EQ(test::child<StatCard>(page, "assetsTile")->value(), QStringLiteral("$2,000.00"));
@@ -291,18 +293,14 @@ TEST(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)
 
 // Balances are computed once per document change, not per card; changes the screen does not read
 // cost it nothing.
-TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
+TEST_F(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
-    Fixture f;
-    f.seed(*store);
-    WalletsPage page(*store, figures);
+    seed();
+    kv::WalletsPage& page = opened();
     const int before = page.refreshCount();
     QList<WalletCard*> cards = walletCards(page);
 
-    store->add(moved(TxType::Expense, 50, f.checking));
+    store->add(moved(TxType::Expense, 50, checking));
     EXPECT_EQ(page.refreshCount(), before + 1);
     EXPECT_EQ(walletCards(page), cards); // updated in place
     EXPECT_EQ(test::child<FitLabel>(cardNamed(page, QStringLiteral("Checking")), "walletBalance")->text(),
@@ -313,14 +311,10 @@ TEST(WalletsPage, RedrawsOncePerChangeAndOnlyForWhatItReads)
     EXPECT_EQ(page.refreshCount(), before + 1);
 }
 
-TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
+TEST_F(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
-    Fixture f;
-    f.seed(*store);
-    WalletsPage page(*store, figures);
+    seed();
+    kv::WalletsPage& page = opened();
     page.show();
 
     test::child<QPushButton>(page, "addWalletButton")->click();
@@ -349,7 +343,7 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
     QCoreApplication::sendEvent(euro, &enter);
     auto* editor = qobject_cast<WalletEditorSheet*>(test::openSheet<QDialog>(page));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->account(), f.euro);
+    EXPECT_EQ(editor->account(), this->euro);
     editor->reject();
 
     EXPECT_FALSE(
@@ -360,23 +354,22 @@ TEST(WalletsPage, SheetsOpenFromTheActionsAndTheCards)
 
 // Cards follow their wallet: archiving one takes out that wallet's own card, the others stay the
 // same cards in the same order, with the grid's motion on or off.
-TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
+TEST_F(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
 {
     for (const char* reduce : {"1", "0"}) {
         qputenv("QUORB_REDUCE_MOTION", reduce);
-        PinnedWorld world;
-        TempStore store;
-        LedgerFigures figures{*store};
-        Fixture f;
-        f.seed(*store);
-        WalletsPage page(*store, figures);
+        // A store and page of their own each time: the grid takes the motion setting as it is built.
+        TempStore fresh;
+        LedgerFigures freshFigures{*fresh};
+        seed(*fresh);
+        kv::WalletsPage page(*fresh, freshFigures);
         page.resize(1000, 800);
         page.show();
         const QList<WalletCard*> before = walletCards(page);
         ASSERT_EQ(before.size(), 4);
         QPointer<WalletCard> euroCard = before.at(1);
 
-        page.archive(f.euro.id);
+        page.archive(euro.id);
         EXPECT_EQ(walletCards(page), (QList<WalletCard*>{before.at(0), before.at(2), before.at(3)})) << reduce;
         // Out of sight at once, and destroyed once control is back in the event loop (the change may
         // come from the card's own menu).
@@ -393,14 +386,11 @@ TEST(WalletsPage, ArchivingTakesOutThatWalletsOwnCard)
     qunsetenv("QUORB_REDUCE_MOTION");
 }
 
-TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
+TEST_F(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
     store->edit(DocumentChange::Accounts,
                 [](AppData& d) { d.accounts = {wallet(QStringLiteral("A"), AccountType::Cash, 0)}; });
-    WalletsPage page(*store, figures);
+    kv::WalletsPage& page = opened();
     page.resize(1000, 800);
     page.show();
     StatCard* netWorth = test::child<StatCard>(page, "netWorthTile");
@@ -432,7 +422,7 @@ TEST(WalletsPage, ATileWhoseSignFlipsKeepsItsPlaceForTabAndTheScreenReader)
 // A summary card shown one summary after another says what a card built for the last one says,
 // whether the next summary only moves amounts (its items and chips then keep their widgets) or adds
 // and drops items and chips.
-TEST(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
+TEST_F(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
 {
     const auto summary = [](int count, std::optional<double> biggest, bool active, QList<double> types,
                             const QString& insight) {
@@ -482,16 +472,13 @@ TEST(WalletsPage, ASummaryShownAfterAnotherReadsAsOneBuiltForIt)
 // The wallet editor's pickers and fields share one column: the currency picker starts and ends
 // where the type picker and the balance field do, in the new-wallet sheet and in a credit card's
 // editor (which adds the limit row), whatever the currency's entry.
-TEST(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
+TEST_F(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
     store->edit(DocumentChange::Accounts, [](AppData& d) {
         d.accounts = {wallet(QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Visa"),
                              AccountType::CreditCard, -987654321.99, QStringLiteral("NZD"))};
     });
-    WalletsPage page(*store, figures);
+    kv::WalletsPage& page = opened();
     page.resize(1000, 640);
     ASSERT_TRUE(showActive(&page));
 
@@ -522,18 +509,15 @@ TEST(WalletsPage, TheEditorsCurrencyPickerLinesUpWithTheOtherFields)
 
 // The summary's "Biggest" and "Most active" shorten a wallet's long name and keep the figure after
 // it whole, in the place the page has in a window of either size; the captions above stay whole.
-TEST(WalletsPage, TheSummaryShortensAWalletsNameAndKeepsItsFigure)
+TEST_F(WalletsPage, TheSummaryShortensAWalletsNameAndKeepsItsFigure)
 {
-    PinnedWorld world;
-    TempStore store;
-    LedgerFigures figures{*store};
     const QString name = QStringLiteral("Kenya Commercial Bank Westlands Branch Premier Savings and Current Ac 1");
     store->edit(DocumentChange::Accounts, [&](AppData& d) {
         d.accounts = {wallet(name, AccountType::Checking, 987654321.99),
                       wallet(QStringLiteral("M-Pesa"), AccountType::MobileMoney, 20)};
         d.transactions = {moved(TxType::Expense, 5, d.accounts[0]), moved(TxType::Expense, 6, d.accounts[0])};
     });
-    WalletsPage page(*store, figures);
+    kv::WalletsPage& page = opened();
     for (const QSize place : {QSize(786, 590), QSize(1226, 850)}) {
         page.resize(place);
         ASSERT_TRUE(showActive(&page));
@@ -557,3 +541,5 @@ TEST(WalletsPage, TheSummaryShortensAWalletsNameAndKeepsItsFigure)
         }
     }
 }
+
+} // namespace kv::test
