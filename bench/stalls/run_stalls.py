@@ -5,11 +5,13 @@ AT-SPI bridge off and on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and the accessibili
 two processors, and prints each action's longest stall as min / median / max over the samples.
 
     /usr/bin/python3 bench/stalls/run_stalls.py build-rel/bench/bench_stalls [--runs 3] [--cpus 0,1]
-        [--modes off,on] [--json out.json] [--starts key,key+lock,key+month,key+sync]
+        [--modes off,on] [--json out.json] [--starts nokey,key,key+lock,key+month,key+sync]
 
 Besides the runs of every action, each start named in --starts (words of KV_STALLS_START joined by
-'+') takes its own fresh starts of the start-up alone: a data file that still holds an AI key, with
-the lock on, after a month away (30 recurring postings due), in a sync folder.
+'+') takes its own fresh starts of the start-up alone: a data file without an AI key (the common
+start), one that still holds an AI key, with the lock on, after a month away (30 recurring postings
+due), in a sync folder. Every start-up is measured from the window's first answer (its first expose),
+where a user's first click meets it.
 
 QuorbMCP is looked for beside the benchmark's build (src/mcp/quorb-mcp), or where KV_QUORB_MCP says.
 Debian's python3: the sessions come from tests/e2e/gui/kvgui.py, which needs python3-pyatspi.
@@ -82,7 +84,7 @@ def main():
     parser.add_argument("--modes", default="off,on")
     parser.add_argument("--json", help="also write every sample here")
     parser.add_argument("--filter", help="only the actions whose names match (the later ones may need the earlier)")
-    parser.add_argument("--starts", default="key,key+lock,key+month,key+sync",
+    parser.add_argument("--starts", default="nokey,key,key+lock,key+month,key+sync",
                         help="start-ups measured on their own ('' for none)")
     args = parser.parse_args()
     bench = os.path.abspath(args.bench)
@@ -93,7 +95,7 @@ def main():
     labels = {}
     samples = {}  # (name, mode, counter) -> [ms]
     errors = {}
-    start_labels = {"key": "an AI key still in the data file", "lock": "the lock on",
+    start_labels = {"nokey": "no AI key in the data file", "key": "an AI key still in the data file", "lock": "the lock on",
                     "month": "a month away (30 recurring postings)", "sync": "the data file in a sync folder"}
     plans = [("", args.filter, "")]
     for start in filter(None, args.starts.split(",")):
