@@ -12,6 +12,7 @@
 #include "core/imports/ImportLimits.h"
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
+#include "core/model/WorkerTask.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
@@ -243,7 +244,7 @@ TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
         }
         EXPECT_FALSE(test::ledgerFileMenu(view)->isImporting());
         gate.release();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
         test::backInTheLoop();
 
         EXPECT_FALSE(bar->isVisible());
@@ -407,7 +408,7 @@ TEST_F(LedgerFileImportTest, APageGoneDuringTheReadStillImports)
     ASSERT_NO_FATAL_FAILURE(importFromAPageThatGoes(window, gate));
     gate.release();
     ASSERT_TRUE(test::waitUntil([&] { return store->data().transactions.size() == 500; }));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerTask::jobsPool()->waitForDone();
     test::backInTheLoop();
     EXPECT_EQ(store->data().transactions.size(), 500);
     EXPECT_FALSE(store->lastError().has_value());
