@@ -188,7 +188,7 @@ void ShellApp::showOnboardingIfNeeded()
 void ShellApp::runLaunchChecks()
 {
     // At most once per calendar day, and only when the user turned notifications on.
-    Notifier::runChecks(*m_store);
+    Notifier::runChecks(*m_store, this);
 }
 
 void ShellApp::showWindow()
