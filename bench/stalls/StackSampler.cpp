@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kDepth = 48;
 constexpr int kSamples = 8192;
+constexpr int kShown = 18; // innermost frames printed and grouped on
 
 struct Sample
 {
@@ -105,13 +106,19 @@ void StackSampler::print(StallClock::time_point from, StallClock::time_point to)
     if (!g_installed)
         return;
     std::map<std::vector<void*>, int> stacks;
+    std::map<std::vector<void*>, qint64> firstAt;
     int total = 0;
     for (Sample& s : g_samples) {
         const qint64 at = s.at.load(std::memory_order_acquire);
         if (at < nanos(from) || at > nanos(to))
             continue;
-        // The first frames are the handler's own.
-        stacks[std::vector<void*>(s.frames + std::min(2, s.depth), s.frames + s.depth)]++;
+        // The first frames are the handler's own; the innermost ones say where the thread is.
+        const int first = std::min(2, s.depth);
+        const std::vector<void*> stack(s.frames + first, s.frames + std::min(s.depth, first + kShown));
+        stacks[stack]++;
+        const auto seen = firstAt.find(stack);
+        if (seen == firstAt.end() || seen->second > at)
+            firstAt[stack] = at;
         ++total;
     }
     std::vector<std::pair<int, const std::vector<void*>*>> order;
@@ -119,8 +126,9 @@ void StackSampler::print(StallClock::time_point from, StallClock::time_point to)
         order.emplace_back(count, &stack);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     qInfo("  %d samples of the GUI thread while it did not answer", total);
-    for (size_t i = 0; i < order.size() && i < 6; ++i) {
-        qInfo("  -- %d samples:", order[i].first);
+    for (size_t i = 0; i < order.size() && i < 40; ++i) {
+        qInfo("  -- %d samples, the first at +%.0f ms:", order[i].first,
+              double(firstAt[*order[i].second] - nanos(from)) / 1e6);
         for (void* frame : *order[i].second)
             qInfo("     %s", frameName(frame).constData());
     }

@@ -43,7 +43,7 @@ def start_accessibility_bus(session_bus):
     bus.close_sync(None)
 
 
-def one_run(bench, mode, cpus, mcp, extra, start=""):
+def one_run(bench, mode, cpus, mcp, extra, start="", transactions=None):
     """One fresh program: the benchmark's JSON report. `start` is KV_STALLS_START (what the data file
     and the settings hold at start-up)."""
     with kvgui.Session(bench) as session:
@@ -56,6 +56,8 @@ def one_run(bench, mode, cpus, mcp, extra, start=""):
         env["KV_QUORB_MCP"] = mcp
         if start:
             env["KV_STALLS_START"] = start
+        if transactions:
+            env["KV_STALLS_TRANSACTIONS"] = str(transactions)
         out = os.path.join(session.root, "stalls.json")
         command = [bench, "--benchmark_out=" + out, "--benchmark_out_format=json"] + extra
         if cpus:
@@ -83,6 +85,7 @@ def main():
     parser.add_argument("--cpus", default="0,1", help="processors to pin to ('' for none)")
     parser.add_argument("--modes", default="off,on")
     parser.add_argument("--json", help="also write every sample here")
+    parser.add_argument("--transactions", type=int, help="the ledger's size (KV_STALLS_TRANSACTIONS; 100,000 by default)")
     parser.add_argument("--filter", help="only the actions whose names match (the later ones may need the earlier)")
     parser.add_argument("--starts", default="nokey,key,key+lock,key+month,key+sync",
                         help="start-ups measured on their own ('' for none)")
@@ -106,7 +109,7 @@ def main():
             for i in range(args.runs):
                 print(f"{start or 'every action'}: bridge {mode}, run {i + 1} of {args.runs}", file=sys.stderr, flush=True)
                 extra = ["--benchmark_filter=" + only] if only else []
-                report = one_run(bench, mode, args.cpus, mcp, extra, start)
+                report = one_run(bench, mode, args.cpus, mcp, extra, start, args.transactions)
                 for b in report["benchmarks"]:
                     base = b["name"].split("/")[0]
                     name = base + (f"[{start}]" if start else "")
