@@ -1,5 +1,7 @@
 #include "gui/transactions/LedgerTable.h"
 
+#include "core/model/LargeLists.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -58,7 +60,8 @@ void LedgerTable::orderByDay()
 LedgerLayout LedgerTable::layOut(const QList<qsizetype>& order, const QList<LedgerTxInfo>& info)
 {
     LedgerLayout out;
-    out.rows.reserve(order.size() + 64);
+    // Room in front for rows added at the top, as for the entries (rebuildLedger).
+    out.rows = detail::LargeList::emptyWithRoomInFront<LedgerRow>(order.size() + 64);
     qint64 current = 0;
     for (qsizetype index : order) {
         const LedgerTxInfo& t = info.at(index);
