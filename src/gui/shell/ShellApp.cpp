@@ -78,7 +78,7 @@ bool ShellApp::start()
 
     const bool trayAvailable = TrayQuickAdd::isAvailable();
     if (trayAvailable) {
-        m_tray = std::make_unique<TrayQuickAdd>(*m_store, [this] { showWindow(); });
+        m_tray = std::make_unique<TrayQuickAdd>(*m_store, *m_figures, [this] { showWindow(); });
         m_tray->popup()->setLockedCheck([this] { return isLocked(); });
         m_tray->show();
     }
