@@ -1,7 +1,7 @@
 // The one way a worker's result comes home: from the owner's event loop, never inside the call that
 // started the work; never to an owner that is gone or after a cancel; a throw as a failure.
 #include "EventLoop.h"
-#include "HeldGlobalPool.h"
+#include "HeldPool.h"
 
 #include "core/model/WorkerTask.h"
 
@@ -220,7 +220,7 @@ TEST(WorkerTaskPools, AWorkGivenNoPoolRunsOnTheProgramsJobsPoolNeverOnQts)
     Heard heard;
     QThread* ranOn = nullptr;
     {
-        test::HeldGlobalPool held;
+        test::HeldPool held;
         startCounting(
             nullptr, &owner,
             [&ranOn](const WorkerTask::CancelCheck&) {

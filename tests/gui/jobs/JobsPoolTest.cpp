@@ -3,7 +3,7 @@
 // waited behind them (every start-up's first paint did, on two processors). With every thread of
 // Qt's pool held, as such a paint finds it, each kind of job the program starts still ends.
 #include "EventLoop.h"
-#include "HeldGlobalPool.h"
+#include "HeldPool.h"
 #include "TempStore.h"
 
 #include "core/figures/LedgerFigures.h"
@@ -112,7 +112,7 @@ TEST_P(JobsPoolTest, EndsWhileEveryThreadOfQtsPoolIsHeld)
     QObject owner;
     bool ended = false;
     {
-        test::HeldGlobalPool held;
+        test::HeldPool held;
         const std::function<bool()> hasEnded = GetParam().start(store, owner);
         ended = test::waitUntil(hasEnded, kEndsWithinMs);
     }
