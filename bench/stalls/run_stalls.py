@@ -65,9 +65,12 @@ def one_run(bench, mode, cpus, mcp, extra, start="", transactions=None):
         with open(os.path.join(session.root, "bench.log"), "wb") as log:
             finished = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT, timeout=1800)
         if finished.returncode != 0 or not os.path.exists(out):
-            print(session.app_log() or open(os.path.join(session.root, "bench.log"), errors="replace").read()[-4000:],
-                  file=sys.stderr)
-            raise SystemExit(f"bench_stalls failed ({finished.returncode})")
+            # One failed sample costs that sample: the others still make the table.
+            log = os.path.join(session.root, "bench.log")
+            said = session.app_log() or (open(log, errors="replace").read()[-4000:] if os.path.exists(log) else "")
+            print(said, file=sys.stderr)
+            print(f"bench_stalls failed ({finished.returncode}); this sample is left out", file=sys.stderr)
+            return None
         with open(out) as f:
             return json.load(f)
 
@@ -110,6 +113,9 @@ def main():
                 print(f"{start or 'every action'}: bridge {mode}, run {i + 1} of {args.runs}", file=sys.stderr, flush=True)
                 extra = ["--benchmark_filter=" + only] if only else []
                 report = one_run(bench, mode, args.cpus, mcp, extra, start, args.transactions)
+                if report is None:
+                    errors.setdefault(f"{start or 'every action'}", []).append(f"{mode}: run {i + 1} failed")
+                    continue
                 for b in report["benchmarks"]:
                     base = b["name"].split("/")[0]
                     name = base + (f"[{start}]" if start else "")
@@ -125,6 +131,9 @@ def main():
                     for counter in ("stall_ms", "bus_ms"):
                         if counter in b:
                             samples.setdefault((name, mode, counter), []).append(b[counter])
+                if args.json:  # kept as it grows, so a run cut short still leaves its samples
+                    with open(args.json, "w") as f:
+                        json.dump({f"{n}|{m}|{c}": v for (n, m, c), v in samples.items()}, f, indent=1)
     if args.json:
         with open(args.json, "w") as f:
             json.dump({f"{n}|{m}|{c}": v for (n, m, c), v in samples.items()}, f, indent=1)
