@@ -325,7 +325,7 @@ void SaveQueue::fileMoved(bool copiedFromDisk)
 }
 
 void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp,
-                      std::optional<DocumentChange> change)
+                      const std::optional<DocumentChange>& change)
 {
     ++m_locationGeneration;
     m_loadRefused = false;

@@ -114,7 +114,7 @@ public:
     // document as it is, worked out where it was read, its transactions newest first; none: it
     // counts as changed everywhere.
     void adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp,
-               std::optional<DocumentChange> change = std::nullopt);
+               const std::optional<DocumentChange>& change = std::nullopt);
 
     // How large the data file is for the document now, as far as the last read or write tells.
     DocumentSize& size() { return m_size; }

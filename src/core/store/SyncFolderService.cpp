@@ -231,7 +231,7 @@ void SyncFolderService::reload()
             emit operationFinished();
             return;
         }
-        m_saves.adopt(*doc.data, path, doc.stamp, std::move(*change));
+        m_saves.adopt(*doc.data, path, doc.stamp, *change);
         setStatus(QStringLiteral("Reloaded from ") +
                   (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
         emit operationFinished();
