@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <ctime>
+#include <map>
+#include <memory>
+
 using namespace kv;
 
 namespace {
@@ -318,8 +322,127 @@ void BM_DeleteEveryRowThenUndo(benchmark::State& state)
     }
 }
 
+// ---------------------------------------------------------------- one change, by the ledger's size
+
+// The GUI thread's processor time, which a busy machine does not stretch as it does the clock.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A ledger of `count` transactions with the page on screen and the figures every page reads summed,
+// as the window keeps them once the dashboard has been shown.
+struct SizedLedger
+{
+    explicit SizedLedger(int count)
+        : fixture(bench::newestFirst(bench::makeDocument(count)))
+        , view(*fixture.store)
+    {
+        bench::showSettled(view, kPageSize);
+        waitForRows(view);
+        LedgerFigures& figures = *fixture.figures;
+        figures.sumInBackground();
+        while (figures.isRebuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        benchmark::DoNotOptimize(figures.dashboardOverview(QDateTime::currentDateTime()));
+        QCoreApplication::processEvents();
+    }
+    bench::PageStore fixture;
+    TransactionsPage view;
+};
+
+std::map<int, std::unique_ptr<SizedLedger>>& sizedLedgers()
+{
+    static auto* made = new std::map<int, std::unique_ptr<SizedLedger>>;
+    return *made;
+}
+
+SizedLedger& sizedLedger(int count)
+{
+    std::map<int, std::unique_ptr<SizedLedger>>& made = sizedLedgers();
+    if (made.empty())
+        qAddPostRoutine([] { sizedLedgers().clear(); }); // the pages go while the application is there
+    std::unique_ptr<SizedLedger>& ledger = made[count];
+    if (!ledger)
+        ledger = std::make_unique<SizedLedger>(count);
+    return *ledger;
+}
+
+enum class OneChange
+{
+    Add,    // as a Quick Add's save
+    Edit,   // an editor's save of one transaction
+    Delete, // the row menu's Delete
+    Undo,   // the undo of that delete
+};
+
+// What one change costs the GUI thread, until the page has caught up, in processor milliseconds.
+double oneChange(SizedLedger& ledger, OneChange kind, int i)
+{
+    AppStore& store = *ledger.fixture.store;
+    const qsizetype middle = store.data().transactions.size() / 2;
+    if (kind == OneChange::Undo) {
+        store.notices().deleteWithUndo({store.data().transactions.at(middle).id});
+        waitForRows(ledger.view);
+    }
+    const double before = threadCpuMs();
+    switch (kind) {
+    case OneChange::Add: {
+        Transaction tx = store.data().transactions.at(20);
+        tx.id = QUuid::createUuid();
+        tx.date = QDateTime::currentDateTimeUtc().addSecs(i);
+        store.add(tx);
+        break;
+    }
+    case OneChange::Edit: {
+        Transaction tx = store.data().transactions.at(middle);
+        tx.amount += i % 2 ? 1 : -1;
+        store.update(tx);
+        break;
+    }
+    case OneChange::Delete:
+        store.notices().deleteWithUndo({store.data().transactions.at(middle).id});
+        break;
+    case OneChange::Undo:
+        store.notices().undoDelete();
+        break;
+    }
+    waitForRows(ledger.view);
+    return threadCpuMs() - before;
+}
+
+// One change at 10,000 and at 300,000 transactions: a change must cost the GUI thread the same
+// whatever the ledger holds. The counters give each size's processor time per change and their
+// ratio (300k over 10k), the figure to read; the time column is the 300k one.
+void BM_OneChangeRatio(benchmark::State& state)
+{
+    const auto kind = static_cast<OneChange>(state.range(0));
+    SizedLedger& small = sizedLedger(10000);
+    SizedLedger& large = sizedLedger(300000);
+    double atSmall = 0;
+    double atLarge = 0;
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        atSmall += oneChange(small, kind, i);
+        const double large300k = oneChange(large, kind, i);
+        atLarge += large300k;
+        state.SetIterationTime(large300k / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_ms_10k"] = atSmall / n;
+    state.counters["cpu_ms_300k"] = atLarge / n;
+    state.counters["ratio"] = atSmall > 0 ? atLarge / atSmall : 0;
+    static const char* const kLabels[] = {"add one (a Quick Add's save)", "edit one", "delete one (row menu)",
+                                          "undo of that delete"};
+    state.SetLabel(kLabels[state.range(0)]);
+}
+
 } // namespace
 
+BENCHMARK(BM_OneChangeRatio)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteEveryRowThenUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenSection)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilterByType)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -11,6 +11,7 @@
 // per sample; bench/stalls/run_stalls.py runs several, with the bridge off and on, on two cores, and
 // prints the table. Never a gate on time.
 #include "FakeAIProviders.h"
+#include "StackSampler.h"
 #include "StallMeter.h"
 #include "StallProgram.h"
 #include "UserInput.h"
@@ -20,6 +21,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/LedgerNotices.h"
 #include "core/store/SecretsService.h"
+#include "core/store/SyncFolderService.h"
 #include "gui/pages/AllPages.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/GlobalSearchView.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -107,6 +110,7 @@ void report(benchmark::State& state, StallClock::time_point from, StallClock::ti
         for (const auto& [at, length] : run().ping->log().waitsOver(over, from, to))
             qInfo("  a wait of %.0f ms at +%.0f ms", length, at);
     }
+    StackSampler::print(from, to);
 }
 
 // The user's input of an action. It calls `start` just before the input that counts, when what
@@ -490,7 +494,7 @@ QString otherDeviceNote(int round)
     return QStringLiteral("changed on the other device %1").arg(round);
 }
 
-bool writeOtherDevicesFile(int round)
+bool writeOtherDevicesFile(int round, const QString& path = program().dataFile())
 {
     AppData doc = program().store().data();
     const qsizetype n = doc.transactions.size();
@@ -499,7 +503,7 @@ bool writeOtherDevicesFile(int round)
     const auto bytes = DataFile::encode(doc);
     if (!bytes)
         return false;
-    QSaveFile file(program().dataFile());
+    QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes.value()) == bytes.value().size() && file.commit();
 }
 
@@ -814,6 +818,232 @@ void BM_ImportCsvFromTheDialog(benchmark::State& state)
     program().closeStrayAlerts();
 }
 
+// ---------------------------------------------------------------- sheets, exports, the search
+
+// Opens a sheet with a click on `button` of `section`'s page and closes it again outside the figures.
+void openSheet(benchmark::State& state, const char* label, Section section, const char* button, const char* sheet)
+{
+    state.SetLabel(label);
+    measure(
+        state, [section] { showSection(section); },
+        counted([section, button] { input::click(find(program().page(section), button)); }),
+        [sheet] {
+            QWidget* shown = find(&program().window(), sheet);
+            return shown && shown->isVisible();
+        });
+    if (QWidget* shown = find(&program().window(), sheet)) {
+        input::key(Qt::Key_Escape, Qt::NoModifier, shown);
+        input::waitFor([sheet] {
+            QWidget* open = find(&program().window(), sheet);
+            return !open || !open->isVisible();
+        });
+    }
+}
+
+void BM_WishEditorOpen(benchmark::State& state)
+{
+    openSheet(state, "the wish editor's open (Wishlist \u25B8 Add Wish)", Section::Wishlist, "addWishButton",
+              "wishEditor");
+}
+
+void BM_RecurringEditorOpen(benchmark::State& state)
+{
+    openSheet(state, "the recurring editor's open (Recurring \u25B8 Add)", Section::Recurring, "addRecurringButton",
+              "recurringEditor");
+}
+
+void BM_TransferSheetOpen(benchmark::State& state)
+{
+    openSheet(state, "the transfer sheet's open (Wallets \u25B8 Transfer)", Section::Accounts, "transferButton",
+              "transferSheet");
+}
+
+void BM_RecordPaymentOpen(benchmark::State& state)
+{
+    openSheet(state, "a debt's Record payment sheet open", Section::Debts, "recordPayment", "paymentSheet");
+}
+
+QWidget* transactionEditor()
+{
+    QWidget* editor = find(&program().window(), "transactionEditor");
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+void BM_LedgerAddSheetOpen(benchmark::State& state)
+{
+    state.SetLabel("the ledger's Add sheet open (Transactions \u25B8 Add)");
+    measure(
+        state, [] { showSection(Section::Transactions); },
+        counted([] { input::click(find(ledger(), "addTransactionButton")); }),
+        [] { return transactionEditor() != nullptr; });
+}
+
+// The sheet the row before left open, filled in and added.
+void BM_LedgerAdd(benchmark::State& state)
+{
+    state.SetLabel("the ledger's Add sheet: Add");
+    qsizetype before = 0;
+    measure(
+        state,
+        [&before] {
+            if (!transactionEditor()) {
+                showSection(Section::Transactions);
+                input::click(find(ledger(), "addTransactionButton"));
+                input::waitFor([] { return transactionEditor() != nullptr; });
+            }
+            QWidget* amount = find(transactionEditor(), "amountField");
+            input::click(amount);
+            input::key(Qt::Key_A, Qt::ControlModifier, amount);
+            input::type(amount, QStringLiteral("23.45"));
+            input::type(find(transactionEditor(), "payeeField"), QStringLiteral("Hardware store"));
+            before = storedCount();
+        },
+        counted([] { input::click(find(transactionEditor(), "saveButton")); }),
+        [&before] { return storedCount() == before + 1 && transactionEditor() == nullptr; });
+}
+
+void BM_GoalsAgain(benchmark::State& state)
+{
+    state.SetLabel("choose Goals in the sidebar (again)");
+    measure(
+        state,
+        [] {
+            showSection(Section::Goals);
+            showSection(Section::Wishlist);
+        },
+        counted([] { input::chooseSection(&program().window(), Section::Goals); }),
+        [] { return program().page(Section::Goals) != nullptr; });
+}
+
+// The ledger written to a file the (answered) save panel names, until the file is there and the
+// menu offers the export again.
+void exportLedger(benchmark::State& state, const char* label, const char* item, const QString& name)
+{
+    state.SetLabel(label);
+    const QString path = QFileInfo(program().dataFile()).dir().filePath(name);
+    measure(
+        state,
+        [&path] {
+            showSection(Section::Transactions);
+            QFile::remove(path);
+            program().panels().saveAnswer = path;
+        },
+        [item](const std::function<void()>& start) {
+            input::withMenu([] { input::click(find(ledger(), "importExportButton")); },
+                            [&start, item](QMenu* menu) {
+                                start();
+                                input::clickItem(menu, QString::fromLatin1(item));
+                            });
+        },
+        [&path, item] {
+            auto* again = ledger() ? ledger()->findChild<QAction*>(QString::fromLatin1(item)) : nullptr;
+            return again && again->isEnabled() && QFileInfo(path).size() > 0;
+        });
+    program().panels().saveAnswer = program().pdfFile();
+    program().closeStrayAlerts();
+}
+
+void BM_ExportCsv(benchmark::State& state)
+{
+    exportLedger(state, "Export CSV\u2026 of the ledger", "exportCsvAction", QStringLiteral("ledger-export.csv"));
+}
+
+void BM_ExportWorkbook(benchmark::State& state)
+{
+    exportLedger(state, "Export Excel (.xlsx)\u2026 of the ledger", "exportXlsxAction",
+                 QStringLiteral("ledger-export.xlsx"));
+}
+
+void BM_GlobalSearchOpen(benchmark::State& state)
+{
+    state.SetLabel("the global search's open (Edit \u25B8 Search)");
+    measure(
+        state, {},
+        [](const std::function<void()>& start) {
+            input::chooseFromMenuBar(&program().window(), QStringLiteral("Edit"), QStringLiteral("searchAction"),
+                                     start);
+        },
+        [] { return globalSearch() && globalSearch()->isVisible(); });
+    if (QDialog* search = globalSearch())
+        input::key(Qt::Key_Escape, Qt::NoModifier, find(search, "searchField"));
+    input::waitFor([] { return !globalSearch() || !globalSearch()->isVisible(); }, 10000);
+}
+
+// The window's corner dragged in and back out with the ledger on screen, a step at a time as the
+// display hands a drag over: each step waits until the window has its new size.
+void BM_ResizeWithLedger(benchmark::State& state)
+{
+    state.SetLabel("resizing the window with the ledger shown (a drag of 16 steps in and out)");
+    constexpr int kSteps = 8;
+    measure(
+        state, [] { showSection(Section::Transactions); }, counted([] {
+            QWidget& window = program().window();
+            const QSize from = window.size();
+            for (int i = 1; i <= 2 * kSteps; ++i) {
+                const int k = i <= kSteps ? i : 2 * kSteps - i;
+                const QSize to(from.width() - 24 * k, from.height() - 12 * k);
+                window.resize(to);
+                input::waitFor([&window, to] { return window.size() == to; }, 10000);
+            }
+        }),
+        [] { return ledgerShown(); });
+}
+
+// ---------------------------------------------------------------- another device, through the sync folder
+
+// The data file moved into a sync folder, outside the figures (later rows read it there).
+bool inSyncFolder()
+{
+    SyncFolderService& sync = program().store().syncFolder();
+    if (sync.folder())
+        return true;
+    const QString folder = QFileInfo(program().dataFile()).dir().filePath(QStringLiteral("../../Sync/Quorb"));
+    QDir().mkpath(folder);
+    sync.setFolder(QDir(folder).canonicalPath());
+    input::waitFor([&sync] { return sync.folder().has_value() && !sync.busy(); });
+    input::waitFor([] { return program().idle(); });
+    return sync.folder().has_value();
+}
+
+QString syncedDataFile()
+{
+    return QDir(program().store().syncFolder().folder().value_or(QString())).filePath(QStringLiteral("data.json"));
+}
+
+QAbstractButton* reloadButton()
+{
+    return find<QAbstractButton>(program().page(Section::Settings), "reloadFromSyncButton");
+}
+
+// Settings ▸ Sync ▸ Reload from sync, after another device's save changed 1,000 transactions
+// spread over the ledger; the Dashboard was shown before and is set aside meanwhile.
+void BM_ReloadFromSync(benchmark::State& state)
+{
+    state.SetLabel("Settings \u25B8 Reload from sync of another device's 1,000 changed transactions");
+    bool ready = false;
+    measure(
+        state,
+        [&ready] {
+            showSection(Section::Dashboard);
+            ready = inSyncFolder();
+            showSection(Section::Settings);
+            if (ready)
+                ready = writeOtherDevicesFile(2, syncedDataFile());
+        },
+        counted([] { input::click(reloadButton()); }),
+        [] {
+            SyncFolderService& sync = program().store().syncFolder();
+            return !sync.busy() && sync.status().value_or(QString()).startsWith(QStringLiteral("Reloaded"));
+        });
+    if (!ready)
+        state.SkipWithError("the sync folder could not be set up");
+}
+
+void BM_DashboardAfterReload(benchmark::State& state)
+{
+    choosePage(state, Section::Dashboard, "the Dashboard chosen again after that reload", {});
+}
+
 void once(benchmark::internal::Benchmark* b)
 {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -846,6 +1076,19 @@ BENCHMARK(BM_AssistantFirstTime)->Apply(once);
 BENCHMARK(BM_StatementImport)->Apply(once);
 BENCHMARK(BM_GlobalSearchClear)->Apply(once);
 BENCHMARK(BM_ImportCsvFromTheDialog)->Apply(once);
+BENCHMARK(BM_WishEditorOpen)->Apply(once);
+BENCHMARK(BM_RecurringEditorOpen)->Apply(once);
+BENCHMARK(BM_LedgerAddSheetOpen)->Apply(once);
+BENCHMARK(BM_LedgerAdd)->Apply(once);
+BENCHMARK(BM_TransferSheetOpen)->Apply(once);
+BENCHMARK(BM_RecordPaymentOpen)->Apply(once);
+BENCHMARK(BM_GoalsAgain)->Apply(once);
+BENCHMARK(BM_ExportCsv)->Apply(once);
+BENCHMARK(BM_ExportWorkbook)->Apply(once);
+BENCHMARK(BM_GlobalSearchOpen)->Apply(once);
+BENCHMARK(BM_ResizeWithLedger)->Apply(once);
+BENCHMARK(BM_ReloadFromSync)->Apply(once);
+BENCHMARK(BM_DashboardAfterReload)->Apply(once);
 
 int main(int argc, char** argv)
 {
@@ -861,6 +1104,7 @@ int main(int argc, char** argv)
     run().program = std::make_unique<StallProgram>();
     if (!run().program->prepare())
         qFatal("The benchmark's home could not be prepared");
+    StackSampler::install();
     run().ping = std::make_unique<EventPingMeter>();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

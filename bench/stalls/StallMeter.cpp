@@ -1,5 +1,7 @@
 #include "StallMeter.h"
 
+#include "StackSampler.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -127,7 +129,16 @@ void EventPingMeter::run()
         m_log.setWaitingSince(asked);
         QCoreApplication::postEvent(m_receiver.get(), new QEvent(kPing));
         std::unique_lock lock(m_mutex);
-        m_answered.wait(lock, [this] { return m_answer.has_value() || m_stop; });
+        const auto answeredOrStopped = [this] { return m_answer.has_value() || m_stop; };
+        if (const int sampleAfter = StackSampler::thresholdMs(); sampleAfter > 0) {
+            const StallClock::time_point from = asked + std::chrono::milliseconds(sampleAfter);
+            while (!m_answered.wait_for(lock, std::chrono::milliseconds(2), answeredOrStopped)) {
+                if (StallClock::now() >= from)
+                    StackSampler::sample();
+            }
+        } else {
+            m_answered.wait(lock, answeredOrStopped);
+        }
         if (!m_answer)
             break;
         const StallClock::time_point answered = *m_answer;

@@ -4,6 +4,7 @@
 #include "FakeHttpServer.h"
 
 #include "core/model/DataFile.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/AppStore.h"
 #include "core/store/SaveQueue.h"
 #include "gui/shell/MainWindow.h"
@@ -98,6 +99,12 @@ void addDuePostings(AppData& doc, int count)
 
 StallProgram::StallProgram() = default;
 
+int StallProgram::transactions()
+{
+    const int asked = qEnvironmentVariableIntValue("KV_STALLS_TRANSACTIONS");
+    return asked > 0 ? asked : kTransactions;
+}
+
 StallProgram::~StallProgram()
 {
     FilePanels::setDialogsForTesting(nullptr);
@@ -125,7 +132,7 @@ bool StallProgram::prepare()
     // A tool as QuorbMCP finds the application's file.
     qputenv("QUORB_DATA_FILE", dataFile().toLocal8Bit());
 
-    AppData doc = makeDocument(kTransactions);
+    AppData doc = makeDocument(transactions());
     endToday(doc);
     addContacts(doc, kContacts);
     if (startHas("key"))
@@ -200,7 +207,8 @@ QWidget* StallProgram::page(Section section) const
 bool StallProgram::idle() const
 {
     const SaveQueue& saves = m_shell->store().saves();
-    return !saves.isScheduled() && !saves.isSaving() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+    return !saves.isScheduled() && !saves.isSaving() && WorkerTask::jobsPool()->activeThreadCount() == 0 &&
+           QThreadPool::globalInstance()->activeThreadCount() == 0;
 }
 
 QString StallProgram::closeStrayAlerts()

@@ -46,6 +46,9 @@ class StallProgram
 {
 public:
     static constexpr int kTransactions = 100000;
+    // kTransactions, or KV_STALLS_TRANSACTIONS where set: the same actions over a smaller or larger
+    // ledger, to see what grows with it.
+    static int transactions();
     static constexpr int kContacts = 5000;
     static constexpr int kImportRows = 10000;
 

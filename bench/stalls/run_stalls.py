@@ -5,11 +5,13 @@ AT-SPI bridge off and on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and the accessibili
 two processors, and prints each action's longest stall as min / median / max over the samples.
 
     /usr/bin/python3 bench/stalls/run_stalls.py build-rel/bench/bench_stalls [--runs 3] [--cpus 0,1]
-        [--modes off,on] [--json out.json] [--starts key,key+lock,key+month,key+sync]
+        [--modes off,on] [--json out.json] [--starts nokey,key,key+lock,key+month,key+sync]
 
 Besides the runs of every action, each start named in --starts (words of KV_STALLS_START joined by
-'+') takes its own fresh starts of the start-up alone: a data file that still holds an AI key, with
-the lock on, after a month away (30 recurring postings due), in a sync folder.
+'+') takes its own fresh starts of the start-up alone: a data file without an AI key (the common
+start), one that still holds an AI key, with the lock on, after a month away (30 recurring postings
+due), in a sync folder. Every start-up is measured from the window's first answer (its first expose),
+where a user's first click meets it.
 
 QuorbMCP is looked for beside the benchmark's build (src/mcp/quorb-mcp), or where KV_QUORB_MCP says.
 Debian's python3: the sessions come from tests/e2e/gui/kvgui.py, which needs python3-pyatspi.
@@ -41,7 +43,7 @@ def start_accessibility_bus(session_bus):
     bus.close_sync(None)
 
 
-def one_run(bench, mode, cpus, mcp, extra, start=""):
+def one_run(bench, mode, cpus, mcp, extra, start="", transactions=None):
     """One fresh program: the benchmark's JSON report. `start` is KV_STALLS_START (what the data file
     and the settings hold at start-up)."""
     with kvgui.Session(bench) as session:
@@ -54,6 +56,8 @@ def one_run(bench, mode, cpus, mcp, extra, start=""):
         env["KV_QUORB_MCP"] = mcp
         if start:
             env["KV_STALLS_START"] = start
+        if transactions:
+            env["KV_STALLS_TRANSACTIONS"] = str(transactions)
         out = os.path.join(session.root, "stalls.json")
         command = [bench, "--benchmark_out=" + out, "--benchmark_out_format=json"] + extra
         if cpus:
@@ -61,9 +65,12 @@ def one_run(bench, mode, cpus, mcp, extra, start=""):
         with open(os.path.join(session.root, "bench.log"), "wb") as log:
             finished = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT, timeout=1800)
         if finished.returncode != 0 or not os.path.exists(out):
-            print(session.app_log() or open(os.path.join(session.root, "bench.log"), errors="replace").read()[-4000:],
-                  file=sys.stderr)
-            raise SystemExit(f"bench_stalls failed ({finished.returncode})")
+            # One failed sample costs that sample: the others still make the table.
+            log = os.path.join(session.root, "bench.log")
+            said = session.app_log() or (open(log, errors="replace").read()[-4000:] if os.path.exists(log) else "")
+            print(said, file=sys.stderr)
+            print(f"bench_stalls failed ({finished.returncode}); this sample is left out", file=sys.stderr)
+            return None
         with open(out) as f:
             return json.load(f)
 
@@ -81,8 +88,9 @@ def main():
     parser.add_argument("--cpus", default="0,1", help="processors to pin to ('' for none)")
     parser.add_argument("--modes", default="off,on")
     parser.add_argument("--json", help="also write every sample here")
+    parser.add_argument("--transactions", type=int, help="the ledger's size (KV_STALLS_TRANSACTIONS; 100,000 by default)")
     parser.add_argument("--filter", help="only the actions whose names match (the later ones may need the earlier)")
-    parser.add_argument("--starts", default="key,key+lock,key+month,key+sync",
+    parser.add_argument("--starts", default="nokey,key,key+lock,key+month,key+sync",
                         help="start-ups measured on their own ('' for none)")
     args = parser.parse_args()
     bench = os.path.abspath(args.bench)
@@ -93,7 +101,7 @@ def main():
     labels = {}
     samples = {}  # (name, mode, counter) -> [ms]
     errors = {}
-    start_labels = {"key": "an AI key still in the data file", "lock": "the lock on",
+    start_labels = {"nokey": "no AI key in the data file", "key": "an AI key still in the data file", "lock": "the lock on",
                     "month": "a month away (30 recurring postings)", "sync": "the data file in a sync folder"}
     plans = [("", args.filter, "")]
     for start in filter(None, args.starts.split(",")):
@@ -104,7 +112,10 @@ def main():
             for i in range(args.runs):
                 print(f"{start or 'every action'}: bridge {mode}, run {i + 1} of {args.runs}", file=sys.stderr, flush=True)
                 extra = ["--benchmark_filter=" + only] if only else []
-                report = one_run(bench, mode, args.cpus, mcp, extra, start)
+                report = one_run(bench, mode, args.cpus, mcp, extra, start, args.transactions)
+                if report is None:
+                    errors.setdefault(f"{start or 'every action'}", []).append(f"{mode}: run {i + 1} failed")
+                    continue
                 for b in report["benchmarks"]:
                     base = b["name"].split("/")[0]
                     name = base + (f"[{start}]" if start else "")
@@ -120,6 +131,9 @@ def main():
                     for counter in ("stall_ms", "bus_ms"):
                         if counter in b:
                             samples.setdefault((name, mode, counter), []).append(b[counter])
+                if args.json:  # kept as it grows, so a run cut short still leaves its samples
+                    with open(args.json, "w") as f:
+                        json.dump({f"{n}|{m}|{c}": v for (n, m, c), v in samples.items()}, f, indent=1)
     if args.json:
         with open(args.json, "w") as f:
             json.dump({f"{n}|{m}|{c}": v for (n, m, c), v in samples.items()}, f, indent=1)

@@ -12,6 +12,10 @@
 - src/gui/pages plugs every page folder in and may see them all; no other folder of src/gui sees it
   (only the program's entry point does).
 - src/mcp sees nothing of the application.
+- No file under src/ runs work on Qt's global pool (QThreadPool::globalInstance(), or QtConcurrent
+  without a pool of its own): Qt's raster engine hands pieces of a paint to that pool and the GUI
+  thread waits for them, so a paint would wait behind the program's jobs. Jobs take
+  WorkerTask::jobsPool(), which a null pool means.
 
 Usage: check_layers.py <repository root>. Prints one line per broken rule and exits 1 if any.
 Reads text only: no build needed.
@@ -36,6 +40,28 @@ WIDGET_CLASSES_FALLBACK = {
     "QApplication", "QWidget", "QDialog", "QMainWindow", "QLabel", "QPushButton", "QLineEdit",
     "QLayout", "QVBoxLayout", "QHBoxLayout", "QMessageBox", "QFileDialog", "QChart", "QChartView",
 }
+
+
+# Work handed to Qt's global pool: the pool itself named, or QtConcurrent given no pool as its first
+# argument.
+GLOBAL_POOL = re.compile(r"QThreadPool\s*::\s*globalInstance\b")
+CONCURRENT = re.compile(r"QtConcurrent\s*::\s*\w+\s*\(\s*([^,()]*)")
+
+
+def pool_problems(rel, text):
+    """The lines of `text` (the file src/<rel>) that hand work to Qt's global pool."""
+    problems = []
+    for match in GLOBAL_POOL.finditer(text):
+        line = text.count("\n", 0, match.start()) + 1
+        problems.append(f"src/{rel}:{line}: names Qt's global pool, which Qt's paints wait for; "
+                        "jobs run on WorkerTask::jobsPool()")
+    for match in CONCURRENT.finditer(text):
+        if "pool" in match.group(1).lower():
+            continue
+        line = text.count("\n", 0, match.start()) + 1
+        problems.append(f"src/{rel}:{line}: QtConcurrent without a pool runs on Qt's global pool, which Qt's "
+                        "paints wait for; jobs run on WorkerTask::jobsPool()")
+    return problems
 
 
 def widget_classes():
@@ -94,6 +120,7 @@ def check(root):
         layer, folder = area(rel)
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
+        problems.extend(pool_problems(rel, text))
         if layer == "core" and folder is not None and folder not in order:
             problems.append(f"src/{rel}: src/core/{folder} is not in the build order of src/core/CMakeLists.txt")
         for match in INCLUDE.finditer(text):
@@ -153,7 +180,7 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} include(s) break the layers")
+        print(f"{len(problems)} line(s) break the layers")
         return 1
     return 0
 

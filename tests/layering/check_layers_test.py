@@ -80,6 +80,16 @@ CASES = [
     ("src/gui/dashboard/Page.cpp", '#include "gui/pages/AllPages.h"', "gui/dashboard includes gui/pages"),
     ("src/gui/shell/Sidebar.cpp", '#include "gui/pages/AllPages.h"', "gui/shell includes gui/pages"),
     ("src/gui/widgets/Chip.cpp", '#include "gui/pages/AllPages.h"', "gui/widgets includes gui/pages"),
+    # Work on Qt's global pool, which Qt's paints wait for, in any layer; the program's own pool is fine.
+    ("src/core/store/Saves.cpp", "QThreadPool::globalInstance()->start(job);", "Qt's global pool"),
+    ("src/gui/widgets/Chip.cpp", "auto* pool = QThreadPool :: globalInstance();", "Qt's global pool"),
+    ("src/mcp/Tools.cpp", "QThreadPool::globalInstance()->setMaxThreadCount(1);", "Qt's global pool"),
+    ("src/gui/reports/Pdf.cpp", "auto f = QtConcurrent::run([] { return 1; });", "QtConcurrent without a pool"),
+    ("src/core/figures/Sum.cpp", "QtConcurrent::mapped(list, sum);", "QtConcurrent without a pool"),
+    ("src/core/figures/Sum.cpp", "QtConcurrent::run(WorkerTask::jobsPool(), [] { return 1; });", None),
+    ("src/core/figures/Sum.cpp", "QtConcurrent::run(&m_pool, work);", None),
+    ("src/core/figures/Sum.cpp", "WorkerTask::jobsPool()->start(job);", None),
+    ("src/core/figures/Sum.cpp", "WorkerTask::start<int>(nullptr, this, work, done, failed);", None),
 ]
 
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/WorkerTask.h"
+
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
@@ -36,7 +38,7 @@ public:
         release();
         m_install({});
         // Nothing of a worker that outlives the test may reach the gate.
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
     }
     TickingGate(const TickingGate&) = delete;
     TickingGate& operator=(const TickingGate&) = delete;

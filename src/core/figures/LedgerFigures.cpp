@@ -199,6 +199,10 @@ void LedgerFigures::apply(const DocumentChange& change)
         }
     }
     m_months.apply(gone, arrived);
+    if (m_months.indexed() && m_months.dirtyCount() > kMonthsSummedHere) {
+        rebuildInBackground(m_subscriptions.isBuilt());
+        return;
+    }
     if (m_subscriptions.isBuilt())
         m_subscriptions.apply(gone, arrived);
 }

@@ -95,6 +95,10 @@ public:
     // imported) is not followed id by id: the figures are summed anew on a worker, and a read
     // before they are in works them out from the document.
     static constexpr qsizetype kFollowedIds = 2048;
+    // A change that leaves more months than this to be summed again (edits spread over years: another
+    // device's save, rules applied to every transaction) has them summed anew on a worker, as a
+    // larger one: summed when next read, they were a pass over most of the ledger on the GUI thread.
+    static constexpr qsizetype kMonthsSummedHere = 6;
     // Test seam: follows changes of up to `ids` transactions (kFollowedIds when negative).
     static void setFollowedIdsForTesting(qsizetype ids);
     // A rebuild on a worker is under way.

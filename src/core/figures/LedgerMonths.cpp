@@ -177,6 +177,11 @@ const LedgerMonths::Month& LedgerMonths::month(const AppData& data, qint64 start
     return month;
 }
 
+qsizetype LedgerMonths::dirtyCount() const
+{
+    return std::count_if(m_months.cbegin(), m_months.cend(), [](const auto& month) { return month.second->dirty; });
+}
+
 bool LedgerMonths::allMonths(const AppData& data)
 {
     if (!m_indexed)

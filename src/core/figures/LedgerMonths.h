@@ -72,6 +72,8 @@ public:
     bool allMonths(const AppData& data);
     // Every month met, oldest first.
     const std::map<qint64, std::unique_ptr<Month>>& months() const { return m_months; }
+    // How many months are to be summed again when next read.
+    qsizetype dirtyCount() const;
 
     // The month start (ms) of an instant `t`.
     qint64 monthOf(qint64 t);

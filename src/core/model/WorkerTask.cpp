@@ -1,14 +1,30 @@
 #include "core/model/WorkerTask.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QtDebug>
 
+#include <algorithm>
 #include <new>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace kv {
+
+namespace {
+
+// Above the GUI thread's 0: a job gets about a third of a processor's share that the GUI thread
+// gets when both run on one, and all of it when the GUI thread waits.
+constexpr int kJobNiceness = 5;
+
+} // namespace
 
 WorkerTask::WorkerTask(std::shared_ptr<detail::TaskLink> link)
     : m_link(std::move(link))
@@ -40,9 +56,48 @@ Error WorkerTask::workerFailure(const std::exception_ptr& thrown)
     return Error{errorDomain, Threw, QStringLiteral("It stopped on an unexpected error.")};
 }
 
+QThreadPool* WorkerTask::jobsPool()
+{
+    static QThreadPool* const pool = [] {
+        // Made once and never destroyed: a job may still run while static objects go. Whatever
+        // still runs is waited for as the application ends, as Qt waits for its own pool.
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("kvJobs"));
+        made->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        qAddPostRoutine([] { jobsPool()->waitForDone(); });
+        return made;
+    }();
+    return pool;
+}
+
+namespace {
+
+// A job thread gives way to the GUI thread and to the threads a paint runs on when processors are
+// short: the window's answer matters more than a job ending a moment sooner. Linux keeps a nice
+// value per thread; it is set once per thread of the pool.
+void yieldToTheWindow()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kJobNiceness);
+    }
+#endif
+}
+
+} // namespace
+
 void WorkerTask::run(QThreadPool* pool, std::function<void()> job)
 {
-    (pool ? pool : QThreadPool::globalInstance())->start(std::move(job));
+    if (pool) {
+        pool->start(std::move(job));
+        return;
+    }
+    jobsPool()->start([job = std::move(job)] {
+        yieldToTheWindow();
+        job();
+    });
 }
 
 namespace detail {

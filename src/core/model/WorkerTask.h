@@ -52,10 +52,17 @@ public:
     // Not started: not running, and cancel() does nothing.
     WorkerTask() = default;
 
-    // Runs `work` on `pool` (null: the global pool). `owner` lives on the calling thread; `done`
-    // and `failed` run there, and are dropped with it.
+    // Runs `work` on `pool` (null: the program's pool, jobsPool()). `owner` lives on the calling
+    // thread; `done` and `failed` run there, and are dropped with it.
     template <typename T>
     static WorkerTask start(QThreadPool* pool, QObject* owner, Work<T> work, Done<T> done, Failed failed);
+
+    // The program's own pool, where its jobs run unless they name another (the figures, the
+    // ledger's layout, imports, exports, copies of picked files). Never Qt's global pool: Qt's
+    // raster engine hands pieces of a paint to that pool and the GUI thread waits for them, so a
+    // paint would wait behind the program's long jobs. Its threads yield to the GUI thread where
+    // both want a processor. Waited for as the application ends, like Qt's own.
+    static QThreadPool* jobsPool();
 
     // Started, and neither handed home, cancelled nor dropped with its owner.
     bool isRunning() const;

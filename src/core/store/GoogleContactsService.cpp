@@ -257,8 +257,8 @@ void GoogleContactsService::importContactsFile(const QString& path, const std::f
             m_document.edit(DocumentChange::Contacts,
                             [&merged, &old](AppData& d) { old = std::exchange(d.contacts, std::move(merged)); });
             // The list replaced and what the worker made are freed on a worker, not here.
-            QThreadPool::globalInstance()->start([held = std::make_shared<FileMerge>(std::move(file)),
-                                                  replaced = std::make_shared<QList<Contact>>(std::move(old))] {
+            WorkerTask::jobsPool()->start([held = std::make_shared<FileMerge>(std::move(file)),
+                                           replaced = std::make_shared<QList<Contact>>(std::move(old))] {
                 *held = FileMerge();
                 replaced->clear();
             });

@@ -319,7 +319,8 @@ void SaveQueue::fileMoved(bool copiedFromDisk)
         m_saveOnResume = true; // the copy lacks what the failed save could not write
 }
 
-void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp)
+void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp,
+                      const std::optional<DocumentChange>& change)
 {
     ++m_locationGeneration;
     m_loadRefused = false;
@@ -339,7 +340,8 @@ void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp
         else
             ++it;
     }
-    m_owner.takeFromDisk(std::move(doc), DocumentChange::everything(), true, false);
+    const bool inOrder = change.has_value();
+    m_owner.takeFromDisk(std::move(doc), change.value_or(DocumentChange::everything()), true, inOrder);
     m_inFileRevision = m_document.revision(); // as read, with only the base rate put back
     storeFoundKeys(found);
 }

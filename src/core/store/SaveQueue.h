@@ -110,8 +110,11 @@ public:
     // which lacks what a failed save could not write; the next save writes it.
     void fileMoved(bool copiedFromDisk);
     // Makes `doc`, read from `path` as `stamp`, the document and the base of later merges; keys
-    // the file still holds are moved to the secret store.
-    void adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp);
+    // the file still holds are moved to the secret store. `change`: what `doc` changes against the
+    // document as it is, worked out where it was read, its transactions newest first; none: it
+    // counts as changed everywhere.
+    void adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp,
+               const std::optional<DocumentChange>& change = std::nullopt);
 
     // How large the data file is for the document now, as far as the last read or write tells.
     DocumentSize& size() { return m_size; }

@@ -6,9 +6,14 @@
 #include "core/store/FileOps.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SetIfChanged.h"
+#include "core/store/TransactionOrder.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -202,7 +207,12 @@ void SyncFolderService::reload()
     const quint64 revision = m_document.revision();
     // Read off the GUI thread, like a folder's data file when it is chosen.
     setBusy(true);
-    const auto reloaded = [this, path, revision](const ReadDocument& doc) {
+    // What the file read changes against the document as it is now, worked out beside the read:
+    // the screens and the figures then follow those records instead of starting over on the GUI
+    // thread. Handed over in holders, so the worker keeps no share of the store's list.
+    auto before = std::make_shared<AppData>(m_document.data());
+    auto change = std::make_shared<std::optional<DocumentChange>>();
+    const auto reloaded = [this, path, revision, change](const ReadDocument& doc) {
         setBusy(false);
         // Edited while the file was read: those edits are saved first, merged with the disk, and
         // the file read again, so that none of them is lost.
@@ -219,17 +229,26 @@ void SyncFolderService::reload()
             emit operationFinished();
             return;
         }
-        m_saves.adopt(*doc.data, path, doc.stamp);
+        m_saves.adopt(*doc.data, path, doc.stamp, *change);
         setStatus(QStringLiteral("Reloaded from ") +
                   (folder() ? QStringLiteral("sync folder") : QStringLiteral("local storage")) + QStringLiteral("."));
         emit operationFinished();
     };
     WorkerTask::start<ReadDocument>(
         m_saves.pool(), this,
-        [path, probe = syncReadProbe()](const WorkerTask::CancelCheck&) {
+        [path, probe = syncReadProbe(), before, change](const WorkerTask::CancelCheck&) {
+            // A list of its own first, so an edit on the GUI thread meanwhile copies nothing.
+            const AppData was = SaveQueue::unshared(std::exchange(*before, AppData()));
             if (probe)
                 probe();
-            return ReadDocument::read(path);
+            ReadDocument doc = ReadDocument::read(path);
+            if (doc.clean()) {
+                // Newest first, as a load puts it, before it is compared.
+                if (!txorder::isInOrder(doc.data->transactions))
+                    txorder::sort(doc.data->transactions);
+                *change = DocumentChange::between(was, *doc.data);
+            }
+            return doc;
         },
         reloaded, [reloaded](const Error& error) { reloaded(failedRead(error)); });
 }

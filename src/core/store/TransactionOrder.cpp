@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -14,6 +16,41 @@ namespace {
 
 // Within this many rows of the top one transaction goes in or out by moving the rows above it.
 constexpr qsizetype kNearTop = 4096;
+
+// The ids a removal looks for, with a small bit set in front: the walk over the list asks for every
+// transaction, and for nearly all of them the bits answer without a lookup in the set.
+class SoughtIds
+{
+public:
+    explicit SoughtIds(const QSet<QUuid>& ids)
+        : m_ids(ids)
+    {
+        for (const QUuid& id : ids)
+            m_bits[bitOf(id) / 64] |= quint64(1) << (bitOf(id) % 64);
+    }
+
+    bool contains(const QUuid& id) const
+    {
+        const size_t bit = bitOf(id);
+        return (m_bits[bit / 64] & (quint64(1) << (bit % 64))) && m_ids.contains(id);
+    }
+
+private:
+    static size_t bitOf(const QUuid& id)
+    {
+        quint64 halves[2];
+        static_assert(sizeof(halves) == sizeof(QUuid));
+        std::memcpy(halves, &id, sizeof(halves));
+        quint64 x = halves[0] ^ (halves[1] * 0x9e3779b97f4a7c15ULL);
+        x ^= x >> 31;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 29;
+        return size_t(x & 1023);
+    }
+
+    const QSet<QUuid>& m_ids;
+    std::array<quint64, 16> m_bits{};
+};
 
 } // namespace
 
@@ -183,18 +220,21 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     QSet<QUuid> removed;
     if (ids.isEmpty())
         return removed;
-    const auto first = std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return ids.contains(t.id); });
+    const SoughtIds sought(ids);
+    const auto first =
+        std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });
     if (first == txs.cend())
         return removed;
     const qsizetype firstIndex = first - txs.cbegin();
-    if (ids.size() == 1 && firstIndex < kNearTop) {
-        // One near the top: the few above move down one and the front is dropped, instead of
+    if (ids.size() == 1 && firstIndex < std::max(kNearTop, txs.size() / 2)) {
+        // One in the upper half: the ones above move down one and the front is dropped, instead of
         // every one below moving up.
-        std::rotate(txs.begin(), txs.begin() + firstIndex, txs.begin() + firstIndex + 1);
-        removed.insert(txs.constFirst().id);
-        if (removedOut)
-            removedOut->append(std::move(txs.first()));
+        Transaction gone = std::move(txs[firstIndex]);
+        std::move_backward(txs.begin(), txs.begin() + firstIndex, txs.begin() + firstIndex + 1);
         txs.removeFirst();
+        removed.insert(gone.id);
+        if (removedOut)
+            removedOut->append(std::move(gone));
         return removed;
     }
     qsizetype write = firstIndex;
@@ -209,7 +249,7 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
             kept.append(std::move(txs[i]));
         write = 0;
         for (qsizetype read = firstIndex; read < txs.size(); ++read) {
-            if (!ids.contains(txs.at(read).id)) {
+            if (!sought.contains(txs.at(read).id)) {
                 kept.append(std::move(txs[read]));
                 continue;
             }
@@ -230,7 +270,7 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     if (removedOut)
         removedOut->reserve(removedOut->size() + std::min(ids.size(), rest));
     for (qsizetype read = write; read < txs.size(); ++read) {
-        if (ids.contains(txs.at(read).id)) {
+        if (sought.contains(txs.at(read).id)) {
             removed.insert(txs.at(read).id);
             if (removedOut)
                 removedOut->append(std::move(txs[read]));

@@ -153,6 +153,24 @@ QWidget* DashboardPage::buildColumn()
 
 void DashboardPage::refresh()
 {
+    if (m_ledgerFigures.isRebuilding()) {
+        // Read now, the figures being summed on a worker would be summed here too, from every
+        // transaction: the page shows what it showed until they are in.
+        if (!std::exchange(m_waitingForFigures, true)) {
+            connect(
+                &m_ledgerFigures, &LedgerFigures::rebuildEnded, this,
+                [this] {
+                    m_waitingForFigures = false;
+                    if (m_setAside)
+                        return; // caught up when chosen again
+                    // Shown at rest, as when chosen: the figures it waited for are those of now.
+                    refresh();
+                    motion::finishAll(this);
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+        return;
+    }
     const AppData& data = m_store.data();
     const QDateTime now = Clock::now();
     const QString symbol = money::baseSymbol(data);

@@ -43,7 +43,8 @@ public:
 
     static QString quickAddHelp();
 
-    // Recomputes every figure from the store.
+    // Recomputes every figure from the store; while the figures are summed anew on a worker (after
+    // a change all over the ledger), once they are in.
     void refresh();
 
     // The two actions of the page; each sheet is opened once and raised while it is up.
@@ -64,6 +65,7 @@ private:
     LedgerFigures& m_ledgerFigures;
     SpeechService* m_speech = nullptr;
     bool m_setAside = false;
+    bool m_waitingForFigures = false;
     OpenOnce<QDialog> m_editor;
     OpenOnce<QDialog> m_quickAdd;
 

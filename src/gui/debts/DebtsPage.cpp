@@ -32,6 +32,12 @@ QString DebtsPage::emptyText()
                           "lent under \"Owed To Me\".");
 }
 
+DebtsPage::DebtsPage(AppStore& store, LedgerFigures& figures, QWidget* parent)
+    : DebtsPage(store, parent)
+{
+    m_figures = &figures;
+}
+
 DebtsPage::DebtsPage(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -148,7 +154,7 @@ DebtEditorSheet* DebtsPage::openEditor(const Debt& debt)
 
 PaymentSheet* DebtsPage::openPayment(const Debt& debt)
 {
-    return m_payment.show([&] { return new PaymentSheet(m_store, debt, this); });
+    return m_payment.show([&] { return new PaymentSheet(m_store, debt, m_figures, this); });
 }
 
 DebtPaymentsSheet* DebtsPage::openHistory(const Debt& debt)
@@ -174,8 +180,9 @@ void DebtsPage::deleteDebt(const Debt& debt)
 
 void registerDebtsPage()
 {
-    PageRegistry::registerPage(
-        Section::Debts, [](AppStore& store, LedgerFigures&, QWidget* parent) { return new DebtsPage(store, parent); });
+    PageRegistry::registerPage(Section::Debts, [](AppStore& store, LedgerFigures& figures, QWidget* parent) {
+        return new DebtsPage(store, figures, parent);
+    });
 }
 
 } // namespace kv

@@ -15,6 +15,7 @@ class QScrollArea;
 namespace kv {
 
 class AppStore;
+class LedgerFigures;
 class DebtColumn;
 class DocumentChange;
 class EmptyHint;
@@ -30,6 +31,8 @@ class DebtsPage : public QWidget
 
 public:
     explicit DebtsPage(AppStore& store, QWidget* parent = nullptr);
+    // With the figures cache the window keeps: the payment sheet reads the wallets' balances there.
+    DebtsPage(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
     ~DebtsPage() override;
 
     static QString emptyText();
@@ -49,6 +52,7 @@ private:
     void connectColumn(DebtColumn* column);
 
     AppStore& m_store;
+    LedgerFigures* m_figures = nullptr;
     QPushButton* m_add;
     QHBoxLayout* m_totals;
     StatCard* m_iOwe;

@@ -1,5 +1,6 @@
 #include "gui/debts/PaymentSheet.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Balances.h"
 #include "core/finance/DebtEdits.h"
 #include "core/finance/DebtFigures.h"
@@ -46,8 +47,14 @@ QString PaymentSheet::walletEntryText(const Account& account, double balance)
 }
 
 PaymentSheet::PaymentSheet(AppStore& store, Debt debt, QWidget* parent)
+    : PaymentSheet(store, std::move(debt), nullptr, parent)
+{
+}
+
+PaymentSheet::PaymentSheet(AppStore& store, Debt debt, LedgerFigures* figures, QWidget* parent)
     : SheetDialog(QStringLiteral("Record Payment"), QStringLiteral("Record"), parent)
     , m_store(store)
+    , m_figures(figures)
     , m_debt(std::move(debt))
     , m_date(Clock::now())
 {
@@ -138,8 +145,9 @@ QHBoxLayout* PaymentSheet::walletPickerRow(bool owe)
     m_pickerLabel =
         paymentFieldLabel(owe ? QStringLiteral("Pay from") : QStringLiteral("Receive into"), m_wallet, m_walletSection);
     m_wallet->addItem(QStringLiteral("Select wallet\u2026"));
-    // Every wallet's balance as of the far future, from one pass over the ledger.
-    const QList<double> balances = Balances::currentBalances(m_store.data());
+    // Every wallet's balance as of the far future: kept by the figures cache, or one pass over the
+    // ledger.
+    const QList<double> balances = m_figures ? m_figures->currentBalances() : Balances::currentBalances(m_store.data());
     const QList<Account>& stored = m_store.data().accounts;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         const Account& a = stored.at(i);

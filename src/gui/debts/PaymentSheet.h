@@ -19,6 +19,7 @@ class QWidget;
 namespace kv {
 
 class AppStore;
+class LedgerFigures;
 class CalendarPickerField;
 class MoneyField;
 
@@ -32,6 +33,9 @@ class PaymentSheet : public SheetDialog
 
 public:
     PaymentSheet(AppStore& store, Debt debt, QWidget* parent = nullptr);
+    // The wallets' balances in the picker come from `figures` where given, the cache every page
+    // reads: worked out from the document they are a pass over every transaction.
+    PaymentSheet(AppStore& store, Debt debt, LedgerFigures* figures, QWidget* parent = nullptr);
 
     // The wallet entry's text: name, " · ", its balance (in its own currency).
     static QString walletEntryText(const Account& account, double balance);
@@ -50,6 +54,7 @@ private:
     void refresh();
 
     AppStore& m_store;
+    LedgerFigures* m_figures;
     Debt m_debt;
     double m_amount = 0;
     QDateTime m_date;

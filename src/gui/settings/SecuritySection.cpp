@@ -45,7 +45,7 @@ void SecuritySection::notificationsTurnedOn()
     // The answer changes nothing: the setting stays on and the day's check runs either way. The
     // store outlives the page, so the check still runs when the page has gone meanwhile.
     AppStore* store = &m_store;
-    Notifier::requestAuthorization(store, [store](bool) { Notifier::runChecks(*store); });
+    Notifier::requestAuthorization(store, [store](bool) { Notifier::runChecks(*store, store); });
 }
 
 } // namespace kv

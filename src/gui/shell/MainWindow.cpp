@@ -31,6 +31,7 @@ namespace kv {
 MainWindow::MainWindow(AppStore& store, LedgerFigures& figures, Options options, QWidget* parent)
     : QMainWindow(parent)
     , m_store(store)
+    , m_figures(figures)
     , m_options(std::move(options))
     , m_sidebar(new Sidebar(this))
     , m_detail(new QWidget(this))
@@ -246,7 +247,7 @@ QWidget* MainWindow::buildQuickAddWindow()
     dialog->setFixedSize(280, 340);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(Theme::spacing(Theme::Spacing::S), 0, Theme::spacing(Theme::Spacing::S), 0);
-    auto* panel = new QuickAddPanel(m_store, dialog);
+    auto* panel = new QuickAddPanel(m_store, m_figures, dialog);
     if (m_options.lockedCheck)
         panel->setLockedCheck(m_options.lockedCheck);
     layout->addWidget(panel, 0, Qt::AlignHCenter | Qt::AlignTop);

@@ -91,6 +91,7 @@ private:
     void applyEnabled();
 
     AppStore& m_store;
+    LedgerFigures& m_figures;
     Options m_options;
     Sidebar* m_sidebar;
     QWidget* m_detail;

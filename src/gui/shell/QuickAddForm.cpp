@@ -1,5 +1,7 @@
 #include "gui/shell/QuickAddForm.h"
 
+#include "core/figures/LedgerFigures.h"
+
 #include "core/finance/Balances.h"
 #include "core/finance/CategoryLogic.h"
 #include "core/finance/Money.h"
@@ -28,6 +30,12 @@
 #include <cmath>
 
 namespace kv {
+
+QuickAddForm::QuickAddForm(AppStore& store, LedgerFigures& figures, QWidget* parent)
+    : QuickAddForm(store, parent)
+{
+    m_figures = &figures;
+}
 
 QuickAddForm::QuickAddForm(AppStore& store, QWidget* parent)
     : QWidget(parent)
@@ -185,8 +193,12 @@ void QuickAddForm::refreshStoreTexts()
     }
     m_storeTextsStale = false;
     const AppData& data = m_store.data();
+    // From the kept figures: the net worth of the whole ledger, worked out afresh after every
+    // change while the form is open, was a pass over every transaction per save.
+    const double netWorth =
+        m_figures ? Balances::netWorthFigures(data, m_figures->currentBalances()).netWorth : Balances::netWorth(data);
     m_netWorth->setText(QStringLiteral("Net worth: ") +
-                        money::format(Balances::netWorth(data), Currencies::symbol(data.settings.baseCurrency)));
+                        money::format(netWorth, Currencies::symbol(data.settings.baseCurrency)));
     // Category names may have changed (hidden, added): keep the choice if it still exists.
     const QStringList names = categoriesForType();
     QStringList shown;

@@ -15,6 +15,7 @@ class QPushButton;
 namespace kv {
 
 class AppStore;
+class LedgerFigures;
 class SegmentedControl;
 
 // The quick-add form of the tray popup and of the File menu's Quick Add window (the AI quick add
@@ -29,6 +30,10 @@ public:
     using Scheduler = std::function<void(int ms, std::function<void()> action)>;
     static constexpr int kAddedNoteMs = 1500;
 
+    // The net worth it shows comes from `figures`, the cache every page reads, where the window
+    // hands it one: it follows each change the store makes while the form is open, and a pass over
+    // every transaction per change would grow with the ledger. Without one, from the document.
+    QuickAddForm(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
     explicit QuickAddForm(AppStore& store, QWidget* parent = nullptr);
 
     void setSchedulerForTesting(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
@@ -59,6 +64,7 @@ private:
     void setSaved(bool saved);
 
     AppStore& m_store;
+    LedgerFigures* m_figures = nullptr;
     TxType m_type = TxType::Expense;
     QString m_category = QStringLiteral("Other");
     bool m_storeTextsStale = true;

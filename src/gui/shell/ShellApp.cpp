@@ -78,7 +78,7 @@ bool ShellApp::start()
 
     const bool trayAvailable = TrayQuickAdd::isAvailable();
     if (trayAvailable) {
-        m_tray = std::make_unique<TrayQuickAdd>(*m_store, [this] { showWindow(); });
+        m_tray = std::make_unique<TrayQuickAdd>(*m_store, *m_figures, [this] { showWindow(); });
         m_tray->popup()->setLockedCheck([this] { return isLocked(); });
         m_tray->show();
     }
@@ -188,7 +188,7 @@ void ShellApp::showOnboardingIfNeeded()
 void ShellApp::runLaunchChecks()
 {
     // At most once per calendar day, and only when the user turned notifications on.
-    Notifier::runChecks(*m_store);
+    Notifier::runChecks(*m_store, this);
 }
 
 void ShellApp::showWindow()

@@ -23,10 +23,23 @@ QString QuickAddPanel::lockedText()
     return QStringLiteral("Quorb is locked. Unlock Quorb in its window to use Quick Add.");
 }
 
+QuickAddPanel::QuickAddPanel(AppStore& store, LedgerFigures& figures, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_form(new QuickAddForm(store, figures, this))
+    , m_notice(Labels::body(lockedText(), this))
+{
+    setUp();
+}
+
 QuickAddPanel::QuickAddPanel(AppStore& store, QWidget* parent)
     : QStackedWidget(parent)
     , m_form(new QuickAddForm(store, this))
     , m_notice(Labels::body(lockedText(), this))
+{
+    setUp();
+}
+
+void QuickAddPanel::setUp()
 {
     setObjectName(QStringLiteral("quickAddPanel"));
     m_notice->setObjectName(QStringLiteral("quickAddLockedNotice"));
@@ -74,9 +87,21 @@ void QuickAddPanel::showEvent(QShowEvent* event)
     QStackedWidget::showEvent(event);
 }
 
+QuickAddPopup::QuickAddPopup(AppStore& store, LedgerFigures& figures, QWidget* parent)
+    : QFrame(parent, ReadablePopup::windowFlags())
+    , m_panel(new QuickAddPanel(store, figures, this))
+{
+    setUp();
+}
+
 QuickAddPopup::QuickAddPopup(AppStore& store, QWidget* parent)
     : QFrame(parent, ReadablePopup::windowFlags())
     , m_panel(new QuickAddPanel(store, this))
+{
+    setUp();
+}
+
+void QuickAddPopup::setUp()
 {
     setObjectName(QStringLiteral("quickAddPopup"));
     setFrameShape(QFrame::StyledPanel);
@@ -108,9 +133,10 @@ void QuickAddPopup::popupAt(const QPoint& anchor)
     m_panel->focusFirstField();
 }
 
-TrayQuickAdd::TrayQuickAdd(AppStore& store, const std::function<void()>& showWindow, QObject* parent)
+TrayQuickAdd::TrayQuickAdd(AppStore& store, LedgerFigures& figures, const std::function<void()>& showWindow,
+                           QObject* parent)
     : QObject(parent)
-    , m_popup(new QuickAddPopup(store))
+    , m_popup(new QuickAddPopup(store, figures))
     , m_tray(new QSystemTrayIcon(this))
     , m_menu(new QMenu)
 {

@@ -13,6 +13,7 @@ class QSystemTrayIcon;
 namespace kv {
 
 class AppStore;
+class LedgerFigures;
 class QuickAddForm;
 
 // The quick-add form behind the application lock. While the lock check answers true only a
@@ -26,6 +27,8 @@ class QuickAddPanel : public QStackedWidget
 public:
     static QString lockedText();
 
+    // With the figures cache the window keeps (see QuickAddForm), or without one.
+    QuickAddPanel(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
     explicit QuickAddPanel(AppStore& store, QWidget* parent = nullptr);
     QuickAddForm* form() const { return m_form; }
     // Also the form's own check, so an add that slips through is refused too.
@@ -40,6 +43,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setUp();
+
     QuickAddForm* m_form;
     QLabel* m_notice;
     std::function<bool()> m_locked;
@@ -51,6 +56,7 @@ class QuickAddPopup : public QFrame
     Q_OBJECT
 
 public:
+    QuickAddPopup(AppStore& store, LedgerFigures& figures, QWidget* parent = nullptr);
     explicit QuickAddPopup(AppStore& store, QWidget* parent = nullptr);
     QuickAddForm* form() const { return m_panel->form(); }
     void setLockedCheck(std::function<bool()> locked) { m_panel->setLockedCheck(std::move(locked)); }
@@ -58,6 +64,8 @@ public:
     void popupAt(const QPoint& anchor);
 
 private:
+    void setUp();
+
     QuickAddPanel* m_panel;
 };
 
@@ -67,7 +75,8 @@ class TrayQuickAdd : public QObject
     Q_OBJECT
 
 public:
-    TrayQuickAdd(AppStore& store, const std::function<void()>& showWindow, QObject* parent = nullptr);
+    TrayQuickAdd(AppStore& store, LedgerFigures& figures, const std::function<void()>& showWindow,
+                 QObject* parent = nullptr);
     ~TrayQuickAdd() override;
 
     static bool isAvailable();

@@ -28,7 +28,7 @@ constexpr int kRowsLookedAt = 64;
 } // namespace
 
 LedgerListView::LedgerListView(QWidget* parent)
-    : QListView(parent)
+    : UniformRowsView(parent)
 {
     setObjectName(QStringLiteral("ledgerList"));
     a11y::exposeRows(this, QStringLiteral("Transactions"));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "gui/widgets/UniformRowsView.h"
+
 #include <QPersistentModelIndex>
 
 namespace kv {
@@ -8,8 +9,9 @@ namespace kv {
 // The ledger's list. A plain click or plain arrow key replaces the whole selection, also the rows
 // a filter hides, and announces it first through selectionReplaced(); Ctrl and Shift gestures
 // extend it and leave hidden rows selected. A right-click never changes the selection: the row
-// menu acts on the clicked row only.
-class LedgerListView : public QListView
+// menu acts on the clicked row only. Its rows are of one height and placed arithmetically, so a
+// change to a ledger of 300,000 rows lays out only the rows on screen.
+class LedgerListView : public UniformRowsView
 {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "gui/transactions/LedgerRebuild.h"
 
 #include "core/finance/LedgerDays.h"
+#include "core/model/LargeLists.h"
 #include "core/store/SaveQueue.h"
 #include "gui/transactions/LedgerFacts.h"
 
@@ -23,11 +24,13 @@ LedgerRebuilt rebuildLedger(const AppData& data, const LedgerFilter& filter, boo
     LedgerRebuilt out;
     const QList<Transaction>& txs = data.transactions;
     LedgerFacts facts(data, filter, days);
-    out.table.info.resize(txs.size());
+    // Room in front: the next transaction added goes in at the top, which would otherwise move
+    // every entry into a new block on the GUI thread.
+    out.table.info = detail::LargeList::emptyWithRoomInFront<LedgerTxInfo>(txs.size());
     for (qsizetype i = 0; i < txs.size(); ++i) {
         if (i % kCheckEvery == 0 && cancelled && cancelled())
             return out;
-        out.table.info[i] = facts.of(txs.at(i));
+        out.table.info.append(facts.of(txs.at(i)));
     }
     out.table.orderByDay();
     out.table.install(LedgerTable::layOut(out.table.order, out.table.info));

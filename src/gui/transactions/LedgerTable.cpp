@@ -1,5 +1,7 @@
 #include "gui/transactions/LedgerTable.h"
 
+#include "core/model/LargeLists.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -57,9 +59,20 @@ void LedgerTable::orderByDay()
 
 LedgerLayout LedgerTable::layOut(const QList<qsizetype>& order, const QList<LedgerTxInfo>& info)
 {
-    LedgerLayout out;
-    out.rows.reserve(order.size() + 64);
+    // The rows to come, a day's heading with each day's: the block is made once, with room in
+    // front for rows added at the top, as the entries have (rebuildLedger).
+    qsizetype coming = 0;
     qint64 current = 0;
+    for (qsizetype index : order) {
+        const LedgerTxInfo& t = info.at(index);
+        if (!t.passes)
+            continue;
+        coming += coming == 0 || t.day != current ? 2 : 1;
+        current = t.day;
+    }
+    LedgerLayout out;
+    out.rows = detail::LargeList::emptyWithRoomInFront<LedgerRow>(coming);
+    current = 0;
     for (qsizetype index : order) {
         const LedgerTxInfo& t = info.at(index);
         if (!t.passes)

@@ -5,9 +5,13 @@
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
 #include "core/model/DateHelpers.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/AppStore.h"
 #include "platform/notify/DBusNotificationSender.h"
 
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutex>
 #include <QSettings>
 #include <QUuid>
 
@@ -38,9 +42,8 @@ QString Notifier::dayMark(const QDateTime& now)
     return dates::localDate(now).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QList<Notification> Notifier::dueNotifications(const AppStore& store, const QDateTime& now)
+QList<Notification> Notifier::dueNotifications(const AppData& data, const QDateTime& now)
 {
-    const AppData& data = store.data();
     const QString symbol = Currencies::symbol(data.settings.baseCurrency);
     QList<Notification> out;
 
@@ -63,33 +66,60 @@ QList<Notification> Notifier::dueNotifications(const AppStore& store, const QDat
                     newId()});
     }
 
-    const QList<Anomaly> anomalies = Anomalies::anomalies(data, Clock::now());
+    const QList<Anomaly> anomalies = Anomalies::anomalies(data, now);
     for (qsizetype i = 0; i < anomalies.size() && i < kMaxAnomalies; ++i)
         out.append({QStringLiteral("Heads up"), anomalies[i].text, newId()});
     return out;
 }
 
-Notifier::RunResult Notifier::runChecks(AppStore& store)
+void Notifier::runChecks(AppStore& store, QObject* context, std::function<void(RunResult)> done)
 {
-    if (!store.data().settings.notificationsEnabled)
-        return {Outcome::Disabled, 0};
-
-    const QDateTime now = Clock::now();
-    const QString today = dayMark(now);
-    QSettings& defaults = store.userDefaults().settings();
-    const QLatin1String key(UserDefaults::kNotifyLastRun);
-    defaults.sync(); // another instance's run (or a settings switch) may have written it since
-    if (defaults.value(key).toString() == today)
-        return {Outcome::AlreadyRanToday, 0};
-
-    // Marked before anything is posted: a run cut short still uses the day up.
-    defaults.setValue(key, today);
-    defaults.sync();
-
-    const QList<Notification> due = dueNotifications(store, now);
-    for (const Notification& n : due)
-        sender().send(n);
-    return {Outcome::Ran, int(due.size())};
+    if (!store.data().settings.notificationsEnabled) {
+        QMetaObject::invokeMethod(
+            context,
+            [done = std::move(done)] {
+                if (done)
+                    done({Outcome::Disabled, 0});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    struct Checked
+    {
+        RunResult result;
+        QList<Notification> due;
+    };
+    const QSettings& defaults = store.userDefaults().settings();
+    WorkerTask::start<Checked>(
+        nullptr, context,
+        [file = defaults.fileName(), format = defaults.format(), snapshot = store.data(),
+         now = Clock::now()](const WorkerTask::CancelCheck&) {
+            // One look-and-mark at a time in this program; QSettings locks the file against others.
+            static QMutex marking;
+            const QMutexLocker lock(&marking);
+            QSettings mark(file, format);
+            const QLatin1String key(UserDefaults::kNotifyLastRun);
+            mark.sync(); // another instance's run (or a settings switch) may have written it since
+            const QString today = dayMark(now);
+            if (mark.value(key).toString() == today)
+                return Checked{{Outcome::AlreadyRanToday, 0}, {}};
+            // Marked before anything is posted: a run cut short still uses the day up.
+            mark.setValue(key, today);
+            mark.sync();
+            QList<Notification> due = dueNotifications(snapshot, now);
+            return Checked{{Outcome::Ran, int(due.size())}, std::move(due)};
+        },
+        [done](const Checked& checked) {
+            for (const Notification& n : checked.due)
+                sender().send(n);
+            if (done)
+                done(checked.result);
+        },
+        [done](const Error& error) {
+            qWarning().noquote() << "The day's notifications could not be checked:" << error.message;
+            if (done)
+                done({Outcome::Disabled, 0});
+        });
 }
 
 void Notifier::notify(const QString& title, const QString& body, const QString& id)

@@ -12,6 +12,7 @@
 namespace kv {
 
 class AppStore;
+struct AppData;
 
 // The daily check for what comes due: upcoming recurring items, debts due soon and the first
 // anomalies. It keeps no state of its own besides the day mark in the user defaults, so the
@@ -37,12 +38,15 @@ public:
     static constexpr int kDebtWindowDays = 7;
     static constexpr int kMaxAnomalies = 3;
 
-    // Runs the checks at most once per local calendar day while notificationsEnabled is on.
-    // Synchronous; callers need not look at the result.
-    static RunResult runChecks(AppStore& store);
+    // Runs the checks at most once per local calendar day while notificationsEnabled is on. The day
+    // mark is read and written, and the day's items found, on a worker: the defaults file is locked
+    // and synced to disk, and the anomalies are a pass over every transaction, neither of which the
+    // window waits for. The notifications go out on this thread; `done`, when given, then gets the
+    // outcome, from the event loop and never after `context` is gone.
+    static void runChecks(AppStore& store, QObject* context, std::function<void(RunResult)> done = {});
 
     // What a run at `now` would post, in posting order, each with a new identifier.
-    static QList<Notification> dueNotifications(const AppStore& store, const QDateTime& now);
+    static QList<Notification> dueNotifications(const AppData& data, const QDateTime& now);
 
     // Posts one notification through the current sender.
     static void notify(const QString& title, const QString& body, const QString& id);

@@ -553,6 +553,42 @@ TEST_P(LedgerFiguresTest, ChangesTooLargeToFollowAreSummedAnewOnAWorker)
     }
 }
 
+// Edits spread over the years in one change (another device's save, a reload of it, rules applied
+// to every transaction) leave more months to sum again than a read may sum: they are summed on a
+// worker, and once it is done every figure equals the pure function's, read or not meanwhile.
+TEST_P(LedgerFiguresTest, EditsSpreadOverManyMonthsAreSummedOnAWorker)
+{
+    ScopedZone guard(GetParam());
+    LedgerFigures figures(*store);
+    expectSameFigures(figures, "load");
+    const auto spread = [](AppStore& s, double by) {
+        s.editTracked([by](AppData& d) -> std::optional<DocumentChange> {
+            QSet<QUuid> ids;
+            QSet<qint64> months;
+            for (Transaction& t : d.transactions) {
+                const qint64 month = t.date.date().year() * 12 + t.date.date().month();
+                if (months.contains(month))
+                    continue;
+                months.insert(month);
+                t.amount += by;
+                ids.insert(t.id);
+            }
+            return DocumentChange::transactions({}, {}, std::move(ids));
+        });
+    };
+    for (const bool atOnce : {false, true}) {
+        const std::string when = atOnce ? " (read at once)" : " (read once summed)";
+        spread(*store, atOnce ? 3 : 7);
+        EXPECT_TRUE(figures.isRebuilding()) << when;
+        if (atOnce)
+            expectSameFigures(figures, "spread" + when);
+        ASSERT_TRUE(waitUntil([&] { return !figures.isRebuilding(); })) << when;
+        expectSameFigures(figures, "spread" + when);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // At start-up the figures are summed on a worker before the first page reads them: it ends once,
 // with the document as it is by then (an edit made while it summed is in), and the reads after it
 // sum nothing more on the calling thread.

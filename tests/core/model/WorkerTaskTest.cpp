@@ -1,6 +1,7 @@
 // The one way a worker's result comes home: from the owner's event loop, never inside the call that
 // started the work; never to an owner that is gone or after a cancel; a throw as a failure.
 #include "EventLoop.h"
+#include "HeldPool.h"
 
 #include "core/model/WorkerTask.h"
 
@@ -208,4 +209,28 @@ TEST_F(WorkerTaskTest, AnOwnerThatEndsInsideItsOwnDeliveryTakesTheTaskAlong)
     ASSERT_TRUE(test::waitUntil([&] { return heard; }));
     test::settle();
     EXPECT_TRUE(watch.isNull());
+}
+
+// Qt's raster engine hands pieces of a paint to Qt's global pool and the GUI thread waits for them:
+// a task given no pool runs on the program's own, so it ends while every thread of Qt's is held
+// (as a paint finds them) and never holds one of them up itself.
+TEST(WorkerTaskPools, AWorkGivenNoPoolRunsOnTheProgramsJobsPoolNeverOnQts)
+{
+    QObject owner;
+    Heard heard;
+    QThread* ranOn = nullptr;
+    {
+        test::HeldPool held;
+        startCounting(
+            nullptr, &owner,
+            [&ranOn](const WorkerTask::CancelCheck&) {
+                ranOn = QThread::currentThread();
+                return 7;
+            },
+            heard);
+        ASSERT_TRUE(test::waitUntil([&] { return heard.done == 1; }, 30000)) << "the work waited for Qt's pool";
+    }
+    EXPECT_EQ(heard.value, 7);
+    EXPECT_TRUE(WorkerTask::jobsPool()->contains(ranOn));
+    EXPECT_FALSE(QThreadPool::globalInstance()->contains(ranOn));
 }

@@ -292,28 +292,79 @@ TEST_F(ChangeSets, OrderEqualsAppendAndStableSortForRandomOperations)
     }
 }
 
+// What another program wrote comes in naming the transactions it changed, so the ledger and the
+// figures follow those rows instead of starting over: merged by the next save, or read again by
+// Reload from sync.
 TEST_F(ChangeSets, AMergeWithTheFileOnDiskNamesTheTransactionsItChanged)
 {
+    enum class Route
+    {
+        MergedBySave,
+        Reloaded,
+    };
+    for (Route route : {Route::MergedBySave, Route::Reloaded}) {
+        SCOPED_TRACE(route == Route::MergedBySave ? "merged by a save" : "reloaded");
+        store.reset(); // the folder's instance lock goes with it
+        QFile::remove(localFile());
+        open(20);
+        seed();
+        ASSERT_TRUE(settle(*store));
+        // Another program changes one transaction and adds one.
+        AppData disk = decodeFile(localFile());
+        disk.transactions[1].note = QStringLiteral("from elsewhere");
+        const Transaction extra = makeTx(QStringLiteral("Elsewhere"), kNoon.addDays(-10));
+        disk.transactions.append(extra);
+        writeFile(localFile(), DataFile::encode(disk).value());
+
+        changes.clear();
+        if (route == Route::MergedBySave) {
+            store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Here"); });
+        } else {
+            bool done = false;
+            QObject::connect(&store->syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
+            store->syncFolder().reloadFromDisk();
+            ASSERT_TRUE(waitUntil([&] { return done; }));
+        }
+        ASSERT_TRUE(settle(*store));
+        // The edit, then the merged document; or the document read again.
+        ASSERT_EQ(changes.size(), route == Route::MergedBySave ? 2 : 1);
+        const DocumentChange& merged = changes.constLast();
+        EXPECT_TRUE(merged.transactionsExact());
+        EXPECT_EQ(merged.addedTransactions(), QSet<QUuid>{extra.id});
+        EXPECT_EQ(merged.changedTransactions(), QSet<QUuid>{disk.transactions.at(1).id});
+        EXPECT_TRUE(merged.removedTransactions().isEmpty());
+        EXPECT_EQ(store->data().transactions.size(), 4);
+        EXPECT_EQ(store->data().transactions.at(1).note, QStringLiteral("from elsewhere"));
+        EXPECT_TRUE(store->transactionsInOrder());
+        if (route == Route::MergedBySave) {
+            EXPECT_EQ(store->data().settings.userName, QStringLiteral("Here"));
+        }
+    }
+}
+
+// Read again in another order (a tool that wrote the same day's rows the other way round), the
+// rows cannot be named one by one: the reload says the list changed as a whole, and it is put
+// newest first.
+TEST_F(ChangeSets, AReloadOfTheSameRowsInAnotherOrderChangesTheWholeList)
+{
     open(20);
-    seed();
+    for (int i = 0; i < 3; ++i)
+        store->add(makeTx(QStringLiteral("Same instant %1").arg(i), kNoon));
     ASSERT_TRUE(settle(*store));
-    // Another program changes one transaction and adds one.
     AppData disk = decodeFile(localFile());
-    disk.transactions[1].note = QStringLiteral("from elsewhere");
-    const Transaction extra = makeTx(QStringLiteral("Elsewhere"), kNoon.addDays(-10));
-    disk.transactions.append(extra);
+    std::reverse(disk.transactions.begin(), disk.transactions.end());
     writeFile(localFile(), DataFile::encode(disk).value());
 
     changes.clear();
-    store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Here"); });
-    ASSERT_TRUE(settle(*store));
-    ASSERT_EQ(changes.size(), 2); // the edit, then the merged document
-    const DocumentChange& merged = changes.at(1);
-    EXPECT_TRUE(merged.transactionsExact());
-    EXPECT_EQ(merged.addedTransactions(), QSet<QUuid>{extra.id});
-    EXPECT_EQ(merged.changedTransactions(), QSet<QUuid>{disk.transactions.at(1).id});
-    EXPECT_TRUE(merged.removedTransactions().isEmpty());
-    EXPECT_EQ(store->data().settings.userName, QStringLiteral("Here"));
+    bool done = false;
+    QObject::connect(&store->syncFolder(), &SyncFolderService::operationFinished, [&] { done = true; });
+    store->syncFolder().reloadFromDisk();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes.constFirst().touches(DocumentChange::Transactions));
+    EXPECT_FALSE(changes.constFirst().transactionsExact());
+    EXPECT_EQ(store->data().transactions.constFirst().payee, QStringLiteral("Same instant 2"));
+    EXPECT_TRUE(store->transactionsInOrder());
 }
 
 // After a save, a load or a merge, the list the GUI thread edits is its own: the save queue keeps

@@ -8,6 +8,7 @@
 #include "core/contacts/ContactLists.h"
 #include "core/contacts/GoogleSignIn.h"
 #include "core/contacts/VCardReader.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/GoogleContactsService.h"
 
 #include <QJsonArray>
@@ -436,7 +437,7 @@ TEST_F(GoogleContacts, AReadStillRunningDoesNotHoldUpQuitting)
     ASSERT_TRUE(contacts::vcard::readFile(path).ok());
     const std::chrono::milliseconds whole = threadCpuTime() - beforeWhole;
 
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = WorkerTask::jobsPool();
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     for (int i = 0; i < pool->maxThreadCount(); ++i)
@@ -620,7 +621,7 @@ TEST_F(GoogleContacts, TheGuiThreadsShareOfAFileImportDoesNotGrowWithTheFile)
         writeFile(path, cards(count, "Card"));
         bool done = false;
         store->google().importContactsFile(path, [&] { done = true; });
-        QThreadPool::globalInstance()->waitForDone(); // the read and the merge, on the worker
+        WorkerTask::jobsPool()->waitForDone(); // the read and the merge, on the worker
         const auto start = threadCpuTime();
         EXPECT_TRUE(waitUntil([&] { return done; }));
         const auto spent = threadCpuTime() - start;
@@ -646,7 +647,7 @@ TEST_F(GoogleContacts, ContactsChangedDuringAFileReadStayChanged)
     writeFile(path, cards(300, "Card"));
     bool done = false;
     store->google().importContactsFile(path, [&] { done = true; });
-    QThreadPool::globalInstance()->waitForDone(); // merged against the list as it was
+    WorkerTask::jobsPool()->waitForDone(); // merged against the list as it was
     const Contact added = person("Added meanwhile", "manual");
     store->google().upsertContact(added);
     store->edit(DocumentChange::Contacts,

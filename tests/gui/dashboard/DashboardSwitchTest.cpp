@@ -6,9 +6,11 @@
 #include "CurrentPage.h"
 #include "DashboardFixture.h"
 #include "EventLoop.h"
+#include "HeldPool.h"
 #include "MenuDriving.h"
 #include "ReduceMotion.h"
 
+#include "core/model/WorkerTask.h"
 #include "gui/dashboard/HeroCard.h"
 #include "gui/dashboard/IncomeCard.h"
 #include "gui/dashboard/SpendingCard.h"
@@ -233,6 +235,49 @@ INSTANTIATE_TEST_SUITE_P(
                       AwayCase{"TheEveningComes", [](AppStore&, QDateTime& now) { now = utc(2026, 3, 20, 19); }},
                       AwayCase{"AMonthTurns", [](AppStore&, QDateTime& now) { now = utc(2026, 4, 2, 9); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another device's edits all over the ledger come in while another section shows (a merged save, a
+// reload): the figures are summed anew on a worker. Chosen again meanwhile, the page waits for them
+// rather than summing every month itself, then shows what a page built anew shows.
+TEST_F(DashboardInWindow, ChosenWhileItsFiguresAreSummedOnAWorkerItWaitsForThem)
+{
+    QList<QUuid> rents;
+    store->edit(DocumentChange::Transactions, [&rents](AppData& d) {
+        for (int back = 1; back <= 14; ++back) {
+            Transaction rent = makeTx(QStringLiteral("Rent"), 900, TxType::Expense, utc(2026, 3, 5).addMonths(-back),
+                                      QStringLiteral("Housing"));
+            rents.append(rent.id);
+            d.transactions.append(rent);
+        }
+    });
+    open();
+    choose(*window, Section::Dashboard);
+    choose(*window, Section::Calendar);
+    const int summed = figures.monthsComputed();
+    {
+        HeldPool jobs(WorkerTask::jobsPool());
+        store->editTracked([&rents](AppData& d) -> std::optional<DocumentChange> {
+            const QSet<QUuid> ids(rents.cbegin(), rents.cend());
+            for (Transaction& t : d.transactions) {
+                if (ids.contains(t.id))
+                    t.amount += 25;
+            }
+            return DocumentChange::transactions({}, {}, ids);
+        });
+        ASSERT_TRUE(figures.isRebuilding());
+        choose(*window, Section::Dashboard);
+        ASSERT_NE(currentPage<DashboardPage>(*window), nullptr);
+        EXPECT_EQ(figures.monthsComputed(), summed) << "the page summed months itself";
+    }
+    ASSERT_TRUE(waitUntil([this] { return !figures.isRebuilding(); }));
+    settle();
+    auto* page = currentPage<DashboardPage>(*window);
+    DashboardPage fresh(*store, figures);
+    fresh.resize(page->size());
+    fresh.show();
+    settle();
+    EXPECT_EQ(shown(*page).join(u'\n').toStdString(), shown(fresh).join(u'\n').toStdString());
+}
 
 // Ctrl+N adds a transaction while the Dashboard shows, and does nothing on another section's page,
 // though the window keeps the dashboard.

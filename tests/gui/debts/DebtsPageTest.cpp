@@ -8,12 +8,15 @@
 #include "gui/debts/DebtCard.h"
 #include "gui/debts/DebtColumn.h"
 #include "gui/debts/DebtsPage.h"
+#include "gui/debts/PaymentSheet.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
 #include "gui/shell/StartUp.h"
 #include "gui/widgets/EmptyHint.h"
 #include "gui/widgets/StatTile.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -169,6 +172,49 @@ TEST_F(DebtsPageTest, RegisteredForTheDebtsSectionAndEveryControlHasAName)
                 << sheet->objectName().toStdString();
             sheet->close();
         }
+    }
+    PageRegistry::clearForTesting();
+}
+
+// Record payment, clicked on a card of the page the window shows, lists each wallet with its
+// balance from the figures the window keeps: worked out from the document, it was a pass over every
+// transaction each time the sheet opened.
+TEST_F(DebtsPageTest, RecordPaymentTakesTheWalletsBalancesFromTheKeptFigures)
+{
+    Account cash;
+    cash.name = QStringLiteral("Cash");
+    cash.openingBalance = 500;
+    store->edit(DocumentChange::Debts | DocumentChange::Accounts, [&cash](AppData& d) {
+        d.accounts = {cash};
+        d.debts = {debt("Car", DebtKind::IOwe, 1000)};
+    });
+    for (int month = 1; month <= 6; ++month) {
+        Transaction fuel;
+        fuel.amount = 20;
+        fuel.accountID = cash.id;
+        fuel.date = utc(2025, month, 3);
+        store->add(fuel);
+    }
+    PageRegistry::clearForTesting();
+    registerDebtsPage();
+    {
+        MainWindow window(*store, figures, MainWindow::Options{});
+        StartUp::showPageNow(window);
+        window.select(Section::Debts);
+        window.show();
+        test::settle();
+        auto* view = test::currentPage<DebtsPage>(window);
+        ASSERT_NE(view, nullptr);
+        const int summed = figures.monthsComputed();
+        DebtCard* card = test::columnCards(*view, QStringLiteral("iOweColumn")).at(0);
+        test::child<QPushButton>(card, "recordPayment")->click();
+        test::settle();
+        auto* sheet = window.findChild<QDialog*>(QStringLiteral("paymentSheet"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_GT(figures.monthsComputed(), summed) << "the balances come from the kept figures";
+        const QString expected = PaymentSheet::walletEntryText(cash, 500 - 6 * 20);
+        EXPECT_EQ(test::child<QComboBox>(sheet, "paymentWallet")->itemText(1), expected);
+        sheet->close();
     }
     PageRegistry::clearForTesting();
 }

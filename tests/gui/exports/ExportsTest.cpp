@@ -15,6 +15,7 @@
 #include "core/imports/CsvTransactions.h"
 #include "core/imports/Xlsx.h"
 #include "core/model/Clock.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/FileOps.h"
 #include "gui/reports/ReportPdf.h"
 #include "gui/reports/ReportsPage.h"
@@ -141,7 +142,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
         FilePanels::setDialogsForTesting(nullptr);
     }
 

@@ -4,6 +4,7 @@
 #include "TickingGate.h"
 
 #include "core/model/DataFile.h"
+#include "core/model/WorkerTask.h"
 #include "gui/imports/FileSourceRow.h"
 #include "gui/imports/StatementImportSheet.h"
 #include "gui/imports/StatementResultView.h"
@@ -351,7 +352,7 @@ TEST_F(StatementImportTest, ImportWritesTheTickedRowsAndTheAlertClosesTheSheetOn
     // While the alert is up nothing can import again.
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
     sheet.performImport();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerTask::jobsPool()->waitForDone();
     settle();
     EXPECT_EQ(store->data().transactions.size(), 3);
     EXPECT_EQ(alerts.titles.size(), 1);
@@ -447,7 +448,7 @@ TEST_F(StatementImportTest, ImportMakesTheRowsReadyOffTheGuiThreadAndClosingMean
 
         way.close(sheet);
         held.release();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
         settle();
         EXPECT_TRUE(sheet.isNull());
         EXPECT_EQ(store->data().transactions, before);
@@ -736,7 +737,7 @@ TEST_F(StatementImportTest, ClosingWhileAFileIsReadStopsTheWorkerAndDropsTheText
         ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000)) << way.name;
         EXPECT_TRUE(reader.sawCancel.load()) << way.name << ": the worker stops at its next check";
         // What the worker read is on its way once the worker is done; it must go nowhere.
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
         settle();
         EXPECT_TRUE(sheet.rawText().isEmpty()) << way.name;
         EXPECT_TRUE(sheet.error().isEmpty()) << way.name;
@@ -759,7 +760,7 @@ TEST_F(StatementImportTest, ChoosingAgainReplacesARunningRead)
     reader.release = true;
     ASSERT_TRUE(waitUntil([&] { return !fileRowOf(sheet)->isReading(); }, 10000));
     // The first read's result is on its way once its worker is done; it must change nothing.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerTask::jobsPool()->waitForDone();
     settle();
     EXPECT_EQ(sheet.rawText(), QStringLiteral("second\n"));
     EXPECT_EQ(fileRowOf(sheet)->fileName(), QStringLiteral("second.csv"));
@@ -789,7 +790,7 @@ TEST_F(StatementImportTest, AFileThatTakesLongToReadShowsABusySheetWhoseCancelSt
     EXPECT_FALSE(sheet.isBusy());
     ASSERT_TRUE(waitUntil([&] { return reader.left.load(); }, 10000));
     EXPECT_TRUE(reader.sawCancel.load()) << "the worker stops at its next check";
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerTask::jobsPool()->waitForDone();
     settle();
     EXPECT_TRUE(sheet.rawText().isEmpty());
     EXPECT_TRUE(sheet.error().isEmpty());

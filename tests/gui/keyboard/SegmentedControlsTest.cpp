@@ -73,7 +73,8 @@ const SegmentCase kSegmentCases[] = {
          return host(new TransactionEditorSheet(store, income(2500, local(2026, 3, 1)), false), "typeControl");
      },
      1},
-    {"QuickAddForm", [](AppStore& store, LedgerFigures&) { return host(new QuickAddForm(store), "typeControl"); }, -1},
+    {"QuickAddForm",
+     [](AppStore& store, LedgerFigures& figures) { return host(new QuickAddForm(store, figures), "typeControl"); }, -1},
     {"RecurringEditor",
      [](AppStore& store, LedgerFigures&) {
          RecurringRule rule;

@@ -4,6 +4,7 @@
 #include "SettingsFixture.h"
 
 #include "core/model/Catalogues.h"
+#include "core/model/WorkerTask.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StoreLocations.h"
 #include "gui/settings/AIProvidersSection.h"
@@ -25,6 +26,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -207,8 +209,9 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
     EXPECT_FALSE(defaults.contains(QString::fromLatin1(UserDefaults::kNotifyLastRun)));
     test::child<QCheckBox>(view, "notificationsToggle")->click();
     EXPECT_TRUE(store->data().settings.notificationsEnabled);
-    // Whatever the notification service answers, the day's check runs.
-    ASSERT_TRUE(waitUntil([&] { return defaults.contains(QString::fromLatin1(UserDefaults::kNotifyLastRun)); }));
+    // Whatever the notification service answers, the day's check runs (on a worker, its items then
+    // posted here).
+    ASSERT_TRUE(waitUntil([&] { return sender->sent >= 1; }));
     EXPECT_EQ(defaults.value(QString::fromLatin1(UserDefaults::kNotifyLastRun)).toString(),
               QStringLiteral("2026-03-05"));
     EXPECT_GE(sender->sent, 1);
@@ -223,6 +226,8 @@ TEST_F(SettingsTest, LockAndNotificationsToggles)
     QObject asker;
     Notifier::requestAuthorization(&asker, [&](bool) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return answered; }));
+    // A check it started has its outcome queued once the workers are done.
+    WorkerTask::jobsPool()->waitForDone();
     settle();
     EXPECT_EQ(sender->sent, sent);
 }

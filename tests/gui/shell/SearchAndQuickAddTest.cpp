@@ -3,6 +3,7 @@
 #include "ShownToolTip.h"
 #include "TempStore.h"
 
+#include "core/figures/LedgerFigures.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
 #include "core/model/Clock.h"
@@ -203,7 +204,8 @@ class QuickAddTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        form = std::make_unique<QuickAddForm>(*store);
+        // As the window makes it: with the figures cache every page reads.
+        form = std::make_unique<QuickAddForm>(*store, figures);
         form->setSchedulerForTesting([this](int ms, std::function<void()> action) {
             scheduledMs << ms;
             scheduled.push_back(std::move(action));
@@ -231,6 +233,7 @@ protected:
     }
 
     test::TempStore store;
+    LedgerFigures figures{*store};
     std::unique_ptr<QuickAddForm> form;
     QList<int> scheduledMs;
     std::vector<std::function<void()>> scheduled;
@@ -363,6 +366,32 @@ TEST_F(QuickAddTest, NetWorthCaptionFollowsTheStoreInTheBaseCurrency)
               QStringLiteral("Net worth: ") + money::format(250, QStringLiteral("€")));
     store->edit(DocumentChange::Accounts, [](AppData& d) { d.accounts.first().openingBalance = -12.5; });
     EXPECT_EQ(test::child<QLabel>(form, "netWorth")->text(), QStringLiteral("Net worth: -€12.50"));
+}
+
+// The net worth the open form shows after each change comes from the figures the window keeps,
+// which follow the change by the months it touched: worked out from the document it was a pass over
+// every transaction per save, which grew with the ledger.
+TEST_F(QuickAddTest, TheOpenFormFollowsEachChangeThroughTheKeptFigures)
+{
+    Account wallet;
+    wallet.name = QStringLiteral("Cash");
+    wallet.openingBalance = 100;
+    store->edit(DocumentChange::Accounts, [&](AppData& d) { d.accounts.append(wallet); });
+    for (int month = 1; month <= 12; ++month) {
+        Transaction t = expense(QStringLiteral("Shop"), 1);
+        t.accountID = wallet.id;
+        t.date = QDateTime(QDate(2025, month, 5), QTime(10, 0), Qt::UTC);
+        store->add(t);
+    }
+    const int summed = figures.monthsComputed();
+    ASSERT_GE(summed, 12) << "the open form reads the kept figures";
+    Transaction bread = expense(QStringLiteral("Bakery"), 2.5);
+    bread.accountID = wallet.id;
+    store->add(bread);
+    EXPECT_EQ(figures.monthsComputed(), summed + 1) << "only the month the change touched is summed again";
+    EXPECT_EQ(test::child<QLabel>(form, "netWorth")->text(),
+              QStringLiteral("Net worth: ") +
+                  money::format(100 - 12 - 2.5, Currencies::symbol(store->data().settings.baseCurrency)));
 }
 
 TEST(QuickAddPopup, HasTheTraySizeAndTheSameStore)

@@ -15,6 +15,7 @@
 #include "core/model/DataFile.h"
 #include "core/store/DocumentSize.h"
 #include "core/store/SaveQueue.h"
+#include "core/model/WorkerTask.h"
 #include "gui/transactions/LedgerFileMenu.h"
 #include "gui/transactions/TransactionsPage.h"
 #include "gui/widgets/BackgroundJob.h"
@@ -246,7 +247,7 @@ TEST_F(LedgerFileImportTest, CancelLeavesTheDocumentUntouched)
         }
         EXPECT_FALSE(test::ledgerFileMenu(view)->isImporting());
         gate.release();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
         test::backInTheLoop();
 
         EXPECT_FALSE(bar->isVisible());
@@ -512,7 +513,7 @@ TEST_F(LedgerFileImportTest, APageGoneDuringTheReadStillImports)
     ASSERT_NO_FATAL_FAILURE(importFromAPageThatGoes(window, gate));
     gate.release();
     ASSERT_TRUE(test::waitUntil([&] { return store->data().transactions.size() == 500; }));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerTask::jobsPool()->waitForDone();
     test::backInTheLoop();
     EXPECT_EQ(store->data().transactions.size(), 500);
     EXPECT_FALSE(store->lastError().has_value());

@@ -2,8 +2,10 @@
 #include "ScopedZone.h"
 #include "TestStore.h"
 
+#include "core/finance/LedgerDays.h"
 #include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerModel.h"
+#include "gui/transactions/LedgerRebuild.h"
 #include "gui/transactions/LedgerVocabulary.h"
 #include "gui/transactions/TransactionsPage.h"
 
@@ -636,4 +638,28 @@ TEST_F(LedgerModelTest, AChangeAtTheTopIsPairedWithoutReadingTheRest)
                                        before.size(), oldId, after);
     ASSERT_TRUE(full.has_value());
     EXPECT_GE(reads, before.size());
+}
+
+// A ledger laid out anew (on a worker, after a bulk change or at start-up) takes the next
+// transaction at the top in place: its entries and rows keep room in front, so the first add after
+// a layout does not move them all into a new block on the GUI thread.
+TEST(LedgerRebuild, ALaidOutLedgerTakesATransactionAtTheTopWithoutMovingItsRows)
+{
+    AppData doc;
+    for (int i = 0; i < 5000; ++i) {
+        Transaction t = test::tx(QStringLiteral("Shop %1").arg(i), 1 + i % 40);
+        t.id = QUuid::createUuid();
+        t.date = QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC).addSecs(-3600 * qint64(i));
+        doc.transactions.append(t);
+    }
+    LedgerDays days;
+    LedgerRebuilt built = rebuildLedger(doc, LedgerFilter{}, false, days, {});
+    ASSERT_EQ(built.table.info.size(), 5000);
+    ASSERT_GT(built.table.rows.size(), 5000);
+    const LedgerTxInfo* info = built.table.info.constData();
+    built.table.info.prepend(LedgerTxInfo{});
+    EXPECT_EQ(built.table.info.constData(), info - 1) << "the entries moved";
+    const LedgerRow* rows = built.table.rows.constData();
+    built.table.rows.prepend(LedgerRow{});
+    EXPECT_EQ(built.table.rows.constData(), rows - 1) << "the rows moved";
 }

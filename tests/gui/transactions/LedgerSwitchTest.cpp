@@ -15,6 +15,7 @@
 
 #include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
+#include "core/model/WorkerTask.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
@@ -473,7 +474,7 @@ TEST_P(LedgerImportMetAgain, ShowsItReadingAndItsCancelStopsIt)
 
     QTest::mouseClick(child<QPushButton>(bar, "ledgerImportCancel"), Qt::LeftButton);
     gate.release();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerTask::jobsPool()->waitForDone();
     backInTheLoop();
     backInTheLoop();
 
@@ -573,7 +574,7 @@ TEST(LedgerQuitChild, QuitsDuringAnImport)
                 });
         });
         QApplication::exec();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
     }
     BackgroundJob::setWorkerProbeForTesting({});
     FilePanels::setDialogsForTesting(nullptr);

@@ -15,6 +15,7 @@
 #include "TickingGate.h"
 
 #include "core/model/Clock.h"
+#include "core/model/WorkerTask.h"
 #include "core/pictures/PictureFormats.h"
 #include "core/store/StoredFiles.h"
 #include "gui/transactions/ReceiptScanRow.h"
@@ -416,7 +417,7 @@ TEST_F(ReceiptTest, ClosingTheEditorDuringAScanDropsItAndNothingArrives)
         test::settle();
         ASSERT_TRUE(editor.isNull());
         held.release();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
         test::settle();
         EXPECT_TRUE(ai.requests().isEmpty()) << "a picture reached the reader after its editor went";
     }
@@ -443,7 +444,7 @@ public:
     {
         release();
         BackgroundJob::setWorkerProbeForTesting({});
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerTask::jobsPool()->waitForDone();
     }
     NthCheckGate(const NthCheckGate&) = delete;
     NthCheckGate& operator=(const NthCheckGate&) = delete;

@@ -1,5 +1,6 @@
 #include "EventLoop.h"
 
+#include "core/model/WorkerTask.h"
 #include "platform/lock/PamAuthenticator.h"
 
 #include <QObject>
@@ -106,12 +107,12 @@ TEST(PamAuthenticator, AContextDestroyedWhilePamRunsGetsNothingAndNothingBreaks)
     EXPECT_TRUE(answered);
 }
 
-// Long work fills the shared pool (imports, exports, pictures decoded on every thread it has): the
-// password check runs beside it, never behind it.
+// Long work fills the program's jobs pool (imports, exports, the figures, on every thread it has):
+// the password check runs beside it, never behind it.
 TEST(PamAuthenticator, AnUnlockIsAnsweredWhileLongJobsHoldEverySharedWorker)
 {
     PamAuthenticator authenticator(PamAuthenticator::Options{QStringLiteral("quorb"), kNoSuchUser});
-    QThreadPool* shared = QThreadPool::globalInstance();
+    QThreadPool* shared = WorkerTask::jobsPool();
     const int workers = shared->maxThreadCount();
     QSemaphore running;
     QSemaphore gate;

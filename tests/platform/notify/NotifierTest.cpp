@@ -1,16 +1,23 @@
 #include "platform/notify/Notifier.h"
 
+#include "EventLoop.h"
 #include "ScopedZone.h"
 
 #include "core/finance/Anomalies.h"
 #include "core/model/Clock.h"
 #include "core/store/AppStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace kv;
 
@@ -154,6 +161,16 @@ protected:
         return std::make_unique<AppStore>(o);
     }
 
+    // The checks as the window runs them, and their outcome once it is in.
+    Notifier::RunResult runChecks()
+    {
+        std::optional<Notifier::RunResult> outcome;
+        QObject context;
+        Notifier::runChecks(*store, &context, [&outcome](Notifier::RunResult result) { outcome = result; });
+        EXPECT_TRUE(test::waitUntil([&outcome] { return outcome.has_value(); }));
+        return outcome.value_or(Notifier::RunResult{});
+    }
+
     QVariant storedMark() const { return QSettings(defaultsFile(), QSettings::IniFormat).value("kv.notify.lastRun"); }
 
     void setEnabled(bool on)
@@ -167,7 +184,7 @@ TEST_F(NotifierTest, PostsTheDaysItemsInOrderWithTheirTexts)
     const QList<Anomaly> anomalies = Anomalies::anomalies(store->data(), Clock::now());
     ASSERT_GT(anomalies.size(), 3) << "the document should hold more anomalies than are announced";
 
-    const Notifier::RunResult result = Notifier::runChecks(*store);
+    const Notifier::RunResult result = runChecks();
     EXPECT_EQ(result.outcome, Notifier::Outcome::Ran);
     EXPECT_EQ(result.posted, sender->sent.size());
 
@@ -198,54 +215,54 @@ TEST_F(NotifierTest, PostsTheDaysItemsInOrderWithTheirTexts)
 TEST_F(NotifierTest, DisabledRunPostsNothingAndLeavesTheDayMark)
 {
     setEnabled(false);
-    EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::Disabled);
+    EXPECT_EQ(runChecks().outcome, Notifier::Outcome::Disabled);
     EXPECT_TRUE(sender->sent.isEmpty());
     EXPECT_FALSE(storedMark().isValid());
 
     // An older mark stays as it was, and switching on later that day still runs.
     store->userDefaults().settings().setValue("kv.notify.lastRun", "2026-12-13");
     store->userDefaults().settings().sync();
-    EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::Disabled);
+    EXPECT_EQ(runChecks().outcome, Notifier::Outcome::Disabled);
     EXPECT_EQ(storedMark().toString(), QStringLiteral("2026-12-13"));
 
     setEnabled(true);
-    EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::Ran);
+    EXPECT_EQ(runChecks().outcome, Notifier::Outcome::Ran);
     EXPECT_FALSE(sender->sent.isEmpty());
 }
 
 TEST_F(NotifierTest, NothingTwiceOnTheSameDay)
 {
-    ASSERT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::Ran);
+    ASSERT_EQ(runChecks().outcome, Notifier::Outcome::Ran);
     const qsizetype first = sender->sent.size();
     ASSERT_GT(first, 0);
 
     pin(kNow.addSecs(qint64(3600) * 14)); // 23:30 the same day
-    EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::AlreadyRanToday);
+    EXPECT_EQ(runChecks().outcome, Notifier::Outcome::AlreadyRanToday);
 
     // Switching the setting off and on again that day.
     setEnabled(false);
-    Notifier::runChecks(*store);
+    runChecks();
     setEnabled(true);
-    EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::AlreadyRanToday);
+    EXPECT_EQ(runChecks().outcome, Notifier::Outcome::AlreadyRanToday);
 
     // A second launch reads the mark from the defaults file.
     store.reset();
     store = openStore();
     store->setData(householdDocument(kNow));
-    EXPECT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::AlreadyRanToday);
+    EXPECT_EQ(runChecks().outcome, Notifier::Outcome::AlreadyRanToday);
     EXPECT_EQ(sender->sent.size(), first);
 }
 
 TEST_F(NotifierTest, NextDayRunsAgainAndRepeatsItemsStillInTheirWindow)
 {
     pin(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59), Qt::UTC));
-    ASSERT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::Ran);
+    ASSERT_EQ(runChecks().outcome, Notifier::Outcome::Ran);
     EXPECT_EQ(storedMark().toString(), QStringLiteral("2026-12-14"));
     const QList<Shown> firstDay = shown(sender->sent);
     sender->sent.clear();
 
     pin(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1), Qt::UTC));
-    ASSERT_EQ(Notifier::runChecks(*store).outcome, Notifier::Outcome::Ran);
+    ASSERT_EQ(runChecks().outcome, Notifier::Outcome::Ran);
     EXPECT_EQ(storedMark().toString(), QStringLiteral("2026-12-15"));
     const QList<Shown> secondDay = shown(sender->sent);
     const Shown carLoan{"Debt due soon: Car loan", "$3,500.00 remaining, due Dec 21, 2026"};
@@ -267,7 +284,7 @@ TEST_F(NotifierTest, DayMarkAndDatesFollowTheLocalZone)
     d.debts.clear();
     store->setData(d);
 
-    const Notifier::RunResult result = Notifier::runChecks(*store);
+    const Notifier::RunResult result = runChecks();
     const QString mark = storedMark().toString();
     const QList<Shown> got = shown(sender->sent);
 
@@ -275,6 +292,32 @@ TEST_F(NotifierTest, DayMarkAndDatesFollowTheLocalZone)
     EXPECT_EQ(mark, QStringLiteral("2026-12-14"));
     ASSERT_FALSE(got.isEmpty());
     EXPECT_EQ(got.first(), (Shown{"Upcoming: Rent", "Expense $1,250.00 due Dec 17, 2026"}));
+}
+
+// The defaults file is locked and synced to disk, and the anomalies are a pass over every
+// transaction: the window does not wait for either. While another writer holds the file's lock the
+// call returns at once, with nothing marked or posted yet; once the lock goes, the day is marked and
+// its items go out.
+TEST_F(NotifierTest, TheWindowNeverWaitsForTheDefaultsFile)
+{
+    QDir().mkpath(QFileInfo(defaultsFile()).absolutePath());
+    QLockFile otherWriter(defaultsFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherWriter.tryLock());
+    std::optional<Notifier::RunResult> outcome;
+    QObject context;
+    Notifier::runChecks(*store, &context, [&outcome](Notifier::RunResult result) { outcome = result; });
+    EXPECT_FALSE(outcome.has_value()) << "the outcome comes from the event loop";
+    test::settle();
+    EXPECT_FALSE(outcome.has_value()) << "nothing is checked while the file is locked";
+    EXPECT_TRUE(sender->sent.isEmpty());
+    QFile onDisk(defaultsFile());
+    EXPECT_FALSE(onDisk.open(QIODevice::ReadOnly) && onDisk.readAll().contains("2026-12-14"));
+    otherWriter.unlock();
+    ASSERT_TRUE(test::waitUntil([&outcome] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->outcome, Notifier::Outcome::Ran);
+    EXPECT_EQ(outcome->posted, sender->sent.size());
+    EXPECT_FALSE(sender->sent.isEmpty());
+    EXPECT_EQ(storedMark().toString(), QStringLiteral("2026-12-14"));
 }
 
 TEST_F(NotifierTest, NotifyHandsOnTheGivenTexts)
