@@ -3,9 +3,9 @@
 #include "core/model/LargeLists.h"
 
 #include <algorithm>
-#include <functional>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <vector>
