@@ -2,6 +2,7 @@
 
 #include "gui/widgets/AccessibleCard.h"
 #include "gui/widgets/AccessibleDays.h"
+#include "gui/widgets/AccessibleEventSieve.h"
 #include "gui/widgets/AccessibleFieldParts.h"
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleMenuItem.h"
@@ -581,6 +582,7 @@ void install()
         if (application && !dynamic_cast<ApplicationWithMenus*>(application))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
         watchKeyboard();
+        sieveEvents();
         return true;
     }();
     Q_UNUSED(installed);

@@ -303,9 +303,14 @@ void announceBusyEnd(QWidget* indicator)
     });
 }
 
+bool isPresentedAsNotification(const QWidget* widget)
+{
+    return widget && widget->property(kNotificationProperty).toBool();
+}
+
 QAccessibleInterface* notificationInterface(QWidget* widget)
 {
-    if (!widget || !widget->property(kNotificationProperty).toBool())
+    if (!isPresentedAsNotification(widget))
         return nullptr;
     return new NotificationNode(widget);
 }

@@ -42,6 +42,9 @@ void announce(QWidget* near, const QString& words);
 // banner) or a dialog or alert took over the window meanwhile, which the reader reads anyway.
 void announceBusyEnd(QWidget* indicator);
 
+// Whether `widget` is read as a notification (presentAsNotification).
+bool isPresentedAsNotification(const QWidget* widget);
+
 // For the kit's interface factory: the interface of a widget presented as a notification, else null.
 QAccessibleInterface* notificationInterface(QWidget* widget);
 

@@ -1,0 +1,124 @@
+#include "gui/widgets/AccessibleEventSieve.h"
+
+#include "gui/widgets/Announcements.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEvent>
+#include <QSet>
+#include <QWidget>
+
+namespace kv::a11y {
+namespace {
+
+// The widgets on screen now, as their own show and hide events say. Qt sends a widget its show event
+// just before it tells the bus of it, and a parent shown with its children gets its own after theirs:
+// a widget whose parent is not in here yet is being shown with that parent.
+class OnScreen : public QObject
+{
+public:
+    OnScreen()
+    {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->isVisible())
+                m_widgets.insert(widget);
+        }
+        qApp->installEventFilter(this);
+    }
+
+    bool contains(const QObject* widget) const { return m_widgets.contains(widget); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched->isWidgetType())
+                m_widgets.insert(watched);
+            break;
+        case QEvent::Hide:
+        case QEvent::Destroy:
+            m_widgets.remove(watched);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QSet<const QObject*> m_widgets;
+};
+
+OnScreen* s_onScreen = nullptr;
+QAccessible::UpdateHandler s_next = nullptr;
+
+void sieve(QAccessibleEvent* event);
+
+// Hands the event on to what would have had it without the sieve: a handler installed before, else
+// Qt's bridge, reached by calling Qt again with the sieve out of the way.
+void pass(QAccessibleEvent* event)
+{
+    if (s_next) {
+        s_next(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&sieve);
+}
+
+// The widget an event is about: its object, or for a part a widget draws itself (a painted line, a
+// list's row), which has no object of its own, the widget it hangs under.
+QWidget* widgetOf(QAccessibleEvent* event)
+{
+    if (QObject* object = event->object())
+        return qobject_cast<QWidget*>(object);
+    QAccessibleInterface* part = event->accessibleInterface();
+    QAccessibleInterface* host = part ? part->parent() : nullptr;
+    return host ? qobject_cast<QWidget*>(host->object()) : nullptr;
+}
+
+bool wanted(QAccessibleEvent* event)
+{
+    QWidget* widget = widgetOf(event);
+    switch (event->type()) {
+    case QAccessible::ObjectShow:
+        // Told for the widget shown, not for each widget shown inside it.
+        return !widget || widget->isWindow() || s_onScreen->contains(widget->parentWidget()) ||
+               isPresentedAsNotification(widget);
+    case QAccessible::ObjectHide:
+        // Told for the widget hidden itself; its children are hidden through it.
+        return !widget || widget->isWindow() || widget->isHidden();
+    case QAccessible::TableModelChanged:
+        // Qt has already kept a table's own books for it before the sieve saw it, and would keep them
+        // again if the event went round a second time; this version's bridge tells nothing of it.
+        return false;
+    case QAccessible::Focus:
+    case QAccessible::ObjectDestroyed:
+        return true;
+    default:
+        // A widget never on screen: nothing can have read what changed.
+        return !widget || widget->testAttribute(Qt::WA_WState_Created);
+    }
+}
+
+void sieve(QAccessibleEvent* event)
+{
+    if (wanted(event))
+        pass(event);
+}
+
+} // namespace
+
+void sieveEvents()
+{
+    static const bool installed = [] {
+        s_onScreen = new OnScreen;
+        s_onScreen->setParent(qApp);
+        s_next = QAccessible::installUpdateHandler(&sieve);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace kv::a11y
