@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHash>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
@@ -632,6 +633,13 @@ void readAsOne(QWidget* widget)
     install();
     widget->setProperty(kWholeProperty, true);
     replaceEarlierAnswer<WholeText>(widget);
+}
+
+void readWithCaption(QLabel* figure, const QString& caption)
+{
+    const QString reading = caption.isEmpty() ? QString() : caption + QStringLiteral(", ") + figure->text();
+    if (figure->accessibleName() != reading)
+        figure->setAccessibleName(reading);
 }
 
 void setDecorative(QWidget* widget)

@@ -298,7 +298,7 @@ def test_budget_goal_and_wish_rows_read_each_figure_once(session):
     session.write_data(document)
     app = session.start_app()
     for section, row_name, figure in (("Budgets", "Groceries", "$1,000.00 left this month"),
-                                      ("Goals", "Boat Fund", "$250.00 / $1,000.00"),
+                                      ("Goals", "Boat Fund", "Boat Fund, $250.00 / $1,000.00"),
                                       ("Wishlist", "\U0001F525 Lamp Orvel", "$20.00 saved \u00b7 10%")):
         app.click(app.find("list item", section, within=app.find("list", "Sections")))
         window = app.find("frame", "Quorb")
