@@ -272,6 +272,10 @@ def test_search_reads_out_its_count_once_typing_pauses(session):
         app.wait_until(lambda: ("notification", [count]) in hearing.since(mark), what=f"{count!r} read out")
         said = [what for kind, what in hearing.since(mark) if kind == "notification"]
         assert said == [[count]], said
+        # Orca reads a notification inside a dialog after the dialog's name and loose labels: the
+        # no-match text the dialog shows is not read there a second time.
+        loose = _loose_labels(app, sheet)
+        assert count not in loose, f"read with the dialog too: {loose}"
     hearing.close()
     app.stop()
 
