@@ -5,8 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace kv::a11y {
 namespace {
@@ -78,6 +82,28 @@ QWidget* widgetOf(QAccessibleEvent* event)
     return host ? qobject_cast<QWidget*>(host->object()) : nullptr;
 }
 
+// A window told active again with no deactivation told between: Qt tells the main window active
+// each time a menu opens over it and closes, and Orca takes a window told active that is not the
+// one it reads (the menu it was in) for the user's switch to it, and says "Quorb frame." over the
+// menu's item or the row the keyboard came back to.
+bool newsOfActivation(QAccessibleEvent* event)
+{
+    static QPointer<QObject> toldActive;
+    QAccessibleInterface* window = event->accessibleInterface();
+    // Only a window is told active on the bus (a menu's own activation goes nowhere).
+    if (!window || window->role() != QAccessible::Window)
+        return true;
+    const bool active = window->state().active;
+    QObject* object = window->object();
+    if (active && object && object == toldActive)
+        return false;
+    if (active)
+        toldActive = object;
+    else if (object == toldActive)
+        toldActive = nullptr;
+    return true;
+}
+
 bool wanted(QAccessibleEvent* event)
 {
     QWidget* widget = widgetOf(event);
@@ -93,6 +119,10 @@ bool wanted(QAccessibleEvent* event)
         // Qt has already kept a table's own books for it before the sieve saw it, and would keep them
         // again if the event went round a second time; this version's bridge tells nothing of it.
         return false;
+    case QAccessible::StateChanged:
+        if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active)
+            return newsOfActivation(event);
+        return !widget || widget->testAttribute(Qt::WA_WState_Created);
     case QAccessible::Focus:
     case QAccessible::ObjectDestroyed:
         return true;
@@ -102,10 +132,44 @@ bool wanted(QAccessibleEvent* event)
     }
 }
 
+// Messages shown this turn that are told once the turn's keyboard move has been (isToldAfterTheKeyboard).
+QList<QPointer<QWidget>>& held()
+{
+    static QList<QPointer<QWidget>> messages;
+    return messages;
+}
+
+void hold(QWidget* message)
+{
+    if (!held().isEmpty()) {
+        if (!held().contains(message))
+            held().append(message);
+        return;
+    }
+    held().append(message);
+    QTimer::singleShot(0, qApp, [] {
+        const QList<QPointer<QWidget>> messages = std::exchange(held(), {});
+        for (const QPointer<QWidget>& message : messages) {
+            if (!message || !message->isVisible())
+                continue;
+            QAccessibleEvent shown(message.data(), QAccessible::ObjectShow);
+            pass(&shown);
+        }
+    });
+}
+
 void sieve(QAccessibleEvent* event)
 {
-    if (wanted(event))
-        pass(event);
+    if (!wanted(event))
+        return;
+    if (event->type() == QAccessible::ObjectShow) {
+        auto* widget = qobject_cast<QWidget*>(event->object());
+        if (widget && isToldAfterTheKeyboard(widget)) {
+            hold(widget);
+            return;
+        }
+    }
+    pass(event);
 }
 
 } // namespace

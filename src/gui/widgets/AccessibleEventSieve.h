@@ -16,6 +16,11 @@ namespace kv::a11y {
 //   showing, which a reader reads out, is always told;
 // - a change to a widget that has never been on screen (a page, card or sheet still being made, a
 //   line not shown yet) is not told: nothing can have read it, and a reader reads it as it arrives.
+// - a window told active again, with no deactivation between (the main window, each time a menu
+//   opens over it or closes), is not told again: Orca took it for a switch of windows and said
+//   "Quorb frame." over the menu's item or the row the keyboard came back to;
+// - a message told after the keyboard (Announcements.h, tellAfterTheKeyboard) tells its showing at
+//   the end of the turn, after the focus the same turn moved.
 // A widget on screen once and hidden since (a kept page set aside) still tells its changes, so a
 // reader that kept what it read is told what became of it.
 void sieveEvents();

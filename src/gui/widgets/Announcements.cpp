@@ -16,6 +16,7 @@ namespace kv::a11y {
 namespace {
 
 constexpr char kNotificationProperty[] = "kvAccessibleNotification";
+constexpr char kAfterKeyboardProperty[] = "kvAccessibleAfterKeyboard";
 constexpr char kSpokenLineName[] = "spokenAnnouncement";
 const QString kBusyEndWords = QStringLiteral("Done");
 
@@ -244,6 +245,17 @@ void presentAsNotification(QWidget* message)
     QAccessibleInterface* known = QAccessible::queryAccessibleInterface(message);
     if (known && !dynamic_cast<NotificationNode*>(known))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+}
+
+void tellAfterTheKeyboard(QWidget* message)
+{
+    if (message)
+        message->setProperty(kAfterKeyboardProperty, true);
+}
+
+bool isToldAfterTheKeyboard(const QWidget* message)
+{
+    return message && message->property(kAfterKeyboardProperty).toBool();
 }
 
 void announce(QWidget* message)
