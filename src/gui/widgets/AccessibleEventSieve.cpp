@@ -82,19 +82,30 @@ QWidget* widgetOf(QAccessibleEvent* event)
     return host ? qobject_cast<QWidget*>(host->object()) : nullptr;
 }
 
-// A window told active again with no deactivation told between: Qt tells the main window active
-// each time a menu opens over it and closes, and Orca takes a window told active that is not the
-// one it reads (the menu it was in) for the user's switch to it, and says "Quorb frame." over the
-// menu's item or the row the keyboard came back to.
+// A window told active again with no deactivation told between, or told active as a menu opens
+// over it or closes: Qt tells the main window active each time, and Orca took a window told active
+// that is not the one it reads (the menu it was in) for the user's switch to it, and said "Quorb
+// frame." over the menu's item or the row the keyboard came back to. A menu belongs to the window
+// it opens over; the keyboard never left that window.
 bool newsOfActivation(QAccessibleEvent* event)
 {
     static QPointer<QObject> toldActive;
+    static QPointer<QWidget> underMenu;
     QAccessibleInterface* window = event->accessibleInterface();
     // Only a window is told active on the bus (a menu's own activation goes nowhere).
     if (!window || window->role() != QAccessible::Window)
         return true;
-    const bool active = window->state().active;
     QObject* object = window->object();
+    const bool active = window->state().active;
+    if (active && QApplication::activePopupWidget()) {
+        underMenu = QApplication::activeWindow();
+        return false;
+    }
+    if (object && object == underMenu) {
+        underMenu = nullptr;
+        if (active)
+            return false;
+    }
     if (active && object && object == toldActive)
         return false;
     if (active)
