@@ -47,6 +47,7 @@ constexpr char kDecorativeProperty[] = "kvAccessibleDecorative";
 constexpr char kPaintedProperty[] = "kvAccessiblePainted";
 constexpr char kLentFocusProperty[] = "kvAccessibleLentFocus";
 constexpr char kWholeProperty[] = "kvAccessibleWhole";
+constexpr char kByNameProperty[] = "kvAccessibleByName";
 
 // A painted widget: the role its caller gave it, its accessible name and description, for a
 // progress bar the value in percent, and for a card with an editor its Edit and ShowMenu actions.
@@ -394,6 +395,13 @@ public:
     {
     }
 
+    // One read stop by stop (readByNameAlone) is a layered pane, which Orca reads by its name
+    // alone as the keyboard comes to it; a panel it reads with every loose label inside.
+    QAccessible::Role role() const override
+    {
+        return widget()->property(kByNameProperty).toBool() ? QAccessible::LayeredPane : QAccessible::Grouping;
+    }
+
     QString text(QAccessible::Text type) const override
     {
         QString text = QAccessibleWidget::text(type);
@@ -633,6 +641,12 @@ void readAsOne(QWidget* widget)
     install();
     widget->setProperty(kWholeProperty, true);
     replaceEarlierAnswer<WholeText>(widget);
+}
+
+void readByNameAlone(QAbstractScrollArea* area)
+{
+    install();
+    area->setProperty(kByNameProperty, true);
 }
 
 void readWithCaption(QLabel* figure, const QString& caption)

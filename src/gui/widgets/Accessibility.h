@@ -72,6 +72,11 @@ void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role = QAcces
 // over, so the captions were read without their figures.
 void readAsOne(QWidget* widget);
 
+// A scroll area whose content is read stop by stop (a column of cards, each a Tab stop) is read by
+// its name alone as the keyboard reaches it ("Budgets"). Read as a panel, a screen reader read every
+// card's labels at once, and then the first card again as the next Tab reached it.
+void readByNameAlone(QAbstractScrollArea* area);
+
 // A figure shown apart from its caption (a row's amounts beside its name, a card's balance under
 // its title) is read with it, as one label: "Food, $99.90 / $200.00". Read alone it was a label of
 // one or two words, which a screen reader reading a panel's loose labels passes over, or a figure
