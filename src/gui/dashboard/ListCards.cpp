@@ -151,6 +151,7 @@ void WishlistCard::setWishes(const QList<WishProgress>& wishes)
         text->setObjectName(QStringLiteral("wishAmounts"));
         text->setFixedWidth(std::max(amountsWidth, text->sizeHint().width()));
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        a11y::readWithCaption(text, w.item.name);
         layout->addWidget(text);
         m_rows->addWidget(row);
     }

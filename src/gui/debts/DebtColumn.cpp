@@ -1,6 +1,7 @@
 #include "gui/debts/DebtColumn.h"
 
 #include "gui/debts/DebtCard.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/ReadingOrder.h"
 #include "gui/widgets/Theme.h"
@@ -14,6 +15,7 @@ namespace kv {
 
 DebtColumn::DebtColumn(const QString& title, const QString& emptyText, QWidget* parent)
     : QWidget(parent)
+    , m_title(title)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -56,6 +58,8 @@ DebtCard* DebtColumn::makeCard()
 void DebtColumn::setDebts(const AppData& data, const QList<qsizetype>& positions, const QDateTime& now)
 {
     m_count->setText(positions.isEmpty() ? QString() : QString::number(positions.size()));
+    // Read with the column's title: a bare count was a label of one word.
+    a11y::readWithCaption(m_count, m_title);
     m_count->setVisible(!positions.isEmpty());
     m_empty->setVisible(positions.isEmpty());
 

@@ -37,6 +37,7 @@ signals:
 private:
     DebtCard* makeCard();
 
+    QString m_title;
     QLabel* m_count;
     QLabel* m_empty;
     QVBoxLayout* m_cardsLayout;

@@ -3,6 +3,7 @@
 #include "core/finance/HoldingFigures.h"
 #include "core/finance/Money.h"
 #include "core/model/Catalogues.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CardActions.h"
 #include "gui/widgets/FitLabel.h"
 #include "gui/widgets/Icons.h"
@@ -101,11 +102,14 @@ void HoldingCard::setHolding(const Holding& holding)
     update();
     m_gain->setText(t.gain);
 
-    // The arrow and the colour say gain or loss; a screen reader hears it in words.
+    // Each figure is its own label, read after the card's name with what it is; the arrow and the
+    // colour say gain or loss, a screen reader hears it in words. Alone, each figure was a label of
+    // one or two words that a screen reader passes over, and the description said them all again.
+    a11y::readWithCaption(m_unit, QStringLiteral("Units at price"));
+    m_value->setSpokenCaption(QStringLiteral("Current value"));
+    a11y::readWithCaption(m_gain, t.gainUp ? QStringLiteral("Gain so far") : QStringLiteral("Loss so far"));
     setAccessibleName(t.title);
-    setAccessibleDescription(
-        QStringList{t.unitLine, t.value, (t.gainUp ? QStringLiteral("gain ") : QStringLiteral("loss ")) + t.gain}.join(
-            QStringLiteral(", ")));
+    setAccessibleDescription(QString());
 }
 
 void HoldingCard::paintEvent(QPaintEvent* event)

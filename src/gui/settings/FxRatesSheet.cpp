@@ -120,6 +120,9 @@ void FxRatesSheet::rebuildRows()
         unit->setFixedWidth(kUnitWidth); // the fields line up whatever the code's letters
         line->addWidget(unit);
         auto* field = new DecimalField(row);
+        // "1 EUR =" is the field's caption: tied to it, it is read with the field, where read as a
+        // loose label each read in a run ("1 EUR = 1 GBP = …") before every message of the sheet.
+        unit->setBuddy(field);
         field->setObjectName(QStringLiteral("rate_") + info.code);
         field->setAccessibleName(QStringLiteral("rate of ") + info.code);
         field->setFixedWidth(kFieldWidth);

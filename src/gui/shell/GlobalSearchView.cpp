@@ -228,6 +228,7 @@ void GlobalSearchView::refresh()
     if (graphemeCount(query, 2) < 2) {
         m_model->setHits({});
         m_hint->setText(shortQueryHint());
+        m_hint->setAccessibleName(QString());
         m_results->setCurrentWidget(m_hint);
         return;
     }
@@ -235,6 +236,10 @@ void GlobalSearchView::refresh()
     if (hits.isEmpty()) {
         m_model->setHits({});
         m_hint->setText(noMatchText(query));
+        // Read out once typing pauses (sayCount). The hint names itself with its text, so a screen
+        // reader, which reads the dialog's name and its loose labels before a notification inside
+        // it, passes over the shown text as the label of what holds it and says the words once.
+        m_hint->setAccessibleName(noMatchText(query));
         m_results->setCurrentWidget(m_hint);
         return;
     }

@@ -1,6 +1,7 @@
 #include "gui/wallets/AccountSummaryCard.h"
 
 #include "core/finance/WalletFigures.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FlowLayout.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Icons.h"
@@ -61,7 +62,8 @@ void clear(QLayout* layout)
 
 AccountSummaryCard::AccountSummaryCard(QWidget* parent)
     : Card(QStringLiteral("Account summary"), std::nullopt, parent)
-    , m_items(new QHBoxLayout)
+    , m_itemRow(new QWidget(this))
+    , m_items(new QHBoxLayout(m_itemRow))
     , m_chips(nullptr)
     , m_chipRow(new QWidget(this))
     , m_insightRow(new QWidget(this))
@@ -72,10 +74,18 @@ AccountSummaryCard::AccountSummaryCard(QWidget* parent)
     body->setContentsMargins(6, 6, 6, 6);
     body->setSpacing(8);
     m_items->setSpacing(16);
-    body->addLayout(m_items);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    // The items are read as one label, each caption with its figure ("Wallets, 4; Biggest, …"):
+    // read as parts, "4" was a label of one word that a screen reader passes over.
+    m_itemRow->setObjectName(QStringLiteral("walletSummaryItems"));
+    a11y::readAsOne(m_itemRow);
+    body->addWidget(m_itemRow);
 
     // Five types with nine-digit totals are wider than the page at its narrowest: the chips wrap.
     m_chips = new FlowLayout(m_chipRow, 8, 6);
+    // One label too, each type with its total: a chip alone, "Cash: $80.00", is two words.
+    m_chipRow->setObjectName(QStringLiteral("walletTypeTotals"));
+    a11y::readAsOne(m_chipRow);
     body->addWidget(m_chipRow);
 
     auto* insightLayout = new QHBoxLayout(m_insightRow);
@@ -126,6 +136,10 @@ void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString
         m_items->addStretch(1);
     }
     m_shownItems = items;
+    QStringList reading;
+    for (const Item& item : std::as_const(items))
+        reading << item.title + QStringLiteral(", ") + item.value;
+    m_itemRow->setAccessibleName(reading.join(QStringLiteral("; ")));
 
     if (chips.size() == m_chipLabels.size()) {
         for (qsizetype i = 0; i < chips.size(); ++i)
@@ -139,6 +153,7 @@ void AccountSummaryCard::setSummary(const AccountSummary& summary, const QString
             m_chipLabels.append(chip);
         }
     }
+    m_chipRow->setAccessibleName(chips.join(QStringLiteral("; ")));
     m_chipRow->setVisible(!summary.byType.isEmpty());
 
     m_insight->setText(summary.insight);
@@ -150,7 +165,7 @@ void AccountSummaryCard::addItem(const Item& entry)
     const QString& icon = entry.icon;
     const QString& title = entry.title;
     const QString& value = entry.value;
-    auto* item = new QWidget(this);
+    auto* item = new QWidget(m_itemRow);
     item->setObjectName(QStringLiteral("walletSummaryItem"));
     auto* column = new QVBoxLayout(item);
     column->setContentsMargins(0, 0, 0, 0);

@@ -35,6 +35,7 @@ private:
 
     void addItem(const Item& item);
 
+    QWidget* m_itemRow;
     QHBoxLayout* m_items;
     QLayout* m_chips;
     QWidget* m_chipRow;

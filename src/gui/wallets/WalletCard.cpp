@@ -112,8 +112,13 @@ void WalletCard::setAccount(const Account& account, double balance)
     const QString symbol = Currencies::symbol(account.currency);
     m_balanceMotion->setValue(balance, texts.balance, [symbol](double v) { return money::format(v, symbol); });
     Theme::setTextColor(m_balance, texts.balanceIsOwed ? Theme::negative() : Theme::label());
+    // Each figure is read with what it is ("owed" says what the red colour says); alone, each was
+    // a label of one or two words that a screen reader reading the card passes over.
+    m_balance->setSpokenCaption(texts.balanceIsOwed ? QStringLiteral("Balance owed")
+                                                    : QStringLiteral("Current balance"));
     m_base->setVisible(texts.baseLine.has_value());
     m_base->setText(texts.baseLine.value_or(QString()));
+    a11y::readWithCaption(m_base, QStringLiteral("In your base currency"));
     m_bar->setVisible(texts.usedFraction.has_value());
     if (texts.usedFraction) {
         m_bar->setFraction(*texts.usedFraction);
@@ -122,16 +127,10 @@ void WalletCard::setAccount(const Account& account, double balance)
     m_limit->setVisible(texts.limitLine.has_value());
     m_limit->setText(texts.limitLine.value_or(QString()));
 
-    // What the card shows, for a screen reader; "owed" says what the red colour says.
-    QStringList said = {toString(account.type), texts.balance};
-    if (texts.balanceIsOwed)
-        said.append(QStringLiteral("owed"));
-    if (texts.baseLine)
-        said.append(*texts.baseLine);
-    if (texts.limitLine)
-        said.append(*texts.limitLine);
+    // The figures are the card's own labels, read after its name: the description says only its
+    // type, a label too short to be read among them, and no figure again.
     setAccessibleName(account.name);
-    setAccessibleDescription(said.join(QStringLiteral(", ")));
+    setAccessibleDescription(toString(account.type));
 }
 
 void WalletCard::placeLogo()

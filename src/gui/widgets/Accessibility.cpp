@@ -2,6 +2,7 @@
 
 #include "gui/widgets/AccessibleCard.h"
 #include "gui/widgets/AccessibleDays.h"
+#include "gui/widgets/AccessibleEventSieve.h"
 #include "gui/widgets/AccessibleFieldParts.h"
 #include "gui/widgets/AccessibleLeaf.h"
 #include "gui/widgets/AccessibleMenuItem.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHash>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
@@ -45,6 +47,7 @@ constexpr char kDecorativeProperty[] = "kvAccessibleDecorative";
 constexpr char kPaintedProperty[] = "kvAccessiblePainted";
 constexpr char kLentFocusProperty[] = "kvAccessibleLentFocus";
 constexpr char kWholeProperty[] = "kvAccessibleWhole";
+constexpr char kByNameProperty[] = "kvAccessibleByName";
 
 // A painted widget: the role its caller gave it, its accessible name and description, for a
 // progress bar the value in percent, and for a card with an editor its Edit and ShowMenu actions.
@@ -392,6 +395,13 @@ public:
     {
     }
 
+    // One read stop by stop (readByNameAlone) is a layered pane, which Orca reads by its name
+    // alone as the keyboard comes to it; a panel it reads with every loose label inside.
+    QAccessible::Role role() const override
+    {
+        return widget()->property(kByNameProperty).toBool() ? QAccessible::LayeredPane : QAccessible::Grouping;
+    }
+
     QString text(QAccessible::Text type) const override
     {
         QString text = QAccessibleWidget::text(type);
@@ -581,6 +591,7 @@ void install()
         if (application && !dynamic_cast<ApplicationWithMenus*>(application))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
         watchKeyboard();
+        sieveEvents();
         return true;
     }();
     Q_UNUSED(installed);
@@ -630,6 +641,19 @@ void readAsOne(QWidget* widget)
     install();
     widget->setProperty(kWholeProperty, true);
     replaceEarlierAnswer<WholeText>(widget);
+}
+
+void readByNameAlone(QAbstractScrollArea* area)
+{
+    install();
+    area->setProperty(kByNameProperty, true);
+}
+
+void readWithCaption(QLabel* figure, const QString& caption)
+{
+    const QString reading = caption.isEmpty() ? QString() : caption + QStringLiteral(", ") + figure->text();
+    if (figure->accessibleName() != reading)
+        figure->setAccessibleName(reading);
 }
 
 void setDecorative(QWidget* widget)

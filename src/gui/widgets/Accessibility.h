@@ -7,6 +7,7 @@
 
 class QAbstractItemView;
 class QAbstractScrollArea;
+class QLabel;
 class QModelIndex;
 class QWidget;
 
@@ -70,6 +71,19 @@ void lendFocus(QWidget* widget, QWidget* holder, QAccessible::Role role = QAcces
 // figure was a short label of its own, which a screen reader reading a panel's loose labels passes
 // over, so the captions were read without their figures.
 void readAsOne(QWidget* widget);
+
+// A scroll area whose content is read stop by stop (a column of cards, each a Tab stop) is read by
+// its name alone as the keyboard reaches it ("Budgets"). Read as a panel, a screen reader read every
+// card's labels at once, and then the first card again as the next Tab reached it.
+void readByNameAlone(QAbstractScrollArea* area);
+
+// A figure shown apart from its caption (a row's amounts beside its name, a card's balance under
+// its title) is read with it, as one label: "Food, $99.90 / $200.00". Read alone it was a label of
+// one or two words, which a screen reader reading a panel's loose labels passes over, or a figure
+// whose caption it never said. A caption of one word read with a figure of one is still two words,
+// so the caption says what the figure is ("Current balance", "Wish price"). Call it after every
+// new text of the figure or its caption.
+void readWithCaption(QLabel* figure, const QString& caption);
 
 // A symbol that only decorates the text beside it: a screen reader passes over it as over a
 // hidden widget, so reading a card does not stop at an unnamed image. Given an accessible name it

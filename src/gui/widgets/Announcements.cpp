@@ -16,6 +16,7 @@ namespace kv::a11y {
 namespace {
 
 constexpr char kNotificationProperty[] = "kvAccessibleNotification";
+constexpr char kAfterKeyboardProperty[] = "kvAccessibleAfterKeyboard";
 constexpr char kSpokenLineName[] = "spokenAnnouncement";
 const QString kBusyEndWords = QStringLiteral("Done");
 
@@ -246,6 +247,17 @@ void presentAsNotification(QWidget* message)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
+void tellAfterTheKeyboard(QWidget* message)
+{
+    if (message)
+        message->setProperty(kAfterKeyboardProperty, true);
+}
+
+bool isToldAfterTheKeyboard(const QWidget* message)
+{
+    return message && message->property(kAfterKeyboardProperty).toBool();
+}
+
 void announce(QWidget* message)
 {
     if (!message)
@@ -303,9 +315,14 @@ void announceBusyEnd(QWidget* indicator)
     });
 }
 
+bool isPresentedAsNotification(const QWidget* widget)
+{
+    return widget && widget->property(kNotificationProperty).toBool();
+}
+
 QAccessibleInterface* notificationInterface(QWidget* widget)
 {
-    if (!widget || !widget->property(kNotificationProperty).toBool())
+    if (!isPresentedAsNotification(widget))
         return nullptr;
     return new NotificationNode(widget);
 }

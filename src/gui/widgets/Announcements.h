@@ -24,6 +24,13 @@ namespace kv::a11y {
 // The role alone, from the message's constructor, so it is read as one before it first shows.
 void presentAsNotification(QWidget* message);
 
+// A message that refuses what the user typed (an error line) is told once the keyboard's move of
+// the same turn has been told: leaving a field by Tab refuses what it holds and takes the keyboard
+// to the next field, whose reading, told after the refusal, cut it short. The message still shows
+// at once; a screen reader hears it after the field it came to. Call it with presentAsNotification.
+void tellAfterTheKeyboard(QWidget* message);
+bool isToldAfterTheKeyboard(const QWidget* message);
+
 // Shows `message` (a label, or a widget holding labels) and has it read out: at once where it is on
 // screen already (new text in a shown error line, the same "Added" again), else as it appears, now
 // or when its window does. Call it after setting the text, in place of show().
@@ -41,6 +48,9 @@ void announce(QWidget* near, const QString& words);
 // loop's turn, unless a message of its own said how it ended (an error line, a count, the undo
 // banner) or a dialog or alert took over the window meanwhile, which the reader reads anyway.
 void announceBusyEnd(QWidget* indicator);
+
+// Whether `widget` is read as a notification (presentAsNotification).
+bool isPresentedAsNotification(const QWidget* widget);
 
 // For the kit's interface factory: the interface of a widget presented as a notification, else null.
 QAccessibleInterface* notificationInterface(QWidget* widget);

@@ -226,6 +226,9 @@ void BudgetRow::setBudget(const Budget& budget, double spent, double limit, cons
     m_bar->setAccessibleName(full);
     a11y::setValue(m_bar, std::clamp(m_ratio, 0.0, 1.0) * 100);
     m_amounts->setText(m_amountsText);
+    // Read with the budget's name: a card of several budgets read "$106.65 / $200.00 $46.27 / $200.00"
+    // with no name to any of them.
+    a11y::readWithCaption(m_amounts, full);
 
     // The mark shows from the limit on; only past it is the budget over. Spending that exactly
     // meets the limit leaves nothing to spend but is not an overspend.

@@ -9,6 +9,8 @@ ErrorLine::ErrorLine(QWidget* parent)
     : QLabel(parent)
 {
     a11y::presentAsNotification(this);
+    // An error most often comes as the keyboard leaves the field it refuses.
+    a11y::tellAfterTheKeyboard(this);
     setObjectName(QStringLiteral("errorLine"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);

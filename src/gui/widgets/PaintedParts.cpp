@@ -132,7 +132,24 @@ void PaintedParts::setText(int index, const QString& text, const QString& mark)
     part.line.setText(mark, text);
     measure(index);
     relayout();
-    if (!changed || !QAccessible::isActive())
+    if (changed && part.reading.isEmpty())
+        tellNameChanged(index);
+}
+
+void PaintedParts::setReading(int index, const QString& reading)
+{
+    Part& part = m_parts[index];
+    if (part.reading == reading)
+        return;
+    part.reading = reading;
+    tellNameChanged(index);
+}
+
+void PaintedParts::tellNameChanged(int index) const
+{
+    // A card never on screen has been read by no one: finding the line's reading would make the
+    // card's whole reading for nothing.
+    if (!QAccessible::isActive() || !m_card->testAttribute(Qt::WA_WState_Created))
         return;
     if (QAccessibleInterface* line = reading(index)) {
         QAccessibleEvent event(line, QAccessible::NameChanged);
@@ -224,7 +241,10 @@ QString PaintedParts::name(int part) const
 {
     if (part < 0 || part >= count())
         return {};
-    return m_parts.at(part).bar ? m_parts.at(part).name : m_parts.at(part).line.full();
+    const Part& p = m_parts.at(part);
+    if (p.bar)
+        return p.name;
+    return p.reading.isEmpty() ? p.line.full() : p.reading;
 }
 
 QString PaintedParts::description(int part) const

@@ -62,6 +62,9 @@ public:
 
     // `mark` leads the line and always shows in full; only `text` is cut.
     void setText(int line, const QString& text, const QString& mark = QString());
+    // What a screen reader reads of `line` in place of its text: a figure with its caption
+    // (a11y::readWithCaption). Empty, the line reads its text.
+    void setReading(int line, const QString& reading);
     // The bar's name for a screen reader and the fraction of it filled, eased to.
     void setBar(int bar, const QString& name, double fraction);
 
@@ -71,7 +74,7 @@ public:
     int count() const { return int(m_parts.size()); }
     bool isBar(int part) const;
     QString key(int part) const;
-    // A line's whole text, a bar's name.
+    // A line's reading, else its whole text; a bar's name.
     QString name(int part) const;
     // A cut line's whole text, else nothing.
     QString description(int part) const;
@@ -101,6 +104,7 @@ private:
         Tone tone = Tone::Primary;
         Width width = Width::Text;
         PaintedLine line;
+        QString reading;
         bool measured = false;
         // A bar.
         QString name;
@@ -117,6 +121,8 @@ private:
     void refreshFonts();
     QString cutLineAt(const QPoint& pos, int* part) const;
     QAccessibleInterface* reading(int part) const;
+    // Tells a screen reader that `part` reads anew, once the card has been on screen.
+    void tellNameChanged(int part) const;
 
     QWidget* m_card;
     QList<Part> m_parts;

@@ -266,3 +266,33 @@ def test_a_bar_where_the_user_is_says_its_new_value(session):
     assert _bar_values(app, events, mark) == [25], _bar_values(app, events, mark)
     events.close()
     app.stop()
+
+
+def test_each_refused_rate_is_read_out_after_the_field_tab_reached(session):
+    # Tab out of a rate field refuses a negative rate and takes the keyboard to the next field. The
+    # refusal is told after that field's arrival, whose reading would otherwise cut it short, and
+    # the second refusal in a row as the first, whether or not its line still shows.
+    document = documents.small_document()
+    document["fxRates"] = {"USD": 1, "EUR": 0.9, "GBP": 0.8}
+    app, window = _start(session, document)
+    _open(app, "Settings")
+    app.press(app.find("push button", "Edit exchange rates\u2026", within=window))
+    sheet = app.find("dialog", "Exchange Rates")
+    eur = app.find(None, "rate of EUR", within=sheet)
+    gbp = app.find(None, "rate of GBP", within=sheet)
+    refusal = "EUR not kept: a rate must be more than 0."
+    events = kvgui.Events(app, "object:state-changed:showing", "object:state-changed:focused")
+    for attempt in (1, 2):
+        app.focus(eur)
+        app.key("ctrl+a", "minus", "2")
+        app.wait_until(lambda: app.text_of(eur) == "-2", what="-2 typed")
+        mark = len(events.seen)
+        app.key("Tab")
+        told = _read_out(app, events, refusal, mark)
+        arrived = events.wait_for(lambda e: e.detail1 == 1 and e.type == "object:state-changed:focused"
+                                  and e.source == gbp, what="the GBP field told focused", after=mark)
+        assert events.seen.index(arrived) < events.seen.index(told), \
+            f"refusal {attempt} told before the field Tab reached, whose reading cuts it short"
+    events.close()
+    app.stop()
+    assert session.read_data()["fxRates"]["EUR"] == 0.9

@@ -345,3 +345,37 @@ def test_after_a_save_the_list_reads_the_saved_row(session):
         assert app.has_state(told.source, "focused"), title
     events.close()
     app.stop()
+
+
+# A planning page whose rows are each a Tab stop: (section, its last header button, its first row,
+# a figure of that row as it is read).
+_CARD_PAGES = (
+    ("Budgets", "Add Budget", "Food", "Food, $99.90 / $200.00"),
+    ("Goals", "Add Goal", "Boat Fund", "Boat Fund, $250.00 / $1,000.00"),
+    ("Wishlist", "Add Wish", "\U0001F525 Carbon gravel bicycle", "Wish price, $600.00"),
+)
+
+
+def _read_on_arrival(app, acc):
+    """What Orca reads of an element the keyboard reaches beside its name: a panel's (or a dialog's)
+    loose labels; a layered pane, its name alone."""
+    return app.loose_labels(acc) if acc.getRoleName() in ("panel", "dialog") else []
+
+
+def test_the_first_row_of_a_planning_page_is_read_once_as_the_keyboard_reaches_it(session):
+    # The scrolling column of a page of rows is a Tab stop of its own; read as a panel, Orca read
+    # every row's labels as the keyboard reached it, and the first row again as the next Tab
+    # reached that row. The column is read by its name, each row as the keyboard reaches it.
+    app, window = _start(session, documents.household_document())
+    app.focus()
+    events = kvgui.Events(app, "object:state-changed:focused")
+    for section, button, first, figure in _CARD_PAGES:
+        _open(app, section)
+        app.focus(app.find("push button", button, within=window))
+        column, _ = _tab_until(app, events, lambda acc: acc.getRoleName() != "push button")
+        assert figure not in _read_on_arrival(app, column), \
+            f"{section}: {figure!r} read as the keyboard reached {column.getRoleName()} {column.name!r}"
+        row, _ = _tab_until(app, events, lambda acc: acc.name == first)
+        assert figure in app.loose_labels(row), (section, app.loose_labels(row))
+    events.close()
+    app.stop()

@@ -27,8 +27,8 @@ def test_adding_a_holding_shows_its_value_and_gain(session):
     app.press(app.child(editor, "push button", "Add"))
     app.wait_gone("dialog", "Add Holding")
 
-    app.find("label", "2 @ $150.00", within=window)
-    app.find("label", "$50.00 (+20%)", within=window)
+    app.find("label", "Units at price, 2 @ $150.00", within=window)
+    app.find("label", "Gain so far, $50.00 (+20%)", within=window)
     # The row of totals reads as one label, each tile's caption with its figures.
     app.find("label", re.compile(r"^Portfolio value, \$300\.00; Invested, \$250\.00; Gain / loss, \$50\.00, \+20%$"),
              within=window)

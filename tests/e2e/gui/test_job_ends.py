@@ -272,6 +272,10 @@ def test_search_reads_out_its_count_once_typing_pauses(session):
         app.wait_until(lambda: ("notification", [count]) in hearing.since(mark), what=f"{count!r} read out")
         said = [what for kind, what in hearing.since(mark) if kind == "notification"]
         assert said == [[count]], said
+        # Orca reads a notification inside a dialog after the dialog's name and loose labels: the
+        # no-match text the dialog shows is not read there a second time.
+        loose = _loose_labels(app, sheet)
+        assert count not in loose, f"read with the dialog too: {loose}"
     hearing.close()
     app.stop()
 
@@ -298,7 +302,7 @@ def test_budget_goal_and_wish_rows_read_each_figure_once(session):
     session.write_data(document)
     app = session.start_app()
     for section, row_name, figure in (("Budgets", "Groceries", "$1,000.00 left this month"),
-                                      ("Goals", "Boat Fund", "$250.00 / $1,000.00"),
+                                      ("Goals", "Boat Fund", "Boat Fund, $250.00 / $1,000.00"),
                                       ("Wishlist", "\U0001F525 Lamp Orvel", "$20.00 saved \u00b7 10%")):
         app.click(app.find("list item", section, within=app.find("list", "Sections")))
         window = app.find("frame", "Quorb")

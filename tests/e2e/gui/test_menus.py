@@ -162,3 +162,40 @@ def test_a_menu_opened_from_the_keyboard_reads_its_first_item_at_once(session):
     app.wait_until(lambda: not app.open_menus(), what="the mouse's menu to close")
     events.close()
     app.stop()
+
+
+def test_a_keyboard_menu_opens_and_closes_without_the_window_said_again(session):
+    # Qt tells the main window active each time a menu opens over it and as it closes, with no
+    # deactivation between; Orca took that for the user's switch to the window and said "Quorb
+    # frame." over the menu's first item or the row the keyboard came back to.
+    document = test_planning.planning_document()
+    document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Mara Quell", "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    sidebar = app.find("list", "Sections")
+    window = app.find("frame", "Quorb")
+    app.focus()
+    app.wait_until(lambda: app.has_state(window, "active"), what="the window to be active")
+    events = kvgui.Events(app, "window:activate", "object:state-changed:focused")
+    for section, role, name, key in _KEYBOARD_MENUS:
+        app.click(app.find("list item", section, within=sidebar))
+        target = app.find(role, name, within=window)
+        if role == "list item":
+            app.click(target)
+            app.wait_until(lambda: app.has_state(target, "focused"), what=f"the {section} row to hold the keyboard")
+        else:
+            app.focus(target)
+        mark = len(events.seen)
+        app.key(key)
+        events.wait_for(lambda e: _told_focused(e, "menu item"), after=mark, what=f"the {section} menu's item")
+        app.key("Escape")
+        app.wait_until(lambda: not app.open_menus() and app.has_state(target, "focused"),
+                       what=f"the {section} {role} to hold the keyboard again")
+        app.root.get_child_count()
+        events.pump()
+        activated = [e for e in events.seen[mark:] if e.type == "window:activate"]
+        assert not activated, f"{section}: the window told active again as its menu opened or closed"
+    events.close()
+    app.stop()

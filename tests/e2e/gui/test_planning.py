@@ -64,7 +64,7 @@ def test_adding_a_recurring_item(session):
     app.press(app.child(editor, "push button", "Add"))
     app.wait_gone("dialog", "Add Recurring")
     app.find("label", "Gym Pellar", within=window)
-    app.find("label", "\u2212$30.00", within=window)
+    app.find("label", "Expense amount, \u2212$30.00", within=window)
     app.find("label", "100% of bills", within=window)
     app.stop()
     items = session.read_data()["recurring"]
@@ -76,13 +76,13 @@ def test_adding_a_recurring_item(session):
 def test_goals_show_their_status_and_a_new_goal_is_stored(session):
     app, window = open_section(session, "Goals", "Savings Goals")
     app.find("label", "Boat Fund", within=window)
-    app.find("label", "$1,500.00 / $1,000.00", within=window)
+    app.find("label", "Boat Fund, $1,500.00 / $1,000.00", within=window)
     app.press(app.find("push button", "Add Goal", within=window))
     editor = app.find("dialog", "Add Goal")
     app.set_value(app.find("spin button", "Target amount", within=editor), 800)
     app.press(app.child(editor, "push button", "Add"))
     app.wait_gone("dialog", "Add Goal")
-    app.find("label", "$0.00 / $800.00", within=window)
+    app.find("label", "Emergency Fund, $0.00 / $800.00", within=window)
     app.stop()
     goals = session.read_data()["goals"]
     assert [g["name"] for g in goals] == ["Boat Fund", "Emergency Fund"], goals

@@ -17,7 +17,7 @@ def open_section(session, section, document=None):
 def test_adding_a_wallet_and_a_transfer_moves_the_balances(session):
     app, window = open_section(session, "Accounts")
     # Opening 1,000 plus this month's salary and expenses of the small document.
-    app.find("label", "$3,885.30", within=window)
+    app.find("label", "Current balance, $3,885.30", within=window)
     # The row of totals reads as one label, each tile's caption with its figure.
     app.find("label", re.compile(r"^Net worth, \$3,885\.30; Assets, \$3,885\.30; Liabilities, \$0\.00\b"),
              within=window)
@@ -29,7 +29,7 @@ def test_adding_a_wallet_and_a_transfer_moves_the_balances(session):
     app.press(app.child(editor, "push button", "Add"))
     app.wait_gone("dialog", "Add Wallet")
     app.find("label", "Savings", within=window)
-    app.find("label", "$250.00", within=window)
+    app.find("label", "Current balance, $250.00", within=window)
 
     app.press(app.find("push button", "Transfer", within=window))
     sheet = app.find("dialog", "Transfer Between Wallets")
@@ -40,8 +40,8 @@ def test_adding_a_wallet_and_a_transfer_moves_the_balances(session):
     app.press(app.child(sheet, "push button", "Transfer"))
     app.wait_gone("dialog", "Transfer Between Wallets")
 
-    app.find("label", "$3,785.30", within=window)
-    app.find("label", "$350.00", within=window)
+    app.find("label", "Current balance, $3,785.30", within=window)
+    app.find("label", "Current balance, $350.00", within=window)
     # Moving money between two counted wallets leaves net worth where it was: 3,885.30 + 250.
     app.find("label", re.compile(r"^Net worth, \$4,135\.30; "), within=window)
     app.stop()

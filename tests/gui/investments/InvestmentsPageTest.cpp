@@ -102,7 +102,14 @@ TEST(InvestmentsPage, TotalsGainTextsAndCards)
     EXPECT_EQ(test::child<FitLabel>(fund, "holdingValue")->text(), QStringLiteral("\u20ac95.00")); // its own currency
     EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->text(), QStringLiteral("-\u20ac5.00 (-5%)"));
     EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->palette().color(QPalette::WindowText), Theme::negative());
-    EXPECT_EQ(fund->accessibleDescription(), QStringLiteral("10 @ \u20ac9.50, \u20ac95.00, loss -\u20ac5.00 (-5%)"));
+    // Each figure is read once, with what it is; the description says none of them again.
+    EXPECT_EQ(test::child<QLabel>(fund, "holdingUnit")->accessibleName(),
+              QStringLiteral("Units at price, 10 @ \u20ac9.50"));
+    EXPECT_EQ(test::child<FitLabel>(fund, "holdingValue")->accessibleName(),
+              QStringLiteral("Current value, \u20ac95.00"));
+    EXPECT_EQ(test::child<QLabel>(fund, "holdingGain")->accessibleName(),
+              QStringLiteral("Loss so far, -\u20ac5.00 (-5%)"));
+    EXPECT_EQ(fund->accessibleDescription(), QString());
 
     // A loss turns the tile red, and a small one truncates to 0%.
     store->edit(DocumentChange::Holdings, [](AppData& d) {

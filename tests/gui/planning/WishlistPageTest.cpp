@@ -214,7 +214,8 @@ TEST_F(WishlistPageTest, AScreenReaderReadsTheCardsLinesInTheirPlace)
     } expected[] = {
         {QAccessible::StaticText, wishes::title(store->data().wishlist[0])},
         {QAccessible::ButtonMenu, "More"},
-        {QAccessible::StaticText, "$3.00"},
+        // The price is read with what it is: alone, a label of one word, it was passed over.
+        {QAccessible::StaticText, "Wish price, $3.00"},
         {QAccessible::ProgressBar, "Bike"},
         {QAccessible::StaticText, "$1.00 saved \u00B7 33%"},
         {QAccessible::StaticText, "by Jun 13, 2027"},

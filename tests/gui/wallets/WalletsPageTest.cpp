@@ -267,8 +267,14 @@ TEST_F(WalletsPage, CardTextsForALiabilityACardNearItsLimitAndAForeignWallet)
     EXPECT_TRUE(test::child<QLabel>(euro, "walletBaseValue")->isVisibleTo(euro));
     EXPECT_EQ(test::child<QLabel>(euro, "walletBaseValue")->text(), QStringLiteral("\u2248 $700.00"));
     EXPECT_EQ(euro->accessibleName(), QStringLiteral("Euro"));
-    EXPECT_EQ(euro->accessibleDescription(), QStringLiteral("Savings, \u20ac350.00, \u2248 $700.00"));
-    EXPECT_EQ(visa->accessibleDescription(), QStringLiteral("Credit Card, -$950.00, owed, $950.00 of $1,000.00 limit"));
+    // Each figure is read with what it is, once: the description says the type alone.
+    EXPECT_EQ(euro->accessibleDescription(), QStringLiteral("Savings"));
+    EXPECT_EQ(test::child<FitLabel>(euro, "walletBalance")->accessibleName(),
+              QStringLiteral("Current balance, \u20ac350.00"));
+    EXPECT_EQ(test::child<QLabel>(euro, "walletBaseValue")->accessibleName(),
+              QStringLiteral("In your base currency, \u2248 $700.00"));
+    EXPECT_EQ(visa->accessibleDescription(), QStringLiteral("Credit Card"));
+    EXPECT_EQ(test::child<FitLabel>(visa, "walletBalance")->accessibleName(), QStringLiteral("Balance owed, -$950.00"));
 }
 
 TEST_F(WalletsPage, ArchiveRemovesTheCardAndKeepsTheWallet)

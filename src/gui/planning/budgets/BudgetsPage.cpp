@@ -8,6 +8,7 @@
 #include "gui/planning/budgets/BudgetEditorSheet.h"
 #include "gui/planning/budgets/BudgetLimitRow.h"
 #include "gui/shell/Pages.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/BudgetRow.h"
 
 #include <QPushButton>
@@ -22,6 +23,8 @@ BudgetsPage::BudgetsPage(AppStore& store, LedgerFigures& figures, QWidget* paren
     , m_ledgerFigures(figures)
 {
     setObjectName(QStringLiteral("budgetsPage"));
+    // Its rows are each a Tab stop: the column is read by its name, each row as the keyboard reaches it.
+    a11y::readByNameAlone(scrollArea());
     m_import =
         addAction(QStringLiteral("wand.and.stars"), QStringLiteral("AI Import"), QStringLiteral("aiImportButton"),
                   QStringLiteral("Upload a spreadsheet or paste a Google Sheet link and let AI build budgets"));

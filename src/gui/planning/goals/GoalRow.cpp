@@ -164,6 +164,7 @@ void GoalRow::setGoal(const SavingsGoal& goal, const QDate& today)
     const QString amounts =
         money::format(goal.saved, symbol) + QStringLiteral(" / ") + money::format(goal.target, symbol);
     m_amounts->setText(amounts);
+    a11y::readWithCaption(m_amounts, goal.name);
     const std::optional<planning::GoalStatus> status =
         goal.targetDate ? planning::goalStatus(goal) : std::optional<planning::GoalStatus>();
     if (goal.targetDate || m_date)

@@ -5,6 +5,7 @@
 #include "core/model/DateHelpers.h"
 #include "core/store/AppStore.h"
 #include "gui/planning/goals/GoalRow.h"
+#include "gui/widgets/Accessibility.h"
 
 #include <QPushButton>
 
@@ -14,6 +15,8 @@ GoalsPage::GoalsPage(AppStore& store, QWidget* parent)
     : PlanningPage(store, QStringLiteral("Savings Goals"), emptyText(), DocumentChange::Goals, parent)
 {
     setObjectName(QStringLiteral("goalsPage"));
+    // Its rows are each a Tab stop: the column is read by its name, each row as the keyboard reaches it.
+    a11y::readByNameAlone(scrollArea());
     m_add = addAction(QStringLiteral("plus"), QStringLiteral("Add Goal"), QStringLiteral("addGoalButton"));
     connect(m_add, &QPushButton::clicked, this, &GoalsPage::openNew);
     refresh();

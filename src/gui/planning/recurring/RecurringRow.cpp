@@ -1,5 +1,6 @@
 #include "gui/planning/recurring/RecurringRow.h"
 
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/CategoryBadge.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/Theme.h"
@@ -96,10 +97,12 @@ void RecurringRow::draw(const Content& content)
         m_dim->setOpacity(0.5);
         setGraphicsEffect(m_dim);
     }
-    // The amount's sign is a character of its own; "Income" or "Expense" says it in words as well.
+    // The amount's sign is a character of its own; "Income" or "Expense" says it in words as well,
+    // as the amount's caption. Its schedule and share are labels of their own, read after its name;
+    // the description says only what the dimmed row shows, and no figure or schedule again.
+    a11y::readWithCaption(m_amount, toString(r.type) + QStringLiteral(" amount"));
     setAccessibleName(r.name);
-    setAccessibleDescription(toString(r.type) + QStringLiteral(" ") + content.amount + QStringLiteral(", ") +
-                             content.detail + (r.enabled ? QString() : QStringLiteral(", off")));
+    setAccessibleDescription(r.enabled ? QString() : QStringLiteral("Off"));
 }
 
 } // namespace kv

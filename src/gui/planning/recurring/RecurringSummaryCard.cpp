@@ -2,6 +2,7 @@
 
 #include "core/finance/Money.h"
 #include "core/finance/PlanningFigures.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Labels.h"
 #include "gui/widgets/StepGridLayout.h"
@@ -40,14 +41,20 @@ RecurringSummaryCard::RecurringSummaryCard(QWidget* parent)
     QVBoxLayout* column = contentLayout();
     column->setSpacing(8);
     // Five figures in a row; where their amounts do not fit side by side, three and two, then one
-    // under another, never losing a digit.
-    auto* stats = new StepGridLayout({5, 3, 1}, nullptr, 12, 8);
+    // under another, never losing a digit. The row is read as one label, each caption with its
+    // figure ("Items, 3; Bills / mo, $912.00; …"): read as parts, the captions were read in a
+    // run and the figures, each a label of one word, passed over.
+    m_stats = new QWidget(this);
+    m_stats->setObjectName(QStringLiteral("recurringFigures"));
+    a11y::readAsOne(m_stats);
+    auto* stats = new StepGridLayout({5, 3, 1}, m_stats, 12, 8);
+    stats->setContentsMargins(0, 0, 0, 0);
     addStat(stats, QStringLiteral("Items"), QStringLiteral("statItems"));
     addStat(stats, QStringLiteral("Bills / mo"), QStringLiteral("statBillsMonth"));
     addStat(stats, QStringLiteral("Income / mo"), QStringLiteral("statIncomeMonth"));
     addStat(stats, QStringLiteral("Net / mo"), QStringLiteral("statNetMonth"));
     addStat(stats, QStringLiteral("Bills / yr"), QStringLiteral("statBillsYear"));
-    column->addLayout(stats);
+    column->addWidget(m_stats);
     m_next->setObjectName(QStringLiteral("nextDue"));
     m_nextRow = symbolLine(QStringLiteral("clock"), m_next, this);
     column->addWidget(m_nextRow);
@@ -58,7 +65,7 @@ RecurringSummaryCard::RecurringSummaryCard(QWidget* parent)
 
 QLabel* RecurringSummaryCard::addStat(StepGridLayout* row, const QString& title, const QString& objectName)
 {
-    auto* block = new QWidget(this);
+    auto* block = new QWidget(m_stats);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
@@ -68,8 +75,6 @@ QLabel* RecurringSummaryCard::addStat(StepGridLayout* row, const QString& title,
     QFont font = Theme::font(Theme::TextStyle::Callout);
     font.setBold(true);
     value->setFont(font);
-    // Read with its title, so "Net / mo" is heard with its figure.
-    value->setAccessibleDescription(title);
     layout->addWidget(value);
     row->addWidget(block, 1);
     m_values.append({title, value});
@@ -101,11 +106,14 @@ void RecurringSummaryCard::setSummary(const RecurringSummary& summary, const QSt
         {QStringLiteral("Net / mo"), money::format(net, symbol), net >= 0 ? Theme::green() : Theme::red()},
         {QStringLiteral("Bills / yr"), money::format(summary.monthlyOut * 12, symbol), Theme::orange()},
     };
+    QStringList reading;
     for (const Figure& f : figures) {
         QLabel* label = value(f.title);
         label->setText(f.text);
         Theme::setTextColor(label, f.color);
+        reading << f.title + QStringLiteral(", ") + f.text;
     }
+    m_stats->setAccessibleName(reading.join(QStringLiteral("; ")));
     const std::optional<QString> next = planning::nextDueLine(summary);
     m_next->setText(next.value_or(QString()));
     m_nextRow->setVisible(next.has_value());

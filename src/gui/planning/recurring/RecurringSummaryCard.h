@@ -26,6 +26,7 @@ public:
 private:
     QLabel* addStat(StepGridLayout* row, const QString& title, const QString& objectName);
 
+    QWidget* m_stats;
     QList<QPair<QString, QLabel*>> m_values;
     QWidget* m_nextRow;
     QLabel* m_next;

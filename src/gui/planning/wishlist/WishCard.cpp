@@ -155,6 +155,8 @@ void WishCard::setItem(const WishlistItem& item)
                              : QString();
     m_parts->setText(m_title, item.name, wishes::priorityEmoji(item.priority) + QLatin1Char(' '));
     m_parts->setText(m_price, price);
+    // Read with what it is: the bare price, a label of one word, was passed over on every arrival.
+    m_parts->setReading(m_price, QStringLiteral("Wish price, ") + price);
     m_parts->setBar(m_bar, item.name, wishes::fraction(item));
     m_parts->setText(m_saved, saved);
     m_parts->setText(m_date, date);

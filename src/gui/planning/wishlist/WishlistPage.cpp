@@ -9,6 +9,7 @@
 #include "core/store/SecretsService.h"
 #include "gui/planning/PlanningRow.h"
 #include "gui/planning/wishlist/WishCard.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/GridMotion.h"
 
 #include <QPushButton>
@@ -24,6 +25,8 @@ WishlistPage::WishlistPage(AppStore& store, QWidget* parent)
                    parent)
 {
     setObjectName(QStringLiteral("wishlistPage"));
+    // Its cards are each a Tab stop: the grid is read by its name, each card as the keyboard reaches it.
+    a11y::readByNameAlone(scrollArea());
     m_add = addAction(QStringLiteral("plus"), QStringLiteral("Add Wish"), QStringLiteral("addWishButton"));
     connect(m_add, &QPushButton::clicked, this, &WishlistPage::openNew);
     rows()->setSpacing(kGap, kGap);
