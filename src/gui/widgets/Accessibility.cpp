@@ -8,6 +8,7 @@
 #include "gui/widgets/AccessibleMenuItem.h"
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/ContextMenuKeys.h"
+#include "gui/widgets/KeptReadings.h"
 #include "gui/widgets/KeyboardReading.h"
 #include "gui/widgets/MenuButton.h"
 #include "gui/widgets/PaintedPartsReader.h"
@@ -24,7 +25,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -322,12 +322,6 @@ public:
     {
     }
 
-    ~RowList() override
-    {
-        for (QAccessible::Id id : std::as_const(m_rows))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
 
     int childCount() const override
@@ -342,15 +336,11 @@ public:
         if (!model || row < 0 || row >= childCount())
             return nullptr;
         const QModelIndex index = model->index(row, 0, view()->rootIndex());
-        if (const auto it = m_rows.constFind(row); it != m_rows.constEnd()) {
-            auto* known = static_cast<RowItem*>(QAccessible::accessibleInterface(*it));
-            if (known && known->index() == index)
-                return known;
-            QAccessible::deleteAccessibleInterface(*it);
-        }
-        auto* item = new RowItem(view(), index);
-        m_rows.insert(row, QAccessible::registerAccessibleInterface(item));
-        return item;
+        // A row's reading follows its row: once the model moved another row into its place, the
+        // place is read anew.
+        if (auto* known = static_cast<RowItem*>(m_rows.find(row)); known && known->index() == index)
+            return known;
+        return m_rows.keep(row, new RowItem(view(), index));
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -381,7 +371,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> m_rows;
+    mutable KeptReadings m_rows;
 };
 
 // A scroll area is a Tab stop of its own (the arrow and page keys scroll it) that Qt presents with

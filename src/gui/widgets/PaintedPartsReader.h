@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/widgets/AccessibleCard.h"
+#include "gui/widgets/KeptReadings.h"
 
 class QLayout;
 
@@ -15,7 +16,6 @@ class PaintedPartsReader : public AccessibleCard
 {
 public:
     PaintedPartsReader(QWidget* card, QAccessible::Role role);
-    ~PaintedPartsReader() override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -29,8 +29,8 @@ private:
     void addParts(const QLayout& layout, QList<QAccessibleInterface*>& parts, QList<QWidget*>& listed) const;
     QAccessibleInterface* painted(int part) const;
 
-    // Kept by id: the registry owns the parts' readings and may have let one go already.
-    mutable QList<QAccessible::Id> m_painted;
+    // The painted parts' readings, kept by part.
+    mutable a11y::KeptReadings m_painted;
 };
 
 } // namespace kv
