@@ -3,6 +3,7 @@
 #include "core/model/Clock.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/AccessibleReaders.h"
 #include "gui/widgets/DayNames.h"
 #include "gui/widgets/KeptReadings.h"
 
@@ -262,10 +263,19 @@ void readDays(QCalendarWidget* calendar)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
-QAccessibleInterface* daysInterface(QWidget* widget)
+namespace {
+
+QAccessibleInterface* answerDays(QObject* object)
 {
-    auto* view = qobject_cast<QTableView*>(widget);
+    auto* view = qobject_cast<QTableView*>(object);
     return view && view->property(kDaysProperty).toBool() ? new DayGroup(view) : nullptr;
+}
+
+} // namespace
+
+void registerDaysReader()
+{
+    registerReader(ReaderRank::Days, &answerDays);
 }
 
 } // namespace kv::a11y

@@ -10,8 +10,8 @@ namespace kv {
 // What a screen reader reads of a card that paints parts of itself (PaintedParts): the card in its
 // role, named as it names itself, and in it the card's parts in the order its layout shows them,
 // its painted lines as labels and its painted bars as progress bars between its controls. Its
-// actions edit the card's record and open its menu, as every card's do. Accessibility.cpp gives a
-// card that calls a11y::readPaintedParts this reading.
+// actions edit the card's record and open its menu, as every card's do. A card that calls
+// a11y::readPaintedParts is given this reading (AccessiblePainted.h).
 class PaintedPartsReader : public AccessibleCard
 {
 public:
