@@ -11,6 +11,7 @@
 #include "gui/widgets/Announcements.h"
 #include "gui/widgets/MenuButton.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QList>
 #include <QObject>
