@@ -40,6 +40,11 @@ const QString kNoContacts =
     QStringLiteral("No contacts yet.\nConnect Google Contacts in Settings, or add people manually.");
 const QString kNoMatch = QStringLiteral("No contacts match your search.");
 
+bool isDeleted(const QList<Contact>& all, const QUuid& id)
+{
+    return std::none_of(all.cbegin(), all.cend(), [&id](const Contact& c) { return c.id == id; });
+}
+
 } // namespace
 
 ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
@@ -121,11 +126,15 @@ ContactsPage::ContactsPage(AppStore& store, QWidget* parent)
 void ContactsPage::refresh()
 {
     const QList<Contact>& all = m_store.data().contacts;
-    // The rows are made anew: the current row stays on its contact.
-    const std::optional<QUuid> current = m_model->idAt(m_list->currentIndex().row());
+    // The rows are made anew: the current row stays on its contact. A deleted contact leaves its
+    // place to the row below it, else the last: the keyboard still acts on a row, and a screen
+    // reader reads the one it lands on.
+    const int place = m_list->currentIndex().row();
+    const std::optional<QUuid> current = m_model->idAt(place);
     m_model->setContacts(all, m_search->text());
-    if (current)
-        makeCurrent(*current, false);
+    if (current && !makeCurrent(*current, false) && isDeleted(all, *current) && m_model->rowCount() > 0)
+        m_list->selectionModel()->setCurrentIndex(m_model->index(std::min(place, m_model->rowCount() - 1)),
+                                                  QItemSelectionModel::NoUpdate);
     m_count->setText(contacts::countText(all.size()));
     if (m_model->rowCount() > 0) {
         m_content->setCurrentWidget(m_panel->parentWidget());
@@ -150,7 +159,7 @@ void ContactsPage::followSave(ContactEditorSheet* sheet)
     connect(sheet, &QDialog::accepted, this, [this, sheet] { makeCurrent(sheet->contactId()); });
 }
 
-void ContactsPage::makeCurrent(const QUuid& id, bool scroll)
+bool ContactsPage::makeCurrent(const QUuid& id, bool scroll)
 {
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (m_model->idAt(row) == id) {
@@ -158,9 +167,10 @@ void ContactsPage::makeCurrent(const QUuid& id, bool scroll)
             m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
             if (scroll)
                 m_list->scrollTo(index);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void ContactsPage::openEditor(int row)

@@ -44,8 +44,8 @@ private:
     void showContextMenu(const QPoint& position);
     // The row of contact `id`, when the list shows it, becomes the current row: where the keys act
     // and what a screen reader reads as the keyboard comes back to the list; `scroll` brings it
-    // into view.
-    void makeCurrent(const QUuid& id, bool scroll = true);
+    // into view. Returns whether the list shows it.
+    bool makeCurrent(const QUuid& id, bool scroll = true);
     // A saved contact's row becomes the current one.
     void followSave(ContactEditorSheet* sheet);
 

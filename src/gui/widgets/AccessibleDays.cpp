@@ -3,13 +3,14 @@
 #include "core/model/Clock.h"
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/AccessibleReaders.h"
 #include "gui/widgets/DayNames.h"
+#include "gui/widgets/KeptReadings.h"
 
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTableView>
@@ -164,12 +165,6 @@ public:
     {
     }
 
-    ~DayGroup() override
-    {
-        for (QAccessible::Id id : std::as_const(m_items))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
     QTableView* view() const { return static_cast<QTableView*>(widget()); }
 
     int childCount() const override
@@ -187,11 +182,9 @@ public:
         const int column = index % (model->columnCount() + 1) - 1;
         if (row < 0 || column < 0)
             return nullptr;
-        if (const auto it = m_items.constFind(index); it != m_items.constEnd())
-            return QAccessible::accessibleInterface(*it);
-        auto* item = new DayItem(view(), row, column);
-        m_items.insert(index, QAccessible::registerAccessibleInterface(item));
-        return item;
+        if (QAccessibleInterface* known = m_items.find(index))
+            return known;
+        return m_items.keep(index, new DayItem(view(), row, column));
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -217,7 +210,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> m_items;
+    mutable KeptReadings m_items;
 };
 
 // Tells the day that holds the keyboard focused once the grid has taken it: Qt tells only the
@@ -270,10 +263,19 @@ void readDays(QCalendarWidget* calendar)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
 }
 
-QAccessibleInterface* daysInterface(QWidget* widget)
+namespace {
+
+QAccessibleInterface* answerDays(QObject* object)
 {
-    auto* view = qobject_cast<QTableView*>(widget);
+    auto* view = qobject_cast<QTableView*>(object);
     return view && view->property(kDaysProperty).toBool() ? new DayGroup(view) : nullptr;
+}
+
+} // namespace
+
+void registerDaysReader()
+{
+    registerReader(ReaderRank::Days, &answerDays);
 }
 
 } // namespace kv::a11y

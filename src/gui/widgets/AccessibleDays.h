@@ -13,7 +13,7 @@ namespace kv::a11y {
 // numbers, whose arrows read whole week rows, and leaves the current cell focused once hidden.
 void readDays(QCalendarWidget* calendar);
 
-// For the kit's interface factory: the reading of a grid given to readDays, else null.
-QAccessibleInterface* daysInterface(QWidget* widget);
+// The reading of a grid given to readDays, registered with the kit's readers.
+void registerDaysReader();
 
 } // namespace kv::a11y

@@ -1,5 +1,7 @@
 #include "gui/widgets/AccessibleFieldParts.h"
 
+#include "gui/widgets/AccessibleReaders.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -67,9 +69,11 @@ bool isComboList(const QAbstractItemView* view)
     return parent->isWindow() && qobject_cast<const QComboBox*>(parent->parentWidget());
 }
 
-QAccessibleInterface* clearButtonInterface(QWidget* widget)
+namespace {
+
+QAccessibleInterface* answerClearButton(QObject* object)
 {
-    auto* button = qobject_cast<QToolButton*>(widget);
+    auto* button = qobject_cast<QToolButton*>(object);
     const auto* field = button ? qobject_cast<const QLineEdit*>(button->parentWidget()) : nullptr;
     if (!field || !field->isClearButtonEnabled())
         return nullptr;
@@ -78,6 +82,13 @@ QAccessibleInterface* clearButtonInterface(QWidget* widget)
     if (!action || !action->objectName().contains(QLatin1String("clear")))
         return nullptr;
     return new ClearButton(button);
+}
+
+} // namespace
+
+void registerFieldPartReaders()
+{
+    registerReader(ReaderRank::FieldPart, &answerClearButton);
 }
 
 } // namespace kv::a11y

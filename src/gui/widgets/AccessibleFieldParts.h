@@ -17,8 +17,8 @@ namespace kv::a11y {
 bool isComboList(const QAbstractItemView* view);
 
 // The clear button of a field with one fades out as the field empties and may stay in place,
-// drawn at no opacity: it is read as a button only while the field holds text. Null for any other
-// widget.
-QAccessibleInterface* clearButtonInterface(QWidget* widget);
+// drawn at no opacity: it is read as a button only while the field holds text. Registered with the
+// kit's readers.
+void registerFieldPartReaders();
 
 } // namespace kv::a11y

@@ -1,5 +1,7 @@
 #include "gui/widgets/AccessibleMenuItem.h"
 
+#include "gui/widgets/AccessibleReaders.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -203,11 +205,18 @@ private:
     QPointer<QAction> m_action;
 };
 
+QAccessibleInterface* answerMenuItem(QObject* object)
+{
+    // Qt asks for a menu's items by their actions before it makes its own reading of them.
+    auto* action = qobject_cast<QAction*>(object);
+    return action && ownerOf(action) ? new MenuItemReading(action) : nullptr;
+}
+
 } // namespace
 
-QAccessibleInterface* menuItemInterface(QAction* action)
+void registerMenuItemReader()
 {
-    return action && ownerOf(action) ? new MenuItemReading(action) : nullptr;
+    registerReader(ReaderRank::MenuItem, &answerMenuItem);
 }
 
 } // namespace kv::a11y

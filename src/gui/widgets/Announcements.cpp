@@ -2,6 +2,7 @@
 
 #include "gui/widgets/Accessibility.h"
 #include "gui/widgets/AccessibleLeaf.h"
+#include "gui/widgets/AccessibleReaders.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -320,11 +321,19 @@ bool isPresentedAsNotification(const QWidget* widget)
     return widget && widget->property(kNotificationProperty).toBool();
 }
 
-QAccessibleInterface* notificationInterface(QWidget* widget)
+namespace {
+
+QAccessibleInterface* answerNotification(QObject* object)
 {
-    if (!isPresentedAsNotification(widget))
-        return nullptr;
-    return new NotificationNode(widget);
+    auto* widget = qobject_cast<QWidget*>(object);
+    return isPresentedAsNotification(widget) ? new NotificationNode(widget) : nullptr;
+}
+
+} // namespace
+
+void registerNotificationReader()
+{
+    registerReader(ReaderRank::Notification, &answerNotification);
 }
 
 } // namespace kv::a11y

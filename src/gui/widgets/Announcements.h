@@ -52,7 +52,7 @@ void announceBusyEnd(QWidget* indicator);
 // Whether `widget` is read as a notification (presentAsNotification).
 bool isPresentedAsNotification(const QWidget* widget);
 
-// For the kit's interface factory: the interface of a widget presented as a notification, else null.
-QAccessibleInterface* notificationInterface(QWidget* widget);
+// The reading of a widget presented as a notification, registered with the kit's readers.
+void registerNotificationReader();
 
 } // namespace kv::a11y

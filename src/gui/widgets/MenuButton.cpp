@@ -1,6 +1,7 @@
 #include "gui/widgets/MenuButton.h"
 
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/AccessibleReaders.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -122,11 +123,19 @@ void MenuButton::keyPressEvent(QKeyEvent* event)
 }
 
 namespace a11y {
+namespace {
 
-QAccessibleInterface* menuButtonInterface(QWidget* widget)
+QAccessibleInterface* answerMenuButton(QObject* object)
 {
-    auto* button = qobject_cast<MenuButton*>(widget);
+    auto* button = qobject_cast<MenuButton*>(object);
     return button ? new MenuButtonReading(button) : nullptr;
+}
+
+} // namespace
+
+void registerMenuButtonReader()
+{
+    registerReader(ReaderRank::MenuButton, &answerMenuButton);
 }
 
 } // namespace a11y

@@ -42,8 +42,8 @@ private:
 
 namespace a11y {
 
-// For the kit's interface factory: the reading of a MenuButton, else null.
-QAccessibleInterface* menuButtonInterface(QWidget* widget);
+// The reading of a MenuButton, registered with the kit's readers.
+void registerMenuButtonReader();
 
 } // namespace a11y
 

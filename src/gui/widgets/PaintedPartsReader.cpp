@@ -93,25 +93,11 @@ PaintedPartsReader::PaintedPartsReader(QWidget* card, QAccessible::Role role)
 {
 }
 
-PaintedPartsReader::~PaintedPartsReader()
-{
-    for (const QAccessible::Id id : std::as_const(m_painted)) {
-        if (id)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-}
-
 QAccessibleInterface* PaintedPartsReader::painted(int part) const
 {
-    const PaintedParts* parts = PaintedParts::of(widget());
-    if (m_painted.size() < parts->count())
-        m_painted.resize(parts->count(), 0);
-    QAccessibleInterface* known = m_painted.at(part) ? QAccessible::accessibleInterface(m_painted.at(part)) : nullptr;
-    if (!known) {
-        known = new Part(widget(), part, parts->isBar(part));
-        m_painted[part] = QAccessible::registerAccessibleInterface(known);
-    }
-    return known;
+    if (QAccessibleInterface* known = m_painted.find(part))
+        return known;
+    return m_painted.keep(part, new Part(widget(), part, PaintedParts::of(widget())->isBar(part)));
 }
 
 void PaintedPartsReader::addParts(const QLayout& layout, QList<QAccessibleInterface*>& parts,

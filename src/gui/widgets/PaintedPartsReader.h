@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/widgets/AccessibleCard.h"
+#include "gui/widgets/KeptReadings.h"
 
 class QLayout;
 
@@ -9,13 +10,12 @@ namespace kv {
 // What a screen reader reads of a card that paints parts of itself (PaintedParts): the card in its
 // role, named as it names itself, and in it the card's parts in the order its layout shows them,
 // its painted lines as labels and its painted bars as progress bars between its controls. Its
-// actions edit the card's record and open its menu, as every card's do. Accessibility.cpp gives a
-// card that calls a11y::readPaintedParts this reading.
+// actions edit the card's record and open its menu, as every card's do. A card that calls
+// a11y::readPaintedParts is given this reading (AccessiblePainted.h).
 class PaintedPartsReader : public AccessibleCard
 {
 public:
     PaintedPartsReader(QWidget* card, QAccessible::Role role);
-    ~PaintedPartsReader() override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -29,8 +29,8 @@ private:
     void addParts(const QLayout& layout, QList<QAccessibleInterface*>& parts, QList<QWidget*>& listed) const;
     QAccessibleInterface* painted(int part) const;
 
-    // Kept by id: the registry owns the parts' readings and may have let one go already.
-    mutable QList<QAccessible::Id> m_painted;
+    // The painted parts' readings, kept by part.
+    mutable a11y::KeptReadings m_painted;
 };
 
 } // namespace kv

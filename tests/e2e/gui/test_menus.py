@@ -199,3 +199,72 @@ def test_a_keyboard_menu_opens_and_closes_without_the_window_said_again(session)
         assert not activated, f"{section}: the window told active again as its menu opened or closed"
     events.close()
     app.stop()
+
+
+def _told_focused_named(event, role, name):
+    try:
+        return _told_focused(event, role) and event.source.name == name
+    except Exception:  # noqa: BLE001 - gone again: not a reading of it
+        return False
+
+
+# Each way to a row's menu, on each list whose rows have Delete as their menu's last item.
+_ROW_DELETES = tuple((section, route) for section in ("Transactions", "Contacts")
+                     for route in ("Menu", "shift+F10", "right click"))
+
+
+def _delete_from_the_row_menu(app, events, row, route, what):
+    """Opens the row's menu by `route` and chooses Delete; returns the events' mark as it is chosen."""
+    mark = len(events.seen)
+    if route == "right click":
+        box = row.queryComponent().getExtents(kvgui.pyatspi.DESKTOP_COORDS)
+        app._xdotool("mousemove", str(box.x + 20), str(box.y + box.height // 2), "click", "3")
+        menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what=f"the menu of {what}")
+        delete = app.find("menu item", "Delete", within=menu)
+        mark = len(events.seen)
+        app.press(delete)
+        return mark
+    app.key(route)
+    events.wait_for(lambda e: _told_focused(e, "menu item"), after=mark, what=f"the menu of {what}")
+    app.key("Up")  # round from the first item to the last
+    events.wait_for(lambda e: _told_focused_named(e, "menu item", "Delete"), after=mark, what=f"Delete in {what}")
+    mark = len(events.seen)
+    app.key("Return")
+    return mark
+
+
+def test_after_delete_from_a_row_menu_the_row_in_its_place_is_read(session):
+    # The row deleted leaves the list; the keyboard stays on the row that took its place, and a
+    # screen reader must read that row as the menu's work ends, or the user is left on a row
+    # whose name was never said.
+    document = documents.household_document()
+    document["contacts"] = [{"id": f"C0000000-0000-4000-8000-00000000000{n}", "name": name, "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}
+                            for n, name in enumerate(("Ivo Strand", "Mara Quell", "Nell Arden", "Pia Rowe"))]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    sidebar = app.find("list", "Sections")
+    window = app.find("frame", "Quorb")
+    app.focus()
+    events = kvgui.Events(app, "object:state-changed:focused")
+    for section, route in _ROW_DELETES:
+        what = f"a {section} row, by {route}"
+        app.click(app.find("list item", section, within=sidebar))
+        rows = app.find("list", section, within=window)
+        listed = [r for r in app.children(rows) if r.getRoleName() == "list item"]
+        row, following = listed[0].name, listed[1].name
+        app.click(listed[0])
+        app.wait_until(lambda: app.has_state(listed[0], "focused"), what=f"{what}: the row to hold the keyboard")
+        mark = _delete_from_the_row_menu(app, events, listed[0], route, what)
+        events.wait_for(lambda e: _told_focused_named(e, "list item", following), after=mark,
+                        what=f"{what}: {following!r}, in the place of {row!r}, told focused")
+        place = app.find("list item", following, within=rows)
+        app.wait_until(lambda: not app.open_menus() and app.has_state(place, "focused"),
+                       what=f"{what}: {following!r} to hold the keyboard")
+        assert not [r for r in app.children(rows) if r.name == row], f"{what}: {row!r} is still listed"
+        events.pump()
+        told = [e for e in events.seen[mark:] if _told_focused(e, "list item") or _told_focused(e, "menu item")]
+        assert told and told[-1].source.name == following, (what, [e.source.name for e in told])
+    events.close()
+    app.stop()

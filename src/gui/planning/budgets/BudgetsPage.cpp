@@ -12,6 +12,7 @@
 #include "gui/widgets/BudgetRow.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace kv {
 

@@ -8,6 +8,7 @@
 #include "gui/widgets/Accessibility.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace kv {
 
