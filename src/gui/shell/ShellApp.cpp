@@ -10,6 +10,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/QuickAddForm.h"
+#include "gui/shell/QuitRequest.h"
 #include "gui/shell/StartupReport.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/Theme.h"
@@ -68,7 +69,7 @@ ShellApp::~ShellApp()
 bool ShellApp::start()
 {
     // Before any dialog: a SIGTERM while one is open must still end the program.
-    m_store->saves().installQuitHandlers();
+    installQuitRoads(*m_store);
     if (!m_store->saves().ownsInstance() && !opensReadOnly()) {
         showRefusal();
         return false;
@@ -120,7 +121,7 @@ void ShellApp::noteReadOnly()
 {
     if (m_store->saves().ownsInstance())
         return;
-    // Every change stays in memory; at quit it is kept in a file of its own (SaveQueue::flushForQuit).
+    // Every change stays in memory; at quit it is kept in a file of its own (QuitSave).
     QString text = m_store->saves().instanceLock()->refusal() +
                    QStringLiteral(". Quorb opened it read-only: changes cannot be saved.");
     if (const std::optional<QString> error = m_store->lastError())
