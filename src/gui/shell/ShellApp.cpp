@@ -5,6 +5,7 @@
 #include "core/store/InstanceLock.h"
 #include "core/store/QuitWatcher.h"
 #include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/KeptChangesOffer.h"
 #include "gui/shell/LockManager.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
@@ -105,7 +106,10 @@ StartUp::Duties ShellApp::duties()
         createLock();
         showOnboardingIfNeeded();
     };
-    duties.runChecks = [this] { runLaunchChecks(); };
+    duties.runChecks = [this] {
+        runLaunchChecks();
+        offerKeptChanges();
+    };
     return duties;
 }
 
@@ -184,6 +188,23 @@ void ShellApp::showOnboardingIfNeeded()
         return;
     }
     OnboardingView::showIfNeeded(*m_store, m_window.get());
+}
+
+void ShellApp::offerKeptChanges()
+{
+    // What an earlier Quit kept is offered over the window the user can use: past the lock, and
+    // past onboarding, which covers the window until it has finished.
+    if (m_lock && m_lock->locked()) {
+        // Looked at anew on the next change, which waits again while the window stays locked.
+        connect(m_lock.get(), &LockManager::lockedChanged, this, &ShellApp::offerKeptChanges, Qt::SingleShotConnection);
+        return;
+    }
+    if (auto* onboarding = m_window->findChild<OnboardingView*>();
+        onboarding && !OnboardingView::isOnboarded(*m_store)) {
+        connect(onboarding, &OnboardingView::finished, this, &ShellApp::offerKeptChanges, Qt::SingleShotConnection);
+        return;
+    }
+    keptchanges::offer(*m_store, m_window.get());
 }
 
 void ShellApp::runLaunchChecks()
