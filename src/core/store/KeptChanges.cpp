@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kKeptKey = "keptChanges";
 // The start of a file read for its header: the fields before the base and the marks, which may be long.
-constexpr qint64 kHeaderBytes = 64 * 1024;
+constexpr qint64 kHeaderBytes = qint64(64) * 1024;
 
 Error keptError(const QString& message)
 {

@@ -36,7 +36,7 @@ KeptChangesService::KeptChangesService(SaveQueue& saves, DocumentHost& document,
 {
 }
 
-void KeptChangesService::find(QObject* context, std::function<void(QList<KeptFile>)> found)
+void KeptChangesService::find(QObject* context, const std::function<void(QList<KeptFile>)>& found)
 {
     const QString dataFile = m_saves.dataFilePath();
     const QString dataDirectory = m_dataDirectory;
@@ -58,7 +58,7 @@ void KeptChangesService::find(QObject* context, std::function<void(QList<KeptFil
         });
 }
 
-void KeptChangesService::bringIn(const KeptFile& file, QObject* context, std::function<void(Status)> done)
+void KeptChangesService::bringIn(const KeptFile& file, QObject* context, const std::function<void(Status)>& done)
 {
     const quint64 revision = m_document.revision();
     auto current = std::make_shared<AppData>(m_document.data()); // implicitly shared lists: cheap

@@ -33,12 +33,12 @@ public:
     // The files kept for the data file, oldest first, looked for on the save thread (a kept file
     // brought in during this run is not among them); `found` runs on `context`'s thread, never
     // inside this call.
-    void find(QObject* context, std::function<void(QList<KeptFile>)> found);
+    void find(QObject* context, const std::function<void(QList<KeptFile>)>& found);
     // Reads `file` on the save thread and merges its changes three-way into the document as it is
     // then, which takes the merge as one announced change that a save writes. `done` gets the
     // failure, if any: a file that cannot be read is left as it is. `done` runs on `context`'s
     // thread, never inside this call.
-    void bringIn(const KeptFile& file, QObject* context, std::function<void(Status)> done);
+    void bringIn(const KeptFile& file, QObject* context, const std::function<void(Status)>& done);
     // The document up to `revision` is in a file: the kept files brought in by then go.
     void inFileUpTo(quint64 revision);
 

@@ -154,7 +154,7 @@ void QuitSave::keep()
     WorkerTask::start<KeepJob>(
         m_saves.pool(), this,
         [file, request](const WorkerTask::CancelCheck&) {
-            const KeepJob job = keepOnSaveThread(*file, *request);
+            KeepJob job = keepOnSaveThread(*file, *request);
             *request = KeepRequest(); // the worker's share of the document goes here, not on the GUI thread
             return job;
         },
