@@ -501,7 +501,7 @@ TEST_F(KeptFilesFound, WhereQuitKeepsThemOldestFirst)
         kept.now.settings.userName = at.toString(Qt::ISODate);
         kept.keptAt = at;
         kept.dataDirectory = keptBy;
-        const QString path = QDir(in).filePath(unsaved::fileName(QStringLiteral("data.json"), at));
+        QString path = QDir(in).filePath(unsaved::fileName(QStringLiteral("data.json"), at));
         writeFile(path, kept.encode().value());
         return path;
     };
