@@ -30,9 +30,12 @@ void pauseFor(std::chrono::milliseconds step)
         QThread::msleep(step.count());
 }
 
-Error lockError(const QString& message)
+const QString kLockDomain = QStringLiteral("DataFileLock");
+constexpr int kBusyCode = 2;
+
+Error lockError(const QString& message, int code = 1)
 {
-    return Error{QStringLiteral("DataFile"), 1, message};
+    return Error{kLockDomain, code, message};
 }
 
 QString lockFailure(QLockFile::LockError error, const QString& lockFile)
@@ -74,7 +77,7 @@ Status DataFileLock::acquire(std::chrono::milliseconds budget)
             return lockError(lockFailure(error, m_lockFile)); // waiting does not make a folder writable
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
-            return lockError(lockFailure(error, m_lockFile));
+            return lockError(lockFailure(error, m_lockFile), kBusyCode);
         const qint64 step = QRandomGenerator::global()->bounded(kShortestStepMs, kLongestStepMs + 1);
         pauseFor(std::chrono::milliseconds(std::min(step, left)));
     }
@@ -88,6 +91,11 @@ void DataFileLock::unlock()
 bool DataFileLock::isLocked() const
 {
     return m_lock->isLocked();
+}
+
+bool DataFileLock::isBusy(const Error& error)
+{
+    return error.domain == kLockDomain && error.code == kBusyCode;
 }
 
 void DataFileLock::setPauseForTesting(Pause pause)

@@ -34,6 +34,10 @@ public:
     void unlock();
     bool isLocked() const;
 
+    // Whether `error` is acquire()'s failure for a lock another writer held past the wait: the
+    // write may well succeed once it lets go, where a folder that cannot be written stays so.
+    static bool isBusy(const Error& error);
+
     // How a waiter sleeps between two looks at a taken lock. Tests put in one that counts the looks
     // and lets the lock go at a chosen one, so that when it is taken is told by events, not by the
     // clock; an empty one puts the sleep back. Set it only while no lock is being waited for.

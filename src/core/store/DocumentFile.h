@@ -136,6 +136,9 @@ public:
     // here and does not read whole now: neither takes the other's place.
     Status moveByCopy(const QString& from, const QString& to);
     QString path() const { return m_path; }
+    // The version the next merge takes as the one both sides shared: what the data file held when
+    // this last read or wrote it (secrets blank); null when nothing is known of it (not read).
+    const AppData* mergeBase() { return base(); }
     SaveOutcome save(const SaveRequest& request);
     // The store took over the merged document of save `job`: it is the new common version.
     void absorbed(quint64 job);

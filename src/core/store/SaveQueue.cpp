@@ -2,17 +2,16 @@
 
 #include "core/model/Clock.h"
 #include "core/model/WorkerTask.h"
+#include "core/store/DataFileLock.h"
 #include "core/store/DocumentFile.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/InstanceLock.h"
-#include "core/store/QuitWatcher.h"
+#include "core/store/KeptChangesService.h"
+#include "core/store/QuitSave.h"
 #include "core/store/SecretsService.h"
 #include "core/store/TransactionOrder.h"
 
-#include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -21,12 +20,30 @@ namespace kv {
 
 namespace {
 
+// How many save delays a save waits before it is tried again after another writer held the lock.
+constexpr int kRetryAfterDelays = 5;
+
 // What a save job hands back: its outcome and, after a merge, what the merge changed.
 struct SavedState
 {
     SaveOutcome outcome;
     DocumentChange change;
 };
+
+// The one step that writes a snapshot, on the save thread. The document file keeps what it wrote as
+// the base of later merges: a copy of its own, taken here, so the GUI thread's next edit finds its
+// list unshared and copies nothing.
+std::shared_ptr<SavedState> saveOnce(DocumentFile& file, SaveRequest request)
+{
+    request.snapshot = SaveQueue::unshared(std::move(request.snapshot));
+    auto saved = std::make_shared<SavedState>();
+    saved->outcome = file.save(request);
+    if (saved->outcome.merged) {
+        saved->outcome.merged = SaveQueue::unshared(std::move(*saved->outcome.merged));
+        saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
+    }
+    return saved;
+}
 
 } // namespace
 
@@ -47,11 +64,20 @@ SaveQueue::SaveQueue(DocumentHost& document, DiskDocumentOwner& owner, SecretsSe
     m_timer.setSingleShot(true);
     m_timer.setInterval(options.saveDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &SaveQueue::saveNow);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(options.saveDelayMs * kRetryAfterDelays);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (changesInNoFile() && !isSaving() && !isScheduled())
+            saveNow();
+    });
+    m_quit = std::make_unique<QuitSave>(*this, document, m_locations.dataDirectory);
+    m_kept = std::make_unique<KeptChangesService>(*this, document, owner, m_locations.dataDirectory);
 }
 
 SaveQueue::~SaveQueue()
 {
     m_timer.stop();
+    m_retry.stop();
     m_pool->waitForDone();
 }
 
@@ -130,6 +156,7 @@ SaveRequest SaveQueue::nextRequest()
 void SaveQueue::saveNow()
 {
     m_timer.stop();
+    m_retry.stop();
     if (!ownsInstance() || m_document.isLoading())
         return; // a second instance never writes the folder another one owns; nothing is in yet
     if (m_paused) {
@@ -144,18 +171,9 @@ void SaveQueue::saveNow()
     WorkerTask::start<std::shared_ptr<SavedState>>(
         m_pool.get(), this,
         [file, held](const WorkerTask::CancelCheck&) {
-            // The document file keeps what it wrote as the base of later merges: a copy of its own,
-            // taken here, so the GUI thread's next edit finds its list unshared and copies nothing.
             SaveRequest request = std::move(*held);
             held->snapshot = AppData();
-            request.snapshot = unshared(std::move(request.snapshot));
-            auto saved = std::make_shared<SavedState>();
-            saved->outcome = file->save(request);
-            if (saved->outcome.merged) {
-                saved->outcome.merged = unshared(std::move(*saved->outcome.merged));
-                saved->change = DocumentChange::between(request.snapshot, *saved->outcome.merged);
-            }
-            return saved;
+            return saveOnce(*file, std::move(request));
         },
         [this, generation](const std::shared_ptr<SavedState>& saved) {
             applySaveOutcome(std::move(saved->outcome), saved->change, generation);
@@ -171,13 +189,17 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
 {
     --m_savesInFlight;
     if (outcome.error) {
-        m_lastSaveFailed = true;
-        m_lastSaveError = outcome.error->description();
+        m_lastFailure = outcome.error->description();
         m_document.setLastError(QStringLiteral("Save failed: ") + outcome.error->description());
+        // Another writer (QuorbMCP writing a large file) held the lock past the wait: once it lets
+        // go the save goes through, so it is tried again without waiting for another change. Quit
+        // tries it once more itself, then keeps the change.
+        if (DataFileLock::isBusy(*outcome.error) && changesInNoFile() && !m_quit->isFinishing())
+            m_retry.start();
         emit saveFinished(false);
         return;
     }
-    m_lastSaveFailed = false;
+    m_lastFailure.reset();
     m_inFileRevision = std::max(m_inFileRevision, outcome.revision);
     m_size.known(outcome.revision, outcome.bytes);
     m_derivedInBulk.savedUpTo(outcome.revision);
@@ -198,6 +220,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
     // Otherwise the document changed meanwhile; its pending save merges the disk version again.
     if (!outcome.foundSecrets.isEmpty())
         storeFoundKeys(outcome.foundSecrets);
+    m_kept->inFileUpTo(m_inFileRevision);
     emit saveFinished(true);
 }
 
@@ -214,79 +237,17 @@ void SaveQueue::loaded(bool refused)
         m_requestedRevision = m_document.revision();
 }
 
-void SaveQueue::takeEndedSaves()
+void SaveQueue::keptUpTo(quint64 revision)
 {
-    for (QObject* child : children()) {
-        if (dynamic_cast<detail::TaskReceiver*>(child))
-            QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
-    }
-}
-
-QuitOutcome SaveQueue::flushForQuit()
-{
-    m_timer.stop();
-    m_paused = false;
-    m_saveOnResume = false;
-    m_pool->waitForDone();
-    // After quit no event loop runs to take the saves' outcomes home: they are taken here, and the
-    // last save is written here too, so what it did is known before the program ends.
-    takeEndedSaves();
-    QuitOutcome out;
-    if (!changesInNoFile())
-        return out;
-    if (ownsInstance()) {
-        const quint64 generation = m_locationGeneration;
-        SaveRequest request = nextRequest();
-        request.snapshot = unshared(std::move(request.snapshot));
-        SaveOutcome saved = m_file->save(request);
-        DocumentChange change;
-        if (saved.merged)
-            change = DocumentChange::between(request.snapshot, *saved.merged);
-        applySaveOutcome(std::move(saved), change, generation);
-        m_pool->waitForDone();
-        if (!changesInNoFile())
-            return out;
-    } else {
-        m_lastSaveError = QStringLiteral("the data folder cannot be written");
-    }
-    out.changesInNoFile = true;
-    out.whyNotSaved = m_lastSaveError;
-    const QString dataFile = dataFilePath();
-    const QStringList folders = {QFileInfo(dataFile).absolutePath(), m_locations.dataDirectory, QDir::homePath()};
-    const auto kept = unsaved::keep(m_document.data(), folders, QFileInfo(dataFile).fileName(), Clock::now());
-    if (kept) {
-        out.keptIn = kept.value();
-        m_inFileRevision = m_document.revision(); // in a file now, if not the data file
-    } else {
-        out.keepError = kept.error();
-    }
-    return out;
-}
-
-void SaveQueue::installQuitHandlers()
-{
-    if (m_quitWatcher)
-        return;
-    // No question can be asked on the way out: where the changes went is said on standard error.
-    const auto flush = [this] {
-        const QuitOutcome outcome = flushForQuit();
-        if (outcome.changesInNoFile)
-            qWarning().noquote() << outcome.message();
-    };
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, flush);
-    m_quitWatcher = new QuitWatcher(this);
-    connect(m_quitWatcher, &QuitWatcher::quitRequested, this, [flush](int) {
-        flush();
-        QCoreApplication::quit();
-    });
+    m_inFileRevision = std::max(m_inFileRevision, revision);
+    m_kept->inFileUpTo(m_inFileRevision);
 }
 
 // ---------------------------------------------------------------- moving the data file
 
 void SaveQueue::writePending()
 {
-    if (hasUnsavedChanges() || m_timer.isActive())
+    if (hasUnsavedChanges() || m_timer.isActive() || m_retry.isActive())
         saveNow();
 }
 
@@ -315,7 +276,7 @@ void SaveQueue::fileMoved(bool copiedFromDisk)
 {
     ++m_locationGeneration;
     m_loadRefused = false;
-    if (copiedFromDisk && m_lastSaveFailed)
+    if (copiedFromDisk && m_lastFailure)
         m_saveOnResume = true; // the copy lacks what the failed save could not write
 }
 

@@ -5,9 +5,9 @@
 #include "core/store/DocumentChange.h"
 #include "core/store/DocumentSize.h"
 #include "core/store/FileOps.h"
+#include "core/store/QuitSave.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StoreLocations.h"
-#include "core/store/UnsavedChanges.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +25,7 @@ namespace kv {
 class DocumentFile;
 class DocumentHost;
 class InstanceLock;
-class QuitWatcher;
+class KeptChangesService;
 class SecretsService;
 struct SaveOutcome;
 struct SaveRequest;
@@ -67,14 +67,10 @@ public:
     // Re-arms the debounced save after a change.
     void schedule();
     void saveNow();
-    // Writes a pending change and waits for every queued save; for quitting. Changes that still no
-    // file holds (the data file refused them, or this copy may not write its folder) are written
-    // beside the data file as unsaved::fileName() (or, failing that, in the local data folder or the
-    // home folder), and the outcome says where.
-    QuitOutcome flushForQuit();
-    // Connects QCoreApplication::aboutToQuit and SIGTERM/SIGINT/SIGHUP to flushForQuit(); where no
-    // question can be asked, what it kept elsewhere is told on standard error.
-    void installQuitHandlers();
+    // The way out: the last save and the changes kept where the data file did not take them.
+    QuitSave& quit() { return *m_quit; }
+    // The changes an earlier Quit kept in files of their own, offered back at the start.
+    KeptChangesService& keptChanges() { return *m_kept; }
     // Changes were made since the document was last read from or written to a file.
     bool changesInNoFile() const;
     // The document just read in is what its file holds (the start-up steps add nothing the user
@@ -82,7 +78,11 @@ public:
     void loaded(bool refused);
     // Changes wait that the data file where it is now did not take: it was not read when loaded,
     // its last save failed, or this copy may not write its folder.
-    bool cannotSaveHere() const { return changesInNoFile() && (m_loadRefused || m_lastSaveFailed || !ownsInstance()); }
+    bool cannotSaveHere() const { return changesInNoFile() && (m_loadRefused || m_lastFailure || !ownsInstance()); }
+    // Why the last save failed; none when it was written.
+    const std::optional<QString>& lastFailure() const { return m_lastFailure; }
+    // The document up to `revision` is in a file, if not the data file (Quit kept it elsewhere).
+    void keptUpTo(quint64 revision);
     bool isSaving() const { return m_savesInFlight > 0; }
     // A change waits for its debounced save.
     bool isScheduled() const { return m_timer.isActive(); }
@@ -126,6 +126,7 @@ public:
     {
         m_derivedInBulk.mark(doc, ids, revision);
     }
+    const DerivedInBulk& derivedInBulk() const { return m_derivedInBulk; }
 
     // Lets go of a document nothing reads any more on the save thread: freeing a list of 100,000
     // transactions would hold the GUI thread for milliseconds.
@@ -146,8 +147,6 @@ signals:
 private:
     void applySaveOutcome(SaveOutcome outcome, const DocumentChange& mergedChange, quint64 generation);
     SaveRequest nextRequest();
-    // Hands home the outcomes of saves that ended, which wait in the event queue.
-    void takeEndedSaves();
     void enqueue(std::function<void()> job);
     // Keys a data file brought: into the document at once, into the secret store on the save
     // thread (counted as a save under way until they are in).
@@ -161,19 +160,22 @@ private:
     std::shared_ptr<DocumentFile> m_file;
     std::unique_ptr<QThreadPool> m_pool;
     std::unique_ptr<InstanceLock> m_instance;
-    QuitWatcher* m_quitWatcher = nullptr;
     QTimer m_timer;
+    // A save that found the data file locked by another writer past its wait is tried again after
+    // this pause, while its change waits, rather than only at the next change or at Quit.
+    QTimer m_retry;
     DerivedInBulk m_derivedInBulk;
     quint64 m_requestedRevision = 0;  // revision of the newest snapshot handed to a save
     quint64 m_locationGeneration = 0; // bumped when the data file changes location or is reread
     int m_savesInFlight = 0;
     bool m_paused = false;
     bool m_saveOnResume = false; // a save asked for while paused
-    bool m_lastSaveFailed = false;
-    QString m_lastSaveError;
+    std::optional<QString> m_lastFailure;
     quint64 m_inFileRevision = 0; // the newest revision a file holds
     bool m_loadRefused = false;   // the data file where it is now was not read
     DocumentSize m_size;
+    std::unique_ptr<QuitSave> m_quit;
+    std::unique_ptr<KeptChangesService> m_kept;
 };
 
 } // namespace kv

@@ -140,11 +140,14 @@ void Confirmations::setForTesting(Confirmations* confirmations)
 void MessageBoxConfirmations::ask(QWidget* parent, const Confirmation& question,
                                   std::function<void(bool confirmed)> answered)
 {
-    QMessageBox* box = alerts::make(parent, QStringLiteral("confirmationAlert"), QMessageBox::Critical, question.title,
+    QMessageBox* box = alerts::make(parent, QStringLiteral("confirmationAlert"),
+                                    question.destroys ? QMessageBox::Critical : QMessageBox::Question, question.title,
                                     question.message);
-    QPushButton* confirm = box->addButton(question.confirmText, QMessageBox::DestructiveRole);
+    QPushButton* confirm = box->addButton(question.confirmText,
+                                          question.destroys ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmationConfirm"));
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    QPushButton* cancel = question.cancelText.isEmpty() ? box->addButton(QMessageBox::Cancel)
+                                                        : box->addButton(question.cancelText, QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("confirmationCancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

@@ -67,12 +67,16 @@ public:
     static QMessageBox* shown(const QWidget* parent, const QString& name);
 };
 
-// A question whose one answer destroys something: that answer and "Cancel", in this order.
+// A question whose one answer destroys something: that answer and "Cancel", in this order. An offer
+// whose two answers both keep what is there (bring something in, or leave it) says so with
+// `destroys` false and names its second answer.
 struct Confirmation
 {
-    QString title;       // the question
-    QString message;     // what the answer does
-    QString confirmText; // the destroying answer
+    QString title;           // the question
+    QString message;         // what the answer does
+    QString confirmText;     // the destroying answer
+    QString cancelText = {}; // the other answer; "Cancel" when empty
+    bool destroys = true;
 };
 
 // Asks a Confirmation without blocking. Cancel is the default and the Escape answer, so Return

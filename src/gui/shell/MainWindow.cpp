@@ -1,5 +1,6 @@
 #include "gui/shell/MainWindow.h"
 
+#include "core/store/QuitSave.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/GlobalSearchView.h"
 #include "gui/shell/LayerStack.h"
@@ -124,7 +125,11 @@ void MainWindow::buildMenus()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (QApplication::quitOnLastWindowClosed() && m_store.saves().cannotSaveHere()) {
+    // Closing the last window ends the program where no tray keeps it running: it goes the way Quit
+    // does, the window hidden while the last save is written. Once the program is ending (Quit
+    // Anyway, a signal) the window lets it go.
+    const QuitSave& quit = m_store.saves().quit();
+    if (QApplication::quitOnLastWindowClosed() && !quit.isEnding() && quit.hasWork()) {
         event->ignore();
         requestQuit(m_store, this);
         return;

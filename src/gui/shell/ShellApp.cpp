@@ -5,11 +5,13 @@
 #include "core/store/InstanceLock.h"
 #include "core/store/QuitWatcher.h"
 #include "gui/shell/GlobalSearchView.h"
+#include "gui/shell/KeptChangesOffer.h"
 #include "gui/shell/LockManager.h"
 #include "gui/shell/LockScreen.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/OnboardingView.h"
 #include "gui/shell/QuickAddForm.h"
+#include "gui/shell/QuitRequest.h"
 #include "gui/shell/StartupReport.h"
 #include "gui/shell/TrayQuickAdd.h"
 #include "gui/widgets/Theme.h"
@@ -68,7 +70,7 @@ ShellApp::~ShellApp()
 bool ShellApp::start()
 {
     // Before any dialog: a SIGTERM while one is open must still end the program.
-    m_store->saves().installQuitHandlers();
+    installQuitRoads(*m_store);
     if (!m_store->saves().ownsInstance() && !opensReadOnly()) {
         showRefusal();
         return false;
@@ -104,7 +106,10 @@ StartUp::Duties ShellApp::duties()
         createLock();
         showOnboardingIfNeeded();
     };
-    duties.runChecks = [this] { runLaunchChecks(); };
+    duties.runChecks = [this] {
+        runLaunchChecks();
+        offerKeptChanges();
+    };
     return duties;
 }
 
@@ -120,7 +125,7 @@ void ShellApp::noteReadOnly()
 {
     if (m_store->saves().ownsInstance())
         return;
-    // Every change stays in memory; at quit it is kept in a file of its own (SaveQueue::flushForQuit).
+    // Every change stays in memory; at quit it is kept in a file of its own (QuitSave).
     QString text = m_store->saves().instanceLock()->refusal() +
                    QStringLiteral(". Quorb opened it read-only: changes cannot be saved.");
     if (const std::optional<QString> error = m_store->lastError())
@@ -183,6 +188,23 @@ void ShellApp::showOnboardingIfNeeded()
         return;
     }
     OnboardingView::showIfNeeded(*m_store, m_window.get());
+}
+
+void ShellApp::offerKeptChanges()
+{
+    // What an earlier Quit kept is offered over the window the user can use: past the lock, and
+    // past onboarding, which covers the window until it has finished.
+    if (m_lock && m_lock->locked()) {
+        // Looked at anew on the next change, which waits again while the window stays locked.
+        connect(m_lock.get(), &LockManager::lockedChanged, this, &ShellApp::offerKeptChanges, Qt::SingleShotConnection);
+        return;
+    }
+    if (auto* onboarding = m_window->findChild<OnboardingView*>();
+        onboarding && !OnboardingView::isOnboarded(*m_store)) {
+        connect(onboarding, &OnboardingView::finished, this, &ShellApp::offerKeptChanges, Qt::SingleShotConnection);
+        return;
+    }
+    keptchanges::offer(*m_store, m_window.get());
 }
 
 void ShellApp::runLaunchChecks()

@@ -54,6 +54,8 @@ private:
     bool isLocked() const;
     void showOnboardingIfNeeded();
     void runLaunchChecks();
+    // Offers back what an earlier Quit kept, once the window can be used.
+    void offerKeptChanges();
     void showWindow();
 
     QElapsedTimer m_sinceLaunch;

@@ -591,7 +591,7 @@ TEST_F(GoogleContacts, AContactsFileThatCannotFitIsRefusedBeforeTheWorkItWouldCo
     // A document past the bound: a file that would replace the file's 300 by 100 is read and goes in.
     AppData full = store->data();
     for (int i = 0; i < 4000; ++i)
-        full.transactions.append(makeTx(QStringLiteral("Payee %1").arg(i), now.addSecs(-60 * i), 1 + i % 90));
+        full.transactions.append(makeTx(QStringLiteral("Payee %1").arg(i), now.addSecs(qint64(-60) * i), 1 + i % 90));
     store->setData(full);
     ASSERT_TRUE(saved());
     ASSERT_GT(store->saves().size().bytes(), DataFile::keepFileBytes());

@@ -278,7 +278,7 @@ TEST_F(ReadOnlyDataFile, QuitWritesWhatWaitedOnceTheFileIsWritable)
     ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value() && !store->saves().isSaving(); }));
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Protected"));
     ::chmod(QFile::encodeName(localFile()).constData(), 0644);
-    store->saves().flushForQuit();
+    store->saves().quit().finishNow();
     EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Changed"));
 }
 

@@ -22,7 +22,7 @@ TEST(StoreChild, ChangeMadeJustBeforeQuit)
     o.secrets = std::make_shared<MemorySecretStore>();
     o.saveDelayMs = 400;
     AppStore store(o);
-    store.saves().installQuitHandlers();
+    store.saves().quit().installHandlers();
     if (qEnvironmentVariableIsSet("KV_STORE_CHILD_REFUSED")) {
         // The data file was not read, so no save can write the change: it waits only in memory.
         store.edit(DocumentChange::Settings,

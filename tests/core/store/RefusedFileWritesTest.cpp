@@ -163,7 +163,7 @@ TEST_P(RefusedFile, NoRouteReplacesItAndTheChangeEndsInAFile)
     // However many saves follow, and quitting too.
     store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Later"); });
     ASSERT_TRUE(waitUntil([&] { return !store->saves().isSaving() && !store->saves().isScheduled(); }));
-    const QuitOutcome quit = store->saves().flushForQuit();
+    const QuitOutcome quit = store->saves().quit().finishNow();
     m_outOfMemory = false;
 
     EXPECT_EQ(fileops::stamp(localFile()), before) << "the refused file was replaced";
@@ -228,7 +228,7 @@ TEST_F(RefusedSyncedFile, NeitherItNorItsLocalCopyIsReplaced)
                DataFile::tooLarge(DataFile::kMaxFileBytes + 1).description() +
                QStringLiteral("), so it was not copied over “") + localFile() + QStringLiteral("”."))
                   .toStdString());
-    const QuitOutcome quit = store->saves().flushForQuit();
+    const QuitOutcome quit = store->saves().quit().finishNow();
     ASSERT_FALSE(quit.keptIn.isEmpty());
     EXPECT_TRUE(holdsPayee(quit.keptIn, kEntered));
 }

@@ -165,3 +165,50 @@ TEST_F(SharedLockWait, GivesUpAtTheBudgetAndAtOnceWhenTheLockCannotBeMade)
     EXPECT_TRUE(lock.acquire(0ms).ok());
     EXPECT_TRUE(lock.isLocked());
 }
+
+// A save that found the lock held past its wait (QuorbMCP writing a large file) is tried again by
+// itself after a short pause while its change waits, and lands once the other writer lets go; one
+// that failed for a reason waiting does not mend (a data file marked read-only) waits for the next
+// change or Quit, as before. The first used to wait for them too, so the change stayed unsaved.
+TEST_F(SharedLockWait, ASaveThatMetTheLockHeldIsTriedAgainByItself)
+{
+    const struct
+    {
+        const char* name;
+        bool lockHeld; // otherwise the data file is marked read-only
+    } cases[] = {{"the lock held past the wait", true}, {"a data file marked read-only", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataDir()).removeRecursively();
+        auto store = makeStore();
+        ASSERT_TRUE(settle(*store));
+        QLockFile other(DocumentFile::lockFileIn(dataDir()));
+        if (c.lockHeld) {
+            store->saves().file()->setLockWait(50ms);
+            ASSERT_TRUE(other.tryLock(0));
+        } else {
+            ::chmod(QFile::encodeName(localFile()).constData(), 0400);
+        }
+        const auto finished = countSignal(&store->saves(), &SaveQueue::saveFinished);
+        store->edit(DocumentChange::Settings, [](AppData& d) { d.settings.userName = QStringLiteral("Retried"); });
+        ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value() && !store->saves().isSaving(); }));
+        store->setLastError(std::nullopt);
+        const int failedSaves = *finished;
+        if (c.lockHeld)
+            other.unlock();
+        else
+            ::chmod(QFile::encodeName(localFile()).constData(), 0600);
+
+        if (c.lockHeld) {
+            ASSERT_TRUE(waitUntil([&] { return *finished > failedSaves && !store->saves().isSaving(); }))
+                << "the save was not tried again";
+            EXPECT_EQ(decodeFile(localFile()).settings.userName, QStringLiteral("Retried"));
+            EXPECT_FALSE(store->lastError().has_value()) << store->lastError().value_or(QString()).toStdString();
+        } else {
+            // Well past the pause after which a lock held is tried again.
+            runTimersFor(StoreFixture::kSaveDelayMs * 20);
+            EXPECT_EQ(*finished, failedSaves) << "a save that waiting does not mend was tried again";
+            EXPECT_NE(decodeFile(localFile()).settings.userName, QStringLiteral("Retried"));
+        }
+    }
+}

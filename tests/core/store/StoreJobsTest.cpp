@@ -75,7 +75,7 @@ TEST(StoreJobs, OneJobOfAKindAtATimeAnsweredByItsKind)
         jobs.end(kind);
     }
     // Each job's start and end told once.
-    EXPECT_EQ(changes.told.size(), 2 * 2 * qsizetype(std::size(kJobKinds)));
+    EXPECT_EQ(changes.told.size(), qsizetype(2) * 2 * qsizetype(std::size(kJobKinds)));
 }
 
 // A job destroyed without saying it ended (its owner went first) is over: a page then sees none

@@ -156,7 +156,7 @@ TEST(McpContention, WritersAndTheApplicationSavingAtOnceLoseNothing)
         600'000);
     const qint64 writersMs = clock.elapsed();
     editor.stop();
-    store.saves().flushForQuit();
+    store.saves().quit().finishNow();
     ASSERT_TRUE(finished) << "the writers did not finish";
 
     int answered = 0;

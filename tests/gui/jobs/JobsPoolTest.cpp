@@ -42,7 +42,7 @@ void fill(AppStore& store, int count)
         tx.id = QUuid::createUuid();
         tx.payee = QStringLiteral("Shop %1").arg(i);
         tx.amount = 1 + i;
-        tx.date = QDateTime::currentDateTimeUtc().addSecs(-3600 * i);
+        tx.date = QDateTime::currentDateTimeUtc().addSecs(qint64(-3600) * i);
         txs.append(tx);
     }
     store.addTransactions(txs);

@@ -417,7 +417,7 @@ TEST(PictureQuitChild, QuitsWhileAPictureIsDecoded)
     options.locations = StoreLocations{dir, dir + "/defaults.conf"};
     options.saveDelayMs = 60000; // the change below is still waiting for its save when the signal comes
     AppStore store(options);
-    store.saves().installQuitHandlers();
+    store.saves().quit().installHandlers();
     store.saves().saveNow();
     ASSERT_TRUE(test::waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
     writePicture(QDir(store.locations().attachmentsDir()).filePath("photo.png"), Qt::red);

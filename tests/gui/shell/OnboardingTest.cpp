@@ -318,7 +318,7 @@ TEST_F(OnboardingTest, TheKeyGoesToTheSecretStoreNotTheDataFile)
     test::child<QLineEdit>(view, "onboardingName")->setText(QStringLiteral("Ama"));
     test::child<QLineEdit>(view, "onboardingApiKey")->setText(QStringLiteral("sk-ant-secret-123"));
     view->finish();
-    store->saves().flushForQuit();
+    store->saves().quit().finishNow();
 
     QFile data(store->saves().dataFilePath());
     ASSERT_TRUE(data.open(QIODevice::ReadOnly));

@@ -5,6 +5,7 @@
 
 #include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
+#include "core/store/KeptChanges.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/ShellApp.h"
 
@@ -158,9 +159,13 @@ TEST(ReadOnlyFolder, OpensReadOnlyAndKeepsAChangeWhereOneCanBeWritten)
     ASSERT_EQ(kept.size(), 1) << said.toStdString();
     const QString keptPath = QDir(home).filePath(kept.first());
     EXPECT_TRUE(said.contains(keptPath)) << said.toStdString();
-    QFile keptFile(keptPath);
-    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
-    auto decoded = DataFile::decode(keptFile.readAll());
-    ASSERT_TRUE(decoded.ok());
-    EXPECT_EQ(decoded.value().data.transactions.size(), 2);
+    // Only what changed is kept: the transaction entered. Brought into the medium's document, it
+    // makes the document as it was when the program ended.
+    const auto keptChanges = KeptChanges::read(keptPath);
+    ASSERT_TRUE(keptChanges.ok()) << keptChanges.error().description().toStdString();
+    ASSERT_EQ(keptChanges.value().now.transactions.size(), 1);
+    EXPECT_EQ(keptChanges.value().now.transactions.first().payee, QStringLiteral("Entered while read-only"));
+    const auto brought = keptChanges.value().bringInto(DataFile::decode(bytes).value().data);
+    ASSERT_TRUE(brought.ok());
+    EXPECT_EQ(brought.value().transactions.size(), 2);
 }

@@ -103,7 +103,7 @@ TEST(ImportQuitChild, QuitsDuringThePreparation)
     options.singleInstance = false;
     options.saveDelayMs = 60000;
     AppStore store(options);
-    store.saves().installQuitHandlers();
+    store.saves().quit().installHandlers();
     store.edit(DocumentChange::Transactions, [](AppData& d) { d.transactions = quitLedger(); });
     store.saves().saveNow();
     ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));

@@ -508,7 +508,7 @@ TEST(LedgerQuitChild, QuitsDuringAnImport)
     options.singleInstance = false;
     options.saveDelayMs = 60000;
     AppStore store(options);
-    store.saves().installQuitHandlers();
+    store.saves().quit().installHandlers();
     store.saves().saveNow();
     ASSERT_TRUE(waitUntil([&] { return !store.saves().isSaving() && !store.saves().hasUnsavedChanges(); }));
     QApplication::setQuitOnLastWindowClosed(true);
