@@ -544,8 +544,11 @@ class Tree:
         return [c.name for c in self.children(acc, limit)]
 
     def open_menus(self):
-        """The menus open now: each is read as one of the application's windows, a popup menu."""
-        return [c for c in self.children(self.root) if c.getRoleName() == "popup menu" and self._showing(c)]
+        """The menus open now, each a popup menu: inside the main window it opens over (after the
+        window's own children), else one of the application's windows."""
+        tops = self.children(self.root)
+        within = [c for top in tops if top.getRoleName() == "frame" for c in self.children(top)[-8:]]
+        return [c for c in tops + within if c.getRoleName() == "popup menu" and self._showing(c)]
 
     # Diagnostics -----------------------------------------------------------------------------
 

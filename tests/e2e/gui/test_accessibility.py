@@ -495,12 +495,12 @@ def _open_row_menu(app):
 
 
 def _open_menus(app):
-    """The menus open now, read as the application's own windows."""
-    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+    """The menus open now, each read inside the window it opens over."""
+    return app.open_menus()
 
 
 def test_a_row_menu_reads_whole_through_the_bus(session):
-    # The Menu key on a ledger row opens its menu as one of the application's windows on the bus:
+    # The Menu key on a ledger row opens its menu inside the window on the bus:
     # a popup menu whose items a screen reader reads by role and name before choosing one.
     app, window = open_ledger(session)
     app.focus()

@@ -68,7 +68,7 @@ def _problems(heard):
 
 
 def _open_menus(app):
-    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+    return app.open_menus()
 
 
 def _choose_import(app, window, path):

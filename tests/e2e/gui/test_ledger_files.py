@@ -8,7 +8,7 @@ from screens import open_ledger
 
 
 def _open_menus(app):
-    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+    return app.open_menus()
 
 
 def _open_file_menu(app, window):

@@ -268,3 +268,51 @@ def test_after_delete_from_a_row_menu_the_row_in_its_place_is_read(session):
         assert told and told[-1].source.name == following, (what, [e.source.name for e in told])
     events.close()
     app.stop()
+
+
+def _ancestors(acc):
+    """The containers of `acc` up to the application, nearest first, as a reader walks them."""
+    chain = []
+    parent = acc.parent
+    while parent is not None and parent.getRoleName() != "application" and len(chain) < 50:
+        chain.append(parent)
+        parent = parent.parent
+    return chain
+
+
+def test_a_keyboard_menu_closes_onto_its_row_without_the_window_named(session):
+    # As the keyboard comes back from a menu's item, a screen reader names every container of the
+    # place it lands that the item it left is not inside. A menu taken for a window of its own had
+    # Orca say the main window's name ("Quorb", then the page and the list) before the row, after
+    # Escape and after Delete alike: the menu's items must be inside the window it opened over.
+    document = test_planning.planning_document()
+    document["contacts"] = [{"id": "C0000000-0000-4000-8000-000000000001", "name": "Mara Quell", "email": "",
+                             "phone": "", "source": "manual", "googleResourceName": ""}]
+    session.set_onboarded()
+    session.write_data(document)
+    app = session.start_app()
+    sidebar = app.find("list", "Sections")
+    window = app.find("frame", "Quorb")
+    app.focus()
+    events = kvgui.Events(app, "object:state-changed:focused")
+    for section, role, name, key in _KEYBOARD_MENUS:
+        app.click(app.find("list item", section, within=sidebar))
+        target = app.find(role, name, within=window)
+        if role == "list item":
+            app.click(target)
+            app.wait_until(lambda: app.has_state(target, "focused"), what=f"the {section} row to hold the keyboard")
+        else:
+            app.focus(target)
+        mark = len(events.seen)
+        app.key(key)
+        told = events.wait_for(lambda e: _told_focused(e, "menu item"), after=mark, what=f"the {section} menu's item")
+        item = told.source
+        left = _ancestors(item)
+        named = [(a.getRoleName(), a.name) for a in left]
+        app.key("Escape")
+        app.wait_until(lambda: not app.open_menus() and app.has_state(target, "focused"),
+                       what=f"the {section} {role} to hold the keyboard again")
+        assert window in left, (f"{section}: the menu item the keyboard left is not inside the window, so a "
+                                f"reader names the window again as the keyboard comes back; its containers: {named}")
+    events.close()
+    app.stop()

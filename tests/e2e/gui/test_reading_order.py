@@ -40,8 +40,7 @@ def read_and_shown(app, container, role):
 def edit_through_the_menu(app, card):
     """The card's or row's menu, as the Menu key opens it, and its Edit: the editor that opens."""
     app.press(card, action_names=("ShowMenu",))
-    menu = app.wait_until(lambda: next((c for c in app.children(app.root) if c.getRoleName() == "popup menu"
-                                        and app._showing(c)), None), what=f"the menu of {card.name!r}")
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what=f"the menu of {card.name!r}")
     app.press(app.find("menu item", "Edit", within=menu))
 
 
@@ -104,8 +103,7 @@ def test_debts_after_mark_settled(session):
     first = app.find("panel", "Loan 0", within=window)
     column = first.parent
     app.press(first, action_names=("ShowMenu",))
-    menu = app.wait_until(lambda: next((c for c in app.children(app.root) if c.getRoleName() == "popup menu"
-                                        and app._showing(c)), None), what="the card's menu")
+    menu = app.wait_until(lambda: next(iter(app.open_menus()), None), what="the card's menu")
     app.press(app.find("menu item", "Mark settled", within=menu))
     app.wait_until(lambda: read_and_shown(app, column, "panel")[1][-1] == "Loan 0", what="Loan 0 last")
     read, shown = read_and_shown(app, column, "panel")

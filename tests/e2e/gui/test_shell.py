@@ -62,8 +62,8 @@ def test_ctrl_f_and_a_hit_open_its_section(session):
 
 
 def _shown_menus(app):
-    """The menus open now: each a popup window of the application on the bus."""
-    return [c for c in app.children(app.root) if c.getRoleName() == "popup menu" and app._showing(c)]
+    """The menus open now: each a popup menu on the bus."""
+    return app.open_menus()
 
 
 def _offered(app, menu):
