@@ -116,6 +116,9 @@ public:
     // from the GUI thread.
     static QByteArray receiptBody(const QByteArray& imageData, const QString& mediaType, const QString& model,
                                   const QDate& today);
+    // Test seam: runs at the start of every receipt body's making, on the thread that makes it. Null
+    // removes it.
+    static void setReceiptBodyProbeForTesting(std::function<void()> probe);
     static void sendReceipt(const QByteArray& body, const QString& apiKey, QObject* context,
                             Completion<ReceiptRead> done);
     static void categorizeBatch(const QList<CategorizeRow>& rows, const QStringList& categories, const QString& model,

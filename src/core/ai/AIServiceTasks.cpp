@@ -5,11 +5,14 @@
 #include "core/ai/AITasks.h"
 #include "core/ai/AIText.h"
 #include "core/model/Clock.h"
+#include "core/model/TestProbe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <utility>
 
 namespace kv {
 
@@ -33,11 +36,23 @@ AIService::Completion<QString> mapped(std::function<Result<T>(const QString&)> r
     };
 }
 
+TestProbe& receiptBodyProbe()
+{
+    static TestProbe probe;
+    return probe;
+}
+
 } // namespace
+
+void AIService::setReceiptBodyProbeForTesting(std::function<void()> probe)
+{
+    receiptBodyProbe().set(std::move(probe));
+}
 
 QByteArray AIService::receiptBody(const QByteArray& imageData, const QString& mediaType, const QString& model,
                                   const QDate& today)
 {
+    receiptBodyProbe().run();
     // The picture goes in as base64, which needs no escaping in JSON: the body is made around a
     // stand-in and the picture's text put in its place, so a photo of tens of megabytes is not
     // copied through the JSON writer's text once more.

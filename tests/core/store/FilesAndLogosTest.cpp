@@ -5,7 +5,6 @@
 #include "core/store/LogoService.h"
 #include "core/store/StoredFiles.h"
 
-#include "CpuTime.h"
 #include "FakeHttpServer.h"
 #include "FifoGuard.h"
 #include "PictureHeaders.h"
@@ -224,14 +223,14 @@ TEST_F(Files, ImageDownloadDecisions)
 
 // A downloaded picture's header is checked on the worker that writes it, as a chosen picture's is:
 // the check of a grid of twenty thousand tiles took 14 s, and the window froze for all of it. The
-// worker is held at the check until the GUI thread has ticked three times.
+// worker is held at the check until the GUI thread has ticked three times, and a check made on the
+// GUI thread, before the worker's or instead of it, is seen by the probe whatever it costs.
 TEST_F(Files, ADownloadedPictureIsCheckedOnAWorker)
 {
     const QByteArray grid = fixturePicture("tiles-19600.heic");
     ASSERT_FALSE(grid.isEmpty());
     server.reply(200, grid, "image/heic");
     std::optional<Result<QString>> got;
-    const auto guiCpu = threadCpuTime();
     {
         TickingGate gate(&pictures::setInspectProbeForTesting);
         store->files().fetchImage(server.baseUrl() + QStringLiteral("/grid.heic"), nullptr,
@@ -241,7 +240,6 @@ TEST_F(Files, ADownloadedPictureIsCheckedOnAWorker)
         EXPECT_TRUE(gate.reached()) << "no worker checked the picture";
         EXPECT_GE(gate.ticksWhileHeld(), 3);
     }
-    EXPECT_LT((threadCpuTime() - guiCpu).count(), 1000) << "the GUI thread's processor time";
     ASSERT_FALSE(got->ok());
     EXPECT_EQ(store->lastError(), QStringLiteral("Image fetch failed: It could not be read as a picture."));
     EXPECT_TRUE(QDir(dataDir() + QStringLiteral("/attachments")).entryList(QDir::Files).isEmpty());

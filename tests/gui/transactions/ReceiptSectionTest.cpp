@@ -14,6 +14,7 @@
 #include "TestStore.h"
 #include "TickingGate.h"
 
+#include "core/ai/AIService.h"
 #include "core/model/Clock.h"
 #include "core/model/WorkerTask.h"
 #include "core/pictures/PictureFormats.h"
@@ -41,15 +42,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
@@ -524,13 +526,25 @@ TEST_F(ReceiptTest, AnEditorClosedWhileItsScanIsPreparedSendsNothing)
 
 // A photo of tens of megabytes is made into its request on the worker: when the picture is ready
 // the GUI thread only starts the request, so a close a moment after Scan is seen while the
-// preparation runs, and the window keeps answering.
+// preparation runs, and the window keeps answering. The body, base64 of the whole photo, is made
+// once, and not on the GUI thread.
 TEST_F(ReceiptTest, ALargePhotoIsMadeIntoItsRequestOffTheGuiThread)
 {
     test::HeldServer reader;
     const ScopedEnv readerUrl("QUORB_URL_ANTHROPIC", reader.baseUrl().toUtf8());
     const QByteArray photo = noisePhoto(QSize(4000, 3000));
     ASSERT_GT(photo.size(), 30 * 1024 * 1024);
+    // Shared with the probe, which a worker may still hold should the test end early.
+    struct Made
+    {
+        std::atomic<int> onGuiThread{0};
+        std::atomic<int> elsewhere{0};
+    };
+    const auto made = std::make_shared<Made>();
+    AIService::setReceiptBodyProbeForTesting([made, gui = QThread::currentThread()] {
+        ++(QThread::currentThread() == gui ? made->onGuiThread : made->elsewhere);
+    });
+    const auto unprobed = qScopeGuard([] { AIService::setReceiptBodyProbeForTesting({}); });
     TransactionEditorSheet editor(*store, TransactionEditorSheet::newTransaction(*store), true);
     ASSERT_TRUE(test::showActive(&editor));
     ReceiptScanRow* row = test::child<ReceiptScanRow>(editor, "receiptScanRow");
@@ -538,14 +552,14 @@ TEST_F(ReceiptTest, ALargePhotoIsMadeIntoItsRequestOffTheGuiThread)
     QTest::mouseClick(test::child<QPushButton>(row, "scanReceiptButton"), Qt::LeftButton);
     auto* job = row->findChild<BackgroundJob*>();
     ASSERT_NE(job, nullptr);
-    std::optional<std::chrono::milliseconds> pictureReady;
-    QObject::connect(job, &BackgroundJob::ended, row, [&] { pictureReady = test::threadCpuTime(); });
-    ASSERT_TRUE(test::waitUntil([&] { return pictureReady.has_value(); }, 60000));
+    bool pictureReady = false;
+    QObject::connect(job, &BackgroundJob::ended, row, [&] { pictureReady = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return pictureReady; }, 60000));
     // The picture's handing over ends with the request started; then the reader gets its connection.
     ASSERT_TRUE(test::waitUntil([&] { return reader.connections() > 0; }, 60000));
-    const qint64 handingOverMs = (test::threadCpuTime() - *pictureReady).count();
-    EXPECT_LT(handingOverMs, test::cpuBudgetMs(50)) << "the GUI thread made the request's body";
     ASSERT_TRUE(test::waitUntil([&] { return reader.bytesReceived() > photo.size(); }, 60000));
+    EXPECT_EQ(made->onGuiThread.load(), 0) << "the GUI thread made the request's body";
+    EXPECT_EQ(made->elsewhere.load(), 1) << "a worker made the request's body once";
 }
 
 // Pressed with the keyboard, the scan button is off for its work and keeps the keyboard; a picture
