@@ -21,11 +21,27 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <utility>
 
 namespace kv {
 
 namespace {
+
+// Where the transaction `id` sits in a newest-first list, looked for first among the ones of
+// `date`: an edit mostly keeps its date, and a walk from the top to the middle of a long ledger
+// would read every transaction above it. Met nowhere there (its date changed), the whole list is
+// walked.
+qsizetype indexInOrder(const QList<Transaction>& txs, const QUuid& id, const QDateTime& date)
+{
+    const auto from =
+        std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return t.date > date; });
+    for (auto it = from; it != txs.cend() && !(it->date < date); ++it) {
+        if (it->id == id)
+            return it - txs.cbegin();
+    }
+    return txorder::indexOf(txs, id);
+}
 
 // False (and nothing may change) while a background load runs.
 bool mayChange(bool loading)
@@ -245,10 +261,12 @@ RecordWrite AppStore::update(const Transaction& tx)
 {
     if (!mayChange(m_loading))
         return RecordWrite::Refused;
-    const qsizetype index = txorder::indexOf(m_data.transactions, tx.id);
+    const bool sorted = transactionsInOrder();
+    const qsizetype index =
+        sorted ? indexInOrder(m_data.transactions, tx.id, tx.date) : txorder::indexOf(m_data.transactions, tx.id);
     if (index < 0)
         return RecordWrite::Gone;
-    if (!transactionsInOrder()) {
+    if (!sorted) {
         m_data.transactions[index] = tx;
         txorder::sort(m_data.transactions);
         changed(DocumentChange::of(DocumentChange::Transactions));

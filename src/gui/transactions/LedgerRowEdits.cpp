@@ -33,12 +33,15 @@ bool LedgerRowEdits::inPlace(const DocumentChange& change)
     LedgerFacts facts(m_data, m_filter);
     // With as many transactions as before and every named one still at its position, the others
     // are at theirs too.
+    // The named ones are looked for among the rows' own facts, which lie close together, rather
+    // than across the whole records of the ledger above them.
     QList<std::pair<qsizetype, LedgerTxInfo>> edits;
+    const LedgerTxInfo* const info = m_table.info.constData();
     for (qsizetype i = 0; i < txs.size() && edits.size() < ids.size(); ++i) {
-        const Transaction& tx = txs.at(i);
-        if (!named.contains(tx.id))
+        if (!named.contains(info[i].id))
             continue;
-        const LedgerTxInfo& was = m_table.info.at(i);
+        const LedgerTxInfo& was = info[i];
+        const Transaction& tx = txs.at(i);
         if (was.id != tx.id)
             return false;
         const LedgerTxInfo now = facts.of(tx);

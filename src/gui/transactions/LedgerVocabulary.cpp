@@ -4,6 +4,7 @@
 #include "core/model/LargeLists.h"
 #include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerLogic.h"
+#include "gui/transactions/NamedTransactions.h"
 #include "gui/transactions/TopEdits.h"
 
 #include <QSet>
@@ -66,6 +67,8 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
         return m_entries.size() == transactions.size();
     if (!change.transactionsExact())
         return false;
+    if (editedInPlace(change, transactions))
+        return true;
     // Nothing is counted until the walk has matched, so a failed walk leaves the counts as they were.
     const qsizetype newN = transactions.size();
     const auto walked = ChangeWalk::walk(
@@ -113,6 +116,33 @@ bool LedgerVocabulary::apply(const DocumentChange& change, const QList<Transacti
         }
     }
     m_entries = std::move(next);
+    return true;
+}
+
+bool LedgerVocabulary::editedInPlace(const DocumentChange& change, const QList<Transaction>& transactions)
+{
+    // Edits alone leave every transaction at its position: the edited ones are looked for among the
+    // entries rather than by walking the ledger's whole records down to them.
+    const QSet<QUuid>& edited = change.changedTransactions();
+    if (edited.isEmpty() || !change.addedTransactions().isEmpty() || !change.removedTransactions().isEmpty() ||
+        m_entries.size() != transactions.size())
+        return false;
+    const NamedTransactions named(change);
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < m_entries.size() && at.size() < edited.size(); ++i) {
+        if (!named.contains(m_entries.at(i).id))
+            continue;
+        if (transactions.at(i).id != m_entries.at(i).id)
+            return false; // not where it was: the walk pairs the lists
+        at.append(i);
+    }
+    if (at.size() != edited.size())
+        return false;
+    for (const qsizetype i : std::as_const(at)) {
+        count(m_entries.at(i), -1);
+        m_entries[i] = entryOf(transactions.at(i));
+        count(m_entries.at(i), 1);
+    }
     return true;
 }
 

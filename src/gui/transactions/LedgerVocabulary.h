@@ -39,6 +39,9 @@ public:
 private:
     static Entry entryOf(const Transaction& tx) { return Entry{tx.id, tx.category, tx.tags}; }
     void count(const Entry& entry, int delta);
+    // Applies a change of edits alone where every edited transaction kept its position; false,
+    // changing nothing, otherwise.
+    bool editedInPlace(const DocumentChange& change, const QList<Transaction>& transactions);
 
     QList<Entry> m_entries;
     QHash<QString, int> m_categories;
