@@ -4,8 +4,6 @@
 #include "core/model/Result.h"
 #include "core/store/DerivedInBulk.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -19,13 +17,7 @@ namespace kv {
 // it back), and bringing it back is a three-way merge with whatever the data file holds by then: what
 // another device or QuorbMCP wrote meanwhile is kept, as when a save merges.
 //
-// On disk it is laid out as a data file holding every record added or changed here, as it is now,
-// and the settings and rates as they are now; its first key, "keptChanges", holds the versions those
-// records had when the document was last in a file (the merge base: a record there and not in the
-// lists was deleted here), the settings and rates then, and when and for which data file the changes
-// were kept. Read as a data file, it is the changed records. A file kept whole by an older version
-// of the program has no "keptChanges" and is brought back against an empty base: its records and
-// settings win where they differ, and it deletes nothing.
+// On disk they are laid out as a data file with a header of their own (KeptChangesFile).
 struct KeptChanges
 {
     AppData now;  // touched records as they are now; settings and rates as they are now
@@ -42,21 +34,6 @@ struct KeptChanges
     static KeptChanges between(const AppData* inFile, const AppData& now, const DerivedInBulk& derived);
     // No record, setting or rate differs from the base.
     bool isEmpty() const;
-
-    Result<QByteArray> encode() const;
-    static Result<KeptChanges> decode(QByteArrayView bytes);
-    // Reads the file at `path`: a regular file within DataFile::maxFileBytes(), decoded cleanly (a
-    // record left out of it would read as a deletion).
-    static Result<KeptChanges> read(const QString& path);
-
-    // When and by which local data folder a kept file was written, from its first bytes; empty
-    // fields where it does not say (a file kept whole by an older version).
-    struct Header
-    {
-        QDateTime keptAt;
-        QString dataDirectory;
-    };
-    static Header readHeader(const QString& path);
 
     // `current` with these changes brought in: records matched by id, a record changed on one side
     // only takes that side, one changed on both merges field by field against the base, the kept

@@ -3,6 +3,7 @@
 #include "core/model/WorkerTask.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/KeptChanges.h"
+#include "core/store/KeptChangesFile.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/TransactionOrder.h"
 
@@ -71,7 +72,7 @@ void KeptChangesService::bringIn(const KeptFile& file, QObject* context, const s
         m_saves.pool(), this,
         [current, path = file.path](const WorkerTask::CancelCheck&) {
             auto out = std::make_shared<MergedIn>();
-            const auto kept = KeptChanges::read(path);
+            const auto kept = KeptChangesFile::read(path);
             if (!kept) {
                 out->error = kept.error();
                 return out;

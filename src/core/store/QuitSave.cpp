@@ -6,6 +6,7 @@
 #include "core/store/DocumentFile.h"
 #include "core/store/DocumentHost.h"
 #include "core/store/KeptChanges.h"
+#include "core/store/KeptChangesFile.h"
 #include "core/store/QuitWatcher.h"
 #include "core/store/SaveQueue.h"
 
@@ -47,7 +48,7 @@ KeepJob keepOnSaveThread(DocumentFile& file, const KeepRequest& request)
     changes.keptAt = request.at;
     changes.dataFile = request.dataFile;
     changes.dataDirectory = request.dataDirectory;
-    auto bytes = changes.encode();
+    auto bytes = KeptChangesFile::encode(changes);
     if (!bytes) {
         out.error = bytes.error();
         return out;

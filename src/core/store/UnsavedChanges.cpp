@@ -3,7 +3,7 @@
 #include "core/finance/PlanningFigures.h"
 #include "core/model/DateHelpers.h"
 #include "core/store/FileOps.h"
-#include "core/store/KeptChanges.h"
+#include "core/store/KeptChangesFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,7 +129,7 @@ QList<KeptFile> find(const QString& dataFile, const QString& dataDirectory)
             KeptFile file;
             file.path = folder.filePath(entry);
             file.where = whereOf(i);
-            const KeptChanges::Header header = KeptChanges::readHeader(file.path);
+            const KeptChangesFile::Header header = KeptChangesFile::readHeader(file.path);
             if (file.where == KeptWhere::HomeFolder && !header.dataDirectory.isEmpty() &&
                 samePlace(header.dataDirectory) != ownDirectory)
                 continue;

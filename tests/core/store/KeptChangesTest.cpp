@@ -7,7 +7,9 @@
 
 #include "core/store/DocumentFile.h"
 #include "core/store/KeptChanges.h"
+#include "core/store/KeptChangesFile.h"
 #include "core/store/KeptChangesService.h"
+#include "core/store/QuitSave.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -294,7 +296,7 @@ TEST_F(KeptNearTheBound, AKeptFileFromADocumentNearTheBoundIsReadBackAtTheNextSt
             const QuitOutcome quit = store->saves().quit().finishNow();
             ASSERT_FALSE(quit.keptIn.isEmpty()) << quit.message().toStdString();
             EXPECT_LE(QFileInfo(quit.keptIn).size(), DataFile::maxFileBytes());
-            const auto read = KeptChanges::read(quit.keptIn);
+            const auto read = KeptChangesFile::read(quit.keptIn);
             ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
         }
         EXPECT_EQ(QFileInfo(localFile()).size(), c.fileBytes);
@@ -422,9 +424,9 @@ TEST(KeptChangesMerge, MergeAsAnotherDevicesChangesAre)
         kept.dataDirectory = QStringLiteral("/data");
         // Only what changed is kept.
         EXPECT_LE(kept.now.transactions.size() + kept.base.transactions.size(), 2);
-        const auto bytes = kept.encode();
+        const auto bytes = KeptChangesFile::encode(kept);
         ASSERT_TRUE(bytes.ok());
-        const auto read = KeptChanges::decode(bytes.value());
+        const auto read = KeptChangesFile::decode(bytes.value());
         ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
         EXPECT_EQ(read.value().keptAt, kKeptQuitAt);
         EXPECT_EQ(read.value().dataDirectory, QStringLiteral("/data"));
@@ -452,7 +454,7 @@ TEST(KeptChangesMerge, AFileKeptWholeByAnOlderVersionIsBroughtInWithoutDeletingA
     there.transactions.append(txNamed(QStringLiteral("Added since"), 3, 7));
     there.settings.monthlyIncomeHint = 2500;
 
-    const auto read = KeptChanges::decode(DataFile::encode(keptWhole).value());
+    const auto read = KeptChangesFile::decode(DataFile::encode(keptWhole).value());
     ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
     const auto merged = read.value().bringInto(there);
     ASSERT_TRUE(merged.ok());
@@ -473,12 +475,12 @@ TEST(KeptChangesMerge, AFileThatDoesNotReadCleanlyIsRefused)
     AppData here = file;
     here.transactions.removeFirst();
     KeptChanges kept = KeptChanges::between(&file, here, DerivedInBulk());
-    QByteArray bytes = kept.encode().value();
+    QByteArray bytes = KeptChangesFile::encode(kept).value();
     // The base's record of the deleted transaction, made unreadable.
     const QByteArray amount = "\"amount\" : 1200";
     ASSERT_TRUE(bytes.contains(amount));
     bytes.replace(amount, "\"amount\" : \"lots\"");
-    const auto read = KeptChanges::decode(bytes);
+    const auto read = KeptChangesFile::decode(bytes);
     ASSERT_FALSE(read.ok());
     EXPECT_TRUE(read.error().description().startsWith(QStringLiteral("The kept changes could not be read")))
         << read.error().description().toStdString();
@@ -502,7 +504,7 @@ TEST_F(KeptFilesFound, WhereQuitKeepsThemOldestFirst)
         kept.keptAt = at;
         kept.dataDirectory = keptBy;
         QString path = QDir(in).filePath(unsaved::fileName(QStringLiteral("data.json"), at));
-        writeFile(path, kept.encode().value());
+        writeFile(path, KeptChangesFile::encode(kept).value());
         return path;
     };
     const QString beside = keep(kKeptQuitAt.addDays(2), folder, dataDir());

@@ -10,6 +10,7 @@
 #include "core/store/AppStore.h"
 #include "core/store/FileOps.h"
 #include "core/store/KeptChanges.h"
+#include "core/store/KeptChangesFile.h"
 #include "core/store/UnsavedChanges.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/OnboardingView.h"
@@ -127,7 +128,8 @@ TEST(KeptChangesOffer, OfferedAtTheStartBroughtInOnceOrLeftForTheNext)
         kept.keptAt = kKeptAt;
         kept.dataFile = folders.dataFile();
         kept.dataDirectory = folders.dataDir();
-        const auto keptFile = unsaved::keep(kept.encode().value(), folders.dataFile(), folders.dataDir(), kKeptAt);
+        const auto keptFile =
+            unsaved::keep(KeptChangesFile::encode(kept).value(), folders.dataFile(), folders.dataDir(), kKeptAt);
         ASSERT_TRUE(keptFile.ok());
         const QString keptPath = keptFile.value().path;
 

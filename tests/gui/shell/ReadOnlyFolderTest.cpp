@@ -6,6 +6,7 @@
 #include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
 #include "core/store/KeptChanges.h"
+#include "core/store/KeptChangesFile.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/ShellApp.h"
 
@@ -161,7 +162,7 @@ TEST(ReadOnlyFolder, OpensReadOnlyAndKeepsAChangeWhereOneCanBeWritten)
     EXPECT_TRUE(said.contains(keptPath)) << said.toStdString();
     // Only what changed is kept: the transaction entered. Brought into the medium's document, it
     // makes the document as it was when the program ended.
-    const auto keptChanges = KeptChanges::read(keptPath);
+    const auto keptChanges = KeptChangesFile::read(keptPath);
     ASSERT_TRUE(keptChanges.ok()) << keptChanges.error().description().toStdString();
     ASSERT_EQ(keptChanges.value().now.transactions.size(), 1);
     EXPECT_EQ(keptChanges.value().now.transactions.first().payee, QStringLiteral("Entered while read-only"));
