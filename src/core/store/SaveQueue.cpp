@@ -20,9 +20,6 @@ namespace kv {
 
 namespace {
 
-// How many save delays a save waits before it is tried again after another writer held the lock.
-constexpr int kRetryAfterDelays = 5;
-
 // What a save job hands back: its outcome and, after a merge, what the merge changed.
 struct SavedState
 {
@@ -57,27 +54,23 @@ SaveQueue::SaveQueue(DocumentHost& document, DiskDocumentOwner& owner, SecretsSe
     , m_defaults(defaults)
     , m_file(std::make_shared<DocumentFile>(DocumentFile::lockFileIn(m_locations.dataDirectory)))
     , m_pool(std::make_unique<QThreadPool>())
+    , m_schedule(
+          options.saveDelayMs, [this] { saveNow(); },
+          [this] {
+              if (changesInNoFile() && !isSaving() && !isScheduled())
+                  saveNow();
+          })
 {
     m_pool->setMaxThreadCount(1); // saves run one after another, in the order they were asked for
     if (options.singleInstance)
         m_instance = std::make_unique<InstanceLock>(m_locations.dataDirectory);
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(options.saveDelayMs);
-    connect(&m_timer, &QTimer::timeout, this, &SaveQueue::saveNow);
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(options.saveDelayMs * kRetryAfterDelays);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (changesInNoFile() && !isSaving() && !isScheduled())
-            saveNow();
-    });
     m_quit = std::make_unique<QuitSave>(*this, document, m_locations.dataDirectory);
     m_kept = std::make_unique<KeptChangesService>(*this, document, owner, m_locations.dataDirectory);
 }
 
 SaveQueue::~SaveQueue()
 {
-    m_timer.stop();
-    m_retry.stop();
+    m_schedule.stop();
     m_pool->waitForDone();
 }
 
@@ -94,7 +87,7 @@ bool SaveQueue::hasUnsavedChanges() const
 void SaveQueue::schedule()
 {
     if (ownsInstance())
-        m_timer.start();
+        m_schedule.afterChange();
 }
 
 QString SaveQueue::dataFilePath() const
@@ -155,14 +148,11 @@ SaveRequest SaveQueue::nextRequest()
 
 void SaveQueue::saveNow()
 {
-    m_timer.stop();
-    m_retry.stop();
+    m_schedule.stop();
     if (!ownsInstance() || m_document.isLoading())
         return; // a second instance never writes the folder another one owns; nothing is in yet
-    if (m_paused) {
-        m_saveOnResume = true;
+    if (m_schedule.heldByPause())
         return;
-    }
     SaveRequest request = nextRequest();
 
     const quint64 generation = m_locationGeneration;
@@ -195,7 +185,7 @@ void SaveQueue::applySaveOutcome(SaveOutcome outcome, const DocumentChange& merg
         // go the save goes through, so it is tried again without waiting for another change. Quit
         // tries it once more itself, then keeps the change.
         if (DataFileLock::isBusy(*outcome.error) && changesInNoFile() && !m_quit->isFinishing())
-            m_retry.start();
+            m_schedule.retryLater();
         emit saveFinished(false);
         return;
     }
@@ -247,7 +237,7 @@ void SaveQueue::keptUpTo(quint64 revision)
 
 void SaveQueue::writePending()
 {
-    if (hasUnsavedChanges() || m_timer.isActive() || m_retry.isActive())
+    if (hasUnsavedChanges() || m_schedule.isDue())
         saveNow();
 }
 
@@ -260,16 +250,13 @@ void SaveQueue::afterQueuedSaves(QObject* context, const std::function<void()>& 
 
 void SaveQueue::pause()
 {
-    m_paused = true;
+    m_schedule.pause();
 }
 
 void SaveQueue::resume()
 {
-    m_paused = false;
-    if (m_saveOnResume) {
-        m_saveOnResume = false;
+    if (m_schedule.resume())
         saveNow();
-    }
 }
 
 void SaveQueue::fileMoved(bool copiedFromDisk)
@@ -277,7 +264,7 @@ void SaveQueue::fileMoved(bool copiedFromDisk)
     ++m_locationGeneration;
     m_loadRefused = false;
     if (copiedFromDisk && m_lastFailure)
-        m_saveOnResume = true; // the copy lacks what the failed save could not write
+        m_schedule.saveOnResume(); // the copy lacks what the failed save could not write
 }
 
 void SaveQueue::adopt(AppData doc, const QString& path, const fileops::FileStamp& stamp,

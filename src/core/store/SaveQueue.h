@@ -5,13 +5,12 @@
 #include "core/store/DocumentChange.h"
 #include "core/store/DocumentSize.h"
 #include "core/store/FileOps.h"
-#include "core/store/QuitSave.h"
+#include "core/store/SaveSchedule.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StoreLocations.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -26,6 +25,7 @@ class DocumentFile;
 class DocumentHost;
 class InstanceLock;
 class KeptChangesService;
+class QuitSave;
 class SecretsService;
 struct SaveOutcome;
 struct SaveRequest;
@@ -85,7 +85,7 @@ public:
     void keptUpTo(quint64 revision);
     bool isSaving() const { return m_savesInFlight > 0; }
     // A change waits for its debounced save.
-    bool isScheduled() const { return m_timer.isActive(); }
+    bool isScheduled() const { return m_schedule.isScheduled(); }
     bool hasUnsavedChanges() const;
     // False when another instance already uses this local data folder.
     bool ownsInstance() const;
@@ -160,16 +160,11 @@ private:
     std::shared_ptr<DocumentFile> m_file;
     std::unique_ptr<QThreadPool> m_pool;
     std::unique_ptr<InstanceLock> m_instance;
-    QTimer m_timer;
-    // A save that found the data file locked by another writer past its wait is tried again after
-    // this pause, while its change waits, rather than only at the next change or at Quit.
-    QTimer m_retry;
+    SaveSchedule m_schedule;
     DerivedInBulk m_derivedInBulk;
     quint64 m_requestedRevision = 0;  // revision of the newest snapshot handed to a save
     quint64 m_locationGeneration = 0; // bumped when the data file changes location or is reread
     int m_savesInFlight = 0;
-    bool m_paused = false;
-    bool m_saveOnResume = false; // a save asked for while paused
     std::optional<QString> m_lastFailure;
     quint64 m_inFileRevision = 0; // the newest revision a file holds
     bool m_loadRefused = false;   // the data file where it is now was not read

@@ -3,6 +3,7 @@
 
 #include "core/model/Clock.h"
 #include "core/store/DailyBackups.h"
+#include "core/store/QuitSave.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,7 @@
 #include "StoreTestSupport.h"
 
+#include "core/store/QuitSave.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>

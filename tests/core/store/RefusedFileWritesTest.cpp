@@ -5,6 +5,7 @@
 #include "StoreTestSupport.h"
 
 #include "core/store/DocumentFile.h"
+#include "core/store/QuitSave.h"
 
 #include <new>
 

@@ -9,6 +9,7 @@
 
 #include "core/model/DataFile.h"
 #include "core/store/AppStore.h"
+#include "core/store/QuitSave.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -15,6 +15,7 @@
 #include "core/model/Catalogues.h"
 #include "core/store/AppStore.h"
 #include "core/store/LogoService.h"
+#include "core/store/QuitSave.h"
 #include "core/store/StoredFiles.h"
 #include "gui/planning/wishlist/WishEditorSheet.h"
 #include "gui/planning/wishlist/WishlistPage.h"

@@ -6,6 +6,7 @@
 #include "TempStore.h"
 
 #include "core/store/AppStore.h"
+#include "core/store/QuitSave.h"
 #include "gui/shell/OnboardingMark.h"
 #include "gui/shell/OnboardingView.h"
 #include "gui/widgets/BusyIndicator.h"

@@ -14,6 +14,7 @@
 #include "core/figures/LedgerFigures.h"
 #include "core/ledgerio/ImportPipeline.h"
 #include "core/ledgerio/LedgerImportExport.h"
+#include "core/store/QuitSave.h"
 #include "core/store/StoreJobs.h"
 #include "core/store/TransactionOrder.h"
 #include "gui/shell/MainWindow.h"

@@ -16,6 +16,7 @@
 #include "core/figures/LedgerFigures.h"
 #include "core/model/Clock.h"
 #include "core/model/WorkerTask.h"
+#include "core/store/QuitSave.h"
 #include "gui/shell/AlertPresenter.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Pages.h"
