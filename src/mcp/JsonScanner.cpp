@@ -25,6 +25,12 @@ JsonScanner::JsonScanner(QByteArrayView bytes, Layout layout)
     if (m_pos < m_end && (*m_pos == ' ' || *m_pos == '\n' || *m_pos == '\r' || *m_pos == '\t')) {
         m_layout.mismatch();
     }
+    // Nor anything after the root's closing brace. A file one line break longer than the layout
+    // (an editor's habit) is known to differ before its first byte, so the scan does no work for
+    // the layout that only its last byte would undo.
+    if (m_pos == m_end || m_end[-1] != '}') {
+        m_layout.mismatch();
+    }
 }
 
 QString JsonScanner::errorText() const
@@ -175,7 +181,7 @@ bool JsonScanner::nextKey(std::string_view& key)
         fail("a key appears twice in one object", keyStart);
         return false;
     }
-    if (m_checkLayout) {
+    if (checkingLayout()) {
         m_layout.key(m_depth, key, first);
     }
     gap = m_pos;
@@ -187,7 +193,7 @@ bool JsonScanner::nextKey(std::string_view& key)
     // `"key" : value`
     m_layout.space(gap, m_pos);
     ++m_pos;
-    if (m_checkLayout) {
+    if (checkingLayout()) {
         gap = m_pos;
         skipWhitespace();
         m_layout.space(gap, m_pos);
@@ -249,7 +255,7 @@ bool JsonScanner::scanString(std::string_view& out, bool& inPlace)
         return false;
     }
     // Without an escape the text is its own source, which is how the layout writes it.
-    if (m_checkLayout && !inPlace) {
+    if (!inPlace && checkingLayout()) {
         m_layout.escapedString(std::string_view(start, size_t(m_pos - start)), out);
     }
     return true;
@@ -260,14 +266,17 @@ bool JsonScanner::scanNumber(double* value)
 {
     const char* start = m_pos;
     double converted = 0;
-    if (m_checkLayout && !value) {
+    // A number only the layout wants is converted only while the layout can still match: most
+    // numbers a scan skips need no conversion for their check.
+    const bool checked = checkingLayout();
+    if (checked && !value) {
         value = &converted;
     }
     if (const auto fault = lexNumber(m_pos, m_end, value)) {
         fail(fault->reason, fault->at);
         return false;
     }
-    if (m_checkLayout) {
+    if (checked) {
         m_layout.number(std::string_view(start, size_t(m_pos - start)), *value);
     }
     return true;

@@ -87,6 +87,9 @@ public:
     qsizetype offset() const { return qsizetype(m_pos - m_begin); }
 
 private:
+    // Whether the layout is checked and still matches: once a byte differs, nothing more is
+    // compared, so a file in another layout is scanned for little more than its grammar.
+    bool checkingLayout() const { return m_checkLayout && m_layout.matches(); }
     void fail(const char* reason);
     void fail(const char* reason, const char* at);
     void skipWhitespace();

@@ -27,6 +27,7 @@ public:
 
     bool ok() const { return m_value.has_value(); }
     const T& value() const { return *m_value; }
+    T& value() { return *m_value; }
     const QString& error() const { return m_error; }
 
 private:

@@ -181,11 +181,11 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
 
     const QString path = m_dataFile();
     DataFileLock lock(path);
-    const Result<std::optional<FileBytes>> read = lockAndRead(lock, path, m_limits.lockTimeout);
+    Result<std::optional<FileBytes>> read = lockAndRead(lock, path, m_limits.lockTimeout);
     if (!read.ok()) {
         return Result<QString>::failure(read.error());
     }
-    const std::optional<FileBytes>& bytes = read.value();
+    std::optional<FileBytes>& bytes = read.value();
     // A missing file reads as empty data, and the write creates it.
     DocumentSites sites;
     if (bytes) {
@@ -234,6 +234,8 @@ Result<QString> McpTools::addTransaction(const QJsonObject& args) const
         if (!data) {
             return Result<QString>::failure(kUnreadableFile);
         }
+        // The parsed document holds all that is written: the bytes go before the new layout is made.
+        bytes.reset();
         QJsonArray transactions = listOfObjects(*data, u"transactions").value_or(QJsonArray());
         transactions.append(tx);
         data->insert(QStringLiteral("transactions"), transactions);
@@ -270,11 +272,11 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
         return Result<QString>::success(unknownGoal);
     }
     DataFileLock lock(path);
-    const Result<std::optional<FileBytes>> read = lockAndRead(lock, path, m_limits.lockTimeout);
+    Result<std::optional<FileBytes>> read = lockAndRead(lock, path, m_limits.lockTimeout);
     if (!read.ok()) {
         return Result<QString>::failure(read.error());
     }
-    const std::optional<FileBytes>& bytes = read.value();
+    std::optional<FileBytes>& bytes = read.value();
     if (!bytes) {
         return Result<QString>::success(unknownGoal);
     }
@@ -308,6 +310,8 @@ Result<QString> McpTools::addToGoal(const QJsonObject& args) const
         if (!data) {
             return Result<QString>::failure(kUnreadableFile);
         }
+        // The parsed document holds all that is written: the bytes go before the new layout is made.
+        bytes.reset();
         QJsonArray goals = listOfObjectsOrEmpty(*data, u"goals");
         const auto index = qsizetype(goal - sites.goals.cbegin());
         QJsonObject changed = goals.at(index).toObject();
