@@ -2,6 +2,9 @@
 # Builds the fuzz targets (clang, libFuzzer, ASan, UBSan) in build-fuzz/ and runs them.
 #
 #   scripts/fuzz.sh                        build every target and run each briefly (the CI step)
+#   scripts/fuzz.sh --build-only           only configure and build every target (test.sh builds
+#                                          while the main suites run)
+#   scripts/fuzz.sh --run-only             only the brief runs of what is built
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
 #                                          one longer run; its corpus grows in
 #                                          build-fuzz/fuzz/long/<target>/corpus across runs.
@@ -34,11 +37,15 @@ case "${1:-}" in
 --list)
     targets
     ;;
-"")
-    configure
-    cmake --build "$build" --parallel "$jobs" --target fuzz_targets
-    cd "$build"
-    ctest -L fuzz --output-on-failure --parallel "$jobs"
+"" | --build-only | --run-only)
+    if [ "${1:-}" != --run-only ]; then
+        configure
+        cmake --build "$build" --parallel "$jobs" --target fuzz_targets
+    fi
+    if [ "${1:-}" != --build-only ]; then
+        cd "$build"
+        ctest -L fuzz --output-on-failure --parallel "$jobs"
+    fi
     ;;
 *)
     target=$1
