@@ -1,10 +1,9 @@
 #include "core/store/TransactionOrder.h"
 
+#include "core/model/FilteredIds.h"
 #include "core/model/LargeLists.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -16,41 +15,6 @@ namespace {
 
 // Within this many rows of the top one transaction goes in or out by moving the rows above it.
 constexpr qsizetype kNearTop = 4096;
-
-// The ids a removal looks for, with a small bit set in front: the walk over the list asks for every
-// transaction, and for nearly all of them the bits answer without a lookup in the set.
-class SoughtIds
-{
-public:
-    explicit SoughtIds(const QSet<QUuid>& ids)
-        : m_ids(ids)
-    {
-        for (const QUuid& id : ids)
-            m_bits[bitOf(id) / 64] |= quint64(1) << (bitOf(id) % 64);
-    }
-
-    bool contains(const QUuid& id) const
-    {
-        const size_t bit = bitOf(id);
-        return (m_bits[bit / 64] & (quint64(1) << (bit % 64))) && m_ids.contains(id);
-    }
-
-private:
-    static size_t bitOf(const QUuid& id)
-    {
-        quint64 halves[2];
-        static_assert(sizeof(halves) == sizeof(QUuid));
-        std::memcpy(halves, &id, sizeof(halves));
-        quint64 x = halves[0] ^ (halves[1] * 0x9e3779b97f4a7c15ULL);
-        x ^= x >> 31;
-        x *= 0xbf58476d1ce4e5b9ULL;
-        x ^= x >> 29;
-        return size_t(x & 1023);
-    }
-
-    const QSet<QUuid>& m_ids;
-    std::array<quint64, 16> m_bits{};
-};
 
 } // namespace
 
@@ -220,7 +184,7 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     QSet<QUuid> removed;
     if (ids.isEmpty())
         return removed;
-    const SoughtIds sought(ids);
+    const FilteredIds sought(ids);
     const auto first =
         std::find_if(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return sought.contains(t.id); });
     if (first == txs.cend())
