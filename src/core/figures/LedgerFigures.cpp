@@ -187,8 +187,10 @@ void LedgerFigures::apply(const DocumentChange& change)
     QList<const Transaction*> arrived;
     const QList<Transaction>& txs = transactions();
     if (wanted.size() <= kLookUpOneByOne) {
+        // None of them sits above where the change began.
+        const qsizetype from = change.transactionsKeptAbove();
         for (const QUuid& id : std::as_const(wanted)) {
-            const qsizetype i = txorder::indexOf(txs, id);
+            const qsizetype i = txorder::indexOf(txs, id, from);
             if (i >= 0)
                 arrived.append(&txs.at(i));
         }

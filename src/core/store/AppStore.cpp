@@ -226,8 +226,10 @@ void AppStore::addTransactions(QList<Transaction> transactions)
         m_txInOrder = true;
         return;
     }
-    txorder::insertSorted(m_data.transactions, std::move(transactions));
-    changed(DocumentChange::transactions(std::move(ids), {}, {}));
+    const qsizetype first = txorder::insertSorted(m_data.transactions, std::move(transactions));
+    DocumentChange change = DocumentChange::transactions(std::move(ids), {}, {});
+    change.setTransactionsKeptAbove(first);
+    changed(change);
 }
 
 void AppStore::addTransactions(QList<Transaction> transactions, txorder::PreparedInsert insert)
@@ -245,7 +247,9 @@ void AppStore::addTransactions(QList<Transaction> transactions, txorder::Prepare
     QList<Transaction> old = std::exchange(m_data.transactions, std::move(insert.merged));
     m_saves->discardTransactions({std::move(old), std::move(insert.base), std::move(transactions)});
     m_txInOrder = true;
-    changed(DocumentChange::transactions(std::move(insert.added), {}, {}));
+    DocumentChange change = DocumentChange::transactions(std::move(insert.added), {}, {});
+    change.setTransactionsKeptAbove(insert.firstAt);
+    changed(change);
 }
 
 void AppStore::add(const Transaction& tx)
@@ -273,8 +277,10 @@ RecordWrite AppStore::update(const Transaction& tx)
         m_txInOrder = true;
         return RecordWrite::Written;
     }
-    txorder::replaceSorted(m_data.transactions, index, tx);
-    changed(DocumentChange::transactions({}, {}, {tx.id}));
+    const qsizetype now = txorder::replaceSorted(m_data.transactions, index, tx);
+    DocumentChange change = DocumentChange::transactions({}, {}, {tx.id});
+    change.setTransactionsKeptAbove(std::min(index, now));
+    changed(change);
     return RecordWrite::Written;
 }
 
@@ -283,9 +289,12 @@ QList<Transaction> AppStore::deleteTransactions(const QSet<QUuid>& ids)
     if (!mayChange(m_loading))
         return {};
     QList<Transaction> removed;
-    QSet<QUuid> removedIds = txorder::remove(m_data.transactions, ids, &removed);
+    qsizetype first = 0;
+    QSet<QUuid> removedIds = txorder::remove(m_data.transactions, ids, &removed, &first);
     // Announced also when nothing matched: a save is scheduled all the same.
-    changed(DocumentChange::transactions({}, std::move(removedIds), {}));
+    DocumentChange change = DocumentChange::transactions({}, std::move(removedIds), {});
+    change.setTransactionsKeptAbove(first);
+    changed(change);
     return removed;
 }
 
@@ -294,6 +303,7 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
     if (!mayChange(m_loading))
         return;
     QSet<QUuid> touched;
+    qsizetype first = m_data.transactions.size();
     if (!ids.isEmpty()) {
         for (qsizetype i = 0; i < m_data.transactions.size(); ++i) {
             if (!ids.contains(m_data.transactions.at(i).id))
@@ -302,10 +312,13 @@ void AppStore::bulkRecategorize(const QSet<QUuid>& ids, const QString& category)
             t.category = category;
             t.subcategory.clear();
             touched.insert(t.id);
+            first = std::min(first, i);
         }
     }
     // Derived for a selection at once: it brings back none of them that another device deleted.
-    changed(DocumentChange::derivedInBulk(std::move(touched)));
+    DocumentChange change = DocumentChange::derivedInBulk(std::move(touched));
+    change.setTransactionsKeptAbove(first);
+    changed(change);
 }
 
 // ---------------------------------------------------------------- loading

@@ -151,8 +151,11 @@ void DocumentChange::merge(const DocumentChange& later)
         m_added = later.m_added;
         m_removed = later.m_removed;
         m_changed = later.m_changed;
+        m_keptAbove = later.m_keptAbove;
         return;
     }
+    // Each change left its own top as it was: the two together leave the shorter one.
+    m_keptAbove = std::min(m_keptAbove, later.m_keptAbove);
     m_exactTransactions = m_exactTransactions && later.m_exactTransactions;
     m_derivedInBulk = m_derivedInBulk && later.m_derivedInBulk;
     if (!m_exactTransactions) {

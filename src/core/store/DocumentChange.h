@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace kv {
 
 struct AppData;
@@ -73,6 +75,13 @@ public:
     // An id in any of the three sets: the transaction (or its absence) must be looked at again.
     bool mentions(const QUuid& id) const;
 
+    // How many transactions at the top of the list the change left as they were: every position
+    // before it holds the same transaction, unchanged and named by none of the sets, before and
+    // after the change. A walk that pairs the list before with the list after may begin there
+    // instead of at the top; 0 when not known. The store's own operations know where they wrote.
+    qsizetype transactionsKeptAbove() const { return m_keptAbove; }
+    void setTransactionsKeptAbove(qsizetype count) { m_keptAbove = std::max<qsizetype>(count, 0); }
+
     // This change followed by `later`, as one change. Exact descriptions of the transactions stay
     // exact: an id named by either is named by the result. Revisions are left as they are.
     void merge(const DocumentChange& later);
@@ -93,6 +102,7 @@ private:
     QSet<QUuid> m_added;
     QSet<QUuid> m_removed;
     QSet<QUuid> m_changed;
+    qsizetype m_keptAbove = 0;
     quint64 m_from = 0;
     quint64 m_to = 0;
 };

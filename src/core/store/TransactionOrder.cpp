@@ -64,22 +64,26 @@ bool sortMoved(QList<Transaction>& transactions, const QSet<QUuid>& moved)
     return true;
 }
 
-qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id)
+qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id, qsizetype from)
 {
-    const auto it =
-        std::find_if(transactions.cbegin(), transactions.cend(), [&](const Transaction& t) { return t.id == id; });
+    const auto begin = transactions.cbegin() + std::clamp<qsizetype>(from, 0, transactions.size());
+    const auto it = std::find_if(begin, transactions.cend(), [&](const Transaction& t) { return t.id == id; });
     return it == transactions.cend() ? -1 : it - transactions.cbegin();
 }
 
-void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
+qsizetype insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
 {
     // A batch taken from the list (an undone deletion) is in order already: a stable sort of it
     // would still move every transaction through a buffer.
     if (!std::is_sorted(batch.cbegin(), batch.cend(), newerFirst))
         std::stable_sort(batch.begin(), batch.end(), newerFirst);
+    if (batch.isEmpty())
+        return txs.size();
     if (txs.isEmpty()) {
         txs = std::move(batch);
-    } else if (batch.size() == 1) {
+        return 0;
+    }
+    if (batch.size() == 1) {
         const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
         const qsizetype index = at - txs.cbegin();
         if (index < kNearTop && index < txs.size()) {
@@ -90,19 +94,23 @@ void insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
         } else {
             txs.insert(index, std::move(batch.first()));
         }
-    } else if (!batch.isEmpty()) {
-        // Merged from the back in place: what sits above the newest arrival never moves, nothing
-        // is copied into a second list, and an arrival goes after stored ones of the same instant.
-        qsizetype from = txs.size() - 1;
-        qsizetype next = batch.size() - 1;
-        txs.resize(txs.size() + batch.size());
-        for (qsizetype to = txs.size() - 1; next >= 0; --to) {
-            if (from >= 0 && newerFirst(batch.at(next), txs.at(from)))
-                txs[to] = std::move(txs[from--]);
-            else
-                txs[to] = std::move(batch[next--]);
+        return index;
+    }
+    // Merged from the back in place: what sits above the newest arrival never moves, nothing is
+    // copied into a second list, and an arrival goes after stored ones of the same instant.
+    qsizetype from = txs.size() - 1;
+    qsizetype next = batch.size() - 1;
+    qsizetype first = 0;
+    txs.resize(txs.size() + batch.size());
+    for (qsizetype to = txs.size() - 1; next >= 0; --to) {
+        if (from >= 0 && newerFirst(batch.at(next), txs.at(from))) {
+            txs[to] = std::move(txs[from--]);
+        } else {
+            txs[to] = std::move(batch[next--]);
+            first = to;
         }
     }
+    return first;
 }
 
 std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactions, QList<Transaction> batch,
@@ -128,9 +136,11 @@ std::optional<PreparedInsert> prepareInsert(const QList<Transaction>& transactio
     for (qsizetype done = 1; stored != transactions.cend() || arriving != batch.end(); ++done) {
         if (done % kCheckEvery == 0 && cancelled && cancelled())
             return std::nullopt;
-        if (stored == transactions.cend() || (arriving != batch.end() && newerFirst(*arriving, *stored)))
+        if (stored == transactions.cend() || (arriving != batch.end() && newerFirst(*arriving, *stored))) {
+            if (arriving == batch.begin())
+                insert.firstAt = insert.merged.size();
             insert.merged.append(std::move(*arriving++));
-        else
+        } else
             insert.merged.append(*stored++);
     }
     return insert;
@@ -163,13 +173,13 @@ bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base)
     return list.size() == base.size() && list.constData() == base.constData();
 }
 
-void replaceSorted(QList<Transaction>& txs, qsizetype index, const Transaction& tx)
+qsizetype replaceSorted(QList<Transaction>& txs, qsizetype index, const Transaction& tx)
 {
     const bool stays = (index == 0 || !(txs.at(index - 1).date < tx.date)) &&
                        (index == txs.size() - 1 || !(tx.date < txs.at(index + 1).date));
     if (stays) {
         txs[index] = tx;
-        return;
+        return index;
     }
     txs.removeAt(index);
     const auto lo =
@@ -177,11 +187,14 @@ void replaceSorted(QList<Transaction>& txs, qsizetype index, const Transaction& 
     const auto hi = std::partition_point(lo, txs.cend(), [&](const Transaction& t) { return !(t.date < tx.date); });
     const qsizetype at = std::clamp(index, qsizetype(lo - txs.cbegin()), qsizetype(hi - txs.cbegin()));
     txs.insert(at, tx);
+    return at;
 }
 
-QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transaction>* removedOut)
+QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transaction>* removedOut, qsizetype* firstOut)
 {
     QSet<QUuid> removed;
+    if (firstOut)
+        *firstOut = txs.size();
     if (ids.isEmpty())
         return removed;
     const FilteredIds sought(ids);
@@ -190,6 +203,8 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     if (first == txs.cend())
         return removed;
     const qsizetype firstIndex = first - txs.cbegin();
+    if (firstOut)
+        *firstOut = firstIndex;
     if (ids.size() == 1 && firstIndex < std::max(kNearTop, txs.size() / 2)) {
         // One in the upper half: the ones above move down one and the front is dropped, instead of
         // every one below moving up.

@@ -20,12 +20,13 @@ void sort(QList<Transaction>& transactions);
 // order already: only the moved ones are sorted and merged in, the rest keep their places relative
 // to each other. False, and the list as it was, when the others are out of order themselves.
 bool sortMoved(QList<Transaction>& transactions, const QSet<QUuid>& moved);
-// -1 when no transaction has this id.
-qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id);
+// -1 when no transaction from `from` on has this id.
+qsizetype indexOf(const QList<Transaction>& transactions, const QUuid& id, qsizetype from = 0);
 
 // Into a list in order: each new one after every stored one of the same instant, and after the
-// new ones before it in `batch` (what appending and sorting stably gives).
-void insertSorted(QList<Transaction>& transactions, QList<Transaction> batch);
+// new ones before it in `batch` (what appending and sorting stably gives). Returns where the first
+// of them now is: every transaction above it stayed where it was.
+qsizetype insertSorted(QList<Transaction>& transactions, QList<Transaction> batch);
 
 // A list in order with a batch put in as insertSorted() puts it, made as a new list off the GUI
 // thread against a copy of the store's list: the store swaps it in whole where its list is still
@@ -35,6 +36,7 @@ struct PreparedInsert
     QList<Transaction> base; // the list it was made against, kept shared so it cannot change
     QList<Transaction> merged;
     QSet<QUuid> added;
+    qsizetype firstAt = 0; // where the first of the batch is in `merged`
 };
 // None when `transactions` is not in order (the store sorts such a list whole) or `batch` is empty,
 // or when `cancelled`, asked every few thousand rows, stopped it.
@@ -53,10 +55,12 @@ void asLedger(QList<Transaction>& list, qsizetype expected = 0);
 // with another is copied before either side changes.
 bool isSameList(const QList<Transaction>& list, const QList<Transaction>& base);
 // Into a list in order: replaces the one at `index` by `tx`, moved where a stable sort puts it
-// (among the others of its instant, by its old position).
-void replaceSorted(QList<Transaction>& transactions, qsizetype index, const Transaction& tx);
+// (among the others of its instant, by its old position). Returns where it is now.
+qsizetype replaceSorted(QList<Transaction>& transactions, qsizetype index, const Transaction& tx);
 // Removes the transactions with these ids, keeping the order of the rest; the removed ones go to
-// `removedOut` (if given) in list order. Returns the ids removed.
-QSet<QUuid> remove(QList<Transaction>& transactions, const QSet<QUuid>& ids, QList<Transaction>* removedOut);
+// `removedOut` (if given) in list order, and where the first of them stood to `firstOut` (if
+// given; the list's size when none was there). Returns the ids removed.
+QSet<QUuid> remove(QList<Transaction>& transactions, const QSet<QUuid>& ids, QList<Transaction>* removedOut,
+                   qsizetype* firstOut = nullptr);
 
 } // namespace kv::txorder

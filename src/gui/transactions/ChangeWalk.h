@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace kv {
@@ -17,7 +18,8 @@ namespace kv {
 // everything between is a named one leaving or arriving. Once every named transaction has been met
 // where its set says it is (an arrival in the new list only, a departure in the old one only, a
 // changed one in both) and as many remain on both sides, the rest pair one to one and are not read:
-// a change near the top of a long ledger costs a walk over the top only.
+// a change near the top of a long ledger costs a walk over the top only, and one the store says
+// where it began costs a walk from there.
 class ChangeWalk
 {
 public:
@@ -39,8 +41,9 @@ public:
         ChangeWalk state(change);
         const qsizetype newN = now.size();
         QList<Step> steps;
-        qsizetype i = 0;
-        qsizetype j = 0;
+        // Above where the change began both lists hold the same transactions, none named.
+        qsizetype i = std::min({change.transactionsKeptAbove(), oldN, newN});
+        qsizetype j = i;
         while (i < oldN || j < newN) {
             if (state.metAll() && oldN - i == newN - j)
                 break;

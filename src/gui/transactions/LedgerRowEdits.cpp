@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -34,10 +35,11 @@ bool LedgerRowEdits::inPlace(const DocumentChange& change)
     // With as many transactions as before and every named one still at its position, the others
     // are at theirs too.
     // The named ones are looked for among the rows' own facts, which lie close together, rather
-    // than across the whole records of the ledger above them.
+    // than across the whole records of the ledger above them, and from where the change began.
     QList<std::pair<qsizetype, LedgerTxInfo>> edits;
     const LedgerTxInfo* const info = m_table.info.constData();
-    for (qsizetype i = 0; i < txs.size() && edits.size() < ids.size(); ++i) {
+    for (qsizetype i = std::min(change.transactionsKeptAbove(), txs.size());
+         i < txs.size() && edits.size() < ids.size(); ++i) {
         if (!named.contains(info[i].id))
             continue;
         const LedgerTxInfo& was = info[i];
@@ -73,8 +75,13 @@ bool LedgerRowEdits::inPlace(const DocumentChange& change)
         changedRows.append(found);
         changedGroups.append(g);
     }
-    for (const auto& [index, now] : std::as_const(edits))
-        m_table.info[index] = now;
+    for (const auto& [index, now] : std::as_const(edits)) {
+        const LedgerTxInfo was = std::exchange(m_table.info[index], now);
+        if (was.passes) {
+            m_table.countNet(was.net, false);
+            m_table.countNet(now.net, true);
+        }
+    }
     std::sort(changedGroups.begin(), changedGroups.end());
     changedGroups.erase(std::unique(changedGroups.begin(), changedGroups.end()), changedGroups.end());
     for (int g : std::as_const(changedGroups)) {
@@ -84,7 +91,6 @@ bool LedgerRowEdits::inPlace(const DocumentChange& change)
         if (group.net != before)
             changedRows.append(group.firstRow);
     }
-    m_table.sumNet();
     tell(changedRows);
     return true;
 }
@@ -147,7 +153,11 @@ bool LedgerRowEdits::atPlaces(const QList<ChangeWalk::Step>& steps)
     for (qsizetype k = 0; k < steps.size(); ++k) {
         const ChangeWalk::Step& step = steps.at(k);
         if (step.from >= 0 && step.to >= 0) {
-            m_table.info[step.newAt] = fresh.at(k);
+            const LedgerTxInfo was = std::exchange(m_table.info[step.newAt], fresh.at(k));
+            if (was.passes) {
+                m_table.countNet(was.net, false);
+                m_table.countNet(fresh.at(k).net, true);
+            }
             if (fresh.at(k).passes)
                 editedInPlace.append(step.newAt);
         } else if (step.to >= 0) {
@@ -172,7 +182,6 @@ bool LedgerRowEdits::atPlaces(const QList<ChangeWalk::Step>& steps)
         if (row < m_table.rows.size() && m_table.rows.at(row).tx == position)
             changedRows.append(row);
     }
-    m_table.sumNet();
     std::sort(changedRows.begin(), changedRows.end());
     for (int row : std::as_const(changedRows))
         m_signal.rowChanged(row);
@@ -217,6 +226,7 @@ void LedgerRowEdits::insertAt(qsizetype position, const LedgerTxInfo& info)
     for (qsizetype k = g + 1; k < groups.size(); ++k)
         groups[k].firstRow += added;
     m_table.count += 1;
+    m_table.countNet(info.net, true);
     m_signal.endInsert();
 }
 
@@ -226,6 +236,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
     QList<LedgerDayGroup>& groups = m_table.groups;
     const int from = m_table.firstRowFrom(position);
     const bool shown = m_table.info.at(position).passes;
+    const double net = m_table.info.at(position).net;
     topedits::remove(m_table.info, position, 1);
     m_table.order.removeLast();
     if (!shown) {
@@ -246,6 +257,7 @@ void LedgerRowEdits::removeAt(qsizetype position)
     for (qsizetype k = lastOfDay ? g : g + 1; k < groups.size(); ++k)
         groups[k].firstRow -= removed;
     m_table.count -= 1;
+    m_table.countNet(net, false);
     m_signal.endRemove();
 }
 

@@ -85,7 +85,8 @@ LedgerLayout LedgerTable::layOut(const QList<qsizetype>& order, const QList<Ledg
         LedgerDayGroup& group = out.groups.last();
         group.count += 1;
         group.net += t.net;
-        out.net += t.net;
+        out.net.add(t.net);
+        out.plainNet += t.net;
         out.count += 1;
         out.rows.append(LedgerRow{int(out.groups.size() - 1), index});
     }
@@ -96,8 +97,9 @@ void LedgerTable::install(LedgerLayout layout)
 {
     rows = std::move(layout.rows);
     groups = std::move(layout.groups);
-    net = layout.net;
+    netSum = std::move(layout.net);
     count = layout.count;
+    net = netSum.holds() ? netSum.value() : layout.plainNet;
 }
 
 int LedgerTable::groupOfDay(qint64 day) const
@@ -145,14 +147,32 @@ double LedgerTable::sumOfGroup(int g) const
     return sum;
 }
 
+void LedgerTable::countNet(double value, bool counted)
+{
+    if (counted)
+        netSum.add(value);
+    else
+        netSum.remove(value);
+    if (netSum.holds())
+        net = netSum.value();
+    else
+        sumNet();
+}
+
 void LedgerTable::sumNet()
 {
+    // Only where a kept sum passed the largest double: the plain sum of the rows, as it reads.
+    netSum.clear();
     net = 0;
     const LedgerTxInfo* const facts = info.constData();
     for (const LedgerRow& row : std::as_const(rows)) {
-        if (row.tx >= 0)
+        if (row.tx >= 0) {
+            netSum.add(facts[row.tx].net);
             net += facts[row.tx].net;
+        }
     }
+    if (netSum.holds())
+        net = netSum.value();
 }
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/ExactSum.h"
+
 #include <QDate>
 #include <QList>
 #include <QUuid>
@@ -35,7 +37,8 @@ struct LedgerLayout
 {
     QList<LedgerRow> rows;
     QList<LedgerDayGroup> groups;
-    double net = 0;
+    ExactSum net;        // of every row shown
+    double plainNet = 0; // the same in row order, read only where the exact sum does not hold
     int count = 0;
 };
 
@@ -49,6 +52,9 @@ struct LedgerTable
     bool inStoredOrder = false; // `order` is every stored position in turn
     QList<LedgerDayGroup> groups;
     QList<LedgerRow> rows;
+    // The net of every shown row, kept by each row that comes or goes rather than summed over all
+    // of them per change; summed exactly, so it reads as a layout's sum does whatever the order.
+    ExactSum netSum;
     double net = 0;
     int count = 0; // transactions shown
 
@@ -70,7 +76,9 @@ struct LedgerTable
     // The net of group `g`'s rows, summed in row order as a layout sums it, so the figures equal a
     // rebuild's to the last bit.
     double sumOfGroup(int g) const;
-    // The net of every shown row, in row order.
+    // A shown row's net came (`counted`) or went.
+    void countNet(double value, bool counted);
+    // The net of every shown row, summed afresh.
     void sumNet();
 };
 

@@ -129,7 +129,8 @@ bool LedgerVocabulary::editedInPlace(const DocumentChange& change, const QList<T
         return false;
     const NamedTransactions named(change);
     QList<qsizetype> at;
-    for (qsizetype i = 0; i < m_entries.size() && at.size() < edited.size(); ++i) {
+    for (qsizetype i = std::min(change.transactionsKeptAbove(), m_entries.size());
+         i < m_entries.size() && at.size() < edited.size(); ++i) {
         if (!named.contains(m_entries.at(i).id))
             continue;
         if (transactions.at(i).id != m_entries.at(i).id)

@@ -3,6 +3,7 @@
 #include "TestStore.h"
 
 #include "core/finance/LedgerDays.h"
+#include "core/model/ExactSum.h"
 #include "gui/transactions/ChangeWalk.h"
 #include "gui/transactions/LedgerModel.h"
 #include "gui/transactions/LedgerRebuild.h"
@@ -41,7 +42,7 @@ QStringList rowsOf(const LedgerModel& model)
 }
 
 // The rows worked out from the definition: local days (through Qt's own conversion) newest first,
-// stored order inside a day, nets summed in row order.
+// stored order inside a day, a day's net summed in row order and the total exactly.
 QStringList expectedRows(const AppData& data, const LedgerFilter& filter, double* total)
 {
     QMap<qint64, QList<qsizetype>> byDay;
@@ -50,19 +51,20 @@ QStringList expectedRows(const AppData& data, const LedgerFilter& filter, double
             byDay[data.transactions.at(i).date.toLocalTime().date().toJulianDay()].append(i);
     }
     QStringList out;
-    *total = 0;
+    ExactSum exact;
     for (auto it = byDay.cend(); it != byDay.cbegin();) {
         --it;
         double net = 0;
         for (qsizetype i : it.value()) {
             const double value = ledger::netValue(data, data.transactions.at(i));
             net += value;
-            *total += value;
+            exact.add(value);
         }
         out.append(QStringLiteral("day %1 %2").arg(it.key()).arg(net, 0, 'g', 17));
         for (qsizetype i : it.value())
             out.append(QStringLiteral("tx ") + data.transactions.at(i).id.toString());
     }
+    *total = exact.value();
     return out;
 }
 
@@ -638,6 +640,57 @@ TEST_F(LedgerModelTest, AChangeAtTheTopIsPairedWithoutReadingTheRest)
                                        before.size(), oldId, after);
     ASSERT_TRUE(full.has_value());
     EXPECT_GE(reads, before.size());
+}
+
+// A change the store says where it began (one deleted, added or edited deep in a long list) is
+// paired by reading around it only, whatever lies above it.
+TEST_F(LedgerModelTest, AChangeDeepInTheListIsPairedFromWhereItBegan)
+{
+    QList<Transaction> before;
+    for (int i = 0; i < 1000; ++i)
+        before.append(tx(QStringLiteral("P"), 1, TxType::Expense, utc(2026, 6, 1).addSecs(-qint64(i) * 3600)));
+    qsizetype reads = 0;
+    const auto oldId = [&](qsizetype i) {
+        ++reads;
+        return before.at(i).id;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<DocumentChange(QList<Transaction>&)> change;
+    };
+    const QList<Case> cases = {
+        {"one deleted",
+         [&](QList<Transaction>& after) {
+             after.removeAt(600);
+             return DocumentChange::transactions({}, {before.at(600).id}, {});
+         }},
+        {"one added",
+         [&](QList<Transaction>& after) {
+             const Transaction arrival = tx(QStringLiteral("New"), 2, TxType::Expense, after.at(600).date.addSecs(60));
+             after.insert(600, arrival);
+             return DocumentChange::transactions({arrival.id}, {}, {});
+         }},
+        {"one moved up",
+         [&](QList<Transaction>& after) {
+             Transaction moved = after.takeAt(700);
+             moved.date = after.at(600).date.addSecs(60);
+             after.insert(600, moved);
+             return DocumentChange::transactions({}, {}, {moved.id});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Transaction> after = before;
+        DocumentChange change = c.change(after);
+        change.setTransactionsKeptAbove(600);
+        reads = 0;
+        const auto steps = ChangeWalk::walk(change, before.size(), oldId, after);
+        ASSERT_TRUE(steps.has_value());
+        ASSERT_FALSE(steps->isEmpty());
+        EXPECT_EQ(steps->constFirst().oldAt, 600);
+        EXPECT_LT(reads, 250);
+    }
 }
 
 // A ledger laid out anew (on a worker, after a bulk change or at start-up) takes the next
