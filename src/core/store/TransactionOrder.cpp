@@ -2,6 +2,7 @@
 
 #include "core/model/FilteredIds.h"
 #include "core/model/LargeLists.h"
+#include "core/model/ListMoves.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace kv::txorder {
-
-namespace {
-
-// Within this many rows of the top one transaction goes in or out by moving the rows above it.
-constexpr qsizetype kNearTop = 4096;
-
-} // namespace
 
 bool newerFirst(const Transaction& a, const Transaction& b)
 {
@@ -86,11 +80,12 @@ qsizetype insertSorted(QList<Transaction>& txs, QList<Transaction> batch)
     if (batch.size() == 1) {
         const auto at = std::upper_bound(txs.cbegin(), txs.cend(), batch.constFirst(), newerFirst);
         const qsizetype index = at - txs.cbegin();
-        if (index < kNearTop && index < txs.size()) {
-            // Near the top the few above move up one instead of every one below moving down: the
-            // list keeps room in front, so the new one goes in front and is turned into place.
+        if (index < txs.size() / 2) {
+            // In the upper half the ones above move up one instead of every one below moving
+            // down: the list keeps room in front, so the new one goes in front and is turned into
+            // place.
             txs.prepend(std::move(batch.first()));
-            std::rotate(txs.begin(), txs.begin() + 1, txs.begin() + index + 1);
+            listmoves::move(txs, 0, index);
         } else {
             txs.insert(index, std::move(batch.first()));
         }
@@ -181,12 +176,28 @@ qsizetype replaceSorted(QList<Transaction>& txs, qsizetype index, const Transact
         txs[index] = tx;
         return index;
     }
-    txs.removeAt(index);
-    const auto lo =
-        std::partition_point(txs.cbegin(), txs.cend(), [&](const Transaction& t) { return t.date > tx.date; });
-    const auto hi = std::partition_point(lo, txs.cend(), [&](const Transaction& t) { return !(t.date < tx.date); });
-    const qsizetype at = std::clamp(index, qsizetype(lo - txs.cbegin()), qsizetype(hi - txs.cbegin()));
-    txs.insert(at, tx);
+    // Where it goes among the others (the list without it), found with it still in place: a
+    // stored position past `index` is one further on than among the others.
+    const auto othersAt = [&](qsizetype k) -> const Transaction& { return txs.at(k < index ? k : k + 1); };
+    const qsizetype others = txs.size() - 1;
+    const auto partition = [&](qsizetype from, const auto& before) {
+        qsizetype lo = from;
+        qsizetype hi = others;
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (before(othersAt(mid)))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const qsizetype lo = partition(0, [&](const Transaction& t) { return t.date > tx.date; });
+    const qsizetype hi = partition(lo, [&](const Transaction& t) { return !(t.date < tx.date); });
+    const qsizetype at = std::clamp(index, lo, hi);
+    // Only the ones between its old place and its new one move, as one block.
+    txs[index] = tx;
+    listmoves::move(txs, index, at);
     return at;
 }
 
@@ -205,12 +216,16 @@ QSet<QUuid> remove(QList<Transaction>& txs, const QSet<QUuid>& ids, QList<Transa
     const qsizetype firstIndex = first - txs.cbegin();
     if (firstOut)
         *firstOut = firstIndex;
-    if (ids.size() == 1 && firstIndex < std::max(kNearTop, txs.size() / 2)) {
-        // One in the upper half: the ones above move down one and the front is dropped, instead of
-        // every one below moving up.
-        Transaction gone = std::move(txs[firstIndex]);
-        std::move_backward(txs.begin(), txs.begin() + firstIndex, txs.begin() + firstIndex + 1);
-        txs.removeFirst();
+    if (ids.size() == 1) {
+        // One: in the upper half the ones above move down one and the front is dropped, in the
+        // lower half the ones below move up one, each side moved as one block of bytes.
+        if (firstIndex < txs.size() / 2)
+            listmoves::move(txs, firstIndex, 0);
+        Transaction gone = std::move(txs[firstIndex < txs.size() / 2 ? 0 : firstIndex]);
+        if (firstIndex < txs.size() / 2)
+            txs.removeFirst();
+        else
+            txs.removeAt(firstIndex);
         removed.insert(gone.id);
         if (removedOut)
             removedOut->append(std::move(gone));

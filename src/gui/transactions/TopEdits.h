@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
+#include "core/model/ListMoves.h"
 
-#include <algorithm>
+#include <QList>
 
 // The ledger's lists run newest first and most changes happen near the top: there an insertion or
 // removal moves the few records above it instead of every record below it.
@@ -16,7 +16,7 @@ void insert(QList<T>& list, qsizetype at, qsizetype count, const T& value)
     if (at < list.size() / 2) {
         for (qsizetype k = 0; k < count; ++k)
             list.prepend(value);
-        std::rotate(list.begin(), list.begin() + count, list.begin() + count + at);
+        listmoves::rotate(list, 0, count, count + at);
     } else {
         list.insert(at, count, value);
     }
@@ -28,7 +28,7 @@ void remove(QList<T>& list, qsizetype at, qsizetype count)
     if (count <= 0)
         return;
     if (at < list.size() / 2) {
-        std::rotate(list.begin(), list.begin() + at, list.begin() + at + count);
+        listmoves::rotate(list, 0, at, at + count);
         list.remove(0, count);
     } else {
         list.remove(at, count);
