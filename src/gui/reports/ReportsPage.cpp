@@ -43,7 +43,6 @@ namespace {
 constexpr int kBlockSpacing = 18;
 constexpr int kRangeRowSpacing = 10;
 constexpr int kPickerMaxWidth = 520;
-constexpr int kReportTokens = 2500;
 
 QStringList rangeNames()
 {
